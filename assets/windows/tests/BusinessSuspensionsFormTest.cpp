@@ -1,8 +1,10 @@
 // The business suspensions window on a temporary database with the real period store.
 
+#include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "assets/windows/uBusinessSuspensionsForm.h"
 
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/testing/MessageOf.h"
@@ -31,12 +33,7 @@ struct TSuspensionWindowBase {
 
     TSuspensionWindowBase() { Store.CreateSchema(); }
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
 
     TBusinessSuspension Stored(TDateTime AFrom, TDateTime ATo, const QString& ANotes = QString())
     {
@@ -227,19 +224,14 @@ TEST_F(BusinessSuspensionsFormTest, APeriodIsTypedAndSavedByKeys)
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    auto tabTo = [&](QWidget* AControl) {
-        for (int i = 0; i < 30 && QApplication::focusWidget() != AControl; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), AControl);
-    };
     w->FocusControl(w->View());
-    tabTo(w->FromEdit());
+    TabTo(w->FromEdit());
     QTest::keyClicks(w->FromEdit(), "10.02.2025");
-    tabTo(w->ToEdit());
+    TabTo(w->ToEdit());
     QTest::keyClicks(w->ToEdit(), "3.4.2025");
-    tabTo(w->NotesEdit());
+    TabTo(w->NotesEdit());
     QTest::keyClicks(w->NotesEdit(), "wniosek CEIDG");
-    tabTo(w->SaveButton());
+    TabTo(w->SaveButton());
     QTest::keyClick(w->SaveButton(), Qt::Key_Space);
     EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano zawieszenie od 10.02.2025 do 03.04.2025 - bez odpisów: 03.2025 - 04.2025."));
     ASSERT_EQ(Store.GetSuspensions(CompanyId).size(), 1);

@@ -1,9 +1,11 @@
 // The write-offs window on a temporary database with the real register.
 
+#include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "assets/windows/uDepreciationForm.h"
 
 #include "assets/register/uBusinessSuspensionRepository.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/testing/MessageOf.h"
@@ -54,12 +56,7 @@ struct TWriteOffsBase {
     TWriteOffsBase() { SetSessionUser(Session); }
     ~TWriteOffsBase() { SetSessionUser(nullptr); }
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
 
     static TUser User(bool AIsAdmin)
     {
@@ -249,25 +246,20 @@ TEST_F(DepreciationFormTest, AMonthIsGeneratedAndPostedByKeys)
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    auto tabTo = [&](QWidget* AControl) {
-        for (int i = 0; i < 30 && QApplication::focusWidget() != AControl; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), AControl);
-    };
     w->FocusControl(w->YearCombo());
     QTest::keyClick(w->YearCombo(), Qt::Key_Down);
     EXPECT_EQ(w->Year(), 2026);
     QTest::keyClick(w->YearCombo(), Qt::Key_Up);
     EXPECT_EQ(w->Year(), 2025);
-    tabTo(w->MonthCombo());
+    TabTo(w->MonthCombo());
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(w->MonthCombo(), Qt::Key_Down);
     EXPECT_EQ(w->Month(), 8);
-    tabTo(w->GenerateButton());
+    TabTo(w->GenerateButton());
     QTest::keyClick(w->GenerateButton(), Qt::Key_Space);
     EXPECT_TRUE(w->StatusText().startsWith(QStringLiteral("Odpisy do 08.2025."))) << w->StatusText().toStdString();
     ASSERT_EQ(w->Records().size(), 1);
-    tabTo(w->PostButton());
+    TabTo(w->PostButton());
     QTest::keyClick(w->PostButton(), Qt::Key_Space);
     EXPECT_EQ(w->StatusText(), QString::fromUtf8("Oznaczono jako zaksięgowane odpisy za 08.2025: 1."));
     EXPECT_EQ(w->Records()[0].State, dsPosted);

@@ -2,7 +2,9 @@
 
 #include "assets/windows/uFixedAssetConstructionsForm.h"
 
+#include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/testing/MessageOf.h"
@@ -48,31 +50,11 @@ struct TBuildBase {
     }
     ~TBuildBase() { SetSessionUser(nullptr); }
 
-    void AddText(const QString& AStructure, const QString& AContent)
-    {
-        TXmlSchemaFile f;
-        f.FileName = AStructure.toLower() + QStringLiteral(".csv");
-        f.Structure = AStructure;
-        f.Code = AStructure;
-        f.Content = AContent;
-        f.ValidFrom = EncodeDate(2020, 1, 1);
-        Schemas.Add(f);
-    }
+    void AddText(const QString& AStructure, const QString& AContent) { AddAssetSchemaText(Schemas, AStructure, AContent); }
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
 
-    TUser Jan()
-    {
-        TUser u;
-        u.Id = 1;
-        u.Login = QStringLiteral("jan");
-        return u;
-    }
+    TUser Jan() { return AssetTestJan(); }
 
     // A stored investment with outlays of 5 000 zł on 10.03.2025 and 3 000 zł on 20.04.2025.
     TFixedAssetConstruction StoredHall()
@@ -325,11 +307,7 @@ TEST_F(FixedAssetConstructionsFormTest, AnInvestmentAndAnOutlayTypedByKeys)
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    auto tabTo = [&](QWidget* AControl) {
-        for (int i = 0; i < 40 && QApplication::focusWidget() != AControl; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), AControl);
-    };
+    auto tabTo = [](QWidget* AControl) { TabTo(AControl, 40); };
     w->FocusControl(w->NameEdit());
     QTest::keyClicks(w->NameEdit(), "Hala magazynowa");
     tabTo(w->SaveButton());

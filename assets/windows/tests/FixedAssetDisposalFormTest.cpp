@@ -1,9 +1,11 @@
 // The disposal window over the real register, the real VAT register and, for a sale, the real invoice drafts.
 
+#include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "assets/windows/uFixedAssetDisposalForm.h"
 
 #include "assets/windows/uAssetSaleInvoicing.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "finance/transfers/uTransferRepository.h"
@@ -55,12 +57,7 @@ struct TDisposalBase {
     TFixedAssetRepository Repo{&Db.Connection()};
     TVatRegisterRepository Vat{&Db.Connection()};
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
 
     // The 12 000 zł laptop at 20 % from 10.03.2025 with its 2 760 zł VAT deducted in full.
     TFixedAsset StoredLaptop(const QString& ANumber = QStringLiteral("ST/2025/001"), Currency AInputVat = Currency::FromInt(2760))
@@ -520,28 +517,23 @@ TEST_F(FixedAssetDisposalFormTest, ADonationWithItsInternalDocumentIsSavedByKeys
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    auto tabTo = [&](QWidget* AControl) {
-        for (int i = 0; i < 30 && QApplication::focusWidget() != AControl; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), AControl);
-    };
     w->FocusControl(w->KindCombo());
     QTest::keyClick(w->KindCombo(), Qt::Key_Down);
     QTest::keyClick(w->KindCombo(), Qt::Key_Down);
     ASSERT_EQ(w->SelectedKind(), dkDonation);
     EXPECT_EQ(w->DocumentEdit()->text(), WewLaptop);
-    tabTo(w->DateEdit());
+    TabTo(w->DateEdit());
     QTest::keyClick(w->DateEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w->DateEdit(), "10.06.2025");
-    tabTo(w->ValueEdit());
+    TabTo(w->ValueEdit());
     QTest::keyClicks(w->ValueEdit(), "5000");
-    tabTo(w->ChargeVatCheck());
+    TabTo(w->ChargeVatCheck());
     EXPECT_TRUE(w->ChargeVatCheck()->isChecked());
-    tabTo(w->DocumentEdit());
-    tabTo(w->PostVatCheck());
+    TabTo(w->DocumentEdit());
+    TabTo(w->PostVatCheck());
     EXPECT_TRUE(w->PostVatCheck()->isChecked());
     EXPECT_EQ(w->VatText(), QString::fromUtf8("VAT 1 150,00 zł, brutto 6 150,00 zł"));
-    tabTo(w->SaveButton());
+    TabTo(w->SaveButton());
     QTest::keyClick(w->SaveButton(), Qt::Key_Space);
     EXPECT_EQ(w->result(), QDialog::Accepted) << w->StatusText().toStdString();
     TVatRegisterEntry entry;

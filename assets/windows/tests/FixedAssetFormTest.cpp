@@ -2,7 +2,9 @@
 
 #include "assets/windows/uFixedAssetForm.h"
 
+#include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/data/DbQuery.h"
@@ -67,32 +69,12 @@ struct TCardBase {
         Repo.SetToday(EncodeDate(2025, 3, 14));
     }
 
-    void AddText(const QString& AStructure, const QString& AContent)
-    {
-        TXmlSchemaFile f;
-        f.FileName = AStructure.toLower() + QStringLiteral(".csv");
-        f.Structure = AStructure;
-        f.Code = AStructure;
-        f.Content = AContent;
-        f.ValidFrom = EncodeDate(2020, 1, 1);
-        Schemas.Add(f);
-    }
+    void AddText(const QString& AStructure, const QString& AContent) { AddAssetSchemaText(Schemas, AStructure, AContent); }
     ~TCardBase() { SetSessionUser(nullptr); }
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
 
-    TUser Jan()
-    {
-        TUser u;
-        u.Id = 1;
-        u.Login = QStringLiteral("jan");
-        return u;
-    }
+    TUser Jan() { return AssetTestJan(); }
 
     // The 12 000 zł laptop at 20 %, in use from 10.03.2025: 200 zł a month from April.
     TFixedAsset Laptop()

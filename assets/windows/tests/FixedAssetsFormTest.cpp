@@ -4,7 +4,9 @@
 #include "assets/windows/uFixedAssetsForm.h"
 
 #include "assets/register/uDeMinimisRepository.h"
+#include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/rtl/Format.h"
@@ -58,20 +60,9 @@ struct TListBase {
     }
     ~TListBase() { SetSessionUser(nullptr); }
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
 
-    TUser Jan()
-    {
-        TUser u;
-        u.Id = 1;
-        u.Login = QStringLiteral("jan");
-        return u;
-    }
+    TUser Jan() { return AssetTestJan(); }
 
     // 12 000 zł at 20 % linear, in use from 15.03.2025: 200 zł a month from April.
     TFixedAsset Asset(const QString& ANumber, TFixedAssetKind AKind = fakTangible)

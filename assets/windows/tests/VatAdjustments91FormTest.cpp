@@ -3,6 +3,7 @@
 #include "assets/windows/uVatAdjustments91Form.h"
 
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/data/DbQuery.h"
@@ -37,12 +38,7 @@ struct TVa91Base {
     TFixedAssetRepository Repo{&Db.Connection()};
     TVatRegisterRepository Vat{&Db.Connection()};
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
 
     // The lathe: 23 000 zł VAT deducted in full from March 2022, used 40 % for taxed sales from July 2023:
     // yearly corrections of -2 760 zł for 2023 to 2026, each in January of the next year.

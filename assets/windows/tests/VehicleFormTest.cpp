@@ -4,6 +4,7 @@
 #include "assets/windows/uVehicleForm.h"
 #include "assets/windows/uVehiclesForm.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/widgets/DateEdit.h"
@@ -35,12 +36,7 @@ struct TVehicleWindowBase {
 
     TVehicleWindowBase() { Repo.CreateSchema(); }
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
 
     TVehicle Stored(const QString& ANumber, TVehicleKind AKind = TVehicleKind::vkPassengerCar,
                     TVehiclePowertrain APowertrain = TVehiclePowertrain::vpPetrol)

@@ -2,6 +2,7 @@
 
 #include "assets/windows/uVehicleMileageForm.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/widgets/DateEdit.h"
@@ -43,12 +44,7 @@ struct TMileageWindowBase {
         Car = v.Id;
     }
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
 
     std::unique_ptr<TfrmVehicleMileage> Window(bool ACanEdit, TDateTime AToday = EncodeDate(2025, 3, 14))
     {

@@ -2,6 +2,7 @@
 // What the invoice windows work on in tests: a migrated temporary database with one company and its
 // invoice, pro forma and recurring-invoice repositories, and small helpers to drive a window.
 
+#include "db/testing/StoredCompany.h"
 #include "db/uCompanyRepository.h"
 #include "invoices/proforma/uProformaRepository.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
@@ -25,12 +26,7 @@ struct TInvoiceWindowsBase {
     TRecurringInvoiceRepository Recurring{&Invoices};
     TDocumentDraftOwner Owner{CompanyId, 1, QStringLiteral("jan"), QStringLiteral("STANOWISKO-1"), false};
 
-    TCompany Company()
-    {
-        TCompany c;
-        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
-        return c;
-    }
+    TCompany Company() { return StoredCompany(Db, CompanyId); }
     // A stored pro forma of ADate with the test seller and buyer: the first of January 2026 is PF/1/01/2026.
     int SavedProforma(TDateTime ADate)
     {
