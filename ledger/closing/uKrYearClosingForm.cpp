@@ -161,7 +161,7 @@ static TKrYearClosingRepository* KrRequireClosingRepository(TKrYearClosingReposi
 
 TfrmKrYearClosing::TfrmKrYearClosing(QWidget* AOwner, TKrYearClosingRepository* ARepository, const TCompany& ACompany,
                                      const TKrClosingAccess& AAccess, qint32 AYearId)
-    : TAppCodeForm(AOwner, QStringLiteral("Zamknięcie roku"), KrClosingSubtitle(ACompany)),
+    : TKrYearHistoryForm(AOwner, QStringLiteral("Zamknięcie roku"), KrClosingSubtitle(ACompany)),
       FRepository(KrRequireClosingRepository(ARepository)), FCompany(ACompany), FAccess(AAccess), FCanEdit(AAccess.CanEdit())
 {
     FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, QStringLiteral("Zamknięcie roku"), true); };
@@ -180,9 +180,8 @@ TfrmKrYearClosing::TfrmKrYearClosing(QWidget* AOwner, TKrYearClosingRepository* 
     resize(1180, 640);
     FYears = FRepository->Journals().Core().GetYears(FCompany.Id);
     TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Flow);
-    FYearCombo = AddCombo(top, QStringLiteral("Rok:"), KrYearCaptions(FYears), 110);
-    FSummary = AddSummaryLabel(top);
-    FSummary->setWordWrap(true);
+    AddYearCombo(top, 110);
+    AddYearSummary(top);
 
     TLayoutGroup* buttons = AddPanel(Body(), TLayoutDirection::Flow);
     FExecuteButton = AddButton(buttons, QStringLiteral("Wykonaj"), TAppIcon::aiOk, [this] { ExecuteStep(); });
@@ -194,11 +193,7 @@ TfrmKrYearClosing::TfrmKrYearClosing(QWidget* AOwner, TKrYearClosingRepository* 
     FSettingsButton = AddButton(buttons, QStringLiteral("Ustawienia..."), TAppIcon::aiSettings, [this] { EditSettings(); });
     AddButton(buttons, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadData(); });
 
-    TLayoutGroup* tabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    Body()->SetItemStretch(tabs, 1);
-    TLayoutGroup* checklist = AddGroup(tabs, QStringLiteral("Lista kontrolna"));
-    FView = AddGrid(checklist, 320);
-    SetupReadOnlyGrid(FView);
+    AddYearTabs(QStringLiteral("Lista kontrolna"), 320);
     AddGridColumn(FView, QStringLiteral("Krok"), TGridValueType::Integer, 0, true);
     AddGridColumn(FView, QStringLiteral("Lp"), TGridValueType::Integer, 35);
     AddGridColumn(FView, QStringLiteral("Krok zamknięcia"), TGridValueType::String, 250);
@@ -209,18 +204,14 @@ TfrmKrYearClosing::TfrmKrYearClosing(QWidget* AOwner, TKrYearClosingRepository* 
     AddGridColumn(FView, QStringLiteral("Wykonał"), TGridValueType::String, 120);
     AddGridDateTimeColumn(FView, QStringLiteral("Data"), 120);
     AddGridColumn(FView, QStringLiteral("Dokumenty"), TGridValueType::String, 150);
-    TLayoutGroup* history = AddGroup(tabs, QStringLiteral("Historia"));
-    FHistoryView = AddGrid(history, 320);
-    SetupReadOnlyGrid(FHistoryView);
     AddGridColumn(FHistoryView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FHistoryView, QStringLiteral("Zdarzenie"), TGridValueType::String, 110);
     AddGridColumn(FHistoryView, QStringLiteral("Powód"), TGridValueType::String, 420);
     AddGridColumn(FHistoryView, QStringLiteral("Użytkownik"), TGridValueType::String, 160);
     AddGridDateTimeColumn(FHistoryView, QStringLiteral("Data zdarzenia"), 130);
-    FSearch = new TAppGridSearch(this, top, {FView, FHistoryView}, 200);
+    FinishYearTabs(top);
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     BindGridActions(FView, {[this] { ExecuteStep(); }, nullptr, nullptr});
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
     FYearCombo->setCurrentIndex(DefaultYearIndex(FYears, AYearId, FRepository->Journals().Core().Clock()));
     connect(FYearCombo, &QComboBox::currentIndexChanged, this, [this] { LoadData(); });
@@ -237,10 +228,6 @@ void TfrmKrYearClosing::Execute(TKrYearClosingRepository* ARepository, const TCo
     form.exec();
 }
 
-QWidget* TfrmKrYearClosing::InitialFocus() { return FView->Table(); }
-
-TKrYear TfrmKrYearClosing::SelectedYear() const { return KrChosenYear(FYears, FYearCombo); }
-
 void TfrmKrYearClosing::SelectYear(qint32 AYearId)
 {
     const QSignalBlocker block(FYearCombo);
@@ -254,7 +241,7 @@ void TfrmKrYearClosing::LoadData()
 {
     TKrClosingStep remembered = kcsMonths;
     const bool hadStep = SelectedStep(remembered);
-    const TKrYear year = SelectedYear();
+    const TKrYear year = ChosenYear();
     FStatus = TKrClosingStatus();
     FHistory.clear();
     if (year.Id != 0) {
@@ -308,8 +295,7 @@ void TfrmKrYearClosing::LoadData()
                            ? QStringLiteral(" Rok następny bez bilansu otwarcia z zamknięcia.")
                            : Format(QStringLiteral(" Bilans otwarcia roku następnego z zamknięcia: %d."), FStatus.OpeningBalanceCount);
     }
-    FSummary->setText(summary);
-    FSummary->setToolTip(summary);
+    ShowSummary(summary);
     UpdateButtons();
 }
 
@@ -462,7 +448,7 @@ bool TfrmKrYearClosing::UndoStep()
 
 bool TfrmKrYearClosing::CloseYear()
 {
-    const TKrYear year = SelectedYear();
+    const TKrYear year = ChosenYear();
     if (!FCanEdit || year.Id == 0)
         return false;
     if (!FConfirm(Format(QStringLiteral("Zamknąć rok obrotowy %s? Zamknięty rok nie przyjmuje zapisów - otworzyć go może tylko "
@@ -499,7 +485,7 @@ bool TfrmKrYearClosing::ReopenYear()
 
 bool TfrmKrYearClosing::OpeningBalance()
 {
-    const TKrYear year = SelectedYear();
+    const TKrYear year = ChosenYear();
     if (!FCanEdit || year.Id == 0)
         return false;
     if (!FConfirm(Format(QStringLiteral("Utworzyć bilans otwarcia roku następnego z sald roku %s? Rok następny zostanie otwarty (z "
@@ -530,7 +516,7 @@ bool TfrmKrYearClosing::OpeningBalance()
 
 bool TfrmKrYearClosing::DistributeResult()
 {
-    const TKrYear year = SelectedYear();
+    const TKrYear year = ChosenYear();
     if (!FCanEdit || year.Id == 0)
         return false;
     const qint32 target = FStatus.NextYearId != 0 ? FStatus.NextYearId : year.Id;
@@ -546,7 +532,7 @@ bool TfrmKrYearClosing::DistributeResult()
 
 bool TfrmKrYearClosing::EditSettings()
 {
-    if (SelectedYear().Id == 0)
+    if (ChosenYear().Id == 0)
         return false;
     bool saved = false;
     if (!RunStore([&] { saved = FSettingsFunc(); }))

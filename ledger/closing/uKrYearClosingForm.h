@@ -6,6 +6,7 @@
 
 #include "db/uCompany.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
+#include "ledger/windows/uKrYearHistoryForm.h"
 #include "ui/uAppReasonForm.h"
 
 #include <functional>
@@ -63,7 +64,7 @@ public:
     TfrmKrYearReopen(QWidget* AOwner, const TKrYear& AYear, const QString& ASubtitle);
 };
 
-class TfrmKrYearClosing : public TAppCodeForm {
+class TfrmKrYearClosing : public TKrYearHistoryForm {
     Q_OBJECT
 public:
     TfrmKrYearClosing(QWidget* AOwner, TKrYearClosingRepository* ARepository, const TCompany& ACompany,
@@ -86,11 +87,6 @@ public:
     const TKrClosingStatus& Status() const { return FStatus; }
     const TKrYearHistories& History() const { return FHistory; }
     bool CanEdit() const { return FCanEdit; }
-    TFilterComboBox* YearCombo() const { return FYearCombo; }
-    TGridTableView* View() const { return FView; }
-    TGridTableView* HistoryView() const { return FHistoryView; }
-    TAppGridSearch* Search() const { return FSearch; }
-    QLabel* SummaryLabel() const { return FSummary; }
     QPushButton* ExecuteButton() const { return FExecuteButton; }
     QPushButton* UndoButton() const { return FUndoButton; }
     QPushButton* CloseYearButton() const { return FCloseYearButton; }
@@ -105,10 +101,8 @@ public:
     TKrClosingReasonFunc& ReasonFunc() { return FReasonFunc; }
     TKrClosingDistributionFunc& DistributionFunc() { return FDistributionFunc; }
     TKrClosingSettingsFunc& SettingsFunc() { return FSettingsFunc; }
-    QWidget* InitialFocus() override;
 
 private:
-    TKrYear SelectedYear() const;
     void UpdateButtons();
     // The store's refusal goes to the status line; false. Other exceptions pass on.
     bool RunStore(const std::function<void()>& AAction, const std::function<void()>& ABeforeError = {});
@@ -117,14 +111,8 @@ private:
     TCompany FCompany;
     TKrClosingAccess FAccess;
     bool FCanEdit;
-    TKrYears FYears;
     TKrClosingStatus FStatus;
     TKrYearHistories FHistory;
-    TFilterComboBox* FYearCombo = nullptr;
-    QLabel* FSummary = nullptr;
-    TGridTableView* FView = nullptr;
-    TGridTableView* FHistoryView = nullptr;
-    TAppGridSearch* FSearch = nullptr;
     QPushButton* FExecuteButton = nullptr;
     QPushButton* FUndoButton = nullptr;
     QPushButton* FCloseYearButton = nullptr;

@@ -31,8 +31,8 @@ TfrmKrPeriodReopen::TfrmKrPeriodReopen(QWidget* AOwner, const TKrPeriod& APeriod
 
 TfrmKrPeriods::TfrmKrPeriods(QWidget* AOwner, TKrJournalRepository* ARepository, const TCompany& ACompany,
                              const TKrJournalAccess& AAccess, qint32 AYearId)
-    : TAppCodeForm(AOwner, QStringLiteral("Okresy ksiąg"),
-                   Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
+    : TKrYearHistoryForm(AOwner, QStringLiteral("Okresy ksiąg"),
+                         Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
       FRepository(ARepository), FCompany(ACompany), FAccess(AAccess)
 {
     if (!ARepository)
@@ -43,19 +43,14 @@ TfrmKrPeriods::TfrmKrPeriods(QWidget* AOwner, TKrJournalRepository* ARepository,
     resize(1000, 600);
     FYears = FRepository->Core().GetYears(FCompany.Id);
     TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);
-    FYearCombo = AddCombo(tools, QStringLiteral("Rok:"), KrYearCaptions(FYears), 130);
+    AddYearCombo(tools, 130);
     FCloseButton = AddButton(tools, QStringLiteral("Zamknij okres"), TAppIcon::aiOk, [this] { ClosePeriod(); });
     FReopenButton = AddButton(tools, QStringLiteral("Otwórz okres..."), TAppIcon::aiWarning, [this] { ReopenPeriod(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadData(0); });
     // Its own line until panels wrap their items: the text grows with the year's figures.
-    FSummary = AddSummaryLabel(Body());
-    FSummary->setWordWrap(true);
+    AddYearSummary(Body());
 
-    TLayoutGroup* tabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    Body()->SetItemStretch(tabs, 1);
-    TLayoutGroup* periodsTab = AddGroup(tabs, QStringLiteral("Okresy"));
-    FView = AddGrid(periodsTab, 300);
-    SetupReadOnlyGrid(FView);
+    AddYearTabs(QStringLiteral("Okresy"), 300);
     AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     SetKrPeriodColumn(AddGridMonthColumn(FView, QStringLiteral("Okres"), 110));
     AddGridDateColumn(FView, QStringLiteral("Od dnia"), 90);
@@ -65,18 +60,14 @@ TfrmKrPeriods::TfrmKrPeriods(QWidget* AOwner, TKrJournalRepository* ARepository,
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 90);
     AddGridColumn(FView, QStringLiteral("Zamknął"), TGridValueType::String, 160);
     AddGridDateTimeColumn(FView, QStringLiteral("Data zamknięcia"), 130);
-    TLayoutGroup* historyTab = AddGroup(tabs, QStringLiteral("Historia"));
-    FHistoryView = AddGrid(historyTab, 300);
-    SetupReadOnlyGrid(FHistoryView);
     AddGridColumn(FHistoryView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     SetKrPeriodColumn(AddGridMonthColumn(FHistoryView, QStringLiteral("Okres"), 110));
     AddGridColumn(FHistoryView, QStringLiteral("Zdarzenie"), TGridValueType::String, 100);
     AddGridColumn(FHistoryView, QStringLiteral("Powód"), TGridValueType::String, 320);
     AddGridColumn(FHistoryView, QStringLiteral("Użytkownik"), TGridValueType::String, 160);
     AddGridDateTimeColumn(FHistoryView, QStringLiteral("Data zdarzenia"), 130);
-    FSearch = new TAppGridSearch(this, tools, {FView, FHistoryView}, 200);
+    FinishYearTabs(tools);
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
     if (!FAccess.CanClosePeriods())
         SetStatus(QStringLiteral("Tylko podgląd - zamykanie okresów wymaga prawa „Księgi rachunkowe - zamknięcie okresów i roku”."));
@@ -92,10 +83,6 @@ void TfrmKrPeriods::Execute(TKrJournalRepository* ARepository, const TCompany& A
     TfrmKrPeriods form(nullptr, ARepository, ACompany, AAccess, AYearId);
     form.exec();
 }
-
-QWidget* TfrmKrPeriods::InitialFocus() { return FView->Table(); }
-
-TKrYear TfrmKrPeriods::ChosenYear() const { return KrChosenYear(FYears, FYearCombo); }
 
 void TfrmKrPeriods::SelectYear(qint32 AYearId)
 {
@@ -149,8 +136,7 @@ void TfrmKrPeriods::LoadData(qint32 ASelectId)
         year.Id == 0 ? QStringLiteral("Brak roku obrotowego.")
                      : Format(QStringLiteral("Rok %s (%s), okresów zamkniętych: %d z %d, dokumentów w buforze: %d."),
                               year.DisplayName(), KrYearStateCaption(year.State), closed, static_cast<int>(FInfos.size()), buffer);
-    FSummary->setText(summary);
-    FSummary->setToolTip(summary);
+    ShowSummary(summary);
     UpdateButtons();
 }
 

@@ -4,6 +4,7 @@
 
 #include "db/uCompany.h"
 #include "ledger/core/uKrJournalRepository.h"
+#include "ledger/windows/uKrYearHistoryForm.h"
 #include "ui/uAppReasonForm.h"
 
 #include <functional>
@@ -22,7 +23,7 @@ public:
     TfrmKrPeriodReopen(QWidget* AOwner, const TKrPeriod& APeriod, const QString& ASubtitle);
 };
 
-class TfrmKrPeriods : public TAppCodeForm {
+class TfrmKrPeriods : public TKrYearHistoryForm {
     Q_OBJECT
 public:
     TfrmKrPeriods(QWidget* AOwner, TKrJournalRepository* ARepository, const TCompany& ACompany,
@@ -39,32 +40,19 @@ public:
 
     const TKrPeriodInfos& Infos() const { return FInfos; }
     const TKrPeriodHistories& History() const { return FHistory; }
-    TFilterComboBox* YearCombo() const { return FYearCombo; }
-    TGridTableView* View() const { return FView; }
-    TGridTableView* HistoryView() const { return FHistoryView; }
-    TAppGridSearch* Search() const { return FSearch; }
-    QLabel* SummaryLabel() const { return FSummary; }
     QPushButton* CloseButton() const { return FCloseButton; }
     QPushButton* ReopenButton() const { return FReopenButton; }
     TKrConfirmFunc& Confirm() { return FConfirm; }
     TKrReopenReasonFunc& ReasonFunc() { return FReasonFunc; }
-    QWidget* InitialFocus() override;
 
 private:
-    TKrYear ChosenYear() const;
     void UpdateButtons();
 
     TKrJournalRepository* FRepository;
     TCompany FCompany;
     TKrJournalAccess FAccess;
-    TKrYears FYears;
     TKrPeriodInfos FInfos;
     TKrPeriodHistories FHistory;
-    TFilterComboBox* FYearCombo = nullptr;
-    QLabel* FSummary = nullptr;
-    TGridTableView* FView = nullptr;
-    TGridTableView* FHistoryView = nullptr;
-    TAppGridSearch* FSearch = nullptr;
     QPushButton* FCloseButton = nullptr;
     QPushButton* FReopenButton = nullptr;
     TKrConfirmFunc FConfirm;
