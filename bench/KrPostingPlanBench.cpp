@@ -4,9 +4,27 @@
 // apart, documents per second and one durable commit beside it; then whether the two books hold the same
 // turnovers, the unchanged month planned again, and the query plan of the look-up of a source document's
 // ledger documents. The statements the execution runs are counted, per document and per entry line written.
-// Usage: bench_kr_posting_plan [documents of each kind, 10000] [batches: the batched book alone]
+// First the window "Zaksięguj okres" itself as the catalog opens it, over the program's own sales and purchase
+// sources: the same number of issued sales invoices and approved purchases (three lines each, a contractor of
+// its own per ten documents) planned and posted, documents per second of plan + execute, beside the sqlite3
+// shell inserting the rows the posting wrote in one transaction.
+// Usage: bench_kr_posting_plan [documents of each kind, 10000] [batches: the batched book alone | window: the window alone]
 
+#include "bench/BenchAdmin.h"
+#include "bench/BenchBook.h"
+#include "bench/BenchShell.h"
 #include "bench/KrBenchSupport.h"
+#include "bench/KrSourceBenchDocuments.h"
+#include "contractors/register/uContractorRepository.h"
+#include "finance/statements/uBankStatementRepository.h"
+#include "finance/transfers/uTransferRepository.h"
+#include "invoices/storage/uInvoiceSchema.h"
+#include "ledger/links/uKrLinkCatalog.h"
+#include "ledger/links/uKrLinkSetup.h"
+#include "ledger/posting/uKrSourceSettings.h"
+#include "ledger/windows/uKrPostingForm.h"
+#include "vat/register/uVatRegisterSchema.h"
+#include "vat/register/uVatSettingsRepository.h"
 #include "ledger/core/uKrChartTemplates.h"
 #include "ledger/posting/uKrPostingStoreJournal.h"
 #include "ledger/posting/uKrSchemeRepository.h"
@@ -15,7 +33,7 @@
 #include "platform/data/DbMonitor.h"
 #include "platform/data/DbQuery.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -151,18 +169,136 @@ TPbRun PbPostMonth(const char* ALabel, int ABatchSize, int ADocuments, bool AQue
 
 } // namespace
 
+// A valid NIP made of the number: nine digits from 526000000 on and their check digit (a number whose check would be
+// 10 moves on).
+QString PbNip(int ANumber)
+{
+    static const int weights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    for (int n = ANumber;; ++n) {
+        const QString digits = QString::number(526000000 + n);
+        int sum = 0;
+        for (int i = 0; i < 9; ++i)
+            sum += weights[i] * digits[i].digitValue();
+        if (sum % 11 != 10)
+            return digits + QString::number(sum % 11);
+    }
+}
+
+// The catalog's window over the program's sources; false when it did not plan or post every document.
+bool PbWindowBench(int ADocuments)
+{
+    for (const auto registered : {RegisterKrMigrations, RegisterKrJournalMigrations, RegisterKrSchemeMigrations,
+                                  RegisterKrSourceSettingsMigrations, RegisterContractorMigrations, RegisterTransferMigrations,
+                                  RegisterInvoiceMigrations, RegisterPurchaseMigrations, RegisterBankStatementMigrations,
+                                  RegisterVatRegisterMigrations, RegisterVatSettingsMigrations})
+        registered();
+    SignInBenchAdmin();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("okres.db"));
+    TDbConnection c(QStringLiteral("SQLite"));
+    const int companyId = OpenBenchBook(c, file);
+    TCompanyRepository companies(&c);
+    TCompany firm;
+    companies.FindById(companyId, firm);
+    TUser admin;
+    admin.Id = 1;
+    admin.Login = QStringLiteral("admin");
+    admin.FullName = QStringLiteral("Administrator");
+    admin.IsAdmin = true;
+    TKrBooksContext context{TKrProgramData{&c, &companies, QStringLiteral("Ardeno"), {}}};
+    context.SetCompany(firm);
+    context.SetUser(admin);
+    const TKrYear year = TKrBooksSetup::Execute(&context, TKrBooksSetup::DefaultOptions(firm.Id, EncodeDate(2026, 1, 1)), admin.Login).Year;
+
+    QElapsedTimer t;
+    t.start();
+    TContractorRepository contractors(&c, companyId);
+    TInvoiceRepository invoices(&c, companyId);
+    invoices.EnsureDefaultSeries();
+    TPurchaseRepository purchases(&c, companyId);
+    QList<TContractor> parties;
+    c.StartTransaction();
+    for (int i = 0; i < std::max(1, ADocuments / 10); ++i) {
+        TContractor k;
+        InitContractor(k);
+        k.ShortName = QStringLiteral("Kontrahent %1").arg(i + 1);
+        k.Name = k.ShortName + QStringLiteral(" sp. z o.o.");
+        k.TaxId = PbNip(i * 7919);
+        k.Address.Line1 = QStringLiteral("ul. Polna 1");
+        k.Address.Line2 = QStringLiteral("00-001 Warszawa");
+        contractors.Save(k, QString());
+        parties << k;
+    }
+    for (int i = 0; i < ADocuments; ++i) {
+        TInvoice inv = KrBenchSaleInvoice(firm, parties[i % parties.size()], i);
+        invoices.Save(inv, admin.Login);
+        invoices.Issue(inv.Id, admin.Login);
+        TPurchaseInvoice p = KrBenchPurchase(firm, parties[(i + 1) % parties.size()], i);
+        purchases.Save(p, admin.Login);
+    }
+    c.Commit();
+    c.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    std::printf("The window \"Zaksięguj okres\" of the catalog: %d issued sales invoices and %d approved purchases of March 2026, "
+                "%lld contractors, stored in %.1f s\n",
+                ADocuments, ADocuments, static_cast<long long>(parties.size()), PbSeconds(t));
+
+    const TKrWindowEntries entries = TKrWindowCatalog::Entries();
+    const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
+    std::unique_ptr<TfrmKrPosting> form(index >= 0 ? qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(context)) : nullptr);
+    if (!form) {
+        std::fprintf(stderr, "the catalog gave no posting window\n");
+        return false;
+    }
+    form->Confirm() = [](const QString&) { return true; };
+    form->SelectPeriod(year.Id, 3);
+    const QMap<QString, qint64> before = MaxRowIds(c);
+    t.restart();
+    const bool planned = form->PreparePlan();
+    const double plan = PbSeconds(t);
+    const int planNew = form->Plan().CountOf(kpaNew);
+    t.restart();
+    const bool executed = planned && form->ExecutePlan();
+    const double execute = PbSeconds(t);
+    const QString status = form->StatusText();
+    form.reset();
+    c.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QMap<QString, qint64> after = MaxRowIds(c);
+    TDbQuery count(c, QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 1"));
+    count.Open();
+    const qint64 posted = count.Fields(0).AsInt64();
+    const double both = plan + execute;
+    std::printf("  PreparePlan %.3f s (%d new), ExecutePlan %.3f s: %lld documents in the buffer, %.0f documents/s plan + execute "
+                "(goal >= 5000)\n",
+                plan, planNew, execute, static_cast<long long>(posted), both > 0 ? 2.0 * ADocuments / both : 0.0);
+    int rows = 0;
+    const double shell = ShellInsertSeconds(file, before, after, rows);
+    if (shell > 0)
+        std::printf("  the sqlite3 shell inserts the %d rows written in one transaction: %.3f s; plan + execute / shell = %.1f\n", rows,
+                    shell, both / shell);
+    const bool ok = executed && planNew == 2 * ADocuments && posted == 2 * ADocuments;
+    if (!ok)
+        std::fprintf(stderr, "the window did not post the month: %s\n", qPrintable(status));
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The window needs widgets; without a display they are drawn offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const bool windowOk = PbWindowBench(documents);
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("window"))
+        return BenchExitCode(windowOk ? 0 : 1);
     std::printf("Posting of %d sales and %d purchase invoices of one month (SQLite file, trade chart)\n", documents, documents);
     const bool batchesOnly = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("batches");
     const TPbRun batched = PbPostMonth("Batches", TKrPlanOptions().BatchSize, documents, true);
     if (batchesOnly)
-        return batched.Ok ? 0 : 1;
+        return BenchExitCode(batched.Ok && windowOk ? 0 : 1);
     const TPbRun single = PbPostMonth("One document a commit", 1, documents, false);
     const bool same = single.Turnovers == batched.Turnovers && !single.Turnovers.isEmpty();
     std::printf("Turnovers of every account in the two books: %s (%lld entry lines each)\n", same ? "the same" : "DIFFERENT",
                 static_cast<long long>(batched.Lines));
-    return single.Ok && batched.Ok && same ? 0 : 1;
+    return BenchExitCode(single.Ok && batched.Ok && same && windowOk ? 0 : 1);
 }

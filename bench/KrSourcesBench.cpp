@@ -4,6 +4,7 @@
 // Usage: bench_kr_sources [documents=5000]
 
 #include "bench/BenchBook.h"
+#include "bench/KrSourceBenchDocuments.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/testing/FixedSessionUser.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -20,74 +21,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-Currency SrcBenchMoney(int AGrosze) { return Currency::FromRaw(static_cast<std::int64_t>(AGrosze) * (Currency::Scale / 100)); }
-
-const char* const SrcBenchNames[] = {"Usługa doradztwa", "Papier biurowy", "Olej napędowy ON"};
-const char* const SrcBenchUnits[] = {"usł", "szt", "l"};
-
-TInvoice SrcBenchInvoice(int ACompany, const TCompany& AFirm, const TContractor& ABuyer, int AIndex)
-{
-    const TDateTime day = EncodeDate(2026, 3, 1 + AIndex % 31);
-    TInvoice inv = NewInvoice(ACompany, TInvoiceKind::ikVat, day);
-    inv.SaleDate = day;
-    inv.ContractorId = ABuyer.Id;
-    TInvoiceParty seller;
-    seller.TaxId = AFirm.Nip;
-    seller.TaxIdCountry = QStringLiteral("PL");
-    seller.Name = AFirm.Name;
-    seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
-    inv.SetParty(TInvoicePartyKind::ipkSeller, seller);
-    TInvoiceParty party = PartyFromContractor(ABuyer, TPartyRole::rlOther);
-    party.ContractorId = ABuyer.Id;
-    party.Address.CountryCode = QStringLiteral("PL");
-    inv.SetParty(TInvoicePartyKind::ipkBuyer, party);
-    for (int i = 0; i < 3; ++i) {
-        TInvoiceLine line;
-        line.LineNo = i + 1;
-        line.Name = QString::fromUtf8(SrcBenchNames[i]);
-        line.UnitName = QString::fromUtf8(SrcBenchUnits[i]);
-        line.Quantity = 1;
-        line.NetValue = SrcBenchMoney(10000 + 37 * (AIndex % 500) + i);
-        line.NetPrice = line.NetValue.ToDouble();
-        line.VatRate = QStringLiteral("23");
-        inv.Lines.append(line);
-    }
-    return inv;
-}
-
-TPurchaseInvoice SrcBenchPurchase(int ACompany, const TContractor& ASupplier, int AIndex)
-{
-    const TDateTime day = EncodeDate(2026, 3, 1 + AIndex % 31);
-    TPurchaseInvoice p = NewPurchaseInvoice(ACompany, day);
-    p.State = TPurchaseState::pstApproved;
-    p.Number = QStringLiteral("FZ/%1/2026").arg(AIndex + 1);
-    p.ContractorId = ASupplier.Id;
-    p.SupplierName = ASupplier.Name;
-    p.SupplierCountry = QStringLiteral("PL");
-    p.SupplierTaxId = ASupplier.TaxId;
-    p.IssueDate = day;
-    p.PurchaseDate = day;
-    p.ReceiptDate = day;
-    p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
-    for (int i = 0; i < 3; ++i) {
-        const Currency net = SrcBenchMoney(5000 + 41 * (AIndex % 300) + i);
-        TPurchaseLine line = MakePurchaseLine(QString::fromUtf8(SrcBenchNames[i]), QStringLiteral("23"), net,
-                                              Currency::Multiply(net, Currency::FromString(QStringLiteral("0.23")),
-                                                                 TRoundingMode::HalfAwayFromZero)
-                                                  .Round(2),
-                                              TPurchaseLineUse::pluCost);
-        line.CostKind = TPurchaseCostKind::pckOther;
-        p.Lines.append(line);
-    }
-    p.Amounts.clear();
-    p.Recalculate();
-    return p;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -127,10 +60,10 @@ int main(int argc, char** argv)
     QList<int> invoiceIds, purchaseIds;
     c.StartTransaction();
     for (int i = 0; i < documents; ++i) {
-        TInvoice inv = SrcBenchInvoice(companyId, firm, parties[i % 3], i);
+        TInvoice inv = KrBenchSaleInvoice(firm, parties[i % 3], i);
         invoices.Save(inv, QStringLiteral("bench"));
         invoiceIds << invoices.Issue(inv.Id, QStringLiteral("bench")).Id;
-        TPurchaseInvoice p = SrcBenchPurchase(companyId, parties[i % 3], i);
+        TPurchaseInvoice p = KrBenchPurchase(firm, parties[i % 3], i);
         purchases.Save(p, QStringLiteral("bench"));
         purchaseIds << p.Id;
     }
