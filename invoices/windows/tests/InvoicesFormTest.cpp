@@ -1,6 +1,7 @@
 // The invoice list: the date filter and its widening, the KSeF column, the document actions with a
 // faked invoice window, and the KSeF runs against a faked outbox, in line and in the background.
 
+#include "InvoiceFakeGateway.h"
 #include "InvoiceWindowsFixture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "invoices/windows/uInvoicesForm.h"
@@ -22,42 +23,6 @@
 namespace {
 
 TDateTime ListToday() { return EncodeDate(2026, 3, 20); }
-
-// Accepts every invoice it is given; Send can be held until the test releases it.
-class TFakeGateway : public IKsefInvoiceGateway {
-public:
-    bool Hold = false;
-    bool HoldAsTheNetwork = false;
-    std::atomic<qint64> StoppedAt{0};
-    QSemaphore Release;
-    std::atomic<int> Finished{0};
-    TKsefSendResults Send(const TKsefOutgoingInvoices& AInvoices, const TKsefReferenceSink&) override
-    {
-        if (Hold)
-            Release.acquire();
-        if (HoldAsTheNetwork) {
-            // As an exchange with a silent server: only the work's stop request ends it.
-            WorkSleep(60000);
-            StoppedAt = QDateTime::currentMSecsSinceEpoch();
-            throw Exception(QStringLiteral("Przerwano."));
-        }
-        TKsefSendResults r;
-        for (const TKsefOutgoingInvoice& inv : AInvoices) {
-            TKsefSendResult one;
-            one.Key = inv.Key;
-            one.Status.Code = 200;
-            r << one;
-        }
-        return r;
-    }
-    TKsefSendResult Refresh(int AKey, const QString&, const QString&, bool) override
-    {
-        TKsefSendResult r;
-        r.Key = AKey;
-        return r;
-    }
-    void Finish() override { ++Finished; }
-};
 
 // The storage phases of the outbox as a list of what the window asked.
 class TFakeOutbox : public TInvoiceKsefOutbox {
@@ -100,7 +65,7 @@ class InvoicesFormTest : public ::testing::Test {
 protected:
     TInvoiceWindowsBase Base;
     TFakeOutbox Outbox{Base};
-    std::shared_ptr<TFakeGateway> Gateway = std::make_shared<TFakeGateway>();
+    std::shared_ptr<TInvoiceFakeGateway> Gateway = std::make_shared<TInvoiceFakeGateway>();
     int Edited = 0;
 
     std::unique_ptr<TfrmInvoices> Open(bool ACanEdit = true)

@@ -1,5 +1,6 @@
 // The recurring-invoice windows: the due list issuing, e-mailing and sending, and the templates list.
 
+#include "InvoiceFakeGateway.h"
 #include "InvoiceWindowsFixture.h"
 #include "db/uAppDateText.h"
 #include "invoices/windows/ufrmRecurringDue.h"
@@ -14,36 +15,10 @@
 
 namespace {
 
-// The network step of a send, held until the test lets it go.
-class THeldGateway : public IKsefInvoiceGateway {
-public:
-    QSemaphore Release;
-    std::atomic<int> Finished{0};
-    TKsefSendResults Send(const TKsefOutgoingInvoices& AInvoices, const TKsefReferenceSink&) override
-    {
-        Release.acquire();
-        TKsefSendResults r;
-        for (const TKsefOutgoingInvoice& inv : AInvoices) {
-            TKsefSendResult one;
-            one.Key = inv.Key;
-            one.Status.Code = 200;
-            r << one;
-        }
-        return r;
-    }
-    TKsefSendResult Refresh(int AKey, const QString&, const QString&, bool) override
-    {
-        TKsefSendResult r;
-        r.Key = AKey;
-        return r;
-    }
-    void Finish() override { ++Finished; }
-};
-
 class THeldOutbox : public TInvoiceKsefOutbox {
 public:
     explicit THeldOutbox(TInvoiceWindowsBase& ABase) : TInvoiceKsefOutbox(&ABase.Db.Connection(), ABase.CompanyId) {}
-    THeldGateway* Gateway = nullptr;
+    TInvoiceFakeGateway* Gateway = nullptr;
     QList<int> Prepared;
     std::atomic<int> Applied{0};
     TKsefOutboxPlan PrepareSend(const QList<int>& AIds, const QString& AEnvironment, const QString&) override
@@ -137,7 +112,8 @@ TEST_F(RecurringWindowsTest, ClosingWaitsForABackgroundSend)
     Template(QStringLiteral("Abonament KSeF"), true);
     auto form = OpenDue();
     form->show();
-    THeldGateway* gateway = new THeldGateway;
+    TInvoiceFakeGateway* gateway = new TInvoiceFakeGateway;
+    gateway->Hold = true;
     std::shared_ptr<IKsefInvoiceGateway> held(gateway);
     THeldOutbox outbox{Base};
     outbox.Gateway = gateway;
