@@ -5,6 +5,7 @@
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "ledger/core/uKrAccess.h"
+#include "ledger/posting/uKrSourceTools.h"
 #include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 
@@ -123,10 +124,16 @@ bool RegisterKrAccrualModule()
 {
     RegisterKrAccrualMigrations();
     TKrRepository::RegisterYearUsageCheck(KrAccrualModule, KrAccrualYearUsage);
+    TKrJournalRepository::RegisterSaveHandler(KrAccrualModule, [](TKrJournalRepository& AJournals, const TKrDocument& ADocument,
+                                                                   const QString&) { TKrAccrualRepository::LinkPostedMonth(AJournals, ADocument); });
     return true;
 }
 
-void UnregisterKrAccrualModule() { TKrRepository::UnregisterYearUsageCheck(KrAccrualModule); }
+void UnregisterKrAccrualModule()
+{
+    TKrRepository::UnregisterYearUsageCheck(KrAccrualModule);
+    TKrJournalRepository::UnregisterSaveHandler(KrAccrualModule);
+}
 
 // ---- The store ----
 
@@ -551,6 +558,8 @@ TKrDocument TKrAccrualRepository::PostPeriod(qint32 ACompanyId, qint32 APeriodId
                                   period.Caption(), year.DisplayName(), KrAcrJoin(problems, QStringLiteral("; "))));
         if (taken.isEmpty())
             return;
+        // The period posting finds the month as booked from the same lines.
+        d.SourceHash = MonthSource(period, GetAccruals(ACompanyId, TKrAccrualFilter::All()), -1).Hash;
         FJournals->Save(d, AUser);
         auto q = NewQuery(QStringLiteral("UPDATE kr_rmk_okres SET id_kr_dokument = :dokument WHERE id = :id"));
         for (const qint32 id : taken) {
@@ -561,6 +570,102 @@ TKrDocument TKrAccrualRepository::PostPeriod(qint32 ACompanyId, qint32 APeriodId
         saved = d;
     });
     return saved;
+}
+
+// ---- The month as a source of the period posting ----
+
+TKrSourceDocument TKrAccrualRepository::MonthSource(const TKrPeriod& APeriod, const TKrAccruals& AAccruals, qint32 ADocumentId)
+{
+    TKrSourceDocument d;
+    d.Kind = kskAccrual;
+    d.Id = APeriod.Id;
+    d.DocumentKind = QStringLiteral("PK");
+    d.Number = QStringLiteral("RMK ") + APeriod.Caption();
+    d.IssueDate = d.OperationDate = d.PostingDate = DateOf(APeriod.DateTo);
+    d.Description = QStringLiteral("Rozliczenia międzyokresowe ") + APeriod.Caption();
+    const TDateTime from = DateOf(APeriod.DateFrom), to = DateOf(APeriod.DateTo);
+    for (const TKrAccrual& a : AAccruals) {
+        const bool revenue = KrAccrualKindIsRevenue(a.Kind);
+        for (const TKrAccrualLine& l : a.Lines) {
+            if (l.Date < from || l.Date > to || (l.IsPosted() && l.DocumentId != ADocumentId))
+                continue;
+            // Two lines a schedule line, the debit's account and the credit's, as the month's own posting writes them.
+            for (const bool debit : {true, false}) {
+                TKrSourceLine line;
+                line.Description = a.Name.left(500);
+                line.AccountNumber = debit != revenue ? a.CounterAccount : a.AccrualAccount;
+                TKrNamedValueArrayHelper::Add(line.Values, {debit ? QStringLiteral("WN") : QStringLiteral("MA"), l.Amount});
+                TKrNamedIdArrayHelper::SetId(line.Refs, QStringLiteral("RMK"), a.Id);
+                d.Lines.append(line);
+            }
+        }
+    }
+    TKrSourceTools::UpdateHash(d);
+    return d;
+}
+
+qint32 TKrAccrualRepository::CurrentMonthDocument(qint32 ACompanyId, qint32 APeriodId)
+{
+    auto q = NewQuery(QStringLiteral("SELECT MAX(d.id) FROM kr_dokument d WHERE d.id_firma = :firma AND d.zrodlo = :zrodlo "
+                                     "AND d.id_zrodla = :okres AND d.id_kr_dokument_korygowany IS NULL AND NOT EXISTS "
+                                     "(SELECT 1 FROM kr_dokument s WHERE s.id_kr_dokument_korygowany = d.id)"));
+    SetParamInt(*q, QStringLiteral("firma"), ACompanyId);
+    SetParamInt(*q, QStringLiteral("zrodlo"), KrSourceKindToDb(kskAccrual));
+    SetParamInt(*q, QStringLiteral("okres"), APeriodId);
+    q->Open();
+    return q->Fields(0).IsNull() ? 0 : q->Fields(0).AsInteger();
+}
+
+TKrSourceDocuments TKrAccrualRepository::GetMonthSources(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
+{
+    TKrSourceDocuments result;
+    const TDateTime from = DateOf(ADateFrom), to = DateOf(ADateTo);
+    if (from > to || !SchemaExists())
+        return result;
+    TKrAccruals accruals;
+    bool read = false;
+    for (const TKrYear& year : Core().GetYears(ACompanyId)) {
+        if (DateOf(year.DateTo) < from || DateOf(year.DateFrom) > to)
+            continue;
+        for (const TKrPeriod& p : Core().GetPeriods(year.Id)) {
+            if (!p.IsMonth() || DateOf(p.DateTo) < from || DateOf(p.DateTo) > to)
+                continue;
+            if (!read) {
+                accruals = GetAccruals(ACompanyId, TKrAccrualFilter::All());
+                read = true;
+                if (accruals.isEmpty())
+                    return result;
+            }
+            const TKrSourceDocument d = MonthSource(p, accruals, CurrentMonthDocument(ACompanyId, p.Id));
+            if (!d.Lines.isEmpty())
+                result.append(d);
+        }
+    }
+    return result;
+}
+
+void TKrAccrualRepository::LinkPostedMonth(TKrJournalRepository& AJournals, const TKrDocument& ADocument)
+{
+    if (ADocument.Source != kskAccrual || ADocument.SourceHash.isEmpty() || ADocument.CorrectedDocumentId != 0)
+        return;
+    TKrAccrualRepository store(&AJournals);
+    TKrPeriod period;
+    if (!store.SchemaExists() || !AJournals.Core().FindPeriod(ADocument.SourceId, period) || !period.IsMonth())
+        return;
+    const TKrAccruals accruals = store.GetAccruals(ADocument.CompanyId, TKrAccrualFilter::All());
+    if (MonthSource(period, accruals, ADocument.Id).Hash != ADocument.SourceHash)
+        throw EKrError(Format(QStringLiteral("Rozliczenia międzyokresowe %s zmieniły się od przygotowania dekretu - przygotuj plan "
+                                             "ponownie."),
+                              period.Caption()));
+    const TDateTime from = DateOf(period.DateFrom), to = DateOf(period.DateTo);
+    auto q = store.NewQuery(QStringLiteral("UPDATE kr_rmk_okres SET id_kr_dokument = :dokument WHERE id = :id"));
+    for (const TKrAccrual& a : accruals)
+        for (const TKrAccrualLine& l : a.Lines)
+            if (!l.IsPosted() && l.Date >= from && l.Date <= to) {
+                SetParamInt(*q, QStringLiteral("dokument"), ADocument.Id);
+                SetParamInt(*q, QStringLiteral("id"), l.Id);
+                q->ExecSQL();
+            }
 }
 
 // ---- Long-term part ----

@@ -36,6 +36,9 @@ public:
     int PendingInPeriod(qint32 ACompanyId, qint32 APeriodId, Currency& AAmount);
     // The saved buffer document, or an empty one (Id 0) when no line was due. Asks the add right.
     TKrDocument PostPeriod(qint32 ACompanyId, qint32 APeriodId, const QString& AUser);
+    // One source document a month of the range for the period posting, as "Zaksięguj miesiąc" books it: the
+    // month's lines not yet booked or booked by the month's current document. A month without them gives none.
+    TKrSourceDocuments GetMonthSources(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo);
     TKrAccrualSplits GetSplit(qint32 ACompanyId, TDateTime ABalanceDate);
     // True when the year's transfer document is alive; a dead document is reported as 0.
     bool GetLongTermTransfer(qint32 AYearId, qint32& ADocumentId, qint32& AReversalId);
@@ -56,6 +59,15 @@ private:
         QHash<qint64, qint32> YearOfDay;
         QHash<QString, TKrAccount> Accounts;
     };
+
+    // The month of the period from the lines not booked or booked by ADocumentId; no lines when none.
+    static TKrSourceDocument MonthSource(const TKrPeriod& APeriod, const TKrAccruals& AAccruals, qint32 ADocumentId);
+    // The newest document of the month's period that is neither a storno nor reversed; 0 when none.
+    qint32 CurrentMonthDocument(qint32 ACompanyId, qint32 APeriodId);
+    // A month document of the period posting books the lines it was made from: they are linked to it, and a
+    // schedule changed since the plan was made refuses the save.
+    static void LinkPostedMonth(TKrJournalRepository& AJournals, const TKrDocument& ADocument);
+    friend bool RegisterKrAccrualModule();
 
     TKrRepository& Core() const { return FJournals->Core(); }
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;

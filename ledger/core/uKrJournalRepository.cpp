@@ -33,6 +33,12 @@ QList<TKrJournalRepository::THandlerItem>& KrJApproveHandlerList()
     return list;
 }
 
+QList<TKrJournalRepository::THandlerItem>& KrJSaveHandlerList()
+{
+    static QList<TKrJournalRepository::THandlerItem> list;
+    return list;
+}
+
 TDateTime KrJDay(const TDbQuery& AQuery, const QString& AName) { return DateOf(AQuery.FieldByName(AName).AsDateTime()); }
 
 void KrJRequireRight(bool AAllowed, TUserPermission ARight)
@@ -226,6 +232,7 @@ void UnregisterKrJournalModule()
     TKrRepository::UnregisterYearUsageCheck(KrJournalModule);
     KrJDocumentCheckList().clear();
     KrJApproveHandlerList().clear();
+    KrJSaveHandlerList().clear();
 }
 
 TKrJournalRepository::TKrJournalRepository(TKrRepository* ACore) : FCore(ACore), FConnection(nullptr)
@@ -252,9 +259,7 @@ void TKrJournalRepository::CreateSchema()
 
 void TKrJournalRepository::RegisterDocumentCheck(const QString& AName, TKrDocumentCheck ACheck)
 {
-    UnregisterDocumentCheck(AName);
-    if (ACheck)
-        KrJDocumentCheckList().append({AName, std::move(ACheck)});
+    KrRegisterNamed(KrJDocumentCheckList(), AName, std::move(ACheck));
 }
 
 void TKrJournalRepository::UnregisterDocumentCheck(const QString& AName) { KrRemoveNamed(KrJDocumentCheckList(), AName); }
@@ -263,14 +268,21 @@ QList<TKrJournalRepository::TCheckItem> TKrJournalRepository::DocumentChecks() {
 
 void TKrJournalRepository::RegisterApproveHandler(const QString& AName, TKrDocumentHandler AHandler)
 {
-    UnregisterApproveHandler(AName);
-    if (AHandler)
-        KrJApproveHandlerList().append({AName, std::move(AHandler)});
+    KrRegisterNamed(KrJApproveHandlerList(), AName, std::move(AHandler));
 }
 
 void TKrJournalRepository::UnregisterApproveHandler(const QString& AName) { KrRemoveNamed(KrJApproveHandlerList(), AName); }
 
 QList<TKrJournalRepository::THandlerItem> TKrJournalRepository::ApproveHandlers() { return KrJApproveHandlerList(); }
+
+void TKrJournalRepository::RegisterSaveHandler(const QString& AName, TKrDocumentHandler AHandler)
+{
+    KrRegisterNamed(KrJSaveHandlerList(), AName, std::move(AHandler));
+}
+
+void TKrJournalRepository::UnregisterSaveHandler(const QString& AName) { KrRemoveNamed(KrJSaveHandlerList(), AName); }
+
+QList<TKrJournalRepository::THandlerItem> TKrJournalRepository::SaveHandlers() { return KrJSaveHandlerList(); }
 
 TKrYear TKrJournalRepository::RequireYear(qint32 AId)
 {
@@ -1416,6 +1428,8 @@ void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& A
             d.Version = stored.Version + 1;
         }
         InsertEntries(d, d.Id);
+        for (const THandlerItem& h : SaveHandlers())
+            h.Handler(*this, d, AUser);
     });
     // Within a transaction that keeps its reads the document stands as written (without its entry ids): a
     // posting run writes thousands and reads none of them back.

@@ -61,6 +61,10 @@ public:
     static void RegisterApproveHandler(const QString& AName, TKrDocumentHandler AHandler);
     static void UnregisterApproveHandler(const QString& AName);
     static QList<THandlerItem> ApproveHandlers();
+    // Called inside the save's transaction with the document as written; a handler that raises undoes the save.
+    static void RegisterSaveHandler(const QString& AName, TKrDocumentHandler AHandler);
+    static void UnregisterSaveHandler(const QString& AName);
+    static QList<THandlerItem> SaveHandlers();
 
     // ---- Journals ----
     TKrJournals GetJournals(qint32 ACompanyId, bool AActiveOnly);

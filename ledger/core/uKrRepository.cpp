@@ -219,9 +219,7 @@ void TKrRepository::UnregisterYearUsageCheck(const QString& AName) { KrRemoveNam
 
 void TKrRepository::RegisterYearHandler(const QString& AName, TKrYearHandler AHandler)
 {
-    UnregisterYearHandler(AName);
-    if (AHandler)
-        KrYearHandlerList().append({AName, std::move(AHandler)});
+    KrRegisterNamed(KrYearHandlerList(), AName, std::move(AHandler));
 }
 
 void TKrRepository::UnregisterYearHandler(const QString& AName) { KrRemoveNamed(KrYearHandlerList(), AName); }

@@ -25,6 +25,15 @@ void KrRemoveNamed(QList<Item>& AList, const QString& AName)
     AList.removeIf([&](const Item& AItem) { return AItem.Name.compare(AName, Qt::CaseInsensitive) == 0; });
 }
 
+// Registers ACallable under AName: an item of that name (any letter case) goes first; an empty one is not added.
+template <typename Item, typename Callable>
+void KrRegisterNamed(QList<Item>& AList, const QString& AName, Callable ACallable)
+{
+    KrRemoveNamed(AList, AName);
+    if (ACallable)
+        AList.append({AName, std::move(ACallable)});
+}
+
 // Whether the record with that id is used by the registering module: empty when unused, else a phrase
 // that reads after the account number or the year's name ("ma zapisy w dokumentach księgowych").
 using TKrUsageCheck = std::function<QString(TDbConnection&, qint32)>;

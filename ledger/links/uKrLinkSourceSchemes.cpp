@@ -117,6 +117,14 @@ TKrScheme TKrSourceSchemes::CashTemplate()
                       {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WPLYW", line, ksrLine, other}});
 }
 
+TKrScheme TKrSourceSchemes::AccrualTemplate()
+{
+    return SrcScheme(kskAccrual, "Rozliczenia międzyokresowe", "", "PK", true, 10,
+                     "Miesiąc rozliczeń międzyokresowych według harmonogramów: każda pozycja między kontem kosztów albo "
+                     "przychodów a kontem rozliczenia, jednym dokumentem PK na miesiąc, jak „Zaksięguj miesiąc”.",
+                     {{ksDebit, "{KONTO_POZYCJI}", "WN", "{POZYCJA}", ksrLine}, {ksCredit, "{KONTO_POZYCJI}", "MA", "{POZYCJA}", ksrLine}});
+}
+
 TKrScheme TKrSourceSchemes::DepreciationTemplate(const QString& ANonDeductible)
 {
     const QByteArray n = ANonDeductible.toUtf8();
@@ -162,7 +170,7 @@ TKrSchemeLines TKrSourceSchemes::DisposalVatLines()
 TKrSchemes TKrSourceSchemes::Templates(TKrUnitType AUnitType)
 {
     return {VatSettlementTemplate(SrcWith224(AUnitType)), SelfChargedPurchaseTemplate(), CashTemplate(),
-            DepreciationTemplate(AUnitType == kutNonProfit ? QStringLiteral("400") : QStringLiteral("408"))};
+            DepreciationTemplate(AUnitType == kutNonProfit ? QStringLiteral("400") : QStringLiteral("408")), AccrualTemplate()};
 }
 
 TKrCategoryAccounts TKrSourceSchemes::CategoryAccounts(TKrUnitType AUnitType)
@@ -237,6 +245,8 @@ TKrSchemeInstallCounts TKrSourceSchemes::Install(TKrRepository* ABooks, TKrSchem
     // An inactive cash scheme counts: the user switched it off on purpose.
     if (TKrSchemeArrayHelper::OfSource(schemes, kskCash, false).isEmpty())
         save(CashTemplate());
+    if (TKrSchemeArrayHelper::OfSource(schemes, kskAccrual, false).isEmpty())
+        save(AccrualTemplate());
 
     // An older depreciation scheme: the lone three-line standard one is replaced in place; a copy of the
     // template without the disposal-VAT lines gets them.

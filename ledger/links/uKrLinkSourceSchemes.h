@@ -23,6 +23,8 @@ struct TKrSourceSchemes {
     static TKrScheme VatSettlementTemplate(bool AWith224);
     static TKrScheme SelfChargedPurchaseTemplate();
     static TKrScheme CashTemplate();
+    // The accruals' month: each schedule line between its two accounts, as the accruals window posts it.
+    static TKrScheme AccrualTemplate();
     // ANonDeductible: the account of the depreciation that is no tax cost ("408" or "400").
     static TKrScheme DepreciationTemplate(const QString& ANonDeductible);
     // Lines 16 and 17 of the depreciation template, which an older copy of it lacks.

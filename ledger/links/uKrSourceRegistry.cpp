@@ -1,5 +1,6 @@
 #include "ledger/links/uKrSourceRegistry.h"
 
+#include "ledger/links/uKrAccrualSource.h"
 #include "ledger/links/uKrBankSource.h"
 #include "ledger/links/uKrCashSource.h"
 #include "ledger/links/uKrDepreciationSource.h"
@@ -23,6 +24,7 @@ std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConn
     registry->AddSource(std::make_shared<TKrInterestNoteSource>(AConnection, rates));
     registry->AddSource(std::make_shared<TKrDepreciationSource>(AConnection, ASettings.DepreciationPlan));
     registry->AddSource(std::make_shared<TKrCashSource>(AConnection));
+    registry->AddSource(std::make_shared<TKrAccrualSource>(AConnection));
     registry->AddDictionary(std::make_shared<TKrContractorDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrBankAccountDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrFixedAssetDictionary>(AConnection));

@@ -1,5 +1,9 @@
 #include "ledger/links/uKrVatSource.h"
 
+#include "ledger/posting/uKrPostingPlan.h"
+
+#include <algorithm>
+
 #include "db/uDbMigrations.h"
 #include "ledger/posting/uKrSourceTools.h"
 #include "platform/rtl/Format.h"
@@ -89,6 +93,10 @@ TKrSourceDocument TKrVatSettlementSource::FromDeclaration(const TJpkVatRequest& 
     KrVatAddValue(d.Values, "ULGA_KASY", KrVatZloty(ADeclaration.P49));
     KrVatAddValue(d.Values, "VAT_DO_ZAPLATY", KrVatZloty(ADeclaration.P51));
     KrVatAddValue(d.Values, "VAT_DO_PRZENIESIENIA", KrVatZloty(ADeclaration.P62));
+    if (std::all_of(d.Values.cbegin(), d.Values.cend(), [](const TKrNamedValue& AValue) { return AValue.Value.IsZero(); }))
+        TKrNamedTextArrayHelper::Add(d.Attributes, {QString::fromLatin1(KrPlanSkipAttribute),
+                                                    QString::fromUtf8("Miesiąc bez zapisów VAT - rozliczenie pominięte, nie ma czego "
+                                                                      "księgować.")});
     TKrSourceTools::UpdateHash(d);
     return d;
 }

@@ -122,6 +122,16 @@ TKrPostingPlan TKrPostingPlanner::BuildPlan(qint32 ACompanyId, TDateTime ADateFr
             item.Source = document;
             if (item.Source.Hash.isEmpty())
                 item.Source.Hash = TKrSourceHash::Compute(item.Source);
+            const QString skipped = TKrNamedTextArrayHelper::TextOf(document.Attributes, QString::fromLatin1(KrPlanSkipAttribute));
+            if (!skipped.isEmpty()) {
+                // A document booked from it before goes below as one whose source is gone.
+                if (FStore->FindBySource(ACompanyId, document.Kind, document.Id, item.Existing))
+                    continue;
+                item.Note = skipped;
+                seen.insert(qMakePair(KrSourceKindToDb(document.Kind), document.Id));
+                plan.Items.append(item);
+                continue;
+            }
             seen.insert(qMakePair(KrSourceKindToDb(document.Kind), document.Id));
             item.Posting = FEngine->BuildAuto(ACompanyId, item.Source, false);
             const bool valid = item.Posting.Succeeded();

@@ -14,6 +14,10 @@ enum class TKrPlanAction { kpaNone, kpaNew, kpaRefresh, kpaRefreshEdited, kpaRep
 using enum TKrPlanAction;
 QString KrPlanActionCaption(TKrPlanAction AValue);
 
+// A source document whose attribute of this name holds a note has nothing to post: the plan lists it with
+// the note and posts nothing.
+inline constexpr const char* KrPlanSkipAttribute = "POMIN";
+
 // A ledger document as the planner sees it.
 struct TKrPostedDocument {
     qint32 DocumentId = 0;

@@ -6,6 +6,7 @@
 #include "ledger/links/uKrLinkSetup.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettingsRepository.h"
+#include "vat/register/uVatSettingsValidation.h"
 
 namespace {
 
@@ -121,6 +122,17 @@ TPurchaseInvoice KrBooksFlowTest::PurchaseToCheck(TDateTime AIssue, TDateTime AR
     p.Recalculate();
     Purchases->Save(p, Admin.Login);
     return p;
+}
+
+void KrBooksFlowTest::SaveVatSettings()
+{
+    TVatSettingsRepository vatSettings(&Db.Connection());
+    TVatSettings settings;
+    TVatSettings::Init(settings, Firm.Id, EncodeDate(2026, 1, 1));
+    settings.TaxOfficeCode = QStringLiteral("1471");
+    TVatSettingsContext vatContext = TVatSettingsContext::Create(EncodeDate(2026, 1, 1));
+    vatContext.HasPreviousYearData = true;
+    vatSettings.SaveVat(settings, vatContext);
 }
 
 TKrTurnovers KrBooksFlowTest::MarchTurnovers() { return Context.Journals().GetTurnovers(Firm.Id, Year.Id, 3, 3, false); }

@@ -27,6 +27,8 @@ protected:
     TPurchaseInvoice PurchaseToCheck(TDateTime AIssue, TDateTime AReceipt, int AContractor, const QString& AName, const char* ANet,
                                      const char* AVat);
     TKrTurnovers MarchTurnovers();
+    // A monthly VAT payer from 2026 (tax office 1471), with last year's data.
+    void SaveVatSettings();
     // Saves the firm's current account (its id in AAccountId when asked) and gives its statement "3/2026",
     // still without operations.
     TBankStatement MarchBankStatement(int* AAccountId = nullptr);

@@ -15,8 +15,6 @@
 #include "purchases/windows/uPurchaseApproval.h"
 #include "vat/jpk/uJpkVatService.h"
 #include "vat/register/uVatRegisterRepository.h"
-#include "vat/register/uVatSettingsRepository.h"
-#include "vat/register/uVatSettingsValidation.h"
 
 #include <QLabel>
 
@@ -201,13 +199,7 @@ TEST_F(KrBooksPostingTest, VatSettlementAndBankStatementOfTheMonthArePostedOnce)
 {
     PostMarch();
 
-    TVatSettingsRepository vatSettings(&Db.Connection());
-    TVatSettings settings;
-    TVatSettings::Init(settings, Firm.Id, EncodeDate(2026, 1, 1));
-    settings.TaxOfficeCode = QStringLiteral("1471");
-    TVatSettingsContext vatContext = TVatSettingsContext::Create(EncodeDate(2026, 1, 1));
-    vatContext.HasPreviousYearData = true;
-    vatSettings.SaveVat(settings, vatContext);
+    SaveVatSettings();
     RegisterVerbilVatCompanyData();
     TVatRegisterRepository vatRegister(&Db.Connection());
     const TVatDocumentsImport imported =

@@ -1,3 +1,5 @@
+#include "KrLinkTestSupport.h"
+
 #include "assets/register/uFixedAssetBalanceRepository.h"
 #include "assets/register/uFixedAssetRepository.h"
 #include "db/testing/FixedSessionUser.h"
@@ -464,16 +466,9 @@ TEST_F(KrLinkCitTest, Art15bTakesBackTheWriteOffsAndAccrualMonthsOfAnUnpaidInvoi
     const TKrSettlement insurance =
         OpenedBy(Post(y, EncodeDate(2026, 1, 5), {{ksCredit, "202-01", "3000"}, {ksDebit, "640", "3000"}}, "FZ/1/2026", kskManual, 0,
                       EncodeDate(2026, 1, 19)));
-    TKrAccrual policy;
-    InitKrAccrual(policy, Firm.Id, kmkPrepaidCost);
-    policy.Name = QStringLiteral("Ubezpieczenie OC");
-    policy.AccrualAccount = QStringLiteral("640");
-    policy.CounterAccount = QStringLiteral("402");
-    policy.Amount = Currency::FromInt(3000);
-    policy.DateFrom = EncodeDate(2026, 1, 1);
-    policy.DateTo = EncodeDate(2026, 12, 31);
+    TKrAccrual policy =
+        KrLinkPrepaidCost(Firm.Id, QStringLiteral("Ubezpieczenie OC"), "402", 3000, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
     policy.SourceNumber = QStringLiteral(" fz/1/2026");
-    policy.GenerateSchedule();
     Context.Accruals().Save(policy, QStringLiteral("anna"));
     for (const TKrPeriod& p : Context.Books().GetPeriods(y.Id))
         if (p.IsMonth())

@@ -2,6 +2,20 @@
 
 #include "ledger/core/uKrAccess.h"
 
+TKrAccrual KrLinkPrepaidCost(qint32 ACompanyId, const QString& AName, const char* ACounter, int AAmount, TDateTime AFrom, TDateTime ATo)
+{
+    TKrAccrual a;
+    InitKrAccrual(a, ACompanyId, kmkPrepaidCost);
+    a.Name = AName;
+    a.AccrualAccount = QStringLiteral("640");
+    a.CounterAccount = QString::fromLatin1(ACounter);
+    a.Amount = Currency::FromInt(AAmount);
+    a.DateFrom = AFrom;
+    a.DateTo = ATo;
+    a.GenerateSchedule();
+    return a;
+}
+
 TUser KrLinkUser(TUserPermissions AAccounts)
 {
     RegisterKrFunctions(QString::fromUtf8("Księgi rachunkowe"));

@@ -4,6 +4,7 @@
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
+#include "ledger/closing/uKrAccrual.h"
 #include "ledger/links/uKrLinkContext.h"
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/QtPrinters.h"
@@ -15,6 +16,9 @@ qint64 KrLinkCount(TDbConnection& AConnection, const QString& ASql);
 
 // A user with the given rights to KR_ACCOUNTS.
 TUser KrLinkUser(TUserPermissions AAccounts);
+
+// A prepaid cost over the months from AFrom to ATo, settled to ACounter against 640, its schedule generated.
+TKrAccrual KrLinkPrepaidCost(qint32 ACompanyId, const QString& AName, const char* ACounter, int AAmount, TDateTime AFrom, TDateTime ATo);
 
 class KrLinkTest : public ::testing::Test {
 protected:

@@ -23,13 +23,13 @@ TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesDepreciationAndCa
     const QStringList expected{QString::fromUtf8("Faktury sprzedaży i korekty"), QStringLiteral("Faktury zakupu i korekty"),
                                QStringLiteral("Rozliczenie VAT (deklaracje JPK_V7)"), QString::fromUtf8("Wyciągi bankowe"),
                                QStringLiteral("Noty odsetkowe"), QString::fromUtf8("Amortyzacja i środki trwałe"),
-                               QStringLiteral("Dowody kasowe KP / KW")};
+                               QStringLiteral("Dowody kasowe KP / KW"), QString::fromUtf8("Rozliczenia międzyokresowe (RMK, RMP)")};
     EXPECT_EQ(captions(), expected);
     Context.SourcesChanged();
     EXPECT_EQ(captions(), expected) << "a rebuild registers no kind twice";
     std::unique_ptr<TKrSourceRegistry> registry = KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings());
     registry->AddSource(std::make_shared<TKrSalesInvoiceSource>(&Db.Connection(), DefaultKrSalesSourceOptions()));
-    ASSERT_EQ(registry->Sources().size(), 7);
+    ASSERT_EQ(registry->Sources().size(), 8);
     EXPECT_EQ(registry->Sources()[0]->Kind(), kskSalesInvoice) << "replaced in place";
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkContractor));
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkBankAccount));

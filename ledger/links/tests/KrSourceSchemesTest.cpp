@@ -61,7 +61,9 @@ TEST(KrSourceSchemes, TemplatesAndCategoryAccountsFollowTheUnitType)
     };
     for (const auto& c : cases) {
         const TKrSchemes t = TKrSourceSchemes::Templates(c.Type);
-        ASSERT_EQ(t.size(), 4);
+        ASSERT_EQ(t.size(), 5);
+        EXPECT_EQ(t[4].Source, kskAccrual);
+        EXPECT_EQ(KrSchemeLineTexts(t[4]), (QStringList{"D {KONTO_POZYCJI} WN", "C {KONTO_POZYCJI} MA"}));
         EXPECT_EQ(t[2].Source, kskCash);
         EXPECT_EQ(t[3].Source, kskDepreciation);
         EXPECT_EQ(t[3].Name, QString::fromUtf8("Amortyzacja i środki trwałe"));
@@ -144,7 +146,7 @@ TEST_F(KrLinkTest, CompanyWithoutYearsGetsTheVatSettlementWithout224AndNoSourceC
     const TKrSchemeInstallCounts first =
         TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, QStringLiteral("ewa"));
     EXPECT_GT(first.StandardSchemes, 0);
-    EXPECT_EQ(first.SourceSchemes, 4);
+    EXPECT_EQ(first.SourceSchemes, 5);
     EXPECT_EQ(first.SourceCategoryAccounts, 0);
     // The standard three-line depreciation scheme is replaced in place; without a chart N is 400.
     const TKrSchemes depreciation = TKrSchemeArrayHelper::OfSource(Context.Schemes().GetSchemes(Firm.Id), kskDepreciation, false);
@@ -193,6 +195,10 @@ TEST_F(KrLinkTest, PresentSchemesAndCategoryAccountsAreKept)
     mine.CompanyId = Firm.Id;
     mine.Name = QStringLiteral("Amortyzacja po mojemu");
     Context.Schemes().SaveScheme(mine, QStringLiteral("ewa"));
+    TKrScheme accruals = TKrSourceSchemes::AccrualTemplate();
+    accruals.CompanyId = Firm.Id;
+    accruals.Name = QStringLiteral("RMK po mojemu");
+    Context.Schemes().SaveScheme(accruals, QStringLiteral("ewa"));
 
     const TKrSchemeInstallCounts counts =
         TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, QStringLiteral("ewa"));
@@ -200,6 +206,7 @@ TEST_F(KrLinkTest, PresentSchemesAndCategoryAccountsAreKept)
     const TKrSchemes schemes = Context.Schemes().GetSchemes(Firm.Id);
     EXPECT_EQ(TKrSchemeArrayHelper::OfSource(schemes, kskVat, false).size(), 1);
     EXPECT_EQ(TKrSchemeArrayHelper::OfSource(schemes, kskCash, false).size(), 1);
+    EXPECT_EQ(TKrSchemeArrayHelper::OfSource(schemes, kskAccrual, false).size(), 1);
     EXPECT_EQ(KrSchemeNamed(schemes, kskPurchaseInvoice, QStringLiteral("Faktura zakupu - samonaliczenie VAT")), nullptr);
     EXPECT_EQ(KrSchemeNamed(schemes, kskDepreciation, QString::fromUtf8("Amortyzacja i środki trwałe")), nullptr);
 }
