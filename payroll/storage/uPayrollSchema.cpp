@@ -1,6 +1,7 @@
 #include "payroll/storage/uPayrollSchema.h"
 
 #include "payroll/storage/uPayrollSchemaText.h"
+#include "payroll/storage/uWageHistory.h"
 
 #include "db/uDbMigrations.h"
 #include "platform/data/DbConnection.h"
@@ -377,5 +378,6 @@ bool RegisterPayrollMigrations()
         AddColumns(C, QStringLiteral("umowa_o_prace"), {Col(QStringLiteral("rozliczana_od"), T.Date)});
         AddColumns(C, QStringLiteral("nieobecnosc"), {SmallZero(T, QStringLiteral("poprzedni_program"))});
     });
+    RegisterWageHistory();
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The payroll tables of module "Place": the steps this library owns (1-11, 15-18, 20, 24, 29, 42, 43).
+// The payroll tables of module "Place": the steps this library owns (1-11, 15-18, 20, 24, 29, 42, 43, and the
+// wage history's 44).
 // Other payroll libraries register their own steps of the same key; the migrator orders them by number.
 
 #include <QString>
@@ -10,7 +11,7 @@ QString PayrollModule(); // "Place"
 
 // Registers this library's steps once per process (a step registered twice is refused, and several
 // libraries share the key, so the key's presence cannot tell). The module stays deferred: it is migrated
-// when a session first opens the payroll.
+// when a session first opens the payroll. Also registers the wage history's person-usage check.
 bool RegisterPayrollMigrations();
 
 // The component kinds a payroll component may have; step 29 widened them to this.

@@ -1,0 +1,155 @@
+// ZUS RCA reports read from KEDU texts and imported into the wage history.
+
+#include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "payroll/storage/uRcaReports.h"
+#include "payroll/storage/uWageHistory.h"
+
+#include "platform/testing/MessageOf.h"
+
+namespace {
+
+Currency Rc(const char* AText)
+{
+    return Currency::FromString(QString::fromLatin1(AText));
+}
+
+// One insured person of a report: identifier type and number, title code parts, work time, bases.
+QString Insured(const char* ALast, const char* AFirst, const char* AIdType, const char* AId, const char* ATitle, const char* APension,
+                const char* ASickness, const char* AWorkTime = "<p1>1</p1><p2>1</p2>")
+{
+    return QStringLiteral("<III id_bloku=\"1\"><A><p1>%1</p1><p2>%2</p2><p3>%3</p3><p4>%4</p4></A>"
+                          "<B><p1><p1>%5</p1><p2>0</p2><p3>0</p3></p1><p3>%6</p3><p4>%7</p4><p5>%8</p5></B><C><p1>%8</p1></C></III>")
+        .arg(QString::fromUtf8(ALast), QString::fromUtf8(AFirst), QString::fromLatin1(AIdType), QString::fromLatin1(AId),
+             QString::fromLatin1(ATitle), QString::fromLatin1(AWorkTime), QString::fromLatin1(APension), QString::fromLatin1(ASickness));
+}
+
+QString Rca(const char* APeriod, const QString& AInsured, const char* APeriodElement = "p2")
+{
+    return QStringLiteral("<ZUSRCA><I><p1><%1>%2</%1></p1></I>%3</ZUSRCA>")
+        .arg(QString::fromLatin1(APeriodElement), QString::fromLatin1(APeriod), AInsured);
+}
+
+QByteArray Kedu(const QString& AReports)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><KEDU wersja_schematu=\"1\" xmlns=\"http://www.zus.pl/2024/KEDU_5_7\">"
+                           "<ZUSDRA><I><p1><p2>2024-03</p2></p1></I></ZUSDRA>")
+            + AReports + QStringLiteral("<ZUSRSA><I><p1><p2>2024-03</p2></p1></I></ZUSRSA></KEDU>"))
+        .toUtf8();
+}
+
+TEST(RcaReportsTest, PeriodsAreReadYearFirstOrMonthFirst)
+{
+    const QString anna = Insured("Nowak", "Anna", "P", "85031510002", "01", "5000.00", "5000,00");
+    const struct {
+        const char* Period;
+        const char* Element;
+        int Year, Month;
+    } cases[] = {{"2024-03", "p2", 2024, 3}, {"202403", "p2", 2024, 3}, {"032024", "p2", 2024, 3}, {"03-2024", "p2", 2024, 3},
+                 {"2024-3", "p2", 0, 0},     {"13-2024", "p2", 0, 0},   {"199903", "p2", 0, 0}};
+    for (const auto& c : cases) {
+        const TRcaMonths r = ParseRcaReports(Kedu(Rca(c.Period, anna, c.Element)), QStringLiteral("/tmp/raport.xml"));
+        if (c.Year == 0) {
+            EXPECT_TRUE(r.isEmpty()) << c.Period;
+            continue;
+        }
+        ASSERT_EQ(r.size(), 1) << c.Period;
+        EXPECT_EQ(r[0].Year, c.Year) << c.Period;
+        EXPECT_EQ(r[0].Month, c.Month) << c.Period;
+    }
+    // The period as p1's whole text when p2 is not there.
+    const TRcaMonths whole = ParseRcaReports(QStringLiteral("<zus:ZUSRCA xmlns:zus=\"urn:x\"><zus:I><zus:P1>04.2024</zus:P1></zus:I>%1</zus:ZUSRCA>")
+                                                 .arg(anna)
+                                                 .toUtf8(),
+                                             QStringLiteral("r.xml"));
+    ASSERT_EQ(whole.size(), 1) << "the root is the report; names any case, any prefix";
+    EXPECT_EQ(whole[0].Month, 4);
+}
+
+TEST(RcaReportsTest, EntriesOfEveryRcaReportWithTheirFields)
+{
+    const QByteArray file = Kedu(Rca("2024-03", Insured("Nowak", "Anna", "P", "85031510002", "01", "5 000,50", "5000.50", "<p1>1</p1><p2>2</p2>"))
+                                 + Rca("2024-04", Insured("Kowal", "Jan", "1", "ABC123456", "04", "100", "abc")));
+    const TRcaMonths r = ParseRcaReports(file, QStringLiteral("x.xml"));
+    ASSERT_EQ(r.size(), 2) << "both RCA reports, the DRA and RSA passed over";
+    EXPECT_EQ(r[0].Pesel, QStringLiteral("85031510002"));
+    EXPECT_EQ(r[0].InsuranceCode, QStringLiteral("0100"));
+    EXPECT_TRUE(r[0].IsEmployee());
+    EXPECT_EQ(r[0].WorkTimeDenominator, 2);
+    EXPECT_EQ(r[0].PensionBase, Rc("5000.50"));
+    EXPECT_EQ(r[0].HealthBase, Rc("5000.50"));
+    EXPECT_TRUE(r[1].Pesel.isEmpty()) << "an identity card is no PESEL";
+    EXPECT_EQ(r[1].SicknessBase, Currency()) << "an unreadable amount is 0";
+    EXPECT_FALSE(r[1].IsEmployee());
+}
+
+TEST(RcaReportsTest, WhatIsNotAKeduFileIsRefused)
+{
+    const struct {
+        const char* What;
+        QByteArray Text;
+        const char* Starts;
+    } cases[] = {
+        {"not XML", QByteArrayLiteral("to nie jest XML"), "raport.xml nie jest poprawnym plikiem XML: "},
+        {"a DOCTYPE", QByteArrayLiteral("<?xml version=\"1.0\"?><!DOCTYPE KEDU [<!ENTITY x \"y\">]><KEDU/>"), "raport.xml nie jest poprawnym plikiem XML: "},
+        {"no RCA", QByteArrayLiteral("<KEDU><ZUSDRA/></KEDU>"),
+         "raport.xml nie zawiera raportów ZUS RCA (plik KEDU z Płatnika albo programu płacowego)."},
+        {"an RCA nested deeper", QByteArrayLiteral("<KEDU><X><ZUSRCA/></X></KEDU>"), "raport.xml nie zawiera raportów ZUS RCA"},
+        {"over the cap", QByteArray(RcaMaxFileBytes + 1, ' '), "raport.xml nie jest poprawnym plikiem XML: plik ma więcej niż 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        const QString m = MessageOf([&] { ParseRcaReports(c.Text, QStringLiteral("/home/k/raport.xml")); });
+        EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.Starts))) << c.What << ": " << m.toStdString();
+    }
+}
+
+class RcaImportTest : public TPayrollStoreTest {
+protected:
+    TWageHistoryRepository History{&Repo};
+    qint32 Anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"), 0, QStringLiteral("85031510002"));
+    qint32 Jan = AddPerson(QStringLiteral("Kowal"), QStringLiteral("Jan"), 0, QStringLiteral("90010112345"));
+};
+
+TEST_F(RcaImportTest, MonthsAreMergedMatchedAndStoredOnce)
+{
+    // Jan employed from 10 April 2024.
+    Exec(QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, stanowisko, "
+                        "sposob_wynagrodzenia) VALUES (%1, %2, 'UP/1/2024', 1, '2024-04-10', '2024-04-10', 'Magazynier', 1)")
+             .arg(Company)
+             .arg(Jan));
+    const QByteArray file =
+        Kedu(Rca("2024-03", Insured("Nowak", "Anna", "P", "85031510002", "01", "3000", "3000") + Insured("Nowak", "Anna", "P", "85031510002", "01", "1000", "1000")
+                                + Insured("Zielony", "Adam", "1", "ABC123456", "01", "2000", "2000")
+                                + Insured("Nowak", "Anna", "P", "85031510002", "0411", "700", "700"))
+             + Rca("2024-04", Insured("Kowal", "Jan", "P", "90010112345", "01", "2500", "2500") + Insured("Nowak", "Anna", "P", "85031510002", "01", "4000", "0")));
+    const TWageHistoryImport first = History.ImportRca(Company, ParseRcaReports(file, QStringLiteral("k.xml")), QStringLiteral("kadrowa"), 0);
+    EXPECT_EQ(first.Added, 2);
+    EXPECT_EQ(first.Skipped, 2);
+    const QString text = first.Text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Dodano miesięcy: 2, pominięto: 2.\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Zielony Adam (PESEL ), %1 - brak pracownika w firmie.").arg(MonthYearText(2024, 3))));
+    EXPECT_TRUE(text.contains(QStringLiteral("Nowak Anna, %1 - bez podstawy składki chorobowej").arg(MonthYearText(2024, 4))));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("(uzupełnienie podstawy, art. 38 ustawy zasiłkowej).")));
+    EXPECT_FALSE(text.contains(QStringLiteral("700"))) << "a mandate's title is dropped silently";
+
+    const TWageHistoryMonths anna = TWageHistoryRepository::Load(&Db.Connection(), Anna);
+    ASSERT_EQ(anna.size(), 1);
+    EXPECT_EQ(anna[0].VariableAmount, Rc("4000")) << "two titles of one month summed";
+    EXPECT_EQ(anna[0].SocialBase, Rc("4000"));
+    EXPECT_EQ(anna[0].Source, TWageHistorySource::whsRca);
+    EXPECT_TRUE(anna[0].FullMonth) << "a person without contracts keeps the full month";
+    const TWageHistoryMonths jan = TWageHistoryRepository::Load(&Db.Connection(), Jan);
+    ASSERT_EQ(jan.size(), 1);
+    EXPECT_FALSE(jan[0].FullMonth);
+    EXPECT_EQ(jan[0].RequiredDays, 15) << "working days 10-30 April 2024";
+    EXPECT_EQ(jan[0].WorkedDays, 15);
+
+    const TWageHistoryImport again = History.ImportRca(Company, ParseRcaReports(file, QStringLiteral("k.xml")), QStringLiteral("kadrowa"), 0);
+    EXPECT_EQ(again.Added, 0);
+    EXPECT_TRUE(again.Text().contains(QStringLiteral("Nowak Anna, %1 - miesiąc jest już w historii wynagrodzeń.").arg(MonthYearText(2024, 3))));
+    EXPECT_FALSE(again.Text().contains(QStringLiteral("art. 38"))) << "the days reminder only after something was added";
+
+    const TWageHistoryImport onePerson = History.ImportRca(Company, ParseRcaReports(file, QStringLiteral("k.xml")), QString(), Jan);
+    EXPECT_EQ(onePerson.Skipped, 1) << "only Jan's month counts; others and strangers pass silently";
+}
+
+} // namespace
