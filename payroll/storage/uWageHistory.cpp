@@ -472,7 +472,7 @@ TWageHistoryImport TWageHistoryRepository::ImportRca(qint32 ACompanyId, const QL
     });
 
     std::map<qint32, TWageHistoryMonths> kept;
-    for (const TRcaMonth& entry : merged) {
+    const auto importEntry = [&](const TRcaMonth& entry) {
         const QString monthText = MonthYearText(entry.Year, entry.Month);
         const TContractPerson* person = nullptr;
         for (const TContractPerson& e : employees)
@@ -484,10 +484,10 @@ TWageHistoryImport TWageHistoryRepository::ImportRca(qint32 ACompanyId, const QL
                 result.Messages << Format(QStringLiteral("%s %s (PESEL %s), %s - brak pracownika w firmie."), entry.LastName, entry.FirstName,
                                           entry.Pesel, monthText);
             }
-            continue;
+            return;
         }
         if (APersonId != 0 && person->Id != APersonId)
-            continue;
+            return;
         const QString name = person->LastFirstName();
         const auto skip = [&](const char* AFormat) {
             ++result.Skipped;
@@ -498,15 +498,15 @@ TWageHistoryImport TWageHistoryRepository::ImportRca(qint32 ACompanyId, const QL
             months = kept.emplace(person->Id, GetMonths(ACompanyId, person->Id)).first;
         if (TWageHistoryMonthArrayHelper::IndexOfMonth(months->second, entry.Year, entry.Month) >= 0) {
             skip("%s, %s - miesiąc jest już w historii wynagrodzeń.");
-            continue;
+            return;
         }
         if (ApprovedListCovers(person->Id, entry.Year, entry.Month)) {
             skip("%s, %s - zatwierdzona lista płac w programie.");
-            continue;
+            return;
         }
         if (entry.SicknessBase <= Currency()) {
             skip("%s, %s - bez podstawy składki chorobowej (np. cały miesiąc zasiłku albo urlopu bezpłatnego).");
-            continue;
+            return;
         }
         TWageHistoryMonth m = NewWageHistoryMonth(ACompanyId, person->Id, entry.Year, entry.Month);
         if (entry.WorkTimeDenominator > 0 && IsValidWorkTime(entry.WorkTimeNumerator, entry.WorkTimeDenominator)) {
@@ -515,7 +515,7 @@ TWageHistoryImport TWageHistoryRepository::ImportRca(qint32 ACompanyId, const QL
         }
         if (ContractSettles(ACompanyId, person->Id, entry.Year, entry.Month)) {
             skip("%s, %s - miesiąc rozliczany w programie (umowa - „W programie od”).");
-            continue;
+            return;
         }
         // The days of the month the person was employed by any contract.
         TDbQuery contracts(FPayroll->Connection(), QStringLiteral("SELECT data_rozpoczecia, data_zakonczenia FROM umowa_o_prace "
@@ -555,6 +555,18 @@ TWageHistoryImport TWageHistoryRepository::ImportRca(qint32 ACompanyId, const QL
         SaveMonth(m, AUser);
         months->second.append(m);
         ++result.Added;
+    };
+    // One person's months are stored in one transaction (one commit a person rather than a month); a
+    // refusal leaves the persons before it stored, as a month-by-month import would.
+    for (qsizetype i = 0; i < merged.size();) {
+        qsizetype end = i + 1;
+        while (end < merged.size() && merged[end].Pesel == merged[i].Pesel)
+            ++end;
+        FPayroll->InTransaction([&] {
+            for (qsizetype k = i; k < end; ++k)
+                importEntry(merged[k]);
+        });
+        i = end;
     }
     if (result.Added > 0)
         result.Messages << QStringLiteral("Miesiące z RCA mają pełny miesiąc pracy - w miesiącach z chorobą albo innymi nieobecnościami popraw dni "
