@@ -1,6 +1,7 @@
 #include "finance/statements/uBankStatement.h"
 
 #include "platform/crypto/Crypto.h"
+#include "platform/rtl/CodePage1250.h"
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
@@ -18,32 +19,6 @@
 #include <type_traits>
 
 namespace {
-
-// Windows-1250 through iconv; a byte the code page leaves undefined becomes U+FFFD.
-QString StmtDecodeCp1250(const QByteArray& ABytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "CP1250");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(ABytes); // glibc always has CP1250; keep the text rather than fail
-    QByteArray out;
-    out.reserve(ABytes.size() * 2 + 16);
-    char buffer[4096];
-    char* in = const_cast<char*>(ABytes.constData());
-    size_t inLeft = static_cast<size_t>(ABytes.size());
-    while (inLeft > 0) {
-        char* o = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &in, &inLeft, &o, &outLeft);
-        out.append(buffer, static_cast<qsizetype>(o - buffer));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            out.append("\xEF\xBF\xBD");
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    return QString::fromUtf8(out);
-}
 
 const QString& StmtPlnPrefix()
 {
@@ -157,7 +132,7 @@ QString DecodeStatementText(const QByteArray& ABytes)
     const QString utf8 = QString::fromUtf8(bytes);
     if (!utf8.contains(QChar(0xFFFD)))
         return utf8;
-    return StmtDecodeCp1250(bytes);
+    return DecodeCp1250(bytes);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "finance/transfers/uTransferFormat.h"
 
+#include "platform/rtl/CodePage1250.h"
+
 #include "platform/xml/Xml.h"
 #include "contractors/uWhiteList.h"
 #include "platform/rtl/Format.h"
@@ -207,37 +209,9 @@ int TransferModifierNumber(const QString& AName, const QString& AText, int AMin,
 
 QByteArray TransferIconvEncode(const QString& AText, const char* ACodePage)
 {
-    QByteArray in = AText.toUtf8();
-    iconv_t cd = iconv_open(ACodePage, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    QByteArray out;
+    if (!TryEncodeCodePage(AText, ACodePage, out))
         throw ETransferError(Format(QStringLiteral("Kodowanie %s nie jest dostępne w systemie."), QString::fromLatin1(ACodePage)));
-    QByteArray out(in.size() + 16, Qt::Uninitialized);
-    char* inp = in.data();
-    size_t inLeft = static_cast<size_t>(in.size());
-    size_t done = 0;
-    while (inLeft > 0) {
-        char* outp = out.data() + done;
-        size_t outLeft = static_cast<size_t>(out.size()) - done;
-        const size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-        done = static_cast<size_t>(outp - out.data());
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2 + 16);
-            continue;
-        }
-        // A character the code page cannot hold: a question mark, and on past its UTF-8 bytes.
-        if (done + 1 > static_cast<size_t>(out.size()))
-            out.resize(out.size() * 2 + 16);
-        out[static_cast<qsizetype>(done++)] = '?';
-        const auto lead = static_cast<unsigned char>(*inp);
-        size_t skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        skip = std::min(skip, inLeft);
-        inp += skip;
-        inLeft -= skip;
-    }
-    iconv_close(cd);
-    out.resize(static_cast<qsizetype>(done));
     return out;
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// The one home of the single-byte code pages Polish files come in (Windows-1250 first, CP852 for older bank
+// and payer formats), through the system's iconv.
+
+#include <QByteArray>
+#include <QString>
+
+// AText in the code page (an iconv name such as "CP1250"); a character it cannot hold becomes "?". False
+// when the system has no such code page.
+bool TryEncodeCodePage(const QString& AText, const char* ACodePage, QByteArray& AResult);
+// Windows-1250 (glibc always has it).
+QByteArray EncodeCp1250(const QString& AText);
+// Windows-1250 bytes as text; a byte the code page leaves undefined becomes U+FFFD.
+QString DecodeCp1250(const QByteArray& ABytes);
