@@ -1,8 +1,7 @@
 // The invoice list: the date filter and its widening, the KSeF column, the document actions with a
 // faked invoice window, and the KSeF runs against a faked outbox, in line and in the background.
 
-#include "InvoiceFakeGateway.h"
-#include "InvoiceWindowsFixture.h"
+#include "InvoiceKsefFakes.h"
 #include "platform/testing/TestEnvironment.h"
 #include "invoices/windows/uInvoicesForm.h"
 #include "platform/rtl/Format.h"
@@ -24,47 +23,10 @@ namespace {
 
 TDateTime ListToday() { return EncodeDate(2026, 3, 20); }
 
-// The storage phases of the outbox as a list of what the window asked.
-class TFakeOutbox : public TInvoiceKsefOutbox {
-public:
-    explicit TFakeOutbox(TInvoiceWindowsBase& ABase) : TInvoiceKsefOutbox(&ABase.Db.Connection(), ABase.CompanyId) {}
-    int Applied = 0;
-    QList<int> Prepared;
-    QString UpoXml;
-    QStringList SessionUpos;
-    TKsefOutboxPlan PrepareSend(const QList<int>& AIds, const QString& AEnvironment, const QString&) override
-    {
-        Prepared = AIds;
-        TKsefOutboxPlan plan;
-        plan.EnvironmentCode = AEnvironment;
-        plan.Skipped = Skipped;
-        if (Skipped.isEmpty())
-            for (int id : AIds)
-            plan.Invoices << TKsefOutgoingInvoice{id, {}, false, {}};
-        return plan;
-    }
-    TKsefOutboxResult Apply(const TKsefOutboxPlan&, const TKsefSendResults& AResults, const QString&) override
-    {
-        ++Applied;
-        TKsefOutboxResult r;
-        for (const TKsefSendResult& one : AResults)
-            r.Accepted += SendResultAccepted(one) ? 1 : 0;
-        return r;
-    }
-    QStringList Skipped;
-    TDateTime Deadline = 0;
-    QList<int> MarkedOutside;
-    TKsefOutboxPlan PrepareRefresh(const QString&) override { return {}; }
-    TDateTime PrepareOffline(int, const QString&, const QString&, TKsefOfflineReason, TDateTime) override { return Deadline; }
-    void MarkOutsideKsef(int AId, const QString&) override { MarkedOutside << AId; }
-    QString Upo(int) override { return UpoXml; }
-    QStringList SessionUpo(int) override { return SessionUpos; }
-};
-
 class InvoicesFormTest : public ::testing::Test {
 protected:
     TInvoiceWindowsBase Base;
-    TFakeOutbox Outbox{Base};
+    TInvoiceFakeOutbox Outbox{Base};
     std::shared_ptr<TInvoiceFakeGateway> Gateway = std::make_shared<TInvoiceFakeGateway>();
     int Edited = 0;
 

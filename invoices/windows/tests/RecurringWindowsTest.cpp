@@ -1,7 +1,6 @@
 // The recurring-invoice windows: the due list issuing, e-mailing and sending, and the templates list.
 
-#include "InvoiceFakeGateway.h"
-#include "InvoiceWindowsFixture.h"
+#include "InvoiceKsefFakes.h"
 #include "db/uAppDateText.h"
 #include "invoices/windows/ufrmRecurringDue.h"
 #include "invoices/windows/ufrmRecurringInvoices.h"
@@ -14,30 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class THeldOutbox : public TInvoiceKsefOutbox {
-public:
-    explicit THeldOutbox(TInvoiceWindowsBase& ABase) : TInvoiceKsefOutbox(&ABase.Db.Connection(), ABase.CompanyId) {}
-    TInvoiceFakeGateway* Gateway = nullptr;
-    QList<int> Prepared;
-    std::atomic<int> Applied{0};
-    TKsefOutboxPlan PrepareSend(const QList<int>& AIds, const QString& AEnvironment, const QString&) override
-    {
-        Prepared = AIds;
-        TKsefOutboxPlan plan;
-        plan.EnvironmentCode = AEnvironment;
-        for (int id : AIds)
-            plan.Invoices << TKsefOutgoingInvoice{id, {}, false, {}};
-        return plan;
-    }
-    TKsefOutboxResult Apply(const TKsefOutboxPlan&, const TKsefSendResults& AResults, const QString&) override
-    {
-        ++Applied;
-        TKsefOutboxResult r;
-        r.Accepted = static_cast<int>(AResults.size());
-        return r;
-    }
-};
 
 class RecurringWindowsTest : public ::testing::Test {
 protected:
@@ -115,8 +90,7 @@ TEST_F(RecurringWindowsTest, ClosingWaitsForABackgroundSend)
     TInvoiceFakeGateway* gateway = new TInvoiceFakeGateway;
     gateway->Hold = true;
     std::shared_ptr<IKsefInvoiceGateway> held(gateway);
-    THeldOutbox outbox{Base};
-    outbox.Gateway = gateway;
+    TInvoiceFakeOutbox outbox{Base};
     form->EnableKsef(&outbox, QStringLiteral("TEST"), [held] { return held; });
     form->CanSend() = true;
     ASSERT_EQ(form->IssueChecked(), 1);
