@@ -11,6 +11,7 @@
 #include "payroll/storage/uPayrollExtensions.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -80,6 +81,30 @@ public:
 
     // What still uses a person: "umowy o pracę", "wpisy PPK", "tytuły potrąceń", or empty.
     QString PersonUsage(qint32 APersonId);
+
+    // ---- employees and employment contracts ------------------------------------------------------------
+    // The company's persons as the register gives them; only the active ones unless AIncludeInactive.
+    TContractPersons GetEmployees(qint32 ACompanyId, bool AIncludeInactive);
+    // The company's contracts, or one person's of it (APersonId not 0): newest start first.
+    TEmploymentContracts GetContracts(qint32 ACompanyId, qint32 APersonId);
+    // False and a zeroed record when there is none.
+    bool FindContract(qint32 AId, TEmploymentContract& AContract);
+    // "UP/n/year": the largest running number of the year in the company plus one.
+    QString NextContractNumber(qint32 ACompanyId, int AYear);
+    // Whether the item's contract is the one of the person's contracts that takes the month's one-off
+    // payments (fund benefits, the holiday benefit, PPK refunds, trip payments).
+    bool IsGrantContract(const TPayrollItem& AItem, const TEmploymentContract& AContract);
+
+    // ---- changes of terms -----------------------------------------------------------------------------
+    // Oldest first; of two on one day the lower id first. Empty for contract 0.
+    TEmploymentChanges GetChanges(qint32 AContractId);
+    TEmploymentTerms TermsOn(const TEmploymentContract& AContract, TDateTime ADate);
+    // What the contract window warns about on the day (the contract's start when ADate is 0); a missing
+    // statutory value comes back as a warning, not as an error.
+    QStringList ContractWarnings(const TEmploymentContract& AContract, TDateTime ADate);
+
+    // The next "<prefix>n/year" of the company among the numbers of ATable (exact, case-sensitive match).
+    QString NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear);
 
     // ---- program-wide extension points -----------------------------------------------------------------
     static void RegisterComponentProvider(const QString& AKey, TPayrollComponentProvider AProvider);
