@@ -393,10 +393,7 @@ void TCivilContractRepository::RecalculateBills(qint32 APersonId, TDateTime AFro
 void TCivilContractRepository::ApproveBill(qint32 AId, const QString& AUser)
 {
     CcbRequireBillRight();
-    TContractBill bill;
-    if (!FindBill(AId, bill))
-        throw ECivilContractError(QStringLiteral("Nie znaleziono rachunku."));
-    CompanyById(bill.CompanyId);
+    TContractBill bill = BillOfStatusChange(AId);
     if (bill.Status == cbsApproved)
         return;
     TCivilContract contract;
@@ -404,11 +401,7 @@ void TCivilContractRepository::ApproveBill(qint32 AId, const QString& AUser)
     TContractPerson person;
     FindPerson(bill.PersonId, person);
     RunInTransaction(*FConnection, [&] {
-        TDbQuery q(*FConnection, QStringLiteral("UPDATE umowa_rachunek SET stan = 2, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
-                                                "wersja = wersja + 1 WHERE id = :id AND stan = 1"));
-        BindDbAudit(q, TDbAudit{AUser.trimmed(), FClock()});
-        SetParamInt(q, QStringLiteral("id"), AId);
-        q.ExecSQL();
+        WriteBillStatus(AId, cbsApproved, AUser);
         bill.Status = cbsApproved;
         if (FPosting)
             FPosting->BillApproved(bill, contract, person);
@@ -418,24 +411,38 @@ void TCivilContractRepository::ApproveBill(qint32 AId, const QString& AUser)
 void TCivilContractRepository::UnapproveBill(qint32 AId, const QString& AUser)
 {
     CcbRequireBillRight();
-    TContractBill bill;
-    if (!FindBill(AId, bill))
-        throw ECivilContractError(QStringLiteral("Nie znaleziono rachunku."));
-    CompanyById(bill.CompanyId);
+    const TContractBill bill = BillOfStatusChange(AId);
     if (bill.Status == cbsDraft)
         return;
     const TLedgerMonthLock lock = BillLedgerLock(bill, cbaUnapprove);
     if (lock.IsLocked())
         throw ECivilContractError(lock.UnapproveMessage(QStringLiteral("rachunku ") + bill.Number));
     RunInTransaction(*FConnection, [&] {
-        TDbQuery q(*FConnection, QStringLiteral("UPDATE umowa_rachunek SET stan = 1, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
-                                                "wersja = wersja + 1 WHERE id = :id AND stan = 2"));
-        BindDbAudit(q, TDbAudit{AUser.trimmed(), FClock()});
-        SetParamInt(q, QStringLiteral("id"), AId);
-        q.ExecSQL();
+        WriteBillStatus(AId, cbsDraft, AUser);
         if (FPosting)
             FPosting->BillUnapproved(bill);
     });
+}
+
+TContractBill TCivilContractRepository::BillOfStatusChange(qint32 AId)
+{
+    TContractBill bill;
+    if (!FindBill(AId, bill))
+        throw ECivilContractError(QStringLiteral("Nie znaleziono rachunku."));
+    CompanyById(bill.CompanyId);
+    return bill;
+}
+
+void TCivilContractRepository::WriteBillStatus(qint32 AId, TContractBillStatus AStatus, const QString& AUser)
+{
+    // Only from the other state: approving or withdrawing twice changes nothing.
+    TDbQuery q(*FConnection, QStringLiteral("UPDATE umowa_rachunek SET stan = :stan, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
+                                            "wersja = wersja + 1 WHERE id = :id AND stan = :stan_przed"));
+    SetParamInt(q, QStringLiteral("stan"), ContractBillStatusToDb(AStatus));
+    SetParamInt(q, QStringLiteral("stan_przed"), ContractBillStatusToDb(AStatus == cbsApproved ? cbsDraft : cbsApproved));
+    BindDbAudit(q, TDbAudit{AUser.trimmed(), FClock()});
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.ExecSQL();
 }
 
 QStringList TCivilContractRepository::BillWarnings(const TContractBill& ABill)

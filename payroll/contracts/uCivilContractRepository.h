@@ -233,6 +233,9 @@ private:
     void RecalculateDraftBills(qint32 APersonId, qint32 AYear, qint32 AMonth, qint32 AExceptId);
     // The calculated columns of a draft and its deduction lines; neither its version nor its audit columns.
     void StoreBillCalculation(const TContractBill& ABill);
+    // The bill an approval or its withdrawal changes ("Nie znaleziono rachunku." when gone), and the change.
+    TContractBill BillOfStatusChange(qint32 AId);
+    void WriteBillStatus(qint32 AId, TContractBillStatus AStatus, const QString& AUser);
     void SaveBillDeductions(qint32 ABillId, const TBillDeductions& ADeductions);
     // The first approved bill of ABills paid in the month of AYearMonth (0: any) or from AFromMonth on whose
     // contributions, tax or net would come out otherwise against ABills; -1 for none.
