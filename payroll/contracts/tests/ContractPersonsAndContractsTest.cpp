@@ -190,3 +190,28 @@ TEST_F(ContractBillsTest, PersonAndContractWritesNeedTheEditRight)
         EXPECT_NO_THROW(Store.SavePerson(p, QStringLiteral("ewa"))) << "the employment window edits persons too";
     }
 }
+
+TEST_F(ContractBillsTest, MovingAStatementRecalculatesFromTheEarlierOfItsTwoDays)
+{
+    const int march = AddBill(Contract, Person, QStringLiteral("R/1/2025"), Day(2025, 3, 31));
+    const int june = AddBill(Contract, Person, QStringLiteral("R/2/2025"), Day(2025, 6, 30));
+    const auto recalculated = [&] {
+        QStringList months;
+        for (const auto& [id, name] : {std::pair{march, "marzec"}, std::pair{june, "czerwiec"}})
+            if (Stored(id).PensionInsured != Currency())
+                months << QString::fromLatin1(name);
+        Exec(QStringLiteral("UPDATE umowa_rachunek SET emerytalna_ubezpieczony = 0"));
+        return months.join(u' ');
+    };
+    TPersonStatement s;
+    s.PersonId = Person;
+    s.ValidFrom = Day(2025, 3, 1);
+    Store.SaveStatement(s, QStringLiteral("anna"));
+    EXPECT_EQ(recalculated(), QStringLiteral("marzec czerwiec"));
+    s.ValidFrom = Day(2025, 6, 1);
+    Store.SaveStatement(s, QStringLiteral("anna"));
+    EXPECT_EQ(recalculated(), QStringLiteral("marzec czerwiec")) << "moved from March to June: from March";
+    s.ValidFrom = Day(2025, 4, 1);
+    Store.SaveStatement(s, QStringLiteral("anna"));
+    EXPECT_EQ(recalculated(), QStringLiteral("czerwiec")) << "moved from June to April: from April";
+}
