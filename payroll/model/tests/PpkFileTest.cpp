@@ -247,4 +247,17 @@ TEST(PpkFileTest, TextFunctions)
 }
 
 
+// The GRUPA_PPK 2.00 standard is not among the official schemas yet; once it is, the golden files must pass it.
+TEST(PpkFileTest, GoldenFilesAgainstTheStandardOnceItIsShipped)
+{
+    const QString schema = QStringLiteral(ARDENO_SOURCE_DIR "/refdata/schemas/official/ppk/GRUPA_PPK_2_00.xsd");
+    if (!QFile::exists(schema))
+        GTEST_SKIP() << "brak schematu GRUPA_PPK 2.00 (" << schema.toStdString() << ")";
+    const TXmlSchema xsd = TXmlSchema::Compile(schema);
+    for (const char* golden : {"skladka.PPK", "rejestracja.PPK", "deklaracje.PPK"}) {
+        const auto issues = xsd.Validate(TXmlDocument::Parse(Golden(golden)), true);
+        EXPECT_TRUE(issues.empty()) << golden << ": " << (issues.empty() ? std::string() : issues.front().Text().toStdString());
+    }
+}
+
 } // namespace
