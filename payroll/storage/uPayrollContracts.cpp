@@ -3,6 +3,8 @@
 
 #include "payroll/storage/uPayrollRepository.h"
 
+#include "payroll/storage/uPayrollStoreInternal.h"
+
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
@@ -26,18 +28,6 @@ const char* const ContractSelect =
     "u.rozliczana_od, w.nazwisko, w.imie FROM umowa_o_prace u JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca "
     "WHERE ";
 
-// A NULL date is 0; a stored date keeps no time of day.
-TDateTime Day(const TDbRow& ARow, const char* AColumn)
-{
-    return ARow.IsNull(AColumn) ? TDateTime(0) : DateOf(ARow.DateTime(AColumn));
-}
-
-// Only a stored 1 is set: another value written by hand does not count as a yes.
-bool Flag(const TDbRow& ARow, const char* AColumn)
-{
-    return ARow.Int(AColumn) == 1;
-}
-
 TEmploymentContract ReadContract(const TDbRow& r)
 {
     TEmploymentContract c;
@@ -46,9 +36,9 @@ TEmploymentContract ReadContract(const TDbRow& r)
     c.PersonId = r.Int("id_umowa_wykonawca");
     c.Number = r.Text("numer");
     c.Kind = EmploymentKindFromDb(r.Int("rodzaj"));
-    c.ConclusionDate = Day(r, "data_zawarcia");
-    c.StartDate = Day(r, "data_rozpoczecia");
-    c.EndDate = Day(r, "data_zakonczenia");
+    c.ConclusionDate = PayrollRowDay(r, "data_zawarcia");
+    c.StartDate = PayrollRowDay(r, "data_rozpoczecia");
+    c.EndDate = PayrollRowDay(r, "data_zakonczenia");
     c.Position = r.Text("stanowisko");
     c.WorkTimeNumerator = r.Int("etat_licznik");
     c.WorkTimeDenominator = r.Int("etat_mianownik");
@@ -63,24 +53,24 @@ TEmploymentContract ReadContract(const TDbRow& r)
     c.ModifiedBy = r.Text("zmienil");
     c.ModifiedAt = r.DateTime("data_modyfikacji");
     c.Version = r.Int("wersja");
-    c.SicknessInsuredFrom = Day(r, "ubezpieczenie_chorobowe_od");
-    c.NoWaitingPeriod = Flag(r, "bez_okresu_wyczekiwania");
+    c.SicknessInsuredFrom = PayrollRowDay(r, "ubezpieczenie_chorobowe_od");
+    c.NoWaitingPeriod = PayrollRowFlag(r, "bez_okresu_wyczekiwania");
     c.PreviousSickDays = r.Int("dni_chorobowe_poprzednio");
     c.PriorExperienceMonths = r.Int("staz_przed_umowa");
     c.Education = EducationLevelFromDb(r.Int("wyksztalcenie"));
-    c.FirstJob = Flag(r, "pierwsza_praca");
+    c.FirstJob = PayrollRowFlag(r, "pierwsza_praca");
     c.WorkTimeSystem = WorkTimeSystemFromDb(r.Int("system_czasu_pracy"));
     c.SettlementMonths = r.Int("okres_rozliczeniowy");
-    c.LimitedNightWork = Flag(r, "praca_nocna_8");
+    c.LimitedNightWork = PayrollRowFlag(r, "praca_nocna_8");
     c.OccupationCode = r.Text("kod_zawodu");
     c.TerminationModeCode = r.Text("rozwiazanie_tryb");
     c.TerminationLegalCode = r.Text("rozwiazanie_podstawa");
     c.TerminationLegalText = r.Text("rozwiazanie_podstawa_opis");
     c.TerminationInitiatedBy = r.Int("rozwiazanie_strona");
-    c.SpecialConditions = Flag(r, "warunki_szczegolne");
-    c.FundsExemptTo = Day(r, "zwolnienie_fp_do");
+    c.SpecialConditions = PayrollRowFlag(r, "warunki_szczegolne");
+    c.FundsExemptTo = PayrollRowDay(r, "zwolnienie_fp_do");
     c.WorkPlace = r.Text("miejsce_pracy");
-    c.SettledFrom = Day(r, "rozliczana_od");
+    c.SettledFrom = PayrollRowDay(r, "rozliczana_od");
     c.PersonName = (r.Text("nazwisko").trimmed() + QLatin1Char(' ') + r.Text("imie").trimmed()).trimmed();
     return c;
 }
@@ -192,7 +182,7 @@ TEmploymentChanges TPayrollRepository::GetChanges(qint32 AContractId)
         TEmploymentChange c;
         c.Id = r.Int("id");
         c.ContractId = r.Int("id_umowa_o_prace");
-        c.ValidFrom = Day(r, "obowiazuje_od");
+        c.ValidFrom = PayrollRowDay(r, "obowiazuje_od");
         c.Position = r.Text("stanowisko");
         c.WorkTimeNumerator = r.Int("etat_licznik");
         c.WorkTimeDenominator = r.Int("etat_mianownik");

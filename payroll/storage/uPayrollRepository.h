@@ -103,6 +103,29 @@ public:
     // statutory value comes back as a warning, not as an error.
     QStringList ContractWarnings(const TEmploymentContract& AContract, TDateTime ADate);
 
+    // ---- payroll items --------------------------------------------------------------------------------
+    // One list's items by person name (case ignored), then id.
+    TPayrollItems GetItems(qint32 APayrollId);
+    // False and an empty record when there is none.
+    bool FindItem(qint32 AId, TPayrollItem& AItem);
+    // Every item of the person, approved and draft, by id.
+    TPayrollItems GetPersonItems(qint32 APersonId);
+    // The company's items by id; with AYear only those of that payroll year or paid in it.
+    TPayrollItems GetCompanyItems(qint32 ACompanyId, int AYear);
+    // Items with their components and deductions under an SQL condition over p, l, u and w whose named
+    // parameters are integers; the component and deduction statements run only when an item was read.
+    TPayrollItems LoadItems(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues);
+    // The head row and every component; the new id. Writers run inside the caller's transaction.
+    qint32 InsertItem(const TPayrollItem& AItem);
+    // Replaces every component row of a stored item, numbered 1, 2, 3 …
+    void WriteComponents(const TPayrollItem& AItem);
+    // Stores a calculation: the calculated columns, the basic salary from the contract by its id, the other
+    // contract components (from 500) and the calculated ones (from 1000) anew, and the deductions; the rows
+    // the user entered stay.
+    void UpdateItemCalculation(const TPayrollItem& AItem);
+    // Every civil-contract bill of the person; none for a person not in the register.
+    TContractBills PersonBills(qint32 APersonId);
+
     // The next "<prefix>n/year" of the company among the numbers of ATable (exact, case-sensitive match).
     QString NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear);
 

@@ -1,0 +1,414 @@
+// Payroll items with their pay components and deductions: the shared loader, the head row of a new item,
+// the user's components and the stored result of a calculation.
+
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "payroll/storage/uPayrollStoreInternal.h"
+
+#include "db/uDbParams.h"
+#include "db/uDbWrite.h"
+#include "payroll/model/uPayrollDeductions.h"
+#include "payroll/model/uPayrollTypes.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QCollator>
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+// One calculated column: a money, whole-number or date member of the item; the few others by name.
+struct TCalcColumn {
+    const char* Name;
+    Currency TPayrollItem::*Money = nullptr;
+    qint32 TPayrollItem::*Int = nullptr;
+    TDateTime TPayrollItem::*Date = nullptr;
+};
+
+TCalcColumn M(const char* AName, Currency TPayrollItem::*AField) { return {AName, AField, nullptr, nullptr}; }
+TCalcColumn I(const char* AName, qint32 TPayrollItem::*AField) { return {AName, nullptr, AField, nullptr}; }
+TCalcColumn D(const char* AName, TDateTime TPayrollItem::*AField) { return {AName, nullptr, nullptr, AField}; }
+TCalcColumn Other(const char* AName) { return {AName, nullptr, nullptr, nullptr}; }
+
+// Read and written in this order.
+const std::vector<TCalcColumn>& CalcColumns()
+{
+    using P = TPayrollItem;
+    static const std::vector<TCalcColumn> columns = {
+        D("okres_od", &P::PeriodFrom), D("okres_do", &P::PeriodTo), M("godziny_miesiaca", &P::MonthHours),
+        M("godziny_okresu", &P::PeriodHours), M("godziny_pracy", &P::WorkHours), Other("etat_licznik"), Other("etat_mianownik"),
+        M("brutto", &P::Gross), Other("kod_tytulu"), M("podstawa_emerytalna", &P::PensionBase),
+        M("podstawa_spoleczna", &P::SocialBase), M("podstawa_zdrowotna", &P::HealthBase),
+        M("emerytalna_ubezpieczony", &P::PensionInsured), M("emerytalna_platnik", &P::PensionPayer),
+        M("rentowa_ubezpieczony", &P::DisabilityInsured), M("rentowa_platnik", &P::DisabilityPayer),
+        M("chorobowa", &P::Sickness), M("wypadkowa", &P::Accident), M("fp", &P::LaborFund), M("fgsp", &P::Fgsp),
+        M("zdrowotna_pelna", &P::HealthFull), M("zdrowotna", &P::Health), M("przychod", &P::TaxRevenue),
+        M("przychod_zwolniony", &P::ExemptRevenue), Other("ulga"), M("skladki_odliczone", &P::DeductedSocial),
+        M("koszty", &P::Costs), M("koszty_autorskie", &P::CopyrightCosts), M("dochod", &P::Income),
+        M("podstawa_podatku", &P::TaxBase), M("podstawa_32", &P::TaxBaseHigh), M("pit2", &P::Pit2Reduction),
+        M("podatek", &P::Tax), M("do_wyplaty", &P::Net), I("dni_wymagane", &P::RequiredDays),
+        I("dni_przepracowane", &P::WorkedDays), I("dni_usprawiedliwione", &P::JustifiedDays),
+        I("dni_chorobowe", &P::SickPayDays), I("dni_zasilku", &P::BenefitDays),
+        M("potracenie_usprawiedliwione", &P::JustifiedDeduction), M("potracenie_inne", &P::OtherDeduction),
+        M("nadgodziny_50", &P::Overtime50), M("nadgodziny_100", &P::Overtime100), M("godziny_nocne", &P::NightHours),
+        Other("godziny_reczne"), M("ppk_podstawa", &P::PpkBase), M("ppk_pracownik", &P::PpkEmployee),
+        M("ppk_pracownik_dodatkowa", &P::PpkEmployeeExtra), M("ppk_pracodawca", &P::PpkEmployer),
+        M("ppk_pracodawca_dodatkowa", &P::PpkEmployerExtra), M("ppk_przychod", &P::PpkIncome),
+        M("kwota_wolna", &P::FreeAmount), M("potracenia", &P::DeductionTotal), M("zasilki", &P::Benefit),
+        M("zasilki_zaliczka", &P::BenefitTax), M("macierzynski", &P::Maternity),
+        M("macierzynski_zwolniony", &P::MaternityExempt), M("macierzynski_zaliczka", &P::MaternityTax),
+        M("macierzynski_podstawa", &P::MaternityPensionBase), M("macierzynski_emerytalna", &P::MaternityPension),
+        M("macierzynski_rentowa", &P::MaternityDisability), M("podwyzszenie", &P::ParentalTopUp),
+        M("swiadczenie_rodzicielskie", &P::ParentalMinimum), M("swiadczenie_rodzicielskie_zasilek", &P::ParentalMinimumBenefit),
+        M("fep", &P::Fep), M("swiadczenie_rodzicielskie_inne", &P::ParentalOtherBenefit), M("zfss", &P::SocialBenefits),
+        M("zfss_zwolniony", &P::SocialExempt), M("bez_wyplaty", &P::NoPayout),
+    };
+    return columns;
+}
+
+bool Is(const TCalcColumn& AColumn, const char* AName)
+{
+    return std::strcmp(AColumn.Name, AName) == 0;
+}
+
+const QString& ItemColumnList()
+{
+    static const QString list = [] {
+        QString s = QStringLiteral("p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca");
+        for (const TCalcColumn& c : CalcColumns())
+            s += QStringLiteral(", p.") + QLatin1String(c.Name);
+        return s + QStringLiteral(", p.uwagi, l.numer AS numer_listy, l.rok, l.miesiac, l.data_wyplaty, l.stan AS stan_listy, "
+                                  "l.stopa_wypadkowa, l.id_firma, u.numer AS numer_umowy, w.nazwisko, w.imie");
+    }();
+    return list;
+}
+
+const char* const ItemJoins =
+    " JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u ON u.id = p.id_umowa_o_prace "
+    "JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE ";
+
+TPayrollItem ReadItem(const TDbRow& r)
+{
+    TPayrollItem item;
+    item.Id = r.Int("id");
+    item.PayrollId = r.Int("id_lista_plac");
+    item.ContractId = r.Int("id_umowa_o_prace");
+    item.PersonId = r.Int("id_umowa_wykonawca");
+    for (const TCalcColumn& c : CalcColumns()) {
+        if (c.Money)
+            item.*c.Money = r.Money(c.Name);
+        else if (c.Int)
+            item.*c.Int = r.Int(c.Name);
+        else if (c.Date)
+            item.*c.Date = PayrollRowDay(r, c.Name);
+        else if (Is(c, "etat_licznik"))
+            item.WorkTimeNumerator = r.Int(c.Name);
+        else if (Is(c, "etat_mianownik"))
+            item.WorkTimeDenominator = r.Int(c.Name);
+        else if (Is(c, "kod_tytulu"))
+            item.InsuranceCode = r.Text(c.Name);
+        else if (Is(c, "ulga"))
+            item.Relief = BillReliefFromDb(r.Int(c.Name));
+        else if (Is(c, "godziny_reczne"))
+            item.ManualHours = PayrollRowFlag(r, c.Name);
+    }
+    item.Notes = r.Text("uwagi");
+    item.PayrollNumber = r.Text("numer_listy");
+    item.Year = r.Int("rok");
+    item.Month = r.Int("miesiac");
+    item.PaymentDate = PayrollRowDay(r, "data_wyplaty");
+    item.PayrollStatus = PayrollStatusFromDb(r.Int("stan_listy"));
+    item.AccidentRate = r.Money("stopa_wypadkowa");
+    item.CompanyId = r.Int("id_firma");
+    item.ContractNumber = r.Text("numer_umowy");
+    item.PersonName = (r.Text("nazwisko") + QLatin1Char(' ') + r.Text("imie")).trimmed();
+    return item;
+}
+
+TPayComponent ReadComponent(const TDbRow& r)
+{
+    TPayComponent c;
+    c.Id = r.Int("id");
+    c.ItemId = r.Int("id_lista_plac_pozycja");
+    c.Kind = PayComponentKindFromDb(r.Int("rodzaj"));
+    c.Name = r.Text("nazwa");
+    c.Amount = r.Money("kwota");
+    c.Fixed = PayrollRowFlag(r, "staly");
+    c.Zus = PayrollRowFlag(r, "zus");
+    c.Pit = PayrollRowFlag(r, "pit");
+    c.SicknessBase = PayrollRowFlag(r, "chorobowe");
+    c.Auto = PayrollRowFlag(r, "z_umowy");
+    c.Order = r.Int("kolejnosc");
+    c.BonusPeriod = BonusPeriodFromDb(r.Int("okres_premii"));
+    c.ForFrom = PayrollRowDay(r, "za_okres_od");
+    c.ForTo = PayrollRowDay(r, "za_okres_do");
+    c.SourceId = r.Int("id_zrodla");
+    c.NoPayout = PayrollRowFlag(r, "bez_wyplaty");
+    c.SocialExempt = PayrollRowFlag(r, "zfss_zwolnienie");
+    return c;
+}
+
+void BindAll(TDbQuery& AQuery, const QStringList& ANames, const QList<qint32>& AValues)
+{
+    for (int i = 0; i < ANames.size(); ++i)
+        AQuery.ParamByName(ANames[i]).SetAsInteger(AValues.value(i));
+}
+
+// Amounts go to DECIMAL(…, 2) columns at their scale, as SQL Server would store them.
+void SetParamMoney(TDbQuery& AQuery, const QString& AName, Currency AValue)
+{
+    SetParamCurrency(AQuery, AName, RoundMoney(AValue));
+}
+
+void SetComponentParams(TDbQuery& Q, qint32 AItemId, const TPayComponent& C, int AOrder, bool ATrimName)
+{
+    SetParamInt(Q, QStringLiteral("id_lista_plac_pozycja"), AItemId);
+    SetParamInt(Q, QStringLiteral("rodzaj"), PayComponentKindToDb(C.Kind));
+    SetParamText(Q, QStringLiteral("nazwa"), ATrimName ? C.Name.trimmed() : C.Name);
+    SetParamMoney(Q, QStringLiteral("kwota"), C.Amount);
+    SetParamInt(Q, QStringLiteral("staly"), C.Fixed ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("zus"), C.Zus ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("pit"), C.Pit ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("chorobowe"), C.SicknessBase ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("z_umowy"), C.Auto ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("kolejnosc"), AOrder);
+    SetParamInt(Q, QStringLiteral("okres_premii"), BonusPeriodToDb(C.BonusPeriod));
+    SetParamDate(Q, QStringLiteral("za_okres_od"), C.ForFrom);
+    SetParamDate(Q, QStringLiteral("za_okres_do"), C.ForTo);
+    SetParamInt(Q, QStringLiteral("id_zrodla"), C.SourceId);
+    SetParamInt(Q, QStringLiteral("bez_wyplaty"), C.NoPayout ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("zfss_zwolnienie"), C.SocialExempt ? 1 : 0);
+}
+
+const char* const ComponentInsert =
+    "INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, staly, zus, pit, chorobowe, z_umowy, "
+    "kolejnosc, okres_premii, za_okres_od, za_okres_do, id_zrodla, bez_wyplaty, zfss_zwolnienie) VALUES "
+    "(:id_lista_plac_pozycja, :rodzaj, :nazwa, :kwota, :staly, :zus, :pit, :chorobowe, :z_umowy, :kolejnosc, :okres_premii, "
+    ":za_okres_od, :za_okres_do, :id_zrodla, :bez_wyplaty, :zfss_zwolnienie)";
+
+void ExecForItem(TPayrollRepository& ARepo, const QString& ASql, qint32 AItemId)
+{
+    auto q = ARepo.NewQuery(ASql);
+    SetParamInt(*q, QStringLiteral("id"), AItemId);
+    q->ExecSQL();
+}
+
+} // namespace
+
+TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues)
+{
+    TPayrollItems items;
+    auto q = NewQuery(QStringLiteral("SELECT ") + ItemColumnList() + QStringLiteral(" FROM lista_plac_pozycja p") +
+                      QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY p.id"));
+    BindAll(*q, AParamNames, AParamValues);
+    {
+        TDbRow row(*q);
+        for (q->Open(); !q->Eof(); q->Next())
+            items << ReadItem(row);
+    }
+    if (items.isEmpty())
+        return items;
+    QHash<qint32, int> at;
+    for (int i = 0; i < items.size(); ++i)
+        at.insert(items[i].Id, i);
+
+    q->SetSQL(QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.pit, s.chorobowe, "
+                             "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do, s.id_zrodla, s.bez_wyplaty, "
+                             "s.zfss_zwolnienie FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja") +
+              QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"));
+    BindAll(*q, AParamNames, AParamValues);
+    {
+        TDbRow row(*q);
+        for (q->Open(); !q->Eof(); q->Next()) {
+            TPayComponent c = ReadComponent(row);
+            if (const auto it = at.constFind(c.ItemId); it != at.cend())
+                items[*it].Components << c;
+        }
+    }
+
+    q->SetSQL(QStringLiteral("SELECT d.id, d.id_lista_plac_pozycja, d.id_potracenie, d.kwota, t.rodzaj, t.wierzyciel, t.sygnatura "
+                             "FROM lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie "
+                             "JOIN lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja") +
+              QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"));
+    BindAll(*q, AParamNames, AParamValues);
+    TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        TItemDeduction d;
+        d.Id = row.Int("id");
+        d.ItemId = row.Int("id_lista_plac_pozycja");
+        d.TitleId = row.Int("id_potracenie");
+        d.Amount = row.Money("kwota");
+        TDeductionTitle title;
+        title.Kind = DeductionKindFromDb(row.Int("rodzaj"));
+        title.Creditor = row.Text("wierzyciel");
+        title.Reference = row.Text("sygnatura");
+        d.Kind = title.Kind;
+        d.Description = title.DisplayText();
+        if (const auto it = at.constFind(d.ItemId); it != at.cend())
+            items[*it].Deductions << d;
+    }
+    return items;
+}
+
+TPayrollItems TPayrollRepository::GetItems(qint32 APayrollId)
+{
+    TPayrollItems items = LoadItems(QStringLiteral("p.id_lista_plac = :id"), {QStringLiteral("id")}, {APayrollId});
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&](const TPayrollItem& A, const TPayrollItem& B) {
+        const int byName = collator.compare(A.PersonName, B.PersonName);
+        return byName != 0 ? byName < 0 : A.Id < B.Id;
+    });
+    return items;
+}
+
+bool TPayrollRepository::FindItem(qint32 AId, TPayrollItem& AItem)
+{
+    const TPayrollItems found = LoadItems(QStringLiteral("p.id = :id"), {QStringLiteral("id")}, {AId});
+    AItem = found.isEmpty() ? TPayrollItem() : found.first();
+    return !found.isEmpty();
+}
+
+TPayrollItems TPayrollRepository::GetPersonItems(qint32 APersonId)
+{
+    return LoadItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {QStringLiteral("id")}, {APersonId});
+}
+
+TPayrollItems TPayrollRepository::GetCompanyItems(qint32 ACompanyId, int AYear)
+{
+    TPayrollItems items = LoadItems(QStringLiteral("l.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId});
+    if (AYear != 0)
+        items.removeIf([&](const TPayrollItem& AItem) {
+            return AItem.Year != AYear && (AItem.PaymentDate == 0 || ToQDate(AItem.PaymentDate).year() != AYear);
+        });
+    return items;
+}
+
+qint32 TPayrollRepository::InsertItem(const TPayrollItem& AItem)
+{
+    const qint32 id = DbInsertReturningId(
+        *FConnection, QStringLiteral("lista_plac_pozycja"),
+        {QStringLiteral("id_lista_plac"), QStringLiteral("id_umowa_o_prace"), QStringLiteral("id_umowa_wykonawca"),
+         QStringLiteral("godziny_pracy"), QStringLiteral("uwagi"), QStringLiteral("nadgodziny_50"), QStringLiteral("nadgodziny_100"),
+         QStringLiteral("godziny_nocne"), QStringLiteral("godziny_reczne")},
+        [&](TDbQuery& Q) {
+            SetParamInt(Q, QStringLiteral("id_lista_plac"), AItem.PayrollId);
+            SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), AItem.ContractId);
+            SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), AItem.PersonId);
+            SetParamMoney(Q, QStringLiteral("godziny_pracy"), AItem.WorkHours);
+            SetParamText(Q, QStringLiteral("uwagi"), AItem.Notes.trimmed());
+            SetParamMoney(Q, QStringLiteral("nadgodziny_50"), AItem.Overtime50);
+            SetParamMoney(Q, QStringLiteral("nadgodziny_100"), AItem.Overtime100);
+            SetParamMoney(Q, QStringLiteral("godziny_nocne"), AItem.NightHours);
+            SetParamInt(Q, QStringLiteral("godziny_reczne"), AItem.ManualHours ? 1 : 0);
+        });
+    TPayrollItem stored = AItem;
+    stored.Id = id;
+    WriteComponents(stored);
+    return id;
+}
+
+void TPayrollRepository::WriteComponents(const TPayrollItem& AItem)
+{
+    ExecForItem(*this, QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id"), AItem.Id);
+    auto q = NewQuery(QLatin1String(ComponentInsert));
+    for (int i = 0; i < AItem.Components.size(); ++i) {
+        SetComponentParams(*q, AItem.Id, AItem.Components[i], i + 1, true);
+        q->ExecSQL();
+    }
+}
+
+void TPayrollRepository::UpdateItemCalculation(const TPayrollItem& AItem)
+{
+    QStringList sets;
+    for (const TCalcColumn& c : CalcColumns())
+        sets << QStringLiteral("%1 = :%1").arg(QLatin1String(c.Name));
+    auto q = NewQuery(QStringLiteral("UPDATE lista_plac_pozycja SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id"));
+    for (const TCalcColumn& c : CalcColumns()) {
+        const QString name = QLatin1String(c.Name);
+        if (c.Money)
+            SetParamMoney(*q, name, AItem.*c.Money);
+        else if (c.Int)
+            SetParamInt(*q, name, AItem.*c.Int);
+        else if (c.Date)
+            SetParamDate(*q, name, AItem.*c.Date);
+        else if (Is(c, "etat_licznik"))
+            SetParamInt(*q, name, std::max(AItem.WorkTimeNumerator, 1));
+        else if (Is(c, "etat_mianownik"))
+            SetParamInt(*q, name, std::max(AItem.WorkTimeDenominator, 1));
+        else if (Is(c, "kod_tytulu"))
+            SetParamText(*q, name, AItem.InsuranceCode);
+        else if (Is(c, "ulga"))
+            SetParamInt(*q, name, BillReliefToDb(AItem.Relief));
+        else if (Is(c, "godziny_reczne"))
+            SetParamInt(*q, name, AItem.ManualHours ? 1 : 0);
+    }
+    SetParamInt(*q, QStringLiteral("id"), AItem.Id);
+    q->ExecSQL();
+
+    auto basic = NewQuery(QStringLiteral("UPDATE lista_plac_skladnik SET kwota = :kwota WHERE id = :id AND z_umowy = 1"));
+    for (const TPayComponent& c : AItem.Components)
+        if (c.Auto && c.Kind == TPayComponentKind::pckBasic && c.Id != 0) {
+            SetParamMoney(*basic, QStringLiteral("kwota"), c.Amount);
+            SetParamInt(*basic, QStringLiteral("id"), c.Id);
+            basic->ExecSQL();
+        }
+
+    auto drop = NewQuery(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id AND z_umowy = 1 AND "
+                                        "id_zrodla > 0 AND rodzaj <> :zasadnicze AND rodzaj < :wyliczane"));
+    SetParamInt(*drop, QStringLiteral("id"), AItem.Id);
+    SetParamInt(*drop, QStringLiteral("zasadnicze"), PayComponentKindToDb(TPayComponentKind::pckBasic));
+    SetParamInt(*drop, QStringLiteral("wyliczane"), PayComponentKindToDb(TPayComponentKind::pckSickPay));
+    drop->ExecSQL();
+    auto contract = NewQuery(QStringLiteral(
+        "INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, staly, zus, pit, chorobowe, z_umowy, "
+        "kolejnosc, okres_premii, id_zrodla, bez_wyplaty, zfss_zwolnienie) VALUES (:id_lista_plac_pozycja, :rodzaj, :nazwa, "
+        ":kwota, :staly, :zus, :pit, :chorobowe, 1, :kolejnosc, 0, :id_zrodla, 0, 0)"));
+    for (int i = 0; i < AItem.Components.size(); ++i)
+        if (AItem.Components[i].Auto && AItem.Components[i].IsContractComponent()) {
+            SetComponentParams(*contract, AItem.Id, AItem.Components[i], 500 + i, true);
+            contract->ExecSQL();
+        }
+
+    auto calculated = NewQuery(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id AND rodzaj >= :rodzaj"));
+    SetParamInt(*calculated, QStringLiteral("id"), AItem.Id);
+    SetParamInt(*calculated, QStringLiteral("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckSickPay));
+    calculated->ExecSQL();
+    calculated->SetSQL(QStringLiteral(
+        "INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, staly, zus, pit, chorobowe, z_umowy, "
+        "kolejnosc, okres_premii, za_okres_od, za_okres_do, id_zrodla, bez_wyplaty, zfss_zwolnienie) VALUES "
+        "(:id_lista_plac_pozycja, :rodzaj, :nazwa, :kwota, 0, :zus, :pit, :chorobowe, 0, :kolejnosc, :okres_premii, "
+        ":za_okres_od, :za_okres_do, :id_zrodla, :bez_wyplaty, :zfss_zwolnienie)"));
+    for (int i = 0; i < AItem.Components.size(); ++i)
+        if (AItem.Components[i].IsCalculated()) {
+            SetComponentParams(*calculated, AItem.Id, AItem.Components[i], 1000 + i, false);
+            calculated->ExecSQL();
+        }
+
+    ExecForItem(*this, QStringLiteral("DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id"), AItem.Id);
+    if (AItem.Deductions.isEmpty())
+        return;
+    auto deduction = NewQuery(QStringLiteral("INSERT INTO lista_plac_potracenie (id_lista_plac_pozycja, id_potracenie, kwota) "
+                                             "VALUES (:id_lista_plac_pozycja, :id_potracenie, :kwota)"));
+    for (const TItemDeduction& d : AItem.Deductions) {
+        SetParamInt(*deduction, QStringLiteral("id_lista_plac_pozycja"), AItem.Id);
+        SetParamInt(*deduction, QStringLiteral("id_potracenie"), d.TitleId);
+        SetParamMoney(*deduction, QStringLiteral("kwota"), d.Amount);
+        deduction->ExecSQL();
+    }
+}
+
+TContractBills TPayrollRepository::PersonBills(qint32 APersonId)
+{
+    TContractPerson person;
+    if (!FPersons->FindPerson(APersonId, person))
+        return {};
+    TContractBillFilter filter;
+    filter.Year = 0;
+    filter.Month = 0;
+    filter.ContractId = 0;
+    filter.PersonId = APersonId;
+    return FPersons->GetBills(person.CompanyId, filter);
+}
