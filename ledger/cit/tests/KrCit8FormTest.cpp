@@ -3,6 +3,7 @@
 #include "CitTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/LogText.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "efiling/testing/EDeclarationFakeServer.h"
@@ -135,16 +136,7 @@ struct TKrCit8FormWorld {
         }
     }
 
-    TCompany AddFirm(const QString& AName, const QString& ANip)
-    {
-        TCompany c;
-        InitCompany(c, TCompanyKind::ckBusiness);
-        c.ShortName = AName;
-        c.Name = AName + QStringLiteral(" sp. z o.o.");
-        c.Nip = ANip;
-        Companies.Save(c);
-        return c;
-    }
+    TCompany AddFirm(const QString& AName, const QString& ANip) { return StoredCompany(Db, Db.AddCompany(AName, ANip)); }
 
     // The window on 15.03.2026 with every hook answered here; the schema check answers SchemaAnswer.
     std::unique_ptr<TfrmKrCit8> Form(TUserPermissions ARights = Cit8AllRights, qint32 AYearId = 0, const TCompany* ACompany = nullptr)

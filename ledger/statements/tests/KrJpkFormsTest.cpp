@@ -1,6 +1,7 @@
 #include "KrJpkTestSupport.h"
 #include "ledger/core/testing/KrBooksTestBase.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/StoredCompany.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "efiling/testing/OfficialSendClicks.h"
@@ -141,16 +142,7 @@ struct TKrJpkFormsWorld {
     }
     ~TKrJpkFormsWorld() { UnregisterKrJournalModule(); }
 
-    TCompany AddFirm(const QString& AName, const QString& ANip)
-    {
-        TCompany c;
-        InitCompany(c, TCompanyKind::ckBusiness);
-        c.ShortName = AName;
-        c.Name = AName + QStringLiteral(" sp. z o.o.");
-        c.Nip = ANip;
-        Companies.Save(c);
-        return c;
-    }
+    TCompany AddFirm(const QString& AName, const QString& ANip) { return StoredCompany(Db, Db.AddCompany(AName, ANip)); }
     void Account(const char* ANumber, TKrAccountKind AKind, const char* AS12_1)
     {
         TKrAccount a;
