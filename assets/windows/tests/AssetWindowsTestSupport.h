@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the fixed-asset window tests.
 
+#include "platform/data/DbQuery.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 #include "users/uUsers.h"
 
@@ -35,4 +36,18 @@ inline void TabTo(QWidget* AControl, int AMost = 30)
     for (int i = 0; i < AMost && QApplication::focusWidget() != AControl; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), AControl);
+}
+
+// A JPK_VAT file of the month accepted by the ministry (made at ACreatedAt), which closes the month.
+inline void AddAcceptedJpk(TDbConnection& AConnection, int ACompanyId, int AYear, int AMonth, const QString& ACreatedAt)
+{
+    TDbQuery q(AConnection,
+               QStringLiteral("INSERT INTO rejestr_vat_jpk (id_firma, rok, miesiac, wariant, cel, srodowisko, nazwa_pliku, plik_xml, "
+                              "skrot_pliku, numer_referencyjny, kod_statusu, data_utworzenia, korekta_otwarta) VALUES (:f, :r, :m, 1, "
+                              "1, 'PROD', 'JPK.xml', '<JPK/>', 'skrot', 'R1', 200, :d, 0)"));
+    q.ParamByName(QStringLiteral("f")).SetAsInteger(ACompanyId);
+    q.ParamByName(QStringLiteral("r")).SetAsInteger(AYear);
+    q.ParamByName(QStringLiteral("m")).SetAsInteger(AMonth);
+    q.ParamByName(QStringLiteral("d")).SetAsString(ACreatedAt);
+    q.ExecSQL();
 }

@@ -96,17 +96,7 @@ struct TDisposalBase {
     }
 
     // A JPK_VAT file accepted by the ministry closes its month.
-    void AcceptedJpk(int AYear, int AMonth)
-    {
-        TDbQuery q(Db.Connection(),
-                   QStringLiteral("INSERT INTO rejestr_vat_jpk (id_firma, rok, miesiac, wariant, cel, srodowisko, nazwa_pliku, plik_xml, "
-                                  "skrot_pliku, numer_referencyjny, kod_statusu, data_utworzenia, korekta_otwarta) VALUES (:f, :r, :m, 1, "
-                                  "1, 'PROD', 'JPK.xml', '<JPK/>', 'skrot', 'R1', 200, '2025-07-10 10:00:00.000', 0)"));
-        q.ParamByName(QStringLiteral("f")).SetAsInteger(CompanyId);
-        q.ParamByName(QStringLiteral("r")).SetAsInteger(AYear);
-        q.ParamByName(QStringLiteral("m")).SetAsInteger(AMonth);
-        q.ExecSQL();
-    }
+    void AcceptedJpk(int AYear, int AMonth) { AddAcceptedJpk(Db.Connection(), CompanyId, AYear, AMonth, QStringLiteral("2025-07-10 10:00:00.000")); }
 };
 
 class FixedAssetDisposalFormTest : public ::testing::Test, protected TDisposalBase {};

@@ -1,5 +1,6 @@
 // The window of the fixed assets' VAT corrections over the real register and VAT register.
 
+#include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "assets/windows/uVatAdjustments91Form.h"
 
 #include "db/testing/FixedSessionUser.h"
@@ -63,17 +64,7 @@ struct TVa91Base {
     }
 
     // A JPK_VAT file accepted by the ministry closes its month.
-    void AcceptedJpk(int AYear, int AMonth)
-    {
-        TDbQuery q(Db.Connection(),
-                   QStringLiteral("INSERT INTO rejestr_vat_jpk (id_firma, rok, miesiac, wariant, cel, srodowisko, nazwa_pliku, plik_xml, "
-                                  "skrot_pliku, numer_referencyjny, kod_statusu, data_utworzenia, korekta_otwarta) VALUES (:f, :r, :m, 1, "
-                                  "1, 'PROD', 'JPK.xml', '<JPK/>', 'skrot', 'R1', 200, '2025-02-10 10:00:00.000', 0)"));
-        q.ParamByName(QStringLiteral("f")).SetAsInteger(CompanyId);
-        q.ParamByName(QStringLiteral("r")).SetAsInteger(AYear);
-        q.ParamByName(QStringLiteral("m")).SetAsInteger(AMonth);
-        q.ExecSQL();
-    }
+    void AcceptedJpk(int AYear, int AMonth) { AddAcceptedJpk(Db.Connection(), CompanyId, AYear, AMonth, QStringLiteral("2025-02-10 10:00:00.000")); }
 
     std::unique_ptr<TfrmVatAdjustments91> Window(bool AWithVat = true, TDateTime AToday = EncodeDate(2025, 6, 15))
     {
