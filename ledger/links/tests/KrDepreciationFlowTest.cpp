@@ -18,6 +18,39 @@ bool KrDepModulesRegistered()
         && RegisterKrSourceSettingsMigrations() && RegisterFixedAssetMigrations();
 }
 
+TCompany SavedDelta(TCompanyRepository& ACompanies)
+{
+    TCompany firm;
+    InitCompany(firm, TCompanyKind::ckBusiness);
+    firm.ShortName = QStringLiteral("Delta");
+    firm.Name = QStringLiteral("Delta sp. z o.o.");
+    firm.Nip = QStringLiteral("5260250274");
+    ACompanies.Save(firm);
+    return firm;
+}
+
+TUser KrDepAdmin()
+{
+    TUser admin;
+    admin.Id = 1;
+    admin.Login = QStringLiteral("admin");
+    admin.IsAdmin = true;
+    return admin;
+}
+
+// The 12 000 zł laptop at 20 % in use from 15.03.2025, in the context's register.
+TFixedAsset StoredLaptop(TKrBooksContext& AContext, qint32 ACompanyId)
+{
+    TFixedAsset laptop = NewFixedAsset(ACompanyId, fakTangible, EncodeDate(2025, 3, 15));
+    laptop.InventoryNumber = QStringLiteral("ST/2025/001");
+    laptop.Name = QStringLiteral("Laptop");
+    laptop.KstSymbol = QStringLiteral("491");
+    laptop.InitialValue = Currency::FromInt(12000);
+    laptop.Rate = Currency::FromInt(20);
+    AContext.FixedAssets().Save(laptop);
+    return laptop;
+}
+
 } // namespace
 
 // From the books' set-up to the posted month: the year switches the balance plan on, the card's write-off
@@ -33,16 +66,8 @@ TEST(KrDepreciationFlow, AMonthOfWriteOffsIsPostedOnceByTheDepreciationScheme)
     TCompanyRepository companies(&db.Connection());
     TKrBooksContext context(TKrProgramData{&db.Connection(), &companies, QStringLiteral("Ardeno"), {}});
     context.CreateSchema();
-    TCompany firm;
-    InitCompany(firm, TCompanyKind::ckBusiness);
-    firm.ShortName = QStringLiteral("Delta");
-    firm.Name = QStringLiteral("Delta sp. z o.o.");
-    firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
-    TUser admin;
-    admin.Id = 1;
-    admin.Login = QStringLiteral("admin");
-    admin.IsAdmin = true;
+    TCompany firm = SavedDelta(companies);
+    const TUser admin = KrDepAdmin();
     context.SetCompany(firm);
     context.SetUser(admin);
 
@@ -58,13 +83,7 @@ TEST(KrDepreciationFlow, AMonthOfWriteOffsIsPostedOnceByTheDepreciationScheme)
     // The context's register asks the books for the transition date, whatever factory is registered.
     EXPECT_EQ(context.FixedAssets().TransitionDate(firm.Id), EncodeDate(2025, 1, 1));
 
-    TFixedAsset laptop = NewFixedAsset(firm.Id, fakTangible, EncodeDate(2025, 3, 15));
-    laptop.InventoryNumber = QStringLiteral("ST/2025/001");
-    laptop.Name = QStringLiteral("Laptop");
-    laptop.KstSymbol = QStringLiteral("491");
-    laptop.InitialValue = Currency::FromInt(12000);
-    laptop.Rate = Currency::FromInt(20);
-    context.FixedAssets().Save(laptop);
+    TFixedAsset laptop = StoredLaptop(context, firm.Id);
 
     const TKrWindowEntries entries = TKrWindowCatalog::Entries();
     const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
@@ -106,27 +125,13 @@ TEST(KrDepreciationFlow, TheJpkStWindowListsTheContextsRegister)
     ASSERT_TRUE(RegisterFixedAssetMigrations());
     context.CreateSchema();
 
-    TCompany firm;
-    InitCompany(firm, TCompanyKind::ckBusiness);
-    firm.ShortName = QStringLiteral("Delta");
-    firm.Name = QStringLiteral("Delta sp. z o.o.");
-    firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
-    TUser admin;
-    admin.Id = 1;
-    admin.Login = QStringLiteral("admin");
-    admin.IsAdmin = true;
+    TCompany firm = SavedDelta(companies);
+    const TUser admin = KrDepAdmin();
     context.SetCompany(firm);
     context.SetUser(admin);
     TKrBooksSetup::Execute(&context, TKrBooksSetup::DefaultOptions(firm.Id, EncodeDate(2025, 1, 1)), admin.Login);
 
-    TFixedAsset laptop = NewFixedAsset(firm.Id, fakTangible, EncodeDate(2025, 3, 15));
-    laptop.InventoryNumber = QStringLiteral("ST/2025/001");
-    laptop.Name = QStringLiteral("Laptop");
-    laptop.KstSymbol = QStringLiteral("491");
-    laptop.InitialValue = Currency::FromInt(12000);
-    laptop.Rate = Currency::FromInt(20);
-    context.FixedAssets().Save(laptop);
+    TFixedAsset laptop = StoredLaptop(context, firm.Id);
     TFixedAssetBalancePlan plan = NewBalancePlan(laptop.Id);
     plan.Method = bmLinear;
     plan.UsefulLifeMonths = 60;
