@@ -5,7 +5,13 @@
 
 #include "payroll/storage/uPayrollStoreInternal.h"
 
+#include "db/uDbParams.h"
+#include "db/uDbWrite.h"
+#include "db/uSessionUser.h"
 #include "payroll/model/uPayrollTypes.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollAdditionsLink.h"
+#include "users/uUsers.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
 #include "platform/rtl/DateTime.h"
@@ -231,4 +237,238 @@ QStringList TPayrollRepository::ContractWarnings(const TEmploymentContract& ACon
         warnings << e.Message();
     }
     return warnings;
+}
+
+// ---- writes ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// The contract's columns an update writes, in its order; an insert adds the company and the creation.
+const QStringList ContractWriteColumns{
+    QStringLiteral("id_umowa_wykonawca"), QStringLiteral("numer"), QStringLiteral("rodzaj"), QStringLiteral("data_zawarcia"),
+    QStringLiteral("data_rozpoczecia"), QStringLiteral("data_zakonczenia"), QStringLiteral("stanowisko"), QStringLiteral("etat_licznik"),
+    QStringLiteral("etat_mianownik"), QStringLiteral("sposob_wynagrodzenia"), QStringLiteral("wynagrodzenie"),
+    QStringLiteral("stawka_godzinowa"), QStringLiteral("koszty"), QStringLiteral("prawa_autorskie"), QStringLiteral("uwagi"),
+    QStringLiteral("zmienil"), QStringLiteral("data_modyfikacji"), QStringLiteral("ubezpieczenie_chorobowe_od"),
+    QStringLiteral("bez_okresu_wyczekiwania"), QStringLiteral("dni_chorobowe_poprzednio"), QStringLiteral("staz_przed_umowa"),
+    QStringLiteral("wyksztalcenie"), QStringLiteral("pierwsza_praca"), QStringLiteral("system_czasu_pracy"),
+    QStringLiteral("okres_rozliczeniowy"), QStringLiteral("praca_nocna_8"), QStringLiteral("kod_zawodu"), QStringLiteral("rozwiazanie_tryb"),
+    QStringLiteral("rozwiazanie_podstawa"), QStringLiteral("rozwiazanie_podstawa_opis"), QStringLiteral("rozwiazanie_strona"),
+    QStringLiteral("warunki_szczegolne"), QStringLiteral("zwolnienie_fp_do"), QStringLiteral("miejsce_pracy"), QStringLiteral("rozliczana_od")};
+
+void BindContract(TDbQuery& Q, const TEmploymentContract& C, const QString& AUser, TDateTime AAt)
+{
+    SetParamInt(Q, QStringLiteral("id_firma"), C.CompanyId);
+    SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), C.PersonId);
+    SetParamText(Q, QStringLiteral("numer"), C.Number);
+    SetParamInt(Q, QStringLiteral("rodzaj"), EmploymentKindToDb(C.Kind));
+    SetParamDate(Q, QStringLiteral("data_zawarcia"), C.ConclusionDate);
+    SetParamDate(Q, QStringLiteral("data_rozpoczecia"), C.StartDate);
+    SetParamDate(Q, QStringLiteral("data_zakonczenia"), C.EndDate);
+    SetParamText(Q, QStringLiteral("stanowisko"), C.Position);
+    SetParamInt(Q, QStringLiteral("etat_licznik"), C.WorkTimeNumerator);
+    SetParamInt(Q, QStringLiteral("etat_mianownik"), C.WorkTimeDenominator);
+    SetParamInt(Q, QStringLiteral("sposob_wynagrodzenia"), EmploymentPayKindToDb(C.PayKind));
+    SetParamCurrency(Q, QStringLiteral("wynagrodzenie"), RoundMoney(C.MonthlySalary));
+    SetParamCurrency(Q, QStringLiteral("stawka_godzinowa"), RoundMoney(C.HourlyRate));
+    SetParamInt(Q, QStringLiteral("koszty"), EmploymentCostsKindToDb(C.CostsKind));
+    SetParamInt(Q, QStringLiteral("prawa_autorskie"), C.CopyrightPercent);
+    SetParamText(Q, QStringLiteral("uwagi"), C.Notes);
+    SetParamText(Q, QStringLiteral("utworzyl"), AUser);
+    SetParamDateTime(Q, QStringLiteral("data_utworzenia"), AAt);
+    SetParamText(Q, QStringLiteral("zmienil"), AUser);
+    SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), AAt);
+    SetParamDate(Q, QStringLiteral("ubezpieczenie_chorobowe_od"), C.SicknessInsuredFrom);
+    SetParamInt(Q, QStringLiteral("bez_okresu_wyczekiwania"), C.NoWaitingPeriod ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("dni_chorobowe_poprzednio"), C.PreviousSickDays);
+    SetParamInt(Q, QStringLiteral("staz_przed_umowa"), C.PriorExperienceMonths);
+    SetParamInt(Q, QStringLiteral("wyksztalcenie"), EducationLevelToDb(C.Education));
+    SetParamInt(Q, QStringLiteral("pierwsza_praca"), C.FirstJob ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("system_czasu_pracy"), WorkTimeSystemToDb(C.WorkTimeSystem));
+    SetParamInt(Q, QStringLiteral("okres_rozliczeniowy"), C.SettlementMonths);
+    SetParamInt(Q, QStringLiteral("praca_nocna_8"), C.LimitedNightWork ? 1 : 0);
+    SetParamText(Q, QStringLiteral("kod_zawodu"), C.OccupationCode);
+    SetParamText(Q, QStringLiteral("rozwiazanie_tryb"), C.TerminationModeCode);
+    SetParamText(Q, QStringLiteral("rozwiazanie_podstawa"), C.TerminationLegalCode);
+    SetParamText(Q, QStringLiteral("rozwiazanie_podstawa_opis"), C.TerminationLegalText);
+    SetParamInt(Q, QStringLiteral("rozwiazanie_strona"), C.TerminationInitiatedBy);
+    SetParamInt(Q, QStringLiteral("warunki_szczegolne"), C.SpecialConditions ? 1 : 0);
+    SetParamDate(Q, QStringLiteral("zwolnienie_fp_do"), C.FundsExemptTo);
+    SetParamText(Q, QStringLiteral("miejsce_pracy"), C.WorkPlace);
+    SetParamDate(Q, QStringLiteral("rozliczana_od"), C.SettledFrom);
+    SetParamInt(Q, QStringLiteral("wersja"), C.Version);
+    SetParamInt(Q, QStringLiteral("id"), C.Id);
+}
+
+void RequireContractRight(TUserPermission ARight)
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, ARight);
+}
+
+} // namespace
+
+int TPayrollRepository::ContractItemCount(qint32 AContractId)
+{
+    return LoadItems(QStringLiteral("p.id_umowa_o_prace = :id"), {QStringLiteral("id")}, {AContractId}).size();
+}
+
+void TPayrollRepository::RecalculateCausedBy(qint32 APersonId)
+{
+    // Part of the contract's write: its own right was checked, the bills' recalculation runs under it.
+    const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
+    RecalculatePerson(APersonId, 0, true);
+}
+
+void TPayrollRepository::SaveContract(TEmploymentContract& AContract, const QString& AUser)
+{
+    RequireContractRight(AContract.Id == 0 ? upAdd : upEdit);
+    TEmploymentContract c = NormalizeEmploymentContract(AContract);
+    const TPayrollValidationResult valid = ValidateEmploymentContract(c);
+    if (!valid.Valid)
+        throw EPayrollError(valid.Message);
+    TContractPerson person;
+    if (!FPersons->FindPerson(c.PersonId, person) || person.CompanyId != c.CompanyId)
+        throw EPayrollError(QStringLiteral("Pracownik umowy nie należy do firmy."));
+    TEmploymentContract stored;
+    if (c.Id != 0) {
+        if (!FindContract(c.Id, stored))
+            throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę - mogła zostać usunięta."));
+        if (stored.Version != c.Version)
+            throw EPayrollConflictError(QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik (%2) - zamknij okno i otwórz ją ponownie.")
+                                            .arg(stored.Number, stored.ModifiedBy));
+        if (ContractItemCount(c.Id) > 0 && (stored.PersonId != c.PersonId || stored.PayKind != c.PayKind))
+            throw EPayrollError(QStringLiteral("Umowa jest na listach płac - pracownika i sposobu wynagradzania nie można zmienić "
+                                               "(zmianę warunków wpisz jako zmianę od dnia)."));
+    }
+    for (const TEmploymentChange& change : GetChanges(c.Id))
+        if (DateOf(change.ValidFrom) <= DateOf(c.StartDate))
+            throw EPayrollError(QStringLiteral("Umowa ma zmianę warunków obowiązującą przed dniem rozpoczęcia albo w tym dniu - popraw datę zmiany."));
+    auto unique = NewQuery(QStringLiteral("SELECT COUNT(*) FROM umowa_o_prace WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"));
+    SetParamInt(*unique, QStringLiteral("id_firma"), c.CompanyId);
+    SetParamText(*unique, QStringLiteral("numer"), c.Number);
+    SetParamInt(*unique, QStringLiteral("id"), c.Id);
+    unique->Open();
+    if (unique->Fields(0).AsInteger() > 0)
+        throw EPayrollError(QStringLiteral("Umowa o numerze %1 już jest - zmień numer.").arg(c.Number));
+    const TDateTime at = Now();
+    const QString user = AUser.trimmed();
+
+    InTransaction([&] {
+        if (c.Id != 0) {
+            QStringList sets;
+            for (const QString& column : ContractWriteColumns)
+                sets << column + QStringLiteral(" = :") + column;
+            auto q = NewQuery(QStringLiteral("UPDATE umowa_o_prace SET ") + sets.join(QStringLiteral(", ")) +
+                              QStringLiteral(", wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
+            BindContract(*q, c, user, at);
+            q->ExecSQL();
+            if (q->RowsAffected() == 0)
+                throw EPayrollConflictError(
+                    QStringLiteral("Umowę %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.").arg(c.Number));
+        } else {
+            QStringList columns{QStringLiteral("id_firma")};
+            columns << ContractWriteColumns << QStringLiteral("utworzyl") << QStringLiteral("data_utworzenia") << QStringLiteral("wersja");
+            c.Version = 0;
+            c.Id = DbInsertReturningId(*FConnection, QStringLiteral("umowa_o_prace"), columns,
+                                       [&](TDbQuery& Q) { BindContract(Q, c, user, at); });
+        }
+        RecalculateCausedBy(c.PersonId);
+        if (stored.Id != 0 && stored.PersonId != c.PersonId)
+            RecalculateCausedBy(stored.PersonId);
+    });
+    if (!FindContract(c.Id, AContract))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanej umowy o pracę."));
+}
+
+void TPayrollRepository::DeleteContract(qint32 AId)
+{
+    RequireContractRight(upDelete);
+    TEmploymentContract c;
+    if (!FindContract(AId, c))
+        return;
+    if (ContractItemCount(AId) > 0)
+        throw EPayrollError(QStringLiteral("Umowa %1 jest na listach płac - nie można jej usunąć (można wpisać datę zakończenia).").arg(c.Number));
+    InTransaction([&] {
+        auto q = NewQuery(QStringLiteral("DELETE FROM umowa_o_prace_zmiana WHERE id_umowa_o_prace = :id"));
+        SetParamInt(*q, QStringLiteral("id"), AId);
+        q->ExecSQL();
+        if (const auto& rows = TPayrollAdditionsLink::Global().DeleteContractRows)
+            rows(*FConnection, AId);
+        q->SetSQL(QStringLiteral("DELETE FROM umowa_o_prace WHERE id = :id"));
+        SetParamInt(*q, QStringLiteral("id"), AId);
+        q->ExecSQL();
+        RecalculateCausedBy(c.PersonId);
+    });
+}
+
+void TPayrollRepository::SaveChange(TEmploymentChange& AChange, const QString& AUser)
+{
+    RequireContractRight(AChange.Id == 0 ? upAdd : upEdit);
+    TEmploymentChange ch = AChange;
+    ch.ValidFrom = DateOf(ch.ValidFrom);
+    ch.Position = ch.Position.trimmed();
+    ch.Notes = ch.Notes.trimmed();
+    TEmploymentContract contract;
+    if (!FindContract(ch.ContractId, contract))
+        throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę - zapisz najpierw umowę."));
+    if (contract.PayKind == TEmploymentPayKind::epkHourly)
+        ch.MonthlySalary = Currency();
+    else
+        ch.HourlyRate = Currency();
+    const TPayrollValidationResult valid = ValidateEmploymentChange(ch, contract);
+    if (!valid.Valid)
+        throw EPayrollError(valid.Message);
+    for (const TEmploymentChange& other : GetChanges(contract.Id))
+        if (other.Id != ch.Id && DateOf(other.ValidFrom) == ch.ValidFrom)
+            throw EPayrollError(QStringLiteral("Zmiana warunków od tego dnia już jest - popraw ją zamiast dodawać nową."));
+    const auto bind = [&](TDbQuery& Q) {
+        SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), ch.ContractId);
+        SetParamDate(Q, QStringLiteral("obowiazuje_od"), ch.ValidFrom);
+        SetParamText(Q, QStringLiteral("stanowisko"), ch.Position);
+        SetParamInt(Q, QStringLiteral("etat_licznik"), ch.WorkTimeNumerator);
+        SetParamInt(Q, QStringLiteral("etat_mianownik"), ch.WorkTimeDenominator);
+        SetParamCurrency(Q, QStringLiteral("wynagrodzenie"), RoundMoney(ch.MonthlySalary));
+        SetParamCurrency(Q, QStringLiteral("stawka_godzinowa"), RoundMoney(ch.HourlyRate));
+        SetParamText(Q, QStringLiteral("uwagi"), ch.Notes);
+        SetParamText(Q, QStringLiteral("utworzyl"), AUser.trimmed());
+        SetParamDateTime(Q, QStringLiteral("data_utworzenia"), Now());
+        SetParamInt(Q, QStringLiteral("id"), ch.Id);
+    };
+    InTransaction([&] {
+        if (ch.Id != 0) {
+            auto q = NewQuery(QStringLiteral("UPDATE umowa_o_prace_zmiana SET obowiazuje_od = :obowiazuje_od, stanowisko = :stanowisko, "
+                                             "etat_licznik = :etat_licznik, etat_mianownik = :etat_mianownik, wynagrodzenie = :wynagrodzenie, "
+                                             "stawka_godzinowa = :stawka_godzinowa, uwagi = :uwagi WHERE id = :id"));
+            bind(*q);
+            q->ExecSQL();
+        } else {
+            ch.Id = DbInsertReturningId(*FConnection, QStringLiteral("umowa_o_prace_zmiana"),
+                                        {QStringLiteral("id_umowa_o_prace"), QStringLiteral("obowiazuje_od"), QStringLiteral("stanowisko"),
+                                         QStringLiteral("etat_licznik"), QStringLiteral("etat_mianownik"), QStringLiteral("wynagrodzenie"),
+                                         QStringLiteral("stawka_godzinowa"), QStringLiteral("uwagi"), QStringLiteral("utworzyl"),
+                                         QStringLiteral("data_utworzenia")},
+                                        bind);
+        }
+        RecalculateCausedBy(contract.PersonId);
+    });
+    AChange = ch;
+}
+
+void TPayrollRepository::DeleteChange(qint32 AId)
+{
+    RequireContractRight(upEdit);
+    auto q = NewQuery(QStringLiteral("SELECT z.id_umowa_o_prace, u.id_firma, u.id_umowa_wykonawca FROM umowa_o_prace_zmiana z "
+                                     "JOIN umowa_o_prace u ON u.id = z.id_umowa_o_prace WHERE z.id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    if (q->Eof())
+        return;
+    const qint32 person = q->FieldByName(QStringLiteral("id_umowa_wykonawca")).AsInteger();
+    q->Close();
+    InTransaction([&] {
+        auto del = NewQuery(QStringLiteral("DELETE FROM umowa_o_prace_zmiana WHERE id = :id"));
+        SetParamInt(*del, QStringLiteral("id"), AId);
+        del->ExecSQL();
+        RecalculateCausedBy(person);
+    });
 }

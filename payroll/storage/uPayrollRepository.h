@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDbConnection;
 class TDbQuery;
@@ -95,10 +96,19 @@ public:
     // payments (fund benefits, the holiday benefit, PPK refunds, trip payments).
     bool IsGrantContract(const TPayrollItem& AItem, const TEmploymentContract& AContract);
 
+    // The checks in their order, one transaction for the write and the person's recalculation, the stored
+    // record back into AContract. Rights of EMPLOYMENT_CONTRACTS: "dodawanie" for a new one, "edycja" else.
+    void SaveContract(TEmploymentContract& AContract, const QString& AUser);
+    // With its changes of terms and fixed components; refused while an item has it ("kasowanie" right).
+    void DeleteContract(qint32 AId);
+
     // ---- changes of terms -----------------------------------------------------------------------------
     // Oldest first; of two on one day the lower id first. Empty for contract 0.
     TEmploymentChanges GetChanges(qint32 AContractId);
     TEmploymentTerms TermsOn(const TEmploymentContract& AContract, TDateTime ADate);
+    // One change a day; the amount of the contract's other pay kind cleared; the person recalculated.
+    void SaveChange(TEmploymentChange& AChange, const QString& AUser);
+    void DeleteChange(qint32 AId);
     // What the contract window warns about on the day (the contract's start when ADate is 0); a missing
     // statutory value comes back as a warning, not as an error.
     QStringList ContractWarnings(const TEmploymentContract& AContract, TDateTime ADate);
@@ -125,6 +135,48 @@ public:
     void UpdateItemCalculation(const TPayrollItem& AItem);
     // Every civil-contract bill of the person; none for a person not in the register.
     TContractBills PersonBills(qint32 APersonId);
+
+    // ---- the calculation of an item ---------------------------------------------------------------------
+    // Both days in one calendar month.
+    static bool SameMonth(TDateTime A, TDateTime B);
+    // By payroll list id, then item id; an id of 0 (not stored yet) comes last.
+    static bool CompareItemIds(const TPayrollItem& A, const TPayrollItem& B);
+    // Payroll month, then payment day, then ids.
+    static bool CompareItemsByMonth(const TPayrollItem& A, const TPayrollItem& B);
+    // Payment day, then payroll month, then ids.
+    static bool CompareItemsByPayment(const TPayrollItem& A, const TPayrollItem& B);
+    // One item in memory against the stored data of its person, with its list's month and payment day.
+    void Calculate(TPayrollItem& AItem);
+    // The item against the person's items (it may be among them) and bills; without APrepare only the money
+    // part from the item's stored hours, days and components.
+    void CalculateWith(TPayrollItem& AItem, const TPayrollItems& AItems, const TContractBills& ABills, bool APrepare,
+                       const TAbsenceDays& ADays);
+    // No Labour Fund and FGŚP contributions for the contract in the month.
+    bool FundsExemptIn(const TEmploymentContract& AContract, int AYear, int AMonth);
+    void AddPpkAndDeductions(TPayrollCalcContext& AContext, const TPayrollItem& AItem, const TEmploymentContract& AContract,
+                             const TContractPerson& APerson, const TPayrollItems& AItems, const TContractBills& ABills);
+
+    // ---- recalculation --------------------------------------------------------------------------------
+    // What a guarded change compares of an approved item.
+    struct TApprovedResult {
+        qint32 Id = 0;
+        QString PayrollNumber;
+        Currency Zus;
+        Currency Tax;
+        Currency Net;
+        Currency Ppk;
+    };
+    using TApprovedResults = std::vector<TApprovedResult>;
+    // The person's draft items of AFromDate's year on (0: all) and, when the person has bills, those too and
+    // the items again; in the caller's transaction.
+    void RecalculatePerson(qint32 APersonId, TDateTime AFromDate, bool ACheckApprovedBills);
+    void RecalculateItems(qint32 APersonId, TDateTime AFromDate);
+    TApprovedResults ApprovedResults(qint32 APersonId);
+    // EPayrollError naming the approved list whose item's results the change altered.
+    void CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore);
+    // AChange and the persons recalculated in one transaction, refused when an approved list's results move;
+    // under the authority of the write that calls it.
+    void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange);
 
     // The next "<prefix>n/year" of the company among the numbers of ATable (exact, case-sensitive match).
     QString NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear);
@@ -153,6 +205,10 @@ public:
     QString PayrollApproveWarning(const TPayroll& APayroll);
 
 private:
+    int ContractItemCount(qint32 AContractId);
+    // The person's recalculation as part of a contract's write, under its authority.
+    void RecalculateCausedBy(qint32 APersonId);
+
     TDbConnection* FConnection;
     bool FIsSqlServer;
     std::unique_ptr<TCivilContractRepository> FPersons;

@@ -1,0 +1,290 @@
+// Contracts and changes of terms written through the repository, and the person's items calculated and
+// stored again after each write, with approved lists kept as they were.
+
+#include "payroll/storage/tests/PayrollTestRows.h"
+
+#include "payroll/model/uPayrollTypes.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/testing/MessageOf.h"
+
+namespace {
+
+Currency Money(const char* AText)
+{
+    return Currency::FromString(QString::fromLatin1(AText));
+}
+
+class PayrollRecalcTest : public TPayrollRowsTest {
+protected:
+    PayrollRecalcTest()
+    {
+        Person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+        // PIT-2 for one twelfth of the reducing amount.
+        Exec(QStringLiteral("UPDATE umowa_oswiadczenie SET pit2 = 1"));
+    }
+
+    TEmploymentContract SavedContract(const QString& ANumber, TDateTime AStart, const char* ASalary, qint32 APerson = 0)
+    {
+        TEmploymentContract c = NewEmploymentContract(Company, APerson ? APerson : Person, AStart);
+        c.Number = ANumber;
+        c.Position = QStringLiteral("Księgowa");
+        c.MonthlySalary = Money(ASalary);
+        Repo.SaveContract(c, QStringLiteral(" anna "));
+        return c;
+    }
+
+    // An item of the contract on the list as a new one is made, stored before any calculation.
+    qint32 ItemOn(qint32 APayroll, const TEmploymentContract& AContract)
+    {
+        TPayroll list;
+        list.Id = APayroll;
+        list.CompanyId = Company;
+        return Repo.InsertItem(NewPayrollItem(list, AContract));
+    }
+
+    TPayrollItem Item(qint32 AId)
+    {
+        TPayrollItem item;
+        EXPECT_TRUE(Repo.FindItem(AId, item)) << AId;
+        return item;
+    }
+
+    QString StoredRows(qint32 AItem)
+    {
+        return Scalar(QStringLiteral("SELECT GROUP_CONCAT(rodzaj || ':' || kwota || ':' || kolejnosc, ' ') FROM "
+                                     "(SELECT * FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = %1 ORDER BY kolejnosc, id)")
+                          .arg(AItem)) +
+               Scalar(QStringLiteral("SELECT brutto || ' ' || podatek || ' ' || do_wyplaty || ' ' || godziny_okresu FROM lista_plac_pozycja "
+                                     "WHERE id = %1")
+                          .arg(AItem));
+    }
+
+    qint32 Person = 0;
+};
+
+TEST_F(PayrollRecalcTest, AMonthsItemIsCalculatedFromTheContractAndStored)
+{
+    const qint32 march = AddPayroll(QStringLiteral("LP/1/2025"), 2025, 3, QStringLiteral("2025-04-10"));
+    const TEmploymentContract whole = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
+    const qint32 jan = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
+    Exec(QStringLiteral("UPDATE umowa_oswiadczenie SET pit2 = 1"));
+    const TEmploymentContract part = SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 3, 17), "5000", jan);
+    const qint32 wholeItem = ItemOn(march, whole);
+    const qint32 partItem = ItemOn(march, part);
+    Repo.RecalculatePerson(Person, 0, true);
+    Repo.RecalculatePerson(jan, 0, true);
+
+    // Social 9,76 + 1,5 + 2,45 % of 5 000,00 = 685,50; health 9 % of 4 314,50 = 388,31; costs 250,00;
+    // base 4 064,50 → 4 065; 12 % = 487,80 less 300,00 = 187,80 → 188; net 5 000 − 685,50 − 388,31 − 188.
+    const TPayrollItem item = Item(wholeItem);
+    const struct {
+        const char* Name;
+        Currency Actual;
+        const char* Expected;
+    } figures[] = {
+        {"brutto", item.Gross, "5000"},          {"social", item.InsuredSocial(), "685.5"}, {"zdrowotna", item.Health, "388.31"},
+        {"podstawa", item.TaxBase, "4065"},      {"podatek", item.Tax, "188"},              {"do_wyplaty", item.Net, "3738.19"},
+        {"koszt", item.EmployerCost(), "6024"},  {"godziny_miesiaca", item.MonthHours, "168"}, {"godziny_okresu", item.PeriodHours, "168"},
+    };
+    for (const auto& f : figures)
+        EXPECT_EQ(f.Actual, Money(f.Expected)) << f.Name;
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT brutto FROM lista_plac_pozycja WHERE id = %1").arg(wholeItem)), QStringLiteral("5000"));
+
+    const TPayrollItem later = Item(partItem);
+    EXPECT_EQ(later.MonthHours, Money("168"));
+    EXPECT_EQ(later.PeriodHours, Money("88"));
+    ASSERT_FALSE(later.Components.isEmpty());
+    EXPECT_EQ(later.Components[0].Kind, TPayComponentKind::pckBasic);
+    EXPECT_EQ(later.Components[0].Amount, Money("2619.05")) << "5 000,00 × 88 / 168";
+
+    // A second run stores the same rows.
+    const QString once = StoredRows(wholeItem) + StoredRows(partItem);
+    Repo.RecalculatePerson(Person, 0, true);
+    Repo.RecalculatePerson(jan, 0, true);
+    EXPECT_EQ(StoredRows(wholeItem) + StoredRows(partItem), once);
+}
+
+TEST_F(PayrollRecalcTest, SavingAContractOrAChangeRecalculatesTheDraftItemsButNotAnApprovedOne)
+{
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
+    const qint32 approved = ItemOn(AddPayroll(QStringLiteral("LP/1/2025"), 2025, 2, QStringLiteral("2025-03-10")), c);
+    Repo.RecalculatePerson(Person, 0, true);
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE numer = 'LP/1/2025'"));
+    const qint32 draft = ItemOn(AddPayroll(QStringLiteral("LP/2/2025"), 2025, 3, QStringLiteral("2025-04-10")), c);
+
+    TEmploymentChange raise = NewEmploymentChange(c, c.Terms(), EncodeDate(2025, 3, 1));
+    raise.MonthlySalary = Money("6000");
+    raise.HourlyRate = Money("40");
+    Repo.SaveChange(raise, QStringLiteral("anna"));
+    EXPECT_EQ(raise.HourlyRate, Currency()) << "a monthly contract keeps no hourly rate";
+    EXPECT_EQ(Item(draft).Gross, Money("6000"));
+    EXPECT_EQ(Item(approved).Gross, Money("5000"));
+
+    TEmploymentContract edited = c;
+    edited.MonthlySalary = Money("4000");
+    edited.Position = QStringLiteral("Starsza księgowa");
+    Repo.SaveContract(edited, QStringLiteral("anna"));
+    EXPECT_EQ(edited.Version, 1);
+    EXPECT_EQ(Item(draft).Gross, Money("6000")) << "the change's terms from March";
+    Repo.DeleteChange(raise.Id);
+    EXPECT_EQ(Item(draft).Gross, Money("4000"));
+    EXPECT_EQ(Item(approved).Gross, Money("5000"));
+}
+
+TEST_F(PayrollRecalcTest, ContractWritesRefuseWhatTheyMustNot)
+{
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
+    const qint32 other = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
+    ItemOn(AddPayroll(QStringLiteral("LP/1/2025"), 2025, 2, QStringLiteral("2025-03-10"), 2), c);
+    TEmploymentChange change = NewEmploymentChange(c, c.Terms(), EncodeDate(2025, 4, 1));
+    change.MonthlySalary = Money("5500");
+    Repo.SaveChange(change, QStringLiteral("anna"));
+
+    TEmploymentContract stale = c;
+    TEmploymentContract first = c;
+    first.Notes = QStringLiteral("aneks");
+    Repo.SaveContract(first, QStringLiteral("kadrowa"));
+    TEmploymentContract otherPerson = first;
+    otherPerson.PersonId = other;
+    TEmploymentContract hourly = first;
+    hourly.PayKind = TEmploymentPayKind::epkHourly;
+    hourly.HourlyRate = Money("40");
+    TEmploymentContract late = first;
+    late.StartDate = EncodeDate(2025, 4, 1);
+    TEmploymentChange sameDay = NewEmploymentChange(c, c.Terms(), EncodeDate(2025, 4, 1));
+    sameDay.MonthlySalary = Money("5600");
+    TEmploymentContract duplicate = NewEmploymentContract(Company, other, EncodeDate(2025, 5, 1));
+    duplicate.Number = QStringLiteral("UP/1/2025");
+    duplicate.Position = QStringLiteral("Magazynier");
+    duplicate.MonthlySalary = Money("4666");
+
+    const QString onLists = QStringLiteral("Umowa jest na listach płac - pracownika i sposobu wynagradzania nie można zmienić "
+                                           "(zmianę warunków wpisz jako zmianę od dnia).");
+    const struct {
+        const char* Case;
+        std::function<void()> Write;
+        QString Expected;
+    } cases[] = {
+        {"another person on a listed contract", [&] { Repo.SaveContract(otherPerson, QStringLiteral("anna")); }, onLists},
+        {"another pay kind on a listed contract", [&] { Repo.SaveContract(hourly, QStringLiteral("anna")); }, onLists},
+        {"a stale copy", [&] { Repo.SaveContract(stale, QStringLiteral("anna")); },
+         QStringLiteral("Umowę UP/1/2025 zmienił w międzyczasie inny użytkownik (kadrowa) - zamknij okno i otwórz ją ponownie.")},
+        {"a change on the start day", [&] { Repo.SaveContract(late, QStringLiteral("anna")); },
+         QStringLiteral("Umowa ma zmianę warunków obowiązującą przed dniem rozpoczęcia albo w tym dniu - popraw datę zmiany.")},
+        {"a second change on one day", [&] { Repo.SaveChange(sameDay, QStringLiteral("anna")); },
+         QStringLiteral("Zmiana warunków od tego dnia już jest - popraw ją zamiast dodawać nową.")},
+        {"a number of the company", [&] { Repo.SaveContract(duplicate, QStringLiteral("anna")); },
+         QStringLiteral("Umowa o numerze UP/1/2025 już jest - zmień numer.")},
+        {"deleting a listed contract", [&] { Repo.DeleteContract(c.Id); },
+         QStringLiteral("Umowa UP/1/2025 jest na listach płac - nie można jej usunąć (można wpisać datę zakończenia).")},
+    };
+    const QString before = Scalar(QStringLiteral("SELECT GROUP_CONCAT(id || numer || id_umowa_wykonawca || wersja) FROM umowa_o_prace")) +
+                           Scalar(QStringLiteral("SELECT GROUP_CONCAT(obowiazuje_od || wynagrodzenie) FROM umowa_o_prace_zmiana"));
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf(c.Write), c.Expected) << c.Case;
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT GROUP_CONCAT(id || numer || id_umowa_wykonawca || wersja) FROM umowa_o_prace")) +
+                  Scalar(QStringLiteral("SELECT GROUP_CONCAT(obowiazuje_od || wynagrodzenie) FROM umowa_o_prace_zmiana")),
+              before);
+
+    // The same change edited under its own id is no second one; a number of another company is free.
+    change.MonthlySalary = Money("5700");
+    Repo.SaveChange(change, QStringLiteral("anna"));
+    const qint32 second = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7740001454"));
+    TEmploymentContract elsewhere = NewEmploymentContract(second, AddPerson(QStringLiteral("Kot"), QStringLiteral("Ewa"), second), EncodeDate(2025, 5, 1));
+    elsewhere.Number = QStringLiteral("UP/1/2025");
+    elsewhere.Position = QStringLiteral("Magazynier");
+    elsewhere.MonthlySalary = Money("4666");
+    Repo.SaveContract(elsewhere, QStringLiteral("anna"));
+    EXPECT_NE(elsewhere.Id, 0);
+}
+
+TEST_F(PayrollRecalcTest, DeletingAContractOffTheListsTakesItsChanges)
+{
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
+    TEmploymentChange change = NewEmploymentChange(c, c.Terms(), EncodeDate(2025, 4, 1));
+    change.MonthlySalary = Money("5500");
+    Repo.SaveChange(change, QStringLiteral("anna"));
+    Repo.DeleteContract(c.Id);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_o_prace")), QStringLiteral("0"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_o_prace_zmiana")), QStringLiteral("0"));
+    Repo.DeleteContract(c.Id);
+    Repo.DeleteChange(change.Id);
+}
+
+TEST_F(PayrollRecalcTest, AChangeThatMovesAnApprovedListsTaxIsRolledBack)
+{
+    // Two months of 80 000,00 cross the first tax threshold: the second month's tax depends on the first.
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "80000");
+    const qint32 april = AddPayroll(QStringLiteral("LP/4/2025"), 2025, 4, QStringLiteral("2025-05-09"));
+    const qint32 approvedItem = ItemOn(april, c);
+    Repo.RecalculatePerson(Person, 0, true);
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(april));
+    const qint32 march = AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-04-10"));
+    const Currency tax = Item(approvedItem).Tax;
+
+    EXPECT_EQ(MessageOf([&] { Repo.ChangeAndRecalculate({Person}, [&] { ItemOn(march, c); }); }),
+              QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac LP/4/2025 (składki lub zaliczka pracownika, wpłaty PPK "
+                             "albo potrącenia) - najpierw cofnij zatwierdzenie listy LP/4/2025."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")), QStringLiteral("1"));
+    EXPECT_EQ(Item(approvedItem).Tax, tax);
+
+    // A later draft month does not move the approved one.
+    const qint32 may = AddPayroll(QStringLiteral("LP/5/2025"), 2025, 5, QStringLiteral("2025-06-10"));
+    Repo.ChangeAndRecalculate({Person}, [&] { ItemOn(may, c); });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")), QStringLiteral("2"));
+}
+
+TEST_F(PayrollRecalcTest, TheFromYearCountsThePaymentYearToo)
+{
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2024"), EncodeDate(2024, 1, 2), "5000");
+    const qint32 december = ItemOn(AddPayroll(QStringLiteral("LP/12/2024"), 2024, 12, QStringLiteral("2025-01-10")), c);
+    const qint32 november = ItemOn(AddPayroll(QStringLiteral("LP/11/2024"), 2024, 11, QStringLiteral("2024-11-29")), c);
+    Repo.RecalculateItems(Person, EncodeDate(2025, 1, 1));
+    EXPECT_EQ(Item(december).Gross, Money("5000"));
+    EXPECT_EQ(Item(november).Gross, Currency()) << "left as stored";
+    Repo.RecalculateItems(Person, 0);
+    EXPECT_EQ(Item(november).Gross, Money("5000"));
+}
+
+TEST_F(PayrollRecalcTest, NoRatesFailBeforeAnythingIsRead)
+{
+    Repo.SetRates({});
+    TPayrollItem item;
+    item.ContractId = 12345;
+    EXPECT_EQ(MessageOf([&] { Repo.CalculateWith(item, {}, {}, true, {}); }),
+              QStringLiteral("Brak stawek składek i podatku (moduł Wskaźniki) - nie można wyliczyć listy płac."));
+}
+
+TEST_F(PayrollRecalcTest, RightsAreAskedOfTheSessionUser)
+{
+    const TEmploymentContract stored = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
+    TEmploymentContract fresh = NewEmploymentContract(Company, Person, EncodeDate(2025, 6, 1));
+    fresh.Number = QStringLiteral("UP/2/2025");
+    fresh.Position = QStringLiteral("Księgowa");
+    fresh.MonthlySalary = Money("5000");
+    TEmploymentContract edited = stored;
+    edited.Notes = QStringLiteral("aneks");
+    TEmploymentChange change = NewEmploymentChange(stored, stored.Terms(), EncodeDate(2025, 4, 1));
+    change.MonthlySalary = Money("5500");
+
+    const auto count = [&] {
+        return Scalar(QStringLiteral("SELECT COUNT(*) || '/' || SUM(wersja) FROM umowa_o_prace")) +
+               Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_o_prace_zmiana"));
+    };
+    const QString before = count();
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
+    for (const auto& write : std::initializer_list<std::function<void()>>{
+             [&] { Repo.SaveContract(fresh, QStringLiteral("anna")); }, [&] { Repo.SaveContract(edited, QStringLiteral("anna")); },
+             [&] { Repo.SaveChange(change, QStringLiteral("anna")); }, [&] { Repo.DeleteContract(stored.Id); }})
+        EXPECT_THROW(write(), EPayrollError);
+    EXPECT_EQ(count(), before);
+
+    // Adding is not editing, and the recalculation runs under the write's right.
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:dodawanie")});
+    Repo.SaveContract(fresh, QStringLiteral("anna"));
+    Repo.SaveChange(change, QStringLiteral("anna"));
+    EXPECT_THROW(Repo.SaveContract(edited, QStringLiteral("anna")), EPayrollError);
+    EXPECT_THROW(Repo.DeleteChange(change.Id), EPayrollError);
+}
+
+} // namespace

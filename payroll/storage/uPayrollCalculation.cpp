@@ -1,0 +1,255 @@
+// The calculation of one payroll item against the person's other items and bills: the orders of a person's
+// items, the preparation from the contract and what other modules grant, the year's and month's totals
+// before the item, and the pure calculation of the payroll model.
+
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "payroll/model/uPayrollDeductions.h"
+#include "payroll/storage/uPayrollAdditionsLink.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QDate>
+#include <limits>
+
+namespace {
+
+int YearOf(TDateTime ADay)
+{
+    return ToQDate(ADay).year();
+}
+
+int YearMonthOf(TDateTime ADay)
+{
+    const QDate d = ToQDate(ADay);
+    return d.year() * 100 + d.month();
+}
+
+TDateTime LastOfMonth(int AYear, int AMonth)
+{
+    return EncodeDate(AYear, AMonth, QDate(AYear, AMonth, 1).daysInMonth());
+}
+
+// An item of the array other than the one calculated: every stored one for a new item.
+bool IsOther(const TPayrollItem& X, const TPayrollItem& AItem)
+{
+    return AItem.Id == 0 || X.Id != AItem.Id;
+}
+
+TPayComponents Called(const TAdditionComponents& ASlot, TPayrollRepository& ARepo, const TPayrollItem& AItem,
+                      const TEmploymentContract& AContract, bool AMain)
+{
+    return ASlot ? ASlot(ARepo, AItem, AContract, AMain) : TPayComponents();
+}
+
+} // namespace
+
+bool TPayrollRepository::SameMonth(TDateTime A, TDateTime B)
+{
+    return YearMonthOf(A) == YearMonthOf(B);
+}
+
+bool TPayrollRepository::CompareItemIds(const TPayrollItem& A, const TPayrollItem& B)
+{
+    const auto key = [](qint32 AId) { return AId == 0 ? std::numeric_limits<qint32>::max() : AId; };
+    if (key(A.PayrollId) != key(B.PayrollId))
+        return key(A.PayrollId) < key(B.PayrollId);
+    return key(A.Id) < key(B.Id);
+}
+
+bool TPayrollRepository::CompareItemsByMonth(const TPayrollItem& A, const TPayrollItem& B)
+{
+    if (A.YearMonth() != B.YearMonth())
+        return A.YearMonth() < B.YearMonth();
+    if (DateOf(A.PaymentDate) != DateOf(B.PaymentDate))
+        return DateOf(A.PaymentDate) < DateOf(B.PaymentDate);
+    return CompareItemIds(A, B);
+}
+
+bool TPayrollRepository::CompareItemsByPayment(const TPayrollItem& A, const TPayrollItem& B)
+{
+    if (DateOf(A.PaymentDate) != DateOf(B.PaymentDate))
+        return DateOf(A.PaymentDate) < DateOf(B.PaymentDate);
+    if (A.YearMonth() != B.YearMonth())
+        return A.YearMonth() < B.YearMonth();
+    return CompareItemIds(A, B);
+}
+
+bool TPayrollRepository::FundsExemptIn(const TEmploymentContract& AContract, int AYear, int AMonth)
+{
+    // The exemption after a parental leave comes with the stored absences.
+    return AContract.FundsExemptTo != 0 && EncodeDate(AYear, AMonth, 1) <= DateOf(AContract.FundsExemptTo);
+}
+
+void TPayrollRepository::AddPpkAndDeductions(TPayrollCalcContext& AContext, const TPayrollItem& AItem, const TEmploymentContract&,
+                                             const TContractPerson&, const TPayrollItems& AItems, const TContractBills& ABills)
+{
+    // PPK rates and deduction titles come with their stored data; the other items and bills of the month
+    // give the PPK base and what was deducted before.
+    const bool first = std::none_of(AItems.begin(), AItems.end(), [&](const TPayrollItem& X) {
+        return IsOther(X, AItem) && SameMonth(X.PaymentDate, AItem.PaymentDate) && CompareItemsByPayment(X, AItem);
+    });
+    for (const TPayrollItem& X : AItems) {
+        if (!IsOther(X, AItem) || !SameMonth(X.PaymentDate, AItem.PaymentDate))
+            continue;
+        AContext.MonthPpkBaseOther += X.SocialBase;
+        if (!first && CompareItemsByPayment(X, AItem))
+            AContext.DeductionMonth.AddItem(X);
+    }
+    for (const TContractBill& B : ABills)
+        if (SameMonth(B.PaymentDate, AItem.PaymentDate))
+            AContext.MonthPpkBaseOther += B.PpkBase;
+}
+
+void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems& AItems, const TContractBills& ABills, bool APrepare,
+                                       const TAbsenceDays& ADays)
+{
+    if (!FRates)
+        throw EPayrollError(QStringLiteral("Brak stawek składek i podatku (moduł Wskaźniki) - nie można wyliczyć listy płac."));
+    TEmploymentContract contract;
+    if (!FindContract(AItem.ContractId, contract))
+        throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę pozycji listy płac."));
+    TContractPerson person;
+    if (!FPersons->FindPerson(contract.PersonId, person))
+        throw EPayrollError(QStringLiteral("Nie znaleziono pracownika umowy o pracę."));
+    if (AItem.Year == 0 || AItem.Month == 0 || AItem.PaymentDate == 0)
+        throw EPayrollError(QStringLiteral("Pozycja bez miesiąca listy płac i dnia wypłaty - nie można jej wyliczyć."));
+    AItem.PersonId = contract.PersonId;
+    AItem.ContractNumber = contract.Number;
+    AItem.PersonName = person.LastFirstName();
+
+    const TDateTime monthStart = EncodeDate(AItem.Year, AItem.Month, 1);
+    const TPayrollRates monthRates = FRates->RatesOn(monthStart);
+    if (APrepare) {
+        const bool main = std::none_of(AItems.begin(), AItems.end(), [&](const TPayrollItem& X) {
+            return IsOther(X, AItem) && X.ContractId == AItem.ContractId && X.YearMonth() == AItem.YearMonth() && CompareItemsByMonth(X, AItem);
+        });
+        TPayrollPrepareInput input;
+        input.MinimumWage = monthRates.MinimumWage;
+        TDateTime normDay = LastOfMonth(AItem.Year, AItem.Month);
+        if (contract.EndDate != 0 && DateOf(contract.EndDate) < normDay)
+            normDay = DateOf(contract.EndDate);
+        input.DailyNormMinutes = DailyNormMinutes(contract.Id, normDay);
+        if (main && TPayrollExtensions::Global().NightHours)
+            input.DutyNightHours = TPayrollExtensions::Global().NightHours(*this, AItem, contract, true);
+        // Who pays the sickness benefits is decided with the stored absences; until then the employer is
+        // taken to pay none.
+        input.PayerPaysBenefits = false;
+        const TPayrollAdditionsLink& link = TPayrollAdditionsLink::Global();
+        if (link.BonusComponents)
+            input.Granted << link.BonusComponents(*this, AItem, contract, main, ADays);
+        input.Granted << Called(link.SocialFundComponents, *this, AItem, contract, main)
+                      << Called(link.HolidayBenefitComponents, *this, AItem, contract, main)
+                      << Called(link.PpkRefundComponents, *this, AItem, contract, main) << ProviderComponents(AItem, contract, main);
+        const bool mainForPerson = main && std::none_of(AItems.begin(), AItems.end(), [&](const TPayrollItem& X) {
+            return IsOther(X, AItem) && X.PersonId == AItem.PersonId && X.YearMonth() == AItem.YearMonth() && CompareItemsByMonth(X, AItem);
+        });
+        if (mainForPerson)
+            for (const TPayComponent& c : MaternityTopUpComponents(ADays, AItem.Year, AItem.Month, [](int) { return false; }))
+                input.Granted << c;
+        if (main) {
+            input.AbsenceDays = ADays;
+            if (link.MonthComponents) {
+                const qint32 personId = contract.PersonId;
+                const auto seniority = [this, personId, &link](TDateTime ADay) {
+                    return link.SeniorityYears ? link.SeniorityYears(*this, personId, ADay) : 0;
+                };
+                for (const TPayComponent& c : link.MonthComponents(*FConnection, contract, AItem.Year, AItem.Month, seniority)) {
+                    TPayrollContractComponent cc;
+                    cc.Component = c;
+                    input.ContractComponents << cc;
+                }
+            }
+        }
+        PreparePayrollItem(AItem, contract, GetChanges(contract.Id), input);
+    }
+
+    const TPersonStatement statement = FPersons->StatementOn(contract.PersonId, AItem.PaymentDate);
+    const TPayrollRates paymentRates = FRates->RatesOn(AItem.PaymentDate);
+    const int paymentYear = YearOf(AItem.PaymentDate);
+
+    TPayrollCalcContext context;
+    for (const TPayrollItem& X : AItems) {
+        if (!IsOther(X, AItem))
+            continue;
+        if (X.YearMonth() == AItem.YearMonth())
+            context.MonthZusBaseOther += X.SocialBase;
+        if (X.Year == AItem.Year && CompareItemsByMonth(X, AItem))
+            context.YearPensionBaseBefore += X.PensionBase + X.MaternityPensionBase;
+        if (X.PaymentDate != 0 && YearOf(X.PaymentDate) == paymentYear && CompareItemsByPayment(X, AItem)) {
+            context.YearTaxBaseBefore += X.TaxBase;
+            context.YearCopyrightCostsBefore += X.CopyrightCosts;
+            context.YearExemptBefore += X.ExemptRevenue;
+            context.YearSocialExemptBefore += X.SocialExempt;
+            if (SameMonth(X.PaymentDate, AItem.PaymentDate)) {
+                context.MonthPit2Before += X.Pit2Reduction;
+                if (X.ContractId == AItem.ContractId)
+                    context.MonthCostsBefore += X.Costs - X.CopyrightCosts;
+            }
+        }
+    }
+    for (const TContractBill& B : ABills) {
+        if (B.PaymentDate == 0)
+            continue;
+        const int paid = YearMonthOf(B.PaymentDate);
+        if (YearOf(B.PaymentDate) == AItem.Year && paid <= AItem.YearMonth())
+            context.YearPensionBaseBefore += B.PensionBase;
+        if (paid == AItem.YearMonth() && B.InsuranceCode.startsWith(QStringLiteral("0110")))
+            context.MonthZusBaseOther += B.SocialBase;
+        if (YearOf(B.PaymentDate) == paymentYear && DateOf(B.PaymentDate) <= DateOf(AItem.PaymentDate)) {
+            context.YearCopyrightCostsBefore += B.CopyrightCosts;
+            context.YearExemptBefore += B.ExemptRevenue;
+            if (SameMonth(B.PaymentDate, AItem.PaymentDate))
+                context.MonthPit2Before += B.Pit2Reduction;
+        }
+    }
+    context.FundsExempt = FundsExemptIn(contract, AItem.Year, AItem.Month);
+
+    const TDateTime yearFirst = EncodeDate(paymentYear, 1, 1);
+    const TDateTime yearLast = EncodeDate(paymentYear, 12, 31);
+    const TDateTime openEnd = EncodeDate(2099, 12, 31);
+    TEmploymentContracts inYear;
+    for (const TEmploymentContract& c : GetContracts(contract.CompanyId, contract.PersonId))
+        if (DateOf(c.StartDate) <= yearLast && (c.EndDate == 0 || DateOf(c.EndDate) >= yearFirst))
+            inYear << c;
+    bool overlap = false;
+    for (int i = 0; i < inYear.size() && !overlap; ++i)
+        for (int j = i + 1; j < inYear.size() && !overlap; ++j) {
+            const TDateTime endI = inYear[i].EndDate != 0 ? DateOf(inYear[i].EndDate) : openEnd;
+            const TDateTime endJ = inYear[j].EndDate != 0 ? DateOf(inYear[j].EndDate) : openEnd;
+            overlap = DateOf(inYear[i].StartDate) <= endJ && DateOf(inYear[j].StartDate) <= endI;
+        }
+    if (overlap) {
+        const bool increased = std::any_of(inYear.begin(), inYear.end(),
+                                           [](const TEmploymentContract& c) { return c.CostsKind == TEmploymentCostsKind::eckIncreased; });
+        context.YearCostsLimit = increased ? paymentRates.AnnualIncreasedCostsLimit : paymentRates.AnnualCostsLimit;
+        for (const TPayrollItem& X : AItems)
+            if (IsOther(X, AItem) && X.PaymentDate != 0 && YearOf(X.PaymentDate) == paymentYear && CompareItemsByPayment(X, AItem))
+                context.YearStandardCostsBefore += X.Costs - X.CopyrightCosts;
+    }
+
+    AddPpkAndDeductions(context, AItem, contract, person, AItems, ABills);
+    CalculatePayrollItem(AItem, contract, person, statement, context, monthRates, paymentRates);
+}
+
+void TPayrollRepository::Calculate(TPayrollItem& AItem)
+{
+    if (AItem.PayrollId != 0) {
+        auto q = NewQuery(QStringLiteral("SELECT numer, rok, miesiac, data_wyplaty, stopa_wypadkowa, stan FROM lista_plac WHERE id = :id"));
+        q->ParamByName(QStringLiteral("id")).SetAsInteger(AItem.PayrollId);
+        q->Open();
+        if (!q->Eof()) {
+            AItem.PayrollNumber = q->FieldByName(QStringLiteral("numer")).AsString();
+            AItem.Year = q->FieldByName(QStringLiteral("rok")).AsInteger();
+            AItem.Month = q->FieldByName(QStringLiteral("miesiac")).AsInteger();
+            AItem.PaymentDate = DateField(*q, QStringLiteral("data_wyplaty"));
+            AItem.AccidentRate = q->FieldByName(QStringLiteral("stopa_wypadkowa")).AsCurrency();
+            AItem.PayrollStatus = PayrollStatusFromDb(q->FieldByName(QStringLiteral("stan")).AsInteger());
+        }
+    }
+    TEmploymentContract contract;
+    if (!FindContract(AItem.ContractId, contract))
+        throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę pozycji listy płac."));
+    // Absence days come with the stored absences; a person has none until then.
+    CalculateWith(AItem, GetPersonItems(contract.PersonId), PersonBills(contract.PersonId), true, {});
+}

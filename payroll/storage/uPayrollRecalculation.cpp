@@ -1,0 +1,102 @@
+// A person's draft items calculated again after any change of what they depend on, and the check that the
+// results of approved lists stay as they were.
+
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <QDate>
+#include <algorithm>
+
+namespace {
+
+int YearOfDay(TDateTime ADay)
+{
+    return ADay == 0 ? 0 : ToQDate(ADay).year();
+}
+
+} // namespace
+
+void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
+{
+    TPayrollItems items = GetPersonItems(APersonId);
+    if (items.isEmpty())
+        return;
+    const TContractBills bills = PersonBills(APersonId);
+    // Absence days come with the stored absences; a person has none until then.
+    const TAbsenceDays days;
+    std::stable_sort(items.begin(), items.end(), &TPayrollRepository::CompareItemsByPayment);
+    const int fromYear = YearOfDay(AFromDate);
+    std::vector<bool> changed(items.size(), false);
+    // Twice, so that an item earlier in payment order also sees the final results of the later ones.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < items.size(); ++i) {
+            const TPayrollItem& stored = items[i];
+            if (stored.PayrollStatus != TPayrollStatus::prsDraft || (stored.Year < fromYear && YearOfDay(stored.PaymentDate) < fromYear))
+                continue;
+            TPayrollItem item = stored;
+            CalculateWith(item, items, bills, true, days);
+            items[i] = item;
+            changed[i] = true;
+        }
+    for (int i = 0; i < items.size(); ++i)
+        if (changed[i])
+            UpdateItemCalculation(items[i]);
+}
+
+void TPayrollRepository::RecalculatePerson(qint32 APersonId, TDateTime AFromDate, bool ACheckApprovedBills)
+{
+    RecalculateItems(APersonId, AFromDate);
+    if (PersonBills(APersonId).isEmpty())
+        return;
+    try {
+        FPersons->RecalculateBills(APersonId, AFromDate, ACheckApprovedBills);
+    } catch (const ECivilContractError& e) {
+        throw EPayrollError(e.Message());
+    }
+    // The items depend on the bills just recalculated.
+    RecalculateItems(APersonId, AFromDate);
+}
+
+TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResults(qint32 APersonId)
+{
+    const TPayrollItems items = GetPersonItems(APersonId);
+    TApprovedResults results;
+    if (std::none_of(items.begin(), items.end(), [](const TPayrollItem& X) { return X.PayrollStatus == TPayrollStatus::prsApproved; }))
+        return results;
+    const TContractBills bills = PersonBills(APersonId);
+    for (const TPayrollItem& stored : items) {
+        if (stored.PayrollStatus != TPayrollStatus::prsApproved)
+            continue;
+        TPayrollItem copy = stored;
+        CalculateWith(copy, items, bills, false, {});
+        results.push_back({copy.Id, copy.PayrollNumber, copy.ZusTotal(), copy.Tax, copy.Net, copy.PpkTotal()});
+    }
+    return results;
+}
+
+void TPayrollRepository::CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore)
+{
+    for (const TApprovedResult& now : ApprovedResults(APersonId))
+        for (const TApprovedResult& before : ABefore)
+            if (before.Id == now.Id && (before.Zus != now.Zus || before.Tax != now.Tax || before.Net != now.Net || before.Ppk != now.Ppk))
+                throw EPayrollError(QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka pracownika, "
+                                                   "wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
+                                        .arg(now.PayrollNumber));
+}
+
+void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange)
+{
+    InTransaction([&] {
+        // The snapshot is taken inside the transaction, whose first write lock keeps another station from
+        // approving a list between the snapshot and the change.
+        std::vector<TApprovedResults> before;
+        for (const qint32 person : APersons)
+            before.push_back(ApprovedResults(person));
+        AChange();
+        for (int i = 0; i < APersons.size(); ++i) {
+            RecalculatePerson(APersons[i], 0, true);
+            CheckApprovedResults(APersons[i], before[i]);
+        }
+    });
+}
