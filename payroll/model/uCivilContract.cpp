@@ -170,6 +170,17 @@ Currency RoundMoney(Currency AAmount) { return AAmount.Round(2, TRoundingMode::H
 Currency MaxCurrency(Currency A, Currency B) { return A < B ? B : A; }
 Currency MinCurrency(Currency A, Currency B) { return B < A ? B : A; }
 
+QString ContractRegistrationKindText(TContractRegistrationKind AKind)
+{
+    switch (AKind) {
+    case TContractRegistrationKind::crkZua: return QStringLiteral("ZUS ZUA");
+    case TContractRegistrationKind::crkZza: return QStringLiteral("ZUS ZZA");
+    case TContractRegistrationKind::crkZwua: return QStringLiteral("ZUS ZWUA");
+    case TContractRegistrationKind::crkRud: return QStringLiteral("ZUS RUD");
+    }
+    return {};
+}
+
 QString FormatZloty(Currency AAmount)
 {
     const std::int64_t grosze = RoundMoney(AAmount).Raw() / 100;

@@ -38,6 +38,10 @@ using enum TPit2Fraction;
 enum class TContractBillStatus { cbsDraft, cbsApproved };
 using enum TContractBillStatus;
 enum class TContractInsurance { ciNone, ciHealthOnly, ciObligatory, ciVoluntary };
+// The registration documents a civil contract calls for (stored with the payer's filings).
+enum class TContractRegistrationKind { crkZua, crkZza, crkZwua, crkRud };
+// "ZUS ZUA", "ZUS ZZA", "ZUS ZWUA", "ZUS RUD".
+QString ContractRegistrationKindText(TContractRegistrationKind AKind);
 using enum TContractInsurance;
 enum class TContractTaxMode { ctmAdvance, ctmLumpSum, ctmExempt };
 using enum TContractTaxMode;
