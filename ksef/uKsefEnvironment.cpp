@@ -2,7 +2,8 @@
 
 #include "platform/rtl/Format.h"
 
-std::atomic<bool> KsefTestEnvironmentsEnabled{false};
+const bool KsefTestEnvironmentsBuiltIn = ARDENO_KSEF_TEST_ENVIRONMENTS != 0;
+std::atomic<bool> KsefTestEnvironmentsEnabled{KsefTestEnvironmentsBuiltIn};
 
 namespace {
 
@@ -42,11 +43,6 @@ bool KsefEnvSameAscii(const QString& A, const QString& B)
     }
     return true;
 }
-
-// The switch is off again when the program ends, as it was when it started.
-struct TKsefEnvSwitchReset {
-    ~TKsefEnvSwitchReset() { KsefTestEnvironmentsEnabled = false; }
-} KsefEnvSwitchReset;
 
 } // namespace
 

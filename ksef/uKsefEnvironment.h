@@ -27,8 +27,9 @@ using TKsefEnvironments = QList<TKsefEnvironment>;
 
 ARDENO_DECLARE_EXCEPTION(EKsefEnvironment, Exception);
 
-// When on, the test and demo environments may be used besides production. Off for the whole run: nothing
-// in the program turns it on.
+// When on, the test and demo environments may be used besides production. It starts as the build chose
+// (ARDENO_KSEF_TEST_ENVIRONMENTS, on unless a build turns it off); nothing in the program changes it.
+extern const bool KsefTestEnvironmentsBuiltIn;
 extern std::atomic<bool> KsefTestEnvironmentsEnabled;
 
 TKsefEnvironmentInfo KsefEnvironmentInfo(TKsefEnvironment AEnvironment);

@@ -105,7 +105,7 @@ protected:
     {
         AppTest::TearDown();
         SetUserDataKeyFilePath(QString());
-        KsefTestEnvironmentsEnabled = false;
+        KsefTestEnvironmentsEnabled = KsefTestEnvironmentsBuiltIn;
     }
 
     // xmllint --nonet with the official JPK_V7M schema and the shared catalog.

@@ -1,3 +1,4 @@
+#include "ksef/testing/KsefEnvironmentSwitch.h"
 #include "ksef/uKsefEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,18 @@ TEST(KsefEnvironment, CodesNamesAddressesAndFlags)
     EXPECT_FALSE(none.IsProduction);
 }
 
-TEST(KsefEnvironment, OnlyProductionIsAvailable)
+TEST(KsefEnvironment, TheProgramOffersEveryEnvironment)
 {
-    EXPECT_FALSE(KsefTestEnvironmentsEnabled.load());
+    EXPECT_TRUE(KsefTestEnvironmentsBuiltIn);
+    EXPECT_TRUE(KsefTestEnvironmentsEnabled.load());
+    EXPECT_EQ(AvailableKsefEnvironments(), AllKsefEnvironments());
+    for (TKsefEnvironment e : AllKsefEnvironments())
+        EXPECT_NO_THROW(EnsureKsefEnvironmentAvailable(e)) << KsefEnvironmentCode(e).toStdString();
+}
+
+TEST(KsefEnvironment, WithTheSwitchOffOnlyProductionIsAvailable)
+{
+    const TKsefEnvironmentSwitch off(false);
     EXPECT_EQ(AvailableKsefEnvironments(), TKsefEnvironments{TKsefEnvironment::keProduction});
     EXPECT_NO_THROW(EnsureKsefEnvironmentAvailable(TKsefEnvironment::keProduction));
     try {

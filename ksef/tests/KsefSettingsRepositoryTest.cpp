@@ -9,6 +9,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uLogger.h"
+#include "ksef/testing/KsefEnvironmentSwitch.h"
 #include "ksef/testing/KsefTestCrypto.h"
 #include "ksef/uKsefOfflineKey.h"
 #include "ksef/uKsefSettingsRepository.h"
@@ -265,7 +266,8 @@ TEST_F(KsefSettingsRepositoryTest, EnvironmentIsStoredOnceAndChangesAreLogged)
     Repo.SetEnvironment(Company, kProd, QStringLiteral("ewa"));
     EXPECT_TRUE(LogText().contains(QStringLiteral("KSeF: zmiana środowiska firmy Firma testowa (NIP 5260250274) z DEMO na PROD - ewa.")));
 
-    // The test environments stay switched off: a write that names one is refused as unavailable.
+    // With the test environments switched off a write that names one is refused as unavailable.
+    const TKsefEnvironmentSwitch off(false);
     const QString refused = MessageOf([&] { Repo.SetEnvironment(Company, TKsefEnvironment::keTest, QStringLiteral("ewa")); });
     EXPECT_EQ(refused, MessageOf([] { EnsureKsefEnvironmentAvailable(TKsefEnvironment::keTest); }));
     EXPECT_THROW(Repo.SetEnvironment(Company, TKsefEnvironment::keDemo, QStringLiteral("ewa")), EKsefSettingsError);

@@ -39,7 +39,7 @@ protected:
     {
         SetAppDialogHandler(nullptr);
         SetSessionUser(nullptr);
-        KsefTestEnvironmentsEnabled = false;
+        KsefTestEnvironmentsEnabled = KsefTestEnvironmentsBuiltIn;
         KsefWindowFixture::TearDown();
     }
     TCompany CompanyRecord()
@@ -86,6 +86,33 @@ TEST_F(KsefSettingsFormTest, CompanyWithoutSettingsShowsSavedCredentialsAndLocks
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_FALSE(form->SaveObligation());
     EXPECT_TRUE(form->SaveButton()->isEnabled());
+}
+
+TEST_F(KsefSettingsFormTest, TestAndDemoAreOfferedBesideProductionAndAStoredChoiceIsKept)
+{
+    auto form = NewForm();
+    QComboBox* combo = form->EnvironmentCombo();
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), "Testowe");
+    EXPECT_EQ(combo->itemText(1), "Przedprodukcyjne (Demo)");
+    EXPECT_EQ(combo->itemText(2), "Produkcyjne");
+    EXPECT_EQ(combo->currentText(), "Produkcyjne") << "production is the choice of a company not yet configured";
+
+    combo->setCurrentIndex(1);
+    EXPECT_TRUE(form->EnvironmentInfoLabel()->text().startsWith("Środowisko przedprodukcyjne KSeF:"));
+    QTest::keyClicks(form->TokenEdit(), TKsefFakeServer::KsefToken());
+    ASSERT_TRUE(form->SaveCredentials()) << form->StatusText().toStdString();
+    EXPECT_EQ(form->StatusText(), "Zapisano dane dostępowe środowiska Przedprodukcyjne (Demo). Ustawiono je jako aktywne.");
+    EXPECT_EQ(StoredToken(TKsefEnvironment::keDemo), TKsefFakeServer::KsefToken().toUtf8());
+    TKsefEnvironment stored = kProd;
+    ASSERT_TRUE(Repo.TryGetEnvironment(Company, stored));
+    EXPECT_EQ(stored, TKsefEnvironment::keDemo);
+
+    auto again = NewForm();
+    EXPECT_EQ(again->EnvironmentCombo()->currentText(), "Przedprodukcyjne (Demo) (aktywne)");
+    EXPECT_TRUE(again->ActiveInfoLabel()->text().startsWith("Aktywne środowisko: Przedprodukcyjne (Demo) (ustawił admin, "))
+        << again->ActiveInfoLabel()->text().toStdString();
+    EXPECT_FALSE(again->ActiveInfoLabel()->text().contains("niedostępne"));
 }
 
 TEST_F(KsefSettingsFormTest, SavedTokenNeverReappearsAndAnEmptyFieldKeepsIt)

@@ -5,6 +5,7 @@
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
 #include "ksef/session/uKsefService.h"
+#include "ksef/testing/KsefEnvironmentSwitch.h"
 #include "ksef/testing/KsefFakeServer.h"
 #include "ksef/testing/KsefRedirectTransport.h"
 #include "ksef/uKsefXades.h"
@@ -219,6 +220,8 @@ TEST_F(KsefServiceTest, ConnectionDataAreCheckedInOrder)
     const int withoutAccess = Db.AddCompany(QStringLiteral("Bez dostępu"), QStringLiteral("9542751368"));
     Repo.SetEnvironment(withoutAccess, kProd, QStringLiteral("jan"));
 
+    // A company left on a test environment by a build that offered it, read by one that does not.
+    const TKsefEnvironmentSwitch off(false);
     auto service = NewService();
     const struct {
         int Id;
