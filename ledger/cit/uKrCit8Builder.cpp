@@ -113,6 +113,7 @@ TKrCit8Input BuildKrCit8Input(TKrCitCalculator* ACalculator, TKrRepository* ABoo
         throw EArgumentNilException(QStringLiteral("Zeznanie CIT-8 wymaga wyliczenia CIT i repozytorium ksiąg."));
     TKrCit8Input input;
     input.Company = ACompany;
+    input.Subject = KrReadSubjectData(*ABooks, ACompany);
     if (!ABooks->FindYear(AYearId, input.Year))
         throw EKrCit8Error(Format(QStringLiteral("Nie znaleziono roku obrotowego (id %d)."), AYearId));
     input.Data = ACalculator->YearInput(AYearId, AApprovedOnly);
@@ -174,6 +175,9 @@ TKrCit8Issues FillKrCit8Return(const TKrCit8Form& AForm, const TKrCit8Input& AIn
         KrCit8SetValue(z.Values, QStringLiteral("Podmiot.NIP"), DigitsOnly(AInput.Company.Nip));
     if (!z.IsManual(QStringLiteral("Podmiot.PelnaNazwa")))
         KrCit8SetValue(z.Values, QStringLiteral("Podmiot.PelnaNazwa"), AInput.Company.Name.trimmed().left(240));
+    KrFillSubjectValues(
+        AInput.Subject, [&z](const QString& AKey) { return KrCit8ValueOf(z.Values, AKey); },
+        [&z](const QString& AKey, const QString& AValue) { KrCit8SetValue(z.Values, AKey, AValue); });
     if (!KrCit8HasValue(z.Values, QStringLiteral("Podmiot.KodKraju")))
         KrCit8SetValue(z.Values, QStringLiteral("Podmiot.KodKraju"), QStringLiteral("PL"));
 

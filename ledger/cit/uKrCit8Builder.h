@@ -6,12 +6,15 @@
 #include "db/uCompany.h"
 #include "ledger/cit/uKrCit8.h"
 #include "ledger/core/uKr.h"
+#include "ledger/statements/uKrSubjectData.h"
 
 class TKrCitCalculator;
 class TKrRepository;
 
 struct TKrCit8Input {
     TCompany Company;
+    // Fills the taxpayer's office and seat where the return has none.
+    TKrSubjectData Subject;
     TKrYear Year;
     TKrCitInput Data;
     TKrCitAdvances Advances;

@@ -6,6 +6,7 @@
 #include "ledger/core/uKrRepository.h"
 #include "ledger/statements/uKrFilingYears.h"
 #include "ledger/statements/uKrJpkXml.h"
+#include "ledger/statements/uKrSubjectData.h"
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/OutsideFile.h"
@@ -144,7 +145,11 @@ void TKrJpkFileForm::Start(qint32 AYearId, const TKrJpkValues& ASubject)
 {
     if (!FAccess.CanEdit())
         SetStatus(QStringLiteral("Tylko podgląd - plik wymaga prawa „Księgi rachunkowe - JPK_KR_PD i JPK_ST_KR”."));
+    // The office and seat the last file left empty come from the company card.
     FSubject = ASubject;
+    KrFillSubjectValues(
+        KrReadSubjectData(*FBooks, FCompany), [this](const QString& AKey) { return KrJpkGetValue(FSubject, AKey); },
+        [this](const QString& AKey, const QString& AValue) { KrJpkSetValue(FSubject, AKey, AValue); });
     KrStartFilingYears(*this, FYearCombo, FYears, AYearId, Date(), FLoading, [this](qint32 AId) { SelectYear(AId); }, [this] { UpdateButtons(); });
 }
 

@@ -1,6 +1,7 @@
 #include "ledger/statements/uKrStatement.h"
 
 #include "ledger/core/uKrEnumInfo.h"
+#include "ledger/statements/uKrSubjectData.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -455,38 +456,14 @@ QString KrLegalFormStatementCode(TKrLegalForm ALegalForm)
     }
 }
 
-TKrStatementTexts KrStatementDefaultTexts(const QString& AAddressLine1, const QString& AAddressLine2,
-                                          TKrStatementStructure AStructure, TKrLegalForm ALegalForm)
+TKrStatementTexts KrStatementDefaultTexts(const TCompanySeat& ASeat, TKrStatementStructure AStructure, TKrLegalForm ALegalForm)
 {
     using H = TKrStatementTextArrayHelper;
     TKrStatementTexts t;
-    const QString town = AAddressLine2.trimmed();
-    if (town.indexOf(QLatin1Char(' ')) == 6 && town.at(2) == QLatin1Char('-')) {
-        H::SetText(t, QStringLiteral("KOD_POCZTOWY"), town.left(6));
-        H::SetText(t, QStringLiteral("MIEJSCOWOSC"), town.mid(7).trimmed());
-    } else if (!town.isEmpty()) {
-        H::SetText(t, QStringLiteral("MIEJSCOWOSC"), town);
-    }
-    QString street = AAddressLine1.trimmed();
-    if (!street.isEmpty()) {
-        if (street.startsWith(QLatin1String("ul. "), Qt::CaseInsensitive))
-            street = street.mid(4).trimmed();
-        const int blank = street.lastIndexOf(QLatin1Char(' '));
-        if (blank < 0) {
-            H::SetText(t, QStringLiteral("ULICA"), street);
-        } else {
-            const QString number = street.mid(blank + 1);
-            H::SetText(t, QStringLiteral("ULICA"), street.left(blank).trimmed());
-            const int slash = number.indexOf(QLatin1Char('/'));
-            if (slash >= 0) {
-                H::SetText(t, QStringLiteral("NR_DOMU"), number.left(slash));
-                H::SetText(t, QStringLiteral("NR_LOKALU"), number.mid(slash + 1));
-            } else {
-                H::SetText(t, QStringLiteral("NR_DOMU"), number);
-            }
-        }
-    }
-    H::SetText(t, QStringLiteral("FORMA_PRAWNA"), KrLegalFormStatementCode(ALegalForm));
+    TKrSubjectData subject;
+    subject.Seat = ASeat;
+    subject.LegalForm = ALegalForm;
+    KrFillStatementTexts(subject, t);
     H::SetText(t, QStringLiteral("KONTYNUACJA"), QStringLiteral("1"));
     H::SetText(t, QStringLiteral("ZAGROZENIE"), QStringLiteral("1"));
     H::SetText(t, QStringLiteral("BADANIE"), QStringLiteral("2"));

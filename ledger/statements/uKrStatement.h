@@ -228,8 +228,9 @@ public:
 };
 
 QString KrLegalFormStatementCode(TKrLegalForm ALegalForm);
-TKrStatementTexts KrStatementDefaultTexts(const QString& AAddressLine1, const QString& AAddressLine2,
-                                          TKrStatementStructure AStructure, TKrLegalForm ALegalForm);
+struct TCompanySeat;
+// A new statement's texts: the seat and the legal form of the company, and the usual answers and policies.
+TKrStatementTexts KrStatementDefaultTexts(const TCompanySeat& ASeat, TKrStatementStructure AStructure, TKrLegalForm ALegalForm);
 
 // ---- Array helpers ----
 

@@ -3,6 +3,7 @@
 #include "ledger/statements/uKrStatementAmountForm.h"
 #include "ledger/statements/uKrStatementDefinitionsForm.h"
 #include "ledger/statements/uKrStatementNoteForm.h"
+#include "ledger/statements/uKrSubjectData.h"
 #include "ledger/statements/uKrStatementValidator.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -334,12 +335,14 @@ void TfrmKrStatement::Recalculate()
     if (FStatement.Id != 0)
         FStatement = FStatements->GetStatement(FStatement.Id);
     FCalculation = FStatements->Calculate(FStatement);
+    const TKrCompanyData companyData = FStatements->Core().GetCompanyData(FCompany.Id);
     if (FStatement.Id != 0) {
+        // A seat left empty shows the company card's, as the file will be written with it.
         FTexts = FStatements->GetTexts(FStatement.Id);
+        KrFillStatementTexts(KrSubjectDataOf(FCompany, companyData, QString()), FTexts);
         FNotes = FStatements->GetNotes(FStatement.Id);
     } else {
-        FTexts = KrStatementDefaultTexts(FCompany.AddressLine1, FCompany.AddressLine2, FStatement.Structure,
-                                         FStatements->Core().GetCompanyData(FCompany.Id).LegalForm);
+        FTexts = KrStatementDefaultTexts(CompanySeatOf(FCompany), FStatement.Structure, companyData.LegalForm);
         FNotes.clear();
     }
     if (!FStatement.IsDraft())

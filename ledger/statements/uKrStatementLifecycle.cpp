@@ -2,6 +2,7 @@
 #include "ledger/statements/uKrStatementRepository.h"
 
 #include "db/uCompanyRepository.h"
+#include "db/uCompanySeat.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
@@ -39,7 +40,7 @@ TKrStatement TKrStatementRepository::Ensure(qint32 AYearId, const QString& AUser
     if (!FCore->Companies().FindById(year.CompanyId, company))
         company = TCompany();
     const TKrCompanyData data = FCore->GetCompanyData(year.CompanyId);
-    const TKrStatementTexts texts = KrStatementDefaultTexts(company.AddressLine1, company.AddressLine2, s.Structure, data.LegalForm);
+    const TKrStatementTexts texts = KrStatementDefaultTexts(CompanySeatOf(company), s.Structure, data.LegalForm);
     qint32 id = 0;
     try {
         FCore->InTransaction([&] {

@@ -3,6 +3,7 @@
 #include "ledger/statements/uKrStatementCalculator.h"
 #include "ledger/statements/uKrStatementDefinitions.h"
 #include "ledger/statements/uKrStatementRepository.h"
+#include "ledger/statements/uKrSubjectData.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/Xml.h"
@@ -306,6 +307,7 @@ TKrStatementXmlInput TKrStatementXml::LoadInput(TKrStatementRepository& AStore, 
     input.CompanyData = AStore.Core().GetCompanyData(AStatement.CompanyId);
     if (AStatement.Id != 0) {
         input.Texts = AStore.GetTexts(AStatement.Id);
+        KrFillStatementTexts(KrSubjectDataOf(input.Company, input.CompanyData, QString()), input.Texts);
         input.Notes = AStore.GetNotes(AStatement.Id);
     }
     input.Balance = result.Balance;

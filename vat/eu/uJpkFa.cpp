@@ -3,6 +3,7 @@
 #include "platform/xml/Xml.h"
 
 #include "db/uAppDateText.h"
+#include "db/uCompanySeat.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -442,39 +443,19 @@ QString JpkFaFileName(const TJpkFaData& AData)
 
 TJpkFaSubject JpkFaSubjectFromCompany(const TCompany& ACompany)
 {
+    const TCompanySeat seat = CompanySeatOf(ACompany);
     TJpkFaSubject s;
     s.Nip = DigitsOnly(ACompany.Nip);
     s.FullName = ACompany.Name.trimmed();
     s.CountryCode = QStringLiteral("PL");
-    s.Province = ACompany.Voivodeship.trimmed();
-    s.District = ACompany.County.trimmed();
-    s.Commune = ACompany.Commune.trimmed();
-
-    static const QRegularExpression line1(QStringLiteral(R"(^(.*?)[\s,]+(\d+[A-Za-z]?)(?:\s*(?:/|m\.|lok\.)\s*(\w+))?$)"),
-                                          QRegularExpression::CaseInsensitiveOption
-                                              | QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression streetPrefix(QStringLiteral(R"(^(ul\.|ulica)\s*)"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    const QString l1 = ACompany.AddressLine1.trimmed();
-    const QRegularExpressionMatch m1 = line1.match(l1);
-    if (m1.hasMatch()) {
-        QString street = m1.captured(1);
-        street.remove(streetPrefix);
-        s.Street = street.trimmed();
-        s.HouseNumber = m1.captured(2);
-        s.FlatNumber = m1.captured(3);
-    } else {
-        s.Street = l1;
-    }
-    static const QRegularExpression line2(QStringLiteral(R"(^(\d{2}-\d{3})\s+(.+)$)"));
-    const QString l2 = ACompany.AddressLine2.trimmed();
-    const QRegularExpressionMatch m2 = line2.match(l2);
-    if (m2.hasMatch()) {
-        s.PostCode = m2.captured(1);
-        s.City = m2.captured(2).trimmed();
-    } else {
-        s.City = l2;
-    }
+    s.Province = seat.Province;
+    s.District = seat.District;
+    s.Commune = seat.Commune;
+    s.Street = seat.Street;
+    s.HouseNumber = seat.HouseNumber;
+    s.FlatNumber = seat.FlatNumber;
+    s.PostCode = seat.PostCode;
+    s.City = seat.City;
     return s;
 }
 

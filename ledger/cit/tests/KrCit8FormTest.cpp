@@ -10,6 +10,7 @@
 #include "efiling/testing/OfficialSendClicks.h"
 #include "efiling/uKrLinkSubmission.h"
 #include "efiling/uOfficialSendPanel.h"
+#include "ledger/cit/uKrCit8TaxpayerForm.h"
 #include "ledger/cit/uKrCit8Xml.h"
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/core/uKrPendingSends.h"
@@ -25,6 +26,7 @@
 #include "ui/uAppDialogs.h"
 #include "users/uUsers.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
+#include "vat/register/uVatSettingsRepository.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -312,6 +314,49 @@ TEST_F(KrCit8FormTest, ANewReturnIsComputedFromTheBooksAndOnlyOncePerYear)
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zeznanie za ten rok już jest - przelicz je albo złóż korektę."));
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_EQ(W.Cit.GetReturns(W.Y2025.Id).size(), 1);
+}
+
+TEST_F(KrCit8FormTest, ANewReturnsTaxpayerDataComeFromTheCompanyCardAndPassTheChecks)
+{
+    W.Firm.AddressLine1 = QStringLiteral("ul. Polna 7/3");
+    W.Firm.AddressLine2 = QStringLiteral("02-495 Warszawa");
+    W.Firm.Voivodeship = QStringLiteral("mazowieckie");
+    W.Firm.County = QStringLiteral("Warszawa");
+    W.Firm.Commune = QStringLiteral("Ursus");
+    W.Companies.Save(W.Firm);
+    TVatSettingsRepository vat(&W.Db.Connection());
+    vat.CreateSchema();
+    TVatSettings settings;
+    TVatSettings::Init(settings, W.Firm.Id, D(2025, 1, 1));
+    settings.TaxOfficeCode = QStringLiteral("1471");
+    TVatSettingsContext context = TVatSettingsContext::Create(D(2025, 1, 1));
+    context.HasPreviousYearData = true;
+    vat.SaveVat(settings, context);
+
+    const auto form = W.Form();
+    ASSERT_TRUE(form->NewReturn()) << form->StatusText().toStdString();
+    TfrmKrCit8Taxpayer dialog(nullptr, form->Current(), true);
+    EXPECT_TRUE(dialog.TaxOfficeCombo()->currentText().startsWith(QStringLiteral("1471 - "))) << dialog.TaxOfficeCombo()->currentText().toStdString();
+    const std::pair<QLineEdit*, const char*> shown[] = {
+        {dialog.CountryEdit(), "PL"},  {dialog.ProvinceEdit(), "mazowieckie"}, {dialog.DistrictEdit(), "Warszawa"},
+        {dialog.CommuneEdit(), "Ursus"}, {dialog.StreetEdit(), "Polna"},       {dialog.HouseEdit(), "7"},
+        {dialog.FlatEdit(), "3"},      {dialog.PostCodeEdit(), "02-495"},      {dialog.CityEdit(), "Warszawa"}};
+    for (const auto& [edit, text] : shown)
+        EXPECT_EQ(edit->text(), QString::fromUtf8(text)) << text;
+    EXPECT_TRUE(dialog.CommuneEdit()->isEnabled()) << "the data stay editable";
+    // No taxpayer dialog is needed before the check passes.
+    EXPECT_TRUE(form->CheckReturn()) << KrCit8IssueTexts(form->Issues()).join(QLatin1Char('\n')).toStdString();
+
+    // A commune typed in the return stays after it is computed again.
+    dialog.CommuneEdit()->setText(QStringLiteral("Włochy"));
+    ASSERT_TRUE(dialog.Apply());
+    form->SetTaxpayerEditor([&](TKrCit8Return& AReturn) {
+        AReturn = dialog.Cit8Return();
+        return true;
+    });
+    ASSERT_TRUE(form->EditTaxpayer()) << form->StatusText().toStdString();
+    ASSERT_TRUE(form->Recalculate()) << form->StatusText().toStdString();
+    EXPECT_EQ(KrCit8ValueOf(form->Current().Values, QStringLiteral("Podmiot.Gmina")), QStringLiteral("Włochy"));
 }
 
 TEST_F(KrCit8FormTest, TheGridsTheSummaryAndTheSelectionOfReturns)

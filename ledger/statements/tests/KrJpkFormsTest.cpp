@@ -21,6 +21,7 @@
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppDialogs.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
+#include "vat/register/uVatSettingsRepository.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -415,6 +416,51 @@ TEST_F(KrJpkFormTest, CreatingStoresAValidFileAndRebuildsItBeforeSending)
     EXPECT_EQ(form->Current().Id, id);
     EXPECT_TRUE(form->SendButton()->isEnabled());
     EXPECT_GT(GridRowCount(form->XmlView()), 10);
+}
+
+TEST_F(KrJpkFormTest, TheSubjectDataOpenFilledFromTheCompanyCardAndPassTheChecks)
+{
+    W.Firm.AddressLine1 = QStringLiteral("ul. Polna 7/3");
+    W.Firm.AddressLine2 = QStringLiteral("02-495 Warszawa");
+    W.Firm.Voivodeship = QStringLiteral("mazowieckie");
+    W.Firm.County = QStringLiteral("Warszawa");
+    W.Firm.Commune = QStringLiteral("Ursus");
+    W.Companies.Save(W.Firm);
+    TVatSettingsRepository vat(&W.Db.Connection());
+    vat.CreateSchema();
+    TVatSettings settings;
+    TVatSettings::Init(settings, W.Firm.Id, EncodeDate(2025, 1, 1));
+    settings.TaxOfficeCode = QStringLiteral("1471");
+    TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(2025, 1, 1));
+    context.HasPreviousYearData = true;
+    vat.SaveVat(settings, context);
+
+    const auto form = W.KrForm(FormAllRights, W.Year.Id);
+    TfrmKrJpkSubject dialog(nullptr, W.Firm, form->Subject(), TKrJpkRpd{}, true);
+    EXPECT_TRUE(dialog.TaxOfficeCombo()->currentText().startsWith(QStringLiteral("1471 - "))) << dialog.TaxOfficeCombo()->currentText().toStdString();
+    const std::pair<QLineEdit*, const char*> shown[] = {
+        {dialog.CountryEdit(), "PL"},  {dialog.ProvinceEdit(), "mazowieckie"}, {dialog.DistrictEdit(), "Warszawa"},
+        {dialog.CommuneEdit(), "Ursus"}, {dialog.StreetEdit(), "Polna"},       {dialog.HouseEdit(), "7"},
+        {dialog.FlatEdit(), "3"},      {dialog.PostCodeEdit(), "02-495"},      {dialog.CityEdit(), "Warszawa"}};
+    for (const auto& [edit, text] : shown)
+        EXPECT_EQ(edit->text(), QString::fromUtf8(text)) << text;
+    EXPECT_TRUE(dialog.ProvinceEdit()->isEnabled()) << "the data stay editable";
+    ASSERT_TRUE(form->RunChecks()) << form->StatusText().toStdString();
+    ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->Current().Xml.contains(QStringLiteral("<etd:Gmina>Ursus</etd:Gmina>")));
+
+    // A company without VAT settings still gets its seat; the office is left to choose.
+    const TCompany beta = W.AddFirm(QStringLiteral("Beta"), QStringLiteral("5260250274"));
+    TKrYear year;
+    InitKrYear(year, beta.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    W.Books.CreateYear(year, QStringLiteral("test"));
+    TCompany card = beta;
+    card.AddressLine1 = W.Firm.AddressLine1;
+    card.AddressLine2 = W.Firm.AddressLine2;
+    W.Companies.Save(card);
+    TfrmKrJpk other(nullptr, &W.Books, &W.Jpk, &W.Journals, card, FormAccess(FormAllRights), nullptr, W.Gateway, year.Id);
+    EXPECT_EQ(KrJpkGetValue(other.Subject(), QStringLiteral("Podmiot.Miejscowosc")), QStringLiteral("Warszawa"));
+    EXPECT_TRUE(KrJpkGetValue(other.Subject(), QStringLiteral("Naglowek.KodUrzedu")).isEmpty());
 }
 
 TEST_F(KrJpkFormTest, SendingAndReceiptsOfAStoredFile)

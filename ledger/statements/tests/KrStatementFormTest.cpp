@@ -533,3 +533,47 @@ TEST(KrStatementFormTest, KeyboardCorrectionOfAPosition)
     EXPECT_EQ(line.Correction, Currency::FromString(QStringLiteral("12.5")));
     EXPECT_EQ(line.CorrectionNote, QStringLiteral("korekta"));
 }
+
+TEST(KrStatementFormTest, TheUnitDataOpenFilledFromTheCompanyCard)
+{
+    TKrStatementWindowContext ctx;
+    ctx.Company.Voivodeship = QStringLiteral("mazowieckie");
+    ctx.Company.County = QStringLiteral("Warszawa");
+    ctx.Company.Commune = QStringLiteral("Ursus");
+    ctx.Companies.Save(ctx.Company);
+    const QStringList seatMissing{QStringLiteral("województwo siedziby"), QStringLiteral("powiat siedziby"),
+                                  QStringLiteral("gmina siedziby"), QStringLiteral("numer domu siedziby"),
+                                  QStringLiteral("miejscowość siedziby"), QStringLiteral("kod pocztowy siedziby"),
+                                  QStringLiteral("forma prawna (dane spółki)")};
+    const auto seatFaults = [&](const TKrStatement& AStatement) {
+        QStringList faults;
+        for (const QString& m : TKrStatementXml::MissingData(TKrStatementXml::LoadInput(ctx.Statements, AStatement, 0)))
+            if (seatMissing.contains(m))
+                faults << m;
+        return faults;
+    };
+    const std::pair<const char*, const char*> seat[] = {
+        {"WOJEWODZTWO", "mazowieckie"}, {"POWIAT", "Warszawa"}, {"GMINA", "Ursus"}, {"ULICA", "Polna"},
+        {"NR_DOMU", "7"},              {"KOD_POCZTOWY", "00-950"}, {"MIEJSCOWOSC", "Warszawa"}, {"FORMA_PRAWNA", "17"}};
+
+    // A new statement takes the whole seat; one stored before the card had it shows the card's where empty.
+    for (const bool storedEmpty : {false, true}) {
+        SCOPED_TRACE(storedEmpty ? "stored with an empty seat" : "new statement");
+        if (storedEmpty)
+            ctx.Db.Connection().ExecSQL(QStringLiteral("DELETE FROM kr_sprawozdanie_tekst WHERE klucz IN ('WOJEWODZTWO', 'POWIAT', 'GMINA', "
+                                                       "'ULICA', 'NR_DOMU', 'KOD_POCZTOWY', 'MIEJSCOWOSC', 'FORMA_PRAWNA')"));
+        auto form = ctx.Open();
+        ASSERT_NE(form->Statement().Id, 0);
+        for (const auto& [key, text] : seat)
+            EXPECT_EQ(form->TextEdit(QString::fromLatin1(key))->text(), QString::fromUtf8(text)) << key;
+        EXPECT_EQ(seatFaults(form->Statement()), QStringList());
+    }
+
+    // The unit data stay editable: a typed commune is kept over the card's.
+    auto form = ctx.Open();
+    form->TextEdit(QStringLiteral("GMINA"))->setText(QStringLiteral("Włochy"));
+    ASSERT_TRUE(form->SaveTexts()) << form->StatusText().toStdString();
+    EXPECT_EQ(TKrStatementTextArrayHelper::TextOf(ctx.Statements.GetTexts(form->Statement().Id), QStringLiteral("GMINA")),
+              QStringLiteral("Włochy"));
+    EXPECT_EQ(ctx.Open()->TextEdit(QStringLiteral("GMINA"))->text(), QStringLiteral("Włochy"));
+}

@@ -1,3 +1,4 @@
+#include "db/uCompanySeat.h"
 #include "ledger/statements/uKrStatement.h"
 #include "platform/testing/MessageOf.h"
 
@@ -153,7 +154,7 @@ TEST(KrStatementTest, TextsOptionsAndTaxData)
     EXPECT_EQ(TKrStatementOptions::FromTexts(back, kssOther, klfLimitedLiability).ExtraParts(), opts.ExtraParts());
 
     // A new statement is not audited: no cash flow and no equity statement.
-    const TKrStatementTexts d = KrStatementDefaultTexts(QString(), QString(), kssOther, klfSoleTrader);
+    const TKrStatementTexts d = KrStatementDefaultTexts(TCompanySeat(), kssOther, klfSoleTrader);
     const TKrStatementOptions fresh = TKrStatementOptions::FromTexts(d, kssOther, klfSoleTrader);
     EXPECT_TRUE(fresh.ExtraParts().isEmpty());
     EXPECT_TRUE(TKrStatementOptions::Defaults(kssOther, klfFoundation, false).TaxReconciliation);
@@ -175,7 +176,7 @@ TEST(KrStatementTest, DefaultTextsSplitTheAddress)
 {
     using H = TKrStatementTextArrayHelper;
     const TKrStatementTexts t =
-        KrStatementDefaultTexts(QString::fromUtf8("ul. Długa 5/12"), QStringLiteral(" 00-950 Warszawa "), kssMicro,
+        KrStatementDefaultTexts(SplitCompanyAddress(QString::fromUtf8("ul. Długa 5/12"), QStringLiteral(" 00-950 Warszawa ")), kssMicro,
                                 klfLimitedLiability);
     EXPECT_EQ(H::TextOf(t, QStringLiteral("ULICA")), QString::fromUtf8("Długa"));
     EXPECT_EQ(H::TextOf(t, QStringLiteral("NR_DOMU")), QStringLiteral("5"));
@@ -185,7 +186,7 @@ TEST(KrStatementTest, DefaultTextsSplitTheAddress)
     EXPECT_EQ(H::TextOf(t, QStringLiteral("FORMA_PRAWNA")), QStringLiteral("17"));
     EXPECT_TRUE(H::TextOf(t, QStringLiteral("UPROSZCZENIA")).contains(QStringLiteral("nr 4")));
 
-    const TKrStatementTexts r = KrStatementDefaultTexts(QStringLiteral("Rynek"), QStringLiteral("Warszawa"), kssOther,
+    const TKrStatementTexts r = KrStatementDefaultTexts(SplitCompanyAddress(QStringLiteral("Rynek"), QStringLiteral("Warszawa")), kssOther,
                                                         klfOther);
     EXPECT_EQ(H::TextOf(r, QStringLiteral("ULICA")), QStringLiteral("Rynek"));
     EXPECT_EQ(H::TextOf(r, QStringLiteral("MIEJSCOWOSC")), QStringLiteral("Warszawa"));
