@@ -7,14 +7,19 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <set>
 
 namespace {
+
+// The tips' own labels, which move as they follow the buttons and must not start that again.
+const QLatin1String RibbonKeyTipName("AppRibbonKeyTip");
 
 bool IsRibbonTipChar(QChar ACh)
 {
@@ -160,22 +165,59 @@ void TAppRibbonKeys::AddTip(const QString& AText, QWidget* AOver, bool ABelow, i
     if (AText.isEmpty())
         return;
     auto* label = new QLabel(AText, FRibbon);
-    label->setObjectName(QStringLiteral("AppRibbonKeyTip"));
+    label->setObjectName(RibbonKeyTipName);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("QLabel { background: palette(tooltip-base); color: palette(tooltip-text); "
                                         "border: 1px solid palette(mid); border-radius: 2px; padding: 0px 3px; font-weight: bold; }"));
     label->adjustSize();
-    const QRect over = ATab >= 0 ? QRect(FRibbon->tabBar()->mapTo(FRibbon, FRibbon->tabBar()->tabRect(ATab).topLeft()),
-                                         FRibbon->tabBar()->tabRect(ATab).size())
-                                 : QRect(AOver->mapTo(FRibbon, QPoint(0, 0)), AOver->size());
-    QPoint at(over.center().x() - label->width() / 2, ABelow ? over.bottom() - label->height() / 2 : over.center().y() - label->height() / 2);
+    FTips.push_back({AText, label, ATab, AButton, AOver, ABelow});
+    PlaceTip(FTips.back());
+    label->show();
+    label->raise();
+}
+
+void TAppRibbonKeys::PlaceTip(const TTip& ATip) const
+{
+    QLabel* label = ATip.Label;
+    const QRect over = ATip.Tab >= 0 ? QRect(FRibbon->tabBar()->mapTo(FRibbon, FRibbon->tabBar()->tabRect(ATip.Tab).topLeft()),
+                                             FRibbon->tabBar()->tabRect(ATip.Tab).size())
+                                     : QRect(ATip.Over->mapTo(FRibbon, QPoint(0, 0)), ATip.Over->size());
+    QPoint at(over.center().x() - label->width() / 2,
+              ATip.Below ? over.bottom() - label->height() / 2 : over.center().y() - label->height() / 2);
     at.setX(std::clamp(at.x(), 0, std::max(0, FRibbon->width() - label->width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, FRibbon->height() - label->height())));
     label->move(at);
-    label->show();
-    label->raise();
-    FTips.push_back({AText, label, ATab, AButton});
+}
+
+void TAppRibbonKeys::QueueItemTipsUpdate()
+{
+    if (FUpdateQueued)
+        return;
+    FUpdateQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        FUpdateQueued = false;
+        UpdateItemTips();
+    });
+}
+
+void TAppRibbonKeys::UpdateItemTips()
+{
+    if (FLevel != rklItems)
+        return;
+    QList<QToolButton*> shown;
+    for (const TTip& tip : FTips)
+        shown << tip.Button;
+    if (shown != ItemButtons()) {
+        // The group fitted again shows other buttons: their tips are given anew, the focus stays.
+        QWidget* focus = QApplication::focusWidget();
+        ShowItemTips();
+        if (auto* button = qobject_cast<QToolButton*>(focus); button && ItemButtons().contains(button))
+            button->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    for (const TTip& tip : FTips)
+        PlaceTip(tip);
 }
 
 void TAppRibbonKeys::ShowTabTips()
@@ -212,6 +254,13 @@ void TAppRibbonKeys::ShowItemTips()
 {
     ClearTips();
     FLevel = rklItems;
+    // A tab shown for the first time gets its size and fits its groups only when the event loop comes
+    // round: its buttons would still stand where they were built. Its layout is made final now.
+    if (QWidget* page = FRibbon->currentWidget()) {
+        if (QWidget* stack = page->parentWidget(); stack && stack->layout())
+            stack->layout()->setGeometry(stack->contentsRect());
+        TAppRibbonLayout::FitTab(page);
+    }
     const QList<QToolButton*> buttons = ItemButtons();
     QStringList captions;
     for (QToolButton* b : buttons)
@@ -341,6 +390,10 @@ bool TAppRibbonKeys::eventFilter(QObject* AWatched, QEvent* AEvent)
         FAltAlone = false;
         return false;
     }
+    if (FLevel == rklItems && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
+        && AWatched->isWidgetType() && InRibbon(static_cast<QWidget*>(AWatched))
+        && AWatched->objectName() != RibbonKeyTipName)
+        QueueItemTipsUpdate();
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) || !AWatched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(AWatched);

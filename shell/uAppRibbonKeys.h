@@ -54,12 +54,18 @@ private:
         QLabel* Label = nullptr;
         int Tab = -1;                   // a tab of the ribbon
         QToolButton* Button = nullptr;  // an item, or the "Plik" button
+        QWidget* Over = nullptr;        // what the tip stands over when it is not a tab
+        bool Below = false;             // on the lower edge of what it stands over
     };
     bool HandleKey(QKeyEvent* AEvent);
     void ShowTabTips();
     void ShowItemTips();
     void ClearTips();
     void AddTip(const QString& AText, QWidget* AOver, bool ABelow, int ATab, QToolButton* AButton);
+    void PlaceTip(const TTip& ATip) const;
+    // The items' tips follow a layout that changes under them (a group fitted again, another scale).
+    void QueueItemTipsUpdate();
+    void UpdateItemTips();
     void TypeTip(const QString& AText);
     void RunTip(const TTip& ATip);
     void Run(QToolButton* AButton);
@@ -73,6 +79,7 @@ private:
     bool FAltAlone = false;
     QString FTyped;
     std::vector<TTip> FTips;
+    bool FUpdateQueued = false;
 };
 
 // The menu of "Plik": the letter of each item is underlined and typing it runs the item; the items' own

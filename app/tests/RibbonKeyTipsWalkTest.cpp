@@ -43,11 +43,17 @@ void TypeInMenuWhenShown(std::function<QAction*()> AEntry)
             return;
         auto* menu = qobject_cast<TAppRibbonMenu*>(QApplication::activePopupWidget());
         QAction* entry = AEntry();
-        const QChar letter = entry ? menu->LetterOf(entry) : QChar();
-        if (letter.isNull())
+        const QChar letter = entry && menu->actions().contains(entry) ? menu->LetterOf(entry) : QChar();
+        if (letter.isNull()) {
             menu->close();
-        else
-            WalkType(QString(letter));
+            return;
+        }
+        WalkType(QString(letter));
+        // A letter that runs nothing must not leave the menu's loop waiting.
+        QTimer::singleShot(500, [open = QPointer<QMenu>(menu)] {
+            if (open && open->isVisible())
+                open->close();
+        });
     });
 }
 
@@ -198,6 +204,97 @@ TEST_F(RibbonKeyTipsWalkTest, EveryItemRunsByKeyTipsOnBothScreensAtEveryScale)
             if (!QTest::qWaitFor([&] { return runs.value(item) > before; }, 2000))
                 faults << QStringLiteral("Plik / %1: the item did not run").arg(item->text());
         }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The first time a tab is shown its groups are laid out only then: the tips of its items stand over the
+// buttons they run, at every scale. Each tip's button is read from under the tip on that first show;
+// pressing the tip afterwards must run that button's item (a collapsed group's drop-down opens its menu).
+TEST_F(RibbonKeyTipsWalkTest, OnATabsFirstShowEachTipStandsOverTheItemItRuns)
+{
+    for (int scale : {100, 125, 150}) {
+        SCOPED_TRACE(QStringLiteral("1366 x 768 at %1 %").arg(scale).toStdString());
+        Main.reset();
+        Screen.reset();
+        Screen = std::make_unique<TOffscreenScreenSize>(QSize(1366, 768));
+        ASSERT_TRUE(Screen->Applied());
+        SetAppScale(scale, false);
+        OpenMain();
+        QApplication::setActiveWindow(Main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        // The items enabled once the window has started; only the tab shown at start is laid out by then.
+        QTest::qWait(100);
+        TAppRibbon* ribbon = Main->Ribbon();
+
+        QHash<QAction*, int> runs;
+        for (QAction* a : ribbon->Items()) {
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(a, &QAction::triggered, Main.get(), [&runs, a] { ++runs[a]; });
+        }
+        QStringList faults;
+        int checked = 0;
+        for (int tab = 0; tab < ribbon->count(); ++tab) {
+            if (!ribbon->isTabVisible(tab) || !ribbon->isTabEnabled(tab) || tab == ribbon->currentIndex())
+                continue;
+            const QString caption = ribbon->tabText(tab);
+            ToMain();
+            WalkKey(Qt::Key_F10);
+            WalkType(Keys()->TabTip(caption));
+            if (Keys()->Level() != rklItems || ribbon->currentIndex() != tab) {
+                faults << QStringLiteral("%1: its tip shows no item tips").arg(caption);
+                continue;
+            }
+            // What each tip stands over as it is first drawn.
+            QList<std::pair<QString, QPointer<QToolButton>>> drawn;
+            for (QLabel* label : Keys()->ShownTips()) {
+                const QPoint centre = label->geometry().center();
+                QWidget* under = ribbon->childAt(QPoint(centre.x(), label->geometry().top()));
+                while (under && !qobject_cast<QToolButton*>(under))
+                    under = under->parentWidget();
+                drawn.append({label->text(), qobject_cast<QToolButton*>(under)});
+            }
+            if (drawn.isEmpty())
+                faults << QStringLiteral("%1: no item tips").arg(caption);
+            ribbon->grab().save(QDir(TestArtifactsDir()).filePath(QStringLiteral("RibbonFirstShow-%1-%2.png").arg(scale).arg(tab)));
+            WalkKey(Qt::Key_Escape);
+            for (const auto& [tip, button] : drawn) {
+                ++checked;
+                const QString where = QStringLiteral("%1 / tip %2").arg(caption, tip);
+                if (!button) {
+                    faults << where + QStringLiteral(": stands over no button");
+                    continue;
+                }
+                ToMain();
+                WalkKey(Qt::Key_F10);
+                WalkType(Keys()->TabTip(caption));
+                if (QAction* item = button->defaultAction()) {
+                    const int before = runs.value(item);
+                    WalkType(tip);
+                    if (!QTest::qWaitFor([&] { return runs.value(item) > before; }, 1000))
+                        faults << where + QStringLiteral(": does not run „%1” drawn under it").arg(item->iconText());
+                } else {
+                    // A collapsed group's drop-down: its menu opens and runs the group's first item by its letter.
+                    auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+                    QAction* first = nullptr;
+                    for (QAction* a : bar ? TAppRibbonLayout::ItemsOf(bar) : QList<QAction*>())
+                        if (!first && a->isVisible() && a->isEnabled())
+                            first = a;
+                    if (!first || TAppRibbonLayout::DropDownOf(bar) != button) {
+                        faults << where + QStringLiteral(": stands over a button that is neither an item nor a group");
+                        continue;
+                    }
+                    const int before = runs.value(first);
+                    TypeInMenuWhenShown([dropDown = QPointer<QToolButton>(button), first] {
+                        return dropDown ? TAppRibbonLayout::MenuEntryOf(dropDown, first) : nullptr;
+                    });
+                    WalkType(tip);
+                    if (!QTest::qWaitFor([&] { return runs.value(first) > before; }, 1000))
+                        faults << where + QStringLiteral(": does not open the group „%1” drawn under it").arg(bar->windowTitle());
+                }
+            }
+        }
+        EXPECT_GT(checked, 40) << "the ribbon's tips were read";
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
 }

@@ -303,3 +303,47 @@ TEST_F(AppRibbonKeysTest, ACollapsedGroupOpensByItsTipAndItsItemsRunByTheirLette
     EXPECT_EQ(Ran, QStringList{QStringLiteral("Pro forma")});
     EXPECT_EQ(Field->text(), QStringLiteral("abc"));
 }
+
+// Each tip of the items' level stands over the button it runs, also on a tab's first show and after the
+// groups are fitted again under the shown tips.
+TEST_F(AppRibbonKeysTest, ItemTipsStandOverTheirButtonsOnTheFirstShowAndAfterTheGroupsAreFittedAgain)
+{
+    const auto misplaced = [this] {
+        QStringList wrong;
+        QList<QToolButton*> buttons;
+        for (QToolBar* bar : TAppRibbonLayout::GroupBars(Ribbon->currentWidget()))
+            for (QToolButton* b : bar->findChildren<QToolButton*>())
+                if (b->isVisible() && (b->defaultAction() || b == TAppRibbonLayout::DropDownOf(bar)))
+                    buttons << b;
+        for (QToolButton* b : buttons) {
+            const QString tip = b->defaultAction() ? Keys()->ItemTip(b->defaultAction()) : Keys()->ButtonTip(b);
+            QLabel* label = nullptr;
+            for (QLabel* l : Keys()->ShownTips())
+                if (l->text() == tip)
+                    label = l;
+            const QRect over(b->mapTo(Ribbon, QPoint(0, 0)), b->size());
+            if (tip.isEmpty() || !label || !over.contains(QPoint(label->geometry().center().x(), label->geometry().top())))
+                wrong << b->text() + QLatin1Char(' ') + tip;
+        }
+        if (buttons.isEmpty())
+            wrong << QStringLiteral("no buttons");
+        return wrong;
+    };
+    Field->setFocus();
+    RibbonPress(Qt::Key_F10);
+    RibbonType(Keys()->TabTip(QStringLiteral("Księgi")));
+    ASSERT_EQ(Keys()->Level(), rklItems);
+    EXPECT_EQ(misplaced(), QStringList()) << "the first show of Księgi";
+    RibbonPress(Qt::Key_Up);
+    RibbonType(Keys()->TabTip(QStringLiteral("Start")));
+    ASSERT_EQ(Keys()->Level(), rklItems);
+    EXPECT_EQ(misplaced(), QStringList());
+
+    // Narrower: the groups shrink while the tips are shown, and the tips follow them.
+    Main.setMinimumSize(0, 0);
+    Main.resize(160, 500);
+    QToolBar* sales = TAppRibbonLayout::BarOf(Ribbon, Sales[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TAppRibbonLayout::DropDownOf(sales) && !Keys()->ButtonTip(TAppRibbonLayout::DropDownOf(sales)).isEmpty(); }, 2000));
+    EXPECT_EQ(Keys()->Level(), rklItems);
+    EXPECT_EQ(misplaced(), QStringList());
+}
