@@ -26,7 +26,7 @@
 #include "ui/uAppDialogs.h"
 #include "users/uUsers.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
-#include "vat/register/uVatSettingsRepository.h"
+#include "vat/jpk/testing/CompanySeatTesting.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -318,31 +318,14 @@ TEST_F(KrCit8FormTest, ANewReturnIsComputedFromTheBooksAndOnlyOncePerYear)
 
 TEST_F(KrCit8FormTest, ANewReturnsTaxpayerDataComeFromTheCompanyCardAndPassTheChecks)
 {
-    W.Firm.AddressLine1 = QStringLiteral("ul. Polna 7/3");
-    W.Firm.AddressLine2 = QStringLiteral("02-495 Warszawa");
-    W.Firm.Voivodeship = QStringLiteral("mazowieckie");
-    W.Firm.County = QStringLiteral("Warszawa");
-    W.Firm.Commune = QStringLiteral("Ursus");
-    W.Companies.Save(W.Firm);
-    TVatSettingsRepository vat(&W.Db.Connection());
-    vat.CreateSchema();
-    TVatSettings settings;
-    TVatSettings::Init(settings, W.Firm.Id, D(2025, 1, 1));
-    settings.TaxOfficeCode = QStringLiteral("1471");
-    TVatSettingsContext context = TVatSettingsContext::Create(D(2025, 1, 1));
-    context.HasPreviousYearData = true;
-    vat.SaveVat(settings, context);
+    SaveTestCompanySeat(W.Companies, W.Firm);
+    SaveTestVatTaxOffice(W.Db.Connection(), W.Firm.Id, D(2025, 1, 1), QStringLiteral("1471"));
 
     const auto form = W.Form();
     ASSERT_TRUE(form->NewReturn()) << form->StatusText().toStdString();
     TfrmKrCit8Taxpayer dialog(nullptr, form->Current(), true);
     EXPECT_TRUE(dialog.TaxOfficeCombo()->currentText().startsWith(QStringLiteral("1471 - "))) << dialog.TaxOfficeCombo()->currentText().toStdString();
-    const std::pair<QLineEdit*, const char*> shown[] = {
-        {dialog.CountryEdit(), "PL"},  {dialog.ProvinceEdit(), "mazowieckie"}, {dialog.DistrictEdit(), "Warszawa"},
-        {dialog.CommuneEdit(), "Ursus"}, {dialog.StreetEdit(), "Polna"},       {dialog.HouseEdit(), "7"},
-        {dialog.FlatEdit(), "3"},      {dialog.PostCodeEdit(), "02-495"},      {dialog.CityEdit(), "Warszawa"}};
-    for (const auto& [edit, text] : shown)
-        EXPECT_EQ(edit->text(), QString::fromUtf8(text)) << text;
+    EXPECT_EQ(TestSeatMismatches(dialog), QStringList());
     EXPECT_TRUE(dialog.CommuneEdit()->isEnabled()) << "the data stay editable";
     // No taxpayer dialog is needed before the check passes.
     EXPECT_TRUE(form->CheckReturn()) << KrCit8IssueTexts(form->Issues()).join(QLatin1Char('\n')).toStdString();

@@ -21,7 +21,7 @@
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppDialogs.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
-#include "vat/register/uVatSettingsRepository.h"
+#include "vat/jpk/testing/CompanySeatTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -420,30 +420,13 @@ TEST_F(KrJpkFormTest, CreatingStoresAValidFileAndRebuildsItBeforeSending)
 
 TEST_F(KrJpkFormTest, TheSubjectDataOpenFilledFromTheCompanyCardAndPassTheChecks)
 {
-    W.Firm.AddressLine1 = QStringLiteral("ul. Polna 7/3");
-    W.Firm.AddressLine2 = QStringLiteral("02-495 Warszawa");
-    W.Firm.Voivodeship = QStringLiteral("mazowieckie");
-    W.Firm.County = QStringLiteral("Warszawa");
-    W.Firm.Commune = QStringLiteral("Ursus");
-    W.Companies.Save(W.Firm);
-    TVatSettingsRepository vat(&W.Db.Connection());
-    vat.CreateSchema();
-    TVatSettings settings;
-    TVatSettings::Init(settings, W.Firm.Id, EncodeDate(2025, 1, 1));
-    settings.TaxOfficeCode = QStringLiteral("1471");
-    TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(2025, 1, 1));
-    context.HasPreviousYearData = true;
-    vat.SaveVat(settings, context);
+    SaveTestCompanySeat(W.Companies, W.Firm);
+    SaveTestVatTaxOffice(W.Db.Connection(), W.Firm.Id, EncodeDate(2025, 1, 1), QStringLiteral("1471"));
 
     const auto form = W.KrForm(FormAllRights, W.Year.Id);
     TfrmKrJpkSubject dialog(nullptr, W.Firm, form->Subject(), TKrJpkRpd{}, true);
     EXPECT_TRUE(dialog.TaxOfficeCombo()->currentText().startsWith(QStringLiteral("1471 - "))) << dialog.TaxOfficeCombo()->currentText().toStdString();
-    const std::pair<QLineEdit*, const char*> shown[] = {
-        {dialog.CountryEdit(), "PL"},  {dialog.ProvinceEdit(), "mazowieckie"}, {dialog.DistrictEdit(), "Warszawa"},
-        {dialog.CommuneEdit(), "Ursus"}, {dialog.StreetEdit(), "Polna"},       {dialog.HouseEdit(), "7"},
-        {dialog.FlatEdit(), "3"},      {dialog.PostCodeEdit(), "02-495"},      {dialog.CityEdit(), "Warszawa"}};
-    for (const auto& [edit, text] : shown)
-        EXPECT_EQ(edit->text(), QString::fromUtf8(text)) << text;
+    EXPECT_EQ(TestSeatMismatches(dialog), QStringList());
     EXPECT_TRUE(dialog.ProvinceEdit()->isEnabled()) << "the data stay editable";
     ASSERT_TRUE(form->RunChecks()) << form->StatusText().toStdString();
     ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
@@ -455,9 +438,7 @@ TEST_F(KrJpkFormTest, TheSubjectDataOpenFilledFromTheCompanyCardAndPassTheChecks
     InitKrYear(year, beta.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
     W.Books.CreateYear(year, QStringLiteral("test"));
     TCompany card = beta;
-    card.AddressLine1 = W.Firm.AddressLine1;
-    card.AddressLine2 = W.Firm.AddressLine2;
-    W.Companies.Save(card);
+    SaveTestCompanySeat(W.Companies, card);
     TfrmKrJpk other(nullptr, &W.Books, &W.Jpk, &W.Journals, card, FormAccess(FormAllRights), nullptr, W.Gateway, year.Id);
     EXPECT_EQ(KrJpkGetValue(other.Subject(), QStringLiteral("Podmiot.Miejscowosc")), QStringLiteral("Warszawa"));
     EXPECT_TRUE(KrJpkGetValue(other.Subject(), QStringLiteral("Naglowek.KodUrzedu")).isEmpty());
