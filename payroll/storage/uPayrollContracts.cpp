@@ -312,13 +312,6 @@ int TPayrollRepository::ContractItemCount(qint32 AContractId)
     return LoadItems(QStringLiteral("p.id_umowa_o_prace = :id"), {QStringLiteral("id")}, {AContractId}).size();
 }
 
-void TPayrollRepository::RecalculateCausedBy(qint32 APersonId)
-{
-    // Part of the contract's write: its own right was checked, the bills' recalculation runs under it.
-    const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
-    RecalculatePerson(APersonId, 0, true);
-}
-
 void TPayrollRepository::SaveContract(TEmploymentContract& AContract, const QString& AUser)
 {
     RequireContractRight(AContract.Id == 0 ? upAdd : upEdit);

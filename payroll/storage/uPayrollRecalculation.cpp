@@ -3,7 +3,10 @@
 
 #include "payroll/storage/uPayrollRepository.h"
 
+#include "db/uSessionUser.h"
+#include "payroll/model/uPayrollValidation.h"
 #include "platform/rtl/DateTime.h"
+#include "users/uUsers.h"
 
 #include <QDate>
 #include <algorithm>
@@ -85,6 +88,13 @@ void TPayrollRepository::CheckApprovedResults(qint32 APersonId, const TApprovedR
                                         .arg(now.PayrollNumber));
 }
 
+void TPayrollRepository::RecalculateCausedBy(qint32 APersonId)
+{
+    // Part of the write that caused it, whose right was checked: the bills' recalculation runs under it.
+    const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
+    RecalculatePerson(APersonId, 0, true);
+}
+
 void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange)
 {
     InTransaction([&] {
@@ -95,7 +105,7 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, con
             before.push_back(ApprovedResults(person));
         AChange();
         for (int i = 0; i < APersons.size(); ++i) {
-            RecalculatePerson(APersons[i], 0, true);
+            RecalculateCausedBy(APersons[i]);
             CheckApprovedResults(APersons[i], before[i]);
         }
     });

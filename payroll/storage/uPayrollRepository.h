@@ -113,6 +113,30 @@ public:
     // statutory value comes back as a warning, not as an error.
     QStringList ContractWarnings(const TEmploymentContract& AContract, TDateTime ADate);
 
+    // ---- payroll lists ---------------------------------------------------------------------------------
+    // The company's lists with their item count and totals, newest month first; bounds on the payment day,
+    // 0 open.
+    TPayrolls GetPayrolls(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo);
+    bool FindPayroll(qint32 AId, TPayroll& APayroll);
+    QString NextPayrollNumber(qint32 ACompanyId, int AYear);
+    // A list not stored yet: the next number, the payer's pay day and the latest list's accident rate.
+    TPayroll NewPayroll(qint32 ACompanyId, int AYear, int AMonth);
+    // A draft's header under its version; a change of month, pay day or rate recalculates its persons.
+    void SavePayroll(TPayroll& APayroll, const QString& AUser);
+    void DeletePayroll(qint32 AId);
+    // The persons recalculated a last time, the status, the posting hook and the persons' other drafts, in
+    // one transaction; an approved list is left as it is.
+    void ApprovePayroll(qint32 AId, const QString& AUser);
+    // Refused in a month the ledger closed; the posting hook told in the same transaction.
+    void UnapprovePayroll(qint32 AId, const QString& AUser);
+    void RecalculatePayroll(qint32 APayrollId);
+    // Every contract settled in the list's month that is not on it yet; how many were added.
+    int AddEmployees(qint32 APayrollId, const QString& AUser);
+    TPayrollItem AddItem(qint32 APayrollId, qint32 AContractId, const QString& AUser);
+    // The user's part of an item (hours, notes, components), then the person recalculated.
+    void SaveItem(TPayrollItem& AItem, const QString& AUser);
+    void DeleteItem(qint32 AId);
+
     // ---- payroll items --------------------------------------------------------------------------------
     // One list's items by person name (case ignored), then id.
     TPayrollItems GetItems(qint32 APayrollId);
@@ -205,6 +229,10 @@ public:
     QString PayrollApproveWarning(const TPayroll& APayroll);
 
 private:
+    QList<qint32> PayrollPersons(qint32 APayrollId);
+    void SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser);
+    // The list of a write on its items: AMissing when there is none, refused when approved.
+    TPayroll DraftPayroll(qint32 APayrollId, const QString& AMissing);
     int ContractItemCount(qint32 AContractId);
     // The person's recalculation as part of a contract's write, under its authority.
     void RecalculateCausedBy(qint32 APersonId);

@@ -15,3 +15,7 @@ inline bool PayrollRowFlag(const TDbRow& ARow, const char* AColumn)
 {
     return ARow.Int(AColumn) == 1;
 }
+
+// EPayrollError unless the session user may add to or edit the payroll lists now; the message names the
+// right a new record needs or the one an edit needs.
+void RequirePayrollWrite(bool ANew);

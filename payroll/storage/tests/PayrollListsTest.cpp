@@ -1,0 +1,165 @@
+// Payroll lists through the repository: numbering and defaults, employees put on a list, approval and its
+// withdrawal with the posting hook and the ledger's closed months, and the rights they ask for.
+
+#include "payroll/storage/tests/PayrollTestRows.h"
+
+#include "payroll/model/uPayrollTypes.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/testing/MessageOf.h"
+
+namespace {
+
+class PayrollListsTest : public TPayrollRowsTest {
+protected:
+    PayrollListsTest() { Person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna")); }
+
+    TEmploymentContract SavedContract(const QString& ANumber, TDateTime AStart, qint32 APerson = 0, qint32 ACompany = 0)
+    {
+        TEmploymentContract c = NewEmploymentContract(ACompany ? ACompany : Company, APerson ? APerson : Person, AStart);
+        c.Number = ANumber;
+        c.Position = QStringLiteral("Księgowa");
+        c.MonthlySalary = Currency::FromInt(5000);
+        Repo.SaveContract(c, QStringLiteral("anna"));
+        return c;
+    }
+
+    TPayroll SavedPayroll(int AYear, int AMonth)
+    {
+        TPayroll p = Repo.NewPayroll(Company, AYear, AMonth);
+        Repo.SavePayroll(p, QStringLiteral("anna"));
+        return p;
+    }
+
+    QString Stored()
+    {
+        return Scalar(QStringLiteral("SELECT COUNT(*) || '/' || COALESCE(SUM(stan), 0) || '/' || COALESCE(SUM(wersja), 0) FROM lista_plac")) +
+               Scalar(QStringLiteral("SELECT '/' || COUNT(*) FROM lista_plac_pozycja"));
+    }
+
+    qint32 Person = 0;
+};
+
+class TRaisingPosting : public IPayrollPosting {
+public:
+    void PayrollApproved(const TPayroll&, const TPayrollItems&) override { throw EPayrollError(QStringLiteral("Księga odmówiła.")); }
+    void PayrollUnapproved(const TPayroll&) override {}
+};
+
+TEST_F(PayrollListsTest, NumbersAndDefaultsOfANewList)
+{
+    EXPECT_EQ(Repo.NewPayroll(Company, 2025, 3).AccidentRate, Currency()) << "no list yet";
+    for (const char* number : {"LP/1/2025", "LP/2/2025", "LP/10/2024"})
+        AddPayroll(QString::fromLatin1(number), 2024, 12, QStringLiteral("2025-01-10"));
+    Exec(QStringLiteral("UPDATE lista_plac SET stopa_wypadkowa = 0.93 WHERE numer = 'LP/2/2025'"));
+    Exec(QStringLiteral("UPDATE lista_plac SET rok = 2025, miesiac = 1 WHERE numer = 'LP/2/2025'"));
+    const struct {
+        int Year;
+        const char* Expected;
+    } cases[] = {{2025, "LP/3/2025"}, {2024, "LP/11/2024"}, {2026, "LP/1/2026"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Repo.NextPayrollNumber(Company, c.Year), QString::fromLatin1(c.Expected)) << c.Expected;
+    const TPayroll p = Repo.NewPayroll(Company, 2025, 3);
+    EXPECT_EQ(p.Number, QStringLiteral("LP/3/2025"));
+    EXPECT_EQ(p.AccidentRate, Currency::FromString(QStringLiteral("0.93"))) << "the latest list's rate";
+    EXPECT_EQ(p.Status, TPayrollStatus::prsDraft);
+    EXPECT_NE(p.PaymentDate, 0.0);
+}
+
+TEST_F(PayrollListsTest, EmployeesGoOnAListOnceAndTheApprovalKeepsTheList)
+{
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 5, 1), AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan")));
+    TPayroll march = SavedPayroll(2025, 3);
+    EXPECT_EQ(Repo.AddEmployees(march.Id, QStringLiteral("anna")), 1) << "the May contract is not settled in March";
+    EXPECT_EQ(Repo.AddEmployees(march.Id, QStringLiteral("anna")), 0);
+    EXPECT_EQ(MessageOf([&] { Repo.AddItem(march.Id, c.Id, QStringLiteral("anna")); }),
+              QStringLiteral("Umowa UP/1/2025 jest już na liście płac %1.").arg(march.Number));
+    ASSERT_TRUE(Repo.FindPayroll(march.Id, march));
+    EXPECT_EQ(march.ItemCount, 1);
+    EXPECT_EQ(march.Gross, Currency::FromInt(5000));
+    EXPECT_EQ(march.Tax, Currency::FromInt(488)) << "no PIT-2: 12 % of 4 065 = 487,80";
+
+    const TPayroll empty = SavedPayroll(2025, 4);
+    EXPECT_EQ(MessageOf([&] { Repo.ApprovePayroll(empty.Id, QStringLiteral("anna")); }),
+              QStringLiteral("Lista płac %1 nie ma pozycji - dodaj pracowników.").arg(empty.Number));
+
+    Repo.SetPosting(std::make_shared<TRaisingPosting>());
+    EXPECT_EQ(MessageOf([&] { Repo.ApprovePayroll(march.Id, QStringLiteral("anna")); }), QStringLiteral("Księga odmówiła."));
+    ASSERT_TRUE(Repo.FindPayroll(march.Id, march));
+    EXPECT_EQ(march.Status, TPayrollStatus::prsDraft) << "a raising posting hook undoes the approval";
+    Repo.SetPosting({});
+    Repo.ApprovePayroll(march.Id, QStringLiteral("anna"));
+    Repo.ApprovePayroll(march.Id, QStringLiteral("anna"));
+    ASSERT_TRUE(Repo.FindPayroll(march.Id, march));
+    EXPECT_EQ(march.Status, TPayrollStatus::prsApproved);
+    const QString approved = QStringLiteral("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(march.Number);
+    EXPECT_EQ(MessageOf([&] { Repo.SavePayroll(march, QStringLiteral("anna")); }), approved);
+    EXPECT_EQ(MessageOf([&] { Repo.DeletePayroll(march.Id); }), approved);
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteItem(Repo.GetItems(march.Id).first().Id); }), approved);
+    EXPECT_EQ(MessageOf([&] { Repo.RecalculatePayroll(march.Id); }),
+              QStringLiteral("Lista płac %1 jest zatwierdzona - przeliczenie po cofnięciu zatwierdzenia.").arg(march.Number));
+
+    // A ledger that closed March keeps the approval.
+    TPayrollRepository::RegisterPayrollLedgerLockCheck(QStringLiteral("test"), [](TLedgerMonthLock& ALock, TDbConnection&, const TPayroll&,
+                                                                                  TPayrollLedgerAction) {
+        ALock = TLedgerMonthLock::Make(2025, 3, QStringLiteral("KH"));
+    });
+    EXPECT_EQ(MessageOf([&] { Repo.UnapprovePayroll(march.Id, QStringLiteral("anna")); }),
+              QStringLiteral("Miesiąc 03/2025 KH jest zamknięty - otwórz miesiąc w KH, aby cofnąć zatwierdzenie listy płac %1.").arg(march.Number));
+    TPayrollRepository::UnregisterPayrollLedgerLockCheck(QStringLiteral("test"));
+    ASSERT_TRUE(Repo.FindPayroll(march.Id, march));
+    EXPECT_EQ(march.Status, TPayrollStatus::prsApproved);
+    Repo.UnapprovePayroll(march.Id, QStringLiteral("anna"));
+    Repo.UnapprovePayroll(march.Id, QStringLiteral("anna"));
+    ASSERT_TRUE(Repo.FindPayroll(march.Id, march));
+    EXPECT_EQ(march.Status, TPayrollStatus::prsDraft);
+    Repo.DeletePayroll(march.Id);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")), QStringLiteral("0"));
+}
+
+TEST_F(PayrollListsTest, ItemsOfAnotherCompanyOrBeforeTheProgramAreRefused)
+{
+    const qint32 second = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7740001454"));
+    const TEmploymentContract foreign = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2),
+                                                      AddPerson(QStringLiteral("Kot"), QStringLiteral("Ewa"), second), second);
+    TEmploymentContract taken = NewEmploymentContract(Company, Person, EncodeDate(2024, 1, 2));
+    taken.Number = QStringLiteral("UP/1/2024");
+    taken.Position = QStringLiteral("Księgowa");
+    taken.MonthlySalary = Currency::FromInt(5000);
+    taken.SettledFrom = EncodeDate(2025, 4, 1);
+    Repo.SaveContract(taken, QStringLiteral("anna"));
+    const TPayroll march = SavedPayroll(2025, 3);
+    EXPECT_EQ(MessageOf([&] { Repo.AddItem(march.Id, foreign.Id, QStringLiteral("anna")); }),
+              QStringLiteral("Umowa o pracę nie należy do firmy listy płac."));
+    EXPECT_EQ(MessageOf([&] { Repo.AddItem(march.Id, taken.Id, QStringLiteral("anna")); }),
+              QStringLiteral("Umowa UP/1/2024 jest rozliczana w programie od 01.04.2025 - wcześniejsze miesiące rozliczono w poprzednim "
+                             "programie (dane z poprzedniego programu)."));
+    EXPECT_EQ(Repo.AddEmployees(march.Id, QStringLiteral("anna")), 0);
+    EXPECT_EQ(MessageOf([&] { Repo.AddEmployees(march.Id + 100, QStringLiteral("anna")); }),
+              QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę."));
+    Repo.DeleteItem(12345);
+}
+
+TEST_F(PayrollListsTest, OnlyARightOfThePayrollWrites)
+{
+    SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    const TPayroll march = SavedPayroll(2025, 3);
+    const QString before = Stored();
+    SignInWith({QStringLiteral("PAYROLLS:podglad"), QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
+    TPayroll fresh = Repo.NewPayroll(Company, 2025, 4);
+    TPayroll edited = march;
+    edited.Description = QStringLiteral("Wynagrodzenia");
+    for (const auto& write : std::initializer_list<std::function<void()>>{
+             [&] { Repo.SavePayroll(fresh, QStringLiteral("anna")); }, [&] { Repo.SavePayroll(edited, QStringLiteral("anna")); },
+             [&] { Repo.AddEmployees(march.Id, QStringLiteral("anna")); }, [&] { Repo.RecalculatePayroll(march.Id); },
+             [&] { Repo.ApprovePayroll(march.Id, QStringLiteral("anna")); }, [&] { Repo.DeletePayroll(march.Id); }})
+        EXPECT_THROW(write(), EPayrollError);
+    EXPECT_EQ(Stored(), before);
+
+    // Adding to the payroll is enough to fill a list; the bills' recalculation runs under it.
+    SignInWith({QStringLiteral("PAYROLLS:dodawanie")});
+    EXPECT_EQ(Repo.AddEmployees(march.Id, QStringLiteral("anna")), 1);
+    EXPECT_THROW(Repo.DeletePayroll(march.Id), EPayrollError);
+}
+
+} // namespace
