@@ -33,6 +33,35 @@ TPayrollRepository::TPayrollRepository(TDbConnection* AConnection, IPayrollRates
     // Through this repository's clock as it is then, so a clock set later stamps the persons' rows too.
     FPersons->SetClock([this] { return FClock(); });
     FPersons->SetPersonUsage([this](qint32 APersonId) { return PersonUsage(APersonId); });
+    FPersons->SetStatementChanged([this](qint32 APersonId, TDateTime AFirstDay) { StatementChanged(APersonId, AFirstDay); });
+    FPersons->SetBillsChanging([this](qint32 APersonId) { return BillsChanging(APersonId); });
+}
+
+void TPayrollRepository::StatementChanged(qint32 APersonId, TDateTime AFirstDay)
+{
+    try {
+        RecalculatePerson(APersonId, AFirstDay, false);
+    } catch (const EPayrollError& e) {
+        throw ECivilContractError(e.Message());
+    }
+}
+
+TContractBillsChangingProc TPayrollRepository::BillsChanging(qint32 APersonId)
+{
+    TApprovedResults before;
+    try {
+        before = ApprovedResults(APersonId);
+    } catch (const EPayrollError& e) {
+        throw ECivilContractError(e.Message());
+    }
+    return [this, APersonId, before](TDateTime AFirstDay) {
+        try {
+            RecalculatePerson(APersonId, AFirstDay, false);
+            CheckApprovedResults(APersonId, before);
+        } catch (const EPayrollError& e) {
+            throw ECivilContractError(e.Message());
+        }
+    };
 }
 
 TPayrollRepository::~TPayrollRepository()
@@ -40,6 +69,8 @@ TPayrollRepository::~TPayrollRepository()
     if (FPersons) {
         FPersons->SetClock({});
         FPersons->SetPersonUsage({});
+        FPersons->SetStatementChanged({});
+        FPersons->SetBillsChanging({});
     }
 }
 

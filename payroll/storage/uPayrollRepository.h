@@ -205,6 +205,12 @@ public:
     // The next "<prefix>n/year" of the company among the numbers of ATable (exact, case-sensitive match).
     QString NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear);
 
+    // The persons register's hooks: a statement saved or deleted recalculates the person from its day; a
+    // bill about to change takes the approved lists' snapshot and gives the register the recalculation and
+    // check it runs inside its transaction. Payroll errors reach the register as its own.
+    void StatementChanged(qint32 APersonId, TDateTime AFirstDay);
+    TContractBillsChangingProc BillsChanging(qint32 APersonId);
+
     // ---- program-wide extension points -----------------------------------------------------------------
     static void RegisterComponentProvider(const QString& AKey, TPayrollComponentProvider AProvider);
     static void UnregisterComponentProvider(const QString& AKey);

@@ -287,4 +287,24 @@ TEST_F(PayrollRecalcTest, RightsAreAskedOfTheSessionUser)
     EXPECT_THROW(Repo.DeleteChange(change.Id), EPayrollError);
 }
 
+TEST_F(PayrollRecalcTest, AStatementSavedInTheRegisterRecalculatesTheDraftItemsFromItsDay)
+{
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
+    const qint32 approved = ItemOn(AddPayroll(QStringLiteral("LP/1/2025"), 2025, 2, QStringLiteral("2025-03-10")), c);
+    Repo.RecalculatePerson(Person, 0, true);
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = (SELECT id_lista_plac FROM lista_plac_pozycja WHERE id = %1)").arg(approved));
+    const qint32 draft = ItemOn(AddPayroll(QStringLiteral("LP/2/2025"), 2025, 3, QStringLiteral("2025-04-10")), c);
+    Repo.RecalculatePerson(Person, 0, true);
+    ASSERT_EQ(Item(draft).Tax, Money("188"));
+
+    // The PIT-2 withdrawn from April on: the March list paid in April loses the reduction, February keeps it.
+    TPersonStatement withdrawn = Repo.Persons().StatementOn(Person, EncodeDate(2025, 4, 1));
+    withdrawn.Id = 0;
+    withdrawn.ValidFrom = EncodeDate(2025, 4, 1);
+    withdrawn.Pit2 = p2None;
+    Repo.Persons().SaveStatement(withdrawn, QStringLiteral("anna"));
+    EXPECT_EQ(Item(draft).Tax, Money("488"));
+    EXPECT_EQ(Item(approved).Tax, Money("188"));
+}
+
 } // namespace
