@@ -119,7 +119,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
     AItem.PersonName = person.LastFirstName();
 
     const TDateTime monthStart = EncodeDate(AItem.Year, AItem.Month, 1);
-    const TPayrollRates monthRates = FRates->RatesOn(monthStart);
+    const TPayrollRates monthRates = RatesOnDay(monthStart);
     if (APrepare) {
         const bool main = std::none_of(AItems.begin(), AItems.end(), [&](const TPayrollItem& X) {
             return IsOther(X, AItem) && X.ContractId == AItem.ContractId && X.YearMonth() == AItem.YearMonth() && CompareItemsByMonth(X, AItem);
@@ -165,7 +165,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
     }
 
     const TPersonStatement statement = FPersons->StatementOn(contract.PersonId, AItem.PaymentDate);
-    const TPayrollRates paymentRates = FRates->RatesOn(AItem.PaymentDate);
+    const TPayrollRates paymentRates = RatesOnDay(AItem.PaymentDate);
     const int paymentYear = YearOf(AItem.PaymentDate);
 
     TPayrollCalcContext context;

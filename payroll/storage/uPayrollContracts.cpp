@@ -149,6 +149,16 @@ QString TPayrollRepository::NextDocumentNumber(const char* ATable, const QString
     return APrefix + QString::number(largest + 1) + suffix;
 }
 
+bool TPayrollRepository::DocumentNumberTaken(const char* ATable, qint32 ACompanyId, const QString& ANumber, qint32 AId)
+{
+    auto q = NewQuery(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_firma = :id_firma AND numer = :numer AND id <> :id").arg(QLatin1String(ATable)));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamText(*q, QStringLiteral("numer"), ANumber);
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    return q->Fields(0).AsInteger() > 0;
+}
+
 QString TPayrollRepository::NextContractNumber(qint32 ACompanyId, int AYear)
 {
     return NextDocumentNumber("umowa_o_prace", QStringLiteral("UP/"), ACompanyId, AYear);
@@ -336,12 +346,7 @@ void TPayrollRepository::SaveContract(TEmploymentContract& AContract, const QStr
     for (const TEmploymentChange& change : GetChanges(c.Id))
         if (DateOf(change.ValidFrom) <= DateOf(c.StartDate))
             throw EPayrollError(QStringLiteral("Umowa ma zmianę warunków obowiązującą przed dniem rozpoczęcia albo w tym dniu - popraw datę zmiany."));
-    auto unique = NewQuery(QStringLiteral("SELECT COUNT(*) FROM umowa_o_prace WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"));
-    SetParamInt(*unique, QStringLiteral("id_firma"), c.CompanyId);
-    SetParamText(*unique, QStringLiteral("numer"), c.Number);
-    SetParamInt(*unique, QStringLiteral("id"), c.Id);
-    unique->Open();
-    if (unique->Fields(0).AsInteger() > 0)
+    if (DocumentNumberTaken("umowa_o_prace", c.CompanyId, c.Number, c.Id))
         throw EPayrollError(QStringLiteral("Umowa o numerze %1 już jest - zmień numer.").arg(c.Number));
     const TDateTime at = Now();
     const QString user = AUser.trimmed();

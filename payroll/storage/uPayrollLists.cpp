@@ -144,12 +144,7 @@ void TPayrollRepository::SavePayroll(TPayroll& APayroll, const QString& AUser)
                                             .arg(stored.Number, stored.ModifiedBy));
         p.CompanyId = stored.CompanyId;
     }
-    auto unique = NewQuery(QStringLiteral("SELECT COUNT(*) FROM lista_plac WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"));
-    SetParamInt(*unique, QStringLiteral("id_firma"), p.CompanyId);
-    SetParamText(*unique, QStringLiteral("numer"), p.Number);
-    SetParamInt(*unique, QStringLiteral("id"), p.Id);
-    unique->Open();
-    if (unique->Fields(0).AsInteger() > 0)
+    if (DocumentNumberTaken("lista_plac", p.CompanyId, p.Number, p.Id))
         throw EPayrollError(QStringLiteral("Lista płac o numerze %1 już jest - zmień numer.").arg(p.Number));
     const bool recalculate = p.Id != 0 && (stored.Year != p.Year || stored.Month != p.Month ||
                                            DateOf(stored.PaymentDate) != p.PaymentDate || stored.AccidentRate != p.AccidentRate);

@@ -20,6 +20,27 @@ int YearOfDay(TDateTime ADay)
 
 } // namespace
 
+TPayrollRepository::TRecalcRun::TRecalcRun(TPayrollRepository& ARepo) : FRepo(ARepo)
+{
+    ++FRepo.FRunDepth;
+}
+
+TPayrollRepository::TRecalcRun::~TRecalcRun()
+{
+    if (--FRepo.FRunDepth == 0)
+        FRepo.FRunRates.clear();
+}
+
+TPayrollRates TPayrollRepository::RatesOnDay(TDateTime ADay)
+{
+    if (FRunDepth == 0)
+        return FRates->RatesOn(ADay);
+    const qint64 key = static_cast<qint64>(DateOf(ADay));
+    if (const auto it = FRunRates.constFind(key); it != FRunRates.cend())
+        return *it;
+    return *FRunRates.insert(key, FRates->RatesOn(ADay));
+}
+
 void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
 {
     TPayrollItems items = GetPersonItems(APersonId);
@@ -49,6 +70,7 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
 
 void TPayrollRepository::RecalculatePerson(qint32 APersonId, TDateTime AFromDate, bool ACheckApprovedBills)
 {
+    const TRecalcRun run(*this);
     RecalculateItems(APersonId, AFromDate);
     if (PersonBills(APersonId).isEmpty())
         return;
@@ -97,6 +119,7 @@ void TPayrollRepository::RecalculateCausedBy(qint32 APersonId)
 
 void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange)
 {
+    const TRecalcRun run(*this);
     InTransaction([&] {
         // The snapshot is taken inside the transaction, whose first write lock keeps another station from
         // approving a list between the snapshot and the change.

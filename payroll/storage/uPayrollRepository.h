@@ -10,6 +10,7 @@
 #include "payroll/model/uPayrollCalc.h"
 #include "payroll/storage/uPayrollExtensions.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -58,7 +59,11 @@ public:
     TCivilContractRepository& Persons() const { return *FPersons; }
     TCompanyRepository& Companies() const;
     const IPayrollRatesProviderPtr& Rates() const { return FRates; }
-    void SetRates(IPayrollRatesProviderPtr AValue) { FRates = std::move(AValue); }
+    void SetRates(IPayrollRatesProviderPtr AValue)
+    {
+        FRates = std::move(AValue);
+        FRunRates.clear();
+    }
     const IPayrollPostingPtr& Posting() const { return FPosting; }
     void SetPosting(IPayrollPostingPtr AValue) { FPosting = std::move(AValue); }
     const IPayrollAbsenceNotifyPtr& AbsenceNotify() const { return FAbsenceNotify; }
@@ -204,6 +209,8 @@ public:
 
     // The next "<prefix>n/year" of the company among the numbers of ATable (exact, case-sensitive match).
     QString NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear);
+    // Another record of the company (not AId) of ATable has the number.
+    bool DocumentNumberTaken(const char* ATable, qint32 ACompanyId, const QString& ANumber, qint32 AId);
 
     // The persons register's hooks: a statement saved or deleted recalculates the person from its day; a
     // bill about to change takes the approved lists' snapshot and gives the register the recalculation and
@@ -239,6 +246,19 @@ private:
     void SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser);
     // The list of a write on its items: AMissing when there is none, refused when approved.
     TPayroll DraftPayroll(qint32 APayrollId, const QString& AMissing);
+    // Within one recalculation run the statutory values of a day are asked once: nothing the run writes
+    // changes them. Outside a run every call asks the provider.
+    class TRecalcRun {
+    public:
+        explicit TRecalcRun(TPayrollRepository& ARepo);
+        ~TRecalcRun();
+        TRecalcRun(const TRecalcRun&) = delete;
+        TRecalcRun& operator=(const TRecalcRun&) = delete;
+
+    private:
+        TPayrollRepository& FRepo;
+    };
+    TPayrollRates RatesOnDay(TDateTime ADay);
     int ContractItemCount(qint32 AContractId);
     // The person's recalculation as part of a contract's write, under its authority.
     void RecalculateCausedBy(qint32 APersonId);
@@ -250,4 +270,6 @@ private:
     IPayrollPostingPtr FPosting;
     IPayrollAbsenceNotifyPtr FAbsenceNotify;
     TPayrollClockFunc FClock;
+    int FRunDepth = 0;
+    QHash<qint64, TPayrollRates> FRunRates;
 };
