@@ -162,4 +162,36 @@ TEST_F(PayrollListsTest, OnlyARightOfThePayrollWrites)
     EXPECT_THROW(Repo.DeletePayroll(march.Id), EPayrollError);
 }
 
+TEST_F(PayrollListsTest, HoursOfAnHourlyItemAreManualOnlyWhenTheyDifferFromTheComputedOnes)
+{
+    TEmploymentContract hourly = NewEmploymentContract(Company, Person, EncodeDate(2025, 1, 2));
+    hourly.Number = QStringLiteral("UP/1/2025");
+    hourly.Position = QStringLiteral("Magazynier");
+    hourly.PayKind = TEmploymentPayKind::epkHourly;
+    hourly.HourlyRate = Currency::FromInt(40);
+    Repo.SaveContract(hourly, QStringLiteral("anna"));
+    const TEmploymentContract monthly = SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 1, 2),
+                                                      AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan")));
+    const TPayroll march = SavedPayroll(2025, 3);
+    TPayrollItem item = Repo.AddItem(march.Id, hourly.Id, QStringLiteral("anna"));
+    const Currency computed = item.WorkHours;
+    ASSERT_GT(computed, Currency());
+
+    Repo.SaveItem(item, QStringLiteral("anna"));
+    EXPECT_FALSE(item.ManualHours) << "the computed hours";
+    item.WorkHours = computed + Currency::FromString(QStringLiteral("0.5"));
+    Repo.SaveItem(item, QStringLiteral("anna"));
+    EXPECT_TRUE(item.ManualHours);
+    Repo.RecalculatePayroll(march.Id);
+    ASSERT_TRUE(Repo.FindItem(item.Id, item));
+    EXPECT_EQ(item.WorkHours, computed + Currency::FromString(QStringLiteral("0.5"))) << "a recalculation keeps them";
+    EXPECT_EQ(item.Gross, Currency::Multiply(Currency::FromInt(40), item.WorkHours, TRoundingMode::HalfAwayFromZero)) << item.Gross.ToDouble();
+    EXPECT_EQ(item.WorkHours.Raw() % 10000, 5000) << item.WorkHours.ToDouble();
+
+    TPayrollItem other = Repo.AddItem(march.Id, monthly.Id, QStringLiteral("anna"));
+    other.WorkHours = other.WorkHours + Currency::FromInt(3);
+    Repo.SaveItem(other, QStringLiteral("anna"));
+    EXPECT_FALSE(other.ManualHours) << "monthly pay never takes hours by hand";
+}
+
 } // namespace

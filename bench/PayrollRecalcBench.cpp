@@ -1,0 +1,164 @@
+// Payroll lists of 1,000 employees: the first month (AddEmployees, RecalculatePayroll, ApprovePayroll) and
+// the seventh after six approved months, in ms and SQL statements per employee, beside the same items
+// prepared and calculated in memory by the payroll model. Goal: the first month's RecalculatePayroll
+// within 50 times the in-memory time.
+// Usage: bench_payroll_recalc [employees=1000]
+
+#include "bench/BenchAdmin.h"
+#include "bench/BenchBook.h"
+#include "bench/BenchReference.h"
+#include "db/uDbParams.h"
+#include "payroll/additions/uPayrollAdditionsSchema.h"
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
+#include "platform/data/DbMonitor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The statutory values of 2025 that a month's pay reads, the same on every day.
+class TBenchRates : public IPayrollRatesProvider {
+public:
+    TPayrollRates RatesOn(TDateTime ADate) override
+    {
+        static const QMap<QString, const char*> values{
+            {QStringLiteral("ZUS_EMERYTALNA_PLATNIK"), "9.76"}, {QStringLiteral("ZUS_EMERYTALNA_UBEZPIECZONY"), "9.76"},
+            {QStringLiteral("ZUS_RENTOWA_PLATNIK"), "6.5"},     {QStringLiteral("ZUS_RENTOWA_UBEZPIECZONY"), "1.5"},
+            {QStringLiteral("ZUS_CHOROBOWA"), "2.45"},          {QStringLiteral("ZUS_FP_FS"), "2.45"},
+            {QStringLiteral("ZUS_FGSP"), "0.1"},                {QStringLiteral("ZUS_ZDROWOTNA"), "9"},
+            {QStringLiteral("MINIMALNE_WYNAGRODZENIE"), "4666"}, {QStringLiteral("ZUS_LIMIT_ROCZNY"), "260190"},
+            {QStringLiteral("PIT_SKALA_STAWKA_1"), "12"},       {QStringLiteral("PIT_SKALA_STAWKA_2"), "32"},
+            {QStringLiteral("PIT_SKALA_PROG"), "120000"},       {QStringLiteral("PIT_KWOTA_ZMNIEJSZAJACA"), "3600"},
+            {QStringLiteral("KUP_PRACA"), "250"},               {QStringLiteral("KUP_PRACA_PODWYZSZONE"), "300"},
+        };
+        TPayrollRates r;
+        r.Date = DateOf(ADate);
+        for (const TPayrollRateIndicator& indicator : PayrollRateIndicators())
+            r.*indicator.Field = Currency::FromString(QString::fromLatin1(values.value(QString::fromLatin1(indicator.Code), "0")));
+        return r;
+    }
+};
+
+struct TTimed {
+    double Ms = 0;
+    int Statements = 0;
+};
+
+template <typename F>
+TTimed Timed(F AWork)
+{
+    int statements = 0;
+    const int monitor = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+        if (AEvent.Flag == TDbTraceFlag::Execute)
+            ++statements;
+    });
+    QElapsedTimer t;
+    t.start();
+    AWork();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    RemoveSqlMonitor(monitor);
+    return {ms, statements};
+}
+
+void Print(const char* AWhat, const TTimed& ATimed, int AEmployees)
+{
+    std::printf("%-34s %9.0f ms  %7.3f ms/employee  %7.1f statements/employee\n", AWhat, ATimed.Ms, ATimed.Ms / AEmployees,
+                double(ATimed.Statements) / AEmployees);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int employees = argc > 1 ? std::atoi(argv[1]) : 1000;
+    QTemporaryDir dir;
+    RegisterCivilContractMigrations();
+    RegisterPayrollMigrations();
+    RegisterPayrollAdditionsMigrations();
+    SignInBenchAdmin();
+    TDbConnection c(QStringLiteral("SQLite"));
+    const int company = OpenBenchBook(c, dir.filePath(QStringLiteral("book.db")));
+    TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
+    payroll.CreateSchema();
+
+    c.StartTransaction();
+    TDbQuery person(c, QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) VALUES (:f, 'Anna', :n, :p, 'PL', 1)"));
+    TDbQuery contract(c, QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, "
+                                        "stanowisko, etat_licznik, etat_mianownik, sposob_wynagrodzenia, wynagrodzenie, stawka_godzinowa, koszty, wersja) "
+                                        "VALUES (:f, :o, :n, 3, :d, :d, 'Specjalista', 1, 1, 1, :w, 0, 1, 0)"));
+    for (int i = 0; i < employees; ++i) {
+        SetParamInt(person, QStringLiteral("f"), company);
+        SetParamText(person, QStringLiteral("n"), QStringLiteral("Nazwisko%1").arg(i + 1));
+        SetParamText(person, QStringLiteral("p"), QStringLiteral("%1").arg(85031500000LL + i, 11, 10, QLatin1Char('0')));
+        person.ExecSQL();
+        SetParamInt(contract, QStringLiteral("f"), company);
+        SetParamInt(contract, QStringLiteral("o"), c.LastInsertId());
+        SetParamText(contract, QStringLiteral("n"), QStringLiteral("UP/%1/2024").arg(i + 1));
+        SetParamDate(contract, QStringLiteral("d"), EncodeDate(2024, 1, 1));
+        SetParamCurrency(contract, QStringLiteral("w"), Currency::FromInt(4666 + 7 * (i % 1000)));
+        contract.ExecSQL();
+    }
+    c.Commit();
+
+    TPayroll first;
+    TTimed add1, recalc1, approve1, add7, recalc7;
+    for (int month = 1; month <= 7; ++month) {
+        TPayroll p = payroll.NewPayroll(company, 2025, month);
+        payroll.SavePayroll(p, QStringLiteral("bench"));
+        const TTimed add = Timed([&] { payroll.AddEmployees(p.Id, QStringLiteral("bench")); });
+        const TTimed recalc = Timed([&] { payroll.RecalculatePayroll(p.Id); });
+        const TTimed approve = Timed([&] { payroll.ApprovePayroll(p.Id, QStringLiteral("bench")); });
+        if (month == 1) {
+            first = p;
+            add1 = add, recalc1 = recalc, approve1 = approve;
+        } else if (month == 7) {
+            add7 = add, recalc7 = recalc;
+        }
+        std::fflush(stdout);
+    }
+
+    // The same first month's items in memory: contracts, persons and statements read beforehand.
+    const TEmploymentContracts contracts = payroll.GetContracts(company, 0);
+    TPayrollItems items;
+    std::vector<TContractPerson> persons;
+    std::vector<TPersonStatement> statements;
+    for (const TEmploymentContract& k : contracts) {
+        items << NewPayrollItem(first, k);
+        TContractPerson p;
+        payroll.Persons().FindPerson(k.PersonId, p);
+        persons.push_back(p);
+        statements.push_back(payroll.Persons().StatementOn(k.PersonId, first.PaymentDate));
+    }
+    TBenchRates rates;
+    const TTimed memory = Timed([&] {
+        const TPayrollRates month = rates.RatesOn(EncodeDate(2025, 1, 1));
+        const TPayrollRates paid = rates.RatesOn(first.PaymentDate);
+        for (int i = 0; i < items.size(); ++i) {
+            TPayrollPrepareInput input;
+            input.MinimumWage = month.MinimumWage;
+            PreparePayrollItem(items[i], contracts[i], {}, input);
+            CalculatePayrollItem(items[i], contracts[i], persons[size_t(i)], statements[size_t(i)], TPayrollCalcContext(), month, paid);
+        }
+    });
+    CheckBenchReference(first.Id != 0 && payroll.GetItems(first.Id).size() == employees,
+                        QStringLiteral("the first list holds %1 items, not %2").arg(payroll.GetItems(first.Id).size()).arg(employees));
+
+    std::printf("employees: %d\n", employees);
+    Print("month 1 AddEmployees", add1, employees);
+    Print("month 1 RecalculatePayroll", recalc1, employees);
+    Print("month 1 ApprovePayroll", approve1, employees);
+    Print("month 7 AddEmployees", add7, employees);
+    Print("month 7 RecalculatePayroll", recalc7, employees);
+    Print("in memory (model)", memory, employees);
+    const double ratio = memory.Ms > 0 ? recalc1.Ms / memory.Ms : 0;
+    std::printf("month 1 RecalculatePayroll / in memory: %.1fx (goal: within 50x)\n", ratio);
+    return BenchExitCode();
+}
