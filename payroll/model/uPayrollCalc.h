@@ -52,6 +52,15 @@ public:
 };
 using IPayrollRatesProviderPtr = std::shared_ptr<IPayrollRatesProvider>;
 
+// The social fund's base wage of a year (the average monthly wage its write-off is computed from); 0 when
+// the year's figure is not known.
+class ISocialFundBaseWageProvider {
+public:
+    virtual ~ISocialFundBaseWageProvider() = default;
+    virtual Currency SocialFundBaseWage(int AYear) = 0;
+};
+using ISocialFundBaseWageProviderPtr = std::shared_ptr<ISocialFundBaseWageProvider>;
+
 // The person's other payouts, without the item being calculated.
 struct TPayrollCalcContext {
     Currency YearPensionBaseBefore;
