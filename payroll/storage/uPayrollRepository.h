@@ -8,6 +8,8 @@
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollAbsence.h"
 #include "payroll/model/uPayrollCalc.h"
+#include "payroll/model/uPayrollLeave.h"
+#include "payroll/model/uPayrollOpening.h"
 #include "payroll/storage/uPayrollExtensions.h"
 
 #include <QHash>
@@ -217,6 +219,21 @@ public:
     // check it runs inside its transaction. Payroll errors reach the register as its own.
     void StatementChanged(qint32 APersonId, TDateTime AFirstDay);
     TContractBillsChangingProc BillsChanging(qint32 APersonId);
+
+    // ---- leave adjustments and opening data from a previous program ----------------------------------------
+    // 0 for any person or any year.
+    TLeaveAdjustments GetLeaveAdjustments(qint32 ACompanyId, qint32 APersonId, int AYear);
+    // Each write recalculates the person's drafts from 1 January of the record's year and is refused when an
+    // approved list's results would move.
+    void AddLeaveAdjustment(TLeaveAdjustment& AAdjustment, const QString& AUser);
+    void DeleteLeaveAdjustment(qint32 AId);
+    TPayrollOpenings GetOpenings(qint32 ACompanyId, qint32 APersonId);
+    bool FindOpening(qint32 APersonId, int AYear, TPayrollOpening& AOpening);
+    void SaveOpening(TPayrollOpening& AOpening, const QString& AUser);
+    void DeleteOpening(qint32 AId);
+    // The person's records of every year within the person's company; none for an unknown person.
+    TLeaveAdjustments PersonLeaveAdjustments(qint32 APersonId);
+    TPayrollOpenings PersonOpenings(qint32 APersonId);
 
     // ---- program-wide extension points -----------------------------------------------------------------
     static void RegisterComponentProvider(const QString& AKey, TPayrollComponentProvider AProvider);

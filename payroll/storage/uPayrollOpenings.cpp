@@ -1,0 +1,336 @@
+// What a person brings from before the program: leave adjustments and the year's opening data.
+
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "db/uDbParams.h"
+#include "db/uDbWrite.h"
+#include "payroll/model/uPayrollTypes.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
+#include "users/uUsers.h"
+
+namespace {
+
+const QString AdjustmentSelect = QStringLiteral(
+    "SELECT k.id, k.id_firma, k.id_umowa_wykonawca, k.rok, k.godziny, k.opis, k.utworzyl, k.data_utworzenia, w.nazwisko, w.imie "
+    "FROM urlop_korekta k JOIN umowa_wykonawca w ON w.id = k.id_umowa_wykonawca WHERE ");
+
+const QStringList OpeningColumns = {
+    QStringLiteral("id_firma"),          QStringLiteral("id_umowa_wykonawca"),     QStringLiteral("rok"),
+    QStringLiteral("dzien_przejscia"),   QStringLiteral("przychod"),               QStringLiteral("koszty"),
+    QStringLiteral("przychod_autorskie"), QStringLiteral("koszty_autorskie"),      QStringLiteral("podstawa_opodatkowania"),
+    QStringLiteral("zaliczka"),          QStringLiteral("skladki_odliczone"),      QStringLiteral("skladka_zdrowotna"),
+    QStringLiteral("przychod_zwolniony"), QStringLiteral("ulga"),                  QStringLiteral("skladki_od_zwolnionego"),
+    QStringLiteral("podstawa_emerytalna"), QStringLiteral("nadgodziny"),           QStringLiteral("dni_chorobowe"),
+    QStringLiteral("niezdolnosc_od"),    QStringLiteral("dni_okresu_zasilkowego"), QStringLiteral("zasilek_zus"),
+    QStringLiteral("urlop_godziny"),     QStringLiteral("urlop_na_zadanie_dni"),   QStringLiteral("opieka_188_godziny"),
+    QStringLiteral("sila_wyzsza_godziny"), QStringLiteral("urlop_opiekunczy_dni"), QStringLiteral("uwagi"),
+    QStringLiteral("zmienil"),           QStringLiteral("data_modyfikacji")};
+
+QString OpeningSelect(bool AWithJoin)
+{
+    QStringList cols;
+    for (const QString& c : OpeningColumns)
+        cols << QStringLiteral("d.") + c;
+    return QStringLiteral("SELECT d.id, ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM pracownik_dane_poczatkowe d")
+           + (AWithJoin ? QStringLiteral(" JOIN umowa_wykonawca w ON w.id = d.id_umowa_wykonawca") : QString()) + QStringLiteral(" WHERE ");
+}
+
+TLeaveAdjustment ReadAdjustment(const TDbQuery& Q)
+{
+    TLeaveAdjustment a;
+    a.Id = Q.FieldByName(QStringLiteral("id")).AsInteger();
+    a.CompanyId = Q.FieldByName(QStringLiteral("id_firma")).AsInteger();
+    a.PersonId = Q.FieldByName(QStringLiteral("id_umowa_wykonawca")).AsInteger();
+    a.Year = Q.FieldByName(QStringLiteral("rok")).AsInteger();
+    a.Hours = Q.FieldByName(QStringLiteral("godziny")).AsCurrency();
+    a.Description = Q.FieldByName(QStringLiteral("opis")).AsString();
+    a.CreatedBy = Q.FieldByName(QStringLiteral("utworzyl")).AsString();
+    const TDbField& at = Q.FieldByName(QStringLiteral("data_utworzenia"));
+    a.CreatedAt = at.IsNull() ? TDateTime(0) : at.AsDateTime();
+    a.PersonName = (Q.FieldByName(QStringLiteral("nazwisko")).AsString().trimmed() + u' ' + Q.FieldByName(QStringLiteral("imie")).AsString().trimmed()).trimmed();
+    return a;
+}
+
+TPayrollOpening ReadOpening(const TDbQuery& Q)
+{
+    TPayrollOpening o;
+    const auto i = [&](const char* AName) { return Q.FieldByName(QString::fromLatin1(AName)).AsInteger(); };
+    const auto c = [&](const char* AName) { return Q.FieldByName(QString::fromLatin1(AName)).AsCurrency(); };
+    const auto d = [&](const char* AName) { return TPayrollRepository::DateField(Q, QString::fromLatin1(AName)); };
+    o.Id = i("id");
+    o.CompanyId = i("id_firma");
+    o.PersonId = i("id_umowa_wykonawca");
+    o.Year = i("rok");
+    o.TransitionDate = d("dzien_przejscia");
+    o.Revenue = c("przychod");
+    o.Costs = c("koszty");
+    o.CopyrightRevenue = c("przychod_autorskie");
+    o.CopyrightCosts = c("koszty_autorskie");
+    o.TaxBase = c("podstawa_opodatkowania");
+    o.Advance = c("zaliczka");
+    o.SocialDeducted = c("skladki_odliczone");
+    o.Health = c("skladka_zdrowotna");
+    o.ExemptRevenue = c("przychod_zwolniony");
+    o.Relief = BillReliefFromDb(i("ulga"));
+    o.SocialExempt = c("skladki_od_zwolnionego");
+    o.PensionBase = c("podstawa_emerytalna");
+    o.OvertimeHours = c("nadgodziny");
+    o.SickPayDays = i("dni_chorobowe");
+    o.IncapacityFrom = d("niezdolnosc_od");
+    o.BenefitDays = i("dni_okresu_zasilkowego");
+    o.BenefitFromZus = i("zasilek_zus") == 1;
+    o.LeaveHours = c("urlop_godziny");
+    o.OnDemandDays = i("urlop_na_zadanie_dni");
+    o.ChildCareHours = c("opieka_188_godziny");
+    o.ForceMajeureHours = c("sila_wyzsza_godziny");
+    o.CarerDays = i("urlop_opiekunczy_dni");
+    o.Notes = Q.FieldByName(QStringLiteral("uwagi")).AsString();
+    o.ModifiedBy = Q.FieldByName(QStringLiteral("zmienil")).AsString();
+    const TDbField& at = Q.FieldByName(QStringLiteral("data_modyfikacji"));
+    o.ModifiedAt = at.IsNull() ? TDateTime(0) : at.AsDateTime();
+    return o;
+}
+
+void BindOpening(TDbQuery& Q, const TPayrollOpening& O, const QString& AUser, TDateTime ANow)
+{
+    const auto i = [&](const char* AName, int AValue) { SetParamInt(Q, QString::fromLatin1(AName), AValue); };
+    const auto c = [&](const char* AName, Currency AValue) { SetParamCurrency(Q, QString::fromLatin1(AName), AValue); };
+    const auto d = [&](const char* AName, TDateTime AValue) { SetParamDate(Q, QString::fromLatin1(AName), AValue); };
+    i("id_firma", O.CompanyId);
+    i("id_umowa_wykonawca", O.PersonId);
+    i("rok", O.Year);
+    d("dzien_przejscia", O.TransitionDate);
+    c("przychod", O.Revenue);
+    c("koszty", O.Costs);
+    c("przychod_autorskie", O.CopyrightRevenue);
+    c("koszty_autorskie", O.CopyrightCosts);
+    c("podstawa_opodatkowania", O.TaxBase);
+    c("zaliczka", O.Advance);
+    c("skladki_odliczone", O.SocialDeducted);
+    c("skladka_zdrowotna", O.Health);
+    c("przychod_zwolniony", O.ExemptRevenue);
+    i("ulga", BillReliefToDb(O.Relief));
+    c("skladki_od_zwolnionego", O.SocialExempt);
+    c("podstawa_emerytalna", O.PensionBase);
+    c("nadgodziny", O.OvertimeHours);
+    i("dni_chorobowe", O.SickPayDays);
+    d("niezdolnosc_od", O.IncapacityFrom);
+    i("dni_okresu_zasilkowego", O.BenefitDays);
+    i("zasilek_zus", O.BenefitFromZus ? 1 : 0);
+    c("urlop_godziny", O.LeaveHours);
+    i("urlop_na_zadanie_dni", O.OnDemandDays);
+    c("opieka_188_godziny", O.ChildCareHours);
+    c("sila_wyzsza_godziny", O.ForceMajeureHours);
+    i("urlop_opiekunczy_dni", O.CarerDays);
+    SetParamText(Q, QStringLiteral("uwagi"), O.Notes);
+    SetParamText(Q, QStringLiteral("zmienil"), AUser);
+    SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), ANow);
+}
+
+void RequireHistoryRight(TUserPermission ARight)
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, ARight);
+}
+
+TDateTime FirstOfYear(int AYear)
+{
+    return EncodeDate(AYear, 1, 1);
+}
+
+} // namespace
+
+// The write, then the person's drafts from 1 January of the year, in one transaction; the approved lists'
+// snapshot is taken inside it, so a list approved meanwhile on another station cannot escape the check.
+namespace {
+void GuardedYearChange(TPayrollRepository& R, qint32 APersonId, int AYear, const std::function<void()>& AChange)
+{
+    R.InTransaction([&] {
+        const TPayrollRepository::TApprovedResults before = R.ApprovedResults(APersonId);
+        AChange();
+        {
+            const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
+            R.RecalculatePerson(APersonId, FirstOfYear(AYear), true);
+        }
+        R.CheckApprovedResults(APersonId, before);
+    });
+}
+} // namespace
+
+// ---- leave adjustments --------------------------------------------------------------------------------
+
+TLeaveAdjustments TPayrollRepository::GetLeaveAdjustments(qint32 ACompanyId, qint32 APersonId, int AYear)
+{
+    QString condition = QStringLiteral("k.id_firma = :id_firma");
+    if (APersonId != 0)
+        condition += QStringLiteral(" AND k.id_umowa_wykonawca = :id_osoby");
+    if (AYear != 0)
+        condition += QStringLiteral(" AND k.rok = :rok");
+    TDbQuery q(*FConnection, AdjustmentSelect + condition + QStringLiteral(" ORDER BY k.rok, w.nazwisko, w.imie, k.id"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    if (APersonId != 0)
+        SetParamInt(q, QStringLiteral("id_osoby"), APersonId);
+    if (AYear != 0)
+        SetParamInt(q, QStringLiteral("rok"), AYear);
+    TLeaveAdjustments r;
+    for (q.Open(); !q.Eof(); q.Next())
+        r.append(ReadAdjustment(q));
+    return r;
+}
+
+void TPayrollRepository::AddLeaveAdjustment(TLeaveAdjustment& A, const QString& AUser)
+{
+    RequireHistoryRight(TUserPermission::upAdd);
+    TContractPerson person;
+    if (!FPersons->FindPerson(A.PersonId, person) || person.CompanyId != A.CompanyId)
+        throw EPayrollError(QStringLiteral("Wybierz pracownika firmy."));
+    if (A.Year < 2000 || A.Year > 2100)
+        throw EPayrollError(QStringLiteral("Podaj rok korekty urlopu."));
+    const Currency limit = Currency::FromInt(1000);
+    if (A.Hours == Currency() || A.Hours > limit || A.Hours < -limit)
+        throw EPayrollError(QStringLiteral("Korekta urlopu: godziny różne od zera, najwyżej 1000 (ujemne - zmniejszenie)."));
+    const QString description = A.Description.trimmed();
+    if (description.isEmpty())
+        throw EPayrollError(QStringLiteral("Podaj opis korekty (np. urlop zaległy z poprzedniego programu)."));
+    if (description.size() > 200)
+        throw EPayrollError(QStringLiteral("Opis korekty - najwyżej 200 znaków."));
+    const TDateTime now = Now();
+    const QString user = AUser.trimmed();
+    qint32 id = 0;
+    GuardedYearChange(*this, A.PersonId, A.Year, [&] {
+        id = DbInsertReturningId(*FConnection, QStringLiteral("urlop_korekta"),
+                                 {QStringLiteral("id_firma"), QStringLiteral("id_umowa_wykonawca"), QStringLiteral("rok"), QStringLiteral("godziny"),
+                                  QStringLiteral("opis"), QStringLiteral("utworzyl"), QStringLiteral("data_utworzenia")},
+                                 [&](TDbQuery& Q) {
+                                     SetParamInt(Q, QStringLiteral("id_firma"), A.CompanyId);
+                                     SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), A.PersonId);
+                                     SetParamInt(Q, QStringLiteral("rok"), A.Year);
+                                     SetParamCurrency(Q, QStringLiteral("godziny"), A.Hours);
+                                     SetParamText(Q, QStringLiteral("opis"), description);
+                                     SetParamText(Q, QStringLiteral("utworzyl"), user);
+                                     SetParamDateTime(Q, QStringLiteral("data_utworzenia"), now);
+                                 });
+    });
+    A.Id = id;
+    A.Description = description;
+    A.CreatedBy = user;
+    A.CreatedAt = now;
+    A.PersonName = person.LastFirstName();
+}
+
+void TPayrollRepository::DeleteLeaveAdjustment(qint32 AId)
+{
+    RequireHistoryRight(TUserPermission::upEdit);
+    TDbQuery q(*FConnection, AdjustmentSelect + QStringLiteral("k.id = :id"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.Open();
+    if (q.Eof())
+        return;
+    const TLeaveAdjustment stored = ReadAdjustment(q);
+    q.Close();
+    GuardedYearChange(*this, stored.PersonId, stored.Year, [&] {
+        TDbQuery d(*FConnection, QStringLiteral("DELETE FROM urlop_korekta WHERE id = :id"));
+        SetParamInt(d, QStringLiteral("id"), AId);
+        d.ExecSQL();
+    });
+}
+
+TLeaveAdjustments TPayrollRepository::PersonLeaveAdjustments(qint32 APersonId)
+{
+    TContractPerson person;
+    if (!FPersons->FindPerson(APersonId, person))
+        return {};
+    return GetLeaveAdjustments(person.CompanyId, APersonId, 0);
+}
+
+// ---- opening data -------------------------------------------------------------------------------------
+
+TPayrollOpenings TPayrollRepository::GetOpenings(qint32 ACompanyId, qint32 APersonId)
+{
+    QString condition = QStringLiteral("d.id_firma = :id_firma");
+    if (APersonId != 0)
+        condition += QStringLiteral(" AND d.id_umowa_wykonawca = :id_osoby");
+    TDbQuery q(*FConnection, OpeningSelect(true) + condition + QStringLiteral(" ORDER BY d.rok, w.nazwisko, w.imie, d.id"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    if (APersonId != 0)
+        SetParamInt(q, QStringLiteral("id_osoby"), APersonId);
+    TPayrollOpenings r;
+    for (q.Open(); !q.Eof(); q.Next())
+        r.append(ReadOpening(q));
+    return r;
+}
+
+TPayrollOpenings TPayrollRepository::PersonOpenings(qint32 APersonId)
+{
+    TContractPerson person;
+    if (!FPersons->FindPerson(APersonId, person))
+        return {};
+    return GetOpenings(person.CompanyId, APersonId);
+}
+
+bool TPayrollRepository::FindOpening(qint32 APersonId, int AYear, TPayrollOpening& AOpening)
+{
+    const TPayrollOpenings all = PersonOpenings(APersonId);
+    const int i = TPayrollOpeningArrayHelper::IndexOf(all, APersonId, AYear);
+    AOpening = i >= 0 ? all[i] : TPayrollOpening();
+    return i >= 0;
+}
+
+void TPayrollRepository::SaveOpening(TPayrollOpening& AOpening, const QString& AUser)
+{
+    RequireHistoryRight(AOpening.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+    TPayrollOpening o = AOpening;
+    o.Notes = o.Notes.trimmed();
+    TContractPerson person;
+    if (!FPersons->FindPerson(o.PersonId, person) || person.CompanyId != o.CompanyId)
+        throw EPayrollError(QStringLiteral("Wybierz pracownika firmy."));
+    const QString invalid = TPayrollOpening::Validate(o);
+    if (!invalid.isEmpty())
+        throw EPayrollError(invalid);
+    if (o.Notes.size() > 500)
+        throw EPayrollError(QStringLiteral("Uwagi - najwyżej 500 znaków."));
+    for (const TPayrollOpening& other : PersonOpenings(o.PersonId))
+        if (other.Id != o.Id && other.Year == o.Year)
+            throw EPayrollError(Format(QStringLiteral("Dane z poprzedniego programu pracownika %s na %d r. są już zapisane - popraw je."),
+                                       person.LastFirstName(), o.Year));
+    const TDateTime now = Now();
+    const QString user = AUser.trimmed();
+    GuardedYearChange(*this, o.PersonId, o.Year, [&] {
+        if (o.Id != 0) {
+            QStringList sets;
+            for (const QString& c : OpeningColumns)
+                sets << c + QStringLiteral(" = :") + c;
+            TDbQuery u(*FConnection, QStringLiteral("UPDATE pracownik_dane_poczatkowe SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id"));
+            BindOpening(u, o, user, now);
+            SetParamInt(u, QStringLiteral("id"), o.Id);
+            u.ExecSQL();
+            // Saved over a record deleted meanwhile: nothing was written, which must not pass for a save.
+            if (u.RowsAffected() == 0)
+                throw EPayrollError(QStringLiteral("Nie znaleziono danych z poprzedniego programu - mogły zostać usunięte."));
+        } else {
+            o.Id = DbInsertReturningId(*FConnection, QStringLiteral("pracownik_dane_poczatkowe"), OpeningColumns,
+                                       [&](TDbQuery& Q) { BindOpening(Q, o, user, now); });
+        }
+    });
+    o.ModifiedBy = user;
+    o.ModifiedAt = now;
+    AOpening = o;
+}
+
+void TPayrollRepository::DeleteOpening(qint32 AId)
+{
+    RequireHistoryRight(TUserPermission::upEdit);
+    TDbQuery q(*FConnection, OpeningSelect(false) + QStringLiteral("d.id = :id"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.Open();
+    if (q.Eof())
+        return;
+    const TPayrollOpening stored = ReadOpening(q);
+    q.Close();
+    GuardedYearChange(*this, stored.PersonId, stored.Year, [&] {
+        TDbQuery d(*FConnection, QStringLiteral("DELETE FROM pracownik_dane_poczatkowe WHERE id = :id"));
+        SetParamInt(d, QStringLiteral("id"), AId);
+        d.ExecSQL();
+    });
+}
