@@ -203,6 +203,17 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
                 context.MonthPit2Before += B.Pit2Reduction;
         }
     }
+    // What the previous program settled in the year of the transition.
+    const TPayrollOpenings openings = PersonOpenings(AItem.PersonId);
+    for (const TPayrollOpening& O : openings) {
+        if (O.Year == AItem.Year)
+            context.YearPensionBaseBefore += O.PensionBase;
+        if (O.Year == paymentYear) {
+            context.YearTaxBaseBefore += O.TaxBase;
+            context.YearCopyrightCostsBefore += O.CopyrightCosts;
+            context.YearExemptBefore += O.ExemptRevenue;
+        }
+    }
     context.FundsExempt = FundsExemptIn(contract, AItem.Year, AItem.Month);
 
     const TDateTime yearFirst = EncodeDate(paymentYear, 1, 1);
@@ -226,6 +237,9 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
         for (const TPayrollItem& X : AItems)
             if (IsOther(X, AItem) && X.PaymentDate != 0 && YearOf(X.PaymentDate) == paymentYear && CompareItemsByPayment(X, AItem))
                 context.YearStandardCostsBefore += X.Costs - X.CopyrightCosts;
+        for (const TPayrollOpening& O : openings)
+            if (O.Year == paymentYear)
+                context.YearStandardCostsBefore += O.Costs - O.CopyrightCosts;
     }
 
     AddPpkAndDeductions(context, AItem, contract, person, AItems, ABills);

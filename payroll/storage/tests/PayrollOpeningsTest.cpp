@@ -127,4 +127,26 @@ TEST_F(PayrollOpeningsTest, WritesNeedTheEmploymentContractsRights)
     EXPECT_THROW(Repo.SaveOpening(o, QString()), EPayrollError) << "a stored record needs the edit right";
 }
 
+TEST_F(PayrollOpeningsTest, TheOpeningEntersTheYearsPensionBaseLimit)
+{
+    TEmploymentContract c = NewEmploymentContract(Company, Person, EncodeDate(2025, 1, 2));
+    c.Number = QStringLiteral("UP/1/2025");
+    c.Position = QStringLiteral("Księgowa");
+    c.MonthlySalary = Currency::FromInt(5000);
+    Repo.SaveContract(c, QStringLiteral("anna"));
+    TPayroll march = Repo.NewPayroll(Company, 2025, 3);
+    Repo.SavePayroll(march, QStringLiteral("anna"));
+    ASSERT_EQ(Repo.AddEmployees(march.Id, QStringLiteral("anna")), 1);
+    const auto stored = [&](const char* AColumn) {
+        return Scalar(QStringLiteral("SELECT %1 FROM lista_plac_pozycja").arg(QString::fromLatin1(AColumn))).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(stored("podstawa_emerytalna"), 5000.0);
+    TPayrollOpening o = Opening(); // 258 000,00 of pension base before the transition
+    Repo.SaveOpening(o, QStringLiteral("anna"));
+    EXPECT_DOUBLE_EQ(stored("podstawa_emerytalna"), 2190.0) << "260 190,00 of the yearly limit less 258 000,00";
+    EXPECT_DOUBLE_EQ(stored("podstawa_spoleczna"), 5000.0);
+    Repo.DeleteOpening(o.Id);
+    EXPECT_DOUBLE_EQ(stored("podstawa_emerytalna"), 5000.0) << "the delete recalculates too";
+}
+
 } // namespace
