@@ -5,6 +5,7 @@
 #include "payroll/storage/uWageHistory.h"
 
 #include "platform/testing/MessageOf.h"
+#include "platform/xml/Xml.h"
 
 namespace {
 
@@ -100,6 +101,34 @@ TEST(RcaReportsTest, WhatIsNotAKeduFileIsRefused)
         const QString m = MessageOf([&] { ParseRcaReports(c.Text, QStringLiteral("/home/k/raport.xml")); });
         EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.Starts))) << c.What << ": " << m.toStdString();
     }
+}
+
+// A file as the payer program writes it: the schema accepts it and the reader finds its entries.
+TEST(RcaReportsTest, AKeduFileTheSchemaAcceptsIsRead)
+{
+    const QString folder = QStringLiteral(ARDENO_SOURCE_DIR "/payroll/storage/tests/data/");
+    TXmlCatalog catalog;
+    catalog.Add(QStringLiteral("http://www.w3.org/TR/xmldsig-core/xmldsig-core-schema.xsd"), folder + QStringLiteral("xmldsig-core-schema.xsd"));
+    const TXmlSchema schema = TXmlSchema::Compile(folder + QStringLiteral("kedu_5_7.xsd"), &catalog);
+    const auto report = [](int AId, const char* APeriod, const QString& AInsured) {
+        return QStringLiteral("<ZUSRCA id_dokumentu=\"%1\"><I><p1><p1>01</p1><p2>%2</p2></p1></I><II><p1>5260250274</p1><p6>FIRMA</p6></II>%3</ZUSRCA>")
+            .arg(AId)
+            .arg(QString::fromLatin1(APeriod), AInsured);
+    };
+    const QByteArray file = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><KEDU xmlns=\"http://www.zus.pl/2026/KEDU_5_7\" wersja_schematu=\"1\">"
+                                            "<naglowek.KEDU><program><producent>QEV Software</producent><symbol>Pelvan</symbol><wersja>1.0</wersja></program></naglowek.KEDU>")
+                             + report(1, "2024-03", Insured("NOWAK", "ANNA", "P", "85031510002", "0110", "5000.00", "5000.00"))
+                             + report(2, "2024-04", Insured("NOWAK", "ANNA", "P", "85031510002", "0110", "5100.00", "5100.00") +
+                                                        Insured("KOWAL", "JAN", "1", "ABC123456", "0411", "100.00", "100.00"))
+                             + QStringLiteral("</KEDU>"))
+                                .toUtf8();
+    const auto issues = schema.Validate(TXmlDocument::Parse(file), true);
+    EXPECT_TRUE(issues.empty()) << (issues.empty() ? std::string() : issues.front().Text().toStdString());
+    const TRcaMonths r = ParseRcaReports(file, QStringLiteral("kedu.xml"));
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r[1].Month, 4);
+    EXPECT_EQ(r[1].SicknessBase, Rc("5100"));
+    EXPECT_TRUE(r[2].Pesel.isEmpty());
 }
 
 class RcaImportTest : public TPayrollStoreTest {
