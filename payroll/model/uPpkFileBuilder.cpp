@@ -1,6 +1,7 @@
 #include "payroll/model/uPpkFileBuilder.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -189,6 +190,7 @@ TPpkFile TPpkFileBuilder::Contributions(const TPpkMonth& AMonth, int AGroupIndex
     QStringList errors = PpkEmployerErrors(file.Nip, file.Regon);
 
     TDateTime lastPayment = 0;
+    QHash<qint32, qsizetype> participantAt;
     for (const TPpkMonthLine& line : AMonth.Lines) {
         if (line.Refunded || line.Account != group.Account || !SameInstitution(line.Institution, group.Institution))
             continue;
@@ -197,13 +199,13 @@ TPpkFile TPpkFileBuilder::Contributions(const TPpkMonth& AMonth, int AGroupIndex
             continue;
         }
         lastPayment = std::max(lastPayment, line.PaymentDate);
+        // A large employer has thousands of participants: found by id, not by a walk.
+        const auto found = participantAt.constFind(line.PersonId);
         TPpkFileParticipant* participant = nullptr;
-        for (TPpkFileParticipant& p : file.Participants)
-            if (p.Identity.PersonId == line.PersonId) {
-                participant = &p;
-                break;
-            }
-        if (!participant) {
+        if (found != participantAt.cend()) {
+            participant = &file.Participants[*found];
+        } else {
+            participantAt.insert(line.PersonId, file.Participants.size());
             TPpkFileParticipant p;
             p.Identity.PersonId = line.PersonId;
             file.Participants.append(p);
@@ -228,12 +230,16 @@ TPpkFile TPpkFileBuilder::Contributions(const TPpkMonth& AMonth, int AGroupIndex
     file.ContractNumber = settings.ContractNumber;
     file.Format = settings.FileFormat;
 
+    QHash<qint32, qsizetype> personAt; // the first card of an id, as FindPpkPerson
+    for (qsizetype i = APersons.size() - 1; i >= 0; --i)
+        personAt.insert(APersons[i].Id, i);
     for (TPpkFileParticipant& p : file.Participants) {
-        TContractPerson person;
-        if (!FindPpkPerson(APersons, p.Identity.PersonId, person)) {
+        const auto card = personAt.constFind(p.Identity.PersonId);
+        if (card == personAt.cend()) {
             errors << MissingPersonError(p.Identity.PersonId);
             continue;
         }
+        const TContractPerson& person = APersons[*card];
         p.Identity = TPpkIdentity::FromPerson(person);
         p.Identity.Check(person.Citizenship, errors, file.Warnings);
         const Currency zero;
