@@ -187,4 +187,21 @@ TEST(CivilContractDeclarationsTest, SeniorsAndTheRetirementAge)
     EXPECT_EQ(ContractPit11(woman, {after}, 2025).Mandate.Revenue, Dc("1000")) << "without a senior-relief bill the row is the common one";
 }
 
+// A written PIT-4R passes the official schema (its common types from the built-in schemas, offline).
+TEST(CivilContractDeclarationsTest, APit4RPassesTheOfficialSchema)
+{
+    const TXmlCatalog catalog = TXmlCatalog::Load(QStringLiteral(ARDENO_SOURCE_DIR "/refdata/schemas/official/catalog.xml"));
+    const TXmlSchema schema =
+        TXmlSchema::Compile(QStringLiteral(ARDENO_SOURCE_DIR "/payroll/declarations/tests/data/Schemat_PIT-4R(13)_v1-0E.xsd"), &catalog);
+    TContractYearTax t;
+    t.Year = 2025;
+    t.Advances[0] = Dc("21");
+    t.EmploymentAdvances[2] = Dc("488");
+    t.EmploymentTaxpayers[2] = 1;
+    for (const bool correction : {false, true}) {
+        const auto issues = schema.Validate(TXmlDocument::Parse(TCivilContractDeclarations::Pit4RXml(Payer(), t, correction).toUtf8()), true);
+        EXPECT_TRUE(issues.empty()) << correction << ": " << (issues.empty() ? std::string() : issues.front().Text().toStdString());
+    }
+}
+
 } // namespace
