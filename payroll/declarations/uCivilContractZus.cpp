@@ -1,17 +1,6 @@
 #include "payroll/declarations/uCivilContractZus.h"
 
-namespace {
-
-bool InMonth(TDateTime ADate, int AYear, int AMonth)
-{
-    if (ADate == 0)
-        return false;
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return y == AYear && m == AMonth;
-}
-
-} // namespace
+#include "payroll/model/uPayrollMonth.h"
 
 int ContractInsuranceRank(TContractInsurance AInsurance)
 {
@@ -69,7 +58,7 @@ TContractZusMonth ContractZusMonth(const TContractPersons& APersons, const TCont
     r.Year = AYear;
     r.Month = AMonth;
     for (const TContractBill& b : ABills) {
-        if (!InMonth(b.PaymentDate, AYear, AMonth) || b.ContractKind != TContractKind::ckMandate)
+        if (!DateInMonth(b.PaymentDate, AYear, AMonth) || b.ContractKind != TContractKind::ckMandate)
             continue;
         if (b.Status != TContractBillStatus::cbsApproved) {
             ++r.DraftCount;

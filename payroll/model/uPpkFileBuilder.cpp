@@ -1,5 +1,7 @@
 #include "payroll/model/uPpkFileBuilder.h"
 
+#include "payroll/model/uPayrollMonth.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
@@ -29,15 +31,6 @@ bool SameInstitution(const QString& A, const QString& B)
             return false;
     }
     return true;
-}
-
-bool InMonth(TDateTime ADate, int AYear, int AMonth)
-{
-    if (ADate == 0)
-        return false;
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return y == AYear && m == AMonth;
 }
 
 QString MissingPersonError(qint32 APersonId)
@@ -133,7 +126,7 @@ bool FindPpkPerson(const TContractPersons& APersons, qint32 APersonId, TContract
 void AddPpkDeclaration(TPpkDeclarations& ADeclarations, int AYear, int AMonth, TDateTime ADate, const QString& AKind,
                        Currency APercent, bool& AConflict)
 {
-    if (!InMonth(ADate, AYear, AMonth))
+    if (!DateInMonth(ADate, AYear, AMonth))
         return;
     const TDateTime day = DateOf(ADate);
     for (TPpkDeclaration& d : ADeclarations) {
@@ -268,7 +261,7 @@ QList<TPpkRegistrationFile> TPpkFileBuilder::Registrations(int AYear, int AMonth
     QStringList errors = PpkEmployerErrors(nip, regon);
     QList<TPpkInstitutionChange> changes;
     for (const TPpkInstitutionChange& c : TPpkCalc::InstitutionChanges(ASettings))
-        if (InMonth(c.Date, AYear, AMonth))
+        if (DateInMonth(c.Date, AYear, AMonth))
             changes.append(c);
 
     QList<TPpkRegistrationFile> files;
@@ -282,7 +275,7 @@ QList<TPpkRegistrationFile> TPpkFileBuilder::Registrations(int AYear, int AMonth
             continue;
         const TDateTime firstDay = DateOf(first->DateFrom);
         TDateTime obligation = 0;
-        if (InMonth(firstDay, AYear, AMonth))
+        if (DateInMonth(firstDay, AYear, AMonth))
             obligation = firstDay;
         else
             for (const TPpkInstitutionChange& c : changes)
@@ -403,7 +396,7 @@ QList<TPpkDeclarationFile> TPpkFileBuilder::Declarations(int AYear, int AMonth, 
             if (m.ResignDate == 0)
                 continue;
             const TDateTime day = NextPpkReenrolDate(m.ResignDate);
-            if (!InMonth(day, AYear, AMonth))
+            if (!DateInMonth(day, AYear, AMonth))
                 continue;
             const TPpkRates rates = CalcPpkRates(members, ASettings, person, day);
             if (!rates.Active || !rates.Reenrolled)
