@@ -5,8 +5,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
+#include <QRegularExpression>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -19,27 +22,99 @@ bool IsAcceleratorLetter(QChar ACh)
     return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
 
-// The caption with "&" before the first free letter: word starts first, then any letter.
+// Where a caption may take its letter, in order of preference: word starts first, then any letter. An example
+// in the caption ("np. 17 - sp. z o.o.") is only a hint of what to type and gives none.
+std::vector<int> AcceleratorPositions(const QString& AText)
+{
+    static const QRegularExpression example(QStringLiteral("\\bnp\\.[^)]*"));
+    std::vector<bool> inExample(static_cast<size_t>(AText.size()), false);
+    for (auto it = example.globalMatch(AText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i)
+            inExample[static_cast<size_t>(i)] = true;
+    }
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < AText.size(); ++i)
+            if ((pass == 1 || i == 0 || !AText[i - 1].isLetterOrNumber()) && IsAcceleratorLetter(AText[i])
+                && !inExample[static_cast<size_t>(i)])
+                order.push_back(i);
+    return order;
+}
+
+// The caption with "&" before the first free letter.
 QString WithAccelerator(const QString& AText, std::set<QChar>& AUsed)
 {
     if (AText.contains(QLatin1Char('&')))
         return AText;
-    std::vector<int> order;
-    for (int i = 0; i < AText.size(); ++i)
-        if (i == 0 || !AText[i - 1].isLetterOrNumber())
-            order.push_back(i);
-    for (int i = 0; i < AText.size(); ++i)
-        order.push_back(i);
-    for (int i : order) {
-        const QChar ch = AText[i];
-        if (!IsAcceleratorLetter(ch) || AUsed.count(ch.toLower()))
+    for (int i : AcceleratorPositions(AText)) {
+        const QChar ch = AText[i].toLower();
+        if (AUsed.count(ch))
             continue;
-        AUsed.insert(ch.toLower());
+        AUsed.insert(ch);
         QString result = AText;
         result.insert(i, QLatin1Char('&'));
         return result;
     }
     return AText;
+}
+
+// The position of the letter of each caption (-1 for none), in order of priority: each takes its first free
+// letter; a caption left without one then takes a letter of an earlier caption that can move to another of its
+// own, so that as many captions as the letters allow answer to Alt. Captions that carry "&" keep theirs.
+std::vector<int> MatchAccelerators(const QStringList& ACaptions)
+{
+    const int n = static_cast<int>(ACaptions.size());
+    std::set<QChar> fixed;
+    for (const QString& caption : ACaptions)
+        if (const QChar letter = MnemonicLetter(caption); !letter.isNull())
+            fixed.insert(letter);
+    std::vector<std::vector<int>> positions(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c)
+        if (!ACaptions[c].contains(QLatin1Char('&')))
+            positions[static_cast<size_t>(c)] = AcceleratorPositions(ACaptions[c]);
+    std::vector<int> chosen(static_cast<size_t>(n), -1);
+    std::map<QChar, int> owner;
+    auto letter = [&](int c, int p) { return ACaptions[c][p].toLower(); };
+    for (int c = 0; c < n; ++c)
+        for (int p : positions[static_cast<size_t>(c)]) {
+            const QChar l = letter(c, p);
+            if (fixed.count(l) || owner.count(l))
+                continue;
+            owner[l] = c;
+            chosen[static_cast<size_t>(c)] = p;
+            break;
+        }
+    // A caption asked to give up its letter takes a free one of its own if it has one, else one of another.
+    std::function<bool(int, std::set<QChar>&)> take = [&](int c, std::set<QChar>& AVisited) {
+        for (int p : positions[static_cast<size_t>(c)]) {
+            const QChar l = letter(c, p);
+            if (!fixed.count(l) && !owner.count(l)) {
+                owner[l] = c;
+                chosen[static_cast<size_t>(c)] = p;
+                return true;
+            }
+        }
+        for (int p : positions[static_cast<size_t>(c)]) {
+            const QChar l = letter(c, p);
+            if (fixed.count(l) || AVisited.count(l))
+                continue;
+            AVisited.insert(l);
+            const auto it = owner.find(l);
+            if (it == owner.end() || take(it->second, AVisited)) {
+                owner[l] = c;
+                chosen[static_cast<size_t>(c)] = p;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int c = 0; c < n; ++c)
+        if (chosen[static_cast<size_t>(c)] < 0 && !positions[static_cast<size_t>(c)].empty()) {
+            std::set<QChar> visited;
+            take(c, visited);
+        }
+    return chosen;
 }
 
 // A control of the window itself, not of a window it holds; the window may be a tab of another.
@@ -123,14 +198,24 @@ void AssignAccelerators(QWidget* AForm)
         }
     }
     first.insert(first.end(), captions.begin(), captions.end());
-    std::set<QChar> used;
+    QStringList texts;
     for (const TAcceleratorCaption& c : first)
-        if (const QChar letter = MnemonicLetter(c.Get()); !letter.isNull())
-            used.insert(letter);
-    for (const TAcceleratorCaption& c : first) {
-        const QString text = c.Get();
-        const QString marked = WithAccelerator(text, used);
-        if (marked != text)
-            c.Set(marked);
-    }
+        texts << c.Get();
+    const std::vector<int> chosen = MatchAccelerators(texts);
+    for (size_t i = 0; i < first.size(); ++i)
+        if (chosen[i] >= 0)
+            first[i].Set(QString(texts[static_cast<int>(i)]).insert(chosen[i], QLatin1Char('&')));
+}
+
+void SetTabCaption(QTabWidget* ATabs, int AIndex, const QString& ACaption)
+{
+    const QChar letter = MnemonicLetter(ATabs->tabText(AIndex));
+    QString caption = ACaption;
+    if (!letter.isNull() && !caption.contains(QLatin1Char('&')))
+        for (int i : AcceleratorPositions(caption))
+            if (caption[i].toLower() == letter) {
+                caption.insert(i, QLatin1Char('&'));
+                break;
+            }
+    ATabs->setTabText(AIndex, caption);
 }

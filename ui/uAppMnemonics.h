@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTabWidget;
 class QWidget;
 
 // Once per window, when it first shows; captions that already carry "&" keep their letter.
@@ -17,3 +18,5 @@ QStringList WithAccelerators(const QStringList& ACaptions);
 QChar MnemonicLetter(const QString& ACaption);
 // The caption as shown, without its "&" marker.
 QString PlainCaption(const QString& ACaption);
+// A tab's caption changed while the window is open ("Uwagi (3)"): the tab keeps the letter it answered to.
+void SetTabCaption(QTabWidget* ATabs, int AIndex, const QString& ACaption);

@@ -12,6 +12,7 @@
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -349,7 +350,7 @@ void TfrmKrStatement::Recalculate()
         FXml = FStatement.Xml;
     const TKrStatementPart income = FStatement.IncomePart();
     if (QTabWidget* tabs = Tabs())
-        tabs->setTabText(1, income == kspIncomeComparative   ? QStringLiteral("RZiS (porównawczy)")
+        SetTabCaption(tabs, 1, income == kspIncomeComparative   ? QStringLiteral("RZiS (porównawczy)")
                             : income == kspIncomeCalculation ? QStringLiteral("RZiS (kalkulacyjny)")
                                                              : QStringLiteral("Rachunek zysków i strat"));
     FillLines(FBalanceView, FCalculation.Balance);
@@ -368,7 +369,7 @@ void TfrmKrStatement::ShowIssues()
     FillNotesGrid(FIssuesView, TKrStatementIssueArrayHelper::KindTexts(FCalculation.Issues),
                   TKrStatementIssueArrayHelper::Texts(FCalculation.Issues));
     if (QTabWidget* tabs = Tabs())
-        tabs->setTabText(tabs->indexOf(FIssuesTab), Format(QStringLiteral("Kontrole (%d)"), static_cast<int>(FCalculation.Issues.size())));
+        SetTabCaption(tabs, tabs->indexOf(FIssuesTab), Format(QStringLiteral("Kontrole (%d)"), static_cast<int>(FCalculation.Issues.size())));
     FPreviousLabel->setText(FCalculation.PreviousSource);
 }
 

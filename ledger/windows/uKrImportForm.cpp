@@ -7,6 +7,7 @@
 #include "ui/uAppFileFolder.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -130,7 +131,7 @@ void TfrmKrImport::ShowMessages(const TKrImportMessages& AMessages)
 {
     FillNotesGrid(FMessagesView, KrImportMessageKindCaptions(AMessages), KrImportMessageTexts(AMessages));
     if (QTabWidget* tabs = TabWidget())
-        tabs->setTabText(1, AMessages.isEmpty() ? QStringLiteral("Uwagi")
+        SetTabCaption(tabs, 1, AMessages.isEmpty() ? QStringLiteral("Uwagi")
                                                 : Format(QStringLiteral("Uwagi (%d)"), static_cast<int>(AMessages.size())));
 }
 

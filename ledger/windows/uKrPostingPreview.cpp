@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Format.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QTabWidget>
 
@@ -43,5 +44,5 @@ void FillKrIssues(TGridTableView* AView, QTabWidget* ATabs, int ATab, const TKrP
 {
     FillNotesGrid(AView, TKrPostingIssueArrayHelper::KindCaptions(AIssues), TKrPostingIssueArrayHelper::Texts(AIssues));
     const int count = TKrPostingIssueArrayHelper::Count(AIssues);
-    ATabs->setTabText(ATab, count == 0 ? QStringLiteral("Uwagi") : Format(QStringLiteral("Uwagi (%d)"), count));
+    SetTabCaption(ATabs, ATab, count == 0 ? QStringLiteral("Uwagi") : Format(QStringLiteral("Uwagi (%d)"), count));
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
@@ -209,6 +210,102 @@ QString XmlPolishParseReason(const xmlError* AError)
                                                 : QStringLiteral("Nieprawidłowa struktura XML (błąd %1).").arg(AError->code);
 }
 
+// A name as the validator gives it ("{urn:...}P_1"), without its namespace.
+QString XmlSchemaLocalName(const QString& AName)
+{
+    static const QRegularExpression ns(QStringLiteral("\\{[A-Za-z][A-Za-z0-9+.-]*:[^}]*\\}"));
+    return QString(AName).remove(ns);
+}
+
+// The validator's reason in Polish: the element (and attribute) it names, then what is wrong. A reason the table
+// does not know keeps the library's words after the Polish element name.
+QString XmlPolishSchemaReason(const QString& AMessage)
+{
+    static const QRegularExpression place(QStringLiteral("^Element '([^']*)'(?:, attribute '([^']*)')?: (.*)$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QString prefix;
+    QString reason = AMessage;
+    if (const QRegularExpressionMatch m = place.match(AMessage); m.hasMatch()) {
+        prefix = m.captured(2).isEmpty()
+                     ? QStringLiteral("Element %1: ").arg(XmlSchemaLocalName(m.captured(1)))
+                     : QStringLiteral("Element %1, atrybut %2: ").arg(XmlSchemaLocalName(m.captured(1)), XmlSchemaLocalName(m.captured(2)));
+        reason = m.captured(3);
+    }
+    struct TRule {
+        const char* Pattern;
+        const char* Polish; // %1, %2... the pattern's captures
+    };
+    static const TRule rules[] = {
+        {"^This element is not expected\\. Expected is one of \\( (.*) \\)\\.$", "element nie jest tu oczekiwany; oczekiwany jeden z: %1."},
+        {"^This element is not expected\\. Expected is \\( (.*) \\)\\.$", "element nie jest tu oczekiwany; oczekiwany: %1."},
+        {"^This element is not expected\\.$", "element nie jest tu oczekiwany."},
+        {"^Missing child element\\(s\\)\\. Expected is one of \\( (.*) \\)\\.$", "brak wymaganego elementu; oczekiwany jeden z: %1."},
+        {"^Missing child element\\(s\\)\\. Expected is \\( (.*) \\)\\.$", "brak wymaganego elementu %1."},
+        {"^Missing child element\\(s\\)\\.$", "brak wymaganego elementu."},
+        {"^\\[facet 'enumeration'\\] The value '(.*)' is not an element of the set \\{(.*)\\}\\.$",
+         "wartość '%1' nie należy do wartości dozwolonych: %2."},
+        {"^\\[facet 'pattern'\\] The value '(.*)' is not accepted by the pattern '(.*)'\\.$",
+         "wartość '%1' nie ma wymaganej postaci (wzorzec %2)."},
+        {"^\\[facet 'length'\\] The value (?:'.*' )?has a length of '(\\d+)'; this differs from the allowed length of '(\\d+)'\\.$",
+         "wartość ma długość %1, a wymagana jest długość %2."},
+        {"^\\[facet 'minLength'\\] The value (?:'.*' )?has a length of '(\\d+)'; this underruns the allowed minimum length of '(\\d+)'\\.$",
+         "wartość ma długość %1, a wymagana jest co najmniej %2."},
+        {"^\\[facet 'maxLength'\\] The value (?:'.*' )?has a length of '(\\d+)'; this exceeds the allowed maximum length of '(\\d+)'\\.$",
+         "wartość ma długość %1, a dozwolona jest najwyżej %2."},
+        {"^\\[facet 'minInclusive'\\] The value '(.*)' is less than the minimum value allowed \\('(.*)'\\)\\.$",
+         "wartość %1 jest mniejsza od najmniejszej dozwolonej (%2)."},
+        {"^\\[facet 'maxInclusive'\\] The value '(.*)' is greater than the maximum value allowed \\('(.*)'\\)\\.$",
+         "wartość %1 jest większa od największej dozwolonej (%2)."},
+        {"^\\[facet 'minExclusive'\\] The value '(.*)' must be greater than '(.*)'\\.$", "wartość %1 musi być większa od %2."},
+        {"^\\[facet 'maxExclusive'\\] The value '(.*)' must be less than '(.*)'\\.$", "wartość %1 musi być mniejsza od %2."},
+        {"^\\[facet 'totalDigits'\\] The value '(.*)' has more digits than are allowed \\('(.*)'\\)\\.$",
+         "wartość %1 ma więcej cyfr, niż dozwolone (%2)."},
+        {"^\\[facet 'fractionDigits'\\] The value '(.*)' has more fractional digits than are allowed \\('(.*)'\\)\\.$",
+         "wartość %1 ma więcej cyfr po przecinku, niż dozwolone (%2)."},
+        {"^\\[facet '(.*)'\\] The value '(.*)' is not facet-valid\\.$", "wartość '%2' nie spełnia ograniczenia %1 schematu."},
+        {"^'(.*)' is not a valid value of the (?:atomic|list|union) type '(.*)'\\.$", "'%1' nie jest poprawną wartością typu %2."},
+        {"^'(.*)' is not a valid value of the local (?:atomic|list|union) type\\.$", "'%1' nie jest poprawną wartością tego pola."},
+        {"^The attribute '(.*)' is required but missing\\.$", "brak wymaganego atrybutu %1."},
+        {"^The attribute '(.*)' is not allowed\\.$", "atrybut %1 nie jest tu dozwolony."},
+        {"^No matching global declaration available for the validation root\\.$",
+         "schemat nie przewiduje takiego elementu głównego (zły rodzaj pliku albo przestrzeń nazw)."},
+        {"^No matching global element declaration available, but demanded by the strict wildcard\\.$",
+         "schemat nie przewiduje takiego elementu."},
+        {"^Character content other than whitespace is not allowed because the content type is 'element-only'\\.$",
+         "element nie może zawierać tekstu, tylko elementy podrzędne."},
+        {"^Character content is not allowed, because the content type is empty\\.$", "element musi być pusty."},
+        {"^Element content is not allowed, because the content type is (?:a simple type definition|empty)\\.$",
+         "element nie może zawierać elementów podrzędnych."},
+        {"^Element content is not allowed, because the type definition is simple\\.$", "element nie może zawierać elementów podrzędnych."},
+        {"^The value '(.*)' does not match the fixed value constraint '(.*)'\\.$", "wartość '%1' różni się od wymaganej wartości '%2'."},
+        {"^Duplicate key-sequence \\[(.*)\\] in (?:unique|key) identity-constraint '(.*)'\\.$",
+         "wartość %1 powtarza się, a musi być niepowtarzalna (%2)."},
+        {"^The element is not 'nillable'\\.$", "element nie może być oznaczony jako pusty (nil)."},
+    };
+    static const std::vector<QRegularExpression> compiled = [] {
+        std::vector<QRegularExpression> list;
+        for (const TRule& r : rules)
+            list.emplace_back(QString::fromUtf8(r.Pattern), QRegularExpression::DotMatchesEverythingOption);
+        return list;
+    }();
+    for (size_t i = 0; i < compiled.size(); ++i) {
+        const QRegularExpressionMatch m = compiled[i].match(reason);
+        if (!m.hasMatch())
+            continue;
+        const QString pattern = QString::fromUtf8(rules[i].Polish);
+        QString polish;
+        for (qsizetype k = 0; k < pattern.size(); ++k) {
+            if (pattern[k] == QLatin1Char('%') && k + 1 < pattern.size() && pattern[k + 1].isDigit()) {
+                polish += XmlSchemaLocalName(m.captured(pattern[++k].digitValue()));
+                continue;
+            }
+            polish += pattern[k];
+        }
+        return prefix.isEmpty() ? polish.left(1).toUpper() + polish.mid(1) : prefix + polish;
+    }
+    return prefix.isEmpty() ? QStringLiteral("Niezgodność ze schematem: %1").arg(reason) : prefix + reason;
+}
+
 TXmlIssue XmlIssueFrom(const xmlError* AError)
 {
     TXmlIssue issue;
@@ -216,6 +313,9 @@ TXmlIssue XmlIssueFrom(const xmlError* AError)
     if (XmlIsParserIssue(AError)) {
         issue.Original = issue.Message;
         issue.Message = XmlPolishParseReason(AError);
+    } else if (AError->domain == XML_FROM_SCHEMASV) {
+        issue.Original = issue.Message;
+        issue.Message = XmlPolishSchemaReason(issue.Message);
     }
     issue.Line = AError->line;
     issue.Column = AError->int2;

@@ -61,8 +61,8 @@ QString XmlDoctypeRefusal();
 
 // One error of parsing or validation.
 struct TXmlIssue {
-    QString Message;   // the reason, trimmed: in Polish for a document that is not well-formed, else the library's
-    QString Original;  // the library's own reason of a document that is not well-formed, for the log
+    QString Message;   // the reason, trimmed: in Polish for a document that is not well-formed or not valid
+    QString Original;  // the library's own reason of such a document, for the log
     int Line = 0;      // 0 when unknown
     int Column = 0;    // 0 when unknown
     QString Path;      // XPath of the failing node; empty when none

@@ -22,6 +22,7 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -733,7 +734,7 @@ void TfrmPurchase::RefreshTitle()
     else
         SetTitle(FOtherDocument ? QStringLiteral("Nowy dokument zakupu") : QStringLiteral("Nowa faktura zakupu"));
     if (FTabs)
-        FTabs->setTabText(0, FOtherDocument ? QStringLiteral("Pozycje dokumentu") : QStringLiteral("Pozycje faktury"));
+        SetTabCaption(FTabs, 0, FOtherDocument ? QStringLiteral("Pozycje dokumentu") : QStringLiteral("Pozycje faktury"));
     FKind->setToolTip(FOtherDocument
                           ? QStringLiteral("Dokument, który nie jest fakturą - np. polisa ubezpieczeniowa (VAT zw), rachunek, bilet, nota. W JPK "
                                            "oznaczenie DI.")

@@ -7,6 +7,7 @@
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppKeyboard.h"
 #include "ui/uAppMdi.h"
+#include "ui/uAppMnemonics.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -186,6 +188,47 @@ TEST_F(AppKeyboardTest, WindowsShownAsTabsGetAltLettersThatAnswerInTheFocusedTab
     EXPECT_TRUE(QTest::qWaitFor([&] { return !second->Log.isEmpty(); }, 2000));
     EXPECT_EQ(second->Log, QStringList{QStringLiteral("edytuj")});
     EXPECT_TRUE(first->Log.isEmpty());
+}
+
+// Captions whose first free letters run out: a later one takes a letter an earlier one can do without; an
+// example in a caption gives no letter; a tab renamed while open keeps its letter.
+TEST_F(AppKeyboardTest, AltLettersReachEveryCaptionTheLettersAllowAndStayOnRenamedTabs)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Litery"));
+    QPushButton* add = form.AddButton(form.Body(), QStringLiteral("Dodaj"), TAppIcon::aiAdd, [] {});
+    QPushButton* refresh = form.AddButton(form.Body(), QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [] {});
+    QPushButton* short_ = form.AddButton(form.Body(), QStringLiteral("Do"), TAppIcon::aiEdit, [] {});
+    form.AddText(form.Body(), QStringLiteral("Forma (np. 17 - sp. z o.o.):"), 3, 50);
+    QLineEdit* code = form.AddText(form.Body(), QStringLiteral("17 (np. 12):"), 3, 50);
+    TLayoutGroup* tabs = form.AddGroup(form.Body(), QString(), TLayoutDirection::Tabbed);
+    form.AddGroup(tabs, QStringLiteral("Pozycje"));
+    form.AddGroup(tabs, QStringLiteral("Uwagi"));
+    ShowActive(&form);
+    EXPECT_EQ(PlainCaption(short_->text()), QStringLiteral("Do"));
+    EXPECT_FALSE(MnemonicLetter(short_->text()).isNull()) << short_->text().toStdString();
+    EXPECT_FALSE(MnemonicLetter(add->text()).isNull()) << add->text().toStdString();
+    EXPECT_FALSE(MnemonicLetter(refresh->text()).isNull()) << refresh->text().toStdString();
+    EXPECT_TRUE(AcceleratorFaults(&form).isEmpty()) << AcceleratorFaults(&form).join(QLatin1Char('\n')).toStdString();
+    auto* tabWidget = form.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabWidget);
+    for (QLabel* label : form.findChildren<QLabel*>()) {
+        if (!label->buddy())
+            continue;
+        const QString text = label->text();
+        const qsizetype example = text.indexOf(QStringLiteral("np."));
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        EXPECT_TRUE(at < 0 || example < 0 || at < example) << "letter inside the example: " << text.toStdString();
+        if (label->buddy() == code)
+            EXPECT_EQ(at, 0) << "a caption's own digit is still a letter: " << text.toStdString();
+    }
+    const QChar notes = MnemonicLetter(tabWidget->tabText(1));
+    ASSERT_FALSE(notes.isNull());
+    SetTabCaption(tabWidget, 1, QStringLiteral("Uwagi (3)"));
+    EXPECT_EQ(PlainCaption(tabWidget->tabText(1)), QStringLiteral("Uwagi (3)"));
+    EXPECT_EQ(MnemonicLetter(tabWidget->tabText(1)), notes) << tabWidget->tabText(1).toStdString();
+    tabWidget->setCurrentIndex(0);
+    Press(Qt::Key_A + (notes.unicode() - u'a'), Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabWidget->currentIndex() == 1; }, 2000));
 }
 
 TEST_F(AppKeyboardTest, AfterAModalWindowClosesTheControlThatHadTheKeyboardHasItAgain)

@@ -8,6 +8,7 @@
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppMnemonics.h"
 #include "platform/widgets/DateEdit.h"
 #include "vat/eu/uJpkFaSchemas.h"
 #include "vat/eu/uJpkFaSource.h"
@@ -248,7 +249,7 @@ TJpkFaData TfrmJpkFa::Data() const
 void TfrmJpkFa::ShowIssues()
 {
     FillNotesGrid(FIssuesView, JpkFaIssueKinds(FIssues), JpkFaIssueTexts(FIssues));
-    Tabs()->setTabText(2, FIssues.isEmpty() ? QStringLiteral("Uwagi") : QStringLiteral("Uwagi (%1)").arg(FIssues.size()));
+    SetTabCaption(Tabs(), 2, FIssues.isEmpty() ? QStringLiteral("Uwagi") : QStringLiteral("Uwagi (%1)").arg(FIssues.size()));
 }
 
 bool TfrmJpkFa::CheckFile()

@@ -14,6 +14,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppMnemonics.h"
 #include "users/uUsers.h"
 #include "vat/eu/uVatUePrints.h"
 #include "vat/windows/uOfficialVisualisation.h"
@@ -595,7 +596,7 @@ void TfrmVatUe::ShowIssues(const TVatUeIssues& AIssues)
                 texts << issue.Message;
             }
     FillNotesGrid(FIssuesView, kinds, texts);
-    Tabs()->setTabText(1, texts.isEmpty() ? QStringLiteral("Uwagi i korekta VAT-UEK")
+    SetTabCaption(Tabs(), 1, texts.isEmpty() ? QStringLiteral("Uwagi i korekta VAT-UEK")
                                           : Format(QStringLiteral("Uwagi (%d) i korekta VAT-UEK"), static_cast<int>(texts.size())));
 }
 

@@ -591,3 +591,55 @@ TEST(XmlTest, ExclusiveCanonicalFormOfTheDocumentAndOfASubtree)
     const TXmlNode t = doc.Root().Children()[1];
     EXPECT_EQ(XmlExclusiveC14n(doc, t), QByteArray("<t xmlns=\"urn:d\">\"&amp;</t>"));
 }
+
+// What the validator says reaches the user in Polish, naming the element without its namespace; the library's
+// words stay for the log.
+TEST_F(TTempDirTest, XmlSchemaReasonsAreInPolish)
+{
+    WriteXmlTestFile(Temp.FilePath("p.xsd"), R"(<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"
+  xmlns="urn:test:pl" targetNamespace="urn:test:pl" elementFormDefault="qualified">
+  <xsd:element name="Plik"><xsd:complexType><xsd:sequence>
+    <xsd:element name="Rodzaj"><xsd:simpleType><xsd:restriction base="xsd:string">
+      <xsd:enumeration value="A"/><xsd:enumeration value="B"/></xsd:restriction></xsd:simpleType></xsd:element>
+    <xsd:element name="Nazwa"><xsd:simpleType><xsd:restriction base="xsd:string">
+      <xsd:maxLength value="5"/></xsd:restriction></xsd:simpleType></xsd:element>
+    <xsd:element name="Nip"><xsd:simpleType><xsd:restriction base="xsd:string">
+      <xsd:pattern value="[0-9]{10}"/></xsd:restriction></xsd:simpleType></xsd:element>
+    <xsd:element name="Kwota"><xsd:simpleType><xsd:restriction base="xsd:decimal">
+      <xsd:fractionDigits value="2"/></xsd:restriction></xsd:simpleType></xsd:element>
+    <xsd:element name="Data" type="xsd:date"/>
+    <xsd:element name="Uwagi" type="xsd:string" minOccurs="0"/>
+  </xsd:sequence><xsd:attribute name="wersja" type="xsd:string" use="required"/></xsd:complexType></xsd:element>
+</xsd:schema>)");
+    const TXmlSchema schema = TXmlSchema::Compile(Temp.FilePath("p.xsd"));
+    auto issueOf = [&](const QString& ABody, const QString& AAttributes = QStringLiteral(" wersja=\"1\"")) {
+        const QString xml = QStringLiteral("<Plik xmlns=\"urn:test:pl\"%1>%2</Plik>").arg(AAttributes, ABody);
+        const std::vector<TXmlIssue> issues = schema.Validate(TXmlDocument::Parse(xml.toUtf8()), false);
+        return issues.empty() ? TXmlIssue() : issues.front();
+    };
+    const QString good = QStringLiteral("<Rodzaj>A</Rodzaj><Nazwa>abc</Nazwa><Nip>1234567890</Nip><Kwota>1.50</Kwota><Data>2026-01-31</Data>");
+    EXPECT_TRUE(issueOf(good).Message.isEmpty()) << issueOf(good).Message.toStdString();
+    const struct {
+        const char* Case;
+        QString From, To, Attributes;
+        const char* Polish;
+    } cases[] = {
+        {"enumeration", "<Rodzaj>A", "<Rodzaj>C", {}, "Element Rodzaj: wartość 'C' nie należy do wartości dozwolonych: 'A', 'B'."},
+        {"max length", "<Nazwa>abc", "<Nazwa>abcdefgh", {}, "Element Nazwa: wartość ma długość 8, a dozwolona jest najwyżej 5."},
+        {"pattern", "<Nip>1234567890", "<Nip>12-34", {}, "Element Nip: wartość '12-34' nie ma wymaganej postaci (wzorzec [0-9]{10})."},
+        {"fraction digits", "<Kwota>1.50", "<Kwota>1.505", {}, "Element Kwota: wartość 1.505 ma więcej cyfr po przecinku, niż dozwolone (2)."},
+        {"atomic type", "<Data>2026-01-31", "<Data>31.01.2026", {}, "Element Data: '31.01.2026' nie jest poprawną wartością typu xs:date."},
+        {"missing child", "<Data>2026-01-31</Data>", "", {}, "Element Plik: brak wymaganego elementu Data."},
+        {"not expected", "<Nazwa>abc</Nazwa>", "", {}, "Element Nip: element nie jest tu oczekiwany; oczekiwany: Nazwa."},
+        {"required attribute", "", "", " ", "Element Plik: brak wymaganego atrybutu wersja."},
+    };
+    for (const auto& c : cases) {
+        QString body = good;
+        if (!c.From.isEmpty())
+            body.replace(c.From, c.To);
+        const TXmlIssue issue = c.Attributes.isNull() ? issueOf(body) : issueOf(body, c.Attributes);
+        EXPECT_EQ(issue.Message, QString::fromUtf8(c.Polish)) << c.Case << ": " << issue.Original.toStdString();
+        EXPECT_FALSE(issue.Original.isEmpty()) << c.Case;
+        EXPECT_NE(issue.Original, issue.Message) << c.Case;
+    }
+}
