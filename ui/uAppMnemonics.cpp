@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -59,53 +61,80 @@ QString WithAccelerator(const QString& AText, std::set<QChar>& AUsed)
     return AText;
 }
 
-// The position of the letter of each caption (-1 for none), in order of priority: each takes its first free
-// letter; a caption left without one then takes a letter of an earlier caption that can move to another of its
-// own, so that as many captions as the letters allow answer to Alt. Captions that carry "&" keep theirs.
-std::vector<int> MatchAccelerators(const QStringList& ACaptions)
+// Where a caption is seen: the chain of tab pages (outermost first) it lies on. Only one page of a tab widget
+// shows at a time and Qt takes no Alt letter of a hidden control, so captions on two pages of one tab widget
+// may share a letter; captions one of whose chains begins the other's are seen together.
+using TAcceleratorScope = std::vector<const QWidget*>;
+
+bool AcceleratorScopesMeet(const TAcceleratorScope& A, const TAcceleratorScope& B)
+{
+    const size_t n = std::min(A.size(), B.size());
+    return std::equal(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(n), B.begin());
+}
+
+// The position of the letter of each caption (-1 for none), in order of priority: each takes its first letter
+// no caption seen with it has; a caption left without one then takes a letter of an earlier caption that can
+// move to another of its own, so that as many captions as the letters allow answer to Alt. Captions that carry
+// "&" keep theirs.
+std::vector<int> MatchAccelerators(const QStringList& ACaptions, const std::vector<TAcceleratorScope>& AScopes)
 {
     const int n = static_cast<int>(ACaptions.size());
-    std::set<QChar> fixed;
-    for (const QString& caption : ACaptions)
-        if (const QChar letter = MnemonicLetter(caption); !letter.isNull())
-            fixed.insert(letter);
     std::vector<std::vector<int>> positions(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c)
-        if (!ACaptions[c].contains(QLatin1Char('&')))
+    std::vector<QChar> held(static_cast<size_t>(n)); // the letter each caption answers to
+    std::vector<bool> fixed(static_cast<size_t>(n), false);
+    for (int c = 0; c < n; ++c) {
+        if (ACaptions[c].contains(QLatin1Char('&'))) {
+            held[static_cast<size_t>(c)] = MnemonicLetter(ACaptions[c]);
+            fixed[static_cast<size_t>(c)] = true;
+        } else {
             positions[static_cast<size_t>(c)] = AcceleratorPositions(ACaptions[c]);
-    std::vector<int> chosen(static_cast<size_t>(n), -1);
-    std::map<QChar, int> owner;
-    auto letter = [&](int c, int p) { return ACaptions[c][p].toLower(); };
-    for (int c = 0; c < n; ++c)
-        for (int p : positions[static_cast<size_t>(c)]) {
-            const QChar l = letter(c, p);
-            if (fixed.count(l) || owner.count(l))
-                continue;
-            owner[l] = c;
-            chosen[static_cast<size_t>(c)] = p;
-            break;
         }
-    // A caption asked to give up its letter takes a free one of its own if it has one, else one of another.
-    std::function<bool(int, std::set<QChar>&)> take = [&](int c, std::set<QChar>& AVisited) {
-        for (int p : positions[static_cast<size_t>(c)]) {
-            const QChar l = letter(c, p);
-            if (!fixed.count(l) && !owner.count(l)) {
-                owner[l] = c;
-                chosen[static_cast<size_t>(c)] = p;
+    }
+    std::vector<int> chosen(static_cast<size_t>(n), -1);
+    auto letter = [&](int c, int p) { return ACaptions[c][p].toLower(); };
+    // The captions seen with c that hold l.
+    auto holders = [&](int c, QChar l) {
+        std::vector<int> r;
+        for (int d = 0; d < n; ++d)
+            if (d != c && held[static_cast<size_t>(d)] == l && AcceleratorScopesMeet(AScopes[static_cast<size_t>(c)], AScopes[static_cast<size_t>(d)]))
+                r.push_back(d);
+        return r;
+    };
+    auto give = [&](int c, int p) {
+        held[static_cast<size_t>(c)] = letter(c, p);
+        chosen[static_cast<size_t>(c)] = p;
+    };
+    auto takeFree = [&](int c) {
+        for (int p : positions[static_cast<size_t>(c)])
+            if (holders(c, letter(c, p)).empty()) {
+                give(c, p);
                 return true;
             }
-        }
+        return false;
+    };
+    for (int c = 0; c < n; ++c)
+        takeFree(c);
+    // A caption asked to give up its letter takes a free one of its own if it has one, else one of another
+    // (held by that one caption alone among those seen with it).
+    std::function<bool(int, std::set<QChar>&)> take = [&](int c, std::set<QChar>& AVisited) {
+        if (takeFree(c))
+            return true;
         for (int p : positions[static_cast<size_t>(c)]) {
             const QChar l = letter(c, p);
-            if (fixed.count(l) || AVisited.count(l))
+            if (AVisited.count(l))
                 continue;
             AVisited.insert(l);
-            const auto it = owner.find(l);
-            if (it == owner.end() || take(it->second, AVisited)) {
-                owner[l] = c;
-                chosen[static_cast<size_t>(c)] = p;
+            const std::vector<int> others = holders(c, l);
+            if (others.size() != 1 || fixed[static_cast<size_t>(others.front())])
+                continue;
+            const int other = others.front();
+            const QChar before = held[static_cast<size_t>(c)];
+            held[static_cast<size_t>(c)] = l; // c's claim, so that the other moves elsewhere
+            if (take(other, AVisited)) {
+                give(c, p);
                 return true;
             }
+            held[static_cast<size_t>(c)] = before;
         }
         return false;
     };
@@ -129,9 +158,20 @@ bool OwnedByForm(const QWidget* AForm, const QWidget* AControl)
     return false;
 }
 
+// Shown now or when its tab is chosen: hidden neither itself nor by a parent, a tab's page aside.
+bool ShownInForm(const QWidget* AForm, const QWidget* AControl)
+{
+    for (const QWidget* w = AControl; w && w != AForm; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            return false;
+    return true;
+}
+
 struct TAcceleratorCaption {
     std::function<QString()> Get;
     std::function<void(const QString&)> Set;
+    bool Shown = true; // hidden controls (of another state of the window) come after the shown ones
+    const QWidget* Control = nullptr;
 };
 
 } // namespace
@@ -162,6 +202,14 @@ QStringList WithAccelerators(const QStringList& ACaptions)
     return result;
 }
 
+QString AcceleratorLetters(const QString& ACaption)
+{
+    QString letters;
+    for (int i : AcceleratorPositions(ACaption))
+        letters += ACaption[i].toLower();
+    return letters;
+}
+
 QString PlainCaption(const QString& ACaption)
 {
     QString text = ACaption;
@@ -173,11 +221,11 @@ QString PlainCaption(const QString& ACaption)
 
 void AssignAccelerators(QWidget* AForm)
 {
-    if (!AForm || AForm->property("AppAcceleratorsAssigned").toBool())
+    if (!AForm)
         return;
-    AForm->setProperty("AppAcceleratorsAssigned", true);
-    std::vector<TAcceleratorCaption> captions;
-    std::vector<TAcceleratorCaption> first; // the default button and the footer's buttons take their letters first
+    // More captions than letters: the default and footer buttons take theirs first, then the tabs and the
+    // window's other buttons, then the captioned fields (reached by Tab as well) in the order they were made.
+    std::vector<TAcceleratorCaption> first, tabCaptions, buttons, fields;
     for (QWidget* w : AForm->findChildren<QWidget*>()) {
         if (!OwnedByForm(AForm, w))
             continue;
@@ -185,23 +233,36 @@ void AssignAccelerators(QWidget* AForm)
             button && (qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))) {
             if (button->text().isEmpty())
                 continue;
-            TAcceleratorCaption c{[button] { return button->text(); }, [button](const QString& AText) { button->setText(AText); }};
+            TAcceleratorCaption c{[button] { return button->text(); }, [button](const QString& AText) { button->setText(AText); },
+                                  ShownInForm(AForm, button), button};
             auto* push = qobject_cast<QPushButton*>(w);
-            (push && (push->isDefault() || push->property("ModalResult").isValid()) ? first : captions).push_back(c);
+            (push && (push->isDefault() || push->property("ModalResult").isValid()) ? first : push ? buttons : fields).push_back(c);
         } else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && label->textFormat() != Qt::RichText
                    && !Qt::mightBeRichText(label->text()) && !label->text().isEmpty()) {
-            captions.push_back({[label] { return label->text(); }, [label](const QString& AText) { label->setText(AText); }});
+            fields.push_back({[label] { return label->text(); }, [label](const QString& AText) { label->setText(AText); },
+                              ShownInForm(AForm, label->buddy()), label->buddy()});
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < tabs->count(); ++i)
                 if (!tabs->tabText(i).isEmpty())
-                    captions.push_back({[tabs, i] { return tabs->tabText(i); }, [tabs, i](const QString& AText) { tabs->setTabText(i, AText); }});
+                    tabCaptions.push_back({[tabs, i] { return tabs->tabText(i); }, [tabs, i](const QString& AText) { tabs->setTabText(i, AText); },
+                                           true, tabs});
         }
     }
-    first.insert(first.end(), captions.begin(), captions.end());
+    for (auto* group : {&tabCaptions, &buttons, &fields}) {
+        std::stable_partition(group->begin(), group->end(), [](const TAcceleratorCaption& c) { return c.Shown; });
+        first.insert(first.end(), group->begin(), group->end());
+    }
     QStringList texts;
-    for (const TAcceleratorCaption& c : first)
+    std::vector<TAcceleratorScope> scopes;
+    for (const TAcceleratorCaption& c : first) {
         texts << c.Get();
-    const std::vector<int> chosen = MatchAccelerators(texts);
+        TAcceleratorScope scope;
+        for (const QWidget* w = c.Control; w && w != AForm; w = w->parentWidget())
+            if (qobject_cast<const QStackedWidget*>(w->parentWidget()) && qobject_cast<const QTabWidget*>(w->parentWidget()->parentWidget()))
+                scope.insert(scope.begin(), w);
+        scopes.push_back(std::move(scope));
+    }
+    const std::vector<int> chosen = MatchAccelerators(texts, scopes);
     for (size_t i = 0; i < first.size(); ++i)
         if (chosen[i] >= 0)
             first[i].Set(QString(texts[static_cast<int>(i)]).insert(chosen[i], QLatin1Char('&')));

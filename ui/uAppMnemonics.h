@@ -9,13 +9,16 @@
 class QTabWidget;
 class QWidget;
 
-// Once per window, when it first shows; captions that already carry "&" keep their letter.
+// Each time a window shows, and after controls were added to a shown one: captions that carry "&" keep their
+// letter, so a control added or retitled since the last time takes a free one and no other letter moves.
 void AssignAccelerators(QWidget* AForm);
 // The captions with "&" before the first free letter of each (word starts first, then any letter), no two
 // alike; a caption that carries "&" keeps its letter, one with no free letter is returned as it is.
 QStringList WithAccelerators(const QStringList& ACaptions);
 // The letter a caption answers to with Alt (in lower case), or a null character.
 QChar MnemonicLetter(const QString& ACaption);
+// The letters (in lower case) a caption without "&" may be given, in order of preference.
+QString AcceleratorLetters(const QString& ACaption);
 // The caption as shown, without its "&" marker.
 QString PlainCaption(const QString& ACaption);
 // A tab's caption changed while the window is open ("Uwagi (3)"): the tab keeps the letter it answered to.

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/DisplayFormat.h"
 #include "platform/widgets/GridView.h"
+#include "ui/uAppCodeForm.h"
 #include "ui/uAppFormFit.h"
 #include "ui/uAppMnemonics.h"
 
@@ -521,28 +522,77 @@ QStringList AcceleratorFaults(QWidget* AWindow)
 {
     QStringList faults;
     std::map<QChar, QString> owners;
-    auto note = [&](const QString& AText, const QString& AOwner) {
+    std::vector<std::pair<QString, QString>> unlettered; // caption, owner
+    auto note = [&](const QString& AText, const QString& AOwner, bool ANeedsLetter = true) {
         const QChar key = MnemonicLetter(AText);
-        if (key.isNull())
+        if (key.isNull()) {
+            if (ANeedsLetter && !PlainCaption(AText).trimmed().isEmpty())
+                unlettered.emplace_back(PlainCaption(AText), AOwner);
             return;
+        }
         if (auto it = owners.find(key); it != owners.end())
             faults << QStringLiteral("Alt+%1 belongs to %2 and %3").arg(key, it->second, AOwner);
         else
             owners[key] = AOwner;
     };
+    // The letters of the window's controls, those on hidden tabs too: a letter is the window's, not a tab's.
+    std::set<QChar> taken;
+    for (QWidget* w : AWindow->findChildren<QWidget*>()) {
+        if (w->window() != AWindow)
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            taken.insert(MnemonicLetter(button->text()));
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            taken.insert(MnemonicLetter(label->text()));
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                taken.insert(MnemonicLetter(tabs->tabText(i)));
+    }
     for (QWidget* w : AWindow->findChildren<QWidget*>()) {
         if (w->window() != AWindow || !w->isVisible())
             continue;
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            note(button->text(), ControlName(w));
-        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && label->buddy()->isVisible())
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            // Tool buttons (the grid's own, a drop-down's arrow) are reached otherwise.
+            note(button->text(), ControlName(w), qobject_cast<QToolButton*>(w) == nullptr);
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && label->buddy()->isVisible())
             note(label->text(), ControlName(w));
         else if (auto* tabs = qobject_cast<QTabBar*>(w))
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->isTabVisible(i))
                     note(tabs->tabText(i), ControlName(w) + QStringLiteral(" tab ") + PlainCaption(tabs->tabText(i)));
     }
+    // Only the frame's windows give letters (a message box is answered by Tab and Enter).
+    if (!qobject_cast<TAppCodeForm*>(AWindow))
+        return faults;
+    // A caption without a letter while one of its own is free in the window lost the letter it was given (its text set
+    // again) or came after the window was shown.
+    for (const auto& [caption, owner] : unlettered)
+        for (const QChar l : AcceleratorLetters(caption)) {
+            if (!taken.count(l)) {
+                faults << QStringLiteral("%1 has no Alt letter, though %2 is free").arg(owner, QString(l));
+                break;
+            }
+        }
     return faults;
+}
+
+QStringList CaptionsWithoutLetter(QWidget* AWindow, const QStringList& ACaptions)
+{
+    QStringList missing = ACaptions;
+    auto seen = [&](const QString& AText) {
+        if (!MnemonicLetter(AText).isNull())
+            missing.removeAll(PlainCaption(AText));
+    };
+    for (QWidget* w : AWindow->findChildren<QWidget*>()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            seen(button->text());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            seen(label->text());
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                seen(tabs->tabText(i));
+    }
+    return missing;
 }
 
 TOffscreenScreenSize::TOffscreenScreenSize(const QSize& ASize)

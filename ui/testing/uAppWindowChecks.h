@@ -20,8 +20,11 @@ QStringList TextFitFaults(QWidget* AWindow);
 // fault: no control focused at the start, a focusable control Tab never reaches, a control Tab cannot leave,
 // a step back against the reading order, or a default button Tab never reaches.
 QStringList FocusChainFaults(QWidget* AWindow);
-// Two controls of AWindow answering one Alt+letter.
+// Two controls of AWindow answering one Alt+letter, and a caption without a letter while one of its own is free.
 QStringList AcceleratorFaults(QWidget* AWindow);
+// The captions of ACaptions (as shown, without "&") that no button, captioned field or tab of AWindow carries
+// with an Alt letter.
+QStringList CaptionsWithoutLetter(QWidget* AWindow, const QStringList& ACaptions);
 // A window opened over AOwner lies inside the work area of its screen, centred on its owner along each
 // axis where the work area leaves it room (else against that edge of the work area); empty when it does.
 QString OwnerPlacementFault(const QWidget* AWindow, const QWidget* AOwner);

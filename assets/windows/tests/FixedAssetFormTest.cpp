@@ -13,6 +13,7 @@
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/NumberEdit.h"
 #include "platform/testing/MessageOf.h"
+#include "ui/testing/uAppWindowChecks.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppTheme.h"
@@ -798,4 +799,20 @@ TEST_F(FixedAssetNoClassificationTest, ASymbolOutsideTheOfferedListIsKeptAsTyped
     auto fresh = Card(NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 14)));
     fresh->KstCombo()->setEditText(QStringLiteral("803"));
     EXPECT_EQ(fresh->EditedAsset().KstSymbol, QStringLiteral("803"));
+}
+
+// The card's tabs and its main fields answer to Alt, each with a letter of its own.
+TEST_F(FixedAssetFormTest, TheCardsTabsAndFieldsHaveAltLetters)
+{
+    auto card = Card(NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 14)));
+    card->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+    EXPECT_EQ(CaptionsWithoutLetter(card.get(), {QStringLiteral("Ewidencja"), QStringLiteral("Amortyzacja"), QStringLiteral("Zmiany i zbycie"),
+                                                 QStringLiteral("Numer inwentarzowy:"), QStringLiteral("Data nabycia:"),
+                                                 QStringLiteral("Wprowadzenie do ewidencji:"), QStringLiteral("Dokument nabycia:"),
+                                                 QStringLiteral("Wartość początkowa (zł):"), QStringLiteral("VAT naliczony (zł):"),
+                                                 QStringLiteral("Metoda:"), QStringLiteral("Stawka roczna (%):")}),
+              QStringList());
+    EXPECT_EQ(AcceleratorFaults(card.get()), QStringList());
+    card->close();
 }

@@ -14,6 +14,7 @@
 #include "purchases/windows/tests/PurchaseWindowsTestSupport.h"
 #include "purchases/windows/uPurchaseForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppDialogs.h"
 #include "ui/testing/uModalSafetyNet.h"
 
@@ -675,4 +676,19 @@ TEST_F(PurchaseFormTest, TheCardAsksTheRightOfEachAction)
     // An opener that shows the card for viewing keeps it so, whatever the user's rights.
     TFixedSessionUser::Install(QStringLiteral("szef"), true);
     EXPECT_EQ(enabled({Window(Repo.Load(stored.Id), false)->SaveButton()}), QStringLiteral("0"));
+}
+
+// The line buttons and the tabs of a purchase answer to Alt, each with a letter of its own.
+TEST(PurchaseFormLettersTest, TheLineButtonsAndTabsHaveAltLetters)
+{
+    TAppWindowSample sample = PurchaseFormSample();
+    QWidget* window = sample.Window.get();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(CaptionsWithoutLetter(window, {QStringLiteral("Dodaj"), QStringLiteral("Edytuj"), QStringLiteral("Usuń"), QStringLiteral("Podziel"),
+                                             QStringLiteral("Utwórz kartę ŚT / WNiP"), QStringLiteral("Pozycje do kartoteki"),
+                                             QStringLiteral("Pozycje faktury"), QStringLiteral("Stawki VAT"), QStringLiteral("Rozliczenie")}),
+              QStringList());
+    EXPECT_EQ(AcceleratorFaults(window), QStringList());
+    window->close();
 }
