@@ -127,7 +127,8 @@ bool CreateAssetCardFromPurchase(TVerbilDocuments& AHub, const TVerbilSession& A
 {
     AAssetId = 0;
     std::unique_ptr<TFixedAssetRepository> repository = CreateHubFixedAssetRepository(ASession);
-    TFixedAsset asset = AssetFromPurchaseLine(AInvoice, ALine, Date());
+    // The card proposes the purchase's day for its use and entry, as the purchase's own year.
+    TFixedAsset asset = AssetFromPurchaseLine(AInvoice, ALine, AInvoice.PurchaseOrIssueDate());
     asset.InventoryNumber = repository->NextInventoryNumber(asset.CompanyId, asset.Kind, FixedAssetYearOf(asset.EntryDate));
     if (!TfrmFixedAsset::Execute(repository.get(), asset, ASession.Company, ASession.User, true, nullptr, nullptr))
         return false;

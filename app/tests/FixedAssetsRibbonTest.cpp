@@ -160,6 +160,7 @@ TEST_F(FixedAssetsRibbonTest, APurchaseLineBecomesACardSelectedInTheOpenRegister
     bool cardShown = false;
     bool buttonShown = false;
     QString cardNotes;
+    TFixedAsset proposed;
     QTimer::singleShot(0, [&] {
         static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmPurchase*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
         auto* window = qobject_cast<TfrmPurchase*>(QApplication::activeModalWidget());
@@ -172,6 +173,7 @@ TEST_F(FixedAssetsRibbonTest, APurchaseLineBecomesACardSelectedInTheOpenRegister
                 return;
             cardShown = true;
             cardNotes = card->EditedAsset().Notes;
+            proposed = card->EditedAsset();
             // Without the classification in the database the symbol is typed.
             card->KstCombo()->setEditText(QStringLiteral("491"));
             card->RateEdit()->setText(QStringLiteral("20"));
@@ -188,6 +190,11 @@ TEST_F(FixedAssetsRibbonTest, APurchaseLineBecomesACardSelectedInTheOpenRegister
     EXPECT_TRUE(buttonShown);
     ASSERT_TRUE(cardShown);
     EXPECT_EQ(cardNotes, QString::fromUtf8("Z faktury zakupu FV/9/2026 od Maszyny sp. z o.o., pozycja 1: netto 12000,00 zł."));
+    // The purchase's day, whatever today is, and the VAT the purchase deducted.
+    EXPECT_EQ(proposed.UseDate, EncodeDate(2026, 3, 2));
+    EXPECT_EQ(proposed.EntryDate, EncodeDate(2026, 3, 2));
+    EXPECT_EQ(proposed.InputVat, Currency::FromInt(2760));
+    EXPECT_EQ(proposed.VatDeductionPercent, Currency::FromInt(100));
 
     TFixedAssetRepository assets(&Session.Database->UniConnection());
     const TFixedAssets cards = assets.GetAssets(Session.Company.Id);

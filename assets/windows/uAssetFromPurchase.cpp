@@ -31,6 +31,10 @@ TFixedAsset AssetFromPurchaseLine(const TPurchaseInvoice& AInvoice, int AIndex, 
     asset.VehicleId = invoice.VehicleId;
     asset.ProjectId = invoice.LineProjectId(AIndex);
     asset.InitialValue = invoice.AssetInitialValue(AIndex);
+    // The input VAT of the line and the part of it the purchase deducted, for the corrections of later years.
+    asset.InputVat = line.VatPln;
+    asset.VatDeductionPercent = Currency::FromInt(invoice.LineVatDeductionPercent(AIndex));
+    asset.VatProportion = invoice.LineVatProportion(AIndex);
 
     const Currency net = invoice.LineNetPln(AIndex);
     QString notes = Format(QStringLiteral("Z faktury zakupu %s od %s, pozycja %d: netto %s zł"), invoice.Number.trimmed(),

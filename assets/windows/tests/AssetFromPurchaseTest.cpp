@@ -61,7 +61,9 @@ TEST(AssetFromPurchaseTest, TheCardTakesTheLineTheInvoiceAndItsDates)
              EXPECT_EQ(a.VehicleId, 5);
              EXPECT_EQ(a.ProjectId, 9);
              EXPECT_EQ(a.InitialValue, AfpAmount("3000.00"));
-             EXPECT_EQ(a.InputVat, Currency());
+             EXPECT_EQ(a.InputVat, AfpAmount("690.00"));
+             EXPECT_EQ(a.VatDeductionPercent, Currency::FromInt(100));
+             EXPECT_FALSE(a.VatProportion);
              EXPECT_EQ(a.Notes, QString::fromUtf8("Z faktury zakupu FV/7/2025 od Komputronik, pozycja 1: netto 3000,00 zł."));
          }},
         {"intangible at 50 %", nullptr, 1, march20,
@@ -90,6 +92,8 @@ TEST(AssetFromPurchaseTest, TheCardTakesTheLineTheInvoiceAndItsDates)
          [](const TFixedAsset& a) {
              // 3 000 + 345 of its VAT + 100 of shipping + 11,50 of the shipping's VAT
              EXPECT_EQ(a.InitialValue, AfpAmount("3456.50"));
+             EXPECT_EQ(a.InputVat, AfpAmount("690.00"));
+             EXPECT_EQ(a.VatDeductionPercent, Currency::FromInt(50));
              EXPECT_EQ(a.Notes, QString::fromUtf8("Z faktury zakupu FV/7/2025 od Komputronik, pozycja 1: netto 3000,00 zł"
                                                   " + koszty nabycia i VAT nieodliczony 456,50 zł."));
          }},
