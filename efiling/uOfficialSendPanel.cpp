@@ -12,6 +12,7 @@
 #include "ui/uAppFileFolder.h"
 #include "users/uUsers.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -250,6 +251,7 @@ bool TOfficialSendPanel::SaveUpo(const QString& AName, const QString& AUpo, cons
 
 bool TOfficialSendPanel::SaveText(const QString& AName, const QString& AText, const QString& ADoneText)
 {
+    SavedPath.clear();
     try {
         if (!FileSaver || !FileSaver(AName, AText))
             return false;
@@ -257,7 +259,13 @@ bool TOfficialSendPanel::SaveText(const QString& AName, const QString& AText, co
         Status(e.Message(), true);
         return false;
     }
-    Status(ADoneText, false);
+    QString done = ADoneText;
+    if (!SavedPath.isEmpty()) {
+        if (done.endsWith(u'.'))
+            done.chop(1);
+        done += QStringLiteral(": ") + QDir::toNativeSeparators(SavedPath) + u'.';
+    }
+    Status(done, false);
     return true;
 }
 

@@ -143,6 +143,8 @@ public:
     // The window's status line (the form's own unless replaced).
     std::function<void(const QString& AText, bool AIsError)> Status;
     TKrTextSaverFunc FileSaver;
+    // The path a saver wrote to, which SaveText then names; a saver that does not tell leaves it empty.
+    QString SavedPath;
     TKrUpoLoaderFunc UpoLoader;
     TKrTextViewerFunc UpoViewer;
     // The window shows the file AId again after its state was stored.
@@ -173,7 +175,7 @@ public:
     bool SaveUpo(const QString& AName, const QString& AUpo, const QString& ADoneText);
     // AText in AViewer; a viewer that fails shows AUnavailableText with the reason.
     bool ViewText(const TKrTextViewerFunc& AViewer, const QString& ATitle, const QString& AText, const QString& AUnavailableText);
-    // The text through the file saver; ADoneText when saved.
+    // The text through the file saver; ADoneText when saved, with the path the saver wrote to.
     bool SaveText(const QString& AName, const QString& AText, const QString& ADoneText);
     // AAction with every network exchange on a worker under "Przerwij": a stopped one shows ACancelled
     // (after AAfterCancel) and answers false.

@@ -146,6 +146,7 @@ TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository*
             path += QStringLiteral(".xml");
         RememberAppFolder(path);
         SaveKrCit8File(AText, path);
+        FPanel->SavedPath = path;
         return true;
     };
     FViewer = [](const QString& ATitle, const QString& AXml) {

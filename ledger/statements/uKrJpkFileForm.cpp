@@ -54,10 +54,12 @@ TKrJpkFileForm::TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFil
     FConfirm = [AStructure](const QString& AText) { return Confirm(AText, AStructure, false, QStringLiteral("Tak")); };
     FClock = [] { return Now(); };
     FPanel->FileSaver = [this](const QString& AName, const QString& AText) {
-        const QString path = QFileDialog::getSaveFileName(this, QString(), AName, QStringLiteral("Pliki XML (*.xml)"));
-        if (path.isEmpty())
+        const QString chosen = QFileDialog::getSaveFileName(this, QString(), AName, QStringLiteral("Pliki XML (*.xml)"));
+        if (chosen.isEmpty())
             return false;
-        SaveKrJpkXml(AText, path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xml"));
+        const QString path = chosen.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".xml");
+        SaveKrJpkXml(AText, path);
+        FPanel->SavedPath = path;
         return true;
     };
     FPanel->UpoLoader = [this] { return KrReadUpoFile(this, KrJpkUpoMaxBytes, KrJpkNotUpoMessage()); };

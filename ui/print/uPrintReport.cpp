@@ -8,7 +8,9 @@
 #include "ui/uAppTheme.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QFont>
 #include <QFontMetricsF>
@@ -1013,7 +1015,11 @@ void TPrintReport::ShowPreview()
     if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(QStringLiteral("Zapisz jako PDF"));
         pdf->setObjectName(QStringLiteral("actPrintSavePdf"));
-        connect(pdf, &QAction::triggered, &dialog, [this, &dialog] {
+        // The preview has no status line: the saved file is named beside the button.
+        auto* saved = new QLabel(bar);
+        saved->setObjectName(QStringLiteral("lblPrintSavedPdf"));
+        bar->addWidget(saved);
+        connect(pdf, &QAction::triggered, &dialog, [this, &dialog, saved] {
             // "FV/1/03/2026" would be read as folders: the file system's form of the name, in the last folder.
             const QString base = AppSafeFileName(FFileName.isEmpty() ? FTitle : FFileName);
             const QString suggested = InAppLastFolder((base.isEmpty() ? QStringLiteral("wydruk") : base) + QStringLiteral(".pdf"));
@@ -1026,7 +1032,9 @@ void TPrintReport::ShowPreview()
             RememberAppFolder(name);
             try {
                 ExportToPdf(name);
+                saved->setText(QStringLiteral("  Zapisano plik %1").arg(QDir::toNativeSeparators(name)));
             } catch (const Exception& e) {
+                saved->clear();
                 ShowError(e.Message()); // exceptions must not cross the event loop
             }
         });

@@ -15,6 +15,7 @@
 #include "ledger/statements/uKrJpkXml.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
+#include "platform/testing/TempDir.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
@@ -25,6 +26,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
@@ -442,6 +447,36 @@ TEST_F(KrJpkFormTest, TheSubjectDataOpenFilledFromTheCompanyCardAndPassTheChecks
     TfrmKrJpk other(nullptr, &W.Books, &W.Jpk, &W.Journals, card, FormAccess(FormAllRights), nullptr, W.Gateway, year.Id);
     EXPECT_EQ(KrJpkGetValue(other.Subject(), QStringLiteral("Podmiot.Miejscowosc")), QStringLiteral("Warszawa"));
     EXPECT_TRUE(KrJpkGetValue(other.Subject(), QStringLiteral("Naglowek.KodUrzedu")).isEmpty());
+}
+
+// "Zapisz plik..." writes the file where the user chose and the status line names the place.
+TEST_F(KrJpkFormTest, SavingTheFileNamesThePathItWasSavedTo)
+{
+    const auto form = W.KrForm(FormAllRights, W.Year.Id);
+    TKrJpkValues typed = FormSubject();
+    form->SetSubjectEditor([&](TKrJpkValues& AData, const TKrJpkRpd&) {
+        AData = typed;
+        return true;
+    });
+    ASSERT_TRUE(form->EditSubject());
+    ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
+    const TTempDir folder;
+    const QString typedPath = folder.FilePath(QStringLiteral("jpk_kr_2026"));
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        proposed = dialog->selectedFiles().value(0);
+        dialog->selectFile(typedPath);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, reached through the public one
+    });
+    QTest::mouseClick(form->SaveFileButton(), Qt::LeftButton);
+    EXPECT_TRUE(proposed.endsWith(form->Current().FileName)) << proposed.toStdString();
+    const QString saved = typedPath + QStringLiteral(".xml");
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano plik %1: %2.").arg(form->Current().FileName, QDir::toNativeSeparators(saved)));
 }
 
 TEST_F(KrJpkFormTest, SendingAndReceiptsOfAStoredFile)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -482,4 +483,32 @@ TEST_F(PrintReportTest, SaveAsPdfProposesTheDocumentsFileNameInTheLastFolderUsed
     EXPECT_EQ(QFileInfo(suggested[0]).fileName(), QStringLiteral("Faktura VAT FV_1_03_2026.pdf"));
     // The second time: the document's number, in the folder chosen the first time.
     EXPECT_EQ(suggested[1], QDir(folder).filePath(QStringLiteral("FV_1_03_2026.pdf")));
+}
+
+TEST_F(PrintReportTest, SaveAsPdfNamesTheFileItSavedInThePreview)
+{
+    TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Lista"), QString(), false);
+    AddPrintSection(d, PrintTestLines(3));
+    const QString target = Temp.FilePath(QStringLiteral("lista.pdf"));
+    TPrintReport::SetPdfFileNamePicker([&](QWidget*, const QString&) { return target; });
+    QString before, after;
+    TPrintReport::SetPreviewShownHook([&](QWidget* APreview) {
+        auto* label = APreview->findChild<QLabel*>(QStringLiteral("lblPrintSavedPdf"));
+        if (QAction* pdf = APreview->findChild<QAction*>(QStringLiteral("actPrintSavePdf")); pdf && label) {
+            before = label->text();
+            pdf->trigger();
+            after = label->text();
+        }
+        static_cast<QDialog*>(APreview)->reject();
+    });
+    TPrintReport report;
+    report.Prepare(d);
+    report.ShowPreview();
+    TPrintReport::SetPreviewShownHook(nullptr);
+    TPrintReport::SetPdfFileNamePicker(nullptr);
+    TUserRegistry::SetFilePath(QString());
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(before.isEmpty()) << before.toStdString();
+    EXPECT_EQ(after.trimmed(), QStringLiteral("Zapisano plik ") + QDir::toNativeSeparators(target));
 }
