@@ -6,7 +6,9 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/widgets/LayoutGroup.h"
+#include "ui/uAppBroughtBack.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppMnemonics.h"
 #include "ui/uAppDesktop.h"
 #include "ui/uAppIcons.h"
 #include "ui/uAppScale.h"
@@ -151,6 +153,7 @@ bool TAppMdiLink::ShowDockButton(bool AVisible)
                 last = b;
         if (last)
             QWidget::setTabOrder(last, FDockButton);
+        AssignAccelerators(FForm);
     }
     MdiSetControlVisible(FDockButton, AVisible);
     return true;
@@ -288,7 +291,13 @@ void TAppMdi::Initialize(QMainWindow* AHost)
     QObject::connect(closeTab, &QShortcut::activatedAmbiguously, g.HostLink, closeCurrentTab);
     g.CloseTabKey = closeTab;
 
-    QObject::connect(area, &QMdiArea::subWindowActivated, g.HostLink, [] {
+    QObject::connect(area, &QMdiArea::subWindowActivated, g.HostLink, [area](QMdiSubWindow* AActive) {
+        if (AActive) {
+            for (QMdiSubWindow* sub : area->subWindowList())
+                if (sub != AActive)
+                    NoteLeftForAnother(sub->widget());
+            NoteBroughtBack(AActive->widget());
+        }
         if (TAppMdi::HostLink()) TAppMdi::HostLink()->PageChanged();
         if (QTabBar* bar = MdiTabBar()) bar->installEventFilter(TAppMdi::HostLink()); // the bar is made lazily
     });

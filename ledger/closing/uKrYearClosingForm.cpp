@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/uAppBroughtBack.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
@@ -216,6 +217,8 @@ TfrmKrYearClosing::TfrmKrYearClosing(QWidget* AOwner, TKrYearClosingRepository* 
     FYearCombo->setCurrentIndex(DefaultYearIndex(FYears, AYearId, FRepository->Journals().Core().Clock()));
     connect(FYearCombo, &QComboBox::currentIndexChanged, this, [this] { LoadData(); });
     LoadData();
+    // The steps follow postings, approvals and closed months made in other windows meanwhile.
+    OnBroughtBack(this, [this] { RunStore([this] { LoadData(); }); });
     if (!FCanEdit)
         SetStatus(KrClosingReadOnlyNotice);
 }

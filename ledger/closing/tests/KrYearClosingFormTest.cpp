@@ -160,6 +160,27 @@ TEST_F(KrYearClosingFormTest, TheChecklistShowsElevenStepsAndCarriesThemOut)
     EXPECT_EQ(form->StatusText(), QStringLiteral("Tego kroku nie cofa się - zamknięty rok otwiera administrator (Otwórz rok...)."));
 }
 
+// Months closed in another window show in the checklist when the user comes back to it.
+TEST_F(KrYearClosingFormTest, TheChecklistIsReadAgainWhenTheUserComesBackToIt)
+{
+    auto form = Open(KrYcfEditor);
+    QWidget other;
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QString before = GetGridValue(form->View(), 0, 5).toString();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    CloseMonths(Year.Id);
+    QTest::qWait(20);
+    EXPECT_EQ(GetGridValue(form->View(), 0, 5).toString(), before) << "read again only when the user comes back";
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GetGridValue(form->View(), 0, 5).toString() != before; }, 2000)) << before.toStdString();
+    EXPECT_TRUE(GetGridValue(form->View(), 0, 5).toString().contains(QStringLiteral("12 z 12")));
+}
+
 // The cost settlement applies only to books keeping costs in groups 4 and 5: where the status says it does
 // not, neither the button nor a double click carries it out (the store would only refuse it).
 TEST_F(KrYearClosingFormTest, TheCostSettlementIsExecutedOnlyWhereItApplies)
