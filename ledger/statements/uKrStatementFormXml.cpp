@@ -9,6 +9,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/widgets/DateEdit.h"
 #include "ui/uAppFieldValues.h"
+#include "ui/uAppTheme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,9 @@ void TfrmKrStatement::ShowState()
                             : FStatement.ApprovedAt > 0 ? std::max(today, DateOf(FStatement.ApprovedAt))
                                                         : 0);
     FFilingNotesEdit->setText(FStatement.Notes);
+    QPalette palette = FXmlLabel->palette();
+    palette.setColor(QPalette::WindowText, FXmlError.isEmpty() ? NormalTextColor() : ErrorTextColor());
+    FXmlLabel->setPalette(palette);
     if (!FXmlError.isEmpty())
         FXmlLabel->setText(FXmlError);
     else if (!FXml.isEmpty())

@@ -10,6 +10,7 @@
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/testing/uAppPrzerwijPresser.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppTheme.h"
 
 #include <QApplication>
 #include <QFile>
@@ -479,6 +480,20 @@ TEST(KrStatementFormTest, WithoutTheOfficialSchemaNoXmlIsKept)
     EXPECT_TRUE(form->Xml().isEmpty());
     EXPECT_FALSE(form->Prepare());
     EXPECT_EQ(form->Statement().State, kstDraft);
+}
+
+TEST(KrStatementFormTest, TheXmlErrorIsShownInTheErrorColour)
+{
+    TKrStatementWindowContext refused(true, nullptr, kutNonProfit);
+    auto form = refused.Open();
+    refused.Complete(*form);
+    EXPECT_FALSE(form->CreateXml());
+    EXPECT_EQ(form->XmlLabel()->palette().color(QPalette::WindowText), ErrorTextColor());
+    TKrStatementWindowContext valid;
+    auto good = valid.Open();
+    valid.Complete(*good);
+    ASSERT_TRUE(good->CreateXml()) << good->StatusText().toStdString();
+    EXPECT_EQ(good->XmlLabel()->palette().color(QPalette::WindowText), NormalTextColor());
 }
 
 TEST(KrStatementFormTest, DatesAndFileNameOfAYearAcrossTwoCalendarYears)
