@@ -5,6 +5,8 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/widgets/PdfViewer.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uAppWindowChecks.h"
+#include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
@@ -228,6 +230,33 @@ TEST_F(DocumentPreviewTest, OnePreviewBesideAWindowPlacedAtTheLeftOfTheWorkArea)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TfrmDocumentPreview::FindOpen(&window, d.Id), nullptr) << "closing frees it";
     EXPECT_THROW(TfrmDocumentPreview(nullptr, nullptr, d), EArgumentNilException);
+}
+
+// On a small laptop's screen, at every scale, the scan and the window it is read beside both lie on the screen.
+TEST_F(DocumentPreviewTest, OnASmallLaptopScreenThePreviewAndItsWindowLieOnTheScreen)
+{
+    const TArchiveDocument d = AddPdf(QStringLiteral("faktura.pdf"), 1);
+    TOffscreenScreenSize laptop(QSize(1366, 768));
+    ASSERT_TRUE(laptop.Applied());
+    for (int scale : {100, 125, 150}) {
+        SCOPED_TRACE(scale);
+        SetAppScale(scale, false);
+        TAppCodeForm window(nullptr, QStringLiteral("Faktura zakupu"));
+        window.AddText(window.Body(), QStringLiteral("Dostawca:"), 200, 760);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        TfrmDocumentPreview* preview = TfrmDocumentPreview::ShowBeside(&window, &Service, d);
+        ASSERT_TRUE(preview);
+        QTest::qWait(60);
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(work.contains(preview->frameGeometry())) << "preview " << preview->frameGeometry().x() << "," << preview->frameGeometry().y()
+                                                             << " " << preview->frameGeometry().width() << " x " << preview->frameGeometry().height();
+        EXPECT_TRUE(work.contains(window.frameGeometry())) << "window " << window.frameGeometry().x() << "," << window.frameGeometry().y()
+                                                           << " " << window.frameGeometry().width() << " x " << window.frameGeometry().height();
+        preview->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SetAppScale(100, false);
 }
 
 class DocumentScanLinkTest : public DocumentPreviewTest {
