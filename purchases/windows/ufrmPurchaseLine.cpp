@@ -363,19 +363,25 @@ void TfrmPurchaseLine::UpdatePurposeInfo()
     SetControlVisible(FCapitalize, incidental);
     SetControlVisible(FAssetTarget, incidental && FCapitalize->isChecked());
     SetControlVisible(FCostKind, !IsAssetLineUse(use) && use != TPurchaseLineUse::pluNotCost && !(incidental && FCapitalize->isChecked()));
+    // A company keeping books of account has no KPiR: its texts speak of the accounts and of the CIT act.
+    const bool books = FAccountVisible;
     if (IsAssetLineUse(use))
         FUseInfo->setText(QStringLiteral("Z pozycji tworzy się kartę ")
                           + (use == TPurchaseLineUse::pluFixedAsset ? QStringLiteral("środka trwałego") : QStringLiteral("wartości niematerialnej i prawnej"))
-                          + QStringLiteral(" (zatwierdzona i zapisana faktura - przycisk na liście pozycji). Poza kosztami KPiR - koszt przez "
-                                           "amortyzację."));
+                          + QStringLiteral(" (zatwierdzona i zapisana faktura - przycisk na liście pozycji). ")
+                          + (books ? QStringLiteral("Koszt przez odpisy amortyzacyjne, nie w dacie zakupu.")
+                                   : QStringLiteral("Poza kosztami KPiR - koszt przez amortyzację.")));
     else if (incidental)
         FUseInfo->setText(QStringLiteral("Koszty nabycia poniesione do dnia przekazania środka trwałego do używania (transport, ubezpieczenie w "
-                                         "drodze) zwiększają jego wartość początkową (art. 22g ust. 3 ustawy o PIT). Ubezpieczenie na okres "
-                                         "używania (np. roczna polisa) - koszt bieżący w KPiR."));
+                                         "drodze) zwiększają jego wartość początkową (")
+                          + (books ? QStringLiteral("art. 16g ust. 3 ustawy o CIT") : QStringLiteral("art. 22g ust. 3 ustawy o PIT"))
+                          + QStringLiteral("). Ubezpieczenie na okres używania (np. roczna polisa) - koszt bieżący")
+                          + (books ? QStringLiteral(" na koncie kosztów.") : QStringLiteral(" w KPiR.")));
     else if (use == TPurchaseLineUse::pluNotCost)
-        FUseInfo->setText(QStringLiteral("Wydatek nie jest kosztem uzyskania przychodu - poza KPiR."));
+        FUseInfo->setText(books ? QStringLiteral("Wydatek nie jest kosztem uzyskania przychodu - koszt niestanowiący kosztu podatkowego (NKUP).")
+                                : QStringLiteral("Wydatek nie jest kosztem uzyskania przychodu - poza KPiR."));
     else
-        FUseInfo->setText(QStringLiteral("Koszt w KPiR w wybranej kolumnie."));
+        FUseInfo->setText(books ? QStringLiteral("Koszt na koncie księgowym pozycji.") : QStringLiteral("Koszt w KPiR w wybranej kolumnie."));
 }
 
 void TfrmPurchaseLine::SelectDeduction(int APercent)
@@ -399,15 +405,16 @@ void TfrmPurchaseLine::UpdateSettlement()
                                           : QStringLiteral(", ustaw ją w oknie „Proporcja VAT”"))
                + QStringLiteral("; korekta po zakończeniu roku (art. 91 ust. 1).");
     else if (own)
-        text = QStringLiteral("Pozycja rozliczana inaczej niż faktura (np. paliwo do samochodu 50% obok artykułów spożywczych): JPK i KPiR "
-                              "liczone osobno dla tej pozycji.");
+        text = QStringLiteral("Pozycja rozliczana inaczej niż faktura (np. paliwo do samochodu 50% obok artykułów spożywczych): JPK i ")
+               + (FAccountVisible ? QStringLiteral("księgi") : QStringLiteral("KPiR")) + QStringLiteral(" liczone osobno dla tej pozycji.");
     const int vehicle = FVehicle->currentIndex() - 1;
     if (own && vehicle >= 0 && vehicle < FVehicles.size()) {
         const TVehicle& v = FVehicles[vehicle];
         const TDateTime day = FInvoice.PurchaseOrIssueDate();
         text += u'\n'
-                + Format(QStringLiteral("Pojazd %s: odliczenie VAT %s; koszty KPiR %d%% (art. 23 ust. 1 pkt 46a)."), v.Caption(),
-                         VehicleVatDeductionText(v, day), VehicleTaxLimits(v, day).UsageCostPercent);
+                + Format(FAccountVisible ? QStringLiteral("Pojazd %s: odliczenie VAT %s; koszty podatkowe %d%% (art. 16 ust. 1 pkt 51 ustawy o CIT).")
+                                         : QStringLiteral("Pojazd %s: odliczenie VAT %s; koszty KPiR %d%% (art. 23 ust. 1 pkt 46a)."),
+                         v.Caption(), VehicleVatDeductionText(v, day), VehicleTaxLimits(v, day).UsageCostPercent);
     }
     FSettlementInfo->setText(text);
 }

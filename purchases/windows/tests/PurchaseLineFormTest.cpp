@@ -287,6 +287,30 @@ TEST(PurchaseLineFormTest, TheLedgerAccountIsCheckedByTheLedgerAndAnEmptyOnePass
     EXPECT_EQ(w->StatusText(), QStringLiteral("Konto pozycji: 401 Materiały."));
 }
 
+// In a company keeping books of account the line speaks of accounts and the CIT act, never of KPiR.
+TEST(PurchaseLineFormTest, InACompanyWithBooksTheTextsSpeakOfTheBooksAndNotOfKpir)
+{
+    const struct {
+        TPurchaseLineUse Use;
+        const char* Books;
+    } cases[] = {
+        {TPurchaseLineUse::pluCost, "Koszt na koncie księgowym pozycji."},
+        {TPurchaseLineUse::pluNotCost, "Wydatek nie jest kosztem uzyskania przychodu - koszt niestanowiący kosztu podatkowego (NKUP)."},
+        {TPurchaseLineUse::pluFixedAsset, "Koszt przez odpisy amortyzacyjne"},
+        {TPurchaseLineUse::pluShipping, "art. 16g ust. 3 ustawy o CIT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Use));
+        const TPurchaseLine line = MakePurchaseLine(QStringLiteral("Pozycja"), QStringLiteral("23"), Zl("100"), Zl("23"), c.Use);
+        auto books = LineWindow(line, LineInvoice(false), std::make_shared<TFakeAccounts>());
+        EXPECT_TRUE(books->UseInfo()->text().contains(QString::fromUtf8(c.Books))) << books->UseInfo()->text().toStdString();
+        EXPECT_FALSE(books->UseInfo()->text().contains(QStringLiteral("KPiR"))) << books->UseInfo()->text().toStdString();
+        EXPECT_FALSE(books->UseInfo()->text().contains(QStringLiteral("PIT"))) << books->UseInfo()->text().toStdString();
+        auto kpir = LineWindow(line, LineInvoice(false));
+        EXPECT_TRUE(kpir->UseInfo()->text().contains(QStringLiteral("KPiR"))) << kpir->UseInfo()->text().toStdString();
+    }
+}
+
 TEST(PurchaseLineFormTest, ALineFromTheInvoiceFileKeepsItsDataWhenLinkedToTheCatalogue)
 {
     auto catalog = std::make_shared<TFakeCatalog>();
