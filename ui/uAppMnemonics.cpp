@@ -1,5 +1,6 @@
 #include "ui/uAppMnemonics.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -223,9 +224,9 @@ void AssignAccelerators(QWidget* AForm)
 {
     if (!AForm)
         return;
-    // More captions than letters: the default and footer buttons take theirs first, then the tabs and the
-    // window's other buttons, then the captioned fields (reached by Tab as well) in the order they were made.
-    std::vector<TAcceleratorCaption> first, tabCaptions, buttons, fields;
+    // More captions than letters: the default and footer buttons take theirs first, then the tabs, then the
+    // other buttons and the captioned fields in the order they were made; hidden ones after the shown.
+    std::vector<TAcceleratorCaption> first, tabCaptions, others;
     for (QWidget* w : AForm->findChildren<QWidget*>()) {
         if (!OwnedByForm(AForm, w))
             continue;
@@ -236,10 +237,10 @@ void AssignAccelerators(QWidget* AForm)
             TAcceleratorCaption c{[button] { return button->text(); }, [button](const QString& AText) { button->setText(AText); },
                                   ShownInForm(AForm, button), button};
             auto* push = qobject_cast<QPushButton*>(w);
-            (push && (push->isDefault() || push->property("ModalResult").isValid()) ? first : push ? buttons : fields).push_back(c);
+            (push && (push->isDefault() || push->property("ModalResult").isValid()) ? first : others).push_back(c);
         } else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && label->textFormat() != Qt::RichText
                    && !Qt::mightBeRichText(label->text()) && !label->text().isEmpty()) {
-            fields.push_back({[label] { return label->text(); }, [label](const QString& AText) { label->setText(AText); },
+            others.push_back({[label] { return label->text(); }, [label](const QString& AText) { label->setText(AText); },
                               ShownInForm(AForm, label->buddy()), label->buddy()});
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < tabs->count(); ++i)
@@ -248,7 +249,7 @@ void AssignAccelerators(QWidget* AForm)
                                            true, tabs});
         }
     }
-    for (auto* group : {&tabCaptions, &buttons, &fields}) {
+    for (auto* group : {&tabCaptions, &others}) {
         std::stable_partition(group->begin(), group->end(), [](const TAcceleratorCaption& c) { return c.Shown; });
         first.insert(first.end(), group->begin(), group->end());
     }
@@ -268,15 +269,34 @@ void AssignAccelerators(QWidget* AForm)
             first[i].Set(QString(texts[static_cast<int>(i)]).insert(chosen[i], QLatin1Char('&')));
 }
 
-void SetTabCaption(QTabWidget* ATabs, int AIndex, const QString& ACaption)
+namespace {
+
+// ACaption with "&" before ALetter, where it may take it.
+QString CaptionWithLetter(QChar ALetter, const QString& ACaption)
 {
-    const QChar letter = MnemonicLetter(ATabs->tabText(AIndex));
     QString caption = ACaption;
-    if (!letter.isNull() && !caption.contains(QLatin1Char('&')))
+    if (!ALetter.isNull() && !caption.contains(QLatin1Char('&')))
         for (int i : AcceleratorPositions(caption))
-            if (caption[i].toLower() == letter) {
+            if (caption[i].toLower() == ALetter) {
                 caption.insert(i, QLatin1Char('&'));
                 break;
             }
-    ATabs->setTabText(AIndex, caption);
+    return caption;
+}
+
+} // namespace
+
+void SetTabCaption(QTabWidget* ATabs, int AIndex, const QString& ACaption)
+{
+    ATabs->setTabText(AIndex, CaptionWithLetter(MnemonicLetter(ATabs->tabText(AIndex)), ACaption));
+}
+
+void SetButtonCaption(QAbstractButton* AButton, const QString& ACaption)
+{
+    QChar letter = MnemonicLetter(AButton->text());
+    if (letter.isNull())
+        letter = AButton->property("AppLetter").toChar();
+    else
+        AButton->setProperty("AppLetter", letter);
+    AButton->setText(CaptionWithLetter(letter, ACaption));
 }

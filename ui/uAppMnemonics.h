@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QTabWidget;
 class QWidget;
 
@@ -21,5 +22,7 @@ QChar MnemonicLetter(const QString& ACaption);
 QString AcceleratorLetters(const QString& ACaption);
 // The caption as shown, without its "&" marker.
 QString PlainCaption(const QString& ACaption);
-// A tab's caption changed while the window is open ("Uwagi (3)"): the tab keeps the letter it answered to.
+// A caption changed while the window is open ("Uwagi (3)", "Cofnij ZAW-NR"): the control keeps the letter it
+// answered to where the new caption has it, and takes it again when a later caption has it once more.
 void SetTabCaption(QTabWidget* ATabs, int AIndex, const QString& ACaption);
+void SetButtonCaption(QAbstractButton* AButton, const QString& ACaption);

@@ -23,7 +23,7 @@ protected:
         EXPECT_EQ(AcceleratorFaults(form), QStringList()) << "in the tab";
         ASSERT_TRUE(TAppMdi::Undock(form));
         QTest::qWait(20);
-        EXPECT_EQ(CaptionsWithoutLetter(form, AWanted + QStringList{QStringLiteral("Przypnij do okna głównego")}), QStringList()) << "undocked";
+        EXPECT_EQ(CaptionsWithoutLetter(form, AWanted), QStringList()) << "undocked";
         EXPECT_EQ(AcceleratorFaults(form), QStringList()) << "undocked";
         form->close();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !TAppMdi::FindWindow(AKey); }, 2000));

@@ -9,6 +9,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -642,7 +643,7 @@ void TfrmBankStatement::UpdateWhiteListInfo()
     if (i < 0) {
         FWhiteListInfo->clear();
         BsfSetLabelColour(FWhiteListInfo, NormalTextColor());
-        FZawNrButton->setText(QStringLiteral("Zapisz złożenie ZAW-NR"));
+        SetButtonCaption(FZawNrButton, QStringLiteral("Zapisz złożenie ZAW-NR"));
         FZawNrDate->SetDate(ToQDate(ClockDate()));
         return;
     }
@@ -650,10 +651,10 @@ void TfrmBankStatement::UpdateWhiteListInfo()
     FWhiteListInfo->setText(BankWhiteListHintText(s, ClockDate()));
     BsfSetLabelColour(FWhiteListInfo, TBankWhiteListChecker::NeedsAttention(s) ? ErrorTextColor() : NormalTextColor());
     if (s.WhiteList.ZawNrDate > 0) {
-        FZawNrButton->setText(QStringLiteral("Cofnij ZAW-NR"));
+        SetButtonCaption(FZawNrButton, QStringLiteral("Cofnij ZAW-NR"));
         FZawNrDate->SetDate(ToQDate(s.WhiteList.ZawNrDate));
     } else {
-        FZawNrButton->setText(QStringLiteral("Zapisz złożenie ZAW-NR"));
+        SetButtonCaption(FZawNrButton, QStringLiteral("Zapisz złożenie ZAW-NR"));
         FZawNrDate->SetDate(ToQDate(ClockDate()));
     }
 }

@@ -30,6 +30,7 @@
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppMnemonics.h"
 #include "users/uUsers.h"
 
 #include <QApplication>
@@ -422,7 +423,7 @@ void TfrmInvoices::UpdateActions()
     FCopyButton->setEnabled(FCanEdit && sel);
     FCorrectionButton->setEnabled(FCanEdit && issued);
     FIssueButton->setEnabled(FCanEdit && draft);
-    FIssueButton->setText(sel && it.External ? QStringLiteral("Zarejestruj") : QStringLiteral("Wystaw"));
+    SetButtonCaption(FIssueButton, sel && it.External ? QStringLiteral("Zarejestruj") : QStringLiteral("Wystaw"));
     FDeleteButton->setEnabled(FCanDelete && sel && (draft || (it.External && issued)));
     FPendingButton->setEnabled(true);
 
@@ -435,12 +436,12 @@ void TfrmInvoices::UpdateActions()
     SetControlVisible(FKsefOfflineButton, ksef);
     SetControlVisible(FKsefOfflineEndButton, ksef && HasOfflineWithoutEnd());
     FKsefSendButton->setEnabled(FCanEdit && FCanSend && !FBusy && !candidates.isEmpty());
-    FKsefSendButton->setText(candidates.isEmpty() ? QStringLiteral("Wyślij do KSeF")
-                                                  : Format(QStringLiteral("Wyślij do KSeF (%d)"), static_cast<int>(candidates.size())));
+    SetButtonCaption(FKsefSendButton, candidates.isEmpty() ? QStringLiteral("Wyślij do KSeF")
+                                                           : Format(QStringLiteral("Wyślij do KSeF (%d)"), static_cast<int>(candidates.size())));
     FKsefRefreshButton->setEnabled(FCanEdit && FCanSend && !FBusy && (KsefProcessingCount() > 0 || KsefAcceptedCount() > 0));
     FKsefUpoButton->setEnabled(sel && !FBusy && !it.External && it.HasKsef && it.KsefState == TKsefInvoiceState::kisAccepted);
     FKsefOfflineButton->setEnabled(FCanEdit && !FBusy && sel && (it.KsefOutside || CanIssueKsefOffline(it)));
-    FKsefOfflineButton->setText(sel && it.KsefOutside ? QStringLiteral("Cofnij „poza KSeF”") : QStringLiteral("Wystaw offline"));
+    SetButtonCaption(FKsefOfflineButton, sel && it.KsefOutside ? QStringLiteral("Cofnij „poza KSeF”") : QStringLiteral("Wystaw offline"));
     FKsefOfflineEndButton->setEnabled(FCanEdit && !FBusy);
     FXmlButton->setEnabled(issued && !it.External && !FBusy);
 

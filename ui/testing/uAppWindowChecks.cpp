@@ -569,7 +569,7 @@ QStringList AcceleratorFaults(QWidget* AWindow)
     for (const auto& [caption, owner] : unlettered)
         for (const QChar l : AcceleratorLetters(caption)) {
             if (!taken.count(l)) {
-                faults << QStringLiteral("%1 has no Alt letter, though %2 is free").arg(owner, QString(l));
+                faults << QStringLiteral("%1 (%2) has no Alt letter, though %3 is free").arg(owner, caption, QString(l));
                 break;
             }
         }

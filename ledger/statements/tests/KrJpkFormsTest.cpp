@@ -343,6 +343,17 @@ TEST(KrJpkSubjectFormTest, TheFieldsAreCheckedAndWrittenAsTheFileKeys)
 class KrJpkFormTest : public ::testing::Test {
 protected:
     TKrJpkFormsWorld W;
+    // The window of the world's year with the subject's data typed into its editor.
+    std::unique_ptr<TfrmKrJpk> FormWithSubject()
+    {
+        auto form = W.KrForm(FormAllRights, W.Year.Id);
+        form->SetSubjectEditor([](TKrJpkValues& AData, const TKrJpkRpd&) {
+            AData = FormSubject();
+            return true;
+        });
+        EXPECT_TRUE(form->EditSubject());
+        return form;
+    }
 };
 
 TEST_F(KrJpkFormTest, ACompanyWithoutYearsHasEveryButtonOff)
@@ -395,13 +406,7 @@ TEST_F(KrJpkFormTest, AViewerChecksButCannotCreate)
 
 TEST_F(KrJpkFormTest, CreatingStoresAValidFileAndRebuildsItBeforeSending)
 {
-    const auto form = W.KrForm(FormAllRights, W.Year.Id);
-    TKrJpkValues typed = FormSubject();
-    form->SetSubjectEditor([&](TKrJpkValues& AData, const TKrJpkRpd&) {
-        AData = typed;
-        return true;
-    });
-    ASSERT_TRUE(form->EditSubject());
+    const auto form = FormWithSubject();
     ASSERT_TRUE(form->RunChecks()) << form->StatusText().toStdString();
     {
         TFormEmptySchemas noSchemas(W.Db);
@@ -452,13 +457,7 @@ TEST_F(KrJpkFormTest, TheSubjectDataOpenFilledFromTheCompanyCardAndPassTheChecks
 // "Zapisz plik..." writes the file where the user chose and the status line names the place.
 TEST_F(KrJpkFormTest, SavingTheFileNamesThePathItWasSavedTo)
 {
-    const auto form = W.KrForm(FormAllRights, W.Year.Id);
-    TKrJpkValues typed = FormSubject();
-    form->SetSubjectEditor([&](TKrJpkValues& AData, const TKrJpkRpd&) {
-        AData = typed;
-        return true;
-    });
-    ASSERT_TRUE(form->EditSubject());
+    const auto form = FormWithSubject();
     ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
     const TTempDir folder;
     const QString typedPath = folder.FilePath(QStringLiteral("jpk_kr_2026"));

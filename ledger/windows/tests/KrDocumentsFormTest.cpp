@@ -6,6 +6,7 @@
 #include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -229,7 +230,7 @@ TEST_F(KrDocumentsFormTest, NarrowWindowWrapsTheTopPanels)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QPushButton* refresh = nullptr;
     for (QPushButton* b : form->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("Odśwież"))
+        if (PlainCaption(b->text()) == QStringLiteral("Odśwież"))
             refresh = b;
     ASSERT_NE(refresh, nullptr);
     const auto settle = [&](int AWidth) {
