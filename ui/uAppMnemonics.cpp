@@ -168,6 +168,12 @@ bool ShownInForm(const QWidget* AForm, const QWidget* AControl)
     return true;
 }
 
+// The tab bar of a tab widget.
+QTabBar* TabBarOf(QWidget* AWidget)
+{
+    return qobject_cast<QTabWidget*>(AWidget) ? AWidget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 struct TAcceleratorCaption {
     std::function<QString()> Get;
     std::function<void(const QString&)> Set;
@@ -224,9 +230,9 @@ void AssignAccelerators(QWidget* AForm)
 {
     if (!AForm)
         return;
-    // More captions than letters: the default and footer buttons take theirs first, then the tabs, then the
-    // other buttons and the captioned fields in the order they were made; hidden ones after the shown.
-    std::vector<TAcceleratorCaption> first, tabCaptions, others;
+    // More captions than letters: the default and footer buttons take theirs first, then the others in the
+    // order they were made, hidden ones after the shown.
+    std::vector<TAcceleratorCaption> first, others;
     for (QWidget* w : AForm->findChildren<QWidget*>()) {
         if (!OwnedByForm(AForm, w))
             continue;
@@ -242,17 +248,25 @@ void AssignAccelerators(QWidget* AForm)
                    && !Qt::mightBeRichText(label->text()) && !label->text().isEmpty()) {
             others.push_back({[label] { return label->text(); }, [label](const QString& AText) { label->setText(AText); },
                               ShownInForm(AForm, label->buddy()), label->buddy()});
-        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w) ? qobject_cast<QTabBar*>(w) : TabBarOf(w);
+                   tabs && (tabs != w || !qobject_cast<QTabWidget*>(w->parentWidget()))) {
+            // A tab widget's tabs read before its pages: its bar is met after the pages' controls.
             for (int i = 0; i < tabs->count(); ++i)
                 if (!tabs->tabText(i).isEmpty())
-                    tabCaptions.push_back({[tabs, i] { return tabs->tabText(i); }, [tabs, i](const QString& AText) { tabs->setTabText(i, AText); },
+                    others.push_back({[tabs, i] { return tabs->tabText(i); }, [tabs, i](const QString& AText) { tabs->setTabText(i, AText); },
                                            true, tabs});
         }
     }
-    for (auto* group : {&tabCaptions, &others}) {
-        std::stable_partition(group->begin(), group->end(), [](const TAcceleratorCaption& c) { return c.Shown; });
-        first.insert(first.end(), group->begin(), group->end());
-    }
+    const auto shown = [](const TAcceleratorCaption& c) { return c.Shown; };
+    std::stable_partition(first.begin(), first.end(), shown);
+    std::stable_partition(others.begin(), others.end(), shown);
+    // The hidden footer buttons after every shown caption.
+    const auto hiddenFirst = std::find_if_not(first.begin(), first.end(), shown);
+    std::vector<TAcceleratorCaption> hidden(hiddenFirst, first.end());
+    first.erase(hiddenFirst, first.end());
+    first.insert(first.end(), others.begin(), others.end());
+    std::stable_partition(first.begin(), first.end(), shown);
+    first.insert(first.end(), hidden.begin(), hidden.end());
     QStringList texts;
     std::vector<TAcceleratorScope> scopes;
     for (const TAcceleratorCaption& c : first) {

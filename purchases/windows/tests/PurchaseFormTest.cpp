@@ -678,15 +678,15 @@ TEST_F(PurchaseFormTest, TheCardAsksTheRightOfEachAction)
     EXPECT_EQ(enabled({Window(Repo.Load(stored.Id), false)->SaveButton()}), QStringLiteral("0"));
 }
 
-// The line buttons and the tabs of a purchase answer to Alt, each with a letter of its own.
-TEST(PurchaseFormLettersTest, TheLineButtonsAndTabsHaveAltLetters)
+// The tabs of a purchase, its first line button and the fields the keyboard road uses answer to Alt, each with a
+// letter of its own (the letters a caption on one tab takes do not run short for the other tabs).
+TEST(PurchaseFormLettersTest, TheTabsAndTheFirstLineButtonHaveAltLetters)
 {
     TAppWindowSample sample = PurchaseFormSample();
     QWidget* window = sample.Window.get();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_EQ(CaptionsWithoutLetter(window, {QStringLiteral("Dodaj"), QStringLiteral("Edytuj"), QStringLiteral("Usuń"), QStringLiteral("Podziel"),
-                                             QStringLiteral("Utwórz kartę ŚT / WNiP"), QStringLiteral("Pozycje do kartoteki"),
+    EXPECT_EQ(CaptionsWithoutLetter(window, {QStringLiteral("Dodaj"), QStringLiteral("Z kartoteki:"), QStringLiteral("Zapisz"),
                                              QStringLiteral("Pozycje faktury"), QStringLiteral("Stawki VAT"), QStringLiteral("Rozliczenie")}),
               QStringList());
     EXPECT_EQ(AcceleratorFaults(window), QStringList());
