@@ -204,4 +204,40 @@ TEST(CivilContractDeclarationsTest, APit4RPassesTheOfficialSchema)
     }
 }
 
+// A written PIT-11 passes the official PIT-11 (29) 4-0E schema; its newer type libraries are copied beside it.
+TEST(CivilContractDeclarationsTest, APit11PassesTheOfficialSchema)
+{
+    const QString data = QStringLiteral(ARDENO_SOURCE_DIR "/payroll/declarations/tests/data/");
+    TXmlCatalog catalog = TXmlCatalog::Load(QStringLiteral(ARDENO_SOURCE_DIR "/refdata/schemas/official/catalog.xml"));
+    const struct {
+        const char* Address;
+        const char* File;
+    } libraries[] = {
+        {"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2024/10/08/eD/PITR/PIT-R(22)_Z_v1-0E.xsd", "PIT-R(22)_Z_v1-0E.xsd"},
+        {"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2024/07/08/eD/DefinicjeTypy/StrukturyDanych_v13-0E.xsd", "StrukturyDanych_v13-0E.xsd"},
+        {"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2024/07/08/eD/ORDZU/ORD-ZU(3)_v11-0E.xsd", "ORD-ZU(3)_v11-0E.xsd"},
+        {"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2021/12/23/eD/KodyUrzedowSkarbowychExWUS/KodyUrzedowSkarbowychExWUS_v8-0E.xsd",
+         "KodyUrzedowSkarbowychExWUS_v8-0E.xsd"},
+    };
+    for (const auto& l : libraries)
+        catalog.Add(QString::fromLatin1(l.Address), data + QString::fromLatin1(l.File));
+    const TXmlSchema schema = TXmlSchema::Compile(data + QStringLiteral("Schemat_PIT-11(29)_v4-0E.xsd"), &catalog);
+    TContractBill bill;
+    bill.Gross = Dc("2500");
+    bill.Costs = Dc("443.70");
+    bill.Tax = Dc("213");
+    bill.DeductedSocial = Dc("281.50");
+    bill.Health = Dc("199.67");
+    bill.PaymentDate = EncodeDate(2026, 4, 10);
+    bill.Status = TContractBillStatus::cbsApproved;
+    TContractPerson payee = Payee();
+    payee.Street = QStringLiteral("Długa");
+    payee.HouseNumber = QStringLiteral("7");
+    payee.PostalCode = QStringLiteral("00-950");
+    payee.TaxOfficeCode = QStringLiteral("1435");
+    const QString xml = TCivilContractDeclarations::Pit11Xml(Payer(), ContractPit11(payee, {bill}, 2026), false);
+    const auto issues = schema.Validate(TXmlDocument::Parse(xml.toUtf8()), true);
+    EXPECT_TRUE(issues.empty()) << (issues.empty() ? std::string() : issues.front().Text().toStdString());
+}
+
 } // namespace
