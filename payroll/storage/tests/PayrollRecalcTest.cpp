@@ -4,6 +4,7 @@
 #include "payroll/storage/tests/PayrollTestRows.h"
 
 #include "payroll/model/uPayrollTypes.h"
+#include "payroll/storage/uPayrollAdditionsLink.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/testing/MessageOf.h"
 
@@ -204,7 +205,14 @@ TEST_F(PayrollRecalcTest, DeletingAContractOffTheListsTakesItsChanges)
     TEmploymentChange change = NewEmploymentChange(c, c.Terms(), EncodeDate(2025, 4, 1));
     change.MonthlySalary = Money("5500");
     Repo.SaveChange(change, QStringLiteral("anna"));
+    // The fixed components belong to the additions, which remove them through their slot.
+    TDeleteContractRows& slot = TPayrollAdditionsLink::Global().DeleteContractRows;
+    const TDeleteContractRows kept = slot;
+    QList<qint32> removed;
+    slot = [&](TDbConnection&, qint32 AContractId) { removed << AContractId; };
     Repo.DeleteContract(c.Id);
+    slot = kept;
+    EXPECT_EQ(removed, QList<qint32>{c.Id});
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_o_prace")), QStringLiteral("0"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_o_prace_zmiana")), QStringLiteral("0"));
     Repo.DeleteContract(c.Id);
