@@ -78,7 +78,8 @@ int main(int argc, char** argv)
     load += QStringLiteral("COMMIT;\n");
     if (ShellSeconds(file, load) < 0)
         std::printf("sqlite3 shell not found: no reference\n");
-    for (int run = 0; run < 3; ++run) {
+    std::vector<double> ratios;
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
         report = TSettlementReportBuilder::FromDocuments(invoices, purchases, day);
@@ -98,10 +99,13 @@ int main(int argc, char** argv)
         const double s = ShellSeconds(file, QStringLiteral("SELECT strona, nip, waluta, SUM(pozostalo) FROM pozycja GROUP BY strona, nip, waluta "
                                                            "ORDER BY nip, waluta;\n"));
         shell.push_back(s * 1000.0);
+        const double own = build.back() + balances.back() + summary.back() + print.back();
+        if (s > 0)
+            ratios.push_back(own / (s * 1000.0));
         (void)text;
     }
     const double total = BenchMedian(build) + BenchMedian(balances) + BenchMedian(summary) + BenchMedian(print);
-    std::printf("Settlement report of %d sales invoices and %d purchases, %d counterparties, %lld items (median of 3 runs)\n", BenchInvoices,
+    std::printf("Settlement report of %d sales invoices and %d purchases, %d counterparties, %lld items (median of 5 runs)\n", BenchInvoices,
                 BenchPurchases, BenchParties, static_cast<long long>(report.Items.size()));
     std::printf("  FromDocuments:   %9.1f ms\n", BenchMedian(build));
     std::printf("  Balances:        %9.1f ms (%lld balances)\n", BenchMedian(balances), static_cast<long long>(balanceCount));
@@ -109,7 +113,26 @@ int main(int argc, char** argv)
     std::printf("  ToPrintDocument: %9.1f ms (%lld rows)\n", BenchMedian(print), static_cast<long long>(printRows));
     std::printf("  all four:        %9.1f ms\n", total);
     const double reference = BenchMedian(shell);
-    if (reference > 0)
-        std::printf("sqlite3 shell, one GROUP BY over the same rows: %.1f ms; ratio of the four to it: %.1f\n", reference, total / reference);
+    if (reference > 0 && !ratios.empty())
+        std::printf("sqlite3 shell, one GROUP BY over the same rows: %.1f ms; ratio of the four to it: %.1f (median of the runs' "
+                    "ratios; goal 3)\n",
+                    reference, BenchMedian(ratios));
+
+    // The same totals both ways: per side and currency, and the number of counterparty balances.
+    QString sums;
+    ShellSeconds(file, QStringLiteral(".timer off\n.mode list\n.separator |\nSELECT strona, waluta, SUM(CAST(ROUND(pozostalo * 10000) AS INTEGER)) FROM pozycja "
+                                      "GROUP BY strona, waluta ORDER BY strona, waluta;\n"
+                                      "SELECT COUNT(*) FROM (SELECT 1 FROM pozycja GROUP BY nip, waluta);\n"),
+                 &sums);
+    QStringList mine;
+    for (const TSettlementSide side : {TSettlementSide::ssReceivable, TSettlementSide::ssPayable}) {
+        QStringList codes = report.Currencies();
+        codes.sort();
+        for (const QString& code : codes)
+            mine << QStringLiteral("%1|%2|%3").arg(side == TSettlementSide::ssPayable ? 1 : 0).arg(code).arg(report.Total(side, code).Raw());
+    }
+    mine << QString::number(balanceCount);
+    CheckBenchReference(sums.trimmed().split(u'\n') == mine,
+                        QStringLiteral("the shell's totals differ: %1 beside %2").arg(sums.trimmed().replace(u'\n', u' '), mine.join(u' ')));
     return BenchExitCode();
 }

@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -15,20 +18,80 @@ TDateTime SettlementDay(TDateTime ADay) { return ADay == 0 ? 0 : DateOf(ADay); }
 
 QString SettlementItemCurrency(const QString& ACode) { return ACode.isEmpty() ? QStringLiteral("PLN") : ACode.toUpper(); }
 
-// A key for hashing that compares as SettlementSameText does.
+inline char16_t SettlementFoldChar(char16_t C) { return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C; }
+
+// A key for hashing that compares as SettlementSameText does; the text itself when it has nothing to fold.
 QString SettlementFoldKey(const QString& AText)
 {
+    const char16_t* data = reinterpret_cast<const char16_t*>(AText.constData());
+    const qsizetype size = AText.size();
+    qsizetype i = 0;
+    while (i < size && SettlementFoldChar(data[i]) == data[i])
+        ++i;
+    if (i == size)
+        return AText;
     QString key = AText;
     for (QChar& c : key)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(char16_t(c.unicode() - 32));
+        c = QChar(SettlementFoldChar(c.unicode()));
     return key;
 }
 
-QString SettlementBalanceKey(const QString& ATaxId, const QString& ACounterparty)
+// Into AKey (emptied first): the balance key of a counterparty, SettlementFoldKey of SettlementTaxKey of the
+// tax id, or of the name without one, then a zero and the folded currency. An ASCII tax id is folded here in
+// one pass; any other goes the general way.
+void SettlementBalanceKeyInto(std::u16string& AKey, const QString& ATaxId, const QString& ACounterparty, const QString& ACurrency)
 {
-    const QString key = SettlementTaxKey(ATaxId);
-    return key.isEmpty() ? ACounterparty : key;
+    AKey.clear();
+    const char16_t* id = reinterpret_cast<const char16_t*>(ATaxId.constData());
+    qsizetype first = 0, last = ATaxId.size();
+    const auto blank = [](char16_t C) { return C == u' ' || (C >= 9 && C <= 13); };
+    bool ascii = true;
+    for (qsizetype i = 0; i < last && ascii; ++i)
+        ascii = id[i] < 0x80;
+    if (ascii) {
+        while (first < last && blank(id[first]))
+            ++first;
+        while (last > first && blank(id[last - 1]))
+            --last;
+        for (qsizetype i = first; i < last; ++i)
+            if (id[i] != u'-' && id[i] != u' ')
+                AKey.push_back(SettlementFoldChar(id[i]));
+    } else {
+        const QString key = SettlementFoldKey(SettlementTaxKey(ATaxId));
+        AKey.assign(reinterpret_cast<const char16_t*>(key.constData()), static_cast<size_t>(key.size()));
+    }
+    if (AKey.empty())
+        for (const QChar c : ACounterparty)
+            AKey.push_back(SettlementFoldChar(c.unicode()));
+    AKey.push_back(0);
+    for (const QChar c : ACurrency)
+        AKey.push_back(SettlementFoldChar(c.unicode()));
+}
+
+// AList sorted stably by keys taken once per element (AKeyOf), compared by ALess, the elements then moved into
+// their order: reports sort a hundred thousand items and compare texts far more often than they hold them.
+template <typename T, typename KeyOf, typename Less>
+void SettlementSortByKeys(QList<T>& AList, KeyOf AKeyOf, Less ALess)
+{
+    using TKey = decltype(AKeyOf(AList.at(0)));
+    std::vector<std::pair<TKey, qsizetype>> keys;
+    keys.reserve(static_cast<size_t>(AList.size()));
+    for (qsizetype i = 0; i < AList.size(); ++i)
+        keys.emplace_back(AKeyOf(AList.at(i)), i);
+    std::stable_sort(keys.begin(), keys.end(), [&ALess](const auto& A, const auto& B) { return ALess(A.first, B.first); });
+    QList<T> sorted;
+    sorted.reserve(AList.size());
+    for (const auto& k : keys)
+        sorted.append(std::move(AList[k.second]));
+    AList = std::move(sorted);
+}
+
+// SettlementCompareText of two texts already folded: code unit by code unit, a prefix first.
+bool SettlementFoldedLess(const QString& A, const QString& B)
+{
+    const char16_t* a = reinterpret_cast<const char16_t*>(A.constData());
+    const char16_t* b = reinterpret_cast<const char16_t*>(B.constData());
+    return std::lexicographical_compare(a, a + A.size(), b, b + B.size());
 }
 
 void SettlementFillBucket(TSettlementItem& AItem, TDateTime AAsOf)
@@ -48,6 +111,47 @@ QString SideTitle(TSettlementSide ASide, bool ASource, bool AHasSurplus)
                           : QStringLiteral("Zobowiązania (faktury zakupu, nadpłaty u dostawców)");
     return receivable ? QStringLiteral("Należności (faktury sprzedaży)") : QStringLiteral("Zobowiązania (faktury zakupu)");
 }
+
+// The sums of one side in one currency.
+struct TSettlementSums {
+    Currency Total;
+    Currency Buckets[SettlementBucketCount];
+    Currency Surplus;
+
+    Currency Overdue() const
+    {
+        Currency total;
+        for (TSettlementBucket bucket : SettlementOverdueBuckets)
+            total += Buckets[static_cast<int>(bucket)];
+        return total;
+    }
+};
+
+// Every total of the printout and the summary, taken in one pass over the items: per currency (compared
+// as SettlementSameText does) and side.
+class TSettlementTotals {
+public:
+    explicit TSettlementTotals(const TSettlementItems& AItems)
+    {
+        for (const TSettlementItem& item : AItems) {
+            TSettlementSums& sums = FSums[SettlementFoldKey(item.CurrencyCode)][item.Side == TSettlementSide::ssPayable ? 1 : 0];
+            sums.Total += item.Outstanding;
+            sums.Buckets[static_cast<int>(item.Bucket)] += item.Outstanding;
+            if (item.Surplus)
+                sums.Surplus += item.Outstanding;
+        }
+    }
+
+    const TSettlementSums& Of(TSettlementSide ASide, const QString& ACurrency) const
+    {
+        static const TSettlementSums none;
+        const auto found = FSums.constFind(SettlementFoldKey(ACurrency));
+        return found == FSums.constEnd() ? none : found.value()[ASide == TSettlementSide::ssPayable ? 1 : 0];
+    }
+
+private:
+    QHash<QString, std::array<TSettlementSums, 2>> FSums;
+};
 
 } // namespace
 
@@ -225,12 +329,32 @@ void TSettlementReportBuilder::AddSurpluses(TSettlementReport& AReport, const TS
 
 void TSettlementReportBuilder::SortItems(TSettlementItems& AItems)
 {
-    std::stable_sort(AItems.begin(), AItems.end(), [](const TSettlementItem& A, const TSettlementItem& B) {
+    if (AItems.isEmpty())
+        return;
+    // The first eight folded code units packed in order (zeros past the end) tell most numbers apart
+    // without reaching their text; equal packs compare the whole text.
+    struct TKey {
+        int DaysOverdue;
+        TDateTime DueDate;
+        quint64 Head[2];
+        QString Number; // folded
+    };
+    const auto keyOf = [](const TSettlementItem& I) {
+        TKey k{I.DaysOverdue, I.DueDate, {0, 0}, SettlementFoldKey(I.Number)};
+        for (qsizetype i = 0; i < 8; ++i)
+            k.Head[i / 4] = (k.Head[i / 4] << 16) | (i < k.Number.size() ? k.Number.at(i).unicode() : 0);
+        return k;
+    };
+    SettlementSortByKeys(AItems, keyOf, [](const TKey& A, const TKey& B) {
         if (A.DaysOverdue != B.DaysOverdue)
             return A.DaysOverdue > B.DaysOverdue;
         if (A.DueDate != B.DueDate)
             return A.DueDate < B.DueDate;
-        return SettlementCompareText(A.Number, B.Number) < 0;
+        if (A.Head[0] != B.Head[0])
+            return A.Head[0] < B.Head[0];
+        if (A.Head[1] != B.Head[1])
+            return A.Head[1] < B.Head[1];
+        return SettlementFoldedLess(A.Number, B.Number);
     });
 }
 
@@ -306,9 +430,11 @@ QList<TSettlementBalance> TSettlementReport::Balances() const
 {
     QList<TSettlementBalance> balances;
     QHash<QString, qsizetype> index;
+    std::u16string buffer;
     for (const TSettlementItem& item : Items) {
-        const QString key = SettlementFoldKey(SettlementBalanceKey(item.TaxId, item.Counterparty)) + QChar(0)
-                            + SettlementFoldKey(item.CurrencyCode);
+        SettlementBalanceKeyInto(buffer, item.TaxId, item.Counterparty, item.CurrencyCode);
+        // Looked up over the buffer itself; a new key is copied when it is stored.
+        const QString key = QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()), static_cast<qsizetype>(buffer.size()));
         auto found = index.constFind(key);
         qsizetype at;
         if (found == index.constEnd()) {
@@ -319,7 +445,7 @@ QList<TSettlementBalance> TSettlementReport::Balances() const
             b.CurrencyCode = item.CurrencyCode;
             at = balances.size();
             balances.append(std::move(b));
-            index.insert(key, at);
+            index.insert(QString(key.constData(), key.size()), at);
         } else {
             at = found.value();
         }
@@ -328,12 +454,15 @@ QList<TSettlementBalance> TSettlementReport::Balances() const
         else
             balances[at].Receivable += item.Outstanding;
     }
-    std::stable_sort(balances.begin(), balances.end(), [](const TSettlementBalance& A, const TSettlementBalance& B) {
-        const int c = SettlementCompareText(A.Counterparty, B.Counterparty);
-        if (c != 0)
-            return c < 0;
-        return SettlementCompareText(A.CurrencyCode, B.CurrencyCode) < 0;
-    });
+    if (balances.isEmpty())
+        return balances;
+    SettlementSortByKeys(
+        balances, [](const TSettlementBalance& B) { return std::pair(SettlementFoldKey(B.Counterparty), SettlementFoldKey(B.CurrencyCode)); },
+        [](const std::pair<QString, QString>& A, const std::pair<QString, QString>& B) {
+            if (A.first != B.first)
+                return SettlementFoldedLess(A.first, B.first);
+            return SettlementFoldedLess(A.second, B.second);
+        });
     return balances;
 }
 
@@ -350,16 +479,16 @@ QString TSettlementReport::Summary() const
 {
     if (Items.isEmpty())
         return QStringLiteral("Brak niezapłaconych faktur.");
+    const TSettlementTotals totals(Items);
     QStringList parts;
     for (const QString& code : Currencies()) {
-        const Currency rs = SurplusTotal(TSettlementSide::ssReceivable, code);
-        const Currency ps = SurplusTotal(TSettlementSide::ssPayable, code);
+        const TSettlementSums& r = totals.Of(TSettlementSide::ssReceivable, code);
+        const TSettlementSums& p = totals.Of(TSettlementSide::ssPayable, code);
         parts.append(Format(QStringLiteral("%s: należności %s (po terminie %s%s), zobowiązania %s (po terminie %s%s)"), code,
-                            PrintAmount(Total(TSettlementSide::ssReceivable, code)),
-                            PrintAmount(OverdueTotal(TSettlementSide::ssReceivable, code)),
-                            rs == Currency() ? QString() : QStringLiteral(", nadpłaty ") + PrintAmount(rs),
-                            PrintAmount(Total(TSettlementSide::ssPayable, code)), PrintAmount(OverdueTotal(TSettlementSide::ssPayable, code)),
-                            ps == Currency() ? QString() : QStringLiteral(", nadpłaty ") + PrintAmount(ps)));
+                            PrintAmount(r.Total), PrintAmount(r.Overdue()),
+                            r.Surplus == Currency() ? QString() : QStringLiteral(", nadpłaty ") + PrintAmount(r.Surplus),
+                            PrintAmount(p.Total), PrintAmount(p.Overdue()),
+                            p.Surplus == Currency() ? QString() : QStringLiteral(", nadpłaty ") + PrintAmount(p.Surplus)));
     }
     return parts.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
@@ -372,10 +501,15 @@ TPrintDocument TSettlementReport::ToPrintDocument(const QString& ACompanyName) c
     TPrintDocument doc = TPrintDocument::Make(QStringLiteral("Należności i zobowiązania"), subtitle, true);
     doc.Footer = QStringLiteral("Solvik - QEV Software");
     const QStringList currencies = Currencies();
+    const TSettlementTotals totals(Items);
 
     for (TSettlementSide side : {TSettlementSide::ssReceivable, TSettlementSide::ssPayable}) {
-        const TSettlementItems items = Filter(side, false);
-        const bool hasSurplus = std::any_of(items.cbegin(), items.cend(), [](const TSettlementItem& I) { return I.Surplus; });
+        bool hasItems = false, hasSurplus = false;
+        for (const TSettlementItem& item : Items)
+            if (item.Side == side) {
+                hasItems = true;
+                hasSurplus = hasSurplus || item.Surplus;
+            }
         TPrintSection section = TPrintSection::Make(SideTitle(side, !SourceCaption.isEmpty(), hasSurplus));
         section.AddColumn(QStringLiteral("Numer"), 18, TPrintAlign::paLeft);
         section.AddColumn(QStringLiteral("Kontrahent"), 30, TPrintAlign::paLeft);
@@ -387,19 +521,21 @@ TPrintDocument TSettlementReport::ToPrintDocument(const QString& ACompanyName) c
         section.AddColumn(QStringLiteral("Zapłacono"), 12, TPrintAlign::paRight);
         section.AddColumn(QStringLiteral("Pozostało"), 12, TPrintAlign::paRight);
         section.AddColumn(QStringLiteral("Waluta"), 7, TPrintAlign::paCenter);
-        for (const TSettlementItem& item : items)
-            section.AddRow({item.Number, item.Counterparty, item.TaxId, PrintDate(item.IssueDate), PrintDate(item.DueDate),
+        for (const TSettlementItem& item : Items)
+            if (item.Side == side)
+                section.AddRow({item.Number, item.Counterparty, item.TaxId, PrintDate(item.IssueDate), PrintDate(item.DueDate),
                             item.DaysOverdue >= 1 ? QString::number(item.DaysOverdue) : QString(), PrintAmount(item.Gross),
                             PrintAmount(item.Paid), PrintAmount(item.Outstanding), item.CurrencyCode},
                            IsOverdueBucket(item.Bucket));
         for (const QString& code : currencies) {
-            const Currency total = Total(side, code);
+            const TSettlementSums& sums = totals.Of(side, code);
+            const Currency total = sums.Total;
             if (total == Currency())
                 continue;
-            section.AddTotal({QStringLiteral("Razem ") + code, QStringLiteral("po terminie: ") + PrintAmount(OverdueTotal(side, code)),
+            section.AddTotal({QStringLiteral("Razem ") + code, QStringLiteral("po terminie: ") + PrintAmount(sums.Overdue()),
                               QString(), QString(), QString(), QString(), QString(), QString(), PrintAmount(total), code});
         }
-        if (items.isEmpty()) {
+        if (!hasItems) {
             section.Notes = side == TSettlementSide::ssReceivable ? QStringLiteral("Brak niezapłaconych faktur sprzedaży.")
                                                                   : QStringLiteral("Brak niezapłaconych faktur zakupu.");
         } else {
@@ -408,7 +544,7 @@ TPrintDocument TSettlementReport::ToPrintDocument(const QString& ACompanyName) c
                 QStringList buckets;
                 for (int b = 0; b < SettlementBucketCount; ++b) {
                     const auto bucket = static_cast<TSettlementBucket>(b);
-                    const Currency t = BucketTotal(side, code, bucket);
+                    const Currency t = totals.Of(side, code).Buckets[b];
                     if (t != Currency())
                         buckets.append(SettlementBucketName(bucket) + QStringLiteral(": ") + PrintAmount(t));
                 }
@@ -419,7 +555,7 @@ TPrintDocument TSettlementReport::ToPrintDocument(const QString& ACompanyName) c
             if (hasSurplus) {
                 QStringList surpluses;
                 for (const QString& code : currencies) {
-                    const Currency t = SurplusTotal(side, code);
+                    const Currency t = totals.Of(side, code).Surplus;
                     if (t != Currency())
                         surpluses.append(code + QLatin1Char(' ') + PrintAmount(t));
                 }

@@ -1,14 +1,49 @@
 #include "ui/print/uPrintDocument.h"
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// The UTF-8 of ACell added to AText as toUtf8 gives it, without a copy of its own for each cell: a report
+// of a hundred thousand rows adds a million cells. Text with surrogates goes the general way.
+void PrintAppendUtf8(QByteArray& AText, const QString& ACell)
+{
+    const qsizetype size = AText.size();
+    const qsizetype needed = size + ACell.size() * 3;
+    if (needed > AText.capacity())
+        AText.reserve(std::max(needed, AText.capacity() * 2));
+    AText.resize(needed);
+    char* out = AText.data() + size;
+    for (const QChar c : ACell) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (c.isSurrogate()) {
+            AText.resize(size);
+            AText += ACell.toUtf8();
+            return;
+        } else {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    AText.resize(out - AText.constData());
+}
+
+} // namespace
+
 void TPrintRows::Append(const QStringList& ACells, bool ABold)
 {
     for (const QString& cell : ACells) {
-        FText += cell.toUtf8();
+        PrintAppendUtf8(FText, cell);
         if (FText.size() > std::numeric_limits<quint32>::max())
             throw EPrintDocumentError(QStringLiteral("Wydruk jest zbyt duży - podziel go na mniejsze części."));
         FCellEnds.append(static_cast<quint32>(FText.size()));
@@ -177,8 +212,33 @@ const TFormatSettings& PrintFormatSettings()
 
 QString PrintAmount(Currency AAmount)
 {
-    // Exact on the fixed-point value; half a grosz rounds away from zero.
-    return FormatCurr(QStringLiteral("#,##0.00"), AAmount, PrintFormatSettings());
+    // Printouts format amounts by the hundred thousand: straight from the fixed-point value, as
+    // FormatCurr("#,##0.00") would; half a grosz rounds away from zero, a value that rounds to zero has no sign.
+    const std::int64_t raw = AAmount.Raw();
+    const std::uint64_t magnitude = raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+    const std::uint64_t grosze = (magnitude + 50) / 100;
+    char buffer[40];
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    std::uint64_t rest = grosze;
+    *--at = char('0' + rest % 10);
+    rest /= 10;
+    *--at = char('0' + rest % 10);
+    rest /= 10;
+    *--at = ',';
+    int group = 0;
+    do {
+        if (group == 3) {
+            *--at = ' ';
+            group = 0;
+        }
+        *--at = char('0' + rest % 10);
+        rest /= 10;
+        ++group;
+    } while (rest != 0);
+    if (raw < 0 && grosze != 0)
+        *--at = '-';
+    return QString::fromLatin1(at, end - at);
 }
 
 QString PrintInteger(std::int64_t AValue)
@@ -192,7 +252,13 @@ QString PrintDate(TDateTime ADate)
 {
     if (ADate == 0)
         return QString();
-    return FormatDateTime(QStringLiteral("yyyy'.'mm'.'dd"), ADate, PrintFormatSettings());
+    int year = 0, month = 0, day = 0;
+    DecodeDate(ADate, year, month, day);
+    if (year < 1000 || year > 9999)
+        return FormatDateTime(QStringLiteral("yyyy'.'mm'.'dd"), ADate, PrintFormatSettings());
+    const char text[10] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10), char('0' + year % 10), '.',
+                           char('0' + month / 10), char('0' + month % 10), '.', char('0' + day / 10), char('0' + day % 10)};
+    return QString::fromLatin1(text, 10);
 }
 
 QString PrintDateTime(TDateTime ADateTime)

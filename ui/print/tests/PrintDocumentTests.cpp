@@ -1,4 +1,6 @@
 #include "ui/print/uPrintDocument.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
 #include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,12 @@ TEST(PrintDocument, PackedRowsGiveBackTheirCells)
     EXPECT_EQ(copy.Cell(3, 0), QString());
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows.Cell(3, 0), QStringLiteral("później"));
+    TPrintRows wide;
+    const QString lone = QStringLiteral("x") + QChar(char16_t(0xD800)) + QStringLiteral("y");
+    wide.Append({QStringLiteral("Ząb 😀 ok"), lone, QStringLiteral("ß€")});
+    EXPECT_EQ(wide.Cell(0, 0), QStringLiteral("Ząb 😀 ok"));
+    EXPECT_EQ(wide.Cell(0, 1), QString::fromUtf8(lone.toUtf8())) << "a lone surrogate as toUtf8 writes it";
+    EXPECT_EQ(wide.Cell(0, 2), QStringLiteral("ß€"));
     EXPECT_FALSE(rows.Bold(0));
     QStringList all;
     for (const TPrintRow& r : rows)
@@ -110,6 +118,31 @@ TEST(PrintDocument, TextListsEverythingButTheFooter)
     AddPrintSection(d, s);
     AddPrintSection(d, TPrintSection::Make(QString()));
     EXPECT_EQ(d.Text(), QStringLiteral("Rejestr VAT\r\n\r\nZapisy\r\nOkres: 2024.03\r\nLp. | Opis\r\n1 | a\r\n | razem\r\nUwagi\r\n\r\n"));
+}
+
+// The printout's own formatting of amounts and dates gives what the general format engine gives.
+TEST(PrintFormat, AmountsAndDatesAsTheFormatEngine)
+{
+    TFormatSettings settings = TFormatSettings::Invariant();
+    settings.ThousandSeparator = u' ';
+    settings.DecimalSeparator = u',';
+    std::uint64_t seed = 0x9e3779b97f4a7c15ULL;
+    QList<std::int64_t> raws{0, 1, -1, 49, 50, -50, 99, 9999, 10000, -10000, 9999949, 9999950, 1234567890, INT64_MIN, INT64_MAX, INT64_MAX - 49};
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int digits = 1 + i % 18;
+        std::int64_t limit = 1;
+        for (int d = 0; d < digits; ++d)
+            limit *= 10;
+        raws << static_cast<std::int64_t>(seed >> 1) % limit * (i % 2 == 0 ? 1 : -1);
+    }
+    for (const std::int64_t raw : raws)
+        ASSERT_EQ(PrintAmount(Currency::FromRaw(raw)), FormatCurr(QStringLiteral("#,##0.00"), Currency::FromRaw(raw), settings)) << raw;
+    for (const TDateTime day : {EncodeDate(1, 1, 1), EncodeDate(999, 12, 31), EncodeDate(1000, 1, 1), EncodeDate(1899, 12, 29),
+                                EncodeDate(1899, 12, 31) + 0.75, EncodeDate(2024, 2, 29), EncodeDate(2024, 12, 31) + 0.999, EncodeDate(9999, 12, 31)})
+        EXPECT_EQ(PrintDate(day), FormatDateTime(QStringLiteral("yyyy'.'mm'.'dd"), day, settings)) << day;
+    for (TDateTime day = EncodeDate(1990, 1, 1); day < EncodeDate(2040, 1, 1); day += 1)
+        ASSERT_EQ(PrintDate(day), FormatDateTime(QStringLiteral("yyyy'.'mm'.'dd"), day, settings)) << day;
 }
 
 TEST(PrintFormat, Formatters)
