@@ -1,12 +1,15 @@
-// Monthly write-offs of a large register: 5 000 cards of 12 000 zł at 20 % entered in December 2019, their
-// write-offs generated up to December 2024 (the 60th month of each: 300 000 rows) into a fresh SQLite file,
-// then the same month again (every row unchanged), beside the sqlite3 shell inserting 300 000 such rows in
-// one transaction into a fresh file.
-// Usage: bench_fixed_asset_depreciation [cards=5000]
+// Monthly write-offs of a large register: 10 000 cards of 12 000 zł at 20 % entered in December 2019. First
+// their 59 months up to November 2024 generated into a fresh SQLite file (590 000 rows); then the month's
+// write-offs of December 2024 over those 59 stored months, three times (the month's rows removed between
+// them), and the same month once more with every row unchanged; beside the sqlite3 shell's INSERT ... SELECT
+// of 590 000 such rows in one transaction into a fresh file. The month's generation is the figure with a goal
+// (2 times the shell).
+// Usage: bench_fixed_asset_depreciation [cards=10000]
 
 #include "assets/register/uFixedAssetRepository.h"
 #include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
+#include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
 #include "db/uDbParams.h"
 #include "db/uSessionUser.h"
@@ -19,9 +22,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
-
 void FillCards(TDbConnection& C, int ACompanyId, int ACount)
 {
     C.StartTransaction();
@@ -42,7 +45,7 @@ void FillCards(TDbConnection& C, int ACompanyId, int ACount)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int cards = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int cards = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("assets.db"));
     RegisterFixedAssetMigrations();
@@ -52,18 +55,9 @@ int main(int argc, char** argv)
     TFixedAssetRepository repo(&c);
     repo.CreateSchema();
     FillCards(c, companyId, cards);
-
-    QElapsedTimer t;
-    t.start();
-    const TDepreciationGeneration first = repo.GenerateDepreciation(companyId, 2024, 12);
-    const double generate = t.nsecsElapsed() / 1e9;
-    t.restart();
-    const TDepreciationGeneration again = repo.GenerateDepreciation(companyId, 2024, 12);
-    const double unchanged = t.nsecsElapsed() / 1e9;
+    const qint64 rows = qint64(cards) * 59;
 
     // The shell's reference: the same number of rows of the same table, one transaction, on a fresh file.
-    const QString shellFile = dir.filePath(QStringLiteral("shell.db"));
-    const qint64 rows = qint64(cards) * 60;
     const QString script = QStringLiteral(
         "PRAGMA journal_mode=WAL;\n"
         "CREATE TABLE amortyzacja_odpis (id INTEGER PRIMARY KEY AUTOINCREMENT, id_firma INTEGER NOT NULL, id_srodek_trwaly INTEGER NOT NULL, "
@@ -75,18 +69,52 @@ int main(int argc, char** argv)
         "BEGIN;\n"
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
         "INSERT INTO amortyzacja_odpis (id_firma, id_srodek_trwaly, rok, miesiac, kwota, kwota_niekosztowa, umorzenie, wartosc_netto, "
-        "jednorazowy, stan, data_utworzenia, data_modyfikacji) SELECT 1, i / 60 + 1, 2020 + (i % 60) / 12, (i % 60) % 12 + 1, 200, 0, "
-        "200 * (i % 60 + 1), 12000 - 200 * (i % 60 + 1), 0, 1, '2026-01-01 10:00:00.000', '2026-01-01 10:00:00.000' FROM n;\n"
+        "jednorazowy, stan, data_utworzenia, data_modyfikacji) SELECT 1, i / 59 + 1, 2020 + (i % 59) / 12, (i % 59) % 12 + 1, 200, 0, "
+        "200 * (i % 59 + 1), 12000 - 200 * (i % 59 + 1), 0, 1, '2026-01-01 10:00:00.000', '2026-01-01 10:00:00.000' FROM n;\n"
         "COMMIT;\n").arg(rows);
-    const double shell = ShellSeconds(shellFile, script);
+    int shellRound = 0;
+    const auto shellRun = [&] {
+        const QString shellFile = dir.filePath(QStringLiteral("shell%1.db").arg(shellRound++));
+        return ShellSeconds(shellFile, script);
+    };
 
-    std::printf("Register: %d cards of 12 000,00 zł at 20 %%, write-offs up to 12.2024\n", cards);
-    std::printf("  first generation:  %s  %8.2f s\n", qPrintable(first.Summary()), generate);
-    std::printf("  same month again:  %s  %8.2f s\n", qPrintable(again.Summary()), unchanged);
-    if (shell > 0)
-        std::printf("  sqlite3 shell, %lld rows in one transaction: %8.2f s   ratio first %5.1f, again %5.1f\n", rows, shell,
-                    generate / shell, unchanged / shell);
-    else
-        std::printf("  sqlite3 shell not found\n");
-    return BenchExitCode(first.Created == rows && again.Unchanged == rows ? 0 : 1);
+    QElapsedTimer t;
+    t.start();
+    const TDepreciationGeneration first = repo.GenerateDepreciation(companyId, 2024, 11);
+    const double generate = t.nsecsElapsed() / 1e9;
+    bool ok = first.Created == rows;
+    std::vector<double> month, shell;
+    TDepreciationGeneration monthly;
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0)
+            c.ExecSQL(QStringLiteral("DELETE FROM amortyzacja_odpis WHERE rok = 2024 AND miesiac = 12"));
+        t.restart();
+        monthly = repo.GenerateDepreciation(companyId, 2024, 12);
+        month.push_back(t.nsecsElapsed() / 1e9);
+        ok = ok && monthly.Created == cards && monthly.Unchanged == rows;
+        shell.push_back(shellRun());
+    }
+    t.restart();
+    const TDepreciationGeneration again = repo.GenerateDepreciation(companyId, 2024, 12);
+    const double unchanged = t.nsecsElapsed() / 1e9;
+    ok = ok && again.Unchanged == rows + cards;
+
+    // The stored write-offs are those the shell's script makes, plus December.
+    TDbQuery sum(c, QStringLiteral("SELECT COUNT(*), SUM(kwota), SUM(umorzenie) FROM amortyzacja_odpis WHERE NOT (rok = 2024 AND miesiac = 12)"));
+    sum.Open();
+    const bool sameRows = sum.Fields(0).AsInt64() == rows && sum.Fields(1).AsInt64() == 200 * rows
+                          && sum.Fields(2).AsInt64() == qint64(cards) * 200 * 59 * 60 / 2;
+    sum.Close();
+    CheckBenchReference(ok && sameRows, QStringLiteral("the register's write-offs are not the expected ones"));
+
+    const double reference = BenchMedian(shell);
+    std::printf("Register: %d cards of 12 000,00 zł at 20 %%\n", cards);
+    std::printf("  first generation, 59 months to 11.2024:      %s  %8.3f s\n", qPrintable(first.Summary()), generate);
+    std::printf("  the month 12.2024 over 59 stored (median 3): %s  %8.3f s\n", qPrintable(monthly.Summary()), BenchMedian(month));
+    std::printf("  the same month again:                        %s  %8.3f s\n", qPrintable(again.Summary()), unchanged);
+    if (reference > 0)
+        std::printf("  sqlite3 shell, INSERT ... SELECT of %lld rows in one transaction: %8.3f s (median 3)\n"
+                    "  ratios: the month %.2f (goal 2), first generation %.2f, again %.2f\n",
+                    rows, reference, BenchMedian(month) / reference, generate / reference, unchanged / reference);
+    return BenchExitCode();
 }

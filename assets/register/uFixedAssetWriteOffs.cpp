@@ -57,10 +57,57 @@ QString WoAssetName(const TDbRow& r, const char* ANumber, const char* AName)
     return (r.Text(ANumber) + u' ' + r.Text(AName)).trimmed();
 }
 
-bool WoSameAsEntry(const TDepreciationRecord& ARecord, const TDepreciationEntry& AEntry)
+// A stored write-off as the generation compares it with the plan: no texts, no card.
+struct TWoStored {
+    qint32 Id = 0;
+    qint32 Year = 0;
+    qint32 Month = 0;
+    Currency Amount;
+    Currency NonDeductible;
+    Currency Accumulated;
+    Currency NetValue;
+    bool OneOff = false;
+    TDepreciationState State = dsPending;
+};
+using TWoStoredList = QList<TWoStored>;
+
+bool WoSameAsEntry(const TWoStored& ARecord, const TDepreciationEntry& AEntry)
 {
     return ARecord.Amount == AEntry.Amount && ARecord.NonDeductible == AEntry.NonDeductible
         && ARecord.Accumulated == AEntry.Accumulated && ARecord.NetValue == AEntry.NetValue && ARecord.OneOff == AEntry.OneOff;
+}
+
+// The stored write-offs of the cards ACondition selects, per card in the order of the months: one query for
+// a whole company instead of one per card.
+QHash<qint32, TWoStoredList> WoReadStored(TDbConnection& C, const QString& ACondition, const QString& AParam, qint32 AValue)
+{
+    TDbQuery q(C, QStringLiteral("SELECT id, id_srodek_trwaly, rok, miesiac, kwota, kwota_niekosztowa, umorzenie, wartosc_netto, "
+                                 "jednorazowy, stan FROM amortyzacja_odpis WHERE ")
+                      + ACondition + QStringLiteral(" ORDER BY id_srodek_trwaly, rok, miesiac, id"));
+    SetParamInt(q, AParam, AValue);
+    QHash<qint32, TWoStoredList> r;
+    TWoStoredList* card = nullptr;
+    qint32 cardId = 0;
+    TDbRow row(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const qint32 id = row.Int("id_srodek_trwaly");
+        if (card == nullptr || id != cardId) {
+            cardId = id;
+            card = &r[id];
+        }
+        TWoStored d;
+        d.Id = row.Int("id");
+        d.Year = row.Int("rok");
+        d.Month = row.Int("miesiac");
+        d.Amount = row.Money("kwota");
+        d.NonDeductible = row.Money("kwota_niekosztowa");
+        d.Accumulated = row.Money("umorzenie");
+        d.NetValue = row.Money("wartosc_netto");
+        d.OneOff = row.Int("jednorazowy") != 0;
+        d.State = DepreciationStateFromCode(row.Int("stan"));
+        card->append(d);
+    }
+    return r;
 }
 
 } // namespace
@@ -135,12 +182,22 @@ struct TFixedAssetRepository::TSyncStatements {
     {
     }
 
+    // A whole company's changes and stored write-offs per card, read once for the generation.
+    struct TCompanyRows {
+        QHash<qint32, TFixedAssetChanges> Changes;
+        QHash<qint32, TWoStoredList> Stored;
+    };
+
     TDbQuery Insert;
     TDbQuery Update;
     TDbQuery Remove;
     qint32 CompanyId = -1;
     TDateTime Transition = 0;
     TBusinessSuspensions Suspensions;
+    const TCompanyRows* WholeCompany = nullptr;
+    // The card being synchronised.
+    TFixedAssetChanges Changes;
+    TWoStoredList Stored;
 };
 
 TDepreciationRecords TFixedAssetRepository::SelectDepreciation(const QString& ACondition,
@@ -223,10 +280,16 @@ void TFixedAssetRepository::SyncAsset(const TFixedAsset& AAsset, int ALastPeriod
         S.Transition = TransitionDate(AAsset.CompanyId);
         S.Suspensions = GetSuspensions(AAsset.CompanyId);
     }
+    if (S.WholeCompany == nullptr) {
+        S.Changes = GetChanges(AAsset.Id);
+        S.Stored = WoReadStored(*FConnection, QStringLiteral("id_srodek_trwaly = :id"), QStringLiteral("id"), AAsset.Id).value(AAsset.Id);
+    } else {
+        S.Changes = S.WholeCompany->Changes.value(AAsset.Id);
+        S.Stored = S.WholeCompany->Stored.value(AAsset.Id);
+    }
     TDepreciationPlan plan;
-    CalculateDepreciationPlan(plan, AAsset, GetChanges(AAsset.Id), S.Transition, S.Suspensions);
-    const TDepreciationRecords stored = SelectDepreciation(QStringLiteral("o.id_srodek_trwaly = :id"),
-                                                           [&](TDbQuery& q) { SetParamInt(q, QStringLiteral("id"), AAsset.Id); });
+    CalculateDepreciationPlan(plan, AAsset, S.Changes, S.Transition, S.Suspensions);
+    const TWoStoredList& stored = S.Stored;
     QHash<int, int> byPeriod;
     for (int i = 0; i < stored.size(); ++i)
         byPeriod.insert(DepreciationPeriod(stored.at(i).Year, stored.at(i).Month), i);
@@ -255,7 +318,7 @@ void TFixedAssetRepository::SyncAsset(const TFixedAsset& AAsset, int ALastPeriod
             ++AGeneration.Created;
             continue;
         }
-        const TDepreciationRecord& r = stored.at(it.value());
+        const TWoStored& r = stored.at(it.value());
         if (WoSameAsEntry(r, e)) {
             ++AGeneration.Unchanged;
         } else if (r.State == dsPosted) {
@@ -274,7 +337,7 @@ void TFixedAssetRepository::SyncAsset(const TFixedAsset& AAsset, int ALastPeriod
         }
     }
 
-    for (const TDepreciationRecord& r : stored) {
+    for (const TWoStored& r : stored) {
         if (plan.IndexOf(r.Year, r.Month) >= 0)
             continue;
         if (r.State == dsPosted) {
@@ -308,6 +371,12 @@ TDepreciationGeneration TFixedAssetRepository::SyncCompany(qint32 ACompanyId, in
     const TFixedAssets assets = GetAssets(ACompanyId);
     RunInTransaction(*FConnection, [&] {
         TSyncStatements s(*FConnection);
+        TSyncStatements::TCompanyRows rows;
+        for (const TFixedAssetChange& c : GetCompanyChanges(ACompanyId))
+            rows.Changes[c.AssetId].append(c);
+        rows.Stored = WoReadStored(*FConnection, QStringLiteral("id_srodek_trwaly IN (SELECT id FROM srodek_trwaly WHERE id_firma = :firma)"),
+                                   QStringLiteral("firma"), ACompanyId);
+        s.WholeCompany = &rows;
         for (const TFixedAsset& a : assets)
             SyncAsset(a, ALastPeriod, g, s);
     });
