@@ -77,12 +77,22 @@ TTaxScale TPayrollRates::EffectiveTaxScale() const
 {
     if (!TaxScale.IsEmpty())
         return TaxScale;
-    if (TaxThreshold <= Currency()) {
-        TTaxScale single;
-        single.Brackets.append({Currency(), Currency(), TaxRate});
-        return single;
-    }
-    return TTaxScaleHelper::Make({TaxRate, TaxRate2}, {TaxThreshold});
+    // Built once for a month's rates: every item of the month asks for the same scale.
+    struct TBuilt {
+        bool Set = false;
+        Currency Rate, Rate2, Threshold;
+        TTaxScale Scale;
+    };
+    thread_local TBuilt built;
+    if (built.Set && built.Rate == TaxRate && built.Rate2 == TaxRate2 && built.Threshold == TaxThreshold)
+        return built.Scale;
+    TTaxScale scale;
+    if (TaxThreshold <= Currency())
+        scale.Brackets.append({Currency(), Currency(), TaxRate});
+    else
+        scale = TTaxScaleHelper::Make({TaxRate, TaxRate2}, {TaxThreshold});
+    built = {true, TaxRate, TaxRate2, TaxThreshold, scale};
+    return scale;
 }
 
 QList<TPayrollRateIndicator> PayrollRateIndicators()

@@ -1,5 +1,8 @@
 #include "payroll/model/uPayrollCalendar.h"
 
+#include <QDate>
+#include <QList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +54,47 @@ TEST(PayrollCalendarTest, NormsOfMonthsAndRanges)
     EXPECT_EQ(NormHoursBetween(PcDay(2025, 5, 9), PcDay(2025, 5, 2)), 0);
     EXPECT_EQ(WorkingDaysBetween(PcDay(2025, 5, 9), PcDay(2025, 5, 2)), 0);
     EXPECT_EQ(WorkingDaysBetween(PcDay(2025, 5, 1), PcDay(2025, 5, 31)), 21);
+}
+
+// The counts kept per month agree with a count day by day, for ranges inside a month, across months and years,
+// from any time of day, and outside the years kept.
+TEST(PayrollCalendarTest, RangesAgreeWithACountDayByDay)
+{
+    const auto byDays = [](TDateTime AFirst, TDateTime ALast, int& AHours) {
+        int days = 0;
+        AHours = 0;
+        for (TDateTime d = DateOf(AFirst); d <= DateOf(ALast); d += 1) {
+            const int dow = ToQDate(d).dayOfWeek();
+            const bool holiday = IsStatutoryHoliday(d);
+            if (dow <= 5 && !holiday) {
+                ++days;
+                AHours += 8;
+            } else if (dow == 6 && holiday) {
+                AHours -= 8;
+            }
+        }
+        AHours = AHours > 0 ? AHours : 0;
+        return days;
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int AMax) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % std::uint32_t(AMax));
+    };
+    QList<std::pair<TDateTime, TDateTime>> ranges{{PcDay(2024, 12, 28), PcDay(2025, 1, 6)}, {PcDay(2018, 11, 1), PcDay(2018, 11, 30)},
+                                                  {PcDay(1899, 12, 1), PcDay(1900, 1, 31)},   {PcDay(2200, 12, 20), PcDay(2201, 1, 10)},
+                                                  {PcDay(2025, 5, 3) + 0.75, PcDay(2025, 5, 6) + 0.25}};
+    for (int i = 0; i < 400; ++i) {
+        const TDateTime first = PcDay(2015, 1, 1) + next(5000);
+        ranges.append({first, first + next(i % 4 == 0 ? 800 : 40)});
+    }
+    for (const auto& [first, last] : ranges) {
+        int hours = 0;
+        const int days = byDays(first, last, hours);
+        ASSERT_EQ(WorkingDaysBetween(first, last), days) << first << ".." << last;
+        ASSERT_EQ(NormHoursBetween(first, last), hours) << first << ".." << last;
+        ASSERT_EQ(IsWorkingDay(first), byDays(first, first, hours) == 1) << first;
+    }
 }
 
 TEST(PayrollCalendarTest, NormsScaleToAReducedDailyNormInHundredths)
