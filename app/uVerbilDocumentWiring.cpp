@@ -57,6 +57,7 @@
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "purchases/windows/uPurchasesForm.h"
 #include "shell/uVerbilDocuments.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppMdi.h"
 #include "users/uUsers.h"
@@ -366,8 +367,30 @@ void RemindPaymentReminders(TVerbilDocuments& AHub)
     std::unique_ptr<TInvoiceRepository> repository;
     if (!CreateInvoiceRepository(AHub, repository, false))
         return;
-    const int count = pending(*repository, AHub.Session().Company, Date());
-    repository.reset();
+    const TCompany company = AHub.Session().Company;
+    const TDateTime today = Date();
+    const TDbConnectionParams params = AHub.Session().ConnectionParams;
+    int count = 0;
+    if (TdmDatabase::IsSqlCompactProvider(params.Provider)) {
+        // That database has no second connection for a worker.
+        count = pending(*repository, company, today);
+        repository.reset();
+    } else {
+        // The tables were made above; the count reads on its own connection while the window stays live.
+        repository.reset();
+        bool cancelled = false;
+        TAppBackgroundWork::Run(
+            QStringLiteral("Przypomnienia o płatnościach"),
+            [&](const TAppWorkProgress&) {
+                const std::unique_ptr<TDbConnection> connection = TdmDatabase::NewConnection(params);
+                TInvoiceRepository invoices(connection.get(), company.Id);
+                count = pending(invoices, company, today);
+                cancelled = WorkCancelRequested();
+            },
+            QStringLiteral("Liczenie przypomnień o płatnościach do wysłania..."), QString(), true);
+        if (cancelled)
+            return;
+    }
     if (count > 0
         && Confirm(Format(QStringLiteral("Przypomnienia o płatnościach do wysłania: %d. Otworzyć listę?"), count),
                    QStringLiteral("Przypomnienia o płatnościach"), true, QStringLiteral("Otwórz listę")))

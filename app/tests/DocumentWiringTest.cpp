@@ -34,7 +34,11 @@
 #include "vat/register/uVatSettingsRepository.h"
 #include "platform/testing/MessageOf.h"
 
+#include <QDeadlineTimer>
 #include <QMdiArea>
+#include <QThread>
+
+#include <atomic>
 #include <QMdiSubWindow>
 
 class DocumentWiringTest : public AppTest {
@@ -386,6 +390,44 @@ TEST_F(DocumentWiringTest, RemindersAskAboutDueRecurringInvoicesAndAFailureLeave
     Hub()->CheckReminders();
     ASSERT_EQ(Dialogs.size(), 1);
     EXPECT_EQ(Dialogs[0].Title, QStringLiteral("Obowiązek kasy rejestrującej"));
+}
+
+// The start-up count of payment reminders runs on a worker with its own connection: while it counts, the
+// window thread goes on handling its events, and the question comes once the count is in.
+TEST_F(DocumentWiringTest, PaymentReminderCountRunsOffTheWindowThread)
+{
+    std::atomic<bool> windowHandled{false};
+    QStringList events;
+    QThread* countThread = nullptr;
+    bool ownConnection = false;
+    DocumentWiringSlots().PendingPaymentReminders = [&](TInvoiceRepository& AInvoices, const TCompany& ACompany, TDateTime) {
+        countThread = QThread::currentThread();
+        ownConnection = &AInvoices.Connection() != &Session.Database->UniConnection() && ACompany.Id == Session.Company.Id;
+        events << QStringLiteral("count started");
+        QMetaObject::invokeMethod(qApp, [&windowHandled] { windowHandled = true; }, Qt::QueuedConnection);
+        // Bounded only against a hang: the window thread answers long before.
+        QDeadlineTimer limit(20000);
+        while (!windowHandled && !limit.hasExpired())
+            QThread::msleep(1);
+        events << (windowHandled ? QStringLiteral("window handled an event") : QStringLiteral("window blocked"));
+        return 3;
+    };
+    OpenMain();
+    // Opening the company counted once already; the check is followed from here.
+    events.clear();
+    windowHandled = false;
+    countThread = nullptr;
+    Dialogs.clear();
+    Hub()->CheckReminders();
+    for (const TAppDialogOptions& d : Dialogs)
+        if (d.Title == QStringLiteral("Przypomnienia o płatnościach"))
+            events << d.Message;
+    EXPECT_NE(countThread, nullptr);
+    EXPECT_NE(countThread, QThread::currentThread());
+    EXPECT_TRUE(ownConnection);
+    EXPECT_EQ(events, QStringList({QStringLiteral("count started"), QStringLiteral("window handled an event"),
+                                   QStringLiteral("Przypomnienia o płatnościach do wysłania: 3. Otworzyć listę?")}))
+        << events.join(u'|').toStdString();
 }
 
 TEST_F(DocumentWiringTest, InvoiceListChecksCashMethodPaymentsAndTheInvoiceWindowTakesTheExemptionDefaults)
