@@ -17,6 +17,7 @@
 #include "users/windows/uLoginForm.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -28,6 +29,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
@@ -159,12 +165,82 @@ TStbLaunch StbLaunch(const QStringList& AArguments)
     return r;
 }
 
+int StbMain(int argc, char** argv);
+
+// A private Xvfb, so that a machine without a display still measures on the X platform the users have: its
+// display number once it is ready, or -1 when Xvfb is not there or did not start.
+pid_t StbXvfb = -1;
+
+int StbStartXvfb()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+        }
+        char fd[16];
+        std::snprintf(fd, sizeof fd, "%d", fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    QByteArray number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    bool ok = false;
+    const int display = number.trimmed().toInt(&ok);
+    if (!ok) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    StbXvfb = pid;
+    return display;
+}
+
+void StbStopXvfb()
+{
+    if (StbXvfb <= 0)
+        return;
+    kill(StbXvfb, SIGTERM);
+    waitpid(StbXvfb, nullptr, 0);
+    StbXvfb = -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool child = argc > 1 && (std::strcmp(argv[1], "--bare") == 0 || std::strcmp(argv[1], "--launch") == 0);
+    if (!child && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        const int display = StbStartXvfb();
+        if (display >= 0)
+            qputenv("DISPLAY", ":" + QByteArray::number(display));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int result = StbMain(argc, argv);
+    StbStopXvfb();
+    return result;
+}
+
+namespace {
+
+int StbMain(int argc, char** argv)
+{
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     StbWithMap = arguments.contains(QLatin1String("--map"));
@@ -192,6 +268,9 @@ int main(int argc, char** argv)
         SetAppDialogHandler(nullptr);
         return 0;
     }
+    std::printf("platform: %s%s\n", qPrintable(QGuiApplication::platformName()),
+                StbXvfb > 0 ? qPrintable(QStringLiteral(" under a private Xvfb (DISPLAY=%1)").arg(qEnvironmentVariable("DISPLAY")))
+                : qEnvironmentVariableIsEmpty("DISPLAY") ? "" : qPrintable(QStringLiteral(" (DISPLAY=%1)").arg(qEnvironmentVariable("DISPLAY"))));
     QTemporaryDir folder;
     if (!folder.isValid()) {
         std::printf("no temporary folder\n");
@@ -301,3 +380,5 @@ int main(int argc, char** argv)
     SetAppDataDirectory(QString());
     return 0;
 }
+
+} // namespace
