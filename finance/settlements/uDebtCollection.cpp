@@ -26,7 +26,7 @@ void AddDebtPartyPairs(TPrintSection& ASection, const QString& ACaption, const T
 
 bool IsPaidLate(const TDebtInvoice& AInvoice, TDateTime ADay, TDateTime APaidFrom)
 {
-    const TDateTime due = DebtDay(AInvoice.DueDate);
+    const TDateTime due = InterestDueDate(AInvoice.DueDate);
     for (const TInterestPayment& p : AInvoice.Payments) {
         const TDateTime d = DebtDay(p.PaymentDate);
         if (p.Amount > Currency() && d > due && d <= ADay && (APaidFrom <= 0 || d >= DebtDay(APaidFrom)))
@@ -159,7 +159,7 @@ TDebtLetter BuildDebtLetter(const TDebtLetterOptions& AOptions, const TDebtParty
 
     QList<const TDebtInvoice*> taken;
     for (const TDebtInvoice& inv : AInvoices) {
-        if (inv.DueDate <= 0 || DebtDay(inv.DueDate) >= day)
+        if (inv.DueDate <= 0 || InterestDueDate(inv.DueDate) >= day)
             continue;
         const bool owing = inv.OutstandingOn(day) > Currency();
         if (owing || (note && inv.HasPayments && IsPaidLate(inv, day, AOptions.PaidFrom)))
@@ -190,11 +190,11 @@ TDebtLetter BuildDebtLetter(const TDebtLetterOptions& AOptions, const TDebtParty
         item.DueDate = inv->DueDate;
         item.Gross = inv->Gross;
         item.Outstanding = inv->OutstandingOn(day);
-        const TDateTime start = std::max(DebtDay(inv->DueDate), DebtDay(inv->NotedUntil));
         if (!inv->HasPayments) {
-            item.Interest = CalculateInterest(ARates, AOptions.InterestKind, inv->Outstanding, start, day);
+            item.Interest = CalculateInterest(ARates, AOptions.InterestKind, inv->Outstanding, inv->DueDate, day, inv->NotedUntil);
         } else {
-            item.Interest = CalculateInterestWithPayments(ARates, AOptions.InterestKind, inv->Gross, start, day, inv->Payments);
+            item.Interest = CalculateInterestWithPayments(ARates, AOptions.InterestKind, inv->Gross, inv->DueDate, day, inv->Payments,
+                                                          inv->NotedUntil);
             if (item.Outstanding <= Currency())
                 item.PaidDate = inv->Payments.LastPaymentUpTo(day);
         }

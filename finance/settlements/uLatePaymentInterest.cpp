@@ -6,6 +6,7 @@
 #include "platform/rtl/OutsideFile.h"
 #include "platform/rtl/WorkCancel.h"
 #include "platform/rtl/Rounding.h"
+#include "refdata/calendar/uTaxCalendar.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -198,13 +199,22 @@ TReferenceRates ParseNbpRatesXml(const QString& AText)
 // shortest form of the value; rounding to four places first would lift 0.12495 to 0.13.
 Currency RoundToCents(double AValue) { return RoundAmount(AValue); }
 
-TInterestCalculation CalculateInterest(const TReferenceRates& ARates, TInterestKind AKind, Currency AAmount, TDateTime ADueDate,
-                                       TDateTime AToDate)
+TDateTime InterestDueDate(TDateTime ADueDate)
+{
+    return ADueDate <= 0 ? 0 : NextBusinessDay(InterestDay(ADueDate));
+}
+
+namespace {
+
+// Interest from the day after ALastDay, with no moving of that day: the stretches after a payment or
+// after a note start on whatever day they start.
+TInterestCalculation InterestAfterDay(const TReferenceRates& ARates, TInterestKind AKind, Currency AAmount, TDateTime ALastDay,
+                                      TDateTime AToDate)
 {
     TInterestCalculation result;
     result.Kind = AKind;
     result.Amount = AAmount;
-    result.DueDate = InterestDay(ADueDate);
+    result.DueDate = InterestDay(ALastDay);
     result.ToDate = InterestDay(AToDate);
     if (result.DueDate == 0 || AAmount <= Currency() || result.DueDate >= result.ToDate)
         return result;
@@ -245,13 +255,29 @@ TInterestCalculation CalculateInterest(const TReferenceRates& ARates, TInterestK
     return result;
 }
 
+// The day interest runs after: the due date moved off a day free from work, or a later day already charged.
+TDateTime InterestLastFreeDay(TDateTime ADueDate, TDateTime AChargedUntil)
+{
+    const TDateTime due = InterestDueDate(ADueDate);
+    return due > 0 ? std::max(due, InterestDay(AChargedUntil)) : 0;
+}
+
+} // namespace
+
+TInterestCalculation CalculateInterest(const TReferenceRates& ARates, TInterestKind AKind, Currency AAmount, TDateTime ADueDate,
+                                       TDateTime AToDate, TDateTime AChargedUntil)
+{
+    return InterestAfterDay(ARates, AKind, AAmount, InterestLastFreeDay(ADueDate, AChargedUntil), AToDate);
+}
+
 TInterestCalculation CalculateInterestWithPayments(const TReferenceRates& ARates, TInterestKind AKind, Currency AAmount,
-                                                   TDateTime ADueDate, TDateTime AToDate, const TInterestPayments& APayments)
+                                                   TDateTime ADueDate, TDateTime AToDate, const TInterestPayments& APayments,
+                                                   TDateTime AChargedUntil)
 {
     TInterestCalculation result;
     result.Kind = AKind;
     result.Amount = AAmount;
-    result.DueDate = InterestDay(ADueDate);
+    result.DueDate = InterestLastFreeDay(ADueDate, AChargedUntil);
     result.ToDate = InterestDay(AToDate);
     if (result.DueDate == 0 || result.DueDate >= result.ToDate)
         return result;
@@ -259,7 +285,7 @@ TInterestCalculation CalculateInterestWithPayments(const TReferenceRates& ARates
     TDateTime start = result.DueDate + 1;
     TDateTime last = 0;
     auto count = [&](TDateTime AFrom, TDateTime ATo) {
-        const TInterestCalculation part = CalculateInterest(ARates, AKind, principal, AFrom - 1, ATo);
+        const TInterestCalculation part = InterestAfterDay(ARates, AKind, principal, AFrom - 1, ATo);
         if (!part.Error.isEmpty()) {
             result.Error = part.Error;
             result.Periods.clear();

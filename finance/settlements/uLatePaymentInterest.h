@@ -63,10 +63,15 @@ inline constexpr qsizetype NbpRatesMaxChars = 8 * 1024 * 1024;
 TReferenceRates ParseNbpRatesXml(const QString& AText);
 TReferenceRates MergeReferenceRates(const TReferenceRates& AFirst, const TReferenceRates& ASecond);
 
+// A due date on a Saturday, a Sunday or a public holiday passes to the next working day (art. 115 KC).
+TDateTime InterestDueDate(TDateTime ADueDate);
+// Interest runs from the day after the moved due date; AChargedUntil, the last day an earlier note charged,
+// starts it later and is taken as it is.
 TInterestCalculation CalculateInterest(const TReferenceRates& ARates, TInterestKind AKind, Currency AAmount, TDateTime ADueDate,
-                                       TDateTime AToDate);
+                                       TDateTime AToDate, TDateTime AChargedUntil = 0);
 TInterestCalculation CalculateInterestWithPayments(const TReferenceRates& ARates, TInterestKind AKind, Currency AAmount,
-                                                   TDateTime ADueDate, TDateTime AToDate, const TInterestPayments& APayments);
+                                                   TDateTime ADueDate, TDateTime AToDate, const TInterestPayments& APayments,
+                                                   TDateTime AChargedUntil = 0);
 // To the grosz, halves away from zero; decided on the value's shortest decimal form, so 2.675 gives 2.68.
 Currency RoundToCents(double AValue);
 

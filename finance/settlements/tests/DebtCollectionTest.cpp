@@ -171,7 +171,8 @@ TEST(DebtCollection, SelectionOfInvoices)
     const TDebtLetter late = DcBuild(note, {paid});
     ASSERT_EQ(late.Items.size(), 1);
     EXPECT_EQ(late.Items.first().PaidDate, EncodeDate(2025, 3, 21));
-    EXPECT_EQ(late.Items.first().Interest.Days, 20);
+    // Due on Saturday 1.03.2025: the delay runs from Tuesday 4.03.
+    EXPECT_EQ(late.Items.first().Interest.Days, 18);
     EXPECT_EQ(late.Items.first().Outstanding, Currency());
     EXPECT_TRUE(DebtLetterToPrintDocument(late).Sections[0].Notes.contains(QStringLiteral("Faktury zapłacone po terminie: 1.")));
     note.PaidFrom = EncodeDate(2025, 3, 22);
@@ -183,6 +184,23 @@ TEST(DebtCollection, SelectionOfInvoices)
     note.PaidFrom = 0;
     EXPECT_EQ(MessageOf<EDebtLetterError>([&] { DcBuild(note, {noted}); }),
               QStringLiteral("Alfa Sp. z o.o.: brak nowych odsetek - wcześniejsze noty obejmują odsetki do dnia 2025.04.30."));
+}
+
+TEST(DebtCollection, ANoteForADebtDueOnASaturdayCountsFromTheNextWorkingDay)
+{
+    TDebtLetterOptions o = DcOptions(TDebtLetterKind::dlkInterestNote, EncodeDate(2025, 6, 30));
+    o.InterestKind = TInterestKind::ikCommercial;
+    o.WithCompensation = false;
+    const TDebtLetter letter = DcBuild(o, {DcInvoice("FV/5/2025", "10000.00", EncodeDate(2025, 5, 31))});
+    ASSERT_EQ(letter.Items.size(), 1);
+    EXPECT_EQ(letter.Items.first().Interest.Interest, DcAmount("120.82"));
+    EXPECT_EQ(letter.TotalInterest(), DcAmount("120.82"));
+
+    // Paid on the moved day: on time, so no note.
+    TDebtInvoice onTime = DcInvoice("FV/6/2025", "10000.00", EncodeDate(2025, 5, 31));
+    onTime.HasPayments = true;
+    onTime.Payments.Add({EncodeDate(2025, 6, 2), DcAmount("10000.00")});
+    EXPECT_FALSE(MessageOf<EDebtLetterError>([&] { DcBuild(o, {onTime}); }).isEmpty());
 }
 
 TEST(DebtCollection, DemandPrintoutAndTexts)

@@ -45,7 +45,8 @@ TEST(LatePaymentInterest, LimitsAndErrors)
     EXPECT_TRUE(none.Periods.isEmpty());
     EXPECT_TRUE(none.Error.isEmpty());
     const TInterestCalculation noRates = CalculateInterest({}, TInterestKind::ikStatutory, LpAmount("10"), EncodeDate(2020, 1, 1), EncodeDate(2020, 2, 1));
-    EXPECT_EQ(noRates.Error, QStringLiteral("Brak stopy referencyjnej NBP na dzień 02.01.2020 - pobierz stopy z NBP."));
+    // Due on New Year's Day: the delay starts the day after Thursday 2.01.
+    EXPECT_EQ(noRates.Error, QStringLiteral("Brak stopy referencyjnej NBP na dzień 03.01.2020 - pobierz stopy z NBP."));
     // A leap year is counted in 365-day years: 366 days at 7.00 on 36 500,00.
     const TInterestCalculation leap =
         CalculateInterest({{EncodeDate(2015, 1, 1), LpAmount("1.50")}}, TInterestKind::ikStatutory, LpAmount("36500"), EncodeDate(2019, 12, 31), EncodeDate(2020, 12, 31));
@@ -82,7 +83,8 @@ TEST(LatePaymentInterest, PaymentsLowerThePrincipalFromTheNextDay)
     EXPECT_EQ(c.Periods[0].DateTo, EncodeDate(2021, 1, 11));
     EXPECT_EQ(c.Periods[1].Amount, LpAmount("500"));
     EXPECT_EQ(c.Periods[1].DateFrom, EncodeDate(2021, 1, 12));
-    EXPECT_EQ(c.Days, 30);
+    // Due on New Year's Day 2021, a Friday: interest runs after Monday 4.01.
+    EXPECT_EQ(c.Days, 27);
     EXPECT_EQ(payments.PaidUpTo(EncodeDate(2021, 1, 11)), LpAmount("500"));
     EXPECT_EQ(payments.LastPaymentUpTo(EncodeDate(2021, 2, 1)), EncodeDate(2021, 1, 11));
 
@@ -91,7 +93,48 @@ TEST(LatePaymentInterest, PaymentsLowerThePrincipalFromTheNextDay)
     const TInterestCalculation paid = CalculateInterestWithPayments(rates, TInterestKind::ikStatutory, LpAmount("1000"), EncodeDate(2021, 1, 1),
                                                                     EncodeDate(2021, 1, 31), all);
     ASSERT_EQ(paid.Periods.size(), 1);
-    EXPECT_EQ(paid.Days, 9);
+    EXPECT_EQ(paid.Days, 6);
+}
+
+TEST(LatePaymentInterest, ADueDateOnADayOffPassesToTheNextWorkingDay)
+{
+    const TReferenceRates rates = BuiltInReferenceRates();
+    struct Case { const char* Name; TDateTime Due; TDateTime ChargedUntil; TDateTime From; int Days; const char* Interest; };
+    const Case cases[] = {
+        {"Saturday 31.05.2025", EncodeDate(2025, 5, 31), 0, EncodeDate(2025, 6, 3), 28, "120.82"},
+        {"Friday 30.05.2025, a working day", EncodeDate(2025, 5, 30), 0, EncodeDate(2025, 5, 31), 31, "133.77"},
+        {"Easter Monday 21.04.2025", EncodeDate(2025, 4, 21), 0, EncodeDate(2025, 4, 23), 69, "297.74"},
+        {"Thursday 1.05.2025, Saturday 3.05 a holiday too", EncodeDate(2025, 5, 1), 0, EncodeDate(2025, 5, 3), 59, "254.59"},
+        // An earlier note charged up to a Saturday: the next one starts on Sunday, nothing is moved.
+        {"charged until Saturday 14.06.2025", EncodeDate(2025, 5, 31), EncodeDate(2025, 6, 14), EncodeDate(2025, 6, 15), 16, "69.04"},
+    };
+    for (const Case& c : cases) {
+        const TInterestCalculation r = CalculateInterest(rates, TInterestKind::ikCommercial, LpAmount("10000"), c.Due, EncodeDate(2025, 6, 30),
+                                                         c.ChargedUntil);
+        EXPECT_TRUE(r.Error.isEmpty()) << c.Name;
+        ASSERT_FALSE(r.Periods.isEmpty()) << c.Name;
+        EXPECT_EQ(r.Periods.first().DateFrom, c.From) << c.Name;
+        EXPECT_EQ(r.Days, c.Days) << c.Name;
+        EXPECT_EQ(r.Interest, LpAmount(c.Interest)) << c.Name;
+    }
+    // Until the moved day nothing is owed.
+    EXPECT_TRUE(CalculateInterest(rates, TInterestKind::ikCommercial, LpAmount("10000"), EncodeDate(2025, 5, 31), EncodeDate(2025, 6, 2))
+                    .Periods.isEmpty());
+
+    // Paid on Monday 2.06.2025 for a debt due on Saturday: on time, the payment only lowers the principal;
+    // a payment on a Saturday later starts the new principal on Sunday.
+    TInterestPayments payments;
+    payments.Add({EncodeDate(2025, 6, 2), LpAmount("4000")});
+    payments.Add({EncodeDate(2025, 6, 14), LpAmount("1000")});
+    const TInterestCalculation paid = CalculateInterestWithPayments(rates, TInterestKind::ikCommercial, LpAmount("10000"), EncodeDate(2025, 5, 31),
+                                                                    EncodeDate(2025, 6, 30), payments);
+    ASSERT_EQ(paid.Periods.size(), 2);
+    EXPECT_EQ(paid.Periods[0].Amount, LpAmount("6000"));
+    EXPECT_EQ(paid.Periods[0].DateFrom, EncodeDate(2025, 6, 3));
+    EXPECT_EQ(paid.Periods[0].DateTo, EncodeDate(2025, 6, 14));
+    EXPECT_EQ(paid.Periods[1].Amount, LpAmount("5000"));
+    EXPECT_EQ(paid.Periods[1].DateFrom, EncodeDate(2025, 6, 15));
+    EXPECT_EQ(paid.Days, 28);
 }
 
 TEST(LatePaymentInterest, RoundingAndCompensation)
