@@ -174,8 +174,8 @@ TEST_F(FixedAssetsRibbonTest, APurchaseLineBecomesACardSelectedInTheOpenRegister
             cardShown = true;
             cardNotes = card->EditedAsset().Notes;
             proposed = card->EditedAsset();
-            // Without the classification in the database the symbol is typed.
-            card->KstCombo()->setEditText(QStringLiteral("491"));
+            // Without the classification in the database the symbol is typed (580: 20 % in the rate list).
+            card->KstCombo()->setEditText(QStringLiteral("580"));
             card->RateEdit()->setText(QStringLiteral("20"));
             EXPECT_TRUE(card->SaveAsset()) << card->StatusText().toStdString();
             card->close();

@@ -716,9 +716,9 @@ TEST_F(KeyboardAssetsTest, ACardItsFirstWriteOffAndThePostedMonthByKeysAlone)
         TfrmFixedAsset* card = Modal<TfrmFixedAsset>();
         AssetTabTo(card->NameEdit());
         Type(QStringLiteral("Koparka"));
-        // Without the classification in the database the symbol is typed.
+        // Without the classification in the database the symbol is typed (580: 20 % in the rate list).
         AssetTabTo(card->KstCombo());
-        Type(QStringLiteral("491"));
+        Type(QStringLiteral("580"));
         for (QWidget* date : std::initializer_list<QWidget*>{card->AcquisitionEdit(), card->UseEdit(), card->EntryEdit()}) {
             AssetTabTo(date);
             Type(QStringLiteral("15.03.2025"));

@@ -676,7 +676,7 @@ void YearRoadTest::FixedAssetStretch()
         AWindow->LinesView()->SetFocusedRow(0);
         const auto card = OnModal<TfrmFixedAsset>([&](TfrmFixedAsset* ACard) {
             proposed = ACard->EditedAsset();
-            ACard->KstCombo()->setEditText(QStringLiteral("491"));
+            ACard->KstCombo()->setEditText(QStringLiteral("580"));
             for (TDateEdit* date : {ACard->AcquisitionEdit(), ACard->UseEdit(), ACard->EntryEdit()})
                 date->SetDate(QDate(2025, 1, 15));
             ACard->RateEdit()->setText(QStringLiteral("20"));

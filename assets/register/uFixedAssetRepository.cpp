@@ -453,6 +453,14 @@ const TKstCatalog* TFixedAssetRepository::Catalog()
     return FCatalog.get();
 }
 
+QString TFixedAssetRepository::CatalogNotice()
+{
+    const TKstCatalog* catalog = Catalog();
+    if (!catalog)
+        return KstNoDataMessage + QStringLiteral(" Symbol i stawka nie są sprawdzane z wykazem - sprawdź je sam.");
+    return catalog->MissingDataText();
+}
+
 TCompany TFixedAssetRepository::RequireBusinessCompany(qint32 ACompanyId)
 {
     TCompany c;

@@ -52,9 +52,11 @@ public:
 
     bool SchemaExists();
     void CreateSchema();
-    // Null while neither the store nor the program holds the classification and the rate list: the card
-    // then takes a typed rate and the rate-list checks are skipped.
+    // Null while neither the store nor the program holds the rate list: the card then takes a typed rate
+    // and the rate-list checks cannot run. Without the classification it holds the rate list alone.
     const TKstCatalog* Catalog();
+    // What the windows choosing a symbol say once about missing classification data; empty with both tables.
+    QString CatalogNotice();
 
     TFixedAssets GetAssets(qint32 ACompanyId);
     bool FindById(qint32 AId, TFixedAsset& AAsset);

@@ -66,10 +66,14 @@ TFixedAssetValidationResult ValidateFixedAsset(const TFixedAsset& AAsset, const 
     if (tangible) {
         if (a.KstSymbol.isEmpty())
             return FaError(fafKst, QStringLiteral("Wybierz symbol Klasyfikacji Środków Trwałych (rodzaj, 3 cyfry)."));
-        TKstItem item;
-        if (ACatalog && (!ACatalog->TryFind(a.KstSymbol, item) || item.Level != 3))
-            return FaError(fafKst, Format(QStringLiteral("Symbol %s nie jest rodzajem KŚT 2016 - wybierz rodzaj z klasyfikacji."),
-                                          a.KstSymbol));
+        if (ACatalog) {
+            const QString wrong = ACatalog->SymbolError(a.KstSymbol);
+            if (!wrong.isEmpty())
+                return FaError(fafKst, wrong);
+            const QString unlisted = ACatalog->UnlistedSymbolText(a.KstSymbol);
+            if (!unlisted.isEmpty())
+                check.Warn(fafKst, unlisted);
+        }
         const QString land = KstNotDepreciableText(a.KstSymbol);
         if (!land.isEmpty() && a.Method != dmNone && a.KstSymbol != u"010")
             return FaError(fafMethod, land + QStringLiteral(" Wybierz „Bez amortyzacji”."));

@@ -5,6 +5,7 @@
 #include "refdata/schemas/uXmlSchema.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -59,13 +60,8 @@ QString TKstRate::Text() const
         + QStringLiteral(": ") + Name;
 }
 
-void TKstCatalog::Load(const QString& AItemsCsv, const QString& ARatesCsv, const QString& ASource)
+void TKstCatalog::ReadItems(const QString& AItemsCsv)
 {
-    FItems.clear();
-    FRates.clear();
-    FIndex.clear();
-    FSource = ASource;
-
     QStringList f;
     const QStringList items = KstLines(AItemsCsv);
     for (qsizetype i = 1; i < items.size(); ++i) {
@@ -81,7 +77,11 @@ void TKstCatalog::Load(const QString& AItemsCsv, const QString& ARatesCsv, const
         FItems.append(TKstItem{f.at(0), level, f.at(2)});
         FIndex.insert(f.at(0), int(FItems.size() - 1));
     }
+}
 
+void TKstCatalog::ReadRates(const QString& ARatesCsv)
+{
+    QStringList f;
     const QStringList rates = KstLines(ARatesCsv);
     for (qsizetype i = 1; i < rates.size(); ++i) {
         const QString& line = rates.at(i);
@@ -99,22 +99,88 @@ void TKstCatalog::Load(const QString& AItemsCsv, const QString& ARatesCsv, const
                                    int(i + 1), line));
         FRates.append(TKstRate{f.at(0), rate, f.at(2), f.at(3) == u"C", f.at(4)});
     }
+}
 
+void TKstCatalog::Load(const QString& AItemsCsv, const QString& ARatesCsv, const QString& ASource)
+{
+    FItems.clear();
+    FRates.clear();
+    FIndex.clear();
+    FSource = ASource;
+    ReadItems(AItemsCsv);
+    ReadRates(ARatesCsv);
     if (FItems.isEmpty() || FRates.isEmpty())
         throw EKstError(KstNoDataMessage);
 }
 
+void TKstCatalog::LoadRates(const QString& ARatesCsv, const QString& ASource)
+{
+    FItems.clear();
+    FRates.clear();
+    FIndex.clear();
+    FSource = ASource;
+    ReadRates(ARatesCsv);
+    if (FRates.isEmpty())
+        throw EKstError(KstNoDataMessage);
+}
+
+QString TKstCatalog::MissingDataText() const
+{
+    return HasClassification() ? QString() : KstNoClassificationMessage;
+}
+
+QString TKstCatalog::SymbolError(const QString& ASymbol) const
+{
+    const QString s = KstTrim(ASymbol);
+    if (s.isEmpty())
+        return QString();
+    if (HasClassification()) {
+        TKstItem item;
+        if (!TryFind(s, item) || item.Level != 3)
+            return Format(QStringLiteral("Symbol %s nie jest rodzajem KŚT 2016 - wybierz rodzaj z klasyfikacji."), s);
+        return QString();
+    }
+    static const QRegularExpression kind(QStringLiteral("^[0-9]{3}$"));
+    if (!kind.match(s).hasMatch())
+        return Format(QStringLiteral("Symbol %s nie jest rodzajem KŚT - wpisz rodzaj (3 cyfry)."), s);
+    return QString();
+}
+
+QString TKstCatalog::UnlistedSymbolText(const QString& ASymbol) const
+{
+    const QString s = KstTrim(ASymbol);
+    // Land and dwellings are not depreciated, so the rate list need not name them.
+    if (HasClassification() || s.isEmpty() || !RatesFor(s).isEmpty() || !KstNotDepreciableText(s).isEmpty())
+        return QString();
+    return Format(QStringLiteral("Symbolu %s (ani jego grupy i podgrupy) nie ma w wykazie stawek amortyzacyjnych, a klasyfikacji KŚT "
+                                 "brak - sprawdź symbol."),
+                  s);
+}
+
+namespace {
+
+void KstBuiltInTexts(QString& AItems, QString& ARates)
+{
+    for (const TXmlSchemaFile& f : BuiltInSchemaFiles()) {
+        if (f.Structure == u"KST")
+            AItems = f.Content;
+        else if (f.Structure == u"KST_STAWKI")
+            ARates = f.Content;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<TKstCatalog> TKstCatalog::CreateBuiltIn()
 {
     QString items, rates;
-    for (const TXmlSchemaFile& f : BuiltInSchemaFiles()) {
-        if (f.Structure == u"KST")
-            items = f.Content;
-        else if (f.Structure == u"KST_STAWKI")
-            rates = f.Content;
-    }
+    KstBuiltInTexts(items, rates);
     auto c = std::make_unique<TKstCatalog>();
-    c->Load(items, rates, KstBuiltInSource);
+    // The classification is not shipped yet: the rate list alone still answers the rate checks.
+    if (items.isEmpty() && !rates.isEmpty())
+        c->LoadRates(rates, KstBuiltInSource);
+    else
+        c->Load(items, rates, KstBuiltInSource);
     return c;
 }
 
@@ -123,18 +189,26 @@ std::unique_ptr<TKstCatalog> TKstCatalog::CreateFrom(TXmlSchemaRepository* ARepo
     if (!ARepository)
         return CreateBuiltIn();
     TXmlSchemaFile items, rates;
-    if (!ARepository->FindMain(QStringLiteral("KST"), ADate, items)
-        || !ARepository->FindMain(QStringLiteral("KST_STAWKI"), ADate, rates))
-        return CreateBuiltIn();
+    const bool haveItems = ARepository->FindMain(QStringLiteral("KST"), ADate, items);
+    const bool haveRates = ARepository->FindMain(QStringLiteral("KST_STAWKI"), ADate, rates);
     auto c = std::make_unique<TKstCatalog>();
     try {
-        c->Load(items.Content, rates.Content, items.Code + QStringLiteral(", ") + rates.Code);
+        if (haveItems && haveRates) {
+            c->Load(items.Content, rates.Content, items.Code + QStringLiteral(", ") + rates.Code);
+            return c;
+        }
+        QString builtInItems, builtInRates;
+        KstBuiltInTexts(builtInItems, builtInRates);
+        // A delivered rate list is newer than the program's, and neither has the classification to go with it.
+        if (haveRates && builtInItems.isEmpty()) {
+            c->LoadRates(rates.Content, rates.Code);
+            return c;
+        }
     } catch (const Exception& e) {
         // The user keeps working on the built-in copy; the log says why the delivered one was not taken.
         LogWarning(QStringLiteral("Klasyfikacja KŚT z magazynu schematów odrzucona: ") + e.Message());
-        return CreateBuiltIn();
     }
-    return c;
+    return CreateBuiltIn();
 }
 
 bool TKstCatalog::TryFind(const QString& ASymbol, TKstItem& AItem) const
@@ -160,6 +234,12 @@ QList<TKstItem> TKstCatalog::Kinds() const
 QString TKstCatalog::Describe(const QString& ASymbol) const
 {
     TKstItem item;
+    if (!HasClassification()) {
+        const QList<TKstRate> rates = RatesFor(ASymbol);
+        if (rates.isEmpty())
+            return Format(QStringLiteral("Symbol KŚT %s nie występuje w wykazie stawek amortyzacyjnych."), ASymbol);
+        return Format(QStringLiteral("Symbol KŚT %s - w wykazie stawek: KŚT %s %s."), ASymbol, rates.first().Symbol, rates.first().Name);
+    }
     if (!TryFind(ASymbol, item))
         return Format(QStringLiteral("Symbol KŚT %s nie występuje w klasyfikacji."), ASymbol);
     QStringList parts;

@@ -17,6 +17,10 @@ class TXmlSchemaRepository;
 ARDENO_DECLARE_EXCEPTION(EKstError, Exception);
 
 inline const QString KstNoDataMessage = QStringLiteral("Brak danych klasyfikacji KŚT lub wykazu stawek amortyzacyjnych.");
+// What a register on the rate list alone still does, said once where a symbol is chosen.
+inline const QString KstNoClassificationMessage = QStringLiteral(
+    "Brak danych klasyfikacji KŚT 2016 - symbol sprawdzany jest z wykazem stawek amortyzacyjnych: stawka z wykazu, "
+    "najwyższa stawka wykazu i obniżenie stawki są sprawdzane, symbol wpisuje się ręcznie (3 cyfry), bez listy i opisu rodzajów.");
 
 struct TKstItem {
     QString Symbol;
@@ -42,6 +46,8 @@ public:
 
     // Replaces the whole content; a bad line raises EKstError and leaves what was read before it.
     void Load(const QString& AItemsCsv, const QString& ARatesCsv, const QString& ASource);
+    // The rate list without the classification: symbols are then checked against the list's symbols only.
+    void LoadRates(const QString& ARatesCsv, const QString& ASource);
 
     // Over the copy that comes with the program; a load error propagates.
     static std::unique_ptr<TKstCatalog> CreateBuiltIn();
@@ -51,6 +57,13 @@ public:
     const QList<TKstItem>& Items() const { return FItems; }
     const QList<TKstRate>& Rates() const { return FRates; }
     const QString& Source() const { return FSource; }
+    bool HasClassification() const { return !FItems.isEmpty(); }
+    // KstNoClassificationMessage when the classification is missing, else empty.
+    QString MissingDataText() const;
+    // The first error of a symbol typed on a card, checked as far as the catalog reaches; empty when none.
+    QString SymbolError(const QString& ASymbol) const;
+    // Without the classification: the notice for a symbol the rate list does not cover; empty otherwise.
+    QString UnlistedSymbolText(const QString& ASymbol) const;
 
     bool TryFind(const QString& ASymbol, TKstItem& AItem) const;
     QList<TKstItem> Kinds() const;
@@ -59,6 +72,9 @@ public:
     bool DefaultRate(const QString& ASymbol, TKstRate& ARate) const;
 
 private:
+    void ReadItems(const QString& AItemsCsv);
+    void ReadRates(const QString& ARatesCsv);
+
     QList<TKstItem> FItems;
     QList<TKstRate> FRates;
     QHash<QString, int> FIndex;

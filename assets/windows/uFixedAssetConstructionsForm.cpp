@@ -116,10 +116,16 @@ TfrmFixedAssetConstructions::TfrmFixedAssetConstructions(QWidget* AOwner, TFixed
     QStringList kinds;
     for (const TKstItem& k : FKinds)
         kinds << k.Text();
-    FTransferKst = AddCombo(transfer, QString::fromUtf8("Symbol KŚT:"), kinds, 300);
+    // Without the classification there is no list to pick from: the symbol is typed and checked by the rate list.
+    FTransferKst = FKinds.isEmpty() ? AddSearchCombo(transfer, QString::fromUtf8("Symbol KŚT:"), kinds, 300)
+                                    : AddCombo(transfer, QString::fromUtf8("Symbol KŚT:"), kinds, 300);
     FTransferKst->setMaxVisibleItems(25);
     FTransferKst->setCurrentIndex(-1);
     FTransferButton = AddButton(transfer, QString::fromUtf8("Przenieś na środek trwały"), TAppIcon::aiOk, [this] { Transfer(); });
+    if (const QString notice = FAssets->CatalogNotice(); !notice.isEmpty()) {
+        FKstNotice = AddLabel(Body(), notice, true);
+        FKstNotice->setWordWrap(true);
+    }
 
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [this] { close(); });
     StatusLabel()->setWordWrap(true);
@@ -348,11 +354,19 @@ bool TfrmFixedAssetConstructions::Transfer()
         return false;
     }
     const int kind = FTransferKst->currentIndex();
-    if (kind < 0 || kind >= FKinds.size()) {
+    const QString symbol = kind >= 0 && kind < FKinds.size() ? FKinds[kind].Symbol
+                           : FKinds.isEmpty()                ? FTransferKst->currentText().trimmed().section(u' ', 0, 0)
+                                                             : QString();
+    if (symbol.isEmpty()) {
         SetStatus(QString::fromUtf8("Wybierz symbol KŚT środka trwałego."), true);
         return false;
     }
-    const QString symbol = FKinds[kind].Symbol;
+    if (const TKstCatalog* catalog = FAssets->Catalog()) {
+        if (const QString wrong = catalog->SymbolError(symbol); !wrong.isEmpty()) {
+            SetStatus(wrong, true);
+            return false;
+        }
+    }
     TFixedAsset card;
     TFixedAssetConstructionItem moved;
     if (!AssetWriteDone(*this, [&] {

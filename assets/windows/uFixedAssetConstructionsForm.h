@@ -67,6 +67,8 @@ public:
     TDateEdit* TransferDateEdit() const { return FTransferDate; }
     TNumberEdit* TransferAmountEdit() const { return FTransferAmount; }
     TFilterComboBox* TransferKstCombo() const { return FTransferKst; }
+    // Shown only while the classification data are missing.
+    QLabel* KstNoticeLabel() const { return FKstNotice; }
     QPushButton* TransferButton() const { return FTransferButton; }
     TConstructionAssetEditor& AssetEditor() { return FAssetEditor; }
     TConstructionConfirmFunc& ConfirmFunc() { return FConfirm; }
@@ -100,6 +102,7 @@ private:
     QPushButton* FSaveButton = nullptr;
     QPushButton* FDeleteButton = nullptr;
     QLabel* FSummary = nullptr;
+    QLabel* FKstNotice = nullptr;
     TAppGridSearch* FSearch = nullptr;
     TGridTableView* FItemsView = nullptr;
     TFilterComboBox* FItemKind = nullptr;

@@ -165,6 +165,10 @@ void TfrmFixedAsset::BuildLayout()
         kinds.append(k.Text());
     FKst = AddSearchCombo(record, QString::fromUtf8("Symbol KŚT (rodzaj):"), kinds, 620);
     FKst->setMaxVisibleItems(25);
+    if (const QString notice = FRepository->CatalogNotice(); !notice.isEmpty()) {
+        FKstNotice = AddLabel(record, notice, true);
+        FKstNotice->setWordWrap(true);
+    }
     QStringList intangibles;
     for (TIntangibleKind k : {ikSoftware, ikFilmLicense, ikDevelopment, ikOther})
         intangibles.append(Format(QString::fromUtf8("%s (najkrócej %d mies.)"), IntangibleKindName(k), IntangibleKindMinMonths(k)));

@@ -74,6 +74,8 @@ public:
     const TProjectChoices& Projects() const { return FProjects; }
     QString InfoText() const;
     QLabel* InfoLabel() const { return FInfo; }
+    // Shown only while the classification data are missing.
+    QLabel* KstNoticeLabel() const { return FKstNotice; }
     TDateTime Today() const { return FToday; }
     void SetToday(TDateTime AValue) { FToday = AValue; }
 
@@ -222,6 +224,7 @@ private:
 
     QTabWidget* FTabs = nullptr;
     QLabel* FInfo = nullptr;
+    QLabel* FKstNotice = nullptr;
     QLineEdit* FNumber = nullptr;
     QLineEdit* FName = nullptr;
     TFilterComboBox* FKst = nullptr;

@@ -42,7 +42,7 @@ protected:
         TFixedAsset a = NewFixedAsset(Company, fakTangible, AEntry);
         a.InventoryNumber = QString::fromUtf8(ANumber);
         a.Name = QStringLiteral("Maszyna");
-        a.KstSymbol = QStringLiteral("491");
+        a.KstSymbol = QStringLiteral("580");
         a.InitialValue = BrAmount(AValue);
         a.Rate = Currency::FromInt(20);
         Assets.Save(a);

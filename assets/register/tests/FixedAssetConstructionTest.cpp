@@ -71,7 +71,7 @@ protected:
         TFixedAsset a = NewFixedAsset(Company, fakTangible, ADay);
         a.InventoryNumber = QString::fromUtf8(ANumber);
         a.Name = QStringLiteral(" Hala magazynowa A ");
-        a.KstSymbol = QStringLiteral("491");
+        a.KstSymbol = QStringLiteral("580");
         a.Rate = Currency::FromInt(20);
         return a;
     }

@@ -47,7 +47,7 @@ protected:
         TFixedAsset a = NewFixedAsset(Company, fakTangible, EncodeDate(2025, 3, 15));
         a.InventoryNumber = QString::fromUtf8(ANumber);
         a.Name = QString::fromUtf8(AName);
-        a.KstSymbol = QStringLiteral("491");
+        a.KstSymbol = QStringLiteral("487");
         a.InitialValue = FrAmount(AValue);
         a.Rate = Currency::FromInt(20);
         return a;

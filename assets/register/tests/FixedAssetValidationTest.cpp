@@ -174,6 +174,38 @@ TEST(FixedAssetValidation, CardRulesInOrder)
     EXPECT_FALSE(ValidateFixedAsset(a, &FvCatalog(), FvAmount("500")).IsError());
 }
 
+// Without the classification the rate list still sets the limits of the rate and checks the symbol.
+TEST(FixedAssetValidation, TheRateListAloneChecksSymbolAndRate)
+{
+    const auto catalog = TKstCatalog::CreateBuiltIn();
+    ASSERT_FALSE(catalog->HasClassification());
+    struct Case { const char* Name; const char* Symbol; TDepreciationMethod Method; int Rate; TStatusKind Kind; TFixedAssetField Field; const char* Message; };
+    const Case cases[] = {
+        {"487 at its rate", "487", dmLinear, 30, TStatusKind::skSuccess, fafNone, "Dane poprawne: Środek trwały, wartość 12 000,00 zł, Liniowa 30%."},
+        {"487 above the list", "487", dmLinear, 31, TStatusKind::skError, fafRate,
+         "Stawka 31% jest wyższa niż w wykazie stawek amortyzacyjnych (30%) - wyższą stawkę daje tylko współczynnik podwyższenia."},
+        {"487 lowered", "487", dmLinear, 20, TStatusKind::skWarning, fafRate, "Stawka obniżona względem wykazu (30%) - art. 22i ust. 5."},
+        {"491 under group 4", "491", dmLinear, 20, TStatusKind::skError, fafRate,
+         "Stawka 20% jest wyższa niż w wykazie stawek amortyzacyjnych (10%) - wyższą stawkę daje tylko współczynnik podwyższenia."},
+        {"a subgroup", "48", dmLinear, 30, TStatusKind::skError, fafKst, "Symbol 48 nie jest rodzajem KŚT - wpisz rodzaj (3 cyfry)."},
+        {"no row, linear", "749", dmLinear, 20, TStatusKind::skError, fafRate,
+         "Wykaz stawek nie ma stawki dla symbolu 749 - wybierz stawkę indywidualną albo inny symbol KŚT."},
+        {"no row, not depreciated", "999", dmNone, 0, TStatusKind::skWarning, fafKst,
+         "Symbolu 999 (ani jego grupy i podgrupy) nie ma w wykazie stawek amortyzacyjnych, a klasyfikacji KŚT brak - sprawdź symbol."},
+        {"land", "011", dmNone, 0, TStatusKind::skSuccess, fafNone, "Dane poprawne: Środek trwały, wartość 12 000,00 zł, Bez amortyzacji."},
+    };
+    for (const Case& c : cases) {
+        TFixedAsset a = FvCard();
+        a.KstSymbol = QString::fromLatin1(c.Symbol);
+        a.Method = c.Method;
+        a.Rate = Currency::FromInt(c.Rate);
+        const TFixedAssetValidationResult r = ValidateFixedAsset(a, catalog.get(), Currency());
+        EXPECT_EQ(r.Kind, c.Kind) << c.Name;
+        EXPECT_EQ(r.Field, c.Field) << c.Name;
+        EXPECT_EQ(r.Message, QString::fromUtf8(c.Message)) << c.Name;
+    }
+}
+
 TEST(FixedAssetValidation, IntangiblePeriods)
 {
     struct Case { TIntangibleKind Kind; const char* Rate; const char* Message; };

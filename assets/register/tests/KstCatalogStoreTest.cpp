@@ -35,11 +35,15 @@ const QString KstStoreItems = QStringLiteral("symbol;poziom;nazwa\n7;1;ŚRODKI T
 } // namespace
 
 // The versions delivered to the store, valid on the day, are used; a delivered text that does not load falls
-// back to the built-in copy (which this program does not carry, hence the missing-data message).
+// back to the built-in copy (the program's rate list, without the classification it does not carry).
 TEST_F(KstCatalogStoreTest, DeliveredVersionsOrTheBuiltInCopy)
 {
+    const auto builtIn = [&](TDateTime ADay) {
+        const std::unique_ptr<TKstCatalog> c = TKstCatalog::CreateFrom(Repo.get(), ADay);
+        return !c->HasClassification() && c->Source() == u"wbudowane w program" && c->Rates().size() == 143;
+    };
     AddText(QStringLiteral("kst_2016.csv"), QStringLiteral("KST"), QStringLiteral("KŚT 2016"), KstStoreItems);
-    EXPECT_EQ(MessageOf<EKstError>([&] { TKstCatalog::CreateFrom(Repo.get(), EncodeDate(2026, 4, 1)); }), KstNoDataMessage);
+    EXPECT_TRUE(builtIn(EncodeDate(2026, 4, 1)));
 
     AddText(QStringLiteral("kst_stawki.csv"), QStringLiteral("KST_STAWKI"), QStringLiteral("Wykaz stawek"),
             QStringLiteral("pozycja;stawka;symbol;zakres;nazwa\n07;20;741;C;Samochody osobowe\n"));
@@ -48,9 +52,9 @@ TEST_F(KstCatalogStoreTest, DeliveredVersionsOrTheBuiltInCopy)
     EXPECT_EQ(c->Describe(QStringLiteral("741")),
               u"741 Samochody osobowe (grupa 7: ŚRODKI TRANSPORTU, podgrupa 74: POJAZDY MECHANICZNE)");
     // Before the delivered versions are valid, the built-in copy is asked.
-    EXPECT_EQ(MessageOf<EKstError>([&] { TKstCatalog::CreateFrom(Repo.get(), EncodeDate(2025, 12, 31)); }), KstNoDataMessage);
+    EXPECT_TRUE(builtIn(EncodeDate(2025, 12, 31)));
 
     AddText(QStringLiteral("kst_stawki.csv"), QStringLiteral("KST_STAWKI"), QStringLiteral("Wykaz stawek"),
             QStringLiteral("pozycja;stawka;symbol;zakres;nazwa\n07;0;741;C;Samochody osobowe\n"));
-    EXPECT_EQ(MessageOf<EKstError>([&] { TKstCatalog::CreateFrom(Repo.get(), EncodeDate(2026, 4, 1)); }), KstNoDataMessage);
+    EXPECT_TRUE(builtIn(EncodeDate(2026, 4, 1)));
 }

@@ -184,11 +184,49 @@ TEST(KstCatalog, FullSizeTextLoadsWhole)
     EXPECT_EQ(std::count_if(c.Rates().begin(), c.Rates().end(), [](const TKstRate& r) { return r.WholeSymbol; }), 69);
 }
 
-// The program carries no copy of the classification: the built-in catalog answers the missing-data message.
-TEST(KstCatalog, BuiltInWithoutShippedTextsReportsMissingData)
+// The program carries the rate list but no copy of the classification: the built-in catalog answers from the
+// rate list alone and says what is missing.
+TEST(KstCatalog, BuiltInWithoutTheClassificationAnswersFromTheRateList)
 {
-    EXPECT_EQ(MessageOf<EKstError>([] { TKstCatalog::CreateBuiltIn(); }), KstNoDataMessage);
-    EXPECT_EQ(MessageOf<EKstError>([] { TKstCatalog::CreateFrom(nullptr, 0); }), KstNoDataMessage);
+    for (const auto& c : {TKstCatalog::CreateBuiltIn(), TKstCatalog::CreateFrom(nullptr, 0)}) {
+        ASSERT_TRUE(c);
+        EXPECT_FALSE(c->HasClassification());
+        EXPECT_TRUE(c->Kinds().isEmpty());
+        EXPECT_EQ(c->Rates().size(), 143);
+        EXPECT_EQ(c->MissingDataText(), KstNoClassificationMessage);
+        EXPECT_TRUE(c->MissingDataText().startsWith(QStringLiteral("Brak danych klasyfikacji KŚT")));
+        TKstRate rate;
+        ASSERT_TRUE(c->DefaultRate(QStringLiteral("487"), rate));
+        EXPECT_EQ(rate.Rate, Currency::FromInt(30));
+        EXPECT_EQ(rate.Name, QStringLiteral("Zespoły komputerowe"));
+        EXPECT_EQ(c->Describe(QStringLiteral("487")), QStringLiteral("Symbol KŚT 487 - w wykazie stawek: KŚT 487 Zespoły komputerowe."));
+        EXPECT_EQ(c->Describe(QStringLiteral("999")), QStringLiteral("Symbol KŚT 999 nie występuje w wykazie stawek amortyzacyjnych."));
+    }
+    const auto c = TKstCatalog::CreateBuiltIn();
+    struct Case { const char* Symbol; const char* Error; bool Unlisted; };
+    const Case cases[] = {
+        {"487", "", false},
+        {"491", "", false},   // under the row of group 4
+        {"011", "", false},   // land needs no rate
+        {"999", "", true},
+        {"48", "Symbol 48 nie jest rodzajem KŚT - wpisz rodzaj (3 cyfry).", false},
+        {"4871", "Symbol 4871 nie jest rodzajem KŚT - wpisz rodzaj (3 cyfry).", false},
+        {"48a", "Symbol 48a nie jest rodzajem KŚT - wpisz rodzaj (3 cyfry).", false},
+    };
+    for (const Case& k : cases) {
+        const QString symbol = QString::fromLatin1(k.Symbol);
+        EXPECT_EQ(c->SymbolError(symbol), QString::fromUtf8(k.Error)) << k.Symbol;
+        EXPECT_EQ(!c->UnlistedSymbolText(symbol).isEmpty(), k.Unlisted) << k.Symbol;
+    }
+    // With the classification the symbol is a kind of it, and the rate list does not decide.
+    const TKstCatalog full = KstSample();
+    EXPECT_EQ(full.SymbolError(QStringLiteral("74")), QStringLiteral("Symbol 74 nie jest rodzajem KŚT 2016 - wybierz rodzaj z klasyfikacji."));
+    EXPECT_TRUE(full.SymbolError(QStringLiteral("741")).isEmpty());
+    EXPECT_TRUE(full.UnlistedSymbolText(QStringLiteral("999")).isEmpty());
+    EXPECT_TRUE(full.MissingDataText().isEmpty());
+
+    TKstCatalog empty;
+    EXPECT_EQ(MessageOf<EKstError>([&] { empty.LoadRates(KstRatesHeader, QString()); }), KstNoDataMessage);
 }
 
 // The rate list comes with the program; one line of classification is enough to load it.

@@ -72,7 +72,7 @@ struct TWriteOffsBase {
         TFixedAsset a = NewFixedAsset(CompanyId, fakTangible, AEntry);
         a.InventoryNumber = QString::fromUtf8(ANumber);
         a.Name = QString::fromUtf8(AName);
-        a.KstSymbol = QStringLiteral("491");
+        a.KstSymbol = QStringLiteral("580");
         a.InitialValue = Currency::FromInt(12000);
         a.Rate = Currency::FromInt(20);
         Repo.Save(a);

@@ -1,6 +1,9 @@
 // The window of assets under construction over the real investment store and register.
 
 #include "assets/windows/uFixedAssetConstructionsForm.h"
+#include "assets/register/uKstCatalog.h"
+
+#include <QLabel>
 
 #include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
@@ -38,13 +41,16 @@ struct TBuildBase {
     TFixedAssetConstructionRepository Store{&Repo};
     std::vector<TFixedAsset> Opened;
 
-    TBuildBase()
+    // AWithTexts false: the store holds neither table and the program's own rate list is used.
+    explicit TBuildBase(bool AWithTexts = true)
     {
         SetSessionUser(User);
         Schemas.CreateSchema();
-        AddText(QStringLiteral("KST"), QString::fromUtf8("symbol;poziom;nazwa\n0;1;GRUNTY\n01;2;GRUNTY ROLNE\n010;3;Grunty orne\n"
+        if (AWithTexts)
+            AddText(QStringLiteral("KST"), QString::fromUtf8("symbol;poziom;nazwa\n0;1;GRUNTY\n01;2;GRUNTY ROLNE\n010;3;Grunty orne\n"
                                                        "4;1;MASZYNY\n49;2;POZOSTAŁE MASZYNY\n491;3;Zespoły komputerowe\n"));
-        AddText(QStringLiteral("KST_STAWKI"), QString::fromUtf8("pozycja;stawka;symbol;zakres;nazwa\n01;20;491;C;Zespoły komputerowe\n"));
+        if (AWithTexts)
+            AddText(QStringLiteral("KST_STAWKI"), QString::fromUtf8("pozycja;stawka;symbol;zakres;nazwa\n01;20;491;C;Zespoły komputerowe\n"));
         Repo.SetSchemas(&Schemas);
         Store.CreateSchema();
     }
@@ -83,6 +89,11 @@ struct TBuildBase {
 };
 
 class FixedAssetConstructionsFormTest : public ::testing::Test, protected TBuildBase {};
+
+class FixedAssetConstructionsShippedRatesTest : public ::testing::Test, protected TBuildBase {
+protected:
+    FixedAssetConstructionsShippedRatesTest() : TBuildBase(false) {}
+};
 
 QString BuildCell(TGridTableView* AView, int ARow, int AColumn)
 {
@@ -335,4 +346,30 @@ TEST_F(FixedAssetConstructionsFormTest, AnInvestmentAndAnOutlayTypedByKeys)
     EXPECT_EQ(items[0].Amount, Currency::FromString(QStringLiteral("2500.50")));
     EXPECT_EQ(items[0].Document, QStringLiteral("FZ/14/2025"));
     EXPECT_EQ(BuildCell(w->ListView(), 0, 7), QStringLiteral("2 500,50"));
+}
+
+// Without the classification the symbol of the new card is typed, checked by the rate list, and its rate
+// comes from the list; the window says once what is missing.
+TEST_F(FixedAssetConstructionsShippedRatesTest, ATypedSymbolIsCheckedByTheRateList)
+{
+    StoredHall();
+    auto w = Window();
+    ASSERT_TRUE(w->KstNoticeLabel());
+    EXPECT_EQ(w->KstNoticeLabel()->text(), KstNoClassificationMessage);
+    int notices = 0;
+    for (const QLabel* label : w->findChildren<QLabel*>())
+        notices += label->text().contains(QStringLiteral("Brak danych klasyfikacji KŚT")) ? 1 : 0;
+    EXPECT_EQ(notices, 1);
+
+    w->TransferDateEdit()->SetDate(QDate(2025, 3, 31));
+    w->TransferKstCombo()->setEditText(QStringLiteral("48"));
+    EXPECT_FALSE(w->Transfer());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Symbol 48 nie jest rodzajem KŚT - wpisz rodzaj (3 cyfry)."));
+    EXPECT_TRUE(Opened.empty());
+
+    w->TransferKstCombo()->setEditText(QStringLiteral("487"));
+    ASSERT_TRUE(w->Transfer()) << w->StatusText().toStdString();
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0].KstSymbol, QStringLiteral("487"));
+    EXPECT_EQ(Opened[0].Rate, Currency::FromInt(30));
 }

@@ -65,7 +65,7 @@ struct TDisposalBase {
         TFixedAsset a = NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 10));
         a.InventoryNumber = ANumber;
         a.Name = QStringLiteral("Laptop");
-        a.KstSymbol = QStringLiteral("491");
+        a.KstSymbol = QStringLiteral("580");
         a.InitialValue = Currency::FromInt(12000);
         a.Rate = Currency::FromInt(20);
         a.InputVat = AInputVat;
@@ -131,7 +131,7 @@ TEST_F(FixedAssetDisposalFormTest, OpeningValues)
         TFixedAsset a = StoredLaptop(QStringLiteral("ST/2025/001"), c.InputVat);
         auto w = Window(a, false);
         EXPECT_EQ(w->TitleText(), QStringLiteral("Zbycie / wycofanie"));
-        EXPECT_EQ(w->SubtitleText(), QStringLiteral("ST/2025/001 Laptop (491)"));
+        EXPECT_EQ(w->SubtitleText(), QStringLiteral("ST/2025/001 Laptop (580)"));
         EXPECT_EQ(w->ChargeVatCheck()->isChecked(), c.Charged);
         EXPECT_EQ(w->SelectedKind(), dkSale);
         EXPECT_EQ(w->DateEdit()->Date(), QDate(2025, 6, 15));
@@ -171,7 +171,7 @@ TEST_F(FixedAssetDisposalFormTest, ALiquidatedCardOpensAsASaleThatReplacesIt)
     w->ValueEdit()->SetValue(800);
     w->DocumentEdit()->setText(QStringLiteral("FV/12/05/2025"));
     ASSERT_TRUE(w->SaveDisposal()) << w->StatusText().toStdString();
-    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano: sprzedaż ST/2025/001 Laptop (491) z 20.05.2025."));
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano: sprzedaż ST/2025/001 Laptop (580) z 20.05.2025."));
     EXPECT_FALSE(w->StatusIsError());
     const TFixedAsset stored = Reread(a);
     EXPECT_EQ(stored.DisposalKind, dkSale);
@@ -281,7 +281,7 @@ TEST_F(FixedAssetDisposalFormTest, TheInformationLine)
     TFixedAsset m = NewFixedAsset(CompanyId, fakTangible, EncodeDate(2023, 3, 10));
     m.InventoryNumber = QStringLiteral("ST/2023/004");
     m.Name = QStringLiteral("Tokarka");
-    m.KstSymbol = QStringLiteral("491");
+    m.KstSymbol = QStringLiteral("580");
     m.InitialValue = Currency::FromInt(100000);
     m.Rate = Currency::FromInt(10);
     m.InputVat = Currency::FromInt(23000);
@@ -310,14 +310,14 @@ TEST_F(FixedAssetDisposalFormTest, ADonationIsRecordedWithItsInternalDocument)
     w->DocumentEdit()->setText(WewLaptop);
     ASSERT_TRUE(w->SaveDisposal()) << w->StatusText().toStdString();
     EXPECT_EQ(w->StatusText(),
-              QString::fromUtf8("Zapisano: darowizna, nieodpłatne przekazanie ST/2025/001 Laptop (491) z 10.06.2025. Dowód WEW/ST/2025/001 "
+              QString::fromUtf8("Zapisano: darowizna, nieodpłatne przekazanie ST/2025/001 Laptop (580) z 10.06.2025. Dowód WEW/ST/2025/001 "
                                 "ujęty w ewidencji sprzedaży VAT za 06.2025."));
     EXPECT_FALSE(w->ResultIsError());
     TVatRegisterEntry entry;
     ASSERT_TRUE(Vat.FindSalesByNumber(CompanyId, WewLaptop, entry));
     EXPECT_EQ(entry.Amounts.GetValue(TJpkField::jf19), Currency::FromInt(5000));
     EXPECT_EQ(entry.Amounts.GetValue(TJpkField::jf20), Currency::FromInt(1150));
-    EXPECT_EQ(entry.Notes, QString::fromUtf8("Darowizna, nieodpłatne przekazanie ST/2025/001 Laptop (491): wartość rynkowa 5 000,00 zł, "
+    EXPECT_EQ(entry.Notes, QString::fromUtf8("Darowizna, nieodpłatne przekazanie ST/2025/001 Laptop (580): wartość rynkowa 5 000,00 zł, "
                                              "VAT 23% 1 150,00 zł."));
     const TFixedAsset stored = Reread(a);
     EXPECT_EQ(stored.DisposalVatEntryId, entry.Id);
@@ -389,7 +389,7 @@ TEST_F(FixedAssetDisposalFormTest, AClosedVatMonthKeepsTheCardSavedAndTheWindowO
     card = other;
     ASSERT_TRUE(TfrmFixedAssetDisposal::Execute(&Repo, card, Company(), &Vat, nullptr, text, isError));
     EXPECT_TRUE(isError);
-    EXPECT_EQ(text, QString::fromUtf8("Zapisano: darowizna, nieodpłatne przekazanie ST/2025/002 Laptop (491) z 10.06.2025. Nie ujęto VAT: ")
+    EXPECT_EQ(text, QString::fromUtf8("Zapisano: darowizna, nieodpłatne przekazanie ST/2025/002 Laptop (580) z 10.06.2025. Nie ujęto VAT: ")
                         + TVatRegisterRepository::LockedMessage(TVatPeriodLock::vplAccepted, 2025, 6));
     EXPECT_EQ(card.DisposalKind, dkDonation);
     EXPECT_EQ(card.DisposalVatEntryId, 0);
@@ -453,7 +453,7 @@ TEST_F(FixedAssetDisposalFormTest, ASaleCreatesItsInvoice)
     w->DateEdit()->SetDate(QDate(2025, 6, 12));
     w->ValueEdit()->SetValue(3000);
     ASSERT_TRUE(w->SaveDisposal()) << w->StatusText().toStdString();
-    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano: sprzedaż ST/2025/001 Laptop (491) z 12.06.2025. Zapisano fakturę roboczą - wystaw ją "
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano: sprzedaż ST/2025/001 Laptop (580) z 12.06.2025. Zapisano fakturę roboczą - wystaw ją "
                                                  "w module faktur."));
     EXPECT_FALSE(w->ResultIsError());
     EXPECT_EQ(sold.Net, Currency::FromInt(3000));

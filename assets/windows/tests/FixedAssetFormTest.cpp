@@ -54,8 +54,9 @@ struct TCardBase {
     TXmlSchemaRepository Schemas{&Db.Connection()};
     TFixedAssetRepository Repo{&Db.Connection(), CompanyData};
 
-    // AWithClassification false: only the rate list is installed, as the program ships it.
-    explicit TCardBase(bool AWithClassification = true)
+    // AWithClassification false: only the rate list is installed, as the program ships it; AWithRates false
+    // too: the store holds neither and the program's own copy is used.
+    explicit TCardBase(bool AWithClassification = true, bool AWithRates = true)
     {
         SetSessionUser(User);
         Schemas.CreateSchema();
@@ -64,8 +65,9 @@ struct TCardBase {
                                                            "1;1;BUDYNKI I LOKALE\n11;2;BUDYNKI MIESZKALNE\n110;3;Budynki mieszkalne\n"
                                                            "4;1;MASZYNY\n49;2;POZOSTAŁE MASZYNY\n491;3;Zespoły komputerowe\n"
                                                            "7;1;ŚRODKI TRANSPORTU\n74;2;POJAZDY MECHANICZNE\n741;3;Samochody osobowe\n"));
-        AddText(QStringLiteral("KST_STAWKI"), QString::fromUtf8("pozycja;stawka;symbol;zakres;nazwa\n01;20;491;C;Zespoły komputerowe\n"
-                                                                  "02;30;491;W;Komputery przenośne\n07;20;741;C;Samochody osobowe\n"));
+        if (AWithRates)
+            AddText(QStringLiteral("KST_STAWKI"), QString::fromUtf8("pozycja;stawka;symbol;zakres;nazwa\n01;20;491;C;Zespoły komputerowe\n"
+                                                                      "02;30;491;W;Komputery przenośne\n07;20;741;C;Samochody osobowe\n"));
         Repo.SetSchemas(&Schemas);
         Repo.SetToday(EncodeDate(2025, 3, 14));
     }
@@ -115,6 +117,11 @@ class FixedAssetFormTest : public ::testing::Test, protected TCardBase {};
 class FixedAssetNoClassificationTest : public ::testing::Test, protected TCardBase {
 protected:
     FixedAssetNoClassificationTest() : TCardBase(false) {}
+};
+
+class FixedAssetShippedRatesTest : public ::testing::Test, protected TCardBase {
+protected:
+    FixedAssetShippedRatesTest() : TCardBase(false, false) {}
 };
 
 int KstIndex(TfrmFixedAsset* AForm, const QString& APrefix)
@@ -815,4 +822,39 @@ TEST_F(FixedAssetFormTest, TheCardsTabsAndFieldsHaveAltLetters)
               QStringList());
     EXPECT_EQ(AcceleratorFaults(card.get()), QStringList());
     card->close();
+}
+
+// The program's own rate list without the classification: the typed symbol takes its rate from the list,
+// a higher rate is refused, and the card says once what is missing.
+TEST_F(FixedAssetShippedRatesTest, TheRateListProposesAndLimitsTheRateOfATypedSymbol)
+{
+    auto w = Card(NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 14)));
+    ASSERT_TRUE(w->KstNoticeLabel());
+    EXPECT_EQ(w->KstNoticeLabel()->text(), KstNoClassificationMessage);
+    int notices = 0;
+    for (const QLabel* label : w->findChildren<QLabel*>())
+        notices += label->text().contains(QStringLiteral("Brak danych klasyfikacji KŚT")) ? 1 : 0;
+    EXPECT_EQ(notices, 1);
+
+    w->NumberEdit()->setText(QStringLiteral("ST/2025/010"));
+    w->NameEdit()->setText(QStringLiteral("Serwer"));
+    w->ValueEdit()->setText(QStringLiteral("12000"));
+    w->KstCombo()->setEditText(QStringLiteral("487"));
+    EXPECT_EQ(w->RateEdit()->AsCurrency(), Currency::FromInt(30));
+    EXPECT_TRUE(w->InfoText().contains(QStringLiteral("Stawka z wykazu: 30% - poz. 04, KŚT 487: Zespoły komputerowe.")))
+        << w->InfoText().toStdString();
+    w->RateEdit()->setText(QStringLiteral("31"));
+    EXPECT_FALSE(w->SaveAsset());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Stawka 31% jest wyższa niż w wykazie stawek amortyzacyjnych (30%) - wyższą stawkę daje "
+                                                 "tylko współczynnik podwyższenia."));
+    EXPECT_EQ(Count(QStringLiteral("srodek_trwaly")), 0);
+
+    w->KstCombo()->setEditText(QStringLiteral("48"));
+    EXPECT_FALSE(w->SaveAsset());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Symbol 48 nie jest rodzajem KŚT - wpisz rodzaj (3 cyfry)."));
+
+    w->KstCombo()->setEditText(QStringLiteral("487"));
+    EXPECT_EQ(w->RateEdit()->AsCurrency(), Currency::FromInt(30));
+    ASSERT_TRUE(w->SaveAsset()) << w->StatusText().toStdString();
+    EXPECT_EQ(w->Asset().Rate, Currency::FromInt(30));
 }

@@ -70,7 +70,7 @@ struct TListBase {
         TFixedAsset a = NewFixedAsset(CompanyId, AKind, EncodeDate(2025, 3, 15));
         a.InventoryNumber = ANumber;
         a.Name = QStringLiteral("Laptop ") + ANumber;
-        a.KstSymbol = AKind == fakTangible ? QStringLiteral("491") : QString();
+        a.KstSymbol = AKind == fakTangible ? QStringLiteral("580") : QString();
         a.InitialValue = Currency::FromInt(12000);
         a.Rate = Currency::FromInt(20);
         return a;
@@ -162,7 +162,7 @@ TEST_F(FixedAssetsFormTest, ARowShowsTheDepreciationOfTheWorkingDay)
     ASSERT_EQ(GridRowCount(w->View()), 2);
     EXPECT_EQ(FaCell(w.get(), 0, flcId).toInt(), laptop.Id);
     EXPECT_EQ(FaCell(w.get(), 0, flcNumber), QStringLiteral("ST/1"));
-    EXPECT_EQ(FaCell(w.get(), 0, flcKst), QStringLiteral("491"));
+    EXPECT_EQ(FaCell(w.get(), 0, flcKst), QStringLiteral("580"));
     EXPECT_EQ(FaCell(w.get(), 0, flcMethod), laptop.MethodText());
     EXPECT_EQ(FaCell(w.get(), 0, flcInitial), QStringLiteral("12000.00"));
     EXPECT_EQ(FaCell(w.get(), 0, flcAccumulated), QStringLiteral("200.00"));
@@ -250,7 +250,7 @@ TEST_F(FixedAssetsFormTest, AddingAndEditingReloadAndKeepTheCard)
         askedNumber = AAsset.InventoryNumber;
         EXPECT_EQ(AAsset.UseDate, Today);
         AAsset.Name = QStringLiteral("Drukarka");
-        AAsset.KstSymbol = QStringLiteral("491");
+        AAsset.KstSymbol = QStringLiteral("580");
         AAsset.InitialValue = Currency::FromInt(5000);
         AAsset.Rate = Currency::FromInt(20);
         return !Repo.Save(AAsset).IsError();

@@ -44,7 +44,7 @@ TFixedAsset StoredLaptop(TKrBooksContext& AContext, qint32 ACompanyId)
     TFixedAsset laptop = NewFixedAsset(ACompanyId, fakTangible, EncodeDate(2025, 3, 15));
     laptop.InventoryNumber = QStringLiteral("ST/2025/001");
     laptop.Name = QStringLiteral("Laptop");
-    laptop.KstSymbol = QStringLiteral("491");
+    laptop.KstSymbol = QStringLiteral("580");
     laptop.InitialValue = Currency::FromInt(12000);
     laptop.Rate = Currency::FromInt(20);
     AContext.FixedAssets().Save(laptop);

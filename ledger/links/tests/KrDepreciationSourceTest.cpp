@@ -72,7 +72,7 @@ protected:
         TFixedAsset a = NewFixedAsset(Firm.Id, AKind, AEntry);
         a.InventoryNumber = QString::fromUtf8(ANumber);
         a.Name = QStringLiteral("Laptop");
-        a.KstSymbol = QStringLiteral("491");
+        a.KstSymbol = QStringLiteral("580");
         a.InitialValue = Currency::FromInt(12000);
         a.Rate = Currency::FromInt(20);
         Assets.Save(a);
@@ -214,7 +214,7 @@ TEST_F(KrDepreciationSourceTest, MonthsOfTheRangeFromTheBookOrTheTaxPlan)
     TFixedAsset building = NewFixedAsset(Firm.Id, fakTangible, KdDate(2025, 5, 31));
     building.InventoryNumber = QStringLiteral("ST/2025/002");
     building.Name = QStringLiteral("Hala");
-    building.KstSymbol = QStringLiteral("491");
+    building.KstSymbol = QStringLiteral("580");
     building.Rate = Currency::FromInt(20);
     constructions.TransferToAsset(hall.Id, KdDate(2025, 5, 31), Currency(), building, QStringLiteral("jan"));
     const TKrSourceDocuments may = Documents(kdpBook, KdDate(2025, 5, 1), KdDate(2025, 5, 31));

@@ -236,7 +236,7 @@ TEST_F(KrLinkCitTest, DepreciationItemsOfCardsWithAnAmountInTheRange)
         TFixedAsset a = NewFixedAsset(Firm.Id, fakTangible, AEntry);
         a.InventoryNumber = QString::fromLatin1(ANumber);
         a.Name = QStringLiteral(" Laptop ");
-        a.KstSymbol = QStringLiteral("491");
+        a.KstSymbol = QStringLiteral("580");
         a.InitialValue = Currency::FromInt(12000);
         a.Rate = Currency::FromInt(20); // 200,00 a month from the month after the entry
         if (!ADepreciated)

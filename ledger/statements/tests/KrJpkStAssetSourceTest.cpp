@@ -21,7 +21,7 @@ TFixedAssetPeriodValues SrcCard()
     a.Id = 7;
     a.InventoryNumber = QStringLiteral("ST/7");
     a.Name = QStringLiteral("Tokarka");
-    a.KstSymbol = QStringLiteral("491");
+    a.KstSymbol = QStringLiteral("580");
     a.AcquisitionDate = EncodeDate(2025, 2, 1);
     a.UseDate = EncodeDate(2025, 2, 3);
     a.Source = asPurchase;
@@ -76,7 +76,7 @@ TEST(KrJpkStAssetSourceTest, ACardBecomesTheRowOfTheYear)
              EXPECT_EQ(R.Frequency, QStringLiteral("M"));
              EXPECT_EQ(R.AcquisitionKind, QStringLiteral("S"));
              EXPECT_EQ(R.EntryDocument, QStringLiteral("OT ST/7"));
-             EXPECT_EQ(R.KstSymbol, QStringLiteral("491"));
+             EXPECT_EQ(R.KstSymbol, QStringLiteral("580"));
          }},
         {"de minimis whole",
          [](TFixedAssetPeriodValues& P) {
@@ -221,7 +221,7 @@ protected:
         TFixedAsset a = NewFixedAsset(Company, fakTangible, AEntry);
         a.InventoryNumber = QString::fromUtf8(ANumber);
         a.Name = QStringLiteral("Maszyna");
-        a.KstSymbol = QStringLiteral("491");
+        a.KstSymbol = QStringLiteral("580");
         a.InitialValue = SrcAmount(AValue);
         a.Rate = Currency::FromInt(20);
         Register.Save(a);
