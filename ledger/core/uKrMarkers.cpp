@@ -87,84 +87,15 @@ QString KrMarkerKey(const QString& ACode)
     return r;
 }
 
-// Rows whose full statement path we hold; the other rows get the levels their code gives.
-struct TKrKnownPath {
+// The statement position of every code, as the official JPK_KR_PD schema documents it.
+struct TKrSchemaPath {
     TKrMarkerDictionary Dictionary;
     const char* Code;
     const char* Path;
 };
-const TKrKnownPath KrKnownPaths[] = {
-    {kmdOther, "BAAI1_W", "AKTYWA | Aktywa trwałe | Wartości niematerialne i prawne | Koszty zakończonych prac rozwojowych"},
-    {kmdOther, "BAAI1_A",
-     "AKTYWA | Aktywa trwałe | Wartości niematerialne i prawne | Koszty zakończonych prac rozwojowych | Odpisy "
-     "aktualizujące wartość kosztów zakończonych prac rozwojowych"},
-    {kmdOther, "BAAI1_U",
-     "AKTYWA | Aktywa trwałe | Wartości niematerialne i prawne | Koszty zakończonych prac rozwojowych | Umorzenie "
-     "zakończonych prac rozwojowych"},
-    {kmdOther, "BABI1_O", "AKTYWA | Aktywa obrotowe | Zapasy | Materiały | Odchylenia od cen ewidencyjnych materiałów"},
-    {kmdOther, "BABIII1c1_SPKR",
-     "AKTYWA | Aktywa obrotowe | Inwestycje krótkoterminowe | Krótkoterminowe aktywa finansowe | Środki pieniężne i "
-     "inne aktywa pieniężne | Środki pieniężne w kasie i na rachunkach"},
-    {kmdOther, "BPAII_INN", "PASYWA | Kapitał (fundusz) własny | Kapitał (fundusz) zapasowy | Z innych źródeł"},
-    {kmdOther, "RPBVI_E", "WYNIKOWE | Koszty działalności operacyjnej | Ubezpieczenia społeczne i inne świadczenia | Emerytalne"},
-    {kmdOther, "RPGV_RKJV_RK", "WYNIKOWE | Przychody finansowe | Inne | Przychody z tytułu dodatnich różnic kursowych"},
-    {kmdOther, "RPJ_RKM_B", "WYNIKOWE | Podatek dochodowy | Bieżący"},
-    {kmdOther, "RPK_RKN", "WYNIKOWE | Pozostałe obowiązkowe zmniejszenia zysku (zwiększenia straty)"},
-    {kmdNonProfit, "R6AI_SZ",
-     "WYNIKOWE | Przychody z działalności statutowej | Przychody z nieodpłatnej działalności pożytku publicznego | "
-     "Spadki, zapisy"},
-    {kmdIncomeTax, "PD2", "Przychody niepodlegające opodatkowaniu w roku bieżącym"},
-    {kmdIncomeTax, "PD2_PB", "POZABILANSOWE | Przychody niepodlegające opodatkowaniu w roku bieżącym"},
+const TKrSchemaPath KrSchemaPaths[] = {
+#include "KrMarkerPaths.inc"
 };
-
-// The second level of a revenue row of the profit and loss group, told by the code's prefix.
-QString KrRevenueLevel(TKrMarkerDictionary ADictionary, const QString& ACode)
-{
-    if (ADictionary == kmdOther) {
-        if (ACode.startsWith(u"RPA"))
-            return QStringLiteral("Przychody netto ze sprzedaży i zrównane z nimi");
-        if (ACode.startsWith(u"RPD"))
-            return QStringLiteral("Pozostałe przychody operacyjne");
-        if (ACode.startsWith(u"RPG"))
-            return QStringLiteral("Przychody finansowe");
-        return {};
-    }
-    if (ACode.startsWith(u"R6AI"))
-        return QStringLiteral("Przychody z działalności statutowej");
-    if (ACode == u"R6DI")
-        return QStringLiteral("Przychody z działalności gospodarczej");
-    if (ACode == u"R6I" || ACode == u"R6II" || ACode == u"R6III" || ACode == u"R6IV")
-        return QStringLiteral("Pozostałe przychody operacyjne");
-    if (ACode.startsWith(u"R6K"))
-        return QStringLiteral("Przychody finansowe");
-    return {};
-}
-
-// The path of a row we hold no caption for: its group, the revenue level where there is one, and the code.
-QString KrRulePath(TKrMarkerDictionary ADictionary, const QString& ACode)
-{
-    if (ACode == u"INNE" && ADictionary != kmdIncomeTax)
-        return QStringLiteral("Inne, niewskazane w słowniku");
-    QStringList levels;
-    if (ADictionary == kmdIncomeTax) {
-        if (ACode.endsWith(u"_PB") || ACode.contains(u"_PB_"))
-            levels << QStringLiteral("POZABILANSOWE");
-    } else {
-        const bool nonProfit = ADictionary == kmdNonProfit;
-        if (ACode.startsWith(nonProfit ? u"B6A" : u"BA"))
-            levels << QStringLiteral("AKTYWA");
-        else if (ACode.startsWith(nonProfit ? u"B6P" : u"BP"))
-            levels << QStringLiteral("PASYWA");
-        else {
-            levels << QStringLiteral("WYNIKOWE");
-            const QString revenue = KrRevenueLevel(ADictionary, ACode);
-            if (!revenue.isEmpty())
-                levels << revenue;
-        }
-    }
-    levels << ACode;
-    return levels.join(QStringLiteral(" | "));
-}
 
 struct TKrMarkerTables {
     QStringList Codes[3];
@@ -184,10 +115,11 @@ struct TKrMarkerTables {
             const auto dictionary = static_cast<TKrMarkerDictionary>(i);
             for (const QString& c : Codes[i]) {
                 Index[i].insert(KrMarkerKey(c), static_cast<int>(Markers[i].size()));
-                Markers[i].append(TKrMarker{dictionary, c, KrRulePath(dictionary, c)});
+                // Every code has its row in the schema; the code itself stands in only if one went missing.
+                Markers[i].append(TKrMarker{dictionary, c, c});
             }
         }
-        for (const TKrKnownPath& k : KrKnownPaths) {
+        for (const TKrSchemaPath& k : KrSchemaPaths) {
             const int i = static_cast<int>(k.Dictionary);
             const auto at = Index[i].constFind(KrMarkerKey(QString::fromLatin1(k.Code)));
             if (at != Index[i].constEnd())

@@ -78,6 +78,75 @@ TEST(KrMarkers, ListsCarryPathsByGroupAndFindIgnoresCase)
     }
 }
 
+// Every marker of the three dictionaries carries the caption of its statement position, under the group its
+// code belongs to, and the revenue rows are exactly those whose second level names revenue.
+TEST(KrMarkers, EveryMarkerShowsItsPositionsCaption)
+{
+    for (TKrMarkerDictionary d : {kmdOther, kmdNonProfit, kmdIncomeTax}) {
+        int captioned = 0;
+        for (const TKrMarker& m : MarkerDictionary(d)) {
+            const std::string code = m.Code.toStdString();
+            const QString caption = m.Caption();
+            EXPECT_FALSE(caption.isEmpty()) << code;
+            EXPECT_NE(caption, m.Code) << code;
+            EXPECT_FALSE(m.PathText().isEmpty()) << code;
+            for (const QString& part : m.PathParts())
+                EXPECT_FALSE(part.isEmpty()) << code;
+            EXPECT_EQ(MarkerDisplayText(d, m.Code), caption) << code;
+            captioned += caption.isEmpty() || caption == m.Code ? 0 : 1;
+            if (d == kmdIncomeTax) {
+                const bool offBalance = m.Code.endsWith(u"_PB") || m.Code.contains(u"_PB_");
+                EXPECT_EQ(MarkerGroup(m), offBalance ? kmgOffBalance : kmgTaxItem) << code;
+                continue;
+            }
+            const QString assets = d == kmdNonProfit ? QStringLiteral("B6A") : QStringLiteral("BA");
+            const QString liabilities = d == kmdNonProfit ? QStringLiteral("B6P") : QStringLiteral("BP");
+            const TKrMarkerGroup group = m.Code == u"INNE"              ? kmgOther
+                                         : m.Code.startsWith(assets)      ? kmgAssets
+                                         : m.Code.startsWith(liabilities) ? kmgLiabilities
+                                                                          : kmgResult;
+            EXPECT_EQ(MarkerGroup(m), group) << code;
+        }
+        EXPECT_EQ(captioned, MarkerDictionary(d).size());
+    }
+
+    const auto revenueCodes = [](TKrMarkerDictionary ADictionary) {
+        QStringList r;
+        for (const TKrMarker& m : MarkerDictionary(ADictionary)) {
+            TKrAccountKind kind = kakAsset;
+            if (MarkerAccountKind(m, kind) && kind == kakRevenue)
+                r << m.Code;
+        }
+        return r.join(u' ');
+    };
+    EXPECT_EQ(revenueCodes(kmdOther),
+              QStringLiteral("RPAI_RKAI_POW RPAI_RKAI_POZ RPAII RPAIII RPAIV_RKAII_POW RPAIV_RKAII_POZ RPDI_RKGI_POW RPDI_RKGI_POZ "
+                             "RPDII_RKGII RPDIII_RKGIII RPDIV_RKGIV RPDIV_RKGIV_ZCP RPDIV_RKGIV_WF RPDIV_RKGIV_P RPGIa_RKJIa_POW_k "
+                             "RPGIa_RKJIa_POW_p RPGIb_RKJIb_POZ_k RPGIb_RKJIb_POZ_p RPGII_RKJII_POW RPGII_RKJII_POZ RPGIII_RKJIII_POW "
+                             "RPGIII_RKJIII_POZ RPGIV_RKJIV RPGV_RKJV_RK RPGV_RKJV_POZ"));
+    EXPECT_EQ(revenueCodes(kmdNonProfit),
+              QStringLiteral("R6AI_darowizny_PRYW R6AI_darowizny_PUBL R6AI_dotacje R6AI_subwencje R6AI_ofiarnosc R6AI_poddoch R6AI_SZ "
+                             "R6AI_inne_PRYW R6AI_inne_PUBL R6AII_sprzedaz R6AII_inne R6AIII_skladki R6AIII_inne R6DI R6I R6II R6III "
+                             "R6IV R6KI R6KII R6KIII R6KIV R6KVI_RK R6KVI_POZ"));
+
+    // The telling rows, path for path.
+    struct Row { TKrMarkerDictionary Dictionary; const char* Code; const char* Path; };
+    const Row rows[] = {
+        {kmdOther, "BAAI1_U", "AKTYWA | Aktywa trwałe | Wartości niematerialne i prawne | Koszty zakończonych prac rozwojowych | "
+                              "Umorzenie zakończonych prac rozwojowych"},
+        {kmdOther, "BABI1_O", "AKTYWA | Aktywa obrotowe | Zapasy | Materiały | Odchylenia od cen ewidencyjnych materiałów"},
+        {kmdOther, "BPAII_INN", "PASYWA | Kapitał (fundusz) własny | Kapitał (fundusz) zapasowy | Z innych źródeł"},
+        {kmdOther, "RPBVI_E", "WYNIKOWE | Koszty działalności operacyjnej | Ubezpieczenia społeczne i inne świadczenia | Emerytalne"},
+        {kmdOther, "RPGV_RKJV_RK", "WYNIKOWE | Przychody finansowe | Inne | Przychody z tytułu dodatnich różnic kursowych"},
+        {kmdOther, "RPJ_RKM_B", "WYNIKOWE | Podatek dochodowy | Bieżący"},
+        {kmdNonProfit, "R6AI_SZ", "WYNIKOWE | Przychody z działalności statutowej | Przychody z nieodpłatnej działalności pożytku "
+                                  "publicznego | Spadki, zapisy"},
+        {kmdIncomeTax, "PD2", "Przychody niepodlegające opodatkowaniu w roku bieżącym"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(KrFoundMarker(r.Dictionary, r.Code).Path, QString::fromUtf8(r.Path)) << r.Code;
+}
+
 TEST(KrMarkers, ValidationAndKindWarnings)
 {
     EXPECT_EQ(ValidateMarker(kmfS12_1, kutSmall, QString()), QString());
@@ -132,8 +201,7 @@ TEST(KrMarkers, DisplayTextsGroupsAndChartsByParentNumber)
     EXPECT_EQ(MarkerDisplayText(kmdOther, QStringLiteral("RPJ_RKM_B")), QString::fromUtf8("Bieżący"));
     EXPECT_EQ(MarkerDisplayText(kmdOther, QStringLiteral("XYZ")), QString::fromUtf8("(spoza słownika)"));
     EXPECT_EQ(MarkerDisplayText(kmdOther, QStringLiteral("  ")), QString());
-    // A row whose caption is not at hand shows its code.
-    EXPECT_EQ(MarkerDisplayText(kmdOther, QStringLiteral("BAC")), QStringLiteral("BAC"));
+    EXPECT_EQ(MarkerDisplayText(kmdOther, QStringLiteral("BAC")), QString::fromUtf8("Należne wpłaty na kapitał (fundusz) podstawowy"));
     EXPECT_EQ(MarkerFieldCaption(kmfS12_3), QString::fromUtf8("Znacznik podatku dochodowego - nieobowiązkowy"));
 
     const TKrMarker m = MakeKrMarker(kmdOther, {"X1", "wynikowe |  Przychody finansowe | | Inne "});

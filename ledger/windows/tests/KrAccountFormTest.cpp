@@ -85,6 +85,26 @@ TEST_F(KrAccountFormTest, SubAccountShowsItsParentAndTakesItsKind)
     EXPECT_EQ(form.StatusText(), ValidateAccountNumber(QString()));
 }
 
+// The pickers of the three fields offer every marker of their dictionary with its position's caption.
+TEST_F(KrAccountFormTest, MarkerPickersShowEveryMarkersCaption)
+{
+    TfrmKrAccount form(nullptr, &Repo, Company, Year, Bank, true, Access.UserName);
+    for (TKrMarkerField field : {kmfS12_1, kmfS12_2, kmfS12_3}) {
+        const QList<TKrMarker> markers = MarkerDictionary(MarkerDictionaryFor(field, Year.UnitType));
+        TFilterComboBox* combo = form.MarkerCombo(field);
+        ASSERT_EQ(combo->count(), markers.size() + 1) << MarkerFieldName(field).toStdString();
+        for (int i = 0; i < markers.size(); ++i) {
+            const QString text = combo->itemText(i + 1);
+            const QString code = markers.at(i).Code;
+            EXPECT_TRUE(text.startsWith(code + QStringLiteral(" - "))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(markers.at(i).Caption())) << text.toStdString();
+            EXPECT_GT(text.size(), code.size() + 3 + 1) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(form.MarkerCombo(kmfS12_1)->itemText(1),
+              QString::fromUtf8("BAAI1_W - Wartości niematerialne i prawne / Koszty zakończonych prac rozwojowych"));
+}
+
 TEST_F(KrAccountFormTest, StoredMarkerOutsideTheListStaysVisibleAndBlocksTheSave)
 {
     Bank.MarkerS12_1 = QStringLiteral("XYZ");
