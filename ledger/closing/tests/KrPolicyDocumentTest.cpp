@@ -216,11 +216,11 @@ TEST(KrPolicyLayoutTest, ChartAnnexesCountTheAccountsUnderEachAccountAndShowTaxC
     for (const char* none : {"200", "100-1", "401", "010"})
         EXPECT_TRUE(KrPolicyRowOf(ledgers, QString::fromLatin1(none)).Cells.isEmpty()) << none;
 
-    // A code of the list without a caption in the official schema prints as its code; one outside the list says so.
+    // A code of the list prints as its position's caption; one outside the list says so.
     d.Accounts = {KrPolAccount(QStringLiteral("030"), kakAsset, [](TKrAccount& a) { a.MarkerS12_1 = QStringLiteral("BAAI2_W"); }),
                   KrPolAccount(QStringLiteral("031"), kakAsset, [](TKrAccount& a) { a.MarkerS12_1 = QStringLiteral("XYZ"); })};
     const TPrintSection markers = KrPolicySectionOf(BuildPolicyDocument(d), QStringLiteral("Załącznik 1."));
-    EXPECT_EQ(KrPolicyRowOf(markers, QStringLiteral("030")).Cells.value(5), QStringLiteral("BAAI2_W"));
+    EXPECT_EQ(KrPolicyRowOf(markers, QStringLiteral("030")).Cells.value(5), QString::fromUtf8("Wartość firmy"));
     EXPECT_EQ(KrPolicyRowOf(markers, QStringLiteral("031")).Cells.value(5), QStringLiteral("(spoza słownika)"));
 
     d.Accounts.clear();
