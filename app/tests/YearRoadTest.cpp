@@ -21,6 +21,8 @@
 #include "finance/transfers/uTransferRepository.h"
 #include "finance/settlements/uSettlementsForm.h"
 #include "invoices/storage/uInvoiceRepository.h"
+#include "efiling/testing/EDeclarationFakeServer.h"
+#include "efiling/uKrLinkSubmission.h"
 #include "ledger/closing/uKrAccrualForm.h"
 #include "ledger/closing/uKrAccrualsForm.h"
 #include "ledger/cit/uKrCit8Form.h"
@@ -52,6 +54,7 @@
 #include "purchases/windows/uPurchaseForm.h"
 #include "purchases/windows/uPurchasesForm.h"
 #include "ui/uAppListFilters.h"
+#include "vat/jpk/testing/JpkFakeGateway.h"
 #include "vat/register/uVatSettingsRepository.h"
 
 #include <QCheckBox>
@@ -1053,11 +1056,17 @@ void YearRoadTest::JpkStretch()
               QString());
 }
 
-// "Zeznanie CIT-8" of 2025: "Nowe" computes the draft from the books and the taxpayer's data are typed,
-// but the return's schema cannot be compiled without KodyKrajowUE_v3-0E.xsd, which the program does not
-// hold: "Utwórz XML" stops with the missing-schema message and stores nothing of it.
+// "Zeznanie CIT-8" of 2025: "Nowe" computes the draft from the books and the taxpayer's data are typed;
+// "Utwórz XML" checks it with the program's schemas, whose KodyKrajowUE import is the stand-in (the status
+// says so); "Wyślij" sends it signed to the e-Deklaracje fake and "Sprawdź stan" reads its UPO.
 void YearRoadTest::Cit8Stretch()
 {
+    TEDeclarationFakeServer gateway;
+    DefaultSendOptionsFunc() = [](TKrGatewaySubmission&, const TKrSubmissionRequest&, TKrSendOptions& AOptions) {
+        AOptions.Method = ksmQualified;
+        AOptions.Signer = TJpkTestSigner::Create(false);
+        return true;
+    };
     auto* cit = Open<TfrmKrCit8>(QStringLiteral("KR_CIT8"));
     ASSERT_TRUE(cit);
     cit->SelectYear(Year2025.Id);
@@ -1085,24 +1094,30 @@ void YearRoadTest::Cit8Stretch()
     ASSERT_TRUE(*typed);
     EXPECT_EQ(cit->StatusText(), QStringLiteral("Zapisano dane podatnika."));
 
-    const TKrCit8Return before = cit->Current();
     QTest::mouseClick(cit->CreateXmlButton(), Qt::LeftButton);
-    EXPECT_EQ(cit->StatusText(), QStringLiteral("Nie utworzono XML - popraw błędy z listy uwag."));
-    EXPECT_TRUE(cit->StatusIsError());
     QStringList errors;
     for (const TKrCit8Issue& i : cit->Issues())
         if (i.IsError)
             errors << i.Text;
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Brak schematu KodyKrajowUE_v3-0E.xsd potrzebnego do CIT-8 (34), CIT-8(34)_v1-0E.xsd.")});
-    // The draft stays as it was: no XML, not ready, no further row.
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(cit->StatusText(), QString::fromUtf8("Utworzono XML zeznania zgodny ze schematem CIT-8 (34) (sprawdzono ze schematem zastępczym "
+                                                   "KodyKrajowUE_v3-0E) - zeznanie gotowe do wysyłki."));
+    EXPECT_EQ(cit->Current().State, c8sReady);
+
+    ASSERT_TRUE(cit->SendButton()->isEnabled());
+    QTest::mouseClick(cit->SendButton(), Qt::LeftButton);
+    DefaultSendOptionsFunc() = nullptr;
+    ASSERT_EQ(cit->Current().State, c8sSent) << cit->StatusText().toStdString();
+    ASSERT_FALSE(gateway.Calls().isEmpty());
+    EXPECT_EQ(gateway.Calls().last().Operation, QStringLiteral("sendDocument"));
+    EXPECT_EQ(cit->Current().Reference, QStringLiteral("REF-E-DEKL-0001"));
+
+    gateway.SetUpoAnswer({200, QString(), QString(), QString()});
+    ASSERT_TRUE(cit->StatusButton()->isEnabled());
+    QTest::mouseClick(cit->StatusButton(), Qt::LeftButton);
+    EXPECT_EQ(cit->Current().State, c8sAccepted) << cit->StatusText().toStdString();
+    EXPECT_TRUE(cit->Current().Upo.contains(QStringLiteral("REF-E-DEKL-0001")));
     EXPECT_EQ(Cit8ReturnCount(), 1);
-    TDbQuery stored(Session.Database->UniConnection(),
-                    QStringLiteral("SELECT COUNT(*) FROM kr_cit_zeznanie WHERE xml IS NOT NULL AND xml <> ''"));
-    stored.Open();
-    EXPECT_EQ(stored.Fields(0).AsInt64(), 0);
-    EXPECT_EQ(cit->Current().Version, before.Version);
-    EXPECT_EQ(cit->Current().State, c8sDraft);
-    EXPECT_TRUE(cit->Current().Xml.isEmpty());
 }
 
 // The program closed and started again over the same database file: a new session and main window find

@@ -403,6 +403,9 @@ TKrCit8Issues FillKrCit8Return(const TKrCit8Form& AForm, const TKrCit8Input& AIn
     // 13. Settlement.
     if (!KrCit8HasValue(z.Values, QStringLiteral("P_26")))
         Cit8PutInteger(z, QStringLiteral("P_26"), 3);
+    // The form asks every taxpayer whether assets were moved abroad (exit tax); the books know of no such move.
+    if (!KrCit8HasValue(z.Values, QStringLiteral("P_33")))
+        Cit8PutInteger(z, QStringLiteral("P_33"), 2);
     const Currency m150 = f.ManualAmount(QStringLiteral("P_150"));
     if (Cit8IntegerOf(z, QStringLiteral("P_26")) != 1) {
         const Currency u = P148 + m150 - T0;

@@ -155,6 +155,7 @@ TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository*
     };
     FPanel->UpoLoader = [this] { return KrReadUpoFile(this, KrCit8UpoMaxBytes, KrCit8NotUpoMessage()); };
     FSchemaCheck = [](const TKrCit8Form& AForm, const QString& AXml) { return CheckKrCit8Xml(AForm, AXml); };
+    FSchemaNote = [](const TKrCit8Form& AForm) { return KrCit8SchemaNote(AForm); };
 
     FYears = FBooks->GetYears(FCompany.Id);
     BuildLayout();
@@ -770,12 +771,18 @@ bool TfrmKrCit8::CreateXml()
                                },
                                [this](const QString& AText) {
                                    return Format(QStringLiteral("Utworzono XML zeznania zgodny ze schematem %s, ale wzór jest nieaktualny - %s"),
-                                                 {FForm.Name, AText});
+                                                 {SchemaName(), AText});
                                },
                                [this] {
                                    return Format(QStringLiteral("Utworzono XML zeznania zgodny ze schematem %s - zeznanie gotowe do wysyłki."),
-                                                 FForm.Name);
+                                                 SchemaName());
                                }});
+}
+
+QString TfrmKrCit8::SchemaName() const
+{
+    const QString note = FSchemaNote ? FSchemaNote(FForm) : QString();
+    return note.isEmpty() ? FForm.Name : FForm.Name + QStringLiteral(" (") + note + u')';
 }
 
 bool TfrmKrCit8::SaveFile()

@@ -105,7 +105,14 @@ public:
     void SetViewer(TKrCit8ViewerFunc AFunc) { FViewer = std::move(AFunc); }
     // The check of the XML against the form's schema, before it is stored and again before it is sent.
     const TKrCit8SchemaCheckFunc& SchemaCheck() const { return FSchemaCheck; }
-    void SetSchemaCheck(TKrCit8SchemaCheckFunc AFunc) { FSchemaCheck = std::move(AFunc); }
+    // A check put in its place names no stand-in until SetSchemaNote says which.
+    void SetSchemaCheck(TKrCit8SchemaCheckFunc AFunc)
+    {
+        FSchemaCheck = std::move(AFunc);
+        FSchemaNote = nullptr;
+    }
+    // How the schema check is named in the messages (the stand-ins it used).
+    void SetSchemaNote(std::function<QString(const TKrCit8Form&)> AFunc) { FSchemaNote = std::move(AFunc); }
 
     const TKrYear& Year() const { return FYear; }
     const TCompany& Company() const { return FCompany; }
@@ -139,6 +146,8 @@ protected:
     void SubmissionChanged() override;
 
 private:
+    // The form's name, with the stand-ins the schema check used.
+    QString SchemaName() const;
     void BuildLayout();
     void ChangeTab(int AIndex);
     void LoadReturns(qint32 AId);
@@ -197,4 +206,5 @@ private:
     TKrCit8PrintFunc FPrintProc;
     TKrCit8ViewerFunc FViewer;
     TKrCit8SchemaCheckFunc FSchemaCheck;
+    std::function<QString(const TKrCit8Form&)> FSchemaNote;
 };

@@ -218,6 +218,11 @@ QString CheckKrCit8Xml(const TKrCit8Form& AForm, const QString& AXml)
     return TXmlSchemaValidator::ValidateFile(AXml, AForm.MainSchema, GCit8Schemas, QString(), false).Error;
 }
 
+QString KrCit8SchemaNote(const TKrCit8Form& AForm)
+{
+    return KrCit8SchemaAvailable(AForm) ? StandInCheckText(TXmlSchemaValidator::StandInsOf(AForm.MainSchema, GCit8Schemas)) : QString();
+}
+
 TXmlSchemaRepository* KrCit8SchemaRepository()
 {
     return GCit8Schemas;

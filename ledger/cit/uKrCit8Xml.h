@@ -22,6 +22,8 @@ QStringList KrCit8XmlLines(const QString& AXml);
 bool KrCit8SchemaAvailable(const TKrCit8Form& AForm);
 // Empty when the XML satisfies the form's schema, else the message to show.
 QString CheckKrCit8Xml(const TKrCit8Form& AForm, const QString& AXml);
+// "sprawdzono ze schematem zastępczym …" when the form's schema set holds a stand-in; empty otherwise.
+QString KrCit8SchemaNote(const TKrCit8Form& AForm);
 
 // The program's schema store, set by the books context while the ledger is linked; without it the
 // built-in schemas answer. Main thread only.

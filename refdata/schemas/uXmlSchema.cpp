@@ -291,6 +291,23 @@ int IndexOfSchemaFile(const TXmlSchemaFiles& AFiles, const QString& AFileName)
     return -1;
 }
 
+QString StandInSchemaName(const TXmlSchemaFile& AFile)
+{
+    // Each stand-in opens with this mark; the Ministry's files never carry it.
+    static const QString mark = QStringLiteral("STAND-IN, NOT THE MINISTRY'S FILE");
+    if (!AFile.Content.left(1024).contains(mark))
+        return QString();
+    const QString name = AFile.FileName;
+    return name.endsWith(QStringLiteral(".xsd"), Qt::CaseInsensitive) ? name.left(name.size() - 4) : name;
+}
+
+QString StandInCheckText(const QStringList& ANames)
+{
+    if (ANames.isEmpty())
+        return QString();
+    return QString::fromUtf8("sprawdzono ze schematem zastępczym ") + ANames.join(QStringLiteral(", "));
+}
+
 TDateTime ParseIsoDate(const QString& AText)
 {
     if (AText.isEmpty())

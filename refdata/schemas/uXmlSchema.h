@@ -66,6 +66,11 @@ TXmlSchemaFiles CollectSchemaSet(const TXmlSchemaFile& AMain,
                                  const std::function<bool(const QString&, TXmlSchemaFile&)>& AFind,
                                  const QString& AMissingPattern);
 TDateTime ParseIsoDate(const QString& AText);
+// The name a stand-in of an official file that could not be had is reported by ("KodyKrajowUE_v3-0E");
+// empty for an official file, also for the official file of the same name once it is placed here.
+QString StandInSchemaName(const TXmlSchemaFile& AFile);
+// "sprawdzono ze schematem zastępczym …" naming the stand-ins; empty for none.
+QString StandInCheckText(const QStringList& ANames);
 
 // The whole built-in table (183 rows, whether the program holds their files or not).
 const std::vector<TBuiltInEntry>& BuiltInTable();

@@ -2,6 +2,7 @@
 #include "platform/rtl/LibraryText.h"
 
 #include "db/uAppDateText.h"
+#include "db/uLogger.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/xml/Xml.h"
 #include "platform/xml/XmlStreamValidation.h"
@@ -177,6 +178,23 @@ bool XmlValidatorFileSet(const QString& AMainFileName, TXmlSchemaRepository* ARe
     return true;
 }
 
+} // namespace
+
+QStringList TXmlSchemaValidator::StandInsOf(const QString& AMainFileName, TXmlSchemaRepository* ARepository)
+{
+    TXmlSchemaFiles set;
+    TXmlSchemaValidationResult ignored;
+    QStringList names;
+    if (!XmlValidatorFileSet(AMainFileName, ARepository, set, ignored))
+        return names;
+    for (const TXmlSchemaFile& file : set)
+        if (const QString name = StandInSchemaName(file); !name.isEmpty())
+            names << name;
+    return names;
+}
+
+namespace {
+
 // Compiled sets, one table for tree and one for stream validation: the set's folder name hashes the contents
 // of its files, so a set compiled once is the same schema for every later document, whichever cache folder
 // holds its files. A schema is compiled when a document first needs it and kept for the process; it is only
@@ -206,6 +224,13 @@ std::shared_ptr<const TSchema> XmlValidatorCompileSet(const TXmlSchemaFiles& ASe
     const TXmlSchemaFile& main = ASet.front();
     AResult.Schema = main;
     AResult.Schema.Content.clear();
+    AResult.StandIns.clear();
+    for (const TXmlSchemaFile& file : ASet)
+        if (const QString name = StandInSchemaName(file); !name.isEmpty())
+            AResult.StandIns << name;
+    if (!AResult.StandIns.isEmpty())
+        LogInfo(QString::fromUtf8("Dokument wg schematu %1: %2 (pliku ministerstwa brak w programie).")
+                    .arg(main.Description(), AResult.StandInNote()));
     const bool hashed = std::all_of(ASet.begin(), ASet.end(), [](const TXmlSchemaFile& AFile) { return !AFile.Sha256.isEmpty(); });
     const QString key = XmlValidatorSetFolderName(ASet) + QLatin1Char('|') + main.FileName;
     const QString place = (ACacheDir.isEmpty() ? TXmlSchemaValidator::DefaultCacheDir() : ACacheDir) + QLatin1Char('|') + key;

@@ -15,8 +15,11 @@ struct TXmlSchemaValidationResult {
     QString Error;        // the first error; empty when the document is valid
     QStringList Errors;   // all errors, when asked for
     TXmlSchemaFile Schema; // the main schema used, without content
+    QStringList StandIns;  // the stand-ins of the set (StandInSchemaName), checked in place of official files
 
     bool IsValid() const { return Error.isEmpty(); }
+    // StandInCheckText of the stand-ins: what every report of this check must say; empty without one.
+    QString StandInNote() const { return StandInCheckText(StandIns); }
     QStringList ErrorList() const;
 };
 
@@ -34,6 +37,8 @@ public:
     const QString& CacheDir() const { return FCacheDir; }
 
     static bool IsFileAvailable(const QString& AMainFileName, TXmlSchemaRepository* ARepository);
+    // The stand-ins (StandInSchemaName) the set of the main file holds; empty when it has none or cannot be had.
+    static QStringList StandInsOf(const QString& AMainFileName, TXmlSchemaRepository* ARepository);
     static TXmlSchemaValidationResult ValidateFile(const QString& AXml, const QString& AMainFileName,
                                                    TXmlSchemaRepository* ARepository, const QString& ACacheDir,
                                                    bool AAllErrors);

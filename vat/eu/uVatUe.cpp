@@ -105,7 +105,7 @@ QString TVatUeKindHelper::SystemCode(TVatUeKind AKind)
 QString TVatUeKindHelper::Namespace(TVatUeKind AKind)
 {
     return VatUeNamespaceHost +
-           (AKind == TVatUeKind::vukInformation ? QStringLiteral("wzor/2021/01/12/10293/") : QStringLiteral("wzor/2021/01/12/10294/"));
+           (AKind == TVatUeKind::vukInformation ? QStringLiteral("wzor/2021/01/12/10293/") : QStringLiteral("wzor/2021/01/26/10316/"));
 }
 
 TVatUeKind TVatUeKindHelper::FromNumber(int ANumber)

@@ -958,7 +958,10 @@ bool TfrmVatUe::GenerateFile()
         const TVatUeFile file = FService->Generate(FRequest, FLogin);
         LoadPeriod();
         FillFiles(file.Id);
-        SetStatus(Format(QStringLiteral("Utworzono plik %s (zgodny ze schematem %s)."), file.FileName, file.SchemaCode));
+        SetStatus(file.SchemaNote.isEmpty()
+                      ? Format(QStringLiteral("Utworzono plik %s (zgodny ze schematem %s)."), file.FileName, file.SchemaCode)
+                      : Format(QStringLiteral("Utworzono plik %s (zgodny ze schematem %s; %s)."), file.FileName, file.SchemaCode,
+                               file.SchemaNote));
         Changed();
         return true;
     } catch (const Exception& e) {
@@ -1069,7 +1072,11 @@ bool TfrmVatUe::ImportExternal(const QString& AXml, const QString& AFileName)
         const TVatUeFile file = FService->ImportExternal(FCompany.Id, AXml, AFileName, FLogin);
         SetPeriod(file.Year, file.Month);
         FillFiles(file.Id);
-        SetStatus(Format(QStringLiteral("Wczytano informację %s za %s - kolejne zmiany składa się korektą VAT-UEK."), file.FileName, file.PeriodText()));
+        QString text = Format(QStringLiteral("Wczytano informację %s za %s - kolejne zmiany składa się korektą VAT-UEK."), file.FileName,
+                              file.PeriodText());
+        if (!file.SchemaNote.isEmpty())
+            text += QStringLiteral(" Plik ") + file.SchemaNote + u'.';
+        SetStatus(text);
         Changed();
         return true;
     } catch (const Exception& e) {

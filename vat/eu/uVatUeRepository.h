@@ -34,6 +34,8 @@ struct TVatUeFile {
     QString Sha256;
     QString SchemaCode;
     QString SchemaSha256;
+    // Not stored: how the file was just checked ("sprawdzono ze schematem zastępczym …"), empty for the official set.
+    QString SchemaNote;
     QString State;
     qint32 ItemCount = 0;
     bool External = false;

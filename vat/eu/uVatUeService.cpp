@@ -269,6 +269,7 @@ TVatUeFile TVatUeService::Generate(const TVatUeRequest& ARequest, const QString&
     f.Xml = xml;
     f.Sha256 = KsefBase64Encode(KsefSha256(xml.toUtf8()));
     f.SchemaCode = valid.Schema.Code;
+    f.SchemaNote = valid.StandInNote();
     f.SchemaSha256 = valid.Schema.Sha256;
     f.State = TVatUeItemArrayHelper::ToText(ARequest.Items);
     f.ItemCount = f.Kind == TVatUeKind::vukCorrection ? static_cast<qint32>(ARequest.Corrections.size())
@@ -489,6 +490,7 @@ TVatUeFile TVatUeService::ImportExternal(qint32 ACompanyId, const QString& AXml,
     f.Xml = AXml;
     f.Sha256 = KsefBase64Encode(KsefSha256(AXml.toUtf8()));
     f.SchemaCode = valid.Schema.Code;
+    f.SchemaNote = valid.StandInNote();
     f.SchemaSha256 = valid.Schema.Sha256;
     f.State = TVatUeItemArrayHelper::ToText(items);
     f.ItemCount = static_cast<qint32>(items.size());

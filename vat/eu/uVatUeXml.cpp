@@ -207,7 +207,10 @@ QString TVatUeXml::Build(const TVatUeDocument& ADocument)
     w.Open(QStringLiteral("Deklaracja"), QStringLiteral("xmlns=\"%1\" xmlns:etd=\"%2\"").arg(TVatUeKindHelper::Namespace(d.Kind), VatUeEtdNamespace));
     w.Open(QStringLiteral("Naglowek"));
     w.Element(QStringLiteral("KodFormularza"), FormCode(d.Kind),
-              QStringLiteral("kodSystemowy=\"%1\" wersjaSchemy=\"2-0E\"").arg(TVatUeKindHelper::SystemCode(d.Kind)));
+              QStringLiteral("kodSystemowy=\"%1\" wersjaSchemy=\"%2\"")
+                  .arg(TVatUeKindHelper::SystemCode(d.Kind),
+                       // The correction's schema is version 2-1E of its form, the information's 2-0E.
+                       d.Kind == TVatUeKind::vukInformation ? QStringLiteral("2-0E") : QStringLiteral("2-1E")));
     w.Element(QStringLiteral("WariantFormularza"), QStringLiteral("5"));
     w.Element(QStringLiteral("Rok"), QString::number(d.Year));
     w.Element(QStringLiteral("Miesiac"), QString::number(d.Month));

@@ -2,8 +2,7 @@
 
 #include "assets/windows/uFixedAssetConstructionsForm.h"
 #include "assets/register/uKstCatalog.h"
-
-#include <QLabel>
+#include "assets/windows/tests/KstNoticeCheck.h"
 
 #include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
@@ -356,10 +355,7 @@ TEST_F(FixedAssetConstructionsShippedRatesTest, ATypedSymbolIsCheckedByTheRateLi
     auto w = Window();
     ASSERT_TRUE(w->KstNoticeLabel());
     EXPECT_EQ(w->KstNoticeLabel()->text(), KstNoClassificationMessage);
-    int notices = 0;
-    for (const QLabel* label : w->findChildren<QLabel*>())
-        notices += label->text().contains(QStringLiteral("Brak danych klasyfikacji KŚT")) ? 1 : 0;
-    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(KstNoticeCount(*w), 1);
 
     w->TransferDateEdit()->SetDate(QDate(2025, 3, 31));
     w->TransferKstCombo()->setEditText(QStringLiteral("48"));

@@ -1,6 +1,7 @@
 // The fixed-asset card on a temporary database with the real register, driven the way a user does.
 
 #include "assets/windows/uFixedAssetForm.h"
+#include "assets/windows/tests/KstNoticeCheck.h"
 
 #include "assets/windows/tests/AssetWindowsTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
@@ -831,10 +832,7 @@ TEST_F(FixedAssetShippedRatesTest, TheRateListProposesAndLimitsTheRateOfATypedSy
     auto w = Card(NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 14)));
     ASSERT_TRUE(w->KstNoticeLabel());
     EXPECT_EQ(w->KstNoticeLabel()->text(), KstNoClassificationMessage);
-    int notices = 0;
-    for (const QLabel* label : w->findChildren<QLabel*>())
-        notices += label->text().contains(QStringLiteral("Brak danych klasyfikacji KŚT")) ? 1 : 0;
-    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(KstNoticeCount(*w), 1);
 
     w->NumberEdit()->setText(QStringLiteral("ST/2025/010"));
     w->NameEdit()->setText(QStringLiteral("Serwer"));

@@ -141,10 +141,12 @@ struct TKrCit8FormWorld {
     TCompany AddFirm(const QString& AName, const QString& ANip) { return StoredCompany(Db, Db.AddCompany(AName, ANip)); }
 
     // The window on 15.03.2026 with every hook answered here; the schema check answers SchemaAnswer.
-    std::unique_ptr<TfrmKrCit8> Form(TUserPermissions ARights = Cit8AllRights, qint32 AYearId = 0, const TCompany* ACompany = nullptr)
+    std::unique_ptr<TfrmKrCit8> Form(TUserPermissions ARights = Cit8AllRights, qint32 AYearId = 0, const TCompany* ACompany = nullptr,
+                                     std::shared_ptr<IKrSubmission> ASubmission = nullptr)
     {
-        auto form = std::make_unique<TfrmKrCit8>(nullptr, &Books, &Cit, ACompany ? *ACompany : Firm, Cit8Access(ARights), Turnovers, Gateway,
-                                                 AYearId, [] { return EncodeDateTime(2026, 3, 15, 10, 0, 0, 0); });
+        auto form = std::make_unique<TfrmKrCit8>(nullptr, &Books, &Cit, ACompany ? *ACompany : Firm, Cit8Access(ARights), Turnovers,
+                                                 ASubmission ? ASubmission : Gateway, AYearId,
+                                                 [] { return EncodeDateTime(2026, 3, 15, 10, 0, 0, 0); });
         form->SetConfirm([this](const QString& AText) {
             Confirmed << AText;
             return true;
@@ -505,8 +507,9 @@ TEST_F(KrCit8FormTest, TheXmlIsStoredOnlyWhenTheSchemaAcceptsIt)
     ASSERT_TRUE(form->CheckReturn());
     EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Kontrola zeznania bez błędów (uwagi: "))) << form->StatusText().toStdString();
 
-    // The program has no CIT-8 schema: the real check refuses and nothing is stored.
-    form->SetSchemaCheck([](const TKrCit8Form& AForm, const QString& AXml) { return CheckKrCit8Xml(AForm, AXml); });
+    // A check that refuses: nothing is stored.
+    const QString refusal = QStringLiteral("Dokument niezgodny ze schematem CIT-8 (34): element P_1 brak.");
+    form->SetSchemaCheck([&](const TKrCit8Form&, const QString&) { return refusal; });
     form->Tabs()->setCurrentIndex(0);
     EXPECT_FALSE(form->CreateXml());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Nie utworzono XML - popraw błędy z listy uwag."));
@@ -516,18 +519,19 @@ TEST_F(KrCit8FormTest, TheXmlIsStoredOnlyWhenTheSchemaAcceptsIt)
     const QStringList texts = KrCit8IssueTexts(form->Issues());
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(kinds.last(), QStringLiteral("Błąd"));
-    const QString missing = CheckKrCit8Xml(Form34(), BuildKrCit8Xml(Form34(), form->Current()));
-    EXPECT_FALSE(missing.isEmpty());
-    EXPECT_EQ(texts.last(), missing);
+    EXPECT_EQ(texts.last(), refusal);
     EXPECT_TRUE(NotesGridText(form->IssuesView()).contains(texts.last()));
     TKrCit8Return stored = W.Find(form->Current().Id);
     EXPECT_EQ(stored.State, c8sDraft);
     EXPECT_TRUE(stored.Xml.isEmpty());
 
-    // With a schema that accepts it the return becomes ready; its XML is shown line by line.
-    form->SetSchemaCheck([](const TKrCit8Form&, const QString&) { return QString(); });
-    ASSERT_TRUE(form->CreateXml()) << form->StatusText().toStdString();
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Utworzono XML zeznania zgodny ze schematem CIT-8 (34) - zeznanie gotowe do wysyłki."));
+    // The program's own check, through the stand-in of KodyKrajowUE: the return becomes ready, the status names
+    // the stand-in, and its XML is shown line by line.
+    form->SetSchemaCheck([](const TKrCit8Form& AForm, const QString& AXml) { return CheckKrCit8Xml(AForm, AXml); });
+    form->SetSchemaNote([](const TKrCit8Form& AForm) { return KrCit8SchemaNote(AForm); });
+    ASSERT_TRUE(form->CreateXml()) << form->StatusText().toStdString() << KrCit8IssueTexts(form->Issues()).join(u'|').toStdString();
+    EXPECT_EQ(form->StatusText(), QString::fromUtf8("Utworzono XML zeznania zgodny ze schematem CIT-8 (34) (sprawdzono ze schematem zastępczym "
+                                                    "KodyKrajowUE_v3-0E) - zeznanie gotowe do wysyłki."));
     stored = W.Find(form->Current().Id);
     EXPECT_EQ(stored.State, c8sReady);
     EXPECT_EQ(stored.Xml, BuildKrCit8Xml(Form34(), stored));
@@ -896,4 +900,44 @@ TEST_F(KrCit8FormTest, ThePanelSendsAsksAndReadsTheReceiptThroughEDeclarations)
     EXPECT_EQ(clicks.Viewed, accepted.Upo);
     EXPECT_EQ(clicks.SavedText, accepted.Upo);
     EXPECT_EQ(clicks.SavedName, QStringLiteral("UPO_CIT-8_5260250274_2025.xml"));
+}
+
+// A return of 2025 recalculated, checked by the program's own schema set (through the stand-in of
+// KodyKrajowUE, named in the status), sent signed to the e-Deklaracje fake, and its UPO read with
+// "Sprawdź stan".
+TEST_F(KrCit8FormTest, AReturnOf2025IsSentToTheGatewayAndItsUpoIsRead)
+{
+    TEDeclarationFakeServer gateway;
+    auto submission = std::make_shared<TKrGatewaySubmission>(&W.Companies);
+    submission->SetSigningTime([] { return EncodeDateTime(2026, 3, 15, 10, 0, 0, 0); });
+    submission->SetOptionsFunc([](TKrGatewaySubmission&, const TKrSubmissionRequest& ARequest, TKrSendOptions& AOptions) {
+        EXPECT_EQ(ARequest.Structure, QStringLiteral("CIT-8"));
+        AOptions.Method = ksmQualified;
+        AOptions.Signer = TJpkTestSigner::Create(false);
+        return true;
+    });
+    const TKrCit8Return stored = W.Stored({{"P_148", "38000"}});
+    const auto form = W.Form(Cit8AllRights, W.Y2025.Id, nullptr, submission);
+    form->SetSchemaCheck([](const TKrCit8Form& AForm, const QString& AXml) { return CheckKrCit8Xml(AForm, AXml); });
+    form->SetSchemaNote([](const TKrCit8Form& AForm) { return KrCit8SchemaNote(AForm); });
+    ASSERT_EQ(form->Current().Id, stored.Id);
+    ASSERT_TRUE(form->Recalculate()) << form->StatusText().toStdString();
+    ASSERT_TRUE(form->CreateXml()) << form->StatusText().toStdString() << KrCit8IssueTexts(form->Issues()).join(u'|').toStdString();
+    EXPECT_EQ(form->StatusText(), QString::fromUtf8("Utworzono XML zeznania zgodny ze schematem CIT-8 (34) (sprawdzono ze schematem zastępczym "
+                                                    "KodyKrajowUE_v3-0E) - zeznanie gotowe do wysyłki."));
+    ASSERT_TRUE(form->SendButton()->isEnabled());
+    ASSERT_TRUE(form->Send()) << form->StatusText().toStdString();
+    ASSERT_FALSE(gateway.Calls().isEmpty());
+    EXPECT_EQ(gateway.Calls().last().Operation, QStringLiteral("sendDocument"));
+    EXPECT_TRUE(gateway.Calls().last().Document.contains("<P_148>38000</P_148>"));
+    EXPECT_EQ(W.Find(stored.Id).State, c8sSent);
+    EXPECT_EQ(W.Find(stored.Id).Reference, QStringLiteral("REF-E-DEKL-0001"));
+
+    gateway.SetUpoAnswer({200, QString(), QString(), QString()});
+    ASSERT_TRUE(form->StatusButton()->isEnabled());
+    ASSERT_TRUE(form->CheckStatus()) << form->StatusText().toStdString();
+    const TKrCit8Return accepted = W.Find(stored.Id);
+    EXPECT_EQ(accepted.State, c8sAccepted);
+    EXPECT_TRUE(accepted.Upo.contains(QStringLiteral("REF-E-DEKL-0001")));
+    EXPECT_TRUE(form->UpoViewButton()->isEnabled());
 }

@@ -165,11 +165,15 @@ TEST(KrCit8XmlTest, SavedWithoutAMarkAndCheckedAgainstTheSchemasThereAre)
     EXPECT_FALSE(KrCit8SchemaAvailable(f35));
     EXPECT_EQ(CheckKrCit8Xml(f35, xml), QStringLiteral("Brak schematu XSD wzoru CIT-8 (35) (CIT-8(35)_v1-0E.xsd) w "
                                                        "schematach programu - nie można sprawdzić zgodności zeznania."));
-    // The 2025 form's schema is built in, but one of its imports is not: the check names what it lacks.
+    // The 2025 form's schema is built in; its KodyKrajowUE import is the stand-in, and the check names it.
     EXPECT_TRUE(KrCit8SchemaAvailable(Form34()));
+    // The schema set compiles and checks for real: the filing above leaves its commune empty and is refused (a
+    // return the builder completes passes, see the window's sending test).
     const QString check34 = CheckKrCit8Xml(Form34(), xml);
-    EXPECT_FALSE(check34.isEmpty());
-    EXPECT_TRUE(check34.contains(QStringLiteral("KodyKrajowUE"))) << check34.toStdString();
+    EXPECT_TRUE(check34.startsWith(QStringLiteral("Dokument niezgodny ze schematem CIT-8 (34)"))) << check34.toStdString();
+    EXPECT_TRUE(check34.contains(QStringLiteral("Gmina"))) << check34.toStdString();
+    EXPECT_EQ(KrCit8SchemaNote(Form34()), QString::fromUtf8("sprawdzono ze schematem zastępczym KodyKrajowUE_v3-0E"));
+    EXPECT_TRUE(KrCit8SchemaNote(f35).isEmpty());
     EXPECT_FALSE(KrCit8SchemaAvailable(TKrCit8Form{}));
 }
 

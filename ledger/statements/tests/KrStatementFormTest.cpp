@@ -468,18 +468,18 @@ TEST(KrStatementFormTest, AReopenedStatementIsADraftAgain)
     EXPECT_EQ(form->Statement().PreparedAt, 0);
 }
 
-TEST(KrStatementFormTest, WithoutTheOfficialSchemaNoXmlIsKept)
+// The non-profit statement in złoty has its official schema built in (SFJOPZ (2)): its XML is checked and kept.
+TEST(KrStatementFormTest, ANonProfitStatementInZlotyIsCheckedAgainstItsSchema)
 {
     TKrStatementWindowContext ctx(true, nullptr, kutNonProfit);
     auto form = ctx.Open();
     ctx.Complete(*form);
-    EXPECT_FALSE(form->CreateXml());
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Brak wbudowanego schematu schemat_13822.xsd."));
-    EXPECT_TRUE(form->StatusIsError());
-    EXPECT_EQ(form->XmlLabel()->text(), form->StatusText());
-    EXPECT_TRUE(form->Xml().isEmpty());
-    EXPECT_FALSE(form->Prepare());
-    EXPECT_EQ(form->Statement().State, kstDraft);
+    ASSERT_TRUE(form->CreateXml()) << form->StatusText().toStdString();
+    EXPECT_FALSE(form->StatusIsError());
+    EXPECT_FALSE(form->Xml().isEmpty());
+    EXPECT_TRUE(form->Xml().contains(QStringLiteral("http://crd.gov.pl/wzor/2025/08/12/13822/")));
+    ASSERT_TRUE(form->Prepare()) << form->StatusText().toStdString();
+    EXPECT_NE(form->Statement().State, kstDraft);
 }
 
 TEST(KrStatementFormTest, TheXmlErrorIsShownInTheErrorColour)

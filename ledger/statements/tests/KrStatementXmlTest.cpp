@@ -402,7 +402,8 @@ TEST(KrStatementXmlTest, GoldenFilesAndTheirSchemas)
             }
             EXPECT_EQ(xml, StXResource(name));
             const QString error = validator.Validate(xml, schema);
-            if (structure == kssNonProfit) {
+            // SFJOPZ (2) is built in; its statement in thousands, SFJOPT (2), has no official schema yet.
+            if (structure == kssNonProfit && thousands) {
                 EXPECT_EQ(error, QStringLiteral("Brak wbudowanego schematu %1.").arg(schema.SchemaFile));
             } else {
                 EXPECT_EQ(error, QString());
@@ -767,8 +768,8 @@ TEST_F(KrStatementXmlStoreTest, ValidatorUsesTheSchemaStoreItIsGiven)
     const QString broken = validator.Validate(QString(plain).replace(QLatin1String("<tns:WariantFormularza>3<"), QLatin1String("<tns:WariantFormularza>X<")), named);
     EXPECT_FALSE(broken.isEmpty());
     // A structure whose schema the store lacks gets the store's own message.
-    EXPECT_EQ(validator.Validate(plain, KrStatementSchemaFor(kssNonProfit, false)),
-              QStringLiteral("Brak schematu XSD schemat_13822.xsd w bazie schematów programu."));
+    EXPECT_EQ(validator.Validate(plain, KrStatementSchemaFor(kssNonProfit, true)),
+              QStringLiteral("Brak schematu XSD schemat_13820.xsd w bazie schematów programu."));
     // A micro unit in thousands is checked against its own schema.
     const TKrStatementSchema micro = KrStatementSchemaFor(kssMicro, true);
     EXPECT_EQ(micro.SchemaFile, QStringLiteral("schemat_13819.xsd"));

@@ -147,7 +147,7 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
         EXPECT_EQ(BytesToHex(Sha256(res.readAll())), sum) << cols[0].toStdString();
         ++held;
     }
-    EXPECT_EQ(held, 76);
+    EXPECT_EQ(held, 79);
 
     auto names = [](const TXmlSchemaFiles& AFiles) {
         QStringList list;
@@ -169,24 +169,21 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
             << statement << ": " << set.join(' ').toStdString();
     }
     EXPECT_EQ(BuiltInSchemaSet("Schemat_JPK_KR_PD(1)_v1-1.xsd").size(), 5u);
-    // A set whose common import is not held names it, for the return and for the schedule that needs it.
-    const struct {
-        const char* Main;
-        const char* Message;
-    } incomplete[] = {
-        {"VAT-UE_5.xsd", "Brak wbudowanego schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VAT-UE (5), VAT-UE_5.xsd."},
-        {"VAT-UEK_5.xsd", "Brak wbudowanego schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VATUEK (5), VAT-UEK_5.xsd."},
-        {"CIT-8(34)_v1-0E.xsd", "Brak wbudowanego schematu KodyKrajowUE_v3-0E.xsd potrzebnego do CIT-8 (34), CIT-8(34)_v1-0E.xsd."},
-        {"schemat_13822.xsd", "Brak wbudowanego schematu schemat_13822.xsd."},
-    };
-    for (const auto& c : incomplete) {
-        try {
-            BuiltInSchemaSet(c.Main);
-            ADD_FAILURE() << c.Main << " resolved";
-        } catch (const EXmlSchemaError& e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Main;
-        }
+    // The one official import not to be had is its stand-in, in the sets of the returns and of the schedule that
+    // need it, and only there; the other e-statement and the second JPK_MAG are the official files.
+    for (const char* main : {"VAT-UE_5.xsd", "VAT-UEK_5.xsd", "CIT-8(34)_v1-0E.xsd"}) {
+        QStringList standIns;
+        for (const TXmlSchemaFile& f : BuiltInSchemaSet(main))
+            if (!StandInSchemaName(f).isEmpty())
+                standIns << f.FileName + u'=' + StandInSchemaName(f);
+        EXPECT_EQ(standIns, QStringList{QStringLiteral("KodyKrajowUE_v3-0E.xsd=KodyKrajowUE_v3-0E")}) << main;
     }
+    for (const char* main : {"schemat_13822.xsd", "Schemat_JPK_MAG(2)_v1-0.xsd", "FA_3.xsd"})
+        for (const TXmlSchemaFile& f : BuiltInSchemaSet(main))
+            EXPECT_TRUE(StandInSchemaName(f).isEmpty()) << main << ": " << f.FileName.toStdString();
+    EXPECT_TRUE(names(BuiltInSchemaSet("Schemat_JPK_MAG(2)_v1-0.xsd")).contains("KodyWalut_v1-0E.xsd"));
+    EXPECT_EQ(StandInCheckText({QStringLiteral("KodyKrajowUE_v3-0E")}), QString::fromUtf8("sprawdzono ze schematem zastępczym KodyKrajowUE_v3-0E"));
+    EXPECT_TRUE(StandInCheckText({}).isEmpty());
     TXmlSchemaFile file;
     EXPECT_FALSE(FindBuiltInSchema("kedu_5_7.xsd", file)); // a row without a file
     try {
@@ -204,7 +201,7 @@ TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
         if (HasBuiltInResource(QString::fromLatin1(e.ResourceName)))
             EXPECT_TRUE(QFileInfo(QStringLiteral(":/xsd/") + QString::fromLatin1(e.ResourceName)).lastModified().isValid()) << e.ResourceName;
     const QString log = LogFilePath();
-    EXPECT_EQ(Repo->AddMissingBuiltIn(), 77);
+    EXPECT_EQ(Repo->AddMissingBuiltIn(), 81);
     EXPECT_EQ(SchemaTestWarnings(log), 1);
     // The same built-in set again: no schema is read (the missing-file warning of a read does not come).
     SetFormVersionRegister({});
@@ -226,7 +223,7 @@ TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
 TEST_F(XmlSchemaStoreTest, AddMissingStoresHeldRowsOnceAndWarnsOncePerCall)
 {
     const QString log = LogFilePath();
-    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 77);
+    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 81);
     EXPECT_EQ(SchemaTestWarnings(log), 1);
     EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 0);
     EXPECT_EQ(SchemaTestWarnings(log), 2);
@@ -397,12 +394,14 @@ TEST_F(XmlSchemaStoreTest, YearEndFilesValidateOfflineAndIncompleteSetsNeverPass
         EXPECT_FALSE(TXmlSchemaValidator::ValidateFile(bad, f.Main, nullptr, Cache(), false).IsValid()) << f.File;
     }
 
-    // VAT-UE (5) and CIT-8 (34) lack one common import: the answer says so and is never "valid".
+    // VAT-UE (5) and CIT-8 (34) compile with the stand-in of their common import: a bad file is refused, and
+    // every answer names the stand-in, valid or not.
     const QString vatUe = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Deklaracja xmlns=\"http://crd.gov.pl/wzor/2021/01/12/10293/\"/>");
     for (const auto& [structure, date] : {std::pair{"VAT-UE", EncodeDate(2026, 1, 1)}, std::pair{"CIT-8", EncodeDate(2025, 6, 1)}}) {
         const TXmlSchemaValidationResult r = validator.Validate(vatUe, structure, date);
         EXPECT_FALSE(r.IsValid()) << structure;
-        EXPECT_TRUE(r.Error.contains("KodyKrajowUE_v3-0E.xsd")) << structure << ": " << r.Error.toStdString();
+        EXPECT_TRUE(r.Error.startsWith(QStringLiteral("Dokument niezgodny ze schematem"))) << structure << ": " << r.Error.toStdString();
+        EXPECT_EQ(r.StandIns, QStringList{QStringLiteral("KodyKrajowUE_v3-0E")}) << structure;
     }
 }
 

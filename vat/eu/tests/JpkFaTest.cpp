@@ -1,4 +1,5 @@
 #include "vat/eu/uJpkFa.h"
+#include "vat/eu/tests/XmllintCheck.h"
 #include "vat/eu/uJpkFaRows.h"
 #include "vat/eu/uJpkFaSchemas.h"
 
@@ -264,17 +265,9 @@ TEST(JpkFaTest, FixturePeriodIsAcceptedByTheSchemaAndByXmllint)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(xml.toUtf8());
     f.close();
-    const QString schemas = QStringLiteral(ARDENO_SCHEMA_DIR);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XML_CATALOG_FILES"), schemas + QStringLiteral("/catalog.xml"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                        schemas + QStringLiteral("/jpk-fa/Schemat_JPK_FA(4)_v1-0.xsd"), path});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(XmllintSchemaErrors(path, QStringLiteral("jpk-fa/Schemat_JPK_FA(4)_v1-0.xsd")), QString());
 
-    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    QProcess p;
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"),
                                         QStringLiteral("count(//*[local-name()=\"FakturaWiersz\"])"), path});
     ASSERT_TRUE(p.waitForFinished(60000));

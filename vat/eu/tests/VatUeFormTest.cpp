@@ -916,3 +916,24 @@ TEST_F(VatUeFormTest, ThePanelSendsAsksAndReadsTheReceiptThroughEDeclarations)
     EXPECT_EQ(Form.StatusText(), NoPermissionMessage(TUserPermission::upSend));
     EXPECT_EQ(fake.Calls().size(), calls);
 }
+
+// With the program's own schema check the file is checked through the stand-in of KodyKrajowUE: the window
+// says so when it creates the file, and the file is saved as made.
+TEST_F(VatUeFormTest, TheProgramsOwnCheckNamesTheStandIn)
+{
+    C.Service->ValidateFunc = nullptr;
+    TTempDir dir;
+    Form.SaveFileFunc = [&](const QString& ASuggested, const QString&, const QString&) { return dir.FilePath(ASuggested); };
+    C.Sale(2025, 3, "1000");
+    Open(2025, 3);
+    ASSERT_TRUE(Form.GenerateFile()) << Form.StatusText().toStdString();
+    const TVatUeFile file = Form.FocusedFile();
+    EXPECT_EQ(Form.StatusText(), QString::fromUtf8("Utworzono plik %1 (zgodny ze schematem VAT-UE (5); sprawdzono ze schematem zastępczym "
+                                                   "KodyKrajowUE_v3-0E).")
+                                     .arg(file.FileName));
+    EXPECT_FALSE(Form.StatusIsError());
+    ASSERT_TRUE(Form.SaveXml());
+    QFile saved(dir.FilePath(file.FileName));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), file.Xml.toUtf8());
+}

@@ -13,6 +13,9 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "refdata/schemas/uXmlSchema.h"
+#include "refdata/schemas/uXmlSchemaValidator.h"
+#include "vat/eu/tests/XmllintCheck.h"
+#include "vat/eu/uVatUeXml.h"
 #include "users/uUsers.h"
 #include "vat/jpk/uJpkVatRepository.h"
 #include "vat/register/uVatRegisterRepository.h"
@@ -166,9 +169,11 @@ TEST_F(VatUeServiceTest, AMonthWithASupplyIsWrittenValidatedAndStored)
     ASSERT_EQ(r.Items.size(), 1u);
     EXPECT_EQ(r.Items[0].Section, TVatUeSection::vusSupply);
 
-    // The VAT-UE(5) schema lacks its common import KodyKrajowUE: nothing is filed unvalidated.
-    const QString missing = MessageOf([&] { Service->Generate(r, QStringLiteral("ewa")); });
-    EXPECT_EQ(missing, QStringLiteral("Brak schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VAT-UE (5), VAT-UE_5.xsd."));
+    // The official KodyKrajowUE import is not in the program: the file is checked with its stand-in, and says so.
+    const TXmlSchemaValidationResult checked =
+        TXmlSchemaValidator::ValidateFile(TVatUeXml::Build(r.Document()), QStringLiteral("VAT-UE_5.xsd"), nullptr, QString(), false);
+    EXPECT_TRUE(checked.IsValid()) << checked.Error.toStdString();
+    EXPECT_EQ(checked.StandInNote(), QString::fromUtf8("sprawdzono ze schematem zastępczym KodyKrajowUE_v3-0E"));
     EXPECT_EQ(Files(), 0);
 
     Service->ValidateFunc = AcceptingValidator;
@@ -530,8 +535,8 @@ TEST_F(VatUeServiceTest, AnInformationFiledElsewhereIsRecordedOnce)
     for (const TCase& c : refused)
         EXPECT_EQ(MessageOf(c.Import), c.Message) << c.Name;
     Service->ValidateFunc = nullptr;
-    const QString unvalidated = MessageOf([&] { Service->ImportExternal(Company.Id, xml, QString(), QString()); });
-    EXPECT_EQ(unvalidated, QStringLiteral("Brak schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VAT-UE (5), VAT-UE_5.xsd."));
+    EXPECT_EQ(TXmlSchemaValidator::ValidateFile(xml, QStringLiteral("VAT-UE_5.xsd"), nullptr, QString(), false).StandIns,
+              QStringList{QStringLiteral("KodyKrajowUE_v3-0E")});
     EXPECT_EQ(Files(), 0);
     Service->ValidateFunc = AcceptingValidator;
 
@@ -581,4 +586,39 @@ TEST_F(VatUeServiceTest, ChangesNeedTheEditRightAndSendsTheSendRight)
     for (int i = 0; i < sends.size(); ++i)
         EXPECT_EQ(MessageOf(sends[i]), noSend) << i;
     EXPECT_TRUE(Fake->Requests().isEmpty());
+}
+
+// A month of intra-EU supplies and services is written, checked through the stand-in of KodyKrajowUE and stored;
+// the same file passes xmllint with the stand-ins' catalog, and the log names the stand-in.
+TEST_F(VatUeServiceTest, SuppliesAndServicesValidateThroughTheStandInCatalog)
+{
+    Sale(2025, 5, "2500");
+    TVatRegisterEntry service;
+    InitVatRegisterEntry(service, Company.Id, TVatRegisterKind::vrkSales, 2025, 5);
+    service.DocumentNumber = QStringLiteral("FV/U/1/2025");
+    service.IssueDate = EncodeDate(2025, 5, 20);
+    service.CounterpartyCountry = QStringLiteral("FR");
+    service.CounterpartyTaxId = QStringLiteral("FR12345678901");
+    service.CounterpartyName = QStringLiteral("Conseil SARL");
+    service.Amounts.SetValue(TJpkField::jf11, Currency::FromInt(1200));
+    service.Amounts.SetValue(TJpkField::jf12, Currency::FromInt(1200));
+    Service->VatRegister().Save(service);
+
+    const TVatUeRequest r = Service->Prepare(Company.Id, 2025, 5);
+    ASSERT_EQ(r.Items.size(), 2u);
+    Service->ValidateFunc = nullptr;
+    const TVatUeFile f = Service->Generate(r, QStringLiteral("ewa"));
+    EXPECT_EQ(f.SchemaCode, QStringLiteral("VAT-UE (5)"));
+    EXPECT_EQ(f.SchemaNote, QString::fromUtf8("sprawdzono ze schematem zastępczym KodyKrajowUE_v3-0E"));
+    EXPECT_EQ(Files(), 1);
+    EXPECT_TRUE(f.Xml.contains(QStringLiteral("<P_Da>DE</P_Da>"))) << f.Xml.toStdString();
+    EXPECT_TRUE(f.Xml.contains(QStringLiteral("<P_Ua>FR</P_Ua>"))) << f.Xml.toStdString();
+    EXPECT_TRUE(Log().contains(QString::fromUtf8("sprawdzono ze schematem zastępczym KodyKrajowUE_v3-0E"))) << Log().toStdString();
+
+    const QString path = Temp.FilePath(QStringLiteral("vat-ue.xml"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(f.Xml.toUtf8());
+    out.close();
+    EXPECT_EQ(XmllintSchemaErrors(path, QStringLiteral("vat-ue/Schemat_VAT-UE(5)_v2-0E.xsd"), QStringLiteral("standins/catalog.xml")), QString());
 }
