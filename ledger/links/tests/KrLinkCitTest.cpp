@@ -455,7 +455,7 @@ TEST_F(KrLinkCitTest, Art15bTakesBackTheWriteOffsAndAccrualMonthsOfAnUnpaidInvoi
     TFixedAsset laptop = NewFixedAsset(Firm.Id, fakTangible, EncodeDate(2026, 2, 10));
     laptop.InventoryNumber = QStringLiteral("ST/1");
     laptop.Name = QStringLiteral("Laptop");
-    laptop.KstSymbol = QStringLiteral("491");
+    laptop.KstSymbol = QStringLiteral("487");
     laptop.InitialValue = Currency::FromInt(7200);
     laptop.Rate = Currency::FromInt(30);
     laptop.Document = QStringLiteral("Faktura FZ/2/2026");
