@@ -1205,8 +1205,10 @@ void YearRoadTest::RestartStretch()
     ASSERT_TRUE(cit);
     cit->SelectYear(Year2025.Id);
     ASSERT_EQ(cit->Returns().size(), 1);
-    EXPECT_EQ(cit->Returns()[0].State, c8sDraft);
-    EXPECT_TRUE(cit->Returns()[0].Xml.isEmpty());
+    // The return sent and accepted before the restart keeps its XML and its receipt.
+    EXPECT_EQ(cit->Returns()[0].State, c8sAccepted);
+    EXPECT_FALSE(cit->Returns()[0].Xml.isEmpty());
+    EXPECT_TRUE(cit->Returns()[0].Upo.contains(QStringLiteral("REF-E-DEKL-0001")));
 
     ExpectTurnovers(1, 99, {
                                {QStringLiteral("100-KG"), "1230.00", "98.40"},
