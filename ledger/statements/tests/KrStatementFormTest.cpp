@@ -484,7 +484,12 @@ TEST(KrStatementFormTest, ANonProfitStatementInZlotyIsCheckedAgainstItsSchema)
 
 TEST(KrStatementFormTest, TheXmlErrorIsShownInTheErrorColour)
 {
-    TKrStatementWindowContext refused(true, nullptr, kutNonProfit);
+    // The non-profit statement in thousands, whose schema (SFJOPT (2)) the program lacks.
+    TKrStatementWindowContext refused(false);
+    InitKrYear(refused.Year, refused.Company.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    refused.Year.UnitType = kutNonProfit;
+    refused.Year.InThousands = true;
+    refused.Repo.CreateYear(refused.Year, QStringLiteral("test"));
     auto form = refused.Open();
     refused.Complete(*form);
     EXPECT_FALSE(form->CreateXml());
