@@ -2,38 +2,17 @@
 // once, the rows of a payee's year and the refusals listed together.
 
 #include "payroll/declarations/uCivilContractDeclarations.h"
+#include "payroll/declarations/tests/CivilContractTestData.h"
 
 #include "platform/testing/MessageOf.h"
 #include "platform/xml/Xml.h"
+#include "refdata/schemas/uXmlSchemaValidator.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Currency Dc(const char* AText)
-{
-    return Currency::FromString(QString::fromLatin1(AText));
-}
-
-TContractPayer Payer()
-{
-    TCompany c;
-    c.Nip = QStringLiteral("5260250274");
-    c.Name = QStringLiteral("Przykładowa & Syn sp. z o.o.");
-    return ContractPayerFromCompany(c, QStringLiteral("1471"));
-}
-
-TContractBill Bill(const char* AGross, const char* ATax, TDateTime APaid, TContractTaxMode AMode = TContractTaxMode::ctmAdvance,
-                   TContractBillStatus AStatus = TContractBillStatus::cbsApproved)
-{
-    TContractBill b;
-    b.Gross = Dc(AGross);
-    b.Tax = Dc(ATax);
-    b.PaymentDate = APaid;
-    b.TaxMode = AMode;
-    b.Status = AStatus;
-    return b;
-}
+using namespace contract_test;
 
 // The value of position "P_n" of a document; empty when it is not there.
 QString Position(const QString& AXml, int AN)
@@ -101,19 +80,6 @@ TEST(CivilContractDeclarationsTest, PayerAndYearProblemsAreRefusedTogether)
     t.Year = 2023;
     EXPECT_EQ(MessageOf([&] { TCivilContractDeclarations::Pit8ARXml(Payer(), t, false); }),
               QStringLiteral("PIT-8AR - brakujące dane:\r\n- PIT-8AR za 2023 - wzór PIT-8AR (14) obsługuje lata od 2024."));
-}
-
-TContractPerson Payee()
-{
-    TContractPerson p;
-    p.FirstName = QStringLiteral("Jan Maria");
-    p.LastName = QStringLiteral("Nowak");
-    p.Pesel = QStringLiteral("00231512343");
-    p.BirthDate = EncodeDate(2000, 3, 15);
-    p.TaxOfficeCode = QStringLiteral("1471");
-    p.CountryCode.clear();
-    p.City = QStringLiteral("Warszawa");
-    return p;
 }
 
 TEST(CivilContractDeclarationsTest, Pit11RowsOfAPayeesYear)
@@ -187,41 +153,23 @@ TEST(CivilContractDeclarationsTest, SeniorsAndTheRetirementAge)
     EXPECT_EQ(ContractPit11(woman, {after}, 2025).Mandate.Revenue, Dc("1000")) << "without a senior-relief bill the row is the common one";
 }
 
-// A written PIT-4R passes the official schema (its common types from the built-in schemas, offline).
+// A written PIT-4R and PIT-11 pass the official schemas built into the program, offline.
 TEST(CivilContractDeclarationsTest, APit4RPassesTheOfficialSchema)
 {
-    const TXmlCatalog catalog = TXmlCatalog::Load(QStringLiteral(ARDENO_SOURCE_DIR "/refdata/schemas/official/catalog.xml"));
-    const TXmlSchema schema =
-        TXmlSchema::Compile(QStringLiteral(ARDENO_SOURCE_DIR "/payroll/declarations/tests/data/Schemat_PIT-4R(13)_v1-0E.xsd"), &catalog);
     TContractYearTax t;
     t.Year = 2025;
     t.Advances[0] = Dc("21");
     t.EmploymentAdvances[2] = Dc("488");
     t.EmploymentTaxpayers[2] = 1;
     for (const bool correction : {false, true}) {
-        const auto issues = schema.Validate(TXmlDocument::Parse(TCivilContractDeclarations::Pit4RXml(Payer(), t, correction).toUtf8()), true);
-        EXPECT_TRUE(issues.empty()) << correction << ": " << (issues.empty() ? std::string() : issues.front().Text().toStdString());
+        const TXmlSchemaValidationResult result =
+            TXmlSchemaValidator::ValidateFile(TCivilContractDeclarations::Pit4RXml(Payer(), t, correction), QStringLiteral("PIT-4R_13.xsd"), nullptr, QString(), false);
+        EXPECT_TRUE(result.IsValid()) << correction << ": " << result.Error.toStdString();
     }
 }
 
-// A written PIT-11 passes the official PIT-11 (29) 4-0E schema; its newer type libraries are copied beside it.
 TEST(CivilContractDeclarationsTest, APit11PassesTheOfficialSchema)
 {
-    const QString data = QStringLiteral(ARDENO_SOURCE_DIR "/payroll/declarations/tests/data/");
-    TXmlCatalog catalog = TXmlCatalog::Load(QStringLiteral(ARDENO_SOURCE_DIR "/refdata/schemas/official/catalog.xml"));
-    const struct {
-        const char* Address;
-        const char* File;
-    } libraries[] = {
-        {"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2024/10/08/eD/PITR/PIT-R(22)_Z_v1-0E.xsd", "PIT-R(22)_Z_v1-0E.xsd"},
-        {"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2024/07/08/eD/DefinicjeTypy/StrukturyDanych_v13-0E.xsd", "StrukturyDanych_v13-0E.xsd"},
-        {"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2024/07/08/eD/ORDZU/ORD-ZU(3)_v11-0E.xsd", "ORD-ZU(3)_v11-0E.xsd"},
-        {"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2021/12/23/eD/KodyUrzedowSkarbowychExWUS/KodyUrzedowSkarbowychExWUS_v8-0E.xsd",
-         "KodyUrzedowSkarbowychExWUS_v8-0E.xsd"},
-    };
-    for (const auto& l : libraries)
-        catalog.Add(QString::fromLatin1(l.Address), data + QString::fromLatin1(l.File));
-    const TXmlSchema schema = TXmlSchema::Compile(data + QStringLiteral("Schemat_PIT-11(29)_v4-0E.xsd"), &catalog);
     TContractBill bill;
     bill.Gross = Dc("2500");
     bill.Costs = Dc("443.70");
@@ -236,8 +184,8 @@ TEST(CivilContractDeclarationsTest, APit11PassesTheOfficialSchema)
     payee.PostalCode = QStringLiteral("00-950");
     payee.TaxOfficeCode = QStringLiteral("1435");
     const QString xml = TCivilContractDeclarations::Pit11Xml(Payer(), ContractPit11(payee, {bill}, 2026), false);
-    const auto issues = schema.Validate(TXmlDocument::Parse(xml.toUtf8()), true);
-    EXPECT_TRUE(issues.empty()) << (issues.empty() ? std::string() : issues.front().Text().toStdString());
+    const TXmlSchemaValidationResult result = TXmlSchemaValidator::ValidateFile(xml, QStringLiteral("PIT-11_29.xsd"), nullptr, QString(), false);
+    EXPECT_TRUE(result.IsValid()) << result.Error.toStdString();
 }
 
 } // namespace

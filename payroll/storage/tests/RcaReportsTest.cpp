@@ -106,7 +106,7 @@ TEST(RcaReportsTest, WhatIsNotAKeduFileIsRefused)
 // A file as the payer program writes it: the schema accepts it and the reader finds its entries.
 TEST(RcaReportsTest, AKeduFileTheSchemaAcceptsIsRead)
 {
-    const QString folder = QStringLiteral(ARDENO_SOURCE_DIR "/payroll/storage/tests/data/");
+    const QString folder = QStringLiteral(ARDENO_SOURCE_DIR "/refdata/schemas/official/kedu/");
     TXmlCatalog catalog;
     catalog.Add(QStringLiteral("http://www.w3.org/TR/xmldsig-core/xmldsig-core-schema.xsd"), folder + QStringLiteral("xmldsig-core-schema.xsd"));
     const TXmlSchema schema = TXmlSchema::Compile(folder + QStringLiteral("kedu_5_7.xsd"), &catalog);

@@ -147,7 +147,7 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
         EXPECT_EQ(BytesToHex(Sha256(res.readAll())), sum) << cols[0].toStdString();
         ++held;
     }
-    EXPECT_EQ(held, 79);
+    EXPECT_EQ(held, 87);
 
     auto names = [](const TXmlSchemaFiles& AFiles) {
         QStringList list;
@@ -185,13 +185,19 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
     EXPECT_EQ(StandInCheckText({QStringLiteral("KodyKrajowUE_v3-0E")}), QString::fromUtf8("sprawdzono ze schematem zastępczym KodyKrajowUE_v3-0E"));
     EXPECT_TRUE(StandInCheckText({}).isEmpty());
     TXmlSchemaFile file;
-    EXPECT_FALSE(FindBuiltInSchema("kedu_5_7.xsd", file)); // a row without a file
+    EXPECT_FALSE(FindBuiltInSchema("PIT-8AR_14.xsd", file)); // a row without a file
     try {
-        BuiltInSchemaSet("kedu_5_7.xsd");
+        BuiltInSchemaSet("PIT-8AR_14.xsd");
         FAIL();
     } catch (const EXmlSchemaError& e) {
-        EXPECT_EQ(e.Message(), "Brak wbudowanego schematu kedu_5_7.xsd.");
+        EXPECT_EQ(e.Message(), "Brak wbudowanego schematu PIT-8AR_14.xsd.");
     }
+    // The payer's files resolve their imports from the program's own files.
+    EXPECT_EQ(names(BuiltInSchemaSet("kedu_5_7.xsd")), (QStringList{"kedu_5_7.xsd", "xmldsig-core-schema.xsd"}));
+    EXPECT_TRUE(names(BuiltInSchemaSet("PIT-4R_13.xsd")).contains("StrukturyDanych_v12-0E.xsd"));
+    const QStringList pit11 = names(BuiltInSchemaSet("PIT-11_29.xsd"));
+    for (const char* f : {"PIT-R(22)_Z_v1-0E.xsd", "StrukturyDanych_v13-0E.xsd", "ORD-ZU(3)_v11-0E.xsd", "KodyUrzedowSkarbowychExWUS_v8-0E.xsd"})
+        EXPECT_TRUE(pit11.contains(f)) << f << ": " << pit11.join(' ').toStdString();
 }
 
 TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
@@ -201,7 +207,7 @@ TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
         if (HasBuiltInResource(QString::fromLatin1(e.ResourceName)))
             EXPECT_TRUE(QFileInfo(QStringLiteral(":/xsd/") + QString::fromLatin1(e.ResourceName)).lastModified().isValid()) << e.ResourceName;
     const QString log = LogFilePath();
-    EXPECT_EQ(Repo->AddMissingBuiltIn(), 81);
+    EXPECT_EQ(Repo->AddMissingBuiltIn(), 89);
     EXPECT_EQ(SchemaTestWarnings(log), 1);
     // The same built-in set again: no schema is read (the missing-file warning of a read does not come).
     SetFormVersionRegister({});
@@ -223,7 +229,7 @@ TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
 TEST_F(XmlSchemaStoreTest, AddMissingStoresHeldRowsOnceAndWarnsOncePerCall)
 {
     const QString log = LogFilePath();
-    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 81);
+    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 89);
     EXPECT_EQ(SchemaTestWarnings(log), 1);
     EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 0);
     EXPECT_EQ(SchemaTestWarnings(log), 2);

@@ -1,5 +1,5 @@
 #include "vat/eu/uJpkFa.h"
-#include "vat/eu/tests/XmllintCheck.h"
+#include "platform/testing/XmllintCheck.h"
 #include "vat/eu/uJpkFaRows.h"
 #include "vat/eu/uJpkFaSchemas.h"
 

@@ -14,7 +14,7 @@
 #include "platform/testing/TempDir.h"
 #include "refdata/schemas/uXmlSchema.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
-#include "vat/eu/tests/XmllintCheck.h"
+#include "platform/testing/XmllintCheck.h"
 #include "vat/eu/uVatUeXml.h"
 #include "users/uUsers.h"
 #include "vat/jpk/uJpkVatRepository.h"

@@ -1,6 +1,7 @@
 #pragma once
 // xmllint --nonet over a written file with a schema of the official folder and the XML catalog given
-// (relative to that folder): empty when the file is valid, else what xmllint said.
+// (relative to that folder): empty when the file is valid, else what xmllint said. The test target
+// defines ARDENO_SCHEMA_DIR, the official schemas' folder.
 
 #include <QProcess>
 #include <QProcessEnvironment>
