@@ -656,7 +656,8 @@ TSicknessBaseMonths SicknessBaseMonths(const TPayrollItems& AItems, const TEmplo
             m.JustifiedDays = 0;
         }
         if (socialBase > Currency())
-            m.SocialRate = RoundMoney(AbRatio(insured, 100 * Currency::Scale, socialBase.Raw()));
+            // × 100 ÷ the base, rounded once to two places: the quotient's raw units are hundredths of a percent.
+            m.SocialRate = Currency::MulDiv(insured, Currency::Scale, socialBase.Raw(), TRoundingMode::HalfAwayFromZero) * 100;
         months.append(m);
     }
     return months;

@@ -4,6 +4,7 @@
 // are registered and empty when unregistered. An empty slot answers nothing.
 
 #include "payroll/model/uPayroll.h"
+#include "payroll/model/uPayComponentTemplate.h"
 #include "payroll/model/uPayrollAbsence.h"
 #include "payroll/model/uPayrollPpk.h"
 
@@ -18,7 +19,8 @@ using TAdditionComponentsWithDays =
 // The contract's fixed components in force in a month (seniority percentages through the function of a day).
 using TContractMonthComponents =
     std::function<TPayComponents(TDbConnection&, const TEmploymentContract&, int AYear, int AMonth, const std::function<int(TDateTime)>& ASeniority)>;
-using TContractDayComponents = std::function<TPayComponents(TDbConnection&, qint32 AContractId, TDateTime ADay)>;
+// The contract's components of the dictionary in force on a day, with their methods.
+using TContractDayComponents = std::function<TContractPayComponents(TDbConnection&, qint32 AContractId, TDateTime ADay)>;
 using TSeniorityYears = std::function<int(TPayrollRepository&, qint32 APersonId, TDateTime ADay)>;
 using TDeleteContractRows = std::function<void(TDbConnection&, qint32 AContractId)>;
 using TPpkRefundExclusionsOf = std::function<TPpkExclusions(TDbConnection&, qint32 AId)>;

@@ -77,8 +77,25 @@ bool TPayrollRepository::CompareItemsByPayment(const TPayrollItem& A, const TPay
 
 bool TPayrollRepository::FundsExemptIn(const TEmploymentContract& AContract, int AYear, int AMonth)
 {
-    // The exemption after a parental leave comes with the stored absences.
-    return AContract.FundsExemptTo != 0 && EncodeDate(AYear, AMonth, 1) <= DateOf(AContract.FundsExemptTo);
+    const TDateTime monthStart = EncodeDate(AYear, AMonth, 1);
+    if (AContract.FundsExemptTo != 0 && monthStart <= DateOf(AContract.FundsExemptTo))
+        return true;
+    TAbsences leaves;
+    for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), AContract.PersonId))
+        if (a.Kind == TAbsenceKind::akParentalLeave || (a.Kind == TAbsenceKind::akMaternity && a.MaternityLeave != TMaternityLeave::mlPaternity))
+            leaves << a;
+    for (const TAbsence& a : leaves) {
+        const TDateTime back = DateOf(a.DateTo) + 1;
+        if (std::any_of(leaves.begin(), leaves.end(), [&](const TAbsence& X) { return DateOf(X.DateFrom) == back; }))
+            continue;
+        // 36 months from the month after the return to work.
+        const QDate first = ToQDate(back).addMonths(1);
+        const TDateTime from = EncodeDate(first.year(), first.month(), 1);
+        const QDate last = first.addMonths(35);
+        if (monthStart >= from && monthStart <= LastOfMonth(last.year(), last.month()))
+            return true;
+    }
+    return false;
 }
 
 void TPayrollRepository::AddPpkAndDeductions(TPayrollCalcContext& AContext, const TPayrollItem& AItem, const TEmploymentContract&,
@@ -120,6 +137,13 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
 
     const TDateTime monthStart = EncodeDate(AItem.Year, AItem.Month, 1);
     const TPayrollRates monthRates = RatesOnDay(monthStart);
+    // Each year asked once per calculation.
+    QHash<int, bool> payerYears;
+    const auto payerPays = [&](int AYear) {
+        if (const auto it = payerYears.constFind(AYear); it != payerYears.cend())
+            return *it;
+        return *payerYears.insert(AYear, BenefitsPayer(contract.CompanyId, AYear).PayerPays);
+    };
     if (APrepare) {
         const bool main = std::none_of(AItems.begin(), AItems.end(), [&](const TPayrollItem& X) {
             return IsOther(X, AItem) && X.ContractId == AItem.ContractId && X.YearMonth() == AItem.YearMonth() && CompareItemsByMonth(X, AItem);
@@ -132,9 +156,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
         input.DailyNormMinutes = DailyNormMinutes(contract.Id, normDay);
         if (main && TPayrollExtensions::Global().NightHours)
             input.DutyNightHours = TPayrollExtensions::Global().NightHours(*this, AItem, contract, true);
-        // Who pays the sickness benefits is decided with the stored absences; until then the employer is
-        // taken to pay none.
-        input.PayerPaysBenefits = false;
+        input.PayerPaysBenefits = payerPays(AItem.Year);
         const TPayrollAdditionsLink& link = TPayrollAdditionsLink::Global();
         if (link.BonusComponents)
             input.Granted << link.BonusComponents(*this, AItem, contract, main, ADays);
@@ -145,10 +167,11 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
             return IsOther(X, AItem) && X.PersonId == AItem.PersonId && X.YearMonth() == AItem.YearMonth() && CompareItemsByMonth(X, AItem);
         });
         if (mainForPerson)
-            for (const TPayComponent& c : MaternityTopUpComponents(ADays, AItem.Year, AItem.Month, [](int) { return false; }))
+            for (const TPayComponent& c : MaternityTopUpComponents(ADays, AItem.Year, AItem.Month, payerPays))
                 input.Granted << c;
         if (main) {
             input.AbsenceDays = ADays;
+            LeaveEquivalent(input, AItem, contract, AItems);
             if (link.MonthComponents) {
                 const qint32 personId = contract.PersonId;
                 const auto seniority = [this, personId, &link](TDateTime ADay) {
@@ -264,6 +287,8 @@ void TPayrollRepository::Calculate(TPayrollItem& AItem)
     TEmploymentContract contract;
     if (!FindContract(AItem.ContractId, contract))
         throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę pozycji listy płac."));
-    // Absence days come with the stored absences; a person has none until then.
-    CalculateWith(AItem, GetPersonItems(contract.PersonId), PersonBills(contract.PersonId), true, {});
+    const TPayrollItems items = GetPersonItems(contract.PersonId);
+    const TAbsenceDays days = ComputeAbsenceDays(
+        contract.PersonId, items, QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), contract.PersonId));
+    CalculateWith(AItem, items, PersonBills(contract.PersonId), true, days);
 }

@@ -47,8 +47,8 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
     if (items.isEmpty())
         return;
     const TContractBills bills = PersonBills(APersonId);
-    // Absence days come with the stored absences; a person has none until then.
-    const TAbsenceDays days;
+    const TAbsenceDays days =
+        ComputeAbsenceDays(APersonId, items, QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId));
     std::stable_sort(items.begin(), items.end(), &TPayrollRepository::CompareItemsByPayment);
     const int fromYear = YearOfDay(AFromDate);
     std::vector<bool> changed(items.size(), false);
@@ -110,14 +110,14 @@ void TPayrollRepository::CheckApprovedResults(qint32 APersonId, const TApprovedR
                                         .arg(now.PayrollNumber));
 }
 
-void TPayrollRepository::RecalculateCausedBy(qint32 APersonId)
+void TPayrollRepository::RecalculateCausedBy(qint32 APersonId, TDateTime AFromDate)
 {
     // Part of the write that caused it, whose right was checked: the bills' recalculation runs under it.
     const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
-    RecalculatePerson(APersonId, 0, true);
+    RecalculatePerson(APersonId, AFromDate, true);
 }
 
-void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange)
+void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate)
 {
     const TRecalcRun run(*this);
     InTransaction([&] {
@@ -128,7 +128,7 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, con
             before.push_back(ApprovedResults(person));
         AChange();
         for (int i = 0; i < APersons.size(); ++i) {
-            RecalculateCausedBy(APersons[i]);
+            RecalculateCausedBy(APersons[i], AFromDate);
             CheckApprovedResults(APersons[i], before[i]);
         }
     });

@@ -44,6 +44,25 @@ using IPayrollAbsenceNotifyPtr = std::shared_ptr<IPayrollAbsenceNotify>;
 
 using TPayrollClockFunc = std::function<TDateTime()>;
 
+// Who pays the sickness benefits of a year: the company's setting and, when automatic, the count it went by.
+struct TPayrollBenefitsPayer {
+    int Year = 0;
+    TBenefitsPayer Setting = bpAuto;
+    bool PayerPays = false;
+    int Insured = 0;         // automatic setting only
+    TDateTime CountDate = 0; // automatic setting only
+
+    // The sentence of the absences window.
+    QString Text() const;
+};
+
+// What the leave pay of a month is averaged from: the three calendar months before it.
+struct TPayrollLeavePayBase {
+    Currency VariablePay;
+    Currency Hours;
+    int Months = 0; // with data
+};
+
 class TPayrollRepository {
 public:
     // "SQL Server" and "SQLite", case ignored.
@@ -205,9 +224,9 @@ public:
     TApprovedResults ApprovedResults(qint32 APersonId);
     // EPayrollError naming the approved list whose item's results the change altered.
     void CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore);
-    // AChange and the persons recalculated in one transaction, refused when an approved list's results move;
-    // under the authority of the write that calls it.
-    void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange);
+    // AChange and the persons recalculated (from AFromDate's year, 0 all) in one transaction, refused when an
+    // approved list's results move; under the authority of the write that calls it.
+    void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate = 0);
 
     // The next "<prefix>n/year" of the company among the numbers of ATable (exact, case-sensitive match).
     QString NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear);
@@ -234,6 +253,55 @@ public:
     // The person's records of every year within the person's company; none for an unknown person.
     TLeaveAdjustments PersonLeaveAdjustments(qint32 APersonId);
     TPayrollOpenings PersonOpenings(qint32 APersonId);
+
+    // ---- absences and absence days ------------------------------------------------------------------------
+    // Those of the company, or of one person (APersonId not 0), that overlap AFrom..ATo (0 open); by first day.
+    TAbsences GetAbsences(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo);
+    // False and an empty record when there is none.
+    bool FindAbsence(qint32 AId, TAbsence& AAbsence);
+    // Checked against the contracts, other absences, leave limits and approved lists, written with the
+    // person's drafts recalculated in one transaction, read back into AAbsence.
+    void SaveAbsence(TAbsence& AAbsence, const QString& AUser);
+    // An id that no longer exists does nothing.
+    void DeleteAbsence(qint32 AId);
+    void DeleteAbsence(qint32 AId, const QString& AUser);
+    // Every day of every absence of the person, classified and priced.
+    TAbsenceDays AbsenceDays(qint32 APersonId);
+    // The days the unsaved absence would have, among the person's other absences.
+    TAbsenceDays PreviewAbsence(const TAbsence& AAbsence);
+    // The day pipeline over the given absences of the person, with the items already read.
+    TAbsenceDays ComputeAbsenceDays(qint32 APersonId, const TPayrollItems& AItems, const TAbsences& AAbsences);
+    // The variable pay and hours of the three months before AMonthStart: approved items, else the wage history.
+    TPayrollLeavePayBase LeavePayBase(const TPayrollItems& AItems, const TEmploymentContracts& AContracts, TDateTime AMonthStart);
+    // Every contract of the person, in any company: newest start first.
+    TEmploymentContracts PersonContracts(qint32 APersonId);
+
+    // ---- sickness settings, benefit bases, the benefits payer ------------------------------------------------
+    TSicknessSettings SicknessSettings(qint32 APersonId);
+    TSicknessSettings SicknessSettings(qint32 APersonId, const TAbsences& AAbsences);
+    // The months of approved items, then the wage history's months the items do not have.
+    TSicknessBaseMonths SicknessBaseMonths(const TPayrollItems& AItems, const TEmploymentContracts& AContracts);
+    // The computed base of a chain of incapacity starting on ADay.
+    Currency ChainSicknessBase(TDateTime ADay, const TSicknessBaseMonths& AMonths, const TEmploymentContracts& AContracts, QString& ARule);
+    // Distinct persons insured for sickness with the company on the day: employees and mandates.
+    int SicknessInsuredOn(qint32 ACompanyId, TDateTime ADate);
+    TPayrollBenefitsPayer BenefitsPayer(qint32 ACompanyId, int AYear);
+    // The pension and disability base during a maternity or parental leave, kept within its statutory limits.
+    Currency ParentalLeaveBase(qint32 APersonId, TDateTime ALeaveStart, TDateTime AMonth, QString& ARule);
+
+    // ---- the leave year ---------------------------------------------------------------------------------
+    TLeaveYear LeaveYear(qint32 APersonId, int AYear);
+    // As the year would be with the unsaved absence; empty without a person.
+    TLeaveYear PreviewLeaveYear(const TAbsence& AAbsence, int AYear);
+    TLeaveYear ComputeLeaveYear(qint32 APersonId, int AYear, const TPayrollItems& AItems, const TAbsenceDays& ADays);
+    TLeaveContracts LeaveContracts(const TEmploymentContracts& AContracts);
+    // EPayrollError at the first limit the absence breaks in any year it touches.
+    void CheckLeaveLimits(const TAbsence& AAbsence, const TPayrollItems& AItems, const TAbsenceDays& ADays);
+    // The equivalent for leave not taken when the item's contract ends in its month and employment stops.
+    void LeaveEquivalent(TPayrollPrepareInput& AInput, const TPayrollItem& AItem, const TEmploymentContract& AContract,
+                         const TPayrollItems& AItems);
+    // The monthly average of quarterly and annual bonuses of the 12 months before AMonthStart.
+    Currency PeriodicBonusMonthlyAverage(const TPayrollItems& AItems, TDateTime AMonthStart, qint32 APersonId);
 
     // ---- program-wide extension points -----------------------------------------------------------------
     static void RegisterComponentProvider(const QString& AKey, TPayrollComponentProvider AProvider);
@@ -276,9 +344,16 @@ private:
         TPayrollRepository& FRepo;
     };
     TPayrollRates RatesOnDay(TDateTime ADay);
+    TAbsences QueryAbsences(const QString& ACondition, const QString& AParam, qint32 AValue);
+    void ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, const QString& AUser);
+    void CheckApprovedAbsenceDays(const TPayrollItems& AItems, const TAbsenceDays& ABefore, const TAbsenceDays& AAfter);
+    void NotifyAbsenceChange(bool ADeleted, const TAbsence& ABefore, const TAbsence& AAfter, const QString& AUser);
+    // The bases and daily amounts of the benefit days, the last step of the day pipeline.
+    void ApplyBenefitBases(TAbsenceDays& ADays, const TAbsences& AAbsences, const TPayrollItems& AItems,
+                           const TEmploymentContracts& AContracts);
     int ContractItemCount(qint32 AContractId);
     // The person's recalculation as part of a contract's write, under its authority.
-    void RecalculateCausedBy(qint32 APersonId);
+    void RecalculateCausedBy(qint32 APersonId, TDateTime AFromDate = 0);
 
     TDbConnection* FConnection;
     bool FIsSqlServer;

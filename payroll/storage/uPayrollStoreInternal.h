@@ -19,3 +19,33 @@ inline bool PayrollRowFlag(const TDbRow& ARow, const char* AColumn)
 // EPayrollError unless the session user may add to or edit the payroll lists now; the message names the
 // right a new record needs or the one an edit needs.
 void RequirePayrollWrite(bool ANew);
+
+#include "payroll/model/uPayroll.h"
+
+#include <QHash>
+
+class TPayrollRepository;
+
+// A × ANumerator ÷ ADenominator exactly, rounded once to the grosz (halves away from zero); 0 for a
+// denominator below 1.
+Currency PayrollGroszRatio(Currency A, qint64 ANumerator, qint64 ADenominator);
+
+// Of contracts newest first, the last one active on the day, so the earliest-started of overlapping ones;
+// null when none.
+const TEmploymentContract* PayrollContractOfDay(const TEmploymentContracts& AContracts, TDateTime ADay);
+
+// The terms of contracts on days, each contract's changes read once.
+class TPayrollTermsCache {
+public:
+    explicit TPayrollTermsCache(TPayrollRepository& ARepo) : FRepo(ARepo) {}
+    TEmploymentTerms On(const TEmploymentContract& AContract, TDateTime ADay);
+
+private:
+    TPayrollRepository& FRepo;
+    QHash<qint32, TEmploymentChanges> FChanges;
+};
+
+// The monthly pay of the terms: the salary, or for an hourly contract the rate × the month's norm hours
+// scaled to the daily norm × the work time, to the grosz.
+Currency PayrollMonthlyPay(const TEmploymentContract& AContract, const TEmploymentTerms& ATerms, int AYear, int AMonth,
+                           int ADailyNormMinutes);

@@ -1,0 +1,481 @@
+// Absences of employees: reading, the checks before a save or a delete, the guarded write with the person's
+// recalculation, and the absence days the payroll consumes, classified and priced. Days are never stored.
+
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "db/uDbParams.h"
+#include "db/uDbWrite.h"
+#include "payroll/model/uPayrollCalendar.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollStoreInternal.h"
+#include "payroll/storage/uWageHistory.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
+#include "users/uUsers.h"
+
+#include <QDate>
+#include <QSet>
+
+Currency PayrollGroszRatio(Currency A, qint64 ANumerator, qint64 ADenominator)
+{
+    if (ADenominator < 1)
+        return {};
+    const __int128 grosze = RoundedDivide(static_cast<__int128>(A.Raw()) * ANumerator, static_cast<__int128>(ADenominator) * 100,
+                                          TRoundingMode::HalfAwayFromZero);
+    return Currency::FromRaw(static_cast<std::int64_t>(grosze * 100));
+}
+
+const TEmploymentContract* PayrollContractOfDay(const TEmploymentContracts& AContracts, TDateTime ADay)
+{
+    const TEmploymentContract* found = nullptr;
+    for (const TEmploymentContract& c : AContracts)
+        if (c.ActiveOn(ADay))
+            found = &c;
+    return found;
+}
+
+TEmploymentTerms TPayrollTermsCache::On(const TEmploymentContract& AContract, TDateTime ADay)
+{
+    auto it = FChanges.find(AContract.Id);
+    if (it == FChanges.end())
+        it = FChanges.insert(AContract.Id, FRepo.GetChanges(AContract.Id));
+    return EmploymentTermsOn(*it, AContract, ADay);
+}
+
+Currency PayrollMonthlyPay(const TEmploymentContract& AContract, const TEmploymentTerms& ATerms, int AYear, int AMonth,
+                           int ADailyNormMinutes)
+{
+    if (AContract.PayKind != TEmploymentPayKind::epkHourly)
+        return ATerms.MonthlySalary;
+    const Currency norm = ScaleToDailyNorm(Currency::FromInt(MonthNormHours(AYear, AMonth)), ADailyNormMinutes);
+    if (ATerms.WorkTimeDenominator < 1)
+        return {};
+    return PayrollGroszRatio(Currency::Multiply(ATerms.HourlyRate, norm, TRoundingMode::HalfAwayFromZero), ATerms.WorkTimeNumerator,
+                             ATerms.WorkTimeDenominator);
+}
+
+namespace {
+
+const char* const AbsenceSelect =
+    "SELECT n.id, n.id_firma, n.id_umowa_wykonawca, n.rodzaj, n.data_od, n.data_do, n.zaswiadczenie, n.podstawa, n.urlop_rodzaj, "
+    "n.szpital_od, n.szpital_do, n.inne_tytuly, n.zasilek_inne_tytuly, n.wyrownanie_wniosek, n.uwagi, n.utworzyl, n.data_utworzenia, "
+    "n.zmienil, n.data_modyfikacji, n.wersja, n.poprzedni_program, w.nazwisko, w.imie FROM nieobecnosc n JOIN umowa_wykonawca w ON "
+    "w.id = n.id_umowa_wykonawca WHERE ";
+
+TAbsence ReadAbsence(const TDbRow& R)
+{
+    TAbsence a;
+    a.Id = R.Int("id");
+    a.CompanyId = R.Int("id_firma");
+    a.PersonId = R.Int("id_umowa_wykonawca");
+    a.Kind = AbsenceKindFromDb(R.Int("rodzaj"));
+    a.DateFrom = PayrollRowDay(R, "data_od");
+    a.DateTo = PayrollRowDay(R, "data_do");
+    a.Certificate = R.Text("zaswiadczenie");
+    a.ManualBase = R.Money("podstawa");
+    a.MaternityLeave = MaternityLeaveFromDb(R.Int("urlop_rodzaj"));
+    a.HospitalFrom = PayrollRowDay(R, "szpital_od");
+    a.HospitalTo = PayrollRowDay(R, "szpital_do");
+    a.OtherTitles = MaternityOtherTitlesFromDb(R.Int("inne_tytuly"));
+    a.OtherBenefit = R.Money("zasilek_inne_tytuly");
+    a.CompensationRequest = PayrollRowDay(R, "wyrownanie_wniosek");
+    a.PriorProgram = PayrollRowFlag(R, "poprzedni_program");
+    a.Notes = R.Text("uwagi");
+    a.CreatedBy = R.Text("utworzyl");
+    a.CreatedAt = R.IsNull("data_utworzenia") ? TDateTime(0) : R.DateTime("data_utworzenia");
+    a.ModifiedBy = R.Text("zmienil");
+    a.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
+    a.Version = R.Int("wersja");
+    a.PersonName = (R.Text("nazwisko").trimmed() + QLatin1Char(' ') + R.Text("imie").trimmed()).trimmed();
+    return a;
+}
+
+void BindAbsence(TDbQuery& Q, const TAbsence& A)
+{
+    const auto date = [&](const char* AName, TDateTime AValue) {
+        if (AValue == 0)
+            Q.ParamByName(QString::fromLatin1(AName)).Clear();
+        else
+            SetParamDate(Q, QString::fromLatin1(AName), AValue);
+    };
+    SetParamInt(Q, QStringLiteral("rodzaj"), AbsenceKindToDb(A.Kind));
+    date("data_od", A.DateFrom);
+    date("data_do", A.DateTo);
+    SetParamText(Q, QStringLiteral("zaswiadczenie"), A.Certificate);
+    SetParamCurrency(Q, QStringLiteral("podstawa"), A.ManualBase);
+    SetParamInt(Q, QStringLiteral("urlop_rodzaj"), MaternityLeaveToDb(A.MaternityLeave));
+    date("szpital_od", A.HospitalFrom);
+    date("szpital_do", A.HospitalTo);
+    SetParamInt(Q, QStringLiteral("inne_tytuly"), MaternityOtherTitlesToDb(A.OtherTitles));
+    SetParamCurrency(Q, QStringLiteral("zasilek_inne_tytuly"), A.OtherBenefit);
+    date("wyrownanie_wniosek", A.CompensationRequest);
+    SetParamText(Q, QStringLiteral("uwagi"), A.Notes);
+    SetParamInt(Q, QStringLiteral("poprzedni_program"), A.PriorProgram ? 1 : 0);
+}
+
+bool IsParentalLeave(const TAbsence& A)
+{
+    return A.Kind == TAbsenceKind::akMaternity &&
+           (A.MaternityLeave == TMaternityLeave::mlParental || A.MaternityLeave == TMaternityLeave::mlParentalAll);
+}
+
+bool SameDay(const TAbsenceDay& A, const TAbsenceDay& B)
+{
+    return DateOf(A.Date) == DateOf(B.Date) && A.Kind == B.Kind && A.Pay == B.Pay && A.Rate == B.Rate && A.DailyPay == B.DailyPay;
+}
+
+// Rate × hours × percent ÷ 100, the exact product rounded once to the grosz.
+Currency LeaveDayPay(Currency AHourRate, Currency AHours, Currency APercent)
+{
+    const __int128 product = static_cast<__int128>(AHourRate.Raw()) * AHours.Raw() * APercent.Raw();
+    const __int128 scale = static_cast<__int128>(Currency::Scale) * Currency::Scale * 100 * 100;
+    return Currency::FromRaw(static_cast<std::int64_t>(RoundedDivide(product, scale, TRoundingMode::HalfAwayFromZero) * 100));
+}
+
+TDateTime MonthStartOf(TDateTime ADay)
+{
+    const QDate d = ToQDate(ADay);
+    return EncodeDate(d.year(), d.month(), 1);
+}
+
+} // namespace
+
+// ---- reading ----------------------------------------------------------------------------------------------
+
+TAbsences TPayrollRepository::QueryAbsences(const QString& ACondition, const QString& AParam, qint32 AValue)
+{
+    auto q = NewQuery(QString::fromLatin1(AbsenceSelect) + ACondition + QStringLiteral(" ORDER BY n.data_od, n.id"));
+    q->ParamByName(AParam).SetAsInteger(AValue);
+    TAbsences list;
+    TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next())
+        list << ReadAbsence(row);
+    return list;
+}
+
+TAbsences TPayrollRepository::GetAbsences(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
+{
+    QString sql = QString::fromLatin1(AbsenceSelect) + QStringLiteral("n.id_firma = :id_firma");
+    if (APersonId != 0)
+        sql += QStringLiteral(" AND n.id_umowa_wykonawca = :id_osoby");
+    auto q = NewQuery(sql + QStringLiteral(" ORDER BY n.data_od, n.id"));
+    q->ParamByName(QStringLiteral("id_firma")).SetAsInteger(ACompanyId);
+    if (APersonId != 0)
+        q->ParamByName(QStringLiteral("id_osoby")).SetAsInteger(APersonId);
+    const TDateTime from = DateOf(AFrom);
+    const TDateTime to = DateOf(ATo);
+    TAbsences list;
+    TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const TAbsence a = ReadAbsence(row);
+        if ((from != 0 && a.DateTo < from) || (to != 0 && a.DateFrom > to))
+            continue;
+        list << a;
+    }
+    return list;
+}
+
+bool TPayrollRepository::FindAbsence(qint32 AId, TAbsence& AAbsence)
+{
+    const TAbsences found = QueryAbsences(QStringLiteral("n.id = :id"), QStringLiteral("id"), AId);
+    AAbsence = found.isEmpty() ? TAbsence() : found.first();
+    return !found.isEmpty();
+}
+
+TEmploymentContracts TPayrollRepository::PersonContracts(qint32 APersonId)
+{
+    TEmploymentContracts all;
+    TContractPerson person;
+    if (APersonId == 0 || !FPersons->FindPerson(APersonId, person))
+        return all;
+    return GetContracts(person.CompanyId, APersonId);
+}
+
+// ---- saving and deleting ----------------------------------------------------------------------------------
+
+void TPayrollRepository::SaveAbsence(TAbsence& AAbsence, const QString& AUser)
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, AAbsence.Id == 0 ? upAdd : upEdit);
+    ChangeAbsence(AAbsence, 0, AUser);
+}
+
+void TPayrollRepository::DeleteAbsence(qint32 AId)
+{
+    DeleteAbsence(AId, QString());
+}
+
+void TPayrollRepository::DeleteAbsence(qint32 AId, const QString& AUser)
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, upDelete);
+    TAbsence stored;
+    if (!FindAbsence(AId, stored))
+        return;
+    ChangeAbsence(stored, AId, AUser);
+}
+
+void TPayrollRepository::ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, const QString& AUser)
+{
+    const bool saving = ARemoveId == 0;
+    TAbsence a = NormalizeAbsence(AAbsence);
+    const QString user = AUser.trimmed();
+
+    TAbsence stored;
+    const bool hasStored = a.Id != 0;
+    if (hasStored) {
+        if (!FindAbsence(a.Id, stored))
+            throw EPayrollError(QStringLiteral("Nie znaleziono nieobecności - mogła zostać usunięta."));
+        if (saving && stored.Version != a.Version)
+            throw EPayrollConflictError(
+                Format(QStringLiteral("Nieobecność zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz ją ponownie."), stored.ModifiedBy));
+    }
+    const qint32 personId = hasStored ? stored.PersonId : a.PersonId;
+
+    if (saving) {
+        const TAbsenceValidationResult valid = ValidateAbsence(a);
+        if (!valid.Valid)
+            throw EPayrollError(valid.Message);
+        TContractPerson person;
+        if (!FPersons->FindPerson(a.PersonId, person) || person.CompanyId != a.CompanyId)
+            throw EPayrollError(QStringLiteral("Pracownik nieobecności nie należy do firmy."));
+        if (hasStored && stored.PersonId != a.PersonId)
+            throw EPayrollError(QStringLiteral("Pracownika nieobecności nie można zmienić - usuń ją i dodaj nową."));
+        TEmploymentContracts own;
+        for (const TEmploymentContract& c : PersonContracts(a.PersonId))
+            if (c.CompanyId == a.CompanyId)
+                own << c;
+        for (TDateTime day = a.DateFrom; day <= a.DateTo; day += 1) {
+            bool covered = false;
+            bool settled = false;
+            for (const TEmploymentContract& c : own)
+                if (c.ActiveOn(day)) {
+                    covered = true;
+                    settled = settled || c.IsSettledOn(day);
+                }
+            if (!covered)
+                throw EPayrollError(Format(QStringLiteral("Dzień %s nieobecności jest poza okresem umowy o pracę pracownika."), DateToStr(day)));
+            if (a.PriorProgram && settled)
+                throw EPayrollError(Format(QStringLiteral("Nieobecność rozliczona w poprzednim programie - dzień %s jest już rozliczany w programie "
+                                                          "(umowa - „W programie od”); podziel nieobecność albo usuń zaznaczenie."),
+                                           DateToStr(day)));
+        }
+    }
+
+    const TAbsences before = QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), personId);
+    TAbsences after;
+    for (const TAbsence& other : before) {
+        if (other.Id == a.Id)
+            continue;
+        if (saving && other.Overlaps(a.DateFrom, a.DateTo))
+            throw EPayrollError(Format(QStringLiteral("Nieobecność nakłada się na inną nieobecność pracownika (%s, %s - %s)."),
+                                       AbsenceKindText(other.Kind), DateToStr(other.DateFrom), DateToStr(other.DateTo)));
+        after << other;
+    }
+    if (saving)
+        after << a;
+
+    const TPayrollItems items = GetPersonItems(personId);
+    const TAbsenceDays afterDays = ComputeAbsenceDays(personId, items, after);
+    const TAbsenceDays beforeDays = ComputeAbsenceDays(personId, items, before);
+    CheckApprovedAbsenceDays(items, beforeDays, afterDays);
+    if (saving && !a.PriorProgram)
+        CheckLeaveLimits(a, items, afterDays);
+
+    TDateTime start = a.DateFrom;
+    if (hasStored && stored.DateFrom < start)
+        start = stored.DateFrom;
+    if (IsParentalLeave(a) || (hasStored && IsParentalLeave(stored)))
+        start = DateTimeFromQDate(ToQDate(start).addMonths(-12));
+
+    const TDateTime now = Now();
+    ChangeAndRecalculate({personId}, [&] {
+        if (!saving) {
+            TDbQuery d(*FConnection, QStringLiteral("DELETE FROM nieobecnosc WHERE id = :id"));
+            SetParamInt(d, QStringLiteral("id"), ARemoveId);
+            d.ExecSQL();
+        } else if (a.Id != 0) {
+            TDbQuery u(*FConnection, QStringLiteral(
+                "UPDATE nieobecnosc SET rodzaj = :rodzaj, data_od = :data_od, data_do = :data_do, zaswiadczenie = :zaswiadczenie, "
+                "podstawa = :podstawa, urlop_rodzaj = :urlop_rodzaj, szpital_od = :szpital_od, szpital_do = :szpital_do, "
+                "inne_tytuly = :inne_tytuly, zasilek_inne_tytuly = :zasilek_inne_tytuly, wyrownanie_wniosek = :wyrownanie_wniosek, "
+                "uwagi = :uwagi, poprzedni_program = :poprzedni_program, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
+                "wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
+            BindAbsence(u, a);
+            SetParamText(u, QStringLiteral("zmienil"), user);
+            SetParamDateTime(u, QStringLiteral("data_modyfikacji"), now);
+            SetParamInt(u, QStringLiteral("id"), a.Id);
+            SetParamInt(u, QStringLiteral("wersja"), a.Version);
+            u.ExecSQL();
+            if (u.RowsAffected() == 0)
+                throw EPayrollConflictError(QStringLiteral("Nieobecność zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie."));
+        } else {
+            a.Id = DbInsertReturningId(
+                *FConnection, QStringLiteral("nieobecnosc"),
+                DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do, zaswiadczenie, podstawa, urlop_rodzaj, "
+                                            "szpital_od, szpital_do, inne_tytuly, zasilek_inne_tytuly, wyrownanie_wniosek, uwagi, utworzyl, "
+                                            "data_utworzenia, zmienil, data_modyfikacji, wersja, poprzedni_program")),
+                DbColumnList(QStringLiteral(":id_firma, :id_umowa_wykonawca, :rodzaj, :data_od, :data_do, :zaswiadczenie, :podstawa, "
+                                            ":urlop_rodzaj, :szpital_od, :szpital_do, :inne_tytuly, :zasilek_inne_tytuly, :wyrownanie_wniosek, "
+                                            ":uwagi, :utworzyl, :data_utworzenia, :zmienil, :data_modyfikacji, 0, :poprzedni_program")),
+                [&](TDbQuery& Q) {
+                    SetParamInt(Q, QStringLiteral("id_firma"), a.CompanyId);
+                    SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), a.PersonId);
+                    BindAbsence(Q, a);
+                    SetParamText(Q, QStringLiteral("utworzyl"), user);
+                    SetParamDateTime(Q, QStringLiteral("data_utworzenia"), now);
+                    SetParamText(Q, QStringLiteral("zmienil"), user);
+                    SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), now);
+                });
+        }
+    }, start);
+
+    if (!saving) {
+        NotifyAbsenceChange(true, stored, stored, user);
+        return;
+    }
+    TAbsence readBack;
+    if (!FindAbsence(a.Id, readBack))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanej nieobecności."));
+    AAbsence = readBack;
+    NotifyAbsenceChange(false, hasStored ? stored : TAbsence(), readBack, user);
+}
+
+void TPayrollRepository::CheckApprovedAbsenceDays(const TPayrollItems& AItems, const TAbsenceDays& ABefore, const TAbsenceDays& AAfter)
+{
+    for (const TPayrollItem& item : AItems) {
+        if (item.PayrollStatus != TPayrollStatus::prsApproved || item.PeriodFrom == 0)
+            continue;
+        const TAbsenceDays b = TAbsenceDayArrayHelper::Between(ABefore, item.PeriodFrom, item.PeriodTo);
+        const TAbsenceDays a = TAbsenceDayArrayHelper::Between(AAfter, item.PeriodFrom, item.PeriodTo);
+        bool same = a.size() == b.size();
+        for (int i = 0; same && i < a.size(); ++i)
+            same = SameDay(a[i], b[i]);
+        if (!same)
+            throw EPayrollError(Format(QStringLiteral("Zmiana nieobecności zmienia wyliczenie zatwierdzonej listy płac %s (%s) - najpierw cofnij "
+                                                      "zatwierdzenie listy %s."),
+                                       item.PayrollNumber, item.PersonName, item.PayrollNumber));
+    }
+}
+
+void TPayrollRepository::NotifyAbsenceChange(bool ADeleted, const TAbsence& ABefore, const TAbsence& AAfter, const QString& AUser)
+{
+    if (!FAbsenceNotify)
+        return;
+    if (ADeleted)
+        FAbsenceNotify->AbsenceDeleted(ABefore, AUser.trimmed());
+    else
+        FAbsenceNotify->AbsenceSaved(ABefore, AAfter, AUser.trimmed());
+}
+
+// ---- absence days ----------------------------------------------------------------------------------------
+
+TAbsenceDays TPayrollRepository::AbsenceDays(qint32 APersonId)
+{
+    return ComputeAbsenceDays(APersonId, GetPersonItems(APersonId),
+                              QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId));
+}
+
+TAbsenceDays TPayrollRepository::PreviewAbsence(const TAbsence& AAbsence)
+{
+    const TAbsence a = NormalizeAbsence(AAbsence);
+    if (a.PersonId == 0 || a.DateFrom == 0 || a.DateFrom > a.DateTo)
+        return {};
+    TAbsences list;
+    for (const TAbsence& other : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), a.PersonId))
+        if (other.Id != a.Id && !other.Overlaps(a.DateFrom, a.DateTo))
+            list << other;
+    list << a;
+    return TAbsenceDayArrayHelper::OfAbsence(ComputeAbsenceDays(a.PersonId, GetPersonItems(a.PersonId), list), a.Id);
+}
+
+TAbsenceDays TPayrollRepository::ComputeAbsenceDays(qint32 APersonId, const TPayrollItems& AItems, const TAbsences& AAbsences)
+{
+    if (AAbsences.isEmpty())
+        return {};
+    TAbsenceDays days = TAbsenceCalc::Classify(AAbsences, SicknessSettings(APersonId, AAbsences));
+    const TEmploymentContracts contracts = PersonContracts(APersonId);
+    TPayrollTermsCache terms(*this);
+    QHash<qint32, Currency> leaveRates;
+    const Currency fullDay = Currency::FromInt(8);
+
+    for (TAbsenceDay& d : days) {
+        const TDateTime day = DateOf(d.Date);
+        const TEmploymentContract* contract = PayrollContractOfDay(contracts, day);
+        TEmploymentTerms t;
+        if (contract)
+            t = terms.On(*contract, day);
+        const bool hourly = contract && contract->PayKind == TEmploymentPayKind::epkHourly;
+        const int norm = contract ? DailyNormMinutes(contract->Id, day) : 0;
+        d.Hours = IsWorkingDay(day) ? PayrollGroszRatio(ScaleToDailyNorm(fullDay, norm), t.WorkTimeNumerator, t.WorkTimeDenominator)
+                                    : Currency();
+
+        if (d.Pay != TAbsencePay::apPaidLeave || !AbsenceKindUsesLeavePay(d.Kind) || d.Prior)
+            continue;
+        auto rate = leaveRates.find(d.AbsenceId);
+        if (rate == leaveRates.end()) {
+            TDateTime reference = day;
+            for (const TAbsence& a : AAbsences)
+                if (a.Id == d.AbsenceId) {
+                    reference = a.DateFrom;
+                    break;
+                }
+            const TPayrollLeavePayBase base = LeavePayBase(AItems, contracts, MonthStartOf(reference));
+            const Currency hourRate = base.Hours > Currency() ? Currency::Divide(base.VariablePay, base.Hours, TRoundingMode::HalfAwayFromZero)
+                                                              : Currency();
+            rate = leaveRates.insert(d.AbsenceId, hourRate);
+        }
+        d.HourRate = *rate;
+        if (d.HourRate == Currency() && hourly)
+            d.HourRate = t.HourlyRate;
+        d.DailyPay = LeaveDayPay(d.HourRate, d.Hours, d.Rate);
+    }
+
+    if (const TPayrollLeavePayProc hook = TPayrollExtensions::Global().LeavePay)
+        hook(*this, APersonId, days);
+    for (TAbsenceDay& d : days)
+        if (d.Prior && d.Pay == TAbsencePay::apPaidLeave) {
+            d.HourRate = Currency();
+            d.DailyPay = Currency();
+        }
+    if (FRates && std::any_of(days.begin(), days.end(), [](const TAbsenceDay& d) {
+            return d.Pay == TAbsencePay::apEmployer || d.Pay == TAbsencePay::apZus;
+        }))
+        ApplyBenefitBases(days, AAbsences, AItems, contracts);
+    return days;
+}
+
+TPayrollLeavePayBase TPayrollRepository::LeavePayBase(const TPayrollItems& AItems, const TEmploymentContracts& AContracts, TDateTime AMonthStart)
+{
+    TPayrollLeavePayBase result;
+    const qint32 person = !AContracts.isEmpty() ? AContracts.first().PersonId : !AItems.isEmpty() ? AItems.first().PersonId : 0;
+    const TWageHistoryMonths history = TWageHistoryRepository::Load(FConnection, person);
+    const QDate first = ToQDate(AMonthStart);
+    for (int back = 1; back <= 3; ++back) {
+        const QDate m = first.addMonths(-back);
+        bool withData = false;
+        Currency hours;
+        for (const TPayrollItem& item : AItems) {
+            if (item.PayrollStatus != TPayrollStatus::prsApproved || item.Year != m.year() || item.Month != m.month())
+                continue;
+            withData = true;
+            const int c = TEmploymentContractArrayHelper::IndexOf(AContracts, item.ContractId);
+            const bool hourly = c >= 0 && AContracts[c].PayKind == TEmploymentPayKind::epkHourly;
+            for (const TPayComponent& pc : item.Components)
+                if (pc.CountsInLeaveBase() && !pc.IsFixedPart(hourly))
+                    result.VariablePay += pc.Amount;
+            hours = std::max(hours, item.WorkHours + item.Overtime50 + item.Overtime100);
+        }
+        if (!withData) {
+            const int h = TWageHistoryMonthArrayHelper::IndexOfMonth(history, m.year(), m.month());
+            if (h >= 0) {
+                withData = true;
+                result.VariablePay += history[h].LeaveVariable;
+                hours = history[h].WorkHours;
+            }
+        }
+        if (withData) {
+            ++result.Months;
+            result.Hours += hours;
+        }
+    }
+    return result;
+}
