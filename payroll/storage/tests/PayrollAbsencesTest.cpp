@@ -1,0 +1,355 @@
+// Absences stored through the repository: the guards before a write, the days classified and priced (sick
+// pay with its base, leave pay), the benefits payer, the parental-leave base, the leave limits and the
+// equivalent for leave not taken.
+
+#include "payroll/storage/tests/PayrollTestRows.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/testing/MessageOf.h"
+#include "users/uUsers.h"
+
+namespace {
+
+Currency AbsMoney(const char* AText)
+{
+    return Currency::FromString(QString::fromLatin1(AText));
+}
+
+TDateTime AbsDay(int AYear, int AMonth, int ADay)
+{
+    return EncodeDate(AYear, AMonth, ADay);
+}
+
+class PayrollAbsencesTest : public TPayrollRowsTest {
+protected:
+    PayrollAbsencesTest() { Person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna")); }
+
+    TAbsence Saved(TAbsenceKind AKind, TDateTime AFrom, TDateTime ATo, qint32 APerson = 0, Currency ABase = {})
+    {
+        TAbsence a = NewAbsence(Company, APerson ? APerson : Person, AKind, AFrom, ATo);
+        a.ManualBase = ABase;
+        Repo.SaveAbsence(a, QStringLiteral(" anna "));
+        return a;
+    }
+
+    QString SaveError(TAbsenceKind AKind, TDateTime AFrom, TDateTime ATo, qint32 APerson = 0)
+    {
+        return MessageOf<EPayrollError>([&] { Saved(AKind, AFrom, ATo, APerson); });
+    }
+
+    // A list of the month with an item of the contract, stored before any calculation.
+    qint32 ItemOn(int AYear, int AMonth, qint32 AContract, int AStatus = 1)
+    {
+        const qint32 list = AddPayroll(QStringLiteral("LP/%1/%2").arg(++Lists).arg(AYear), AYear, AMonth,
+                                       QStringLiteral("%1-%2-10").arg(AYear).arg(AMonth, 2, 10, QLatin1Char('0')), AStatus);
+        TPayroll p;
+        p.Id = list;
+        p.CompanyId = Company;
+        return Repo.InsertItem(NewPayrollItem(p, Contract(AContract)));
+    }
+
+    Currency ComponentTotal(qint32 AItem, TPayComponentKind AKind)
+    {
+        TPayrollItem item;
+        EXPECT_TRUE(Repo.FindItem(AItem, item));
+        return TPayComponentArrayHelper::KindTotal(item.Components, AKind);
+    }
+
+    qint32 Person = 0;
+    int Lists = 0;
+};
+
+TEST_F(PayrollAbsencesTest, AStoredAbsenceReadsBackAsWrittenAndOnlyOverlappingOnesAreListed)
+{
+    AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    TAbsence a = NewAbsence(Company, Person, TAbsenceKind::akSickness, AbsDay(2025, 3, 10), AbsDay(2025, 3, 14));
+    a.Certificate = QStringLiteral(" zs 123 ");
+    a.Notes = QStringLiteral("  grypa ");
+    Repo.SaveAbsence(a, QStringLiteral(" anna "));
+    TAbsence stored;
+    ASSERT_TRUE(Repo.FindAbsence(a.Id, stored));
+    EXPECT_EQ(stored.Certificate, QStringLiteral("ZS 123"));
+    EXPECT_EQ(stored.Notes, QStringLiteral("grypa"));
+    EXPECT_EQ(stored.CreatedBy, QStringLiteral("anna"));
+    EXPECT_EQ(stored.Version, 0);
+    EXPECT_EQ(stored.PersonName, QStringLiteral("Nowak Anna"));
+    EXPECT_EQ(a.Id, stored.Id);
+
+    a.Notes = QStringLiteral("grypa, L4");
+    Repo.SaveAbsence(a, QStringLiteral("anna"));
+    EXPECT_EQ(a.Version, 1);
+    // Saving from the copy read before that save is refused.
+    stored.Notes = QStringLiteral("stara kopia");
+    EXPECT_NE(MessageOf<EPayrollConflictError>([&] { Repo.SaveAbsence(stored, QStringLiteral("ewa")); }), QString());
+
+    EXPECT_EQ(Repo.GetAbsences(Company, Person, AbsDay(2025, 3, 14), 0).size(), 1);
+    EXPECT_EQ(Repo.GetAbsences(Company, Person, AbsDay(2025, 3, 15), 0).size(), 0);
+    EXPECT_EQ(Repo.GetAbsences(Company, 0, 0, AbsDay(2025, 3, 9)).size(), 0);
+}
+
+TEST_F(PayrollAbsencesTest, SickDaysArePaidByTheEmployerAtEightyPercentOfTheBaseRaisedToTheMinimum)
+{
+    // Benefit per day = base × 80 ÷ 100 ÷ 30, to the grosz; social rate 9,76 + 1,5 + 2,45 = 13,71 %.
+    const struct {
+        const char* Salary;
+        int Numerator, Denominator;
+        const char* Typed;
+        const char* Base;
+        const char* Daily;
+        bool Minimum;
+    } cases[] = {
+        {"5000", 1, 1, "0", "4314.50", "115.05", false},    // 5 000,00 − 685,50; 4 314,50 × 0,8 ÷ 30 = 115,0533
+        {"2000", 1, 2, "0", "2013.15", "53.68", true},      // (4 666,00 − 639,71) × 1/2 = 2 013,145; × 0,8 ÷ 30 = 53,684
+        {"5000", 1, 1, "3000", "4026.29", "107.37", true},  // typed 3 000,00 < 4 026,29; × 0,8 ÷ 30 = 107,3677
+        {"5000", 1, 1, "6000", "6000", "160", false},       // 6 000,00 × 0,8 ÷ 30 = 160,00
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        const qint32 person = AddPerson(QStringLiteral("Lis"), QString::fromLatin1(c.Salary));
+        const qint32 contract = AddContract(person, {QStringLiteral("UP/%1/2024").arg(person), QStringLiteral("2025-01-01"), {}, 1,
+                                                     QString::fromLatin1(c.Salary), c.Numerator, c.Denominator});
+        const qint32 march = ItemOn(2025, 3, contract);
+        Saved(TAbsenceKind::akSickness, AbsDay(2025, 3, 10), AbsDay(2025, 3, 14), person, AbsMoney(c.Typed));
+        const TAbsenceDays days = Repo.AbsenceDays(person);
+        ASSERT_EQ(days.size(), 5);
+        for (const TAbsenceDay& d : days) {
+            EXPECT_EQ(d.Pay, TAbsencePay::apEmployer);
+            EXPECT_EQ(d.Rate, AbsMoney("80"));
+            EXPECT_EQ(d.Base, AbsMoney(c.Base));
+            EXPECT_EQ(d.DailyPay, AbsMoney(c.Daily));
+            if (c.Minimum) {
+                EXPECT_EQ(d.BaseRule, QStringLiteral("minimalne wynagrodzenie po odliczeniu składek pracownika (art. 45)"));
+            }
+        }
+        EXPECT_EQ(ComponentTotal(march, TPayComponentKind::pckSickPay), AbsMoney(c.Daily) * 5);
+    }
+}
+
+TEST_F(PayrollAbsencesTest, ANewChainKeepsThePreviousBaseUnlessAWholeCalendarMonthLiesBetween)
+{
+    const struct {
+        TDateTime FirstFrom, FirstTo, SecondFrom, SecondTo;
+        bool Kept;
+    } cases[] = {
+        {AbsDay(2025, 3, 10), AbsDay(2025, 3, 14), AbsDay(2025, 4, 4), AbsDay(2025, 4, 8), true},   // 20 days between
+        {AbsDay(2025, 1, 13), AbsDay(2025, 1, 17), AbsDay(2025, 3, 10), AbsDay(2025, 3, 14), false}, // all of February between
+    };
+    const QString art43 = QStringLiteral("podstawa poprzedniego okresu świadczeń (art. 43 - przerwa krótsza niż pełny miesiąc kalendarzowy)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kept);
+        const qint32 person = AddPerson(QStringLiteral("Kos"), QStringLiteral("Ewa"));
+        AddContract(person, {QStringLiteral("UP/%1/2024").arg(person), QStringLiteral("2024-06-01")});
+        // The first chain's typed base is what a chain within the art. 43 break inherits.
+        const TAbsence first = Saved(TAbsenceKind::akSickness, c.FirstFrom, c.FirstTo, person, AbsMoney("6000"));
+        const TAbsence second = Saved(TAbsenceKind::akSickness, c.SecondFrom, c.SecondTo, person);
+        const TAbsenceDays days = TAbsenceDayArrayHelper::OfAbsence(Repo.AbsenceDays(person), second.Id);
+        ASSERT_EQ(days.size(), 5);
+        EXPECT_EQ(days.first().ChainStart, c.SecondFrom);
+        EXPECT_EQ(days.first().Base, AbsMoney(c.Kept ? "6000" : "4314.50"));
+        EXPECT_EQ(days.first().BaseRule == art43, c.Kept) << days.first().BaseRule.toStdString();
+        EXPECT_EQ(TAbsenceDayArrayHelper::OfAbsence(Repo.AbsenceDays(person), first.Id).first().BaseRule,
+                  QStringLiteral("podstawa wpisana w nieobecności"));
+    }
+}
+
+TEST_F(PayrollAbsencesTest, TheBenefitsPayerFollowsTheInsuredCountOnTheThirtiethOfNovember)
+{
+    for (int i = 1; i <= 20; ++i)
+        AddContract(AddPerson(QStringLiteral("Osoba"), QString::number(i)), {QStringLiteral("UP/%1/2024").arg(i), QStringLiteral("2024-01-01")});
+    // A contract that ended before the day does not count.
+    AddContract(Person, {QStringLiteral("UP/99/2024"), QStringLiteral("2024-01-01"), QStringLiteral("2024-11-29")});
+    const qint32 late = AddPerson(QStringLiteral("Późny"), QStringLiteral("Jan"));
+    const qint32 lateContract = AddContract(late, {QStringLiteral("UP/100/2024"), QStringLiteral("2024-12-01")});
+
+    const qint32 startUp = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7740001454"));
+    AddContract(AddPerson(QStringLiteral("Pierwszy"), QStringLiteral("Adam"), startUp),
+                {QStringLiteral("UP/1/2025"), QStringLiteral("2025-03-01")}, startUp);
+
+    const struct {
+        qint32 Company;
+        QString Move; // the late contract's start, moved before the count when set
+        bool PayerPays;
+        int Insured;
+        TDateTime CountDate;
+    } cases[] = {
+        {Company, {}, false, 20, AbsDay(2024, 11, 30)},
+        {Company, QStringLiteral("2024-11-30"), true, 21, AbsDay(2024, 11, 30)},
+        {startUp, {}, false, 1, AbsDay(2025, 3, 1)},
+    };
+    for (const auto& c : cases) {
+        if (!c.Move.isEmpty())
+            Exec(QStringLiteral("UPDATE umowa_o_prace SET data_rozpoczecia = '%1 00:00:00.000' WHERE id = %2").arg(c.Move).arg(lateContract));
+        const TPayrollBenefitsPayer payer = Repo.BenefitsPayer(c.Company, 2025);
+        EXPECT_EQ(payer.PayerPays, c.PayerPays) << c.Insured;
+        EXPECT_EQ(payer.Insured, c.Insured);
+        EXPECT_EQ(payer.CountDate, c.CountDate);
+    }
+    const TPayrollBenefitsPayer twenty = {2025, bpAuto, false, 20, AbsDay(2024, 11, 30)};
+    EXPECT_EQ(twenty.Text(), QStringLiteral("Zasiłki w 2025 r. wypłaca ZUS (zgłoszonych do ubezpieczenia chorobowego 20 - stan na 30.11.2024; "
+                                            "płatnik wypłaca przy ponad 20)."));
+}
+
+TEST_F(PayrollAbsencesTest, TheParentalLeaveBaseIsKeptBetweenItsLimits)
+{
+    const struct {
+        const char* Salary;
+        const char* Base;
+        const char* Rule;
+    } cases[] = {
+        {"2000", "3499.50", "75% minimalnego wynagrodzenia (najniższa podstawa)"},             // 4 666,00 × 75 %
+        {"10000", "5203.80", "60% prognozowanego przeciętnego wynagrodzenia (najwyższa podstawa)"}, // 260 190,00 ÷ 30 × 60 %
+        {"5000", "5000", nullptr},
+    };
+    for (const auto& c : cases) {
+        const qint32 person = AddPerson(QStringLiteral("Mama"), QString::fromLatin1(c.Salary));
+        AddContract(person, {QStringLiteral("UP/%1/2024").arg(person), QStringLiteral("2024-01-01"), {}, 1, QString::fromLatin1(c.Salary)});
+        QString rule;
+        EXPECT_EQ(Repo.ParentalLeaveBase(person, AbsDay(2025, 3, 3), AbsDay(2025, 3, 1), rule), AbsMoney(c.Base)) << c.Salary;
+        if (c.Rule) {
+            EXPECT_EQ(rule, QString::fromUtf8(c.Rule));
+        }
+    }
+    // Without the annual limit among the rates nothing caps the base.
+    Rates->Values.insert(QStringLiteral("ZUS_LIMIT_ROCZNY"), Currency());
+    const qint32 high = AddPerson(QStringLiteral("Tata"), QStringLiteral("Jan"));
+    AddContract(high, {QStringLiteral("UP/99/2024"), QStringLiteral("2024-01-01"), {}, 1, QStringLiteral("10000")});
+    QString rule;
+    EXPECT_EQ(Repo.ParentalLeaveBase(high, AbsDay(2025, 3, 3), AbsDay(2025, 3, 1), rule), AbsMoney("10000"));
+}
+
+TEST_F(PayrollAbsencesTest, AnAbsenceMustLieWithinAContractAndOverlapNoOther)
+{
+    AddContract(Person, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-01"), QStringLiteral("2025-03-31")});
+    Saved(TAbsenceKind::akSickness, AbsDay(2025, 3, 10), AbsDay(2025, 3, 14));
+    EXPECT_EQ(SaveError(TAbsenceKind::akUnpaidLeave, AbsDay(2025, 3, 14), AbsDay(2025, 3, 18)),
+              QStringLiteral("Nieobecność nakłada się na inną nieobecność pracownika (%1, 10.03.2025 - 14.03.2025).")
+                  .arg(AbsenceKindText(TAbsenceKind::akSickness)));
+    EXPECT_EQ(SaveError(TAbsenceKind::akUnpaidLeave, AbsDay(2025, 3, 28), AbsDay(2025, 4, 1)),
+              QStringLiteral("Dzień 01.04.2025 nieobecności jest poza okresem umowy o pracę pracownika."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM nieobecnosc")), QStringLiteral("1"));
+
+    // Moving a stored absence over its own old days is no overlap.
+    TAbsence own = Repo.GetAbsences(Company, Person, 0, 0).first();
+    own.DateTo = AbsDay(2025, 3, 17);
+    Repo.SaveAbsence(own, QStringLiteral("anna"));
+    EXPECT_EQ(own.DateTo, AbsDay(2025, 3, 17));
+
+    // Gone already: nothing happens.
+    Repo.DeleteAbsence(own.Id + 100);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM nieobecnosc")), QStringLiteral("1"));
+}
+
+TEST_F(PayrollAbsencesTest, AChangeOfPayWithinAnApprovedItemIsRefusedWhileANotesChangePasses)
+{
+    const qint32 contract = AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    const qint32 march = ItemOn(2025, 3, contract);
+    TAbsence sick = Saved(TAbsenceKind::akSickness, AbsDay(2025, 3, 10), AbsDay(2025, 3, 14));
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = (SELECT id_lista_plac FROM lista_plac_pozycja WHERE id = %1)").arg(march));
+
+    TAbsence typed = sick;
+    typed.ManualBase = AbsMoney("6000");
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { Repo.SaveAbsence(typed, QStringLiteral("anna")); }),
+              QStringLiteral("Zmiana nieobecności zmienia wyliczenie zatwierdzonej listy płac LP/1/2025 (Nowak Anna) - najpierw cofnij "
+                             "zatwierdzenie listy LP/1/2025."));
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { Repo.DeleteAbsence(sick.Id); }).isEmpty(), false);
+
+    sick.Notes = QStringLiteral("tylko uwaga");
+    Repo.SaveAbsence(sick, QStringLiteral("anna"));
+    EXPECT_EQ(sick.Notes, QStringLiteral("tylko uwaga"));
+    EXPECT_EQ(sick.ManualBase, Currency());
+}
+
+TEST_F(PayrollAbsencesTest, DeletingNeedsTheDeleteRightAndLeavesTheAbsenceWithoutIt)
+{
+    AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    const TAbsence a = Saved(TAbsenceKind::akLeave, AbsDay(2025, 3, 3), AbsDay(2025, 3, 4));
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad"), QStringLiteral("EMPLOYMENT_CONTRACTS:dodawanie"),
+                QStringLiteral("EMPLOYMENT_CONTRACTS:edycja")});
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { Repo.DeleteAbsence(a.Id, QStringLiteral("kadrowa")); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM nieobecnosc")), QStringLiteral("1"));
+
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
+    EXPECT_EQ(SaveError(TAbsenceKind::akLeave, AbsDay(2025, 3, 10), AbsDay(2025, 3, 10)), NoPermissionMessage(upAdd));
+
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:kasowanie")});
+    Repo.DeleteAbsence(a.Id, QStringLiteral("kadrowa"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM nieobecnosc")), QStringLiteral("0"));
+}
+
+TEST_F(PayrollAbsencesTest, LeaveLimitsAreCheckedInEveryYearTheAbsenceTouches)
+{
+    AddContract(Person, {QStringLiteral("UP/1/2020"), QStringLiteral("2020-01-01")});
+    // Four days on demand pass, the fifth does not.
+    Saved(TAbsenceKind::akLeaveOnDemand, AbsDay(2025, 3, 3), AbsDay(2025, 3, 6));
+    EXPECT_EQ(SaveError(TAbsenceKind::akLeaveOnDemand, AbsDay(2025, 3, 10), AbsDay(2025, 3, 10)),
+              QStringLiteral("Urlop na żądanie w 2025 r.: najwyżej 4 dni (art. 167² KP)."));
+
+    // Child care: 16 hours a year whatever the work time (8 or 4 hours a day here).
+    const struct {
+        int Numerator, Denominator;
+        int AllowedDays;
+    } care[] = {{1, 1, 2}, {1, 2, 4}};
+    for (const auto& c : care) {
+        const qint32 person = AddPerson(QStringLiteral("Opiekun"), QString::number(c.Denominator));
+        AddContract(person, {QStringLiteral("UP/%1/2020").arg(person), QStringLiteral("2020-01-01"), {}, 1, QStringLiteral("5000"),
+                             c.Numerator, c.Denominator});
+        Saved(TAbsenceKind::akChildCare, AbsDay(2025, 4, 1), AbsDay(2025, 4, c.AllowedDays), person);
+        EXPECT_EQ(SaveError(TAbsenceKind::akChildCare, AbsDay(2025, 4, 10), AbsDay(2025, 4, 10), person),
+                  QStringLiteral("Opieka nad dzieckiem (art. 188 KP) w 2025 r.: najwyżej 2 dni albo 16 godz."));
+    }
+
+    // Leave over the new year: the year whose leave is used up refuses it, either one.
+    for (const int exhausted : {2025, 2026}) {
+        const qint32 person = AddPerson(QStringLiteral("Zimowy"), QString::number(exhausted));
+        AddContract(person, {QStringLiteral("UP/%1/2020").arg(person), QStringLiteral("2020-01-01")});
+        TLeaveAdjustment cut;
+        cut.CompanyId = Company;
+        cut.PersonId = person;
+        cut.Year = exhausted;
+        cut.Hours = Currency::FromInt(-1000);
+        cut.Description = QStringLiteral("wykorzystany");
+        Repo.AddLeaveAdjustment(cut, QStringLiteral("anna"));
+        EXPECT_TRUE(SaveError(TAbsenceKind::akLeave, AbsDay(2025, 12, 29), AbsDay(2026, 1, 2), person)
+                        .startsWith(QStringLiteral("Urlop wypoczynkowy w %1 r. przekracza wymiar").arg(exhausted)));
+    }
+}
+
+TEST_F(PayrollAbsencesTest, LeaveDaysWithoutHistoryArePricedFromTheHourlyRateOnly)
+{
+    const struct {
+        int PayKind;
+        const char* Rate;
+        const char* HourRate;
+        const char* Daily;
+    } cases[] = {{1, "5000", "0", "0"}, {2, "40", "40", "320"}}; // 40,00 × 8 h × 100 %
+    for (const auto& c : cases) {
+        const qint32 person = AddPerson(QStringLiteral("Urlopowy"), QString::number(c.PayKind));
+        AddContract(person, {QStringLiteral("UP/%1/2020").arg(person), QStringLiteral("2020-01-01"), {}, c.PayKind, QString::fromLatin1(c.Rate)});
+        Saved(TAbsenceKind::akLeave, AbsDay(2025, 3, 3), AbsDay(2025, 3, 4), person);
+        for (const TAbsenceDay& d : Repo.AbsenceDays(person)) {
+            EXPECT_EQ(d.Pay, TAbsencePay::apPaidLeave);
+            EXPECT_EQ(d.Hours, AbsMoney("8"));
+            EXPECT_EQ(d.HourRate, AbsMoney(c.HourRate));
+            EXPECT_EQ(d.DailyPay, AbsMoney(c.Daily));
+        }
+    }
+}
+
+TEST_F(PayrollAbsencesTest, ALeaveEquivalentIsPaidOnlyWhenEmploymentStops)
+{
+    const struct {
+        const char* NextStart;
+        bool Paid;
+    } cases[] = {{"2025-03-21", false}, {"2025-03-22", true}};
+    for (const auto& c : cases) {
+        const qint32 person = AddPerson(QStringLiteral("Odchodzący"), QString::fromLatin1(c.NextStart));
+        const qint32 ending =
+            AddContract(person, {QStringLiteral("UP/%1/2024").arg(person), QStringLiteral("2025-01-01"), QStringLiteral("2025-03-20")});
+        AddContract(person, {QStringLiteral("UP/%1/2025").arg(person), QString::fromLatin1(c.NextStart)});
+        const qint32 item = ItemOn(2025, 3, ending);
+        Repo.RecalculatePerson(person, 0, true);
+        EXPECT_EQ(ComponentTotal(item, TPayComponentKind::pckLeaveEquivalent) > Currency(), c.Paid) << c.NextStart;
+    }
+}
+
+} // namespace
