@@ -1,0 +1,163 @@
+// Absence days of a person with ten years of history (500 absences, 120 approved items), one SaveAbsence on
+// that history (two day pipelines and the guarded recalculation of a draft), and BenefitsPayer of a company
+// with 2,000 employment contracts; each in ms (median of the runs) beside the sqlite3 shell reading the same
+// rows, and the ratios.
+// Usage: bench_payroll_absence [contracts=2000] [runs=5]
+
+#include "bench/BenchAdmin.h"
+#include "bench/BenchBook.h"
+#include "bench/BenchMedian.h"
+#include "bench/BenchReference.h"
+#include "bench/BenchShell.h"
+#include "bench/PayrollBenchRates.h"
+#include "db/uDbParams.h"
+#include "payroll/additions/uPayrollAdditionsSchema.h"
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+template <typename F>
+double TimedMs(F AWork)
+{
+    QElapsedTimer t;
+    t.start();
+    AWork();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void PrintRow(const char* AWhat, double AMs, double AShellMs)
+{
+    std::printf("%-36s %9.2f ms   sqlite3 %8.2f ms   ratio %7.1fx\n", AWhat, AMs, AShellMs, AShellMs > 0 ? AMs / AShellMs : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int contracts = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("book.db"));
+    RegisterCivilContractMigrations();
+    RegisterPayrollMigrations();
+    RegisterPayrollAdditionsMigrations();
+    SignInBenchAdmin();
+    TDbConnection c(QStringLiteral("SQLite"));
+    const int company = OpenBenchBook(c, file);
+    TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
+    payroll.CreateSchema();
+
+    // The company's employees, the first of them the one with the history.
+    c.StartTransaction();
+    TDbQuery person(c, QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) VALUES (:f, 'Anna', :n, :p, 'PL', 1)"));
+    TDbQuery contract(c, QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, "
+                                        "stanowisko, etat_licznik, etat_mianownik, sposob_wynagrodzenia, wynagrodzenie, stawka_godzinowa, koszty, wersja) "
+                                        "VALUES (:f, :o, :n, 3, :d, :d, 'Specjalista', 1, 1, 1, 6000, 0, 1, 0)"));
+    qint32 employee = 0, employeeContract = 0;
+    for (int i = 0; i < contracts; ++i) {
+        SetParamInt(person, QStringLiteral("f"), company);
+        SetParamText(person, QStringLiteral("n"), QStringLiteral("Nazwisko%1").arg(i + 1));
+        SetParamText(person, QStringLiteral("p"), QStringLiteral("%1").arg(85031500000LL + i, 11, 10, QLatin1Char('0')));
+        person.ExecSQL();
+        const qint32 personId = qint32(c.LastInsertId());
+        SetParamInt(contract, QStringLiteral("f"), company);
+        SetParamInt(contract, QStringLiteral("o"), personId);
+        SetParamText(contract, QStringLiteral("n"), QStringLiteral("UP/%1/2015").arg(i + 1));
+        SetParamDate(contract, QStringLiteral("d"), EncodeDate(2015, 1, 1) + (i % 3000));
+        contract.ExecSQL();
+        if (i == 0) {
+            employee = personId;
+            employeeContract = qint32(c.LastInsertId());
+        }
+    }
+
+    // 500 absences over 2015-2024, one a week: two-day sickness and one-day leave in turn.
+    TDbQuery absence(c, QStringLiteral("INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do, podstawa, urlop_rodzaj, "
+                                       "inne_tytuly, zasilek_inne_tytuly, wersja, poprzedni_program) VALUES (:f, :o, :r, :od, :do, 0, 0, 0, 0, 0, 0)"));
+    const TDateTime firstMonday = EncodeDate(2015, 1, 5);
+    for (int i = 0; i < 500; ++i) {
+        const bool sick = i % 2 == 0;
+        const TDateTime from = firstMonday + 7.3 * i;
+        const TDateTime day = DateOf(from);
+        SetParamInt(absence, QStringLiteral("f"), company);
+        SetParamInt(absence, QStringLiteral("o"), employee);
+        SetParamInt(absence, QStringLiteral("r"), AbsenceKindToDb(sick ? TAbsenceKind::akSickness : TAbsenceKind::akUnpaidLeave));
+        SetParamDate(absence, QStringLiteral("od"), day);
+        SetParamDate(absence, QStringLiteral("do"), day + (sick ? 1 : 0));
+        absence.ExecSQL();
+    }
+    c.Commit();
+
+    // 120 approved months with the basic salary, then a draft March 2025.
+    TEmploymentContract k;
+    payroll.FindContract(employeeContract, k);
+    c.StartTransaction();
+    for (int m = 0; m < 120; ++m) {
+        const int year = 2015 + m / 12, month = m % 12 + 1;
+        TDbQuery list(c, QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stopa_wypadkowa, stan, wersja) "
+                                        "VALUES (:f, :n, :r, :m, :d, 1.67, 2, 0)"));
+        SetParamInt(list, QStringLiteral("f"), company);
+        SetParamText(list, QStringLiteral("n"), QStringLiteral("LP/%1/%2").arg(month).arg(year));
+        SetParamInt(list, QStringLiteral("r"), year);
+        SetParamInt(list, QStringLiteral("m"), month);
+        SetParamDate(list, QStringLiteral("d"), EncodeDate(year, month, 28));
+        list.ExecSQL();
+        TPayroll p;
+        p.Id = qint32(c.LastInsertId());
+        p.CompanyId = company;
+        p.Year = year;
+        p.Month = month;
+        TPayrollItem item = NewPayrollItem(p, k);
+        item.WorkHours = Currency::FromInt(160);
+        item.Components.first().Amount = Currency::FromInt(6000);
+        item.Components << NewPayComponent(TPayComponentKind::pckOvertime, Currency::FromInt(300 + m));
+        payroll.InsertItem(item);
+    }
+    c.Commit();
+    TPayroll march = payroll.NewPayroll(company, 2025, 3);
+    payroll.SavePayroll(march, QStringLiteral("bench"));
+    payroll.AddItem(march.Id, employeeContract, QStringLiteral("bench"));
+
+    // The rows the day pipeline reads, through the shell.
+    const QString readScript = QStringLiteral(
+        "SELECT n.*, w.nazwisko, w.imie FROM nieobecnosc n JOIN umowa_wykonawca w ON w.id = n.id_umowa_wykonawca WHERE n.id_umowa_wykonawca = %1 ORDER BY n.data_od, n.id;\n"
+        "SELECT p.*, l.numer, l.rok, l.miesiac, l.stan FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u ON u.id = p.id_umowa_o_prace WHERE u.id_umowa_wykonawca = %1;\n"
+        "SELECT s.* FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja JOIN umowa_o_prace u ON u.id = p.id_umowa_o_prace WHERE u.id_umowa_wykonawca = %1;\n"
+        "SELECT * FROM umowa_o_prace WHERE id_umowa_wykonawca = %1;\n").arg(employee);
+    const QString payerScript = QStringLiteral("SELECT * FROM umowa_o_prace WHERE id_firma = %1;\nSELECT * FROM umowa WHERE id_firma = %1;\n").arg(company);
+
+    std::vector<double> daysMs, saveMs, payerMs, daysShell, payerShell;
+    int dayCount = 0;
+    TPayrollBenefitsPayer payer;
+    for (int run = 0; run < runs; ++run) {
+        daysMs.push_back(TimedMs([&] { dayCount = int(payroll.AbsenceDays(employee).size()); }));
+        daysShell.push_back(ShellSeconds(file, readScript) * 1000);
+        TAbsence a = NewAbsence(company, employee, TAbsenceKind::akSickness, EncodeDate(2025, 3, 10), EncodeDate(2025, 3, 12));
+        saveMs.push_back(TimedMs([&] { payroll.SaveAbsence(a, QStringLiteral("bench")); }));
+        payroll.DeleteAbsence(a.Id, QStringLiteral("bench"));
+        payerMs.push_back(TimedMs([&] { payer = payroll.BenefitsPayer(company, 2025); }));
+        payerShell.push_back(ShellSeconds(file, payerScript) * 1000);
+    }
+    CheckBenchReference(dayCount == 750, QStringLiteral("the history gives %1 absence days, not 750").arg(dayCount));
+    CheckBenchReference(payer.PayerPays, QStringLiteral("the company of %1 employees should pay its benefits").arg(contracts));
+
+    std::printf("absences: 500, approved items: 120, contracts: %d, runs: %d (medians)\n", contracts, runs);
+    const double shellDays = BenchMedian(daysShell);
+    PrintRow("AbsenceDays (750 days)", BenchMedian(daysMs), shellDays);
+    PrintRow("SaveAbsence on that history", BenchMedian(saveMs), shellDays);
+    PrintRow("BenefitsPayer", BenchMedian(payerMs), BenchMedian(payerShell));
+    std::printf("%s\n", qPrintable(payer.Text()));
+    return BenchExitCode();
+}
