@@ -352,4 +352,49 @@ TEST_F(PayrollAbsencesTest, ALeaveEquivalentIsPaidOnlyWhenEmploymentStops)
     }
 }
 
+TEST_F(PayrollAbsencesTest, APriorProgramAbsenceFitsOnlyBeforeTheContractIsSettledHereAndReplacesTheHandedOverSickDays)
+{
+    const qint32 contract = AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    TAbsence prior = NewAbsence(Company, Person, TAbsenceKind::akSickness, AbsDay(2025, 2, 3), AbsDay(2025, 2, 7));
+    prior.PriorProgram = true;
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { TAbsence copy = prior; Repo.SaveAbsence(copy, QStringLiteral("anna")); }),
+              QStringLiteral("Nieobecność rozliczona w poprzednim programie - dzień 03.02.2025 jest już rozliczany w programie "
+                             "(umowa - „W programie od”); podziel nieobecność albo usuń zaznaczenie."));
+
+    Exec(QStringLiteral("UPDATE umowa_o_prace SET rozliczana_od = '2025-03-01 00:00:00.000' WHERE id = %1").arg(contract));
+    TPayrollOpening opening = TPayrollOpening::New(Company, Person, 2025, AbsDay(2025, 3, 1));
+    opening.SickPayDays = 5;
+    Repo.SaveOpening(opening, QStringLiteral("anna"));
+    const auto handedOver = [&] {
+        int days = 0;
+        for (const TPreviousSickDays& p : Repo.SicknessSettings(Person).Previous)
+            if (p.SameEmployer)
+                days += p.Days;
+        return days;
+    };
+    EXPECT_EQ(handedOver(), 5);
+    Repo.SaveAbsence(prior, QStringLiteral("anna"));
+    EXPECT_EQ(handedOver(), 0);
+    for (const TAbsenceDay& d : Repo.AbsenceDays(Person)) {
+        EXPECT_TRUE(d.Prior);
+        EXPECT_EQ(d.DailyPay, Currency());
+    }
+}
+
+TEST_F(PayrollAbsencesTest, APreviewGivesOnlyTheUnsavedAbsencesDays)
+{
+    AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    Saved(TAbsenceKind::akLeave, AbsDay(2025, 3, 3), AbsDay(2025, 3, 4));
+    TAbsence a = NewAbsence(Company, Person, TAbsenceKind::akLeave, AbsDay(2025, 3, 10), AbsDay(2025, 3, 12));
+    const TAbsenceDays days = Repo.PreviewAbsence(a);
+    ASSERT_EQ(days.size(), 3);
+    EXPECT_EQ(days.first().AbsenceId, 0);
+    EXPECT_EQ(Repo.PreviewLeaveYear(a, 2025).UsedHours, Currency::FromInt(5 * 8));
+    EXPECT_EQ(Repo.LeaveYear(Person, 2025).UsedHours, Currency::FromInt(2 * 8));
+
+    a.DateFrom = AbsDay(2025, 3, 13);
+    EXPECT_TRUE(Repo.PreviewAbsence(a).isEmpty());
+    EXPECT_EQ(Repo.PreviewLeaveYear(TAbsence(), 2025).Year, 0);
+}
+
 } // namespace
