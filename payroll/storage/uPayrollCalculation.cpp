@@ -81,8 +81,12 @@ bool TPayrollRepository::FundsExemptIn(const TEmploymentContract& AContract, int
     if (AContract.FundsExemptTo != 0 && monthStart <= DateOf(AContract.FundsExemptTo))
         return true;
     TAbsences leaves;
-    for (const TAbsence& a : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), AContract.PersonId))
-        if (a.Kind == TAbsenceKind::akParentalLeave || (a.Kind == TAbsenceKind::akMaternity && a.MaternityLeave != TMaternityLeave::mlPaternity))
+    // Only the leaves are read: every item of a person asks, and most absences are of other kinds.
+    const QString leaveKinds = QStringLiteral("n.id_umowa_wykonawca = :id AND n.rodzaj IN (%1, %2)")
+                                   .arg(AbsenceKindToDb(TAbsenceKind::akMaternity))
+                                   .arg(AbsenceKindToDb(TAbsenceKind::akParentalLeave));
+    for (const TAbsence& a : QueryAbsences(leaveKinds, QStringLiteral("id"), AContract.PersonId))
+        if (a.Kind == TAbsenceKind::akParentalLeave || a.MaternityLeave != TMaternityLeave::mlPaternity)
             leaves << a;
     for (const TAbsence& a : leaves) {
         const TDateTime back = DateOf(a.DateTo) + 1;

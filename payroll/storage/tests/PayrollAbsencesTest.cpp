@@ -397,4 +397,17 @@ TEST_F(PayrollAbsencesTest, APreviewGivesOnlyTheUnsavedAbsencesDays)
     EXPECT_EQ(Repo.PreviewLeaveYear(TAbsence(), 2025).Year, 0);
 }
 
+TEST_F(PayrollAbsencesTest, TheFundsAreNotPaidForThirtySixMonthsAfterTheReturnFromAParentalLeave)
+{
+    const qint32 contract = AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    Saved(TAbsenceKind::akParentalLeave, AbsDay(2025, 1, 1), AbsDay(2025, 6, 30));
+    const struct {
+        int Year, Month;
+        bool Exempt;
+    } months[] = {{2025, 7, false}, {2025, 8, true}, {2028, 7, true}, {2028, 8, false}}; // back on 1 July 2025
+    const TEmploymentContract c = Contract(contract);
+    for (const auto& m : months)
+        EXPECT_EQ(Repo.FundsExemptIn(c, m.Year, m.Month), m.Exempt) << m.Year << "-" << m.Month;
+}
+
 } // namespace
