@@ -410,4 +410,28 @@ TEST_F(PayrollAbsencesTest, TheFundsAreNotPaidForThirtySixMonthsAfterTheReturnFr
         EXPECT_EQ(Repo.FundsExemptIn(c, m.Year, m.Month), m.Exempt) << m.Year << "-" << m.Month;
 }
 
+TEST_F(PayrollAbsencesTest, AParentalLeaveRecalculatesTheDraftsOfTheTwelveMonthsBeforeIt)
+{
+    const struct {
+        TAbsenceKind Kind;
+        TMaternityLeave Leave;
+        bool Recalculated;
+    } cases[] = {
+        {TAbsenceKind::akMaternity, TMaternityLeave::mlParental, true},
+        {TAbsenceKind::akUnpaidLeave, TMaternityLeave::mlMaternity, false},
+    };
+    for (const auto& c : cases) {
+        const qint32 person = AddPerson(QStringLiteral("Rodzic"), QString::number(int(c.Kind)));
+        const qint32 contract = AddContract(person, {QStringLiteral("UP/%1/2024").arg(person), QStringLiteral("2024-06-01")});
+        const qint32 december = ItemOn(2025, 12, contract);
+        Repo.RecalculatePerson(person, 0, true);
+        Exec(QStringLiteral("UPDATE lista_plac_pozycja SET brutto = 1 WHERE id = %1").arg(december));
+        TAbsence a = NewAbsence(Company, person, c.Kind, AbsDay(2026, 2, 2), AbsDay(2026, 3, 31));
+        a.MaternityLeave = c.Leave;
+        Repo.SaveAbsence(a, QStringLiteral("anna"));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT brutto FROM lista_plac_pozycja WHERE id = %1").arg(december)) != QStringLiteral("1"),
+                  c.Recalculated);
+    }
+}
+
 } // namespace
