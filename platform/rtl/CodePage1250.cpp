@@ -49,11 +49,11 @@ QByteArray EncodeCp1250(const QString& AText)
     return r;
 }
 
-QString DecodeCp1250(const QByteArray& ABytes)
+bool TryDecodeCodePage(const QByteArray& ABytes, const char* ACodePage, QString& AResult)
 {
-    iconv_t cd = iconv_open("UTF-8", "CP1250");
+    iconv_t cd = iconv_open("UTF-8", ACodePage);
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(ABytes); // glibc always has CP1250; keep the text rather than fail
+        return false;
     QByteArray out;
     out.reserve(ABytes.size() * 2 + 16);
     char buffer[4096];
@@ -71,5 +71,41 @@ QString DecodeCp1250(const QByteArray& ABytes)
         }
     }
     iconv_close(cd);
-    return QString::fromUtf8(out);
+    AResult = QString::fromUtf8(out);
+    return true;
+}
+
+QString DecodeCp1250(const QByteArray& ABytes)
+{
+    QString text;
+    if (!TryDecodeCodePage(ABytes, "CP1250", text))
+        return QString::fromLatin1(ABytes); // glibc always has CP1250; keep the text rather than fail
+    return text;
+}
+
+bool IsWellFormedUtf8(const QByteArray& ABytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(ABytes.constData());
+    const qsizetype n = ABytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        int follow = 0;
+        if (b < 0x80)
+            follow = 0;
+        else if ((b & 0xE0) == 0xC0)
+            follow = 1;
+        else if ((b & 0xF0) == 0xE0)
+            follow = 2;
+        else if ((b & 0xF8) == 0xF0)
+            follow = 3;
+        else
+            return false;
+        if (i + follow >= n)
+            return false; // a sequence cut by the end
+        for (int k = 1; k <= follow; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        i += follow + 1;
+    }
+    return true;
 }

@@ -27,3 +27,38 @@ TEST(CodePage1250Test, WhatTheCodePageCannotHoldBecomesAQuestionMarkOrReplacemen
 }
 
 } // namespace
+
+TEST(CodePage1250Test, OtherPolishCodePagesAndTheUtf8Test)
+{
+    const struct {
+        const char* CodePage;
+        QByteArray Bytes;
+    } cases[] = {
+        {"ISO-8859-2", QByteArray("\xB3\xF3\xBF\xB6\xE6 \xA3\xD3\xAF\xA6\xC6")},
+        {"CP852", QByteArray("\x88\xA2\xBE\x98\x86 \x9D\xE0\xBD\x97\x8F")},
+        {"CP1250", QByteArray("\xB3\xF3\xBF\x9C\xE6 \xA3\xD3\xAF\x8C\xC6")},
+    };
+    for (const auto& c : cases) {
+        QString text;
+        ASSERT_TRUE(TryDecodeCodePage(c.Bytes, c.CodePage, text)) << c.CodePage;
+        EXPECT_EQ(text, QString::fromUtf8("łóżść ŁÓŻŚĆ")) << c.CodePage;
+    }
+    QString ignored;
+    EXPECT_FALSE(TryDecodeCodePage("x", "NO-SUCH-CODE-PAGE", ignored));
+
+    const struct {
+        QByteArray Bytes;
+        bool Utf8;
+    } utf8[] = {
+        {QByteArray(), true},
+        {QByteArray("plain ascii"), true},
+        {QString::fromUtf8("zażółć 𝄞").toUtf8(), true},
+        {QByteArray("\xC0\xAF"), true}, // an overlong form passes, as the test only looks at the byte shapes
+        {QByteArray("\xB3\xF3"), false},
+        {QByteArray("ab\xC5"), false},      // cut by the end
+        {QByteArray("\xE2\x82x"), false},   // a continuation missing
+        {QByteArray("\xF8\x88\x80\x80\x80"), false},
+    };
+    for (const auto& c : utf8)
+        EXPECT_EQ(IsWellFormedUtf8(c.Bytes), c.Utf8) << c.Bytes.toHex().constData();
+}
