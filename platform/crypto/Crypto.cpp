@@ -134,7 +134,9 @@ static QByteArray CryptoHmac(const EVP_MD* AMd, const QByteArray& AKey, const QB
 QByteArray HmacSha1(const QByteArray& AKey, const QByteArray& AData) { return CryptoHmac(EVP_sha1(), AKey, AData); }
 QByteArray HmacSha256(const QByteArray& AKey, const QByteArray& AData) { return CryptoHmac(EVP_sha256(), AKey, AData); }
 
-QByteArray Pbkdf2HmacSha256(const QByteArray& ASecret, const QByteArray& ASalt, std::uint32_t AIterations, int AKeySize)
+namespace {
+
+QByteArray Pbkdf2Hmac(const EVP_MD* ADigest, const QByteArray& ASecret, const QByteArray& ASalt, std::uint32_t AIterations, int AKeySize)
 {
     if (AIterations == 0)
         throw ECryptoError(QStringLiteral("Liczba iteracji PBKDF2 musi być większa od zera."));
@@ -146,9 +148,21 @@ QByteArray Pbkdf2HmacSha256(const QByteArray& ASecret, const QByteArray& ASalt, 
     ERR_clear_error();
     CryptoCheck(PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(CryptoBytes(ASecret)), static_cast<int>(ASecret.size()),
                                   CryptoBytes(ASalt), static_cast<int>(ASalt.size()), static_cast<int>(AIterations),
-                                  EVP_sha256(), AKeySize, reinterpret_cast<unsigned char*>(key.data())),
+                                  ADigest, AKeySize, reinterpret_cast<unsigned char*>(key.data())),
                 "PKCS5_PBKDF2_HMAC");
     return key;
+}
+
+} // namespace
+
+QByteArray Pbkdf2HmacSha256(const QByteArray& ASecret, const QByteArray& ASalt, std::uint32_t AIterations, int AKeySize)
+{
+    return Pbkdf2Hmac(EVP_sha256(), ASecret, ASalt, AIterations, AKeySize);
+}
+
+QByteArray Pbkdf2HmacSha1(const QByteArray& ASecret, const QByteArray& ASalt, std::uint32_t AIterations, int AKeySize)
+{
+    return Pbkdf2Hmac(EVP_sha1(), ASecret, ASalt, AIterations, AKeySize);
 }
 
 TAesGcmSealed AesGcmEncrypt(const QByteArray& AKey, const QByteArray& ANonce, const QByteArray& AAad,

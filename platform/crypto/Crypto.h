@@ -35,6 +35,8 @@ QByteArray HmacSha256(const QByteArray& AKey, const QByteArray& AData);
 
 // PBKDF2 with HMAC-SHA256; AIterations >= 1, AKeySize >= 1 (ECryptoError otherwise).
 QByteArray Pbkdf2HmacSha256(const QByteArray& ASecret, const QByteArray& ASalt, std::uint32_t AIterations, int AKeySize);
+// The same with HMAC-SHA1, as WinZip AES derives its keys.
+QByteArray Pbkdf2HmacSha1(const QByteArray& ASecret, const QByteArray& ASalt, std::uint32_t AIterations, int AKeySize);
 
 struct TAesGcmSealed {
     QByteArray Ciphertext; // as long as the plaintext

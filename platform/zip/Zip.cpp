@@ -1,4 +1,5 @@
 #include "platform/zip/Zip.h"
+#include "platform/zip/ZipInternal.h"
 #include "platform/rtl/LibraryText.h"
 #include "platform/rtl/OutsideFile.h"
 
@@ -29,6 +30,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace zip_internal;
+
 namespace {
 
 zip_t* ZipHandleOf(void* AArchive) { return static_cast<zip_t*>(AArchive); }
@@ -47,18 +50,6 @@ QString ZipOpenErrorText(int ACode)
     return text;
 }
 
-QString MegabytesText(quint64 ABytes)
-{
-    return QString::number(static_cast<double>(ABytes) / 1048576.0, 'f', 1);
-}
-
-struct TZipFileCloser {
-    void operator()(zip_file_t* AFile) const
-    {
-        if (AFile)
-            zip_fclose(AFile);
-    }
-};
 
 } // namespace
 
@@ -137,10 +128,11 @@ template <typename Sink> void TZipReader::Stream(int AIndex, Sink&& ASink) const
 
 quint64 TZipReader::MaxPlausibleSize(const TZipEntryInfo& AEntry)
 {
-    if (AEntry.Method == ZIP_CM_STORE)
+    const int method = AEntry.Method == 99 ? AEntry.AesMethod : AEntry.Method;
+    if (method == ZIP_CM_STORE)
         return AEntry.CompressedSize;
     // Deflate codes at most 258 bytes in two bits; a little more for block headers.
-    if (AEntry.Method == ZIP_CM_DEFLATE && AEntry.CompressedSize < (quint64(1) << 52))
+    if (method == ZIP_CM_DEFLATE && AEntry.CompressedSize < (quint64(1) << 52))
         return AEntry.CompressedSize * 1040 + 4096;
     return ~quint64(0);
 }

@@ -6,6 +6,8 @@
 //   TZipReader r(path);
 //   int i = r.FindEntry("firma.db");
 //   if (i >= 0) r.ExtractToFile(i, target);
+// An archive held in memory (packages downloaded or read whole) is read the same way, its entries
+// decrypted with a password (WinZip AES or the traditional PKWARE scheme) by Extract.
 
 #include "platform/rtl/Exception.h"
 
@@ -14,6 +16,8 @@
 #include <vector>
 
 ARDENO_DECLARE_EXCEPTION(EZipError, Exception);
+// A password that is missing or wrong: the caller may ask for it and try again.
+ARDENO_DECLARE_EXCEPTION(EZipPasswordError, EZipError);
 
 struct TZipEntryInfo {
     int Index = -1;
@@ -24,6 +28,14 @@ struct TZipEntryInfo {
     int Method = 0;              // compression method (0 stored, 8 deflate)
     bool IsDirectory = false;    // the name ends with "/"
     bool IsSymlink = false;      // stored by a Unix zip as a symbolic link
+    // Read from the central directory of an archive held in memory:
+    bool Encrypted = false;      // flag bit 0
+    quint16 Flags = 0;           // general-purpose flags as stored
+    quint16 ModTime = 0;         // DOS time
+    quint64 LocalOffset = 0;
+    quint16 AesVendor = 0;       // WinZip AES: 1 = AE-1, 2 = AE-2; 0 without the 0x9901 block
+    quint8 AesStrength = 0;      // 1, 2, 3 = 128, 192, 256 bits
+    quint16 AesMethod = 0;       // the real compression method of an AES entry (Method is then 99)
 };
 
 // Block size of every copy to or from an archive, so no entry is ever held in memory whole.
@@ -33,6 +45,9 @@ class TZipReader {
 public:
     // Raises EZipError when the file is missing or not a ZIP archive.
     explicit TZipReader(const QString& AFileName);
+    // An archive held in memory (a copy is kept, nothing touches the disk); AName names it in messages.
+    // ZIP64 and multi-disk archives are refused, so is a directory that runs past the data.
+    TZipReader(const QByteArray& AData, const QString& AName);
     ~TZipReader();
     TZipReader(const TZipReader&) = delete;
     TZipReader& operator=(const TZipReader&) = delete;
@@ -60,6 +75,17 @@ public:
     // Reads every entry back and compares its CRC-32 with the central directory; raises on the first
     // difference.
     void VerifyAll() const;
+    // "PK" and a local header or the end record of an empty archive.
+    static bool IsZip(const QByteArray& AData);
+    // Without regard to ASCII case; -1 when missing.
+    int IndexOf(const QString& AName) const;
+    bool HasEncrypted() const;
+    // The entry of an archive held in memory, decrypted with APassword when it is encrypted, checked by
+    // its size and CRC (AE-2 entries carry none; their authentication code is checked instead). A
+    // directory gives nothing. Refused above AMaxSize or above what its data can hold. A missing or wrong
+    // password raises EZipPasswordError; the entries stay, so Extract may be called again.
+    QByteArray Extract(int AIndex, const QString& APassword, qint64 AMaxSize = 64 * 1024 * 1024) const;
+
     // The largest size the entry's compressed data can really unpack to (deflate reaches at most
     // about 1:1032); a recorded size above it is a forged header.
     static quint64 MaxPlausibleSize(const TZipEntryInfo& AEntry);
@@ -70,7 +96,10 @@ public:
 private:
     template <typename Sink> void Stream(int AIndex, Sink&& ASink) const;
 
+    void ReadDirectory();
+
     QString FFileName;
+    QByteArray FData; // the archive's bytes when it is read from memory
     void* FArchive = nullptr;
     std::vector<TZipEntryInfo> FEntries;
 };

@@ -90,6 +90,9 @@ TEST(Crypto, Pbkdf2MatchesPublishedVectors)
         EXPECT_EQ(Pbkdf2HmacSha256(B(c.secret), B(c.salt), c.iterations, c.size).toHex(), QByteArray(c.key)) << c.iterations;
     EXPECT_EQ(Pbkdf2HmacSha256(B("x"), QByteArray(), 1, 5).size(), 5); // an empty salt is allowed
     EXPECT_THROW(Pbkdf2HmacSha256(B("x"), B("s"), 0, 32), ECryptoError);
+    // RFC 6070 vectors of the SHA-1 variant.
+    EXPECT_EQ(Pbkdf2HmacSha1(B("password"), B("salt"), 1, 20).toHex(), QByteArray("0c60c80f961f0e71f3a9b524af6012062fe037a6"));
+    EXPECT_EQ(Pbkdf2HmacSha1(B("password"), B("salt"), 4096, 20).toHex(), QByteArray("4b007901b765489abead49d926f721d065a429c1"));
     EXPECT_THROW(Pbkdf2HmacSha256(B("x"), B("s"), 1, 0), ECryptoError);
 }
 
