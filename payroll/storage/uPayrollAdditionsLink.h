@@ -44,3 +44,9 @@ struct TPayrollAdditionsLink {
     // Empties every slot (the additions' unregistration).
     void Clear() { *this = TPayrollAdditionsLink(); }
 };
+
+// A refunds slot's answer; none while the additions are not registered.
+inline TPpkExclusions PpkRefundsOf(const TPpkRefundExclusionsOf& ASlot, TDbConnection& AConnection, qint32 AId)
+{
+    return ASlot ? ASlot(AConnection, AId) : TPpkExclusions();
+}

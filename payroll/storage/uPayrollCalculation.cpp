@@ -102,11 +102,21 @@ bool TPayrollRepository::FundsExemptIn(const TEmploymentContract& AContract, int
     return false;
 }
 
-void TPayrollRepository::AddPpkAndDeductions(TPayrollCalcContext& AContext, const TPayrollItem& AItem, const TEmploymentContract&,
-                                             const TContractPerson&, const TPayrollItems& AItems, const TContractBills& ABills)
+void TPayrollRepository::AddPpkAndDeductions(TPayrollCalcContext& AContext, const TPayrollItem& AItem, const TEmploymentContract& AContract,
+                                             const TContractPerson& APerson, const TPayrollItems& AItems, const TContractBills& ABills)
 {
-    // PPK rates and deduction titles come with their stored data; the other items and bills of the month
-    // give the PPK base and what was deducted before.
+    const TPpkSettingsList settings = GetPpkSettings(AContract.CompanyId);
+    const TPpkMembers members = GetPpkMembers(AContract.CompanyId, AItem.PersonId);
+    const TPayrollAdditionsLink& link = TPayrollAdditionsLink::Global();
+    const TPpkExclusions excluded = PpkRefundsOf(link.PersonRefundExclusions, *FConnection, AItem.PersonId);
+    // An approved item being refunded keeps the rates it had before the resignation of its month.
+    const bool refunded = AItem.PayrollStatus == TPayrollStatus::prsApproved && AItem.Id != 0
+                          && PpkRefundsOf(link.PersonRefundSources, *FConnection, AItem.PersonId).HasItem(AItem.Id);
+    AContext.Ppk = refunded ? CalcPpkRatesBeforeResignation(members, settings, APerson, AItem.PaymentDate)
+                            : CalcPpkRates(members, settings, APerson, AItem.PaymentDate);
+    AContext.PpkIncomeSameMonth = PpkSettingsOn(settings, AItem.PaymentDate).IncomeMoment == TPpkIncomeMoment::pimSameMonth;
+
+    // The other items and bills of the month give the PPK base and what was deducted before.
     const bool first = std::none_of(AItems.begin(), AItems.end(), [&](const TPayrollItem& X) {
         return IsOther(X, AItem) && SameMonth(X.PaymentDate, AItem.PaymentDate) && CompareItemsByPayment(X, AItem);
     });
@@ -120,6 +130,45 @@ void TPayrollRepository::AddPpkAndDeductions(TPayrollCalcContext& AContext, cons
     for (const TContractBill& B : ABills)
         if (SameMonth(B.PaymentDate, AItem.PaymentDate))
             AContext.MonthPpkBaseOther += B.PpkBase;
+
+    // The month's first payout carries the employer contributions of the previous month as income.
+    if (first) {
+        const TDateTime previousMonth = DateTimeFromQDate(ToQDate(AItem.PaymentDate).addMonths(-1));
+        for (const TPayrollItem& X : AItems)
+            if (IsOther(X, AItem) && X.PaymentDate != 0 && SameMonth(X.PaymentDate, previousMonth) && !excluded.HasItem(X.Id)
+                && PpkSettingsOn(settings, X.PaymentDate).IncomeMoment == TPpkIncomeMoment::pimNextMonth)
+                AContext.PpkEmployerIncome += X.PpkEmployerTotal();
+    }
+
+    const TDateTime paid = DateOf(AItem.PaymentDate);
+    for (const TDeductionTitle& T :
+         QueryDeductionTitles(QStringLiteral("t.id_umowa_wykonawca = :id_osoby"), {QStringLiteral("id_osoby")}, {AItem.PersonId}, false)) {
+        if (!DeductionScopeCoversWages(T.Scope) || !T.ActiveOn(paid))
+            continue;
+        TDeductionRequest r;
+        r.Title = T;
+        r.DeductedBefore = T.PriorDeducted;
+        for (const TPayrollItem& X : AItems) {
+            if (!IsOther(X, AItem) || !CompareItemsByPayment(X, AItem))
+                continue;
+            Currency amount;
+            for (const TItemDeduction& d : X.Deductions)
+                if (d.TitleId == T.Id)
+                    amount += d.Amount;
+            r.DeductedBefore += amount;
+            if (SameMonth(X.PaymentDate, paid))
+                r.DeductedInMonth += amount;
+        }
+        for (const TContractBill& B : ABills) {
+            if (B.PaymentDate == 0 || DateOf(B.PaymentDate) > paid)
+                continue;
+            const Currency amount = TBillDeductionArrayHelper::TotalOfTitle(B.Deductions, T.Id);
+            r.DeductedBefore += amount;
+            if (SameMonth(B.PaymentDate, paid))
+                r.DeductedInMonth += amount;
+        }
+        AContext.Deductions << r;
+    }
 }
 
 void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems& AItems, const TContractBills& ABills, bool APrepare,

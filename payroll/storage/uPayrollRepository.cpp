@@ -1,5 +1,6 @@
 #include "payroll/storage/uPayrollRepository.h"
 
+#include "payroll/storage/uPayrollContractAdapters.h"
 #include "payroll/storage/uPayrollSchema.h"
 
 #include "db/uCompanyRepository.h"
@@ -35,6 +36,8 @@ TPayrollRepository::TPayrollRepository(TDbConnection* AConnection, IPayrollRates
     FPersons->SetPersonUsage([this](qint32 APersonId) { return PersonUsage(APersonId); });
     FPersons->SetStatementChanged([this](qint32 APersonId, TDateTime AFirstDay) { StatementChanged(APersonId, AFirstDay); });
     FPersons->SetBillsChanging([this](qint32 APersonId) { return BillsChanging(APersonId); });
+    FPersons->SetOtherIncome(std::make_shared<TPayrollContractIncome>(*this));
+    FPersons->SetBillDeductions(std::make_shared<TPayrollBillDeductions>(*this));
 }
 
 void TPayrollRepository::StatementChanged(qint32 APersonId, TDateTime AFirstDay)
@@ -71,6 +74,8 @@ TPayrollRepository::~TPayrollRepository()
         FPersons->SetPersonUsage({});
         FPersons->SetStatementChanged({});
         FPersons->SetBillsChanging({});
+        FPersons->SetOtherIncome({});
+        FPersons->SetBillDeductions({});
     }
 }
 

@@ -10,6 +10,9 @@
 #include "payroll/model/uPayrollCalc.h"
 #include "payroll/model/uPayrollLeave.h"
 #include "payroll/model/uPayrollOpening.h"
+#include "payroll/model/uPayrollDeductions.h"
+#include "payroll/model/uPayrollPpk.h"
+#include "payroll/model/uPpkFile.h"
 #include "payroll/storage/uPayrollExtensions.h"
 
 #include <QHash>
@@ -62,6 +65,17 @@ struct TPayrollLeavePayBase {
     Currency Hours;
     int Months = 0; // with data
 };
+
+// That a ZUS registration document of an employee was filed, and when.
+struct TPayrollZusFiling {
+    qint32 PersonId = 0;
+    TContractRegistrationKind Kind = TContractRegistrationKind::crkZua; // ZUA, ZZA or ZWUA
+    TDateTime EventDate = 0;
+    QString InsuranceCode;
+    TDateTime FiledOn = 0; // 0: not filed
+    QString FiledBy;
+};
+using TPayrollZusFilings = QList<TPayrollZusFiling>;
 
 class TPayrollRepository {
 public:
@@ -303,6 +317,50 @@ public:
     // The monthly average of quarterly and annual bonuses of the 12 months before AMonthStart.
     Currency PeriodicBonusMonthlyAverage(const TPayrollItems& AItems, TDateTime AMonthStart, qint32 APersonId);
 
+    // ---- ZUS registration filings -----------------------------------------------------------------------
+    TPayrollZusFilings GetZusFilings(qint32 ACompanyId);
+    // The mark of one document (person, kind, event day, insurance code) replaced; a FiledOn of 0 only
+    // clears it. The mark's user is AUser.
+    void SaveZusFiling(qint32 ACompanyId, const TPayrollZusFiling& AFiling, const QString& AUser);
+
+    // ---- PPK ---------------------------------------------------------------------------------------------
+    // By ValidFrom, then id.
+    TPpkSettingsList GetPpkSettings(qint32 ACompanyId);
+    // One version a day; every person on the company's lists recalculated in the write's transaction.
+    void SavePpkSettings(TPpkSettings& ASettings, const QString& AUser);
+    void DeletePpkSettings(qint32 AId);
+    // The company's memberships, or one person's (APersonId not 0), by person name, person, day and id.
+    TPpkMembers GetPpkMembers(qint32 ACompanyId, qint32 APersonId);
+    // One membership a day per person; the person (and the one it moved from) recalculated.
+    void SavePpkMember(TPpkMember& AMember, const QString& AUser);
+    void DeletePpkMember(qint32 AId);
+    // Inactive and all zero for an unknown person.
+    TPpkRates PpkRatesOn(qint32 APersonId, TDateTime ADate);
+    // The month's contributions by institution; lines by person name, bill lines first within a name.
+    TPpkMonth PpkMonth(qint32 ACompanyId, int AYear, int AMonth);
+    // The files of the month; EPayrollError "Nie znaleziono firmy." for an unknown company.
+    TPpkFile PpkFile(qint32 ACompanyId, int AYear, int AMonth, int AGroupIndex);
+    QList<TPpkRegistrationFile> PpkRegistrationFiles(qint32 ACompanyId, int AYear, int AMonth);
+    QList<TPpkDeclarationFile> PpkDeclarationFiles(qint32 ACompanyId, int AYear, int AMonth);
+    // The enrolment reminders of the day, then the employer contributions that became income without a payout.
+    TPpkNotices PpkNotices(qint32 ACompanyId, TDateTime AToday);
+    // Every person with an item on any payroll list of the company.
+    QList<qint32> CompanyPersons(qint32 ACompanyId);
+
+    // ---- deduction titles ----------------------------------------------------------------------------------
+    // With what each title withheld, on all and on approved documents; the company's or one person's.
+    TDeductionTitles GetDeductions(qint32 ACompanyId, qint32 APersonId);
+    bool FindDeduction(qint32 AId, TDeductionTitle& ATitle);
+    // The person of a title is fixed once anything was withheld on it; the persons recalculated.
+    void SaveDeduction(TDeductionTitle& ATitle, const QString& AUser);
+    // With the rows withheld on drafts; refused once an approved list or bill used the title.
+    void DeleteDeduction(qint32 AId);
+    // Newest payment first; of one day the payroll lines before the bill lines.
+    TDeductionHistoryLines GetDeductionHistory(qint32 ACompanyId, qint32 ATitleId);
+    // What stays free on the person's bill paid on the day: the net of a month's minimum wage; 0 without
+    // rates or for an unknown person.
+    Currency ContractFreeAmount(qint32 APersonId, TDateTime ADate);
+
     // ---- program-wide extension points -----------------------------------------------------------------
     static void RegisterComponentProvider(const QString& AKey, TPayrollComponentProvider AProvider);
     static void UnregisterComponentProvider(const QString& AKey);
@@ -327,6 +385,13 @@ public:
     QString PayrollApproveWarning(const TPayroll& APayroll);
 
 private:
+    friend class TPayrollContractIncome;
+    friend class TPayrollBillDeductions;
+    // Under an SQL condition over c (and w, the person) whose named parameters are integers; by day, then id.
+    TPpkMembers QueryPpkMembers(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues);
+    // Over t (and w); AWithSums adds what each title withheld. By kind, order, day and id.
+    TDeductionTitles QueryDeductionTitles(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues,
+                                          bool AWithSums);
     QList<qint32> PayrollPersons(qint32 APayrollId);
     void SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser);
     // The list of a write on its items: AMissing when there is none, refused when approved.

@@ -4,6 +4,12 @@
 #include "platform/data/DbRow.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TDbConnection;
+
 // A NULL date is 0; a stored date keeps no time of day.
 inline TDateTime PayrollRowDay(const TDbRow& ARow, const char* AColumn)
 {
@@ -49,3 +55,15 @@ private:
 // scaled to the daily norm × the work time, to the grosz.
 Currency PayrollMonthlyPay(const TEmploymentContract& AContract, const TEmploymentTerms& ATerms, int AYear, int AMonth,
                            int ADailyNormMinutes);
+
+// "Nowak Anna" of the person's columns nazwisko and imie.
+inline QString PayrollRowPersonName(const TDbRow& ARow)
+{
+    return (ARow.Text("nazwisko").trimmed() + u' ' + ARow.Text("imie").trimmed()).trimmed();
+}
+
+// A row of a table with wersja and the four audit columns: for id 0 inserted with id_firma, AColumns, the
+// audit columns and version 0; otherwise AColumns updated under AVersion, EPayrollConflictError AConflict
+// when no row moved. ABind sets id_firma and AColumns; the audit, id and version parameters are set here.
+qint32 PayrollWriteVersioned(TDbConnection& AConnection, const QString& ATable, const QStringList& AColumns, qint32 AId, qint32 AVersion,
+                             const QString& AUser, TDateTime AAt, const std::function<void(TDbQuery&)>& ABind, const QString& AConflict);

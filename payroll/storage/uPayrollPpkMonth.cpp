@@ -1,0 +1,158 @@
+// The reading side of PPK: a company month's contributions by institution, the month's files for the
+// institutions and the reminders of a day. Nothing here writes.
+
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "db/uCompanyRepository.h"
+#include "payroll/model/uPpkFileBuilder.h"
+#include "payroll/storage/uPayrollAdditionsLink.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+TCompany RequirePpkCompany(TPayrollRepository& ARepo, qint32 ACompanyId)
+{
+    TCompany company;
+    if (!ARepo.Companies().FindById(ACompanyId, company))
+        throw EPayrollError(QStringLiteral("Nie znaleziono firmy."));
+    return company;
+}
+
+qint64 PersonMonthKey(qint32 APersonId, int AYearMonth)
+{
+    return (static_cast<qint64>(APersonId) << 32) | static_cast<quint32>(AYearMonth);
+}
+
+int YearMonthOfDay(const QDate& ADay)
+{
+    return ADay.year() * 100 + ADay.month();
+}
+
+// What a person was paid in a payment month: whether anything, and the employer contributions not refunded.
+struct TPaidMonth {
+    bool Paid = false;
+    Currency EmployerPpk;
+};
+
+} // namespace
+
+TPpkMonth TPayrollRepository::PpkMonth(qint32 ACompanyId, int AYear, int AMonth)
+{
+    const TPayrollItems items = GetCompanyItems(ACompanyId, AYear);
+    const TContractBills bills = FPersons->GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, AMonth));
+    const TPpkExclusions excluded = PpkRefundsOf(TPayrollAdditionsLink::Global().CompanyRefundExclusions, *FConnection, ACompanyId);
+    TPpkMonth month = BuildPpkMonth(items, bills, GetPpkSettings(ACompanyId), AYear, AMonth, excluded);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(month.Lines.begin(), month.Lines.end(), [&](const TPpkMonthLine& A, const TPpkMonthLine& B) {
+        if (const int byName = collator.compare(A.PersonName, B.PersonName); byName != 0)
+            return byName < 0;
+        return A.ItemId < B.ItemId;
+    });
+    return month;
+}
+
+TPpkFile TPayrollRepository::PpkFile(qint32 ACompanyId, int AYear, int AMonth, int AGroupIndex)
+{
+    const TCompany company = RequirePpkCompany(*this, ACompanyId);
+    const TPpkMonth month = PpkMonth(ACompanyId, AYear, AMonth);
+    return TPpkFileBuilder::Contributions(month, AGroupIndex, FPersons->GetPersons(ACompanyId, true), GetPpkSettings(ACompanyId), company);
+}
+
+QList<TPpkRegistrationFile> TPayrollRepository::PpkRegistrationFiles(qint32 ACompanyId, int AYear, int AMonth)
+{
+    const TCompany company = RequirePpkCompany(*this, ACompanyId);
+    return TPpkFileBuilder::Registrations(AYear, AMonth, GetPpkMembers(ACompanyId, 0), FPersons->GetPersons(ACompanyId, true),
+                                          GetPpkSettings(ACompanyId), GetContracts(ACompanyId, 0), company);
+}
+
+QList<TPpkDeclarationFile> TPayrollRepository::PpkDeclarationFiles(qint32 ACompanyId, int AYear, int AMonth)
+{
+    const TCompany company = RequirePpkCompany(*this, ACompanyId);
+    return TPpkFileBuilder::Declarations(AYear, AMonth, GetPpkMembers(ACompanyId, 0), FPersons->GetPersons(ACompanyId, true),
+                                         GetPpkSettings(ACompanyId), company);
+}
+
+TPpkNotices TPayrollRepository::PpkNotices(qint32 ACompanyId, TDateTime AToday)
+{
+    const TPpkSettingsList settings = GetPpkSettings(ACompanyId);
+    const TContractPersons employees = GetEmployees(ACompanyId, true);
+    TEmploymentContracts contracts = GetContracts(ACompanyId, 0);
+
+    // A mandate with a bill under obligatory insurance counts as employment for PPK.
+    QSet<qint32> insured;
+    for (const TContractBill& B : FPersons->GetBills(ACompanyId, TContractBillFilter()))
+        if (B.Insurance == ciObligatory)
+            insured.insert(B.ContractId);
+    for (const TCivilContract& C : FPersons->GetContracts(ACompanyId, 0, 0)) {
+        if (C.Kind != ckMandate || C.Status == cstCancelled || !insured.contains(C.Id))
+            continue;
+        TEmploymentContract e = NewEmploymentContract(ACompanyId, C.PersonId, C.StartDate);
+        if (C.EndDate != 0) {
+            e.Kind = TEmploymentKind::ekFixedTerm;
+            e.EndDate = C.EndDate;
+        }
+        contracts << e;
+    }
+
+    TPpkNotices notices = PpkEnrolmentNotices(contracts, employees, settings, GetPpkMembers(ACompanyId, 0), AToday);
+    // Nothing before the day from which the program settles the person's contracts.
+    QHash<qint32, TDateTime> settledFrom;
+    for (const TEmploymentContract& c : contracts)
+        if (c.SettledFrom != 0 && DateOf(c.SettledFrom) > settledFrom.value(c.PersonId, 0))
+            settledFrom.insert(c.PersonId, DateOf(c.SettledFrom));
+    notices.removeIf([&](const TPpkNotice& N) {
+        return N.PersonId != 0 && settledFrom.contains(N.PersonId) && DateOf(N.Date) < settledFrom.value(N.PersonId);
+    });
+
+    // Employer contributions become the employee's income in the next month; without a payout then the
+    // income has no payroll item to go with. The items are indexed once by person and payment month.
+    const TPayrollItems items = GetCompanyItems(ACompanyId, 0);
+    const TPpkExclusions excluded = PpkRefundsOf(TPayrollAdditionsLink::Global().CompanyRefundExclusions, *FConnection, ACompanyId);
+    QHash<qint64, TPaidMonth> paid;
+    for (const TPayrollItem& X : items) {
+        if (X.PaymentDate == 0)
+            continue;
+        TPaidMonth& m = paid[PersonMonthKey(X.PersonId, YearMonthOfDay(ToQDate(X.PaymentDate)))];
+        m.Paid = true;
+        if (!excluded.HasItem(X.Id))
+            m.EmployerPpk += X.PpkEmployerTotal();
+    }
+    const QDate today = ToQDate(AToday);
+    const QDate thisMonth(today.year(), today.month(), 1);
+    const QDate earliest = thisMonth.addMonths(-12);
+    QSet<qint64> reported;
+    for (const TPayrollItem& X : items) {
+        if (X.PaymentDate == 0 || X.PpkEmployerTotal() <= Currency() || excluded.HasItem(X.Id))
+            continue;
+        if (PpkSettingsOn(settings, X.PaymentDate).IncomeMoment != TPpkIncomeMoment::pimNextMonth)
+            continue;
+        const QDate payment = ToQDate(X.PaymentDate);
+        const QDate incomeMonth = QDate(payment.year(), payment.month(), 1).addMonths(1);
+        if (incomeMonth >= thisMonth || incomeMonth < earliest)
+            continue;
+        const qint64 key = PersonMonthKey(X.PersonId, YearMonthOfDay(incomeMonth));
+        if (paid.value(key).Paid || reported.contains(key))
+            continue;
+        reported.insert(key);
+        TPpkNotice n;
+        n.PersonId = X.PersonId;
+        n.PersonName = X.PersonName;
+        n.Kind = TPpkNoticeKind::pnkIncome;
+        n.Date = DateTimeFromQDate(incomeMonth.addMonths(1).addDays(-1));
+        n.Text = Format(QStringLiteral("Wpłaty PPK pracodawcy z wynagrodzeń wypłaconych w %s (%s) - brak wypłaty w %s: przychód pracownika bez "
+                                       "pobranej zaliczki (nie trafia do listy płac ani PIT-11 z programu) - uwzględnij go ręcznie."),
+                        MonthYearText(payment.year(), payment.month()),
+                        FormatZloty(paid.value(PersonMonthKey(X.PersonId, YearMonthOfDay(payment))).EmployerPpk),
+                        MonthYearText(incomeMonth.year(), incomeMonth.month()));
+        notices << n;
+    }
+    return notices;
+}

@@ -1,0 +1,299 @@
+// The company's PPK settings by date and the persons' memberships: stored under their versions, one a day,
+// with the affected persons' drafts recalculated in the write's transaction; and a person's rates on a day.
+
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollStoreInternal.h"
+
+#include "db/uDbParams.h"
+#include "db/uDbWrite.h"
+#include "db/uSessionUser.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
+#include "users/uUsers.h"
+
+#include <QCollator>
+#include <algorithm>
+
+namespace {
+
+const QStringList SettingsColumns = DbColumnList(QStringLiteral(
+    "obowiazuje_od, instytucja, rachunek, numer_umowy, plik_format, pracodawca_dodatkowa, przychod_pracodawcy, uwagi"));
+const QStringList MemberColumns = DbColumnList(QStringLiteral(
+    "id_umowa_wykonawca, data_od, data_rezygnacji, wplata_podstawowa, wplata_dodatkowa, pracodawca_indywidualna, "
+    "pracodawca_dodatkowa, uwagi"));
+
+void ReadAudit(const TDbRow& R, TRecordAudit& A)
+{
+    A.CreatedBy = R.Text("utworzyl");
+    A.CreatedAt = R.IsNull("data_utworzenia") ? TDateTime(0) : R.DateTime("data_utworzenia");
+    A.ModifiedBy = R.Text("zmienil");
+    A.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
+    A.Version = R.Int("wersja");
+}
+
+void RequirePayrollDelete()
+{
+    RequireSessionRight<EPayrollError>(PayrollsFunction, TUserPermission::upDelete);
+}
+
+} // namespace
+
+qint32 PayrollWriteVersioned(TDbConnection& AConnection, const QString& ATable, const QStringList& AColumns, qint32 AId, qint32 AVersion,
+                             const QString& AUser, TDateTime AAt, const std::function<void(TDbQuery&)>& ABind, const QString& AConflict)
+{
+    const auto bind = [&](TDbQuery& Q) {
+        ABind(Q);
+        SetParamText(Q, QStringLiteral("utworzyl"), AUser);
+        SetParamDateTime(Q, QStringLiteral("data_utworzenia"), AAt);
+        SetParamText(Q, QStringLiteral("zmienil"), AUser);
+        SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), AAt);
+    };
+    if (AId == 0) {
+        QStringList columns{QStringLiteral("id_firma")};
+        columns << AColumns;
+        QStringList values;
+        for (const QString& c : columns)
+            values << u':' + c;
+        columns << DbColumnList(QStringLiteral("utworzyl, data_utworzenia, zmienil, data_modyfikacji, wersja"));
+        values << DbColumnList(QStringLiteral(":utworzyl, :data_utworzenia, :zmienil, :data_modyfikacji, 0"));
+        return DbInsertReturningId(AConnection, ATable, columns, values, bind);
+    }
+    QStringList sets;
+    for (const QString& c : AColumns)
+        sets << c + QStringLiteral(" = :") + c;
+    TDbQuery q(AConnection, QStringLiteral("UPDATE %1 SET %2, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
+                                           "wersja = wersja + 1 WHERE id = :id AND wersja = :wersja")
+                                .arg(ATable, sets.join(QStringLiteral(", "))));
+    bind(q);
+    SetParamInt(q, QStringLiteral("id"), AId);
+    SetParamInt(q, QStringLiteral("wersja"), AVersion);
+    q.ExecSQL();
+    if (q.RowsAffected() == 0)
+        throw EPayrollConflictError(AConflict);
+    return AId;
+}
+
+QList<qint32> TPayrollRepository::CompanyPersons(qint32 ACompanyId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT DISTINCT p.id_umowa_wykonawca FROM lista_plac_pozycja p JOIN lista_plac l ON "
+                                            "l.id = p.id_lista_plac WHERE l.id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    QList<qint32> persons;
+    for (q.Open(); !q.Eof(); q.Next())
+        persons << q.Fields(0).AsInteger();
+    return persons;
+}
+
+// ---- settings -------------------------------------------------------------------------------------------
+
+TPpkSettingsList TPayrollRepository::GetPpkSettings(qint32 ACompanyId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id, id_firma, obowiazuje_od, instytucja, rachunek, numer_umowy, plik_format, "
+                                            "pracodawca_dodatkowa, przychod_pracodawcy, uwagi, utworzyl, data_utworzenia, zmienil, "
+                                            "data_modyfikacji, wersja FROM ppk_ustawienia WHERE id_firma = :id_firma ORDER BY obowiazuje_od, id"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    TPpkSettingsList list;
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TPpkSettings s;
+        s.Id = r.Int("id");
+        s.CompanyId = r.Int("id_firma");
+        s.ValidFrom = PayrollRowDay(r, "obowiazuje_od");
+        s.Institution = r.Text("instytucja");
+        s.Account = r.Text("rachunek");
+        s.ContractNumber = r.Text("numer_umowy");
+        s.FileFormat = PpkFileFormatFromDb(r.Int("plik_format"));
+        s.EmployerExtra = r.Money("pracodawca_dodatkowa");
+        s.IncomeMoment = PpkIncomeMomentFromDb(r.Int("przychod_pracodawcy"));
+        s.Notes = r.Text("uwagi");
+        ReadAudit(r, s);
+        list << s;
+    }
+    return list;
+}
+
+void TPayrollRepository::SavePpkSettings(TPpkSettings& ASettings, const QString& AUser)
+{
+    RequirePayrollWrite(ASettings.Id == 0);
+    const TPpkSettings s = NormalizePpkSettings(ASettings);
+    if (const TPayrollValidationResult v = ValidatePpkSettings(s); !v.Valid)
+        throw EPayrollError(v.Message);
+    const TPpkSettingsList versions = GetPpkSettings(s.CompanyId);
+    for (const TPpkSettings& other : versions)
+        if (other.Id != s.Id && DateOf(other.ValidFrom) == s.ValidFrom)
+            throw EPayrollError(QStringLiteral("Ustawienia PPK od tego dnia już są - popraw je zamiast dodawać nowe."));
+    if (s.Id != 0) {
+        const int i = TPpkSettingsArrayHelper::IndexOf(versions, s.Id);
+        if (i < 0)
+            throw EPayrollError(QStringLiteral("Nie znaleziono ustawień PPK - mogły zostać usunięte."));
+        if (versions[i].Version != s.Version)
+            throw EPayrollConflictError(QStringLiteral("Ustawienia PPK zmienił w międzyczasie inny użytkownik (%1) - zamknij okno i otwórz je ponownie.")
+                                            .arg(versions[i].ModifiedBy));
+    }
+    const TDateTime at = Now();
+    const QString user = AUser.trimmed();
+    qint32 id = s.Id;
+    ChangeAndRecalculate(CompanyPersons(s.CompanyId), [&] {
+        id = PayrollWriteVersioned(
+            *FConnection, QStringLiteral("ppk_ustawienia"), SettingsColumns, s.Id, s.Version, user, at,
+            [&](TDbQuery& Q) {
+                SetParamInt(Q, QStringLiteral("id_firma"), s.CompanyId);
+                SetParamDate(Q, QStringLiteral("obowiazuje_od"), s.ValidFrom);
+                SetParamText(Q, QStringLiteral("instytucja"), s.Institution);
+                SetParamText(Q, QStringLiteral("rachunek"), s.Account);
+                SetParamText(Q, QStringLiteral("numer_umowy"), s.ContractNumber);
+                SetParamInt(Q, QStringLiteral("plik_format"), PpkFileFormatToDb(s.FileFormat));
+                SetParamCurrency(Q, QStringLiteral("pracodawca_dodatkowa"), s.EmployerExtra);
+                SetParamInt(Q, QStringLiteral("przychod_pracodawcy"), PpkIncomeMomentToDb(s.IncomeMoment));
+                SetParamText(Q, QStringLiteral("uwagi"), s.Notes);
+            },
+            QStringLiteral("Ustawienia PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+    });
+    const TPpkSettingsList stored = GetPpkSettings(s.CompanyId);
+    const int i = TPpkSettingsArrayHelper::IndexOf(stored, id);
+    if (i < 0)
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanych ustawień PPK."));
+    ASettings = stored[i];
+}
+
+void TPayrollRepository::DeletePpkSettings(qint32 AId)
+{
+    RequirePayrollDelete();
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id_firma FROM ppk_ustawienia WHERE id = :id"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.Open();
+    if (q.Eof())
+        return;
+    const qint32 company = q.Fields(0).AsInteger();
+    q.Close();
+    ChangeAndRecalculate(CompanyPersons(company), [&] {
+        TDbQuery d(*FConnection, QStringLiteral("DELETE FROM ppk_ustawienia WHERE id = :id"));
+        SetParamInt(d, QStringLiteral("id"), AId);
+        d.ExecSQL();
+    });
+}
+
+// ---- memberships ----------------------------------------------------------------------------------------
+
+TPpkMembers TPayrollRepository::QueryPpkMembers(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues)
+{
+    TDbQuery q(*FConnection,
+               QStringLiteral("SELECT c.id, c.id_firma, c.id_umowa_wykonawca, c.data_od, c.data_rezygnacji, c.wplata_podstawowa, "
+                              "c.wplata_dodatkowa, c.pracodawca_indywidualna, c.pracodawca_dodatkowa, c.uwagi, c.utworzyl, "
+                              "c.data_utworzenia, c.zmienil, c.data_modyfikacji, c.wersja, w.nazwisko, w.imie FROM ppk_uczestnik c "
+                              "JOIN umowa_wykonawca w ON w.id = c.id_umowa_wykonawca WHERE ")
+                   + ACondition + QStringLiteral(" ORDER BY c.data_od, c.id"));
+    for (int i = 0; i < AParamNames.size(); ++i)
+        SetParamInt(q, AParamNames[i], AParamValues.value(i));
+    TPpkMembers list;
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TPpkMember m;
+        m.Id = r.Int("id");
+        m.CompanyId = r.Int("id_firma");
+        m.PersonId = r.Int("id_umowa_wykonawca");
+        m.DateFrom = PayrollRowDay(r, "data_od");
+        m.ResignDate = PayrollRowDay(r, "data_rezygnacji");
+        m.EmployeeBasic = r.Money("wplata_podstawowa");
+        m.EmployeeExtra = r.Money("wplata_dodatkowa");
+        m.EmployerExtraOwn = PayrollRowFlag(r, "pracodawca_indywidualna");
+        m.EmployerExtra = r.Money("pracodawca_dodatkowa");
+        m.Notes = r.Text("uwagi");
+        ReadAudit(r, m);
+        m.PersonName = PayrollRowPersonName(r);
+        list << m;
+    }
+    return list;
+}
+
+TPpkMembers TPayrollRepository::GetPpkMembers(qint32 ACompanyId, qint32 APersonId)
+{
+    TPpkMembers list = APersonId != 0 ? QueryPpkMembers(QStringLiteral("c.id_firma = :id_firma AND c.id_umowa_wykonawca = :id_osoby"),
+                                                        {QStringLiteral("id_firma"), QStringLiteral("id_osoby")}, {ACompanyId, APersonId})
+                                      : QueryPpkMembers(QStringLiteral("c.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId});
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(), [&](const TPpkMember& A, const TPpkMember& B) {
+        if (const int byName = collator.compare(A.PersonName, B.PersonName); byName != 0)
+            return byName < 0;
+        if (A.PersonId != B.PersonId)
+            return A.PersonId < B.PersonId;
+        if (DateOf(A.DateFrom) != DateOf(B.DateFrom))
+            return DateOf(A.DateFrom) < DateOf(B.DateFrom);
+        return A.Id < B.Id;
+    });
+    return list;
+}
+
+void TPayrollRepository::SavePpkMember(TPpkMember& AMember, const QString& AUser)
+{
+    RequirePayrollWrite(AMember.Id == 0);
+    const TPpkMember m = NormalizePpkMember(AMember);
+    if (const TPayrollValidationResult v = ValidatePpkMember(m); !v.Valid)
+        throw EPayrollError(v.Message);
+    TContractPerson person;
+    if (!FPersons->FindPerson(m.PersonId, person) || person.CompanyId != m.CompanyId)
+        throw EPayrollError(QStringLiteral("Pracownik uczestnika PPK nie należy do firmy."));
+    TPpkMember stored;
+    if (m.Id != 0) {
+        const TPpkMembers found = QueryPpkMembers(QStringLiteral("c.id = :id"), {QStringLiteral("id")}, {m.Id});
+        if (found.isEmpty())
+            throw EPayrollError(QStringLiteral("Nie znaleziono wpisu uczestnika PPK - mógł zostać usunięty."));
+        stored = found.first();
+        if (stored.Version != m.Version)
+            throw EPayrollConflictError(
+                QStringLiteral("Wpis PPK pracownika %1 zmienił w międzyczasie inny użytkownik (%2) - zamknij okno i otwórz je ponownie.")
+                    .arg(stored.PersonName, stored.ModifiedBy));
+    }
+    for (const TPpkMember& other : GetPpkMembers(m.CompanyId, m.PersonId))
+        if (other.Id != m.Id && DateOf(other.DateFrom) == m.DateFrom)
+            throw EPayrollError(QStringLiteral("Wpis PPK pracownika od tego dnia już jest - popraw go zamiast dodawać nowy."));
+    QList<qint32> persons{m.PersonId};
+    if (stored.Id != 0 && stored.PersonId != m.PersonId)
+        persons << stored.PersonId;
+    const TDateTime at = Now();
+    const QString user = AUser.trimmed();
+    qint32 id = m.Id;
+    ChangeAndRecalculate(persons, [&] {
+        id = PayrollWriteVersioned(
+            *FConnection, QStringLiteral("ppk_uczestnik"), MemberColumns, m.Id, m.Version, user, at,
+            [&](TDbQuery& Q) {
+                SetParamInt(Q, QStringLiteral("id_firma"), m.CompanyId);
+                SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), m.PersonId);
+                SetParamDate(Q, QStringLiteral("data_od"), m.DateFrom);
+                SetParamDate(Q, QStringLiteral("data_rezygnacji"), m.ResignDate);
+                SetParamCurrency(Q, QStringLiteral("wplata_podstawowa"), m.EmployeeBasic);
+                SetParamCurrency(Q, QStringLiteral("wplata_dodatkowa"), m.EmployeeExtra);
+                SetParamInt(Q, QStringLiteral("pracodawca_indywidualna"), m.EmployerExtraOwn ? 1 : 0);
+                SetParamCurrency(Q, QStringLiteral("pracodawca_dodatkowa"), m.EmployerExtra);
+                SetParamText(Q, QStringLiteral("uwagi"), m.Notes);
+            },
+            QStringLiteral("Wpis PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+    });
+    const TPpkMembers found = QueryPpkMembers(QStringLiteral("c.id = :id"), {QStringLiteral("id")}, {id});
+    if (found.isEmpty())
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanego wpisu uczestnika PPK."));
+    AMember = found.first();
+}
+
+void TPayrollRepository::DeletePpkMember(qint32 AId)
+{
+    RequirePayrollDelete();
+    const TPpkMembers found = QueryPpkMembers(QStringLiteral("c.id = :id"), {QStringLiteral("id")}, {AId});
+    if (found.isEmpty())
+        return;
+    ChangeAndRecalculate({found.first().PersonId}, [&] {
+        TDbQuery d(*FConnection, QStringLiteral("DELETE FROM ppk_uczestnik WHERE id = :id"));
+        SetParamInt(d, QStringLiteral("id"), AId);
+        d.ExecSQL();
+    });
+}
+
+TPpkRates TPayrollRepository::PpkRatesOn(qint32 APersonId, TDateTime ADate)
+{
+    TContractPerson person;
+    if (!FPersons->FindPerson(APersonId, person))
+        return {};
+    return CalcPpkRates(GetPpkMembers(person.CompanyId, APersonId), GetPpkSettings(person.CompanyId), person, ADate);
+}
