@@ -9,7 +9,7 @@
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
-#include "bench/PayrollBenchRates.h"
+#include "bench/PayrollBenchBook.h"
 #include "db/uDbParams.h"
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/contracts/uCivilContractRepository.h"
@@ -60,30 +60,13 @@ int main(int argc, char** argv)
     payroll.CreateSchema();
 
     // The company's employees, the first of them the one with the history.
-    c.StartTransaction();
-    TDbQuery person(c, QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) VALUES (:f, 'Anna', :n, :p, 'PL', 1)"));
-    TDbQuery contract(c, QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, "
-                                        "stanowisko, etat_licznik, etat_mianownik, sposob_wynagrodzenia, wynagrodzenie, stawka_godzinowa, koszty, wersja) "
-                                        "VALUES (:f, :o, :n, 3, :d, :d, 'Specjalista', 1, 1, 1, 6000, 0, 1, 0)"));
-    qint32 employee = 0, employeeContract = 0;
-    for (int i = 0; i < contracts; ++i) {
-        SetParamInt(person, QStringLiteral("f"), company);
-        SetParamText(person, QStringLiteral("n"), QStringLiteral("Nazwisko%1").arg(i + 1));
-        SetParamText(person, QStringLiteral("p"), QStringLiteral("%1").arg(85031500000LL + i, 11, 10, QLatin1Char('0')));
-        person.ExecSQL();
-        const qint32 personId = qint32(c.LastInsertId());
-        SetParamInt(contract, QStringLiteral("f"), company);
-        SetParamInt(contract, QStringLiteral("o"), personId);
-        SetParamText(contract, QStringLiteral("n"), QStringLiteral("UP/%1/2015").arg(i + 1));
-        SetParamDate(contract, QStringLiteral("d"), EncodeDate(2015, 1, 1) + (i % 3000));
-        contract.ExecSQL();
-        if (i == 0) {
-            employee = personId;
-            employeeContract = qint32(c.LastInsertId());
-        }
-    }
+    const qint32 employee = AddBenchEmployees(c, company, contracts, [](int) { return Currency::FromInt(6000); },
+                                              [](int i) { return EncodeDate(2015, 1, 1) + (i % 3000); })
+                                .first();
+    const qint32 employeeContract = payroll.GetContracts(company, employee).first().Id;
 
-    // 500 absences over 2015-2024, one a week: two-day sickness and one-day leave in turn.
+    c.StartTransaction();
+    // 500 absences over 2015-2024, one a week: two-day sickness and one-day unpaid leave in turn.
     TDbQuery absence(c, QStringLiteral("INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do, podstawa, urlop_rodzaj, "
                                        "inne_tytuly, zasilek_inne_tytuly, wersja, poprzedni_program) VALUES (:f, :o, :r, :od, :do, 0, 0, 0, 0, 0, 0)"));
     const TDateTime firstMonday = EncodeDate(2015, 1, 5);

@@ -7,7 +7,7 @@
 #include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchReference.h"
-#include "bench/PayrollBenchRates.h"
+#include "bench/PayrollBenchBook.h"
 #include "db/uDbParams.h"
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/contracts/uCivilContractRepository.h"
@@ -67,24 +67,8 @@ int main(int argc, char** argv)
     TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
     payroll.CreateSchema();
 
-    c.StartTransaction();
-    TDbQuery person(c, QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) VALUES (:f, 'Anna', :n, :p, 'PL', 1)"));
-    TDbQuery contract(c, QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, "
-                                        "stanowisko, etat_licznik, etat_mianownik, sposob_wynagrodzenia, wynagrodzenie, stawka_godzinowa, koszty, wersja) "
-                                        "VALUES (:f, :o, :n, 3, :d, :d, 'Specjalista', 1, 1, 1, :w, 0, 1, 0)"));
-    for (int i = 0; i < employees; ++i) {
-        SetParamInt(person, QStringLiteral("f"), company);
-        SetParamText(person, QStringLiteral("n"), QStringLiteral("Nazwisko%1").arg(i + 1));
-        SetParamText(person, QStringLiteral("p"), QStringLiteral("%1").arg(85031500000LL + i, 11, 10, QLatin1Char('0')));
-        person.ExecSQL();
-        SetParamInt(contract, QStringLiteral("f"), company);
-        SetParamInt(contract, QStringLiteral("o"), c.LastInsertId());
-        SetParamText(contract, QStringLiteral("n"), QStringLiteral("UP/%1/2024").arg(i + 1));
-        SetParamDate(contract, QStringLiteral("d"), EncodeDate(2024, 1, 1));
-        SetParamCurrency(contract, QStringLiteral("w"), Currency::FromInt(4666 + 7 * (i % 1000)));
-        contract.ExecSQL();
-    }
-    c.Commit();
+    AddBenchEmployees(c, company, employees, [](int i) { return Currency::FromInt(4666 + 7 * (i % 1000)); },
+                      [](int) { return EncodeDate(2024, 1, 1); });
 
     TPayroll first;
     TTimed add1, recalc1, approve1, add7, recalc7;

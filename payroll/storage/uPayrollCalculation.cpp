@@ -190,12 +190,12 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
 
     const TDateTime monthStart = EncodeDate(AItem.Year, AItem.Month, 1);
     const TPayrollRates monthRates = RatesOnDay(monthStart);
-    // Each year asked once per calculation.
+    // Each year asked once per calculation, or once per recalculation run.
     QHash<int, bool> payerYears;
     const auto payerPays = [&](int AYear) {
         if (const auto it = payerYears.constFind(AYear); it != payerYears.cend())
             return *it;
-        return *payerYears.insert(AYear, BenefitsPayer(contract.CompanyId, AYear).PayerPays);
+        return *payerYears.insert(AYear, PayerPaysBenefitsIn(contract.CompanyId, AYear));
     };
     if (APrepare) {
         const bool main = std::none_of(AItems.begin(), AItems.end(), [&](const TPayrollItem& X) {

@@ -27,8 +27,10 @@ TPayrollRepository::TRecalcRun::TRecalcRun(TPayrollRepository& ARepo) : FRepo(AR
 
 TPayrollRepository::TRecalcRun::~TRecalcRun()
 {
-    if (--FRepo.FRunDepth == 0)
+    if (--FRepo.FRunDepth == 0) {
         FRepo.FRunRates.clear();
+        FRepo.FRunPayer.clear();
+    }
 }
 
 TPayrollRates TPayrollRepository::RatesOnDay(TDateTime ADay)
@@ -39,6 +41,16 @@ TPayrollRates TPayrollRepository::RatesOnDay(TDateTime ADay)
     if (const auto it = FRunRates.constFind(key); it != FRunRates.cend())
         return *it;
     return *FRunRates.insert(key, FRates->RatesOn(ADay));
+}
+
+bool TPayrollRepository::PayerPaysBenefitsIn(qint32 ACompanyId, int AYear)
+{
+    if (FRunDepth == 0)
+        return BenefitsPayer(ACompanyId, AYear).PayerPays;
+    const qint64 key = qint64(ACompanyId) * 10000 + AYear;
+    if (const auto it = FRunPayer.constFind(key); it != FRunPayer.cend())
+        return *it;
+    return *FRunPayer.insert(key, BenefitsPayer(ACompanyId, AYear).PayerPays);
 }
 
 void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)

@@ -409,6 +409,8 @@ private:
         TPayrollRepository& FRepo;
     };
     TPayrollRates RatesOnDay(TDateTime ADay);
+    // PayerPays of BenefitsPayer, asked once per company and year within a recalculation run.
+    bool PayerPaysBenefitsIn(qint32 ACompanyId, int AYear);
     TAbsences QueryAbsences(const QString& ACondition, const QString& AParam, qint32 AValue);
     void ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, const QString& AUser);
     void CheckApprovedAbsenceDays(const TPayrollItems& AItems, const TAbsenceDays& ABefore, const TAbsenceDays& AAfter);
@@ -429,4 +431,5 @@ private:
     TPayrollClockFunc FClock;
     int FRunDepth = 0;
     QHash<qint64, TPayrollRates> FRunRates;
+    QHash<qint64, bool> FRunPayer;
 };

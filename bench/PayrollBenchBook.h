@@ -1,0 +1,66 @@
+#pragma once
+// What the payroll benches share: the statutory values and the company's employees.
+
+#include "db/uDbParams.h"
+#include "payroll/model/uPayrollCalc.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
+
+// The statutory values of 2025 that a month's pay reads, the same on every day.
+class TBenchRates : public IPayrollRatesProvider {
+public:
+    TPayrollRates RatesOn(TDateTime ADate) override
+    {
+        static const QMap<QString, const char*> values{
+            {QStringLiteral("ZUS_EMERYTALNA_PLATNIK"), "9.76"}, {QStringLiteral("ZUS_EMERYTALNA_UBEZPIECZONY"), "9.76"},
+            {QStringLiteral("ZUS_RENTOWA_PLATNIK"), "6.5"},     {QStringLiteral("ZUS_RENTOWA_UBEZPIECZONY"), "1.5"},
+            {QStringLiteral("ZUS_CHOROBOWA"), "2.45"},          {QStringLiteral("ZUS_FP_FS"), "2.45"},
+            {QStringLiteral("ZUS_FGSP"), "0.1"},                {QStringLiteral("ZUS_ZDROWOTNA"), "9"},
+            {QStringLiteral("MINIMALNE_WYNAGRODZENIE"), "4666"}, {QStringLiteral("ZUS_LIMIT_ROCZNY"), "260190"},
+            {QStringLiteral("PIT_SKALA_STAWKA_1"), "12"},       {QStringLiteral("PIT_SKALA_STAWKA_2"), "32"},
+            {QStringLiteral("PIT_SKALA_PROG"), "120000"},       {QStringLiteral("PIT_KWOTA_ZMNIEJSZAJACA"), "3600"},
+            {QStringLiteral("KUP_PRACA"), "250"},               {QStringLiteral("KUP_PRACA_PODWYZSZONE"), "300"},
+        };
+        TPayrollRates r;
+        r.Date = DateOf(ADate);
+        for (const TPayrollRateIndicator& indicator : PayrollRateIndicators())
+            r.*indicator.Field = Currency::FromString(QString::fromLatin1(values.value(QString::fromLatin1(indicator.Code), "0")));
+        return r;
+    }
+};
+
+// AEmployees persons, each with one open-ended full-time monthly contract ("UP/n/<start year>") whose salary and
+// start come from the person's index; in one transaction. The persons' ids, in order.
+inline QList<qint32> AddBenchEmployees(TDbConnection& C, int ACompany, int AEmployees, const std::function<Currency(int)>& ASalary,
+                                       const std::function<TDateTime(int)>& AStart)
+{
+    QList<qint32> persons;
+    C.StartTransaction();
+    TDbQuery person(C, QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) VALUES (:f, 'Anna', :n, :p, 'PL', 1)"));
+    TDbQuery contract(C, QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, "
+                                        "stanowisko, etat_licznik, etat_mianownik, sposob_wynagrodzenia, wynagrodzenie, stawka_godzinowa, koszty, wersja) "
+                                        "VALUES (:f, :o, :n, 3, :d, :d, 'Specjalista', 1, 1, 1, :w, 0, 1, 0)"));
+    for (int i = 0; i < AEmployees; ++i) {
+        SetParamInt(person, QStringLiteral("f"), ACompany);
+        SetParamText(person, QStringLiteral("n"), QStringLiteral("Nazwisko%1").arg(i + 1));
+        SetParamText(person, QStringLiteral("p"), QStringLiteral("%1").arg(85031500000LL + i, 11, 10, QLatin1Char('0')));
+        person.ExecSQL();
+        persons << qint32(C.LastInsertId());
+        const TDateTime start = AStart(i);
+        SetParamInt(contract, QStringLiteral("f"), ACompany);
+        SetParamInt(contract, QStringLiteral("o"), persons.last());
+        SetParamText(contract, QStringLiteral("n"), QStringLiteral("UP/%1/%2").arg(i + 1).arg(ToQDate(start).year()));
+        SetParamDate(contract, QStringLiteral("d"), start);
+        SetParamCurrency(contract, QStringLiteral("w"), ASalary(i));
+        contract.ExecSQL();
+    }
+    C.Commit();
+    return persons;
+}
