@@ -4,6 +4,7 @@
 
 #include "payroll/storage/tests/PayrollTestRows.h"
 
+#include "payroll/storage/uWageHistory.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
@@ -38,14 +39,17 @@ protected:
     }
 
     // A list of the month with an item of the contract, stored before any calculation.
-    qint32 ItemOn(int AYear, int AMonth, qint32 AContract, int AStatus = 1)
+    qint32 ItemOn(int AYear, int AMonth, qint32 AContract, int AStatus = 1, const std::function<void(TPayrollItem&)>& AFill = {})
     {
         const qint32 list = AddPayroll(QStringLiteral("LP/%1/%2").arg(++Lists).arg(AYear), AYear, AMonth,
                                        QStringLiteral("%1-%2-10").arg(AYear).arg(AMonth, 2, 10, QLatin1Char('0')), AStatus);
         TPayroll p;
         p.Id = list;
         p.CompanyId = Company;
-        return Repo.InsertItem(NewPayrollItem(p, Contract(AContract)));
+        TPayrollItem item = NewPayrollItem(p, Contract(AContract));
+        if (AFill)
+            AFill(item);
+        return Repo.InsertItem(item);
     }
 
     Currency ComponentTotal(qint32 AItem, TPayComponentKind AKind)
@@ -432,6 +436,59 @@ TEST_F(PayrollAbsencesTest, AParentalLeaveRecalculatesTheDraftsOfTheTwelveMonths
         EXPECT_EQ(Scalar(QStringLiteral("SELECT brutto FROM lista_plac_pozycja WHERE id = %1").arg(december)) != QStringLiteral("1"),
                   c.Recalculated);
     }
+}
+
+TEST_F(PayrollAbsencesTest, LeavePayIsTheVariablePayOfThreeMonthsOverTheirHoursFromApprovedItemsElseTheWageHistory)
+{
+    const qint32 contract = AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    Exec(QStringLiteral("UPDATE umowa_o_prace SET rozliczana_od = '2025-01-01 00:00:00.000' WHERE id = %1").arg(contract));
+    TWageHistoryRepository history(&Repo);
+    TWageHistoryMonth december = NewWageHistoryMonth(Company, Person, 2024, 12);
+    december.FixedAmount = AbsMoney("5000");
+    december.SocialBase = AbsMoney("5000");
+    december.LeaveVariable = AbsMoney("300");
+    december.WorkHours = AbsMoney("160");
+    history.SaveMonth(december, QStringLiteral("anna"));
+    const struct {
+        int Month;
+        const char* Overtime;
+        const char* Hours;
+    } approved[] = {{1, "200", "168"}, {2, "100", "160"}};
+    for (const auto& a : approved)
+        ItemOn(2025, a.Month, contract, 2, [&](TPayrollItem& AItem) {
+            AItem.WorkHours = AbsMoney(a.Hours);
+            AItem.Components << NewPayComponent(TPayComponentKind::pckOvertime, AbsMoney(a.Overtime));
+        });
+    Saved(TAbsenceKind::akLeave, AbsDay(2025, 3, 3), AbsDay(2025, 3, 4));
+    // (300 + 200 + 100) ÷ (160 + 168 + 160) = 1,229508 → 1,2295 an hour; × 8 h = 9,836 → 9,84.
+    for (const TAbsenceDay& d : Repo.AbsenceDays(Person)) {
+        EXPECT_EQ(d.HourRate, AbsMoney("1.2295"));
+        EXPECT_EQ(d.DailyPay, AbsMoney("9.84"));
+    }
+}
+
+TEST_F(PayrollAbsencesTest, TheAbsenceNotifyHearsOfEverySaveAndDelete)
+{
+    struct TRecorder : IPayrollAbsenceNotify {
+        QStringList Calls;
+        void AbsenceSaved(const TAbsence& ABefore, const TAbsence& AAfter, const QString& AUser) override
+        {
+            Calls << QStringLiteral("saved %1>%2 %3 %4").arg(ABefore.Id).arg(AAfter.Id).arg(AAfter.Version).arg(AUser);
+        }
+        void AbsenceDeleted(const TAbsence& AStored, const QString& AUser) override
+        {
+            Calls << QStringLiteral("deleted %1 %2").arg(AStored.Id).arg(AUser);
+        }
+    };
+    const auto recorder = std::make_shared<TRecorder>();
+    Repo.SetAbsenceNotify(recorder);
+    AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    TAbsence a = Saved(TAbsenceKind::akUnpaidLeave, AbsDay(2025, 3, 3), AbsDay(2025, 3, 4));
+    a.Notes = QStringLiteral("zmiana");
+    Repo.SaveAbsence(a, QStringLiteral("ewa "));
+    Repo.DeleteAbsence(a.Id, QStringLiteral(" ewa"));
+    EXPECT_EQ(recorder->Calls, (QStringList{QStringLiteral("saved 0>%1 0 anna").arg(a.Id), QStringLiteral("saved %1>%1 1 ewa").arg(a.Id),
+                                            QStringLiteral("deleted %1 ewa").arg(a.Id)}));
 }
 
 } // namespace
