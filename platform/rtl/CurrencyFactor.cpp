@@ -36,3 +36,46 @@ Currency CurrencyTimesFactor(Currency AAmount, double AFactor, int ADecimals, TR
         throw EOverflow(QStringLiteral("Przekroczenie zakresu kwoty."));
     return Currency::FromRaw(static_cast<std::int64_t>(units * unit));
 }
+
+Currency CurrencyTimesRatio(Currency AAmount, double ANumerator, double ADenominator, int ADecimals, TRoundingMode AMode)
+{
+    if (ADecimals < 0 || ADecimals > 4)
+        throw EConvertError(QStringLiteral("Nieprawidłowa liczba miejsc po przecinku: %1.").arg(ADecimals));
+    if (ADenominator == 0)
+        throw EZeroDivide(QStringLiteral("Dzielenie przez zero."));
+    __int128 num = 0, den = 0;
+    int numExp = 0, denExp = 0;
+    ardeno::detail::ShortestDecimal(ANumerator, num, numExp);
+    ardeno::detail::ShortestDecimal(ADenominator, den, denExp);
+    __int128 product = static_cast<__int128>(AAmount.Raw()) * num;
+    if (product == 0)
+        return {};
+    // raw * 10^-4 * num * 10^numExp / (den * 10^denExp), in units of 10^-ADecimals.
+    int shift = numExp - denExp + ADecimals - 4;
+    const __int128 limit = std::numeric_limits<__int128>::max() / 10;
+    while (shift > 0) {
+        if (product > limit || -product > limit)
+            throw EOverflow(QStringLiteral("Przekroczenie zakresu kwoty."));
+        product *= 10;
+        --shift;
+    }
+    while (shift < 0) {
+        if (den > limit || -den > limit) {
+            // A divisor this large leaves far less than half a unit.
+            product = 0;
+            den = 1;
+            break;
+        }
+        den *= 10;
+        ++shift;
+    }
+    if (den < 0) {
+        den = -den;
+        product = -product;
+    }
+    const __int128 units = RoundedDivide(product, den, AMode);
+    const __int128 unit = ardeno::detail::Pow10(4 - ADecimals);
+    if (units > std::numeric_limits<std::int64_t>::max() / unit || units < std::numeric_limits<std::int64_t>::min() / unit)
+        throw EOverflow(QStringLiteral("Przekroczenie zakresu kwoty."));
+    return Currency::FromRaw(static_cast<std::int64_t>(units * unit));
+}

@@ -9,3 +9,7 @@ Currency CurrencyTimesFactor(Currency AAmount, double AFactor, TRoundingMode AMo
 // The same product rounded once straight to ADecimals places (0..4), e.g. 2 for a złoty amount of a
 // foreign one: no intermediate rounding to four places.
 Currency CurrencyTimesFactor(Currency AAmount, double AFactor, int ADecimals, TRoundingMode AMode);
+// AAmount * ANumerator / ADenominator with both factors taken as their shortest round-trip decimals (an amount
+// in one currency into another through two PLN rates), rounded once to ADecimals places (0..4). Raises
+// EZeroDivide for a zero denominator.
+Currency CurrencyTimesRatio(Currency AAmount, double ANumerator, double ADenominator, int ADecimals, TRoundingMode AMode);

@@ -32,7 +32,8 @@ public:
     static TIndicatorCatalogReader Reader(TXmlSchemaRepository* ARepository);
 };
 
-// The first day of the built-in values: 1 January 2025.
+// The day from which the built-in values cover every indicator: 1 January 2025. The domestic per diem and
+// the mileage maxima reach further back, for business trips settled by the rules of their own day.
 TDateTime IndicatorCatalogStart();
 TIndicatorValues BuiltInIndicatorValues();
 // Overriding values replace base values of the same code and day in place; the rest are appended.

@@ -7,6 +7,10 @@
 namespace {
 
 const TBuiltInIndicatorRow BuiltInIndicatorRows[] = {
+    {u"KM_SAMOCHOD_DO_900", 2023, 1, 17, "0.89", u"Dz.U. 2023 poz. 5"},
+    {u"KM_SAMOCHOD_PONAD_900", 2023, 1, 17, "1.15", u"Dz.U. 2023 poz. 5"},
+    {u"KM_MOTOCYKL", 2023, 1, 17, "0.69", u"Dz.U. 2023 poz. 5"},
+    {u"KM_MOTOROWER", 2023, 1, 17, "0.42", u"Dz.U. 2023 poz. 5"},
     {u"KM_SAMOCHOD_DO_900", 2025, 1, 1, "0.89", u"Dz.U. 2023 poz. 5"},
     {u"KM_SAMOCHOD_PONAD_900", 2025, 1, 1, "1.15", u"Dz.U. 2023 poz. 5"},
     {u"KM_MOTOCYKL", 2025, 1, 1, "0.69", u"Dz.U. 2023 poz. 5"},
@@ -14,6 +18,9 @@ const TBuiltInIndicatorRow BuiltInIndicatorRows[] = {
     {u"LIMIT_KM_DO_100K", 2025, 1, 1, "300", u"Dz.U. 2002 nr 27 poz. 271"},
     {u"LIMIT_KM_DO_200K", 2025, 1, 1, "500", u"Dz.U. 2002 nr 27 poz. 271"},
     {u"LIMIT_KM_PONAD_200K", 2025, 1, 1, "700", u"Dz.U. 2002 nr 27 poz. 271"},
+    {u"DIETA_KRAJOWA", 2013, 3, 1, "30", u"Dz.U. 2013 poz. 167"},
+    {u"DIETA_KRAJOWA", 2022, 7, 28, "38", u"Dz.U. 2022 poz. 1481"},
+    {u"DIETA_KRAJOWA", 2023, 1, 1, "45", u"Dz.U. 2022 poz. 2302"},
     {u"DIETA_KRAJOWA", 2025, 1, 1, "45", u"Dz.U. 2022 poz. 2302"},
     {u"DIETA_NOCLEG_LIMIT", 2025, 1, 1, "900", u"Dz.U. 2022 poz. 2302; 20 × dieta"},
     {u"DIETA_NOCLEG_RYCZALT", 2025, 1, 1, "67.50", u"Dz.U. 2022 poz. 2302; 150% × dieta"},

@@ -92,6 +92,22 @@ TEST(CurrencyFactor, ExactProductWithADoubleFactor)
     EXPECT_THROW(CurrencyTimesFactor(C("900000000000000"), 100.5, 2, even), EOverflow);
 }
 
+TEST(CurrencyFactor, ExactRatioOfTwoDoubleFactors)
+{
+    constexpr auto away = TRoundingMode::HalfAwayFromZero;
+    // 140 EUR at 4.3 into USD at 3.9: 154.358974... once, never through a rounded cross rate.
+    EXPECT_EQ(CurrencyTimesRatio(C("140"), 4.3, 3.9, 2, away), C("154.36"));
+    EXPECT_EQ(CurrencyTimesRatio(C("1000"), 0.1, 0.3, 2, away), C("333.33"));
+    // 0.125 exactly: a tie that binary 0.1 / 0.8 would miss.
+    EXPECT_EQ(CurrencyTimesRatio(C("0.01"), 0.1, 0.8, 4, TRoundingMode::HalfEven), C("0.0012"));
+    EXPECT_EQ(CurrencyTimesRatio(C("-0.05"), 0.5, 1, 2, away), C("-0.03"));
+    EXPECT_EQ(CurrencyTimesRatio(C("7"), 1, 1, 2, away), C("7"));
+    EXPECT_EQ(CurrencyTimesRatio(C("7"), 2.5, -1, 2, away), C("-17.5"));
+    EXPECT_EQ(CurrencyTimesRatio(C("7"), 1e-30, 1e30, 2, away), C("0"));
+    EXPECT_THROW(CurrencyTimesRatio(C("1"), 1, 0, 2, away), EZeroDivide);
+    EXPECT_THROW(CurrencyTimesRatio(C("900000000000000"), 100, 1, 2, away), EOverflow);
+}
+
 TEST(Currency, RoundsToPlacesAndPrints)
 {
     struct Case { const char* value; int decimals; TRoundingMode mode; const char* expected; };

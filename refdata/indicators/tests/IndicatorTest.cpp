@@ -138,7 +138,7 @@ TEST(IndicatorFileTest, ParsingBuiltInsAndMerging)
               QStringList{QStringLiteral("brak nagłówka „kod;obowiazuje_od;wartosc;akt_prawny” - plik pominięty")});
 
     const TIndicatorValues builtIn = BuiltInIndicatorValues();
-    EXPECT_EQ(builtIn.size(), 186u);
+    EXPECT_EQ(builtIn.size(), 193u);
     const auto valueOn = [&](const char* ACode, TDateTime ADay) {
         TIndicatorValue v;
         EXPECT_TRUE(FindValidIndicatorValue(builtIn, QString::fromLatin1(ACode), ADay, v)) << ACode;
@@ -211,7 +211,7 @@ TEST_F(IndicatorTest, StoreKeepsManualAndSuppliedApart)
 TEST_F(IndicatorTest, UpdateFromCatalogAndContributions)
 {
     TIndicatorUpdateResult result = Service->UpdateFromCatalog();
-    EXPECT_EQ(result.Message(), QStringLiteral("Wskaźniki: zapisano nowych wartości 186."));
+    EXPECT_EQ(result.Message(), QStringLiteral("Wskaźniki: zapisano nowych wartości 193."));
     EXPECT_EQ(Service->UpdateFromCatalog().Message(), QStringLiteral("Wskaźniki są aktualne."));
 
     const TZusContributions full = Service->ComputeZusContributions(EncodeDate(2026, 1, 1), false, true);
