@@ -286,7 +286,7 @@ TEST_F(IndicatorTest, StoredIndicatorFileCorrectsSuppliedValues)
     Service->ServerCatalog() = []() -> TIndicatorCatalogFile { throw Exception(QStringLiteral("brak pliku")); };
     const TIndicatorUpdateResult again = Service->UpdateFromCatalog();
     EXPECT_TRUE(again.Succeeded());
-    EXPECT_EQ(again.Added, 1);
+    EXPECT_EQ(again.Added, 2); // the maximum from 17 January 2023 and its restatement on 1 January 2025
 }
 
 TEST_F(IndicatorTest, ManualValuesNeedTheRight)
