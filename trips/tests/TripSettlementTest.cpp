@@ -233,7 +233,8 @@ TEST(TripSettlementTest, LumpSumsForLocalTransportAndStations)
     // 9.00 zł a started day at home; a local bill at home takes the lump sum's place.
     TBusinessTrip home = TripOf(1921);
     home.LocalLumpSum = true;
-    const TTripSettlementLine* local = LineOf(Settle(home), tlkLocalLumpSum);
+    const TTripSettlement atHome = Settle(home);
+    const TTripSettlementLine* local = LineOf(atHome, tlkLocalLumpSum);
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(TripPlain(local->Amount), QStringLiteral("18.00"));
     EXPECT_EQ(local->Description, QStringLiteral("Ryczałt na dojazdy komunikacją miejscową (2 dób)"));
