@@ -491,4 +491,40 @@ TEST_F(PayrollAbsencesTest, TheAbsenceNotifyHearsOfEverySaveAndDelete)
                                             QStringLiteral("deleted %1 ewa").arg(a.Id)}));
 }
 
+TEST_F(PayrollAbsencesTest, MandatesWithVoluntarySicknessCountAmongTheInsuredWhenTheirRatesAreKnown)
+{
+    struct TRates : IContractRatesProvider {
+        bool Fail = false;
+        TContractRates RatesOn(TDateTime) override
+        {
+            if (Fail)
+                throw ECivilContractError(QStringLiteral("Brak wskaźników."));
+            TContractRates r;
+            r.MinimumWage = AbsMoney("4666");
+            return r;
+        }
+    };
+    const auto rates = std::make_shared<TRates>();
+    Repo.Persons().SetRates(rates);
+    AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    const auto mandate = [&](const QString& ALastName, bool AVoluntary, TContractStatus AStatus) {
+        const qint32 person = AddPerson(ALastName, QStringLiteral("Jan"));
+        Exec(QStringLiteral("UPDATE umowa_oswiadczenie SET dobrowolne_chorobowe = %1 WHERE id_umowa_wykonawca = %2").arg(AVoluntary ? 1 : 0).arg(person));
+        Exec(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, przedmiot, "
+                            "sposob_wynagrodzenia, kwota, stan) VALUES (%1, %2, %3, 'UZ/%2/2025', '2025-01-02 00:00:00.000', "
+                            "'2025-01-02 00:00:00.000', 'Usługi', 1, 5000, %4)")
+                 .arg(Company)
+                 .arg(person)
+                 .arg(ContractKindToDb(ckMandate))
+                 .arg(ContractStatusToDb(AStatus)));
+    };
+    mandate(QStringLiteral("Zleceniobiorca"), true, cstActive);
+    mandate(QStringLiteral("Bez chorobowego"), false, cstActive);
+    mandate(QStringLiteral("Anulowany"), true, cstCancelled);
+    EXPECT_EQ(Repo.SicknessInsuredOn(Company, AbsDay(2025, 3, 3)), 2);
+    EXPECT_EQ(Repo.SicknessInsuredOn(Company, AbsDay(2025, 1, 1)), 1); // before the mandates start
+    rates->Fail = true;
+    EXPECT_EQ(Repo.SicknessInsuredOn(Company, AbsDay(2025, 3, 3)), 1);
+}
+
 } // namespace
