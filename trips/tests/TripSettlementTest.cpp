@@ -86,6 +86,16 @@ TEST(TripSettlementTest, DomesticDietsByLengthAndMeals)
     EXPECT_EQ(TripPlain(s.Days[0].Base), QStringLiteral("45.00"));
     EXPECT_EQ(TripPlain(s.Days[0].Reduction), QStringLiteral("22.50"));
     EXPECT_EQ(s.Days[0].PlaceText(), QStringLiteral("Kraj"));
+
+    // 5 h at home before the border and 4 h after it are one stretch of 9 h: half a diet, not two nothings.
+    TBusinessTrip pieces = TripOf(0);
+    AddTripStage(pieces, QStringLiteral("DE"), 300, 600);
+    pieces.ReturnAt = TripMinutesLater(pieces.ForeignEndAt, 240);
+    const TTripSettlement both = Settle(pieces);
+    const TTripSettlementLine* domestic = LineOf(both, tlkDomesticDiet);
+    ASSERT_NE(domestic, nullptr);
+    EXPECT_EQ(TripPlain(domestic->Amount), QStringLiteral("22.50"));
+    EXPECT_EQ(both.Days.front().Minutes, 540);
 }
 
 TEST(TripSettlementTest, CompanyDietBelowTheStatutoryOneIsPaidWithAWarning)
