@@ -225,6 +225,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
         if (main) {
             input.AbsenceDays = ADays;
             LeaveEquivalent(input, AItem, contract, AItems);
+            PrepareScheduleInput(input, AItem, contract, ADays);
             if (link.MonthComponents) {
                 const qint32 personId = contract.PersonId;
                 const auto seniority = [this, personId, &link](TDateTime ADay) {

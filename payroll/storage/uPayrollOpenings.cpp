@@ -141,20 +141,11 @@ TDateTime FirstOfYear(int AYear)
 
 } // namespace
 
-// The write, then the person's drafts from 1 January of the year, in one transaction; the approved lists'
-// snapshot is taken inside it, so a list approved meanwhile on another station cannot escape the check.
+// The write, then the person's drafts from 1 January of the year, in one transaction.
 namespace {
 void GuardedYearChange(TPayrollRepository& R, qint32 APersonId, int AYear, const std::function<void()>& AChange)
 {
-    R.InTransaction([&] {
-        const TPayrollRepository::TApprovedResults before = R.ApprovedResults(APersonId);
-        AChange();
-        {
-            const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
-            R.RecalculatePerson(APersonId, FirstOfYear(AYear), true);
-        }
-        R.CheckApprovedResults(APersonId, before);
-    });
+    R.ChangeAndRecalculate({APersonId}, AChange, FirstOfYear(AYear));
 }
 } // namespace
 

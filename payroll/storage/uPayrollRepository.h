@@ -13,6 +13,7 @@
 #include "payroll/model/uPayrollDeductions.h"
 #include "payroll/model/uPayrollPpk.h"
 #include "payroll/model/uPpkFile.h"
+#include "payroll/model/uWorkTimeRecord.h"
 #include "payroll/storage/uPayrollExtensions.h"
 
 #include <QHash>
@@ -361,6 +362,29 @@ public:
     // rates or for an unknown person.
     Currency ContractFreeAmount(qint32 APersonId, TDateTime ADate);
 
+    // ---- working time: the night period, schedules, recorded days and the month's card -------------------
+    // 1320 (22:00) for a company without a row.
+    int NightStartMinute(qint32 ACompanyId);
+    // From 21:00 to 23:00; the persons with schedule days recalculated from the beginning.
+    void SaveNightStartMinute(qint32 ACompanyId, int AMinute);
+    // From the person's contract active on the day, of several the one that started first; false and the
+    // default settings without one.
+    bool ScheduleSettingsOn(qint32 APersonId, TDateTime ADate, TScheduleSettings& ASettings);
+    // By date, both bounds included; a zero bound reads nothing.
+    TScheduleDays GetSchedule(qint32 APersonId, TDateTime AFrom, TDateTime ATo);
+    TWorkRecordDays GetWorkRecords(qint32 APersonId, TDateTime AFrom, TDateTime ATo);
+    bool HasSchedule(qint32 APersonId, int AYear, int AMonth);
+    // Replaces the person's schedule of the period (at most a year) by ADays; days left out are removed.
+    void SaveSchedule(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo, const TScheduleDays& ADays,
+                      const QString& AUser);
+    // Replaces the person's record of the day; ARecord comes back as stored.
+    void SaveWorkRecord(TWorkRecordDay& ARecord, const QString& AUser);
+    void DeleteWorkRecord(qint32 APersonId, TDateTime ADate);
+    TWorkTimeCard WorkTimeCard(qint32 APersonId, int AYear, int AMonth);
+
+    // What the item window shows under a calculated item, in memory; nothing is written.
+    QStringList ItemWarnings(const TPayrollItem& AItem);
+
     // ---- program-wide extension points -----------------------------------------------------------------
     static void RegisterComponentProvider(const QString& AKey, TPayrollComponentProvider AProvider);
     static void UnregisterComponentProvider(const QString& AKey);
@@ -392,6 +416,15 @@ private:
     // Over t (and w); AWithSums adds what each title withheld. By kind, order, day and id.
     TDeductionTitles QueryDeductionTitles(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues,
                                           bool AWithSums);
+
+    // The person of the company, then AChange and the person's drafts from 1 January of AFirstDay's year.
+    void ChangeWorkTime(qint32 ACompanyId, qint32 APersonId, TDateTime AFirstDay, const std::function<void()>& AChange);
+    // Refused when the day lies in the payroll month of an approved item.
+    void CheckApprovedWorkTimeMonth(const TPayrollItems& AItems, TDateTime ADay);
+    TWorkTimeCard WorkTimeCardFor(qint32 APersonId, int AYear, int AMonth, const TAbsenceDays& ADays);
+    // The schedule's hours, work days, overtime and night hours of the item's month.
+    void PrepareScheduleInput(TPayrollPrepareInput& AInput, const TPayrollItem& AItem, const TEmploymentContract& AContract,
+                              const TAbsenceDays& ADays);
     QList<qint32> PayrollPersons(qint32 APayrollId);
     void SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser);
     // The list of a write on its items: AMissing when there is none, refused when approved.
