@@ -1,0 +1,222 @@
+// Working time on a large company: WorkTimeCard of March 2025 for 500 employees on four-month settlement
+// periods with a year of schedules and records, beside the sqlite3 shell reading the same rows (each
+// person's schedule and records of January to April); and SaveSchedule of the whole of 2025 for one employee
+// of another company with twelve approved lists (the same days, new notes), beside the shell deleting and
+// inserting the same rows in one transaction.
+// Usage: bench_work_time_card [employees=500]
+
+#include "bench/BenchAdmin.h"
+#include "bench/BenchBook.h"
+#include "bench/BenchMedian.h"
+#include "bench/BenchReference.h"
+#include "bench/BenchShell.h"
+#include "db/uDbParams.h"
+#include "db/uDbWrite.h"
+#include "payroll/additions/uPayrollAdditionsSchema.h"
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The statutory values of 2025 that a month's pay reads, the same on every day.
+class TWorkTimeBenchRates : public IPayrollRatesProvider {
+public:
+    TPayrollRates RatesOn(TDateTime ADate) override
+    {
+        static const QMap<QString, const char*> values{
+            {QStringLiteral("ZUS_EMERYTALNA_PLATNIK"), "9.76"}, {QStringLiteral("ZUS_EMERYTALNA_UBEZPIECZONY"), "9.76"},
+            {QStringLiteral("ZUS_RENTOWA_PLATNIK"), "6.5"},     {QStringLiteral("ZUS_RENTOWA_UBEZPIECZONY"), "1.5"},
+            {QStringLiteral("ZUS_CHOROBOWA"), "2.45"},          {QStringLiteral("ZUS_FP_FS"), "2.45"},
+            {QStringLiteral("ZUS_FGSP"), "0.1"},                {QStringLiteral("ZUS_ZDROWOTNA"), "9"},
+            {QStringLiteral("MINIMALNE_WYNAGRODZENIE"), "4666"}, {QStringLiteral("ZUS_LIMIT_ROCZNY"), "260190"},
+            {QStringLiteral("PIT_SKALA_STAWKA_1"), "12"},       {QStringLiteral("PIT_SKALA_STAWKA_2"), "32"},
+            {QStringLiteral("PIT_SKALA_PROG"), "120000"},       {QStringLiteral("PIT_KWOTA_ZMNIEJSZAJACA"), "3600"},
+            {QStringLiteral("KUP_PRACA"), "250"},               {QStringLiteral("KUP_PRACA_PODWYZSZONE"), "300"},
+        };
+        TPayrollRates r;
+        r.Date = DateOf(ADate);
+        for (const TPayrollRateIndicator& indicator : PayrollRateIndicators())
+            r.*indicator.Field = Currency::FromString(QString::fromLatin1(values.value(QString::fromLatin1(indicator.Code), "0")));
+        return r;
+    }
+};
+
+// Weekdays from 7:00 for 8 hours, the other days free.
+TScheduleDays YearSchedule(qint32 APerson, const QString& ANotes)
+{
+    TScheduleDays days;
+    for (TDateTime d = EncodeDate(2025, 1, 1); d <= EncodeDate(2025, 12, 31); d += 1) {
+        TScheduleDay day = ToQDate(d).dayOfWeek() <= 5 ? NewWorkDay(APerson, d, 420, 480) : NewFreeDay(APerson, d, FreeDayKindFor(d));
+        day.Notes = ANotes;
+        days << day;
+    }
+    return days;
+}
+
+// AEmployees persons of the company with a monthly contract from 2024 on four-month periods, a schedule of
+// 2025 and a record of every weekday, an hour longer on Fridays.
+QList<qint32> FillWorkTimeBook(TDbConnection& C, int ACompanyId, int AEmployees)
+{
+    QList<qint32> persons;
+    C.StartTransaction();
+    TDbQuery person(C, QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) VALUES (:f, 'Anna', :n, :p, 'PL', 1)"));
+    TDbQuery contract(C, QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, "
+                                        "stanowisko, etat_licznik, etat_mianownik, sposob_wynagrodzenia, wynagrodzenie, stawka_godzinowa, koszty, "
+                                        "okres_rozliczeniowy, wersja) VALUES (:f, :o, :n, 3, :d, :d, 'Operator', 1, 1, 1, 5200, 0, 1, 4, 0)"));
+    TDbQuery plan(C, DbInsertSql(C, QStringLiteral("harmonogram_dzien"),
+                                 DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, data, rodzaj, poczatek, minuty, utworzyl, data_utworzenia")), false));
+    TDbQuery record(C, DbInsertSql(C, QStringLiteral("ewidencja_dzien"),
+                                   DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, data, poczatek, minuty, utworzyl, data_utworzenia")), false));
+    for (int i = 0; i < AEmployees; ++i) {
+        SetParamInt(person, QStringLiteral("f"), ACompanyId);
+        SetParamText(person, QStringLiteral("n"), QStringLiteral("Nazwisko%1").arg(i + 1));
+        SetParamText(person, QStringLiteral("p"), QStringLiteral("%1").arg(85031500000LL + i, 11, 10, QLatin1Char('0')));
+        person.ExecSQL();
+        const qint32 id = C.LastInsertId();
+        persons << id;
+        SetParamInt(contract, QStringLiteral("f"), ACompanyId);
+        SetParamInt(contract, QStringLiteral("o"), id);
+        SetParamText(contract, QStringLiteral("n"), QStringLiteral("UP/%1/2024").arg(i + 1));
+        SetParamDate(contract, QStringLiteral("d"), EncodeDate(2024, 1, 1));
+        contract.ExecSQL();
+        for (const TScheduleDay& d : YearSchedule(id, {})) {
+            SetParamInt(plan, QStringLiteral("id_firma"), ACompanyId);
+            SetParamInt(plan, QStringLiteral("id_umowa_wykonawca"), id);
+            SetParamDate(plan, QStringLiteral("data"), d.Date);
+            SetParamInt(plan, QStringLiteral("rodzaj"), ScheduleDayKindToDb(d.Kind));
+            SetParamInt(plan, QStringLiteral("poczatek"), d.StartMinute);
+            SetParamInt(plan, QStringLiteral("minuty"), d.Minutes);
+            SetParamText(plan, QStringLiteral("utworzyl"), QStringLiteral("bench"));
+            SetParamDateTime(plan, QStringLiteral("data_utworzenia"), EncodeDate(2024, 12, 20));
+            plan.ExecSQL();
+            if (d.Kind != TScheduleDayKind::sdkWork)
+                continue;
+            SetParamInt(record, QStringLiteral("id_firma"), ACompanyId);
+            SetParamInt(record, QStringLiteral("id_umowa_wykonawca"), id);
+            SetParamDate(record, QStringLiteral("data"), d.Date);
+            SetParamInt(record, QStringLiteral("poczatek"), d.StartMinute);
+            SetParamInt(record, QStringLiteral("minuty"), ToQDate(d.Date).dayOfWeek() == 5 ? 540 : 480);
+            SetParamText(record, QStringLiteral("utworzyl"), QStringLiteral("bench"));
+            SetParamDateTime(record, QStringLiteral("data_utworzenia"), EncodeDate(2024, 12, 20));
+            record.ExecSQL();
+        }
+    }
+    C.Commit();
+    return persons;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("czas.db"));
+    RegisterCivilContractMigrations();
+    RegisterPayrollMigrations();
+    RegisterPayrollAdditionsMigrations();
+    SignInBenchAdmin();
+    TDbConnection c(QStringLiteral("SQLite"));
+    const int company = OpenBenchBook(c, file);
+    TPayrollRepository payroll(&c, std::make_shared<TWorkTimeBenchRates>(), {});
+    payroll.CreateSchema();
+
+    QElapsedTimer fill;
+    fill.start();
+    const QList<qint32> persons = FillWorkTimeBook(c, company, employees);
+
+    // The one employee of a second company, with the twelve lists of 2025 approved.
+    TCompany second;
+    InitCompany(second, TCompanyKind::ckBusiness);
+    second.ShortName = second.Name = QStringLiteral("Druga");
+    second.Nip = QStringLiteral("7740001454");
+    payroll.Companies().Save(second);
+    const qint32 single = FillWorkTimeBook(c, second.Id, 1).first();
+    for (int month = 1; month <= 12; ++month) {
+        TPayroll p = payroll.NewPayroll(second.Id, 2025, month);
+        payroll.SavePayroll(p, QStringLiteral("bench"));
+        payroll.AddEmployees(p.Id, QStringLiteral("bench"));
+        payroll.ApprovePayroll(p.Id, QStringLiteral("bench"));
+    }
+    c.ExecSQL(QStringLiteral("ANALYZE"));
+    std::printf("Book: %d employees with 365 schedule days and a record of every weekday of 2025, one more with 12 approved lists; "
+                "filled in %.1f s\n",
+                employees, fill.nsecsElapsed() / 1e9);
+
+    QString cardSql = QStringLiteral(".output /dev/null\n");
+    for (const qint32 p : persons)
+        cardSql += QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data, rodzaj, poczatek, minuty, uwagi, utworzyl, data_utworzenia, "
+                                  "zmienil, data_modyfikacji FROM harmonogram_dzien WHERE id_umowa_wykonawca = %1 AND data >= '2025-01-01 00:00:00.000' "
+                                  "AND data <= '2025-04-30 00:00:00.000' ORDER BY data;\n"
+                                  "SELECT id, id_firma, id_umowa_wykonawca, data, poczatek, minuty, uwagi, utworzyl, data_utworzenia, zmienil, "
+                                  "data_modyfikacji FROM ewidencja_dzien WHERE id_umowa_wykonawca = %1 AND data >= '2025-01-01 00:00:00.000' "
+                                  "AND data <= '2025-04-30 00:00:00.000' ORDER BY data;\n")
+                       .arg(p);
+    std::vector<double> ours, shell;
+    qint64 worked = 0, overtime = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        worked = overtime = 0;
+        for (const qint32 p : persons) {
+            const TWorkTimeCard card = payroll.WorkTimeCard(p, 2025, 3);
+            worked += card.WorkedMinutes;
+            overtime += card.Overtime50Minutes + card.Overtime100Minutes;
+        }
+        ours.push_back(BenchMs(t));
+        shell.push_back(ShellSeconds(file, cardSql) * 1000);
+    }
+    const double cardOurs = BenchMedian(ours), cardShell = BenchMedian(shell);
+
+    // March 2025: 21 weekdays of which 4 Fridays an hour longer.
+    const bool cardsRight = worked == qint64(employees) * (21 * 480 + 4 * 60) && overtime == qint64(employees) * 4 * 60;
+
+    ours.clear();
+    shell.clear();
+    QString saveSql = QStringLiteral("BEGIN;\nDELETE FROM harmonogram_dzien WHERE id_umowa_wykonawca = %1 AND data >= '2025-01-01 00:00:00.000' "
+                                     "AND data <= '2025-12-31 00:00:00.000';\n")
+                          .arg(single);
+    for (const TScheduleDay& d : YearSchedule(single, QStringLiteral("powłoka")))
+        saveSql += QStringLiteral("INSERT INTO harmonogram_dzien (id_firma, id_umowa_wykonawca, data, rodzaj, poczatek, minuty, uwagi, utworzyl, "
+                                  "data_utworzenia, zmienil, data_modyfikacji) VALUES (%1, %2, '%3', %4, %5, %6, 'powłoka', 'bench', "
+                                  "'2024-12-20 00:00:00.000', 'bench', '2025-01-02 10:00:00.000');\n")
+                       .arg(second.Id)
+                       .arg(single)
+                       .arg(DateTimeToDbText(d.Date))
+                       .arg(ScheduleDayKindToDb(d.Kind))
+                       .arg(d.StartMinute)
+                       .arg(d.Minutes);
+    saveSql += QStringLiteral("COMMIT;\n");
+    bool saved = true;
+    for (int round = 0; round < 5; ++round) {
+        const TScheduleDays days = YearSchedule(single, QStringLiteral("zmiana %1").arg(round));
+        QElapsedTimer t;
+        t.start();
+        try {
+            payroll.SaveSchedule(second.Id, single, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31), days, QStringLiteral("bench"));
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "SaveSchedule: %s\n", qPrintable(e.Message()));
+            saved = false;
+        }
+        ours.push_back(BenchMs(t));
+        shell.push_back(ShellSeconds(file, saveSql) * 1000);
+    }
+
+    std::printf("Medians of five (our program, then the sqlite3 shell on the same file):\n");
+    PrintShellLine(qPrintable(QStringLiteral("WorkTimeCard of March, %1 employees").arg(employees)), cardOurs, cardShell);
+    PrintShellLine("SaveSchedule of 2025, 12 approved lists", BenchMedian(ours), BenchMedian(shell));
+    if (!cardsRight)
+        std::printf("  the cards give %lld minutes worked and %lld of overtime, not the book's\n", static_cast<long long>(worked),
+                    static_cast<long long>(overtime));
+    return BenchExitCode(cardsRight && saved ? 0 : 1);
+}
