@@ -10,6 +10,7 @@
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
+#include "bench/PayrollBenchRates.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "payroll/additions/uPayrollAdditionsSchema.h"
@@ -26,29 +27,6 @@
 #include <vector>
 
 namespace {
-
-// The statutory values of 2025 that a month's pay reads, the same on every day.
-class TWorkTimeBenchRates : public IPayrollRatesProvider {
-public:
-    TPayrollRates RatesOn(TDateTime ADate) override
-    {
-        static const QMap<QString, const char*> values{
-            {QStringLiteral("ZUS_EMERYTALNA_PLATNIK"), "9.76"}, {QStringLiteral("ZUS_EMERYTALNA_UBEZPIECZONY"), "9.76"},
-            {QStringLiteral("ZUS_RENTOWA_PLATNIK"), "6.5"},     {QStringLiteral("ZUS_RENTOWA_UBEZPIECZONY"), "1.5"},
-            {QStringLiteral("ZUS_CHOROBOWA"), "2.45"},          {QStringLiteral("ZUS_FP_FS"), "2.45"},
-            {QStringLiteral("ZUS_FGSP"), "0.1"},                {QStringLiteral("ZUS_ZDROWOTNA"), "9"},
-            {QStringLiteral("MINIMALNE_WYNAGRODZENIE"), "4666"}, {QStringLiteral("ZUS_LIMIT_ROCZNY"), "260190"},
-            {QStringLiteral("PIT_SKALA_STAWKA_1"), "12"},       {QStringLiteral("PIT_SKALA_STAWKA_2"), "32"},
-            {QStringLiteral("PIT_SKALA_PROG"), "120000"},       {QStringLiteral("PIT_KWOTA_ZMNIEJSZAJACA"), "3600"},
-            {QStringLiteral("KUP_PRACA"), "250"},               {QStringLiteral("KUP_PRACA_PODWYZSZONE"), "300"},
-        };
-        TPayrollRates r;
-        r.Date = DateOf(ADate);
-        for (const TPayrollRateIndicator& indicator : PayrollRateIndicators())
-            r.*indicator.Field = Currency::FromString(QString::fromLatin1(values.value(QString::fromLatin1(indicator.Code), "0")));
-        return r;
-    }
-};
 
 // Weekdays from 7:00 for 8 hours, the other days free.
 TScheduleDays YearSchedule(qint32 APerson, const QString& ANotes)
@@ -128,7 +106,7 @@ int main(int argc, char** argv)
     SignInBenchAdmin();
     TDbConnection c(QStringLiteral("SQLite"));
     const int company = OpenBenchBook(c, file);
-    TPayrollRepository payroll(&c, std::make_shared<TWorkTimeBenchRates>(), {});
+    TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
     payroll.CreateSchema();
 
     QElapsedTimer fill;

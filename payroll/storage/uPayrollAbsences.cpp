@@ -396,6 +396,17 @@ TAbsenceDays TPayrollRepository::ComputeAbsenceDays(qint32 APersonId, const TPay
     TPayrollTermsCache terms(*this);
     QHash<qint32, Currency> leaveRates;
     const Currency fullDay = Currency::FromInt(8);
+    // The planned days of the whole span, read once.
+    QHash<std::int64_t, TScheduleDay> planned;
+    if (!days.isEmpty()) {
+        TDateTime first = DateOf(days.first().Date), last = first;
+        for (const TAbsenceDay& d : days) {
+            first = std::min(first, DateOf(d.Date));
+            last = std::max(last, DateOf(d.Date));
+        }
+        for (const TScheduleDay& s : GetSchedule(APersonId, first, last))
+            planned.insert(ScheduleDayNumber(s.Date), s);
+    }
 
     for (TAbsenceDay& d : days) {
         const TDateTime day = DateOf(d.Date);
@@ -405,8 +416,11 @@ TAbsenceDays TPayrollRepository::ComputeAbsenceDays(qint32 APersonId, const TPay
             t = terms.On(*contract, day);
         const bool hourly = contract && contract->PayKind == TEmploymentPayKind::epkHourly;
         const int norm = contract ? DailyNormMinutes(contract->Id, day) : 0;
-        d.Hours = IsWorkingDay(day) ? PayrollGroszRatio(ScaleToDailyNorm(fullDay, norm), t.WorkTimeNumerator, t.WorkTimeDenominator)
-                                    : Currency();
+        if (const auto plan = planned.constFind(ScheduleDayNumber(day)); plan != planned.cend())
+            d.Hours = ScheduleDayKindIsWork(plan->Kind) ? PayrollMinutesAsHours(plan->Minutes) : Currency();
+        else
+            d.Hours = IsWorkingDay(day) ? PayrollGroszRatio(ScaleToDailyNorm(fullDay, norm), t.WorkTimeNumerator, t.WorkTimeDenominator)
+                                        : Currency();
 
         if (d.Pay != TAbsencePay::apPaidLeave || !AbsenceKindUsesLeavePay(d.Kind) || d.Prior)
             continue;

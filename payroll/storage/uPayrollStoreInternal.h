@@ -36,6 +36,9 @@ class TPayrollRepository;
 // denominator below 1.
 Currency PayrollGroszRatio(Currency A, qint64 ANumerator, qint64 ADenominator);
 
+// Minutes of working time as hours: to four places, then to the grosz.
+Currency PayrollMinutesAsHours(std::int64_t AMinutes);
+
 // Of contracts newest first, the last one active on the day, so the earliest-started of overlapping ones;
 // null when none.
 const TEmploymentContract* PayrollContractOfDay(const TEmploymentContracts& AContracts, TDateTime ADay);

@@ -38,12 +38,6 @@ void RequireWorkTimeWrite()
     RequireSessionRight<EPayrollError>(EmploymentContractsFunction, TUserPermissions{upAdd, upEdit}, NoPermissionMessage(upEdit));
 }
 
-// Minutes as hours to four places, then to the grosz.
-Currency WtHours(std::int64_t AMinutes)
-{
-    return RoundMoney(Currency::MulDiv(Currency::FromInt(AMinutes), 1, 60, TRoundingMode::HalfEven));
-}
-
 TDateTime WtMonthEnd(int AYear, int AMonth)
 {
     return EncodeDate(AYear, AMonth, QDate(AYear, AMonth, 1).daysInMonth());
@@ -111,37 +105,33 @@ bool SameScheduleDay(bool AFoundA, const TScheduleDay& A, bool AFoundB, const TS
     return !AFoundA || (A.Kind == B.Kind && A.StartMinute == B.StartMinute && A.Minutes == B.Minutes);
 }
 
-// The settings of a day from the person's contracts as read, latest start first: every contract active on
-// the day overwrites the answer, so of several the one that started first gives it. Changes of terms and
-// night starts are read once per contract and company.
+// The settings of a day from the person's contracts: of several active ones the one that started first.
+// Terms and night starts are read once per contract and company.
 class TWtContractSettings {
 public:
-    TWtContractSettings(TPayrollRepository& ARepo, TEmploymentContracts AContracts) : FRepo(ARepo), FContracts(std::move(AContracts)) {}
+    TWtContractSettings(TPayrollRepository& ARepo, TEmploymentContracts AContracts)
+        : FRepo(ARepo), FContracts(std::move(AContracts)), FTerms(ARepo)
+    {
+    }
 
     bool On(TDateTime ADay, TScheduleSettings& ASettings)
     {
         ASettings = DefaultScheduleSettings();
-        bool found = false;
-        for (const TEmploymentContract& c : FContracts) {
-            if (!c.ActiveOn(ADay))
-                continue;
-            auto changes = FChanges.find(c.Id);
-            if (changes == FChanges.end())
-                changes = FChanges.insert(c.Id, FRepo.GetChanges(c.Id));
-            auto night = FNightStarts.find(c.CompanyId);
-            if (night == FNightStarts.end())
-                night = FNightStarts.insert(c.CompanyId, FRepo.NightStartMinute(c.CompanyId));
-            const TEmploymentTerms terms = EmploymentTermsOn(*changes, c, ADay);
-            ASettings.System = c.WorkTimeSystem;
-            ASettings.PeriodMonths = c.SettlementMonths;
-            ASettings.WorkTimeNumerator = terms.WorkTimeNumerator;
-            ASettings.WorkTimeDenominator = terms.WorkTimeDenominator;
-            ASettings.LimitedNightWork = c.LimitedNightWork;
-            ASettings.NightStartMinute = *night;
-            ASettings.DailyNormMinutes = FRepo.DailyNormMinutes(c.Id, ADay);
-            found = true;
-        }
-        return found;
+        const TEmploymentContract* c = PayrollContractOfDay(FContracts, ADay);
+        if (!c)
+            return false;
+        auto night = FNightStarts.find(c->CompanyId);
+        if (night == FNightStarts.end())
+            night = FNightStarts.insert(c->CompanyId, FRepo.NightStartMinute(c->CompanyId));
+        const TEmploymentTerms terms = FTerms.On(*c, ADay);
+        ASettings.System = c->WorkTimeSystem;
+        ASettings.PeriodMonths = c->SettlementMonths;
+        ASettings.WorkTimeNumerator = terms.WorkTimeNumerator;
+        ASettings.WorkTimeDenominator = terms.WorkTimeDenominator;
+        ASettings.LimitedNightWork = c->LimitedNightWork;
+        ASettings.NightStartMinute = *night;
+        ASettings.DailyNormMinutes = FRepo.DailyNormMinutes(c->Id, ADay);
+        return true;
     }
 
     const TEmploymentContracts& Contracts() const { return FContracts; }
@@ -149,11 +139,16 @@ public:
 private:
     TPayrollRepository& FRepo;
     TEmploymentContracts FContracts;
-    QHash<qint32, TEmploymentChanges> FChanges;
+    TPayrollTermsCache FTerms;
     QHash<qint32, int> FNightStarts;
 };
 
 } // namespace
+
+Currency PayrollMinutesAsHours(std::int64_t AMinutes)
+{
+    return RoundMoney(Currency::MulDiv(Currency::FromInt(AMinutes), 1, 60, TRoundingMode::HalfEven));
+}
 
 // ---- the night period -------------------------------------------------------------------------------------
 
@@ -197,11 +192,7 @@ void TPayrollRepository::SaveNightStartMinute(qint32 ACompanyId, int AMinute)
 
 bool TPayrollRepository::ScheduleSettingsOn(qint32 APersonId, TDateTime ADate, TScheduleSettings& ASettings)
 {
-    ASettings = DefaultScheduleSettings();
-    TContractPerson person;
-    if (!FPersons->FindPerson(APersonId, person))
-        return false;
-    TWtContractSettings settings(*this, GetContracts(person.CompanyId, APersonId));
+    TWtContractSettings settings(*this, PersonContracts(APersonId));
     return settings.On(DateOf(ADate), ASettings);
 }
 
@@ -396,9 +387,7 @@ TWorkTimeCard TPayrollRepository::WorkTimeCardFor(qint32 APersonId, int AYear, i
 {
     const TDateTime monthStart = EncodeDate(AYear, AMonth, 1);
     const TDateTime monthEnd = WtMonthEnd(AYear, AMonth);
-    TContractPerson person;
-    TWtContractSettings contracts(*this, FPersons->FindPerson(APersonId, person) ? GetContracts(person.CompanyId, APersonId)
-                                                                                  : TEmploymentContracts());
+    TWtContractSettings contracts(*this, PersonContracts(APersonId));
     // The contract of the latest day of the month with one gives the settings.
     TScheduleSettings settings = DefaultScheduleSettings();
     for (TDateTime day = monthEnd; day >= monthStart; day -= 1)
@@ -446,14 +435,14 @@ void TPayrollRepository::PrepareScheduleInput(TPayrollPrepareInput& AInput, cons
     if (month.isEmpty())
         return;
     AInput.HasSchedule = true;
-    AInput.ScheduleMonthHours = WtHours(TScheduleDayArrayHelper::WorkMinutes(month));
+    AInput.ScheduleMonthHours = PayrollMinutesAsHours(TScheduleDayArrayHelper::WorkMinutes(month));
     const TScheduleDays covered = TScheduleDayArrayHelper::Between(month, from, to);
-    AInput.SchedulePeriodHours = WtHours(TScheduleDayArrayHelper::WorkMinutes(covered));
+    AInput.SchedulePeriodHours = PayrollMinutesAsHours(TScheduleDayArrayHelper::WorkMinutes(covered));
     AInput.ScheduleWorkDays = int(std::count_if(covered.begin(), covered.end(), [](const TScheduleDay& D) {
         return ScheduleDayKindIsWork(D.Kind) && D.Minutes > 0;
     }));
     const TWorkTimeCard card = WorkTimeCardFor(AContract.PersonId, AItem.Year, AItem.Month, ADays);
-    AInput.Overtime50 = WtHours(card.Overtime50Minutes);
-    AInput.Overtime100 = WtHours(card.Overtime100Minutes);
-    AInput.NightHours = WtHours(card.NightMinutes);
+    AInput.Overtime50 = PayrollMinutesAsHours(card.Overtime50Minutes);
+    AInput.Overtime100 = PayrollMinutesAsHours(card.Overtime100Minutes);
+    AInput.NightHours = PayrollMinutesAsHours(card.NightMinutes);
 }

@@ -383,6 +383,26 @@ TEST_F(PayrollWorkTimeTest, AnHourlyEmployeeIsPaidTheSchedulesHoursWithTheCardsO
     EXPECT_EQ(none.Gross, none.MonthHours * Money("30"));
 }
 
+TEST_F(PayrollWorkTimeTest, AnAbsenceTakesThePlannedHoursOfItsDaysAndShowsOnTheCard)
+{
+    AddContract(Person, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-01")});
+    Repo.SaveSchedule(Company, Person, Day(3, 1), Day(3, 31),
+                      {NewWorkDay(Person, Day(3, 3), 420, 600), NewFreeDay(Person, Day(3, 4), TScheduleDayKind::sdkFree),
+                       NewWorkDay(Person, Day(3, 8), 480, 360)},
+                      QStringLiteral("anna"));
+    TAbsence leave = NewAbsence(Company, Person, TAbsenceKind::akUnpaidLeave, Day(3, 3), Day(3, 9));
+    Repo.SaveAbsence(leave, QStringLiteral("anna"));
+
+    QStringList hours;
+    for (const TAbsenceDay& d : Repo.AbsenceDays(Person))
+        hours << QStringLiteral("%1:%2").arg(ToQDate(d.Date).day()).arg(d.Hours.ToShortString());
+    EXPECT_EQ(hours.join(u' '), QStringLiteral("3:10 4:0 5:8 6:8 7:8 8:6 9:0")) << "planned days by the schedule, the others by the norm";
+
+    const TWorkTimeCard card = Repo.WorkTimeCard(Person, 2025, 3);
+    EXPECT_EQ(card.AbsenceDays, 7);
+    EXPECT_EQ(card.AbsenceMinutes, 600 + 3 * 480 + 360);
+}
+
 TEST_F(PayrollWorkTimeTest, WorkingTimeIsWrittenOnlyWithTheRightToAddOrEditContracts)
 {
     AddContract(Person, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-01")});
