@@ -4,17 +4,12 @@
 // rows, and the ratios.
 // Usage: bench_payroll_absence [contracts=2000] [runs=5]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
 #include "bench/PayrollBenchBook.h"
 #include "db/uDbParams.h"
-#include "payroll/additions/uPayrollAdditionsSchema.h"
-#include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
-#include "payroll/storage/uPayrollSchema.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -50,12 +45,8 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("book.db"));
-    RegisterCivilContractMigrations();
-    RegisterPayrollMigrations();
-    RegisterPayrollAdditionsMigrations();
-    SignInBenchAdmin();
     TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenBenchBook(c, file);
+    const int company = OpenPayrollBenchBook(c, file);
     TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
     payroll.CreateSchema();
 

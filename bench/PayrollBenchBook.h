@@ -1,10 +1,15 @@
 #pragma once
-// What the payroll benches share: the statutory values and the company's employees.
+// What the payroll benches share: their book, the statutory values and the company's employees.
 
+#include "bench/BenchAdmin.h"
+#include "bench/BenchBook.h"
 #include "db/uDbParams.h"
+#include "payroll/additions/uPayrollAdditionsSchema.h"
+#include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uPayrollCalc.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "payroll/storage/uPayrollSchema.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QDate>
@@ -12,6 +17,17 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+
+// A new SQLite book with one company (its id), with modules "Umowy" and "Place" (the storage's and the
+// additions' steps) registered and an administrator signed in.
+inline int OpenPayrollBenchBook(TDbConnection& AConnection, const QString& AFile)
+{
+    RegisterCivilContractMigrations();
+    RegisterPayrollMigrations();
+    RegisterPayrollAdditionsMigrations();
+    SignInBenchAdmin();
+    return OpenBenchBook(AConnection, AFile);
+}
 
 // The statutory values of 2025 that a month's pay reads, the same on every day.
 class TBenchRates : public IPayrollRatesProvider {

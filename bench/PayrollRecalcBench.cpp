@@ -4,15 +4,10 @@
 // within 50 times the in-memory time.
 // Usage: bench_payroll_recalc [employees=1000]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchReference.h"
 #include "bench/PayrollBenchBook.h"
 #include "db/uDbParams.h"
-#include "payroll/additions/uPayrollAdditionsSchema.h"
-#include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
-#include "payroll/storage/uPayrollSchema.h"
 #include "platform/data/DbMonitor.h"
 
 #include <QCoreApplication>
@@ -58,12 +53,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int employees = argc > 1 ? std::atoi(argv[1]) : 1000;
     QTemporaryDir dir;
-    RegisterCivilContractMigrations();
-    RegisterPayrollMigrations();
-    RegisterPayrollAdditionsMigrations();
-    SignInBenchAdmin();
     TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenBenchBook(c, dir.filePath(QStringLiteral("book.db")));
+    const int company = OpenPayrollBenchBook(c, dir.filePath(QStringLiteral("book.db")));
     TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
     payroll.CreateSchema();
 

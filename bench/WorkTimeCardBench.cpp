@@ -5,18 +5,13 @@
 // inserting the same rows in one transaction.
 // Usage: bench_work_time_card [employees=500]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
-#include "bench/PayrollBenchRates.h"
+#include "bench/PayrollBenchBook.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
-#include "payroll/additions/uPayrollAdditionsSchema.h"
-#include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
-#include "payroll/storage/uPayrollSchema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,28 +39,17 @@ TScheduleDays YearSchedule(qint32 APerson, const QString& ANotes)
 // 2025 and a record of every weekday, an hour longer on Fridays.
 QList<qint32> FillWorkTimeBook(TDbConnection& C, int ACompanyId, int AEmployees)
 {
-    QList<qint32> persons;
+    const QList<qint32> persons = AddBenchEmployees(C, ACompanyId, AEmployees, [](int) { return Currency::FromInt(5200); },
+                                                    [](int) { return EncodeDate(2024, 1, 1); });
     C.StartTransaction();
-    TDbQuery person(C, QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) VALUES (:f, 'Anna', :n, :p, 'PL', 1)"));
-    TDbQuery contract(C, QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, "
-                                        "stanowisko, etat_licznik, etat_mianownik, sposob_wynagrodzenia, wynagrodzenie, stawka_godzinowa, koszty, "
-                                        "okres_rozliczeniowy, wersja) VALUES (:f, :o, :n, 3, :d, :d, 'Operator', 1, 1, 1, 5200, 0, 1, 4, 0)"));
+    TDbQuery period(C, QStringLiteral("UPDATE umowa_o_prace SET okres_rozliczeniowy = 4 WHERE id_firma = :f"));
+    SetParamInt(period, QStringLiteral("f"), ACompanyId);
+    period.ExecSQL();
     TDbQuery plan(C, DbInsertSql(C, QStringLiteral("harmonogram_dzien"),
                                  DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, data, rodzaj, poczatek, minuty, utworzyl, data_utworzenia")), false));
     TDbQuery record(C, DbInsertSql(C, QStringLiteral("ewidencja_dzien"),
                                    DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, data, poczatek, minuty, utworzyl, data_utworzenia")), false));
-    for (int i = 0; i < AEmployees; ++i) {
-        SetParamInt(person, QStringLiteral("f"), ACompanyId);
-        SetParamText(person, QStringLiteral("n"), QStringLiteral("Nazwisko%1").arg(i + 1));
-        SetParamText(person, QStringLiteral("p"), QStringLiteral("%1").arg(85031500000LL + i, 11, 10, QLatin1Char('0')));
-        person.ExecSQL();
-        const qint32 id = C.LastInsertId();
-        persons << id;
-        SetParamInt(contract, QStringLiteral("f"), ACompanyId);
-        SetParamInt(contract, QStringLiteral("o"), id);
-        SetParamText(contract, QStringLiteral("n"), QStringLiteral("UP/%1/2024").arg(i + 1));
-        SetParamDate(contract, QStringLiteral("d"), EncodeDate(2024, 1, 1));
-        contract.ExecSQL();
+    for (const qint32 id : persons) {
         for (const TScheduleDay& d : YearSchedule(id, {})) {
             SetParamInt(plan, QStringLiteral("id_firma"), ACompanyId);
             SetParamInt(plan, QStringLiteral("id_umowa_wykonawca"), id);
@@ -100,12 +84,8 @@ int main(int argc, char** argv)
     const int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("czas.db"));
-    RegisterCivilContractMigrations();
-    RegisterPayrollMigrations();
-    RegisterPayrollAdditionsMigrations();
-    SignInBenchAdmin();
     TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenBenchBook(c, file);
+    const int company = OpenPayrollBenchBook(c, file);
     TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
     payroll.CreateSchema();
 

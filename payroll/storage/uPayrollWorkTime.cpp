@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -43,48 +44,33 @@ TDateTime WtMonthEnd(int AYear, int AMonth)
     return EncodeDate(AYear, AMonth, QDate(AYear, AMonth, 1).daysInMonth());
 }
 
-void WtReadStamps(const TDbRow& R, QString& ACreatedBy, TDateTime& ACreatedAt, QString& AModifiedBy, TDateTime& AModifiedAt)
+// A schedule day, or a recorded one, which has no kind.
+template <typename T>
+T WtReadDay(const TDbRow& R)
 {
-    ACreatedBy = R.Text("utworzyl");
-    ACreatedAt = R.DateTime("data_utworzenia");
-    AModifiedBy = R.Text("zmienil");
-    AModifiedAt = R.DateTime("data_modyfikacji");
-}
-
-TScheduleDay WtReadScheduleDay(const TDbRow& R)
-{
-    TScheduleDay d;
+    T d;
     d.Id = R.Int("id");
     d.CompanyId = R.Int("id_firma");
     d.PersonId = R.Int("id_umowa_wykonawca");
     d.Date = PayrollRowDay(R, "data");
-    d.Kind = ScheduleDayKindFromDb(R.Int("rodzaj"));
+    if constexpr (std::is_same_v<T, TScheduleDay>)
+        d.Kind = ScheduleDayKindFromDb(R.Int("rodzaj"));
     d.StartMinute = R.Int("poczatek");
     d.Minutes = R.Int("minuty");
     d.Notes = R.Text("uwagi");
-    WtReadStamps(R, d.CreatedBy, d.CreatedAt, d.ModifiedBy, d.ModifiedAt);
-    return d;
-}
-
-TWorkRecordDay WtReadRecordDay(const TDbRow& R)
-{
-    TWorkRecordDay d;
-    d.Id = R.Int("id");
-    d.CompanyId = R.Int("id_firma");
-    d.PersonId = R.Int("id_umowa_wykonawca");
-    d.Date = PayrollRowDay(R, "data");
-    d.StartMinute = R.Int("poczatek");
-    d.Minutes = R.Int("minuty");
-    d.Notes = R.Text("uwagi");
-    WtReadStamps(R, d.CreatedBy, d.CreatedAt, d.ModifiedBy, d.ModifiedAt);
+    d.CreatedBy = R.Text("utworzyl");
+    d.CreatedAt = R.DateTime("data_utworzenia");
+    d.ModifiedBy = R.Text("zmienil");
+    d.ModifiedAt = R.DateTime("data_modyfikacji");
     return d;
 }
 
 // The person's rows of ATable from AFrom to ATo; a zero bound goes as NULL and so reads nothing.
-template <typename T, typename R>
-QList<T> WtReadDays(TDbConnection& C, const char* ATable, bool AWithKind, qint32 APersonId, TDateTime AFrom, TDateTime ATo, R ARead)
+template <typename T>
+QList<T> WtReadDays(TDbConnection& C, const char* ATable, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
-    TDbQuery q(C, QStringLiteral("SELECT ") + WtDayColumns.arg(AWithKind ? QStringLiteral("rodzaj, ") : QString()) + QStringLiteral(" FROM ")
+    constexpr bool withKind = std::is_same_v<T, TScheduleDay>;
+    TDbQuery q(C, QStringLiteral("SELECT ") + WtDayColumns.arg(withKind ? QStringLiteral("rodzaj, ") : QString()) + QStringLiteral(" FROM ")
                       + QLatin1String(ATable)
                       + QStringLiteral(" WHERE id_umowa_wykonawca = :id AND data >= :od AND data <= :do ORDER BY data"));
     SetParamInt(q, QStringLiteral("id"), APersonId);
@@ -93,7 +79,7 @@ QList<T> WtReadDays(TDbConnection& C, const char* ATable, bool AWithKind, qint32
     QList<T> days;
     const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
-        days << ARead(row);
+        days << WtReadDay<T>(row);
     return days;
 }
 
@@ -198,12 +184,12 @@ bool TPayrollRepository::ScheduleSettingsOn(qint32 APersonId, TDateTime ADate, T
 
 TScheduleDays TPayrollRepository::GetSchedule(qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
-    return WtReadDays<TScheduleDay>(*FConnection, "harmonogram_dzien", true, APersonId, AFrom, ATo, &WtReadScheduleDay);
+    return WtReadDays<TScheduleDay>(*FConnection, "harmonogram_dzien", APersonId, AFrom, ATo);
 }
 
 TWorkRecordDays TPayrollRepository::GetWorkRecords(qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
-    return WtReadDays<TWorkRecordDay>(*FConnection, "ewidencja_dzien", false, APersonId, AFrom, ATo, &WtReadRecordDay);
+    return WtReadDays<TWorkRecordDay>(*FConnection, "ewidencja_dzien", APersonId, AFrom, ATo);
 }
 
 bool TPayrollRepository::HasSchedule(qint32 APersonId, int AYear, int AMonth)
