@@ -382,6 +382,9 @@ public:
     void DeleteWorkRecord(qint32 APersonId, TDateTime ADate);
     TWorkTimeCard WorkTimeCard(qint32 APersonId, int AYear, int AMonth);
 
+    // What the item window shows under a calculated item, in memory; nothing is written.
+    QStringList ItemWarnings(const TPayrollItem& AItem);
+
     // ---- program-wide extension points -----------------------------------------------------------------
     static void RegisterComponentProvider(const QString& AKey, TPayrollComponentProvider AProvider);
     static void UnregisterComponentProvider(const QString& AKey);
