@@ -83,6 +83,14 @@ QList<T> WtReadDays(TDbConnection& C, const char* ATable, qint32 APersonId, TDat
     return days;
 }
 
+// Checked before anything of the person is read, so that nothing of another company's lists is told.
+void WtRequireCompanyPerson(TCivilContractRepository& APersons, qint32 ACompanyId, qint32 APersonId)
+{
+    TContractPerson person;
+    if (!APersons.FindPerson(APersonId, person) || person.CompanyId != ACompanyId)
+        throw EPayrollError(QStringLiteral("Pracownik nie należy do firmy."));
+}
+
 // Notes and stamps do not count.
 bool SameScheduleDay(bool AFoundA, const TScheduleDay& A, bool AFoundB, const TScheduleDay& B)
 {
@@ -201,9 +209,7 @@ bool TPayrollRepository::HasSchedule(qint32 APersonId, int AYear, int AMonth)
 
 void TPayrollRepository::ChangeWorkTime(qint32 ACompanyId, qint32 APersonId, TDateTime AFirstDay, const std::function<void()>& AChange)
 {
-    TContractPerson person;
-    if (!FPersons->FindPerson(APersonId, person) || person.CompanyId != ACompanyId)
-        throw EPayrollError(QStringLiteral("Pracownik nie należy do firmy."));
+    WtRequireCompanyPerson(*FPersons, ACompanyId, APersonId);
     ChangeAndRecalculate({APersonId}, AChange, EncodeDate(ToQDate(AFirstDay).year(), 1, 1));
 }
 
@@ -253,6 +259,7 @@ void TPayrollRepository::SaveSchedule(qint32 ACompanyId, qint32 APersonId, TDate
         days << d;
     }
 
+    WtRequireCompanyPerson(*FPersons, ACompanyId, APersonId);
     // Only days that change are checked against approved lists: a period saved again as it was passes.
     const TScheduleDays old = GetSchedule(APersonId, from, to);
     const TPayrollItems items = GetPersonItems(APersonId);
@@ -303,6 +310,7 @@ void TPayrollRepository::SaveWorkRecord(TWorkRecordDay& ARecord, const QString& 
     r.Notes = r.Notes.trimmed();
     if (r.Notes.size() > WtNotesLength)
         throw EPayrollError(QStringLiteral("Uwagi - najwyżej 200 znaków."));
+    WtRequireCompanyPerson(*FPersons, r.CompanyId, r.PersonId);
     CheckApprovedWorkTimeMonth(GetPersonItems(r.PersonId), r.Date);
 
     const TDateTime now = Now();

@@ -205,6 +205,15 @@ TEST_F(PayrollWorkTimeTest, AMonthOfAnApprovedListKeepsItsWorkingTime)
              Repo.SaveWorkRecord(r, QStringLiteral("anna"));
          },
          refused.arg("05.03.2025")},
+        {"a person of another company with a list of the month", [&] {
+             const qint32 second = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7740001454"));
+             const qint32 stranger = AddPerson(QStringLiteral("Kot"), QStringLiteral("Ewa"), second);
+             const qint32 theirs = AddContract(stranger, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-01")}, second);
+             ItemOn(AddPayroll(QStringLiteral("LP/9/2025"), 2025, 3, QStringLiteral("2025-04-10"), 2, second), theirs);
+             TWorkRecordDay r = Record(Day(3, 5), 480, 480, stranger);
+             Repo.SaveWorkRecord(r, QStringLiteral("anna"));
+         },
+         QStringLiteral("Pracownik nie należy do firmy.")},
         {"a day of April", [&] { Repo.SaveSchedule(Company, Person, Day(3, 25), Day(4, 30), MarchSchedule(Person).mid(16) << april, QStringLiteral("anna")); },
          QString()},
     };
