@@ -20,8 +20,8 @@ protected:
     {
         Person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
         ContractId = AddContract(Person, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-01")});
-        const qint32 february = StoredItem(AddPayroll(QStringLiteral("LP/2/2025"), 2025, 2, QStringLiteral("2025-03-10"), 2));
-        MarchId = StoredItem(AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-04-10")));
+        const qint32 february = ItemOn(AddPayroll(QStringLiteral("LP/2/2025"), 2025, 2, QStringLiteral("2025-03-10"), 2), ContractId);
+        MarchId = ItemOn(AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-04-10")), ContractId);
         Exec(QStringLiteral("UPDATE lista_plac_pozycja SET nadgodziny_50 = 40 WHERE id = %1").arg(february));
         Exec(QStringLiteral("UPDATE lista_plac_pozycja SET nadgodziny_50 = 60, nadgodziny_100 = 40 WHERE id = %1").arg(MarchId));
         // The previous program's overtime of the year, and of the year before, which does not count.
@@ -38,14 +38,6 @@ protected:
     {
         TPayrollRepository::UnregisterItemWarningProvider(QStringLiteral("pierwszy"));
         TPayrollRepository::UnregisterItemWarningProvider(QStringLiteral("drugi"));
-    }
-
-    qint32 StoredItem(qint32 APayroll)
-    {
-        TPayroll list;
-        list.Id = APayroll;
-        list.CompanyId = Company;
-        return Repo.InsertItem(NewPayrollItem(list, Contract(ContractId)));
     }
 
     // March as the item window holds it after a calculation, with the stored overtime.

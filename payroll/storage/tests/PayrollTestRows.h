@@ -59,6 +59,15 @@ protected:
         return c;
     }
 
+    // An item of the contract on the list as a new one is made, stored before any calculation.
+    qint32 ItemOn(qint32 APayroll, qint32 AContract)
+    {
+        TPayroll list;
+        list.Id = APayroll;
+        list.CompanyId = Company;
+        return Repo.InsertItem(NewPayrollItem(list, Contract(AContract)));
+    }
+
     // A payroll list of the company; AStatus 1 draft, 2 approved.
     qint32 AddPayroll(const QString& ANumber, int AYear, int AMonth, const QString& APaid, int AStatus = 1, qint32 ACompany = 0)
     {

@@ -58,14 +58,6 @@ protected:
         return r;
     }
 
-    qint32 ItemOn(qint32 APayroll, qint32 AContract)
-    {
-        TPayroll list;
-        list.Id = APayroll;
-        list.CompanyId = Company;
-        return Repo.InsertItem(NewPayrollItem(list, Contract(AContract)));
-    }
-
     TPayrollItem Item(qint32 AId)
     {
         TPayrollItem item;
