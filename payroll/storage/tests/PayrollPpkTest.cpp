@@ -427,6 +427,66 @@ TEST_F(PayrollBillAdaptersTest, TheHistoryListsAPayrollLineBeforeTheBillLineOfIt
     EXPECT_TRUE(Repo.GetDeductionHistory(Company, 9999).isEmpty());
 }
 
+TEST_F(PayrollBillAdaptersTest, EarlierBillsOfTheMonthCountWithTheVersionsBeingRecalculated)
+{
+    TDeductionTitle t = Alimony(EncodeDate(2025, 1, 1), "300");
+    t.Scope = TDeductionScope::dsBoth;
+    Repo.SaveDeduction(t, QStringLiteral("anna"));
+    const qint32 earlier = AddBill(QStringLiteral("R/1/2025"), QStringLiteral("2025-04-05"), "0", 1);
+    Exec(QStringLiteral("INSERT INTO umowa_rachunek_potracenie (id_umowa_rachunek, id_potracenie, rodzaj, kwota) VALUES (%1, %2, 1, 200)")
+             .arg(earlier)
+             .arg(t.Id));
+    Exec(QStringLiteral("UPDATE umowa_rachunek SET potracenia = 200, do_wyplaty = 600 WHERE id = %1").arg(earlier));
+    // Of the month's 300,00 the stored earlier bill took 200,00; its new version only 50,00.
+    EXPECT_EQ(Repo.Persons().BillDeductions()->Allocate(Bill(EncodeDate(2025, 4, 10)), Civil(), {}).value(0).Amount, Pk("100"));
+    TContractBill recalculated;
+    ASSERT_TRUE(Repo.Persons().FindBill(earlier, recalculated));
+    ASSERT_EQ(recalculated.Deductions.size(), 1);
+    recalculated.Deductions[0].Amount = Pk("50");
+    EXPECT_EQ(Repo.Persons().BillDeductions()->Allocate(Bill(EncodeDate(2025, 4, 10)), Civil(), {recalculated}).value(0).Amount, Pk("250"));
+    // A bill of the same day stored with a smaller id is earlier too; an unsaved one comes after it.
+    TContractBill sameDay = Bill(EncodeDate(2025, 4, 5));
+    EXPECT_EQ(Repo.Persons().BillDeductions()->Allocate(sameDay, Civil(), {}).value(0).Amount, Pk("100"));
+}
+
+TEST_F(PayrollBillAdaptersTest, AMandateWithObligatoryInsuranceTakesPartInTheEnrolmentReminders)
+{
+    SavedSettings(EncodeDate(2024, 1, 1));
+    const struct {
+        int Insurance;   // of the bill: 2 obligatory, 3 voluntary
+        int Status;      // of the mandate: 1 active, 3 cancelled
+        bool Reminded;
+    } cases[] = {{2, 1, true}, {3, 1, false}, {2, 3, false}};
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("DELETE FROM umowa_rachunek"));
+        AddBill(QStringLiteral("R/1/2025"), QStringLiteral("2025-02-10"), "0", 2);
+        Exec(QStringLiteral("UPDATE umowa_rachunek SET tytul_ubezpieczenia = %1").arg(c.Insurance));
+        Exec(QStringLiteral("UPDATE umowa SET stan = %1").arg(c.Status));
+        bool reminded = false;
+        for (const TPpkNotice& n : Repo.PpkNotices(Company, EncodeDate(2025, 6, 15)))
+            reminded = reminded || (n.PersonId == Person && n.Kind == TPpkNoticeKind::pnkEnrolLate && n.Date == EncodeDate(2025, 5, 10));
+        EXPECT_EQ(reminded, c.Reminded) << c.Insurance << " " << c.Status;
+    }
+}
+
+TEST_F(PayrollPpkTest, AReminderBeforeTheDaySettledFromIsDropped)
+{
+    SavedSettings(EncodeDate(2024, 1, 1));
+    const qint32 contract = AddContract(Person, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-02")});
+    const auto enrolLate = [&] {
+        int count = 0;
+        for (const TPpkNotice& n : Repo.PpkNotices(Company, EncodeDate(2025, 6, 15)))
+            count += n.PersonId == Person && n.Kind == TPpkNoticeKind::pnkEnrolLate;
+        return count;
+    };
+    EXPECT_EQ(enrolLate(), 1);
+    Exec(QStringLiteral("UPDATE umowa_o_prace SET rozliczana_od = '2025-06-01 00:00:00.000' WHERE id = %1").arg(contract));
+    EXPECT_EQ(enrolLate(), 0);
+    // The company's own reminder (no account for the payments) stays.
+    const TPpkNotices notices = Repo.PpkNotices(Company, EncodeDate(2025, 6, 15));
+    EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](const TPpkNotice& N) { return N.PersonId == 0; }));
+}
+
 // ---- the PPK month, files, reminders and filing marks -------------------------------------------------------
 
 TEST_F(PayrollPpkTest, AJanuaryPaymentWithoutAFebruaryOneIsRemindedOnce)
