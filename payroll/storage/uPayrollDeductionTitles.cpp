@@ -84,11 +84,7 @@ TDeductionTitles TPayrollRepository::QueryDeductionTitles(const QString& ACondit
         t.DateTo = PayrollRowDay(r, "data_do");
         t.Order = r.Int("kolejnosc");
         t.Notes = r.Text("uwagi");
-        t.CreatedBy = r.Text("utworzyl");
-        t.CreatedAt = r.IsNull("data_utworzenia") ? TDateTime(0) : r.DateTime("data_utworzenia");
-        t.ModifiedBy = r.Text("zmienil");
-        t.ModifiedAt = r.IsNull("data_modyfikacji") ? TDateTime(0) : r.DateTime("data_modyfikacji");
-        t.Version = r.Int("wersja");
+        PayrollRowAudit(r, t);
         t.Scope = DeductionScopeFromDb(r.Int("zakres"));
         t.ServedDate = PayrollRowDay(r, "data_doreczenia");
         t.PriorDeducted = r.Money("potracono_wczesniej");

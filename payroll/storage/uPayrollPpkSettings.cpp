@@ -23,15 +23,6 @@ const QStringList MemberColumns = DbColumnList(QStringLiteral(
     "id_umowa_wykonawca, data_od, data_rezygnacji, wplata_podstawowa, wplata_dodatkowa, pracodawca_indywidualna, "
     "pracodawca_dodatkowa, uwagi"));
 
-void ReadAudit(const TDbRow& R, TRecordAudit& A)
-{
-    A.CreatedBy = R.Text("utworzyl");
-    A.CreatedAt = R.IsNull("data_utworzenia") ? TDateTime(0) : R.DateTime("data_utworzenia");
-    A.ModifiedBy = R.Text("zmienil");
-    A.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
-    A.Version = R.Int("wersja");
-}
-
 void RequirePayrollDelete()
 {
     RequireSessionRight<EPayrollError>(PayrollsFunction, TUserPermission::upDelete);
@@ -107,7 +98,7 @@ TPpkSettingsList TPayrollRepository::GetPpkSettings(qint32 ACompanyId)
         s.EmployerExtra = r.Money("pracodawca_dodatkowa");
         s.IncomeMoment = PpkIncomeMomentFromDb(r.Int("przychod_pracodawcy"));
         s.Notes = r.Text("uwagi");
-        ReadAudit(r, s);
+        PayrollRowAudit(r, s);
         list << s;
     }
     return list;
@@ -200,7 +191,7 @@ TPpkMembers TPayrollRepository::QueryPpkMembers(const QString& ACondition, const
         m.EmployerExtraOwn = PayrollRowFlag(r, "pracodawca_indywidualna");
         m.EmployerExtra = r.Money("pracodawca_dodatkowa");
         m.Notes = r.Text("uwagi");
-        ReadAudit(r, m);
+        PayrollRowAudit(r, m);
         m.PersonName = PayrollRowPersonName(r);
         list << m;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Readers the payroll store's units share over a TDbRow.
 
+#include "payroll/model/uPayrollTypes.h"
 #include "platform/data/DbRow.h"
 #include "platform/rtl/DateTime.h"
 
@@ -58,6 +59,16 @@ private:
 // scaled to the daily norm × the work time, to the grosz.
 Currency PayrollMonthlyPay(const TEmploymentContract& AContract, const TEmploymentTerms& ATerms, int AYear, int AMonth,
                            int ADailyNormMinutes);
+
+// utworzyl, data_utworzenia, zmienil, data_modyfikacji and wersja of the row.
+inline void PayrollRowAudit(const TDbRow& ARow, TRecordAudit& AAudit)
+{
+    AAudit.CreatedBy = ARow.Text("utworzyl");
+    AAudit.CreatedAt = ARow.IsNull("data_utworzenia") ? TDateTime(0) : ARow.DateTime("data_utworzenia");
+    AAudit.ModifiedBy = ARow.Text("zmienil");
+    AAudit.ModifiedAt = ARow.IsNull("data_modyfikacji") ? TDateTime(0) : ARow.DateTime("data_modyfikacji");
+    AAudit.Version = ARow.Int("wersja");
+}
 
 // "Nowak Anna" of the person's columns nazwisko and imie.
 inline QString PayrollRowPersonName(const TDbRow& ARow)
