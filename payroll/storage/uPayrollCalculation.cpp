@@ -105,15 +105,13 @@ bool TPayrollRepository::FundsExemptIn(const TEmploymentContract& AContract, int
 void TPayrollRepository::AddPpkAndDeductions(TPayrollCalcContext& AContext, const TPayrollItem& AItem, const TEmploymentContract& AContract,
                                              const TContractPerson& APerson, const TPayrollItems& AItems, const TContractBills& ABills)
 {
-    const TPpkSettingsList settings = GetPpkSettings(AContract.CompanyId);
-    const TPpkMembers members = GetPpkMembers(AContract.CompanyId, AItem.PersonId);
-    const TPayrollAdditionsLink& link = TPayrollAdditionsLink::Global();
-    const TPpkExclusions excluded = PpkRefundsOf(link.PersonRefundExclusions, *FConnection, AItem.PersonId);
+    const TPpkSettingsList settings = RunPpkSettings(AContract.CompanyId);
+    const TRunPersonData person = RunPersonData(AContract.CompanyId, AItem.PersonId);
+    const TPpkExclusions& excluded = person.RefundsNotKept;
     // An approved item being refunded keeps the rates it had before the resignation of its month.
-    const bool refunded = AItem.PayrollStatus == TPayrollStatus::prsApproved && AItem.Id != 0
-                          && PpkRefundsOf(link.PersonRefundSources, *FConnection, AItem.PersonId).HasItem(AItem.Id);
-    AContext.Ppk = refunded ? CalcPpkRatesBeforeResignation(members, settings, APerson, AItem.PaymentDate)
-                            : CalcPpkRates(members, settings, APerson, AItem.PaymentDate);
+    const bool refunded = AItem.PayrollStatus == TPayrollStatus::prsApproved && AItem.Id != 0 && person.RefundSources.HasItem(AItem.Id);
+    AContext.Ppk = refunded ? CalcPpkRatesBeforeResignation(person.Members, settings, APerson, AItem.PaymentDate)
+                            : CalcPpkRates(person.Members, settings, APerson, AItem.PaymentDate);
     AContext.PpkIncomeSameMonth = PpkSettingsOn(settings, AItem.PaymentDate).IncomeMoment == TPpkIncomeMoment::pimSameMonth;
 
     // The other items and bills of the month give the PPK base and what was deducted before.
@@ -141,8 +139,7 @@ void TPayrollRepository::AddPpkAndDeductions(TPayrollCalcContext& AContext, cons
     }
 
     const TDateTime paid = DateOf(AItem.PaymentDate);
-    for (const TDeductionTitle& T :
-         QueryDeductionTitles(QStringLiteral("t.id_umowa_wykonawca = :id_osoby"), {QStringLiteral("id_osoby")}, {AItem.PersonId}, false)) {
+    for (const TDeductionTitle& T : person.Titles) {
         if (!DeductionScopeCoversWages(T.Scope) || !T.ActiveOn(paid))
             continue;
         TDeductionRequest r;

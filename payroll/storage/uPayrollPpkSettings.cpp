@@ -2,6 +2,7 @@
 // with the affected persons' drafts recalculated in the write's transaction; and a person's rates on a day.
 
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollAdditionsLink.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
 #include "db/uDbParams.h"
@@ -287,4 +288,37 @@ TPpkRates TPayrollRepository::PpkRatesOn(qint32 APersonId, TDateTime ADate)
     if (!FPersons->FindPerson(APersonId, person))
         return {};
     return CalcPpkRates(GetPpkMembers(person.CompanyId, APersonId), GetPpkSettings(person.CompanyId), person, ADate);
+}
+
+// ---- the run's memory -------------------------------------------------------------------------------------
+
+TPpkSettingsList TPayrollRepository::RunPpkSettings(qint32 ACompanyId)
+{
+    if (FRunDepth == 0)
+        return GetPpkSettings(ACompanyId);
+    if (const auto it = FRunPpkSettings.constFind(ACompanyId); it != FRunPpkSettings.cend())
+        return *it;
+    return *FRunPpkSettings.insert(ACompanyId, GetPpkSettings(ACompanyId));
+}
+
+TPayrollRepository::TRunPersonData TPayrollRepository::RunPersonData(qint32 ACompanyId, qint32 APersonId)
+{
+    if (FRunDepth != 0)
+        if (const auto it = FRunPersonData.constFind(APersonId); it != FRunPersonData.cend())
+            return *it;
+    const TPayrollAdditionsLink& link = TPayrollAdditionsLink::Global();
+    TRunPersonData d;
+    d.Members = GetPpkMembers(ACompanyId, APersonId);
+    d.Titles = QueryDeductionTitles(QStringLiteral("t.id_umowa_wykonawca = :id_osoby"), {QStringLiteral("id_osoby")}, {APersonId}, false);
+    d.RefundsNotKept = PpkRefundsOf(link.PersonRefundExclusions, *FConnection, APersonId);
+    d.RefundSources = PpkRefundsOf(link.PersonRefundSources, *FConnection, APersonId);
+    if (FRunDepth != 0)
+        FRunPersonData.insert(APersonId, d);
+    return d;
+}
+
+void TPayrollRepository::ForgetRunPpk()
+{
+    FRunPpkSettings.clear();
+    FRunPersonData.clear();
 }

@@ -30,6 +30,7 @@ TPayrollRepository::TRecalcRun::~TRecalcRun()
     if (--FRepo.FRunDepth == 0) {
         FRepo.FRunRates.clear();
         FRepo.FRunPayer.clear();
+        FRepo.ForgetRunPpk();
     }
 }
 
@@ -139,6 +140,7 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, con
         for (const qint32 person : APersons)
             before.push_back(ApprovedResults(person));
         AChange();
+        ForgetRunPpk();
         for (int i = 0; i < APersons.size(); ++i) {
             RecalculateCausedBy(APersons[i], AFromDate);
             CheckApprovedResults(APersons[i], before[i]);

@@ -465,4 +465,17 @@ private:
     int FRunDepth = 0;
     QHash<qint64, TPayrollRates> FRunRates;
     QHash<qint64, bool> FRunPayer;
+    // The PPK data and deduction titles of the calculation, read once a company or person within a run;
+    // ChangeAndRecalculate, through which every write of them goes, forgets them after its change.
+    struct TRunPersonData {
+        TPpkMembers Members;
+        TDeductionTitles Titles;
+        TPpkExclusions RefundsNotKept;
+        TPpkExclusions RefundSources;
+    };
+    TPpkSettingsList RunPpkSettings(qint32 ACompanyId);
+    TRunPersonData RunPersonData(qint32 ACompanyId, qint32 APersonId);
+    void ForgetRunPpk();
+    QHash<qint32, TPpkSettingsList> FRunPpkSettings;
+    QHash<qint32, TRunPersonData> FRunPersonData;
 };
