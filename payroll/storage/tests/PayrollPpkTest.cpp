@@ -42,15 +42,6 @@ protected:
         return m;
     }
 
-    // A 5 000,00 contract of the person from 2 January 2025 and its item on the list.
-    qint32 ItemOn(qint32 APayroll, qint32 AContract)
-    {
-        TPayroll list;
-        list.Id = APayroll;
-        list.CompanyId = Company;
-        return Repo.InsertItem(NewPayrollItem(list, Contract(AContract)));
-    }
-
     QString Column(qint32 AItem, const char* AColumns)
     {
         return Scalar(QStringLiteral("SELECT %1 FROM lista_plac_pozycja WHERE id = %2").arg(QString::fromLatin1(AColumns)).arg(AItem));
