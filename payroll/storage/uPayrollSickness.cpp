@@ -39,6 +39,21 @@ const TEmploymentContract& ContractOfDayOrFirst(const TEmploymentContracts& ACon
     return c ? *c : AContracts.first();
 }
 
+// CalcSicknessBase on the day from the day's contract (the first one when none is active), its terms and
+// monthly pay; the contracts must not be empty.
+Currency SicknessBaseOnDay(TPayrollRepository& R, TDateTime ADay, const TSicknessBaseMonths& AMonths, const TEmploymentContracts& AContracts,
+                           Currency ASocialRate, QString& ARule)
+{
+    const TDateTime day = DateOf(ADay);
+    const TEmploymentContract& contract = ContractOfDayOrFirst(AContracts, day);
+    const TEmploymentTerms terms = R.TermsOn(contract, day);
+    const QDate d = ToQDate(day);
+    const Currency pay = PayrollMonthlyPay(contract, terms, d.year(), d.month(), R.DailyNormMinutes(contract.Id, day));
+    TDateTime start = 0;
+    const TDateTime insuredFrom = ThreeMonthsEmploymentDate(AContracts, contract.PersonId, day, start);
+    return CalcSicknessBase(day, AMonths, pay, terms.WorkTimeNumerator, terms.WorkTimeDenominator, ASocialRate, ARule, insuredFrom);
+}
+
 } // namespace
 
 QString TPayrollBenefitsPayer::Text() const
@@ -109,16 +124,9 @@ Currency TPayrollRepository::ChainSicknessBase(TDateTime ADay, const TSicknessBa
     ARule.clear();
     if (AContracts.isEmpty())
         return {};
-    const TDateTime day = DateOf(ADay);
-    const TEmploymentContract& contract = ContractOfDayOrFirst(AContracts, day);
-    const TEmploymentTerms terms = TermsOn(contract, day);
-    const QDate d = ToQDate(day);
-    const Currency pay = PayrollMonthlyPay(contract, terms, d.year(), d.month(), DailyNormMinutes(contract.Id, day));
+    const QDate d = ToQDate(ADay);
     const TPayrollRates rates = RatesOnDay(EncodeDate(d.year(), d.month(), 1));
-    TDateTime start = 0;
-    const TDateTime insuredFrom = ThreeMonthsEmploymentDate(AContracts, contract.PersonId, day, start);
-    return CalcSicknessBase(day, AMonths, pay, terms.WorkTimeNumerator, terms.WorkTimeDenominator, InsuredSocialRate(rates), ARule,
-                            insuredFrom);
+    return SicknessBaseOnDay(*this, ADay, AMonths, AContracts, InsuredSocialRate(rates), ARule);
 }
 
 void TPayrollRepository::ApplyBenefitBases(TAbsenceDays& ADays, const TAbsences& AAbsences, const TPayrollItems& AItems,
@@ -257,17 +265,10 @@ Currency TPayrollRepository::ParentalLeaveBase(qint32 APersonId, TDateTime ALeav
     const TEmploymentContracts contracts = PersonContracts(APersonId);
     if (!FRates || contracts.isEmpty())
         return {};
-    const TDateTime day = DateOf(ALeaveStart);
-    const TEmploymentContract& contract = ContractOfDayOrFirst(contracts, day);
-    const TEmploymentTerms terms = TermsOn(contract, day);
-    const QDate d = ToQDate(day);
-    const Currency pay = PayrollMonthlyPay(contract, terms, d.year(), d.month(), DailyNormMinutes(contract.Id, day));
     TSicknessBaseMonths months = SicknessBaseMonths(GetPersonItems(APersonId), contracts);
     for (TSicknessBaseMonth& m : months)
         m.SocialRate = Currency();
-    TDateTime start = 0;
-    const TDateTime insuredFrom = ThreeMonthsEmploymentDate(contracts, APersonId, day, start);
-    Currency base = CalcSicknessBase(day, months, pay, terms.WorkTimeNumerator, terms.WorkTimeDenominator, Currency(), ARule, insuredFrom);
+    Currency base = SicknessBaseOnDay(*this, ALeaveStart, months, contracts, Currency(), ARule);
 
     const QDate month = ToQDate(AMonth);
     const TPayrollRates rates = RatesOnDay(EncodeDate(month.year(), month.month(), 1));
