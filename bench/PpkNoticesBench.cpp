@@ -40,8 +40,7 @@ int main(int argc, char** argv)
     TPayrollRepository payroll(&c, {}, {});
     payroll.CreateSchema();
 
-    // Months from January 2022; every fifth employee unpaid in the last month, so that the employer's
-    // contributions of the month before become income without a payout.
+    // Months from January 2022.
     const QDate firstMonth(2022, 1, 1);
     c.StartTransaction();
     c.ExecSQL(QStringLiteral("INSERT INTO ppk_ustawienia (id_firma, obowiazuje_od, instytucja, plik_format, pracodawca_dodatkowa, "
@@ -97,8 +96,6 @@ int main(int argc, char** argv)
         list.ExecSQL();
         const qint32 listId = c.LastInsertId();
         for (int i = 0; i < employees; ++i) {
-            if (m == months - 1 && i % 5 == 0)
-                continue;
             SetParamInt(item, QStringLiteral("l"), listId);
             SetParamInt(item, QStringLiteral("u"), contracts[size_t(i)]);
             SetParamInt(item, QStringLiteral("o"), persons[size_t(i)]);
@@ -114,9 +111,10 @@ int main(int argc, char** argv)
     }
     c.Commit();
 
-    // Today is in the month after the last one: the last month's unpaid employees have an income notice.
+    // Today is two months after the last one: the employer's contributions of the last month became income
+    // in the month after it, without a payout, for every employee.
     const QDate last = firstMonth.addMonths(months - 1);
-    const TDateTime today = EncodeDate(last.addMonths(1).year(), last.addMonths(1).month(), 15);
+    const TDateTime today = EncodeDate(last.addMonths(2).year(), last.addMonths(2).month(), 15);
     const QString itemsRead = QStringLiteral(".output /dev/null\nSELECT p.*, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.stan, w.nazwisko, w.imie "
                                              "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_wykonawca w ON "
                                              "w.id = p.id_umowa_wykonawca WHERE l.id_firma = %1 ORDER BY p.id;\n")
@@ -144,9 +142,8 @@ int main(int argc, char** argv)
         shellItems.push_back(ShellSeconds(file, itemsRead) * 1000);
         shellHistory.push_back(ShellSeconds(file, historyRead) * 1000);
     }
-    const int unpaid = (employees + 4) / 5;
-    CheckBenchReference(incomeNotices == unpaid, QStringLiteral("%1 income notices, not %2").arg(incomeNotices).arg(unpaid));
-    CheckBenchReference(lines == employees - unpaid, QStringLiteral("%1 lines of the last month, not %2").arg(lines).arg(employees - unpaid));
+    CheckBenchReference(incomeNotices == employees, QStringLiteral("%1 income notices, not %2").arg(incomeNotices).arg(employees));
+    CheckBenchReference(lines == employees, QStringLiteral("%1 lines of the last month, not %2").arg(lines).arg(employees));
 
     std::printf("employees: %d, months: %d, items: %d, deductions withheld: %d\n", employees, months, itemCount, historyLines);
     std::printf("Medians (our program, then the sqlite3 shell reading the same items):\n");
