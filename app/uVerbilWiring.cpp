@@ -51,6 +51,7 @@
 #include "ledger/posting/uKrSourceSettings.h"
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
@@ -139,6 +140,8 @@ void WireVerbilModules()
     InstallRefDataHooks();
     InstallKsefReconciliationHooks();
     RegisterRefDataWindows();
+    // After the reference data: its item "Wskaźniki" stays, and its function joins the payroll's.
+    RegisterPayrollHub();
     RegisterDocumentArchive();
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();

@@ -209,6 +209,7 @@ TfrmVerbilMain::~TfrmVerbilMain()
     TAppMdi::OnChanged() = nullptr;
     TAppMdi::FreeAll();
     TAppMdi::Finalize();
+    if (const auto& release = VerbilMainHooks().PayrollRelease) release();
     SetHeaderCompanyText(QString());
     if (SessionSignedIn(FSession)) LogInfo(QStringLiteral("Zamknięto program (użytkownik %1).").arg(VerbilMainLogin(FSession)));
     delete FLayout;
@@ -484,6 +485,7 @@ void TfrmVerbilMain::UpdateUserInfo()
     FMenuPermissions->Apply(user);
     SetWorkspaceUser(SessionConnected(FSession) ? &FSession.Database->UniConnection() : nullptr, user);
     if (const auto& upo = VerbilMainHooks().UpoSessionChanged) upo(FSession);
+    if (const auto& payroll = VerbilMainHooks().PayrollSessionChanged) payroll(FSession);
     if (const auto& ksef = VerbilMainHooks().KsefRemindersSessionChanged) ksef(FSession);
     // Actions of the session need a signed-in user.
     for (QAction* a : {FCompanyButton, FPasswordButton, FLogoutButton, FTwoFactorButton->Button()})
@@ -625,6 +627,7 @@ bool TfrmVerbilMain::ReleaseDatabase()
     if (!CloseAllWindows(QStringLiteral("Odtworzenie bazy danych"))) return false;
     FLogoutTimer->stop();
     if (const auto& stop = VerbilMainHooks().UpoStop) stop();
+    if (const auto& release = VerbilMainHooks().PayrollRelease) release();
     TVerbilSession empty;
     ClearSession(empty);
     FDocuments->SetSession(empty);

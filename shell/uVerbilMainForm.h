@@ -53,6 +53,10 @@ struct TVerbilMainHooks {
     std::function<void(QStatusBar*)> UpoAttach;
     std::function<void(const TVerbilSession&)> UpoSessionChanged;
     std::function<void()> UpoStop;
+    // Payroll: told of every session change (its tables, its business trips), and released before the
+    // database is released and when the window is destroyed.
+    std::function<void(const TVerbilSession&)> PayrollSessionChanged;
+    std::function<void()> PayrollRelease;
     // KSeF: the status-bar reminder of offline invoices past their send deadline, told of every session change.
     std::function<void(QStatusBar*, TVerbilDocuments*)> KsefRemindersAttach;
     std::function<void(const TVerbilSession&)> KsefRemindersSessionChanged;

@@ -26,6 +26,13 @@ const QList<TVerbilGroupPlace>& VerbilGroupPlaces()
         {"Finanse", "Rozrachunki", {"KR_SETTLEMENTS", "DOCUMENT_SETTLEMENTS"}, {"PAYMENT_REMINDERS", "ArrearsInterest", "KR_FX_VALUATION"}},
         {"Finanse", "Kasa gotówkowa", {"CASH_DOCUMENTS"}, {"CASH_REPORTS", "CASH_DESKS"}},
         {"Finanse", "Delegacje", {"DELEGACJE"}, {"DELEGACJE_DIETY", "DELEGACJE_USTAWIENIA"}},
+        {"Pelvan i płace", "Pelvan", {"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE"},
+         {"PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY", "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_DYZURY_MEDYCZNE", "PELVAN_NAUCZYCIELE"}},
+        {"Pelvan i płace", "Płace", {"PELVAN_LISTY_PLAC"},
+         {"PELVAN_PPK", "PELVAN_POTRACENIA", "PELVAN_PREMIE", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_ZFSS", "PELVAN_SWIADCZENIE_URLOPOWE",
+          "PELVAN_SLOWNIK_SKLADNIKOW"}},
+        {"Pelvan i płace", "Umowy cywilnoprawne", {"PELVAN_UMOWY", "PELVAN_RACHUNKI"}, {}},
+        {"Pelvan i płace", "Płatnik", {"PELVAN_ZUS_PIT"}, {"PELVAN_USTAWIENIA_PLATNIKA"}},
     };
     return places;
 }

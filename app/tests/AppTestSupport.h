@@ -229,10 +229,17 @@ protected:
     template <class TForm>
     void ExpectTabFromRibbonPasses(const QString& AItemKey, const QString& ATabKey)
     {
+        ExpectTabPasses<TForm>(AItemKey, [&] { Click(AItemKey); }, ATabKey);
+    }
+
+    // The same for a tab opened otherwise (by a hub's key); ACase names what opens it.
+    template <class TForm>
+    void ExpectTabPasses(const QString& ACase, const std::function<void()>& AOpen, const QString& ATabKey)
+    {
         for (int scale : {100, 125, 150}) {
-            SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(AItemKey).arg(scale).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(ACase).arg(scale).toStdString());
             SetAppScale(scale, false);
-            Click(AItemKey);
+            AOpen();
             auto* form = qobject_cast<TForm*>(TAppMdi::FindWindow(ATabKey));
             ASSERT_TRUE(form) << "the item did not open its window as the tab " << ATabKey.toStdString();
             EXPECT_TRUE(TAppMdi::IsTab(form));

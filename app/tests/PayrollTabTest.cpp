@@ -1,0 +1,114 @@
+// Payroll and HR in the running program: the tab "Pelvan i płace" carries a button for every payroll
+// window built (none yet of the hub's own rows, so it is absent), a module's window gets its button there
+// and follows the user's rights, "Wskaźniki" stays one item, the payroll tables come with the signed-in
+// session, and the payroll's transfers open by key as a tab that passes the window checks.
+
+#include "AppTestSupport.h"
+#include "finance/transfers/uTransferService.h"
+#include "finance/transfers/uTransfersForm.h"
+#include "payroll/hub/uVerbilPayroll.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "platform/data/DbQuery.h"
+
+#include <QWidget>
+
+namespace {
+
+const QString PayrollTab = QStringLiteral("Pelvan i płace");
+
+class PayrollTabTest : public AppTest {
+protected:
+    TVerbilPayroll* Hub() const { return Main->MenuPermissions()->findChild<TVerbilPayroll*>(); }
+    bool TableExists(const QString& ATable)
+    {
+        TDbQuery q(Session.Database->UniConnection(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = :n"));
+        q.ParamByName(QStringLiteral("n")).SetAsString(ATable);
+        q.Open();
+        return q.Fields(0).AsInteger() > 0;
+    }
+};
+
+// A module with one window in the group "Pelvan", shown by either of two functions.
+class PayrollModuleTabTest : public PayrollTabTest {
+protected:
+    void Wire() override
+    {
+        WireVerbilModules();
+        TPayrollWindowCatalog::RegisterModule(QStringLiteral("Próba"), [] {
+            return TPayrollWindowEntries{MakePayrollWindowEntry(
+                QStringLiteral("PROBA_OSOBY"), QStringLiteral("Próba"), QStringLiteral("Okno próbne"), TAppIcon::aiUser, prgStaff,
+                {QStringLiteral("CIVIL_CONTRACTS"), QStringLiteral("EMPLOYMENT_CONTRACTS")},
+                [](const TPayrollWindowContext&) -> QWidget* { return new QWidget; })};
+        });
+    }
+    void TearDown() override
+    {
+        TPayrollWindowCatalog::UnregisterModule(QStringLiteral("Próba"));
+        PayrollTabTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(PayrollTabTest, TheTabShowsTheBuiltWindowsAndTheTransfersOpenByKey)
+{
+    OpenMain();
+    TVerbilPayroll* hub = Hub();
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(Session.Payroll);
+    ASSERT_TRUE(Session.PayerSends);
+    EXPECT_TRUE(TableExists(QStringLiteral("umowa_wykonawca"))) << "the signed-in session with a company prepared the tables";
+    EXPECT_TRUE(TableExists(QStringLiteral("lista_plac")));
+
+    // A button for each window of the tab's groups that is built; the tab only when there is one.
+    bool any = false;
+    for (const TPayrollWindowEntry& entry : TPayrollWindowCatalog::Entries()) {
+        if (entry.Shared || entry.Group == prgBusinessTrips) continue;
+        any = true;
+        EXPECT_TRUE(Main->RibbonItem(entry.Key)) << entry.Key.toStdString();
+    }
+    EXPECT_EQ(Main->VisibleTabs().contains(PayrollTab), any);
+    // The shared transfers have no button here; "Wskaźniki" stays the one of the reference data.
+    EXPECT_EQ(hub->ButtonOf(QStringLiteral("PELVAN_PRZELEWY")), nullptr);
+    EXPECT_EQ(hub->ButtonOf(QStringLiteral("INDICATORS")), nullptr);
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Kursy i wskaźniki")).count(QStringLiteral("Wskaźniki")), 1);
+
+    ExpectTabPasses<TfrmTransfers>(QStringLiteral("PELVAN_PRZELEWY"), [hub] { hub->ShowWindow(QStringLiteral("PELVAN_PRZELEWY")); },
+                                   QStringLiteral("PELVAN_PRZELEWY"));
+    ASSERT_TRUE(hub->ShowWindow(QStringLiteral("PELVAN_PRZELEWY")));
+    auto* transfers = qobject_cast<TfrmTransfers*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_PRZELEWY")));
+    ASSERT_TRUE(transfers);
+    EXPECT_TRUE(transfers->CanEdit());
+    EXPECT_EQ(Session.Transfers->CurrentUser(), Session.User.Login);
+}
+
+TEST_F(PayrollTabTest, WithoutACompanyThePayrollWindowsSayWhy)
+{
+    Session.Company = TCompany();
+    OpenMain();
+    EXPECT_FALSE(Hub()->ShowWindow(QStringLiteral("PELVAN_PRZELEWY")));
+    ASSERT_FALSE(Dialogs.isEmpty());
+    EXPECT_EQ(Dialogs.last().Message, QStringLiteral("Wybierz firmę - osoby, umowy, listy płac i rachunki dotyczą wybranej firmy."));
+    EXPECT_EQ(Dialogs.last().Title, QStringLiteral("Przelewy"));
+    EXPECT_EQ(TAppMdi::WindowCount(), 0);
+}
+
+TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
+{
+    OpenMain();
+    EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab));
+    EXPECT_EQ(GroupCaptions(PayrollTab), QStringList{"Pelvan"});
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")), QStringList{"Próba"});
+    Click(QStringLiteral("PROBA_OSOBY"));
+    EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PROBA_OSOBY")));
+    Main.reset();
+
+    Session.User = Clerk({{QStringLiteral("INVOICES"), TUserPermissions{upView}}});
+    OpenMain();
+    EXPECT_FALSE(Main->VisibleTabs().contains(PayrollTab)) << "no payroll right, no payroll tab";
+    Main.reset();
+
+    Session.User = Clerk({{QStringLiteral("EMPLOYMENT_CONTRACTS"), TUserPermissions{upView}}});
+    OpenMain();
+    EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab)) << "one of the two functions suffices";
+}

@@ -1,0 +1,96 @@
+// The hub's own rows: all of them in their order with the catalog seeing only those whose window is built,
+// the reasons the transfers and the indicators give without their service, and the persons offered as
+// transfer recipients.
+
+#include "PayrollHubTestSupport.h"
+#include "payroll/hub/uPayrollBuiltInWindows.h"
+#include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "ui/uAppDialogs.h"
+
+TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
+{
+    QStringList keys;
+    for (const TPayrollWindowEntry& row : PayrollBuiltInRows()) keys.append(row.Key);
+    EXPECT_EQ(keys, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
+                                 "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_DYZURY_MEDYCZNE", "PELVAN_NAUCZYCIELE", "PELVAN_LISTY_PLAC",
+                                 "PELVAN_PPK", "PELVAN_POTRACENIA", "PELVAN_PREMIE", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_ZFSS",
+                                 "PELVAN_SWIADCZENIE_URLOPOWE", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_ZUS_PIT", "PELVAN_PRZELEWY",
+                                 "PELVAN_USTAWIENIA_PLATNIKA", "PELVAN_UMOWY", "PELVAN_RACHUNKI", "INDICATORS"}));
+    for (const TPayrollWindowEntry& row : PayrollBuiltInRows()) {
+        SCOPED_TRACE(row.Key.toStdString());
+        EXPECT_FALSE(row.Caption.isEmpty());
+        EXPECT_FALSE(row.Hint.isEmpty());
+        EXPECT_FALSE(row.Functions.isEmpty());
+        const bool modal = row.Key == QStringLiteral("PELVAN_SLOWNIK_SKLADNIKOW") || row.Key == QStringLiteral("PELVAN_USTAWIENIA_PLATNIKA");
+        EXPECT_EQ(row.Kind == pwkModal, modal);
+        const bool shared = row.Key == QStringLiteral("PELVAN_PRZELEWY") || row.Key == QStringLiteral("INDICATORS");
+        EXPECT_EQ(row.Shared, shared);
+        EXPECT_EQ(bool(row.Check), shared);
+        EXPECT_EQ(row.RequiresCompany, row.Key != QStringLiteral("INDICATORS"));
+    }
+    QStringList built;
+    for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
+    EXPECT_EQ(built, (QStringList{"PELVAN_PRZELEWY", "INDICATORS"}));
+}
+
+TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
+{
+    TPayrollWindowContext context;
+    context.Company.Id = 1;
+    const TPayrollWindowEntries entries = PayrollBuiltInEntries();
+    const TPayrollWindowEntry& transfers = entries[TPayrollWindowCatalog::IndexOfKey(entries, QStringLiteral("PELVAN_PRZELEWY"))];
+    const TPayrollWindowEntry& indicators = entries[TPayrollWindowCatalog::IndexOfKey(entries, QStringLiteral("INDICATORS"))];
+    EXPECT_EQ(transfers.Check(context), QStringLiteral("Przelewy są niedostępne - program nie ma modułu przelewów."));
+    EXPECT_EQ(TPayrollWindowCatalog::Unavailable(TPayrollWindowContext(), indicators),
+              QStringLiteral("Wskaźniki nie są dostępne - brak połączenia z bazą danych."));
+    QList<TAppDialogOptions> dialogs;
+    SetAppDialogHandler([&dialogs](const TAppDialogOptions& AOptions) {
+        dialogs.append(AOptions);
+        return int(mrOk);
+    });
+    EXPECT_FALSE(TPayrollWindowCatalog::Open(TPayrollWindowContext(), indicators));
+    SetAppDialogHandler(nullptr);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].Title, QStringLiteral("Wskaźniki"));
+}
+
+namespace {
+
+class PersonRecipientsTest : public TPayrollStoreTest {};
+
+} // namespace
+
+TEST_F(PersonRecipientsTest, ActivePersonsWithAnAccountBecomeRecipientsCutToTheirFields)
+{
+    const QString longName(88, QLatin1Char('a'));
+    const qint32 nowak = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Jan"));
+    const qint32 noAccount = AddPerson(QStringLiteral("Kowal"), QStringLiteral("Ewa"));
+    const qint32 longOne = AddPerson(longName, QStringLiteral("Al"));
+    const qint32 inactive = AddPerson(QStringLiteral("Stary"), QStringLiteral("Piotr"));
+    const qint32 otherCompany = AddPerson(QStringLiteral("Obcy"), QStringLiteral("Adam"), Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7740001454")));
+    Exec(QStringLiteral("UPDATE umowa_wykonawca SET rachunek = '61109010140000071219812874', ulica = ' Długa', nr_domu = '5', "
+                        "nr_lokalu = '3', kod_pocztowy = '00-950', miejscowosc = 'Warszawa' WHERE id IN (%1, %2, %3, %4)")
+             .arg(nowak)
+             .arg(longOne)
+             .arg(inactive)
+             .arg(otherCompany));
+    Exec(QStringLiteral("UPDATE umowa_wykonawca SET rachunek = '  ' WHERE id = %1").arg(noAccount));
+    Exec(QStringLiteral("UPDATE umowa_wykonawca SET aktywny = 0 WHERE id = %1").arg(inactive));
+    Exec(QStringLiteral("UPDATE umowa_wykonawca SET ulica = '%1' WHERE id = %2").arg(QString(40, QLatin1Char('u'))).arg(longOne));
+
+    const TTransferRecipients recipients = PersonRecipients(&Repo.Persons(), Company)();
+    ASSERT_EQ(recipients.size(), 2u);
+    std::vector<TTransferRecipient> byName(recipients.begin(), recipients.end());
+    const auto jan = std::find_if(byName.begin(), byName.end(), [](const TTransferRecipient& r) { return r.Name == QStringLiteral("Jan Nowak"); });
+    ASSERT_NE(jan, byName.end());
+    EXPECT_EQ(jan->Address1, QStringLiteral("Długa 5")) << "the flat number is not used";
+    EXPECT_EQ(jan->Address2, QStringLiteral("00-950 Warszawa"));
+    EXPECT_EQ(jan->AccountNumber, QStringLiteral("61109010140000071219812874"));
+    EXPECT_EQ(jan->ContractorId, 0);
+    EXPECT_TRUE(jan->Nip.isEmpty());
+    const auto cut = std::find_if(byName.begin(), byName.end(), [](const TTransferRecipient& r) { return r.Name.startsWith(QStringLiteral("Al ")); });
+    ASSERT_NE(cut, byName.end());
+    EXPECT_EQ(cut->Name.size(), 70) << "a 91-character name is cut to 70";
+    EXPECT_EQ(cut->Address1.size(), 35);
+    EXPECT_TRUE(PersonRecipients(nullptr, Company)().empty());
+}

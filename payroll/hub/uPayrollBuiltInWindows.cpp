@@ -1,0 +1,167 @@
+#include "payroll/hub/uPayrollBuiltInWindows.h"
+
+#include "finance/transfers/uTransferService.h"
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "refdata/indicators/uIndicatorService.h"
+#include "refdata/windows/uIndicatorsForm.h"
+#include "ui/uAppMdi.h"
+
+#include <memory>
+
+namespace {
+
+using enum TAppIcon;
+
+const QString ContractsCode = QStringLiteral("CIVIL_CONTRACTS");
+const QString DeclarationsCode = QStringLiteral("CIVIL_CONTRACT_DECLARATIONS");
+const QString EmploymentCode = QStringLiteral("EMPLOYMENT_CONTRACTS");
+const QString PayrollsCode = QStringLiteral("PAYROLLS");
+
+TPayrollWindowEntry PayrollRow(const char* AKey, const char* ACaption, TPayrollRibbonGroup AGroup, TAppIcon AIcon,
+                               const QStringList& AFunctions, const char* AHint, TPayrollWindowCreateFunc ACreate = nullptr)
+{
+    return MakePayrollWindowEntry(QString::fromUtf8(AKey), QString::fromUtf8(ACaption), QString::fromUtf8(AHint), AIcon, AGroup,
+                                  AFunctions, std::move(ACreate));
+}
+
+QString PayrollTrimmedPart(const QString& AFirst, const QString& ASecond, int AMax)
+{
+    return (AFirst + QLatin1Char(' ') + ASecond).trimmed().left(AMax);
+}
+
+} // namespace
+
+TPayrollWindowEntries PayrollBuiltInRows()
+{
+    TPayrollWindowEntries rows;
+    rows << PayrollRow("PELVAN_OSOBY", "Osoby", prgStaff, aiContractor, {ContractsCode, EmploymentCode},
+                       "Pracownicy i wykonawcy umów: dane osobowe i adres, urząd skarbowy, oddział NFZ, oświadczenia do ZUS i PIT");
+    rows << PayrollRow("PELVAN_UMOWY_O_PRACE", "Umowy o pracę", prgStaff, aiUsers, {EmploymentCode},
+                       "Umowy o pracę: rodzaj, etat, wynagrodzenie, koszty, zmiany warunków (aneksy)");
+    rows << PayrollRow("PELVAN_NIEOBECNOSCI", "Nieobecności", prgStaff, aiUser, {EmploymentCode},
+                       "Nieobecności pracowników: zwolnienia lekarskie (wynagrodzenie chorobowe, zasiłki z ZUS), opieka, urlopy "
+                       "macierzyńskie i bezpłatne");
+    rows << PayrollRow("PELVAN_CZAS_PRACY", "Czas pracy", prgStaff, aiCalendar, {EmploymentCode},
+                       "Harmonogramy czasu pracy (system podstawowy i równoważny - zmiany do 12 godz.), kontrola przepisów, karta "
+                       "ewidencji, nadgodziny i praca w nocy");
+    rows << PayrollRow("PELVAN_UPRAWNIENIA_RODZICIELSKIE", "Uprawnienia rodzicielskie", prgStaff, aiFamily, {EmploymentCode},
+                       "Ochrona pracownic w ciąży i karmiących piersią oraz rodziców dzieci do 8 lat: okresy ciąży i karmienia, przerwy "
+                       "na karmienie (art. 187 KP), dzieci, zgody na nadgodziny, pracę w nocy, delegowanie i pracę ponad 8 godz. (art. "
+                       "148, 178 KP)");
+    rows << PayrollRow("PELVAN_DYZURY_MEDYCZNE", "Dyżury medyczne", prgStaff, aiMedical, {EmploymentCode},
+                       "Personel medyczny: grafik dyżurów z wynagrodzeniem (art. 95 ustawy o działalności leczniczej), norma 7 godz. 35 "
+                       "min, zgody na pracę ponad 48 godz. (opt-out), kontrola odpoczynku i limitów");
+    rows << PayrollRow("PELVAN_NAUCZYCIELE", "Nauczyciele", prgStaff, aiSchool, {EmploymentCode},
+                       "Nauczyciele (Karta Nauczyciela): wymiar zajęć, plan tygodniowy, godziny ponadwymiarowe i doraźne zastępstwa "
+                       "(art. 35 KN), karta pracy, dni bez zajęć; wypłata na liście płac");
+    rows << PayrollRow("PELVAN_LISTY_PLAC", "Listy płac", prgPay, aiBilling, {PayrollsCode},
+                       "Listy płac za miesiąc: składniki wynagrodzenia, składki ZUS, zaliczka PIT, zatwierdzenie, wydruk listy i pasków "
+                       "wypłaty");
+    rows << PayrollRow("PELVAN_PPK", "PPK", prgPay, aiPiggyBank, {PayrollsCode},
+                       "Pracownicze Plany Kapitałowe: uczestnicy, dokumenty (deklaracje rezygnacji, wnioski, oświadczenia, informacje), "
+                       "wypłaty transferowe, zwroty wpłat, wpłaty miesiąca według instytucji, osoby do zapisania, ponowne wpłaty co 4 "
+                       "lata, ustawienia firmy");
+    rows << PayrollRow("PELVAN_POTRACENIA", "Potrącenia", prgPay, aiMinus, {PayrollsCode},
+                       "Potrącenia z wynagrodzenia: komornik (alimenty i inne należności), zaliczki, kary, potrącenia dobrowolne; "
+                       "granice i kwoty wolne (art. 87-91 KP), historia");
+    rows << PayrollRow("PELVAN_PREMIE", "Premie", prgPay, aiAdd, {PayrollsCode},
+                       "Premie regulaminowe i uznaniowe: rodzaje premii (miesięczne, kwartalne, roczne, jednorazowe; kwota albo % "
+                       "wynagrodzenia zasadniczego), premie pojedynczo i grupowo, zestawienie");
+    rows << PayrollRow("PELVAN_NAGRODY_JUBILEUSZOWE", "Nagrody jubileuszowe", prgPay, aiSuccess, {PayrollsCode},
+                       "Nagrody jubileuszowe: progi z regulaminu, staż pracy z wcześniejszymi okresami, prognoza na 2 miesiące z kosztem "
+                       "pracodawcy, wypłata na liście płac");
+    rows << PayrollRow("PELVAN_ZFSS", "Fundusz socjalny", prgPay, aiUsers, {PayrollsCode},
+                       "Zakładowy fundusz świadczeń socjalnych (ZFŚS): odpis i wpłaty z terminami, saldo, regulamin z progami "
+                       "dochodowymi, oświadczenia, świadczenia (np. wczasy pod gruszą) na liście płac");
+    rows << PayrollRow("PELVAN_SWIADCZENIE_URLOPOWE", "Świadczenie urlopowe", prgPay, aiVehicle, {PayrollsCode},
+                       "Świadczenie urlopowe pracodawcy, który nie tworzy ZFŚS: kwota roku, uprawnieni z urlopem co najmniej 14 dni, "
+                       "wypłata na liście płac");
+    TPayrollWindowEntry components =
+        PayrollRow("PELVAN_SLOWNIK_SKLADNIKOW", "Słownik składników", prgPay, aiSettings, {EmploymentCode, PayrollsCode},
+                   "Słownik składników wynagrodzenia firmy: premie, dodatki, nagrody - sposób wyliczenia (kwota, % wynagrodzenia, % za "
+                   "lata stażu), cechy (ZUS, PIT, podstawa chorobowego), składniki startowe; wybór na pozycji listy płac i w składnikach "
+                   "stałych umów o pracę");
+    components.Kind = pwkModal;
+    rows << components;
+    rows << PayrollRow("PELVAN_ZUS_PIT", "ZUS i PIT płatnika", prgPayer, aiVerify, {DeclarationsCode},
+                       "Raporty imienne i sumy DRA za miesiąc, zgłoszenia do ZUS i RUD, plik KEDU, PIT-4R, PIT-8AR, PIT-11, płatności "
+                       "miesiąca");
+    TPayrollWindowEntry transfers = PayrollRow("PELVAN_PRZELEWY", "Przelewy", prgPayer, aiBilling, {QStringLiteral("TRANSFERS")},
+                                               "Przelewy wynagrodzeń, składek ZUS i podatku, rachunki firmy, pliki dla banku",
+                                               CreateTransfers);
+    transfers.Shared = true;
+    transfers.Check = [](const TPayrollWindowContext& AContext) {
+        return AContext.Data.Transfers ? QString() : QStringLiteral("Przelewy są niedostępne - program nie ma modułu przelewów.");
+    };
+    rows << transfers;
+    TPayrollWindowEntry payer =
+        PayrollRow("PELVAN_USTAWIENIA_PLATNIKA", "Ustawienia płatnika", prgPayer, aiSettings,
+                   {ContractsCode, DeclarationsCode, EmploymentCode, PayrollsCode},
+                   "Urząd skarbowy płatnika (PIT-4R, PIT-8AR), PESEL właściciela (dokumenty ZUS), termin wypłaty wynagrodzeń");
+    payer.Kind = pwkModal;
+    rows << payer;
+    rows << PayrollRow("PELVAN_UMOWY", "Umowy", prgContracts, aiEdit, {ContractsCode},
+                       "Umowy zlecenia i o dzieło: kwota albo stawka godzinowa, prawa autorskie, zgłoszenia ZUS i RUD");
+    rows << PayrollRow("PELVAN_RACHUNKI", "Rachunki", prgContracts, aiBilling, {ContractsCode},
+                       "Rachunki do umów: wyliczenie składek ZUS i zaliczki PIT, zatwierdzenie, wydruk");
+    TPayrollWindowEntry indicators = PayrollRow("INDICATORS", "Wskaźniki", prgRegisters, aiExchangeRate, {QStringLiteral("INDICATORS")},
+                                                "Stawki składek ZUS, minimalne wynagrodzenie i stawka godzinowa, progi i limity podatkowe",
+                                                CreateIndicators);
+    indicators.RequiresCompany = false;
+    indicators.Shared = true;
+    indicators.Check = [](const TPayrollWindowContext& AContext) {
+        return AContext.Data.Indicators ? QString() : QStringLiteral("Wskaźniki nie są dostępne - brak połączenia z bazą danych.");
+    };
+    rows << indicators;
+    return rows;
+}
+
+TPayrollWindowEntries PayrollBuiltInEntries()
+{
+    TPayrollWindowEntries entries;
+    for (const TPayrollWindowEntry& row : PayrollBuiltInRows())
+        if (row.CreateForm) entries.append(row);
+    return entries;
+}
+
+TTransferRecipientsFunc PersonRecipients(TCivilContractRepository* APersons, qint32 ACompanyId)
+{
+    return [APersons, ACompanyId] {
+        TTransferRecipients recipients;
+        if (!APersons) return recipients;
+        for (const TContractPerson& person : APersons->GetPersons(ACompanyId, false)) {
+            if (person.BankAccount.trimmed().isEmpty()) continue;
+            TTransferRecipient recipient;
+            recipient.Name = PayrollTrimmedPart(person.FirstName, person.LastName, 70);
+            recipient.Address1 = PayrollTrimmedPart(person.Street, person.HouseNumber, 35);
+            recipient.Address2 = PayrollTrimmedPart(person.PostalCode, person.City, 35);
+            recipient.AccountNumber = person.BankAccount;
+            recipients.push_back(recipient);
+        }
+        return recipients;
+    };
+}
+
+QWidget* CreateTransfers(const TPayrollWindowContext& AContext)
+{
+    const std::shared_ptr<TTransferService> service = AContext.Data.Transfers;
+    service->SetCurrentUser(AContext.User.Login);
+    const QString caption = AContext.Company.ShortName + QStringLiteral(" (NIP ") + AContext.Company.NipText() + QLatin1Char(')');
+    auto form = std::make_unique<TfrmTransfers>();
+    form->Initialize(service.get(), AContext.Company.Id, caption, AContext.CanTransfers(),
+                     PersonRecipients(AContext.Persons(), AContext.Company.Id));
+    // The window keeps what it works on for as long as it is open.
+    TAppMdi::BindObject(form.get(), service);
+    if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateIndicators(const TPayrollWindowContext& AContext)
+{
+    const std::shared_ptr<TIndicatorService> service = AContext.Data.Indicators;
+    service->CurrentUser() = AContext.User.Login;
+    auto form = std::make_unique<TfrmIndicators>(nullptr);
+    form->Initialize(service.get(), AContext.CanEditIndicators());
+    TAppMdi::BindObject(form.get(), service);
+    return form.release();
+}

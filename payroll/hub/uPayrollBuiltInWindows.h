@@ -1,0 +1,18 @@
+#pragma once
+// The payroll hub's own windows: the 21 rows of the payroll tab in their order, each with its creator once
+// its window is built, and the creators with what they hand to their windows.
+
+#include "finance/transfers/uTransfersForm.h"
+#include "payroll/windows/uPayrollWindowCatalog.h"
+
+// Every row, a creator only where the window is built.
+TPayrollWindowEntries PayrollBuiltInRows();
+// The rows whose window is built: what the catalog shows.
+TPayrollWindowEntries PayrollBuiltInEntries();
+
+// The company's active persons with a bank account as transfer recipients, read at each call.
+TTransferRecipientsFunc PersonRecipients(TCivilContractRepository* APersons, qint32 ACompanyId);
+// The company's transfers, editable with the transfer rights; persons as recipients.
+QWidget* CreateTransfers(const TPayrollWindowContext& AContext);
+// The statutory indicators, editable with the add or edit right of INDICATORS.
+QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
