@@ -61,12 +61,9 @@ void TVerbilPayroll::Link(TVerbilSession& ASession)
 
 void TVerbilPayroll::Unlink(TVerbilSession& ASession)
 {
-    std::shared_ptr<TPayerSendRepository> sends = std::move(ASession.PayerSends);
+    // reset() empties the field before the object goes, so nothing freed is reached through the session.
     ASession.PayerSends.reset();
-    sends.reset();
-    std::shared_ptr<TPayrollRepository> payroll = std::move(ASession.Payroll);
     ASession.Payroll.reset();
-    payroll.reset();
 }
 
 TPayrollProgramData TVerbilPayroll::ProgramData(const TVerbilSession& ASession)
