@@ -1,5 +1,7 @@
 #include "payroll/import/uEzlaFiles.h"
 
+#include "payroll/import/uImportXml.h"
+
 #include "platform/rtl/CodePage1250.h"
 #include "platform/xml/Xml.h"
 #include "platform/zip/Zip.h"
@@ -29,19 +31,14 @@ QString DropBom(const QString& AText)
     return AText.startsWith(QChar(0xFEFF)) ? AText.mid(1) : AText;
 }
 
-bool Named(const TXmlNode& ANode, const char* AName)
+bool EzlaNamed(const TXmlNode& ANode, const char* AName)
 {
-    return ANode.Name().compare(QLatin1String(AName), Qt::CaseInsensitive) == 0;
+    return ImportNamed(ANode, QLatin1StringView(AName));
 }
 
-TXmlNode Child(const TXmlNode& ANode, const char* AName)
+TXmlNode EzlaChild(const TXmlNode& ANode, const char* AName)
 {
-    if (ANode.IsNull())
-        return {};
-    for (TXmlNode n = ANode.FirstElementChild(); !n.IsNull(); n = n.NextElementSibling())
-        if (Named(n, AName))
-            return n;
-    return {};
+    return ImportChild(ANode, QLatin1StringView(AName));
 }
 
 // The trimmed text at a path of children; empty when any of them is missing.
@@ -49,7 +46,7 @@ QString TextAt(const TXmlNode& ANode, std::initializer_list<const char*> APath)
 {
     TXmlNode n = ANode;
     for (const char* name : APath)
-        n = Child(n, name);
+        n = EzlaChild(n, name);
     return n.IsNull() ? QString() : n.Text().trimmed();
 }
 
@@ -127,7 +124,7 @@ TEzlaDocument ReadEndNotice(const TXmlNode& AContent, const QString& AName)
 void CollectReportDocuments(const TXmlNode& ANode, std::vector<std::pair<TXmlNode, TXmlNode>>& AFound)
 {
     for (TXmlNode n = ANode.FirstElementChild(); !n.IsNull(); n = n.NextElementSibling()) {
-        if (Named(n, "daneDokumentu"))
+        if (EzlaNamed(n, "daneDokumentu"))
             AFound.emplace_back(ANode, n);
         else
             CollectReportDocuments(n, AFound);
@@ -144,8 +141,8 @@ TEzlaDocuments ReadReport(const TXmlNode& ARoot, const QString& AName)
         TEzlaDocument d;
         d.Source = AName;
         d.PayerNip = payerNip;
-        d.IsEnd = holder.Name().endsWith(u'K') || !Child(document, "dataZwolnieniaDo").IsNull();
-        const TXmlNode id = Child(Child(holder, "daneUbezpieczonego"), "identyfikator");
+        d.IsEnd = holder.Name().endsWith(u'K') || !EzlaChild(document, "dataZwolnieniaDo").IsNull();
+        const TXmlNode id = EzlaChild(EzlaChild(holder, "daneUbezpieczonego"), "identyfikator");
         if (TextAt(id, {"typ"}).toUpper().startsWith(QStringLiteral("PASZ")))
             d.Passport = TextAt(id, {"wartosc"});
         else
@@ -182,15 +179,6 @@ TEzlaDocuments ReadReport(const TXmlNode& ARoot, const QString& AName)
         result << d;
     }
     return result;
-}
-
-// The text is already decoded: a declared single-byte encoding would make the parser read it again.
-QByteArray AsUtf8Xml(const QString& AText)
-{
-    static const QRegularExpression declaration(QStringLiteral("^(\\s*<\\?xml[^>]*?encoding\\s*=\\s*)([\"'])[^\"']*\\2"));
-    QString text = AText;
-    text.replace(declaration, QStringLiteral("\\1\\2UTF-8\\2"));
-    return text.toUtf8();
 }
 
 TEzlaDocuments ReadData(const QByteArray& AData, const QString& AName, TEzlaReading& AReading, int ADepth);
@@ -299,19 +287,19 @@ TEzlaDocuments ParseEzlaXml(const QString& AText, const QString& AName)
 {
     TXmlDocument doc;
     try {
-        doc = TXmlDocument::ParseForReading(AsUtf8Xml(DropBom(AText)), EzlaMaxReadBytes, TXmlDocument::TLayout::Dropped);
+        doc = TXmlDocument::ParseForReading(ImportXmlBytes(AText), EzlaMaxReadBytes, TXmlDocument::TLayout::Dropped);
     } catch (const EXmlError& e) {
         throw EEzlaError(QStringLiteral("%1 nie jest poprawnym plikiem XML: %2").arg(LastPart(AName), e.Message().trimmed()));
     }
     const TXmlNode root = doc.Root();
-    if (Named(root, "raportEzla"))
+    if (EzlaNamed(root, "raportEzla"))
         return ReadReport(root, AName);
-    if (Named(root, "KEDU")) {
+    if (EzlaNamed(root, "KEDU")) {
         TEzlaDocuments result;
         for (TXmlNode n = root.FirstElementChild(); !n.IsNull(); n = n.NextElementSibling()) {
-            if (Named(n, "ZUSZLA")) {
+            if (EzlaNamed(n, "ZUSZLA")) {
                 result << ReadForm(n, AName);
-            } else if (Named(n, "ZUSAZLA")) {
+            } else if (EzlaNamed(n, "ZUSAZLA")) {
                 TEzlaDocument d;
                 d.Source = AName;
                 d.Series = TextAt(n, {"II", "p1", "p1"}).toUpper();
@@ -323,11 +311,11 @@ TEzlaDocuments ParseEzlaXml(const QString& AText, const QString& AName)
         }
         return result;
     }
-    if (Named(root, "Dokument")) {
-        const TXmlNode content = Child(root, "TrescDokumentu");
-        if (!Child(content, "I").IsNull())
+    if (EzlaNamed(root, "Dokument")) {
+        const TXmlNode content = EzlaChild(root, "TrescDokumentu");
+        if (!EzlaChild(content, "I").IsNull())
             return {ReadForm(content, AName)};
-        if (!Child(content, "DaneONiezdolnosciDoPracy").IsNull() || !Child(content, "UtrataWaznosciZaswiadczeniaLekarskiego").IsNull())
+        if (!EzlaChild(content, "DaneONiezdolnosciDoPracy").IsNull() || !EzlaChild(content, "UtrataWaznosciZaswiadczeniaLekarskiego").IsNull())
             return {ReadEndNotice(content, AName)};
         throw EEzlaError(QString::fromUtf8("%1 nie jest zaświadczeniem e-ZLA ani ZLA/K.").arg(LastPart(AName)));
     }

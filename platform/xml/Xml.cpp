@@ -593,6 +593,22 @@ QString TXmlNode::Attribute(const QString& AName) const
     return text;
 }
 
+QString TXmlNode::LocalAttribute(const QString& ALocalName) const
+{
+    if (!FNode || XmlNodeOf(FNode)->type != XML_ELEMENT_NODE)
+        return QString();
+    const QByteArray name = XmlToUtf8(ALocalName);
+    for (xmlAttrPtr a = XmlNodeOf(FNode)->properties; a; a = a->next) {
+        if (!a->name || qstricmp(reinterpret_cast<const char*>(a->name), name.constData()) != 0)
+            continue;
+        xmlChar* value = xmlNodeListGetString(XmlNodeOf(FNode)->doc, a->children, 1);
+        const QString text = XmlFromUtf8(value);
+        xmlFree(value);
+        return text;
+    }
+    return QString();
+}
+
 bool TXmlNode::HasAttribute(const QString& AName) const
 {
     const QByteArray name = XmlToUtf8(AName);

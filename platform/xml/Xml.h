@@ -105,6 +105,9 @@ public:
     // UTF-8 and valid while the document lives; null for any other node, an empty element among them.
     const char* SingleTextUtf8() const;
     QString Attribute(const QString& AName) const; // empty when absent
+    // By local name without its prefix and without regard to ASCII case (files of other programs); empty
+    // when absent.
+    QString LocalAttribute(const QString& ALocalName) const;
     bool HasAttribute(const QString& AName) const;
     std::vector<TXmlNode> Children() const;        // element children in order
     // The first element child and the next element sibling (null nodes when none), for walks that make
