@@ -643,3 +643,15 @@ TEST_F(TTempDirTest, XmlSchemaReasonsAreInPolish)
         EXPECT_NE(issue.Original, issue.Message) << c.Case;
     }
 }
+
+// Files of other programs: an attribute found by its local name, any prefix and letter case, entities resolved.
+TEST(XmlTest, LocalAttributesIgnorePrefixAndCase)
+{
+    const TXmlDocument doc = TXmlDocument::Parse(
+        "<sheets xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheet r:id=\"rId7\" NumFmtId=\"1&amp;2\"/></sheets>");
+    const TXmlNode sheet = doc.Root().FirstChild("sheet");
+    EXPECT_EQ(sheet.LocalAttribute("id"), "rId7");
+    EXPECT_EQ(sheet.LocalAttribute("numfmtid"), "1&2");
+    EXPECT_EQ(sheet.LocalAttribute("brak"), "");
+    EXPECT_EQ(TXmlNode().LocalAttribute("id"), "");
+}
