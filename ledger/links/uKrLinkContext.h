@@ -36,6 +36,8 @@ class TKrBooksContext;
 class TExchangeRateService;
 class TXmlSchemaRepository;
 class TTransferService;
+class TPayrollRepository;
+class TCivilContractRepository;
 class IKrCitTaxPosting;
 class IKrCitTransferTarget;
 
@@ -56,6 +58,9 @@ struct TKrProgramData {
     TXmlSchemaRepository* Schemas = nullptr;
     // The program's transfer service (not owned); none leaves the CIT advances without their transfer.
     TTransferService* Transfers = nullptr;
+    // The session's payroll and civil-contract stores (not owned); none leaves their sources and schemes out.
+    TPayrollRepository* Payroll = nullptr;
+    TCivilContractRepository* Contracts = nullptr;
 };
 
 // Fills the registry with the document sources and dictionaries of the modules for the company's settings.
