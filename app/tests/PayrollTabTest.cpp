@@ -1,7 +1,8 @@
 // Payroll and HR in the running program: the tab "Pelvan i płace" carries a button for every payroll
 // window built (none yet of the hub's own rows, so it is absent), a module's window gets its button there
 // and follows the user's rights, "Wskaźniki" stays one item, the payroll tables come with the signed-in
-// session, and the payroll's transfers open by key as a tab that passes the window checks.
+// session, the payroll's transfers open by key as a tab that passes the window checks, and a trip module's
+// session follows the main window's session changes and goes before the database is released.
 
 #include "AppTestSupport.h"
 #include "finance/transfers/uTransferService.h"
@@ -9,6 +10,7 @@
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "platform/data/DbQuery.h"
+#include "refdata/windows/uIndicatorsForm.h"
 
 #include <QWidget>
 
@@ -46,6 +48,41 @@ protected:
         TPayrollWindowCatalog::UnregisterModule(QStringLiteral("Próba"));
         PayrollTabTest::TearDown();
     }
+};
+
+// Trip slots of a fake module: the sessions made are counted, and their end.
+class TCountedTrips : public TPayrollTripSession {
+public:
+    TCountedTrips(TDbConnection* AConnection, TPayrollRepository* APayroll, int& AAlive) : FConnection(AConnection), FPayroll(APayroll), FAlive(AAlive)
+    {
+        ++FAlive;
+    }
+    ~TCountedTrips() override { --FAlive; }
+    TDbConnection* Connection() const override { return FConnection; }
+    TPayrollRepository* Payroll() const override { return FPayroll; }
+
+private:
+    TDbConnection* FConnection;
+    TPayrollRepository* FPayroll;
+    int& FAlive;
+};
+
+class PayrollTripsTabTest : public PayrollTabTest {
+protected:
+    void Wire() override
+    {
+        WireVerbilModules();
+        PayrollTripSlots().IsSupported = [](TDbConnection&) { return true; };
+        PayrollTripSlots().Create = [this](const TVerbilSession& ASession) {
+            return std::make_shared<TCountedTrips>(&ASession.Database->UniConnection(), ASession.Payroll.get(), Alive);
+        };
+    }
+    void TearDown() override
+    {
+        PayrollTabTest::TearDown();
+        PayrollTripSlots() = TPayrollTripSlots();
+    }
+    int Alive = 0;
 };
 
 } // namespace
@@ -111,4 +148,37 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
     Session.User = Clerk({{QStringLiteral("EMPLOYMENT_CONTRACTS"), TUserPermissions{upView}}});
     OpenMain();
     EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab)) << "one of the two functions suffices";
+}
+
+TEST_F(PayrollTabTest, TheHubsIndicatorsAreTheTabOfTheReferenceDataItem)
+{
+    OpenMain();
+    ASSERT_TRUE(Hub()->ShowWindow(QStringLiteral("INDICATORS")));
+    QWidget* opened = TAppMdi::FindWindow(QStringLiteral("INDICATORS"));
+    auto* form = qobject_cast<TfrmIndicators*>(opened);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->CanEdit());
+    Click(QStringLiteral("INDICATORS"));
+    EXPECT_EQ(TAppMdi::FindWindow(QStringLiteral("INDICATORS")), opened) << "one tab, whichever opens it";
+    EXPECT_EQ(TAppMdi::WindowCount(), 1);
+}
+
+TEST_F(PayrollTripsTabTest, TheMainWindowKeepsTheTripsInStepAndReleasesThemWithTheDatabase)
+{
+    OpenMain();
+    TVerbilPayroll* hub = Hub();
+    ASSERT_TRUE(hub->Trips()) << "made for the signed-in session";
+    EXPECT_EQ(hub->Trips()->Payroll(), Session.Payroll.get());
+    EXPECT_EQ(Alive, 1);
+    Main->UpdateUserInfo();
+    EXPECT_EQ(Alive, 1) << "kept while it matches the session";
+    Main.reset();
+    EXPECT_EQ(Alive, 0) << "released with the main window";
+
+    OpenMain();
+    hub = Hub();
+    ASSERT_TRUE(hub->Trips());
+    ASSERT_TRUE(Main->ReleaseDatabase());
+    EXPECT_FALSE(hub->Trips());
+    EXPECT_EQ(Alive, 0) << "released before the database is";
 }
