@@ -96,6 +96,10 @@ TEST_F(PayrollTabTest, TheTabShowsTheBuiltWindowsAndTheTransfersOpenByKey)
     ASSERT_TRUE(Session.PayerSends);
     EXPECT_TRUE(TableExists(QStringLiteral("umowa_wykonawca"))) << "the signed-in session with a company prepared the tables";
     EXPECT_TRUE(TableExists(QStringLiteral("lista_plac")));
+    // The books were given the session's payroll stores.
+    ASSERT_TRUE(Session.Books);
+    EXPECT_EQ(Session.Books->Data().Payroll, Session.Payroll.get());
+    EXPECT_EQ(Session.Books->Data().Contracts, &Session.Payroll->Persons());
 
     // A button for each window of the tab's groups that is built; the tab only when there is one.
     bool any = false;

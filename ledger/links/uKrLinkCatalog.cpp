@@ -1,6 +1,7 @@
 #include "ledger/links/uKrLinkCatalog.h"
 
 #include "ledger/links/uKrCashSource.h"
+#include "payroll/storage/uPayrollRepository.h"
 #include "ledger/cit/uKrCitIndicatorRates.h"
 #include "ledger/links/uKrPaymentClaims.h"
 #include "ledger/links/uKrSettlementSource.h"
@@ -579,6 +580,11 @@ void RegisterLedgerLinks()
         data.ExchangeRates = ASession.ExchangeRates.get();
         data.Schemas = ASession.Schemas.get();
         data.Transfers = ASession.Transfers.get();
+        // The payroll is linked before the books; without it their payroll sources stay out.
+        if (ASession.Payroll) {
+            data.Payroll = ASession.Payroll.get();
+            data.Contracts = &ASession.Payroll->Persons();
+        }
         auto books = std::make_shared<TKrBooksContext>(data);
         books->CreateSchema();
         ASession.Books = books;
