@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QToolBar>
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -192,8 +194,13 @@ QAction* TVerbilPayroll::ButtonOf(const QString& AKey) const { return FBuilder->
 
 namespace {
 
+// What of a session the hub follows: the user, the company and the stores it is bound to.
+using TPayrollSessionMark = std::tuple<qint32, qint32, const TdmDatabase*, bool, const TPayrollRepository*>;
+
 struct TPayrollHubWiring {
     QPointer<TVerbilPayroll> Hub;
+    // The main window tells of its session far more often than the session changes (every badge update).
+    std::optional<TPayrollSessionMark> Told;
 };
 
 void BuildPayrollRibbon(TVerbilRibbonContext& AContext, const std::shared_ptr<TPayrollHubWiring>& AWiring)
@@ -201,6 +208,7 @@ void BuildPayrollRibbon(TVerbilRibbonContext& AContext, const std::shared_ptr<TP
     TVerbilSession* session = AContext.Session;
     auto* hub = new TVerbilPayroll(AContext.Permissions, AContext.Layout, [session] { return *session; });
     AWiring->Hub = hub;
+    AWiring->Told.reset();
     TVerbilRibbonContext ribbon = AContext;
     // "Wskaźniki" of the reference data stays the program's item (it opens the same tab INDICATORS): the
     // hub's twin goes.
@@ -227,10 +235,15 @@ void RegisterPayrollHub()
     hooks.PayrollUnlink = TVerbilPayroll::Unlink;
     auto wiring = std::make_shared<TPayrollHubWiring>();
     VerbilRibbonBuilders().push_back([wiring](TVerbilRibbonContext& AContext) { BuildPayrollRibbon(AContext, wiring); });
-    VerbilMainHooks().PayrollSessionChanged = [wiring](const TVerbilSession&) {
-        if (wiring->Hub) wiring->Hub->SessionChanged();
+    VerbilMainHooks().PayrollSessionChanged = [wiring](const TVerbilSession& ASession) {
+        const TPayrollSessionMark mark{ASession.User.Id, ASession.Company.Id, ASession.Database.get(), SessionConnected(ASession),
+                                       ASession.Payroll.get()};
+        if (!wiring->Hub || wiring->Told == mark) return;
+        wiring->Told = mark;
+        wiring->Hub->SessionChanged();
     };
     VerbilMainHooks().PayrollRelease = [wiring] {
+        wiring->Told.reset();
         if (wiring->Hub) wiring->Hub->ReleaseTrips();
     };
 }
