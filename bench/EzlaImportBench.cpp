@@ -13,7 +13,6 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -22,20 +21,6 @@
 #include <vector>
 
 namespace {
-
-template <typename F>
-double TimedMs(F AWork)
-{
-    QElapsedTimer t;
-    t.start();
-    AWork();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void PrintRow(const char* AWhat, double AMs, double AShellMs)
-{
-    std::printf("%-36s %9.2f ms   sqlite3 %8.2f ms   ratio %7.1fx\n", AWhat, AMs, AShellMs, AShellMs > 0 ? AMs / AShellMs : 0.0);
-}
 
 QString Pesel(int AIndex)
 {
@@ -109,7 +94,7 @@ int main(int argc, char** argv)
     std::vector<double> planMs, shellMs;
     TEzlaImportRows rows;
     for (int run = 0; run < runs; ++run) {
-        planMs.push_back(TimedMs([&] { rows = import.Plan(documents); }));
+        planMs.push_back(PayrollBenchMs([&] { rows = import.Plan(documents); }));
         shellMs.push_back(ShellSeconds(file, readScript) * 1000);
     }
     int adds = 0, interrupts = 0, skips = 0;
@@ -129,14 +114,14 @@ int main(int argc, char** argv)
         ticked += row.Selected;
     }
     int saved = 0;
-    const double applyMs = TimedMs([&] { saved = import.Apply(rows, QStringLiteral("bench")); });
+    const double applyMs = PayrollBenchMs([&] { saved = import.Apply(rows, QStringLiteral("bench")); });
     CheckBenchReference(saved == std::min(applied, adds + interrupts), QStringLiteral("Apply saved %1 rows").arg(saved));
 
     std::printf("employees: %d, absences: %d, certificates: %d, runs: %d (medians)\n", int(persons.size()),
                 int(persons.size()) * absencesEach, int(documents.size()), runs);
     const double shell = BenchMedian(shellMs);
-    PrintRow("Plan (2 certificates an employee)", BenchMedian(planMs), shell);
-    PrintRow("Apply (ticked rows)", applyMs, shell);
+    PrintPayrollBenchRow("Plan (2 certificates an employee)", BenchMedian(planMs), shell);
+    PrintPayrollBenchRow("Apply (ticked rows)", applyMs, shell);
     std::printf("rows: %d added, %d interrupting a leave, %d loaded before; saved: %d\n", adds, interrupts, skips, saved);
     return BenchExitCode();
 }

@@ -13,30 +13,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-namespace {
-
-template <typename F>
-double TimedMs(F AWork)
-{
-    QElapsedTimer t;
-    t.start();
-    AWork();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void PrintRow(const char* AWhat, double AMs, double AShellMs)
-{
-    std::printf("%-36s %9.2f ms   sqlite3 %8.2f ms   ratio %7.1fx\n", AWhat, AMs, AShellMs, AShellMs > 0 ? AMs / AShellMs : 0.0);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -116,12 +97,12 @@ int main(int argc, char** argv)
     int dayCount = 0;
     TPayrollBenefitsPayer payer;
     for (int run = 0; run < runs; ++run) {
-        daysMs.push_back(TimedMs([&] { dayCount = int(payroll.AbsenceDays(employee).size()); }));
+        daysMs.push_back(PayrollBenchMs([&] { dayCount = int(payroll.AbsenceDays(employee).size()); }));
         daysShell.push_back(ShellSeconds(file, readScript) * 1000);
         TAbsence a = NewAbsence(company, employee, TAbsenceKind::akSickness, EncodeDate(2025, 3, 10), EncodeDate(2025, 3, 12));
-        saveMs.push_back(TimedMs([&] { payroll.SaveAbsence(a, QStringLiteral("bench")); }));
+        saveMs.push_back(PayrollBenchMs([&] { payroll.SaveAbsence(a, QStringLiteral("bench")); }));
         payroll.DeleteAbsence(a.Id, QStringLiteral("bench"));
-        payerMs.push_back(TimedMs([&] { payer = payroll.BenefitsPayer(company, 2025); }));
+        payerMs.push_back(PayrollBenchMs([&] { payer = payroll.BenefitsPayer(company, 2025); }));
         payerShell.push_back(ShellSeconds(file, payerScript) * 1000);
     }
     CheckBenchReference(dayCount == 750, QStringLiteral("the history gives %1 absence days, not 750").arg(dayCount));
@@ -129,9 +110,9 @@ int main(int argc, char** argv)
 
     std::printf("absences: 500, approved items: 120, contracts: %d, runs: %d (medians)\n", contracts, runs);
     const double shellDays = BenchMedian(daysShell);
-    PrintRow("AbsenceDays (750 days)", BenchMedian(daysMs), shellDays);
-    PrintRow("SaveAbsence on that history", BenchMedian(saveMs), shellDays);
-    PrintRow("BenefitsPayer", BenchMedian(payerMs), BenchMedian(payerShell));
+    PrintPayrollBenchRow("AbsenceDays (750 days)", BenchMedian(daysMs), shellDays);
+    PrintPayrollBenchRow("SaveAbsence on that history", BenchMedian(saveMs), shellDays);
+    PrintPayrollBenchRow("BenefitsPayer", BenchMedian(payerMs), BenchMedian(payerShell));
     std::printf("%s\n", qPrintable(payer.Text()));
     return BenchExitCode();
 }

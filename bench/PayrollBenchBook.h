@@ -13,9 +13,11 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <cstdio>
 #include <functional>
 
 // A new SQLite book with one company (its id), with modules "Umowy" and "Place" (the storage's and the
@@ -79,4 +81,20 @@ inline QList<qint32> AddBenchEmployees(TDbConnection& C, int ACompany, int AEmpl
     }
     C.Commit();
     return persons;
+}
+
+// The wall time of AWork in ms.
+template <typename F>
+double PayrollBenchMs(F AWork)
+{
+    QElapsedTimer t;
+    t.start();
+    AWork();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// One figure beside the sqlite3 shell's and their ratio.
+inline void PrintPayrollBenchRow(const char* AWhat, double AMs, double AShellMs)
+{
+    std::printf("%-36s %9.2f ms   sqlite3 %8.2f ms   ratio %7.1fx\n", AWhat, AMs, AShellMs, AShellMs > 0 ? AMs / AShellMs : 0.0);
 }
