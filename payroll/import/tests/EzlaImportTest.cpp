@@ -130,6 +130,10 @@ TEST_F(EzlaImportTest, CertificatesArePlannedAsAbsencesWithTheirRemarks)
     notice.DateFrom = 0;
     notice.DateTo = March(14);
 
+    TEzlaDocument hospital = coded(AnnaDoc(10, 14), "D");
+    hospital.HospitalFrom = March(11);
+    hospital.HospitalTo = March(12);
+
     const struct {
         const char* Name;
         std::function<void()> Setup;
@@ -201,6 +205,17 @@ TEST_F(EzlaImportTest, CertificatesArePlannedAsAbsencesWithTheirRemarks)
         {"number stored at another employee", [&] { Stored(Jan, akSickness, 10, 14, QStringLiteral("ZA 1000001")); },
          {AnnaDoc(10, 14)}, eaError, akSickness, 10, 14, {}, {},
          QStringLiteral("numer zaświadczenia zapisany przy innym pracowniku (Kowal Jan)"), false},
+        {"ZLA/K alone shortens a loaded sick leave", [&] { Stored(Anna, akSickness, 10, 20, QStringLiteral("ZA 1000001")); },
+         {notice}, eaUpdate, akSickness, 10, 14, {{akSickness, 10, 14}}, {},
+         QStringLiteral("skrócenie zwolnienia (ZLA/K - kontrola lekarza orzecznika ZUS): było do %1").arg(DateToText(March(20))), true},
+        {"ZLA/K already taken into account", [&] { Stored(Anna, akSickness, 10, 12, QStringLiteral("ZA 1000001")); }, {notice},
+         eaSkip, akSickness, 10, 12, {{akSickness, 10, 12}}, {},
+         QStringLiteral("ZLA/K uwzględnione wcześniej (zwolnienie do %1)").arg(DateToText(March(12))), false},
+        {"hospital stay and code D", {}, {hospital}, eaAdd, akSickness, 10, 14, {{akSickness, 10, 14}}, {},
+         QStringLiteral("pobyt w szpitalu %1 - %2 (zasiłek chorobowy 70%); kod D (gruźlica): okres zasiłkowy 270 dni - program "
+                        "przyjmuje 182")
+             .arg(DateToText(March(11)), DateToText(March(12))),
+         true},
         // Last: the list stays.
         {"approved payroll list", [&] { ApproveMarch(); },
          {AnnaDoc(10, 14)}, eaAdd, akSickness, 10, 14, {{akSickness, 10, 14}}, {},
