@@ -347,6 +347,16 @@ TEST_F(EzlaImportTest, EachRowIsSavedWhollyOrNotAtAllAndCanBeSavedAgain)
     EXPECT_EQ(Apply(cancel), 1);
     EXPECT_EQ(cancel[0].Result, QStringLiteral("usunięto"));
     EXPECT_TRUE(Repo.GetAbsences(Company, Jan, 0, 0).isEmpty());
+
+    // A hand entry gets the number: the stored record is updated, not added.
+    const TAbsence hand = Stored(Anna, akSickness, 20, 21);
+    TEzlaImportRows fill = Plan({AnnaDoc(20, 21, QStringLiteral("1000020"))});
+    ASSERT_EQ(fill.size(), 1);
+    EXPECT_EQ(Apply(fill), 1);
+    TAbsence stored;
+    ASSERT_TRUE(Repo.FindAbsence(hand.Id, stored));
+    EXPECT_EQ(stored.Certificate, QStringLiteral("ZA 1000020"));
+    EXPECT_EQ(fill[0].Absences[0].Version, hand.Version + 1);
 }
 
 TEST_F(EzlaImportTest, RightsAreCheckedOnTheSessionUser)
