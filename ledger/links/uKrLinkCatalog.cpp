@@ -1,5 +1,7 @@
 #include "ledger/links/uKrLinkCatalog.h"
 
+#include "ledger/links/uKrHrSchemes.h"
+
 #include "ledger/links/uKrCashSource.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ledger/cit/uKrCitIndicatorRates.h"
@@ -614,6 +616,7 @@ void RegisterLedgerLinks()
     VerbilMainHooks().OfferBooksSetup = OfferBooksSetup;
     VerbilDocumentServices().DraftKinds.push_back(KrDraftKind());
     TKrSourceSchemes::RegisterTemplates();
+    TKrHrSchemes::RegisterTemplates();
     RegisterKrSettlementSource();
     TKrPaymentClaims::Register();
     TKrLinkYearEvents::Register();
@@ -624,5 +627,6 @@ void UnregisterLedgerLinks()
     TKrLinkYearEvents::Unregister();
     TKrPaymentClaims::Unregister();
     UnregisterKrSettlementSource();
+    TKrHrSchemes::UnregisterTemplates();
     TKrSourceSchemes::UnregisterTemplates();
 }

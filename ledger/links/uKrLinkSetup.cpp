@@ -1,5 +1,7 @@
 #include "ledger/links/uKrLinkSetup.h"
 
+#include "ledger/links/uKrHrSchemes.h"
+
 #include "ledger/links/uKrLinkSourceSchemes.h"
 #include "ledger/links/uKrLinkYearEvents.h"
 #include "platform/rtl/Format.h"
@@ -100,11 +102,15 @@ TKrBooksSetupResult TKrBooksSetup::Execute(TKrBooksContext* AContext, const TKrB
         }
 
         if (AOptions.InstallSchemes) {
-            // No payroll, civil-contract or product module is linked to the books yet: no HR schemes.
             const TKrSchemeInstallCounts counts =
                 TKrSourceSchemes::Install(&books, &AContext->Schemes(), AOptions.CompanyId, AUser);
             result.Schemes = counts.StandardSchemes + counts.SourceSchemes;
             result.CategoryAccounts = counts.StandardCategoryAccounts + counts.SourceCategoryAccounts;
+            // The HR, stock and trip schemes come with a linked payroll or civil-contract store.
+            if (AContext->Data().Payroll || AContext->Data().Contracts) {
+                result.Schemes += TKrHrSchemes::InstallSchemes(&AContext->Schemes(), AOptions.CompanyId, AUser);
+                result.CategoryAccounts += TKrHrSchemes::InstallCategoryAccounts(&AContext->Schemes(), AOptions.CompanyId, AUser);
+            }
             result.Messages << Format(QString::fromUtf8("Wzorcowe schematy księgowań: %d, konta kategorii: %d."),
                                       result.Schemes, result.CategoryAccounts);
         }

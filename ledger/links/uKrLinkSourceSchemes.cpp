@@ -1,45 +1,11 @@
 #include "ledger/links/uKrLinkSourceSchemes.h"
 
+#include "ledger/links/uKrTemplateScheme.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 
 const char* const TKrSourceSchemes::ProviderName = "VerbilZrodla";
 
 namespace {
-
-struct TSrcLine {
-    TKrSide Side;
-    const char* Pattern;
-    const char* Amount;
-    const char* Text;
-    TKrSchemeRepeat Repeat = ksrDocument;
-    const char* Condition = "";
-};
-
-TKrScheme SrcScheme(TKrSourceKind AKind, const char* AName, const char* ACondition, const char* AJournal, bool ADefault,
-                    int AOrder, const char* ADescription, std::initializer_list<TSrcLine> ALines)
-{
-    TKrScheme s;
-    InitKrScheme(s, 0, AKind);
-    s.Name = QString::fromUtf8(AName);
-    s.Condition = QString::fromUtf8(ACondition);
-    s.JournalCode = QString::fromLatin1(AJournal);
-    s.IsDefault = ADefault;
-    s.Order = AOrder;
-    s.Description = QString::fromUtf8(ADescription);
-    int order = 0;
-    for (const TSrcLine& l : ALines) {
-        TKrSchemeLine line;
-        InitKrSchemeLine(line, l.Side);
-        line.Order = ++order;
-        line.AccountPattern = QString::fromUtf8(l.Pattern);
-        line.AmountExpression = QString::fromUtf8(l.Amount);
-        line.Description = QString::fromUtf8(l.Text);
-        line.RepeatMode = l.Repeat;
-        line.Condition = QString::fromUtf8(l.Condition);
-        s.Lines.append(line);
-    }
-    return s;
-}
 
 bool SrcWith224(TKrUnitType AUnitType) { return AUnitType == kutSmall || AUnitType == kutOther; }
 
@@ -68,7 +34,7 @@ bool SrcHasNamed(const TKrSchemes& ASchemes, TKrSourceKind AKind, const QString&
 TKrScheme TKrSourceSchemes::VatSettlementTemplate(bool AWith224)
 {
     if (AWith224)
-        return SrcScheme(kskVat, "Rozliczenie VAT", "", "PK", true, 10,
+        return KrTemplateScheme(kskVat, "Rozliczenie VAT", "", "PK", true, 10,
                          "Przeniesienie VAT należnego i naliczonego okresu deklaracji na rozrachunek z urzędem skarbowym "
                          "(224), różnice zaokrągleń deklaracji do pełnych złotych - 760 / 761.",
                          {{ksDebit, "222", "VAT_NALEZNY", "VAT należny {NUMER}"},
@@ -77,7 +43,7 @@ TKrScheme TKrSourceSchemes::VatSettlementTemplate(bool AWith224)
                           {ksDebit, "224", "VAT_NADWYZKA", "Nadwyżka VAT naliczonego {NUMER}"},
                           {ksCredit, "760", "ZAOKRAGLENIE_PRZYCHOD", "Zaokrąglenie VAT {NUMER}"},
                           {ksDebit, "761", "ZAOKRAGLENIE_KOSZT", "Zaokrąglenie VAT {NUMER}"}});
-    return SrcScheme(kskVat, "Rozliczenie VAT", "", "PK", true, 10,
+    return KrTemplateScheme(kskVat, "Rozliczenie VAT", "", "PK", true, 10,
                      "Plan bez konta 224: VAT naliczony okresu deklaracji przeniesiony na VAT należny (222 - saldo do "
                      "zapłaty albo nadwyżka), różnice zaokrągleń deklaracji do pełnych złotych - 760 / 761.",
                      {{ksDebit, "222", "VAT_NALICZONY", "VAT naliczony {NUMER}"},
@@ -90,7 +56,7 @@ TKrScheme TKrSourceSchemes::VatSettlementTemplate(bool AWith224)
 
 TKrScheme TKrSourceSchemes::SelfChargedPurchaseTemplate()
 {
-    return SrcScheme(kskPurchaseInvoice, "Faktura zakupu - samonaliczenie VAT", "SAMONALICZENIE=TAK", "ZAK", false, 4,
+    return KrTemplateScheme(kskPurchaseInvoice, "Faktura zakupu - samonaliczenie VAT", "SAMONALICZENIE=TAK", "ZAK", false, 4,
                      "WNT, import usług, dostawa z art. 17 ust. 1 pkt 5, import towarów art. 33a: koszt według kategorii, "
                      "VAT naliczony (221) i należny (222) nabywcy, zobowiązanie wobec dostawcy - netto.",
                      {{ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO + VAT_NIEODLICZONY", "Koszt {KATEGORIA}", ksrCategory},
@@ -103,7 +69,7 @@ TKrScheme TKrSourceSchemes::CashTemplate()
 {
     const char* line = "{POZYCJA}";
     const char* other = "KATEGORIA<>NALEZNOSC,ZOBOWIAZANIE";
-    return SrcScheme(kskCash, "Kasa", "", "KASA", true, 10,
+    return KrTemplateScheme(kskCash, "Kasa", "", "KASA", true, 10,
                      "Dowody KP / KW: kasa (100 z analityką kasy) wobec rozrachunków z kontrahentem (201, 202) i kont kategorii "
                      "operacji bankowych i kasowych (środki w drodze 141, pracownicy 234, wspólnicy, wynagrodzenia 230, umowy 231, "
                      "rozrachunki publicznoprawne 229, pozostałe koszty 409 i przychody operacyjne 760).",
@@ -119,7 +85,7 @@ TKrScheme TKrSourceSchemes::CashTemplate()
 
 TKrScheme TKrSourceSchemes::AccrualTemplate()
 {
-    return SrcScheme(kskAccrual, "Rozliczenia międzyokresowe", "", "PK", true, 10,
+    return KrTemplateScheme(kskAccrual, "Rozliczenia międzyokresowe", "", "PK", true, 10,
                      "Miesiąc rozliczeń międzyokresowych według harmonogramów: każda pozycja między kontem kosztów albo "
                      "przychodów a kontem rozliczenia, jednym dokumentem PK na miesiąc, jak „Zaksięguj miesiąc”.",
                      {{ksDebit, "{KONTO_POZYCJI}", "WN", "{POZYCJA}", ksrLine}, {ksCredit, "{KONTO_POZYCJI}", "MA", "{POZYCJA}", ksrLine}});
@@ -128,7 +94,7 @@ TKrScheme TKrSourceSchemes::AccrualTemplate()
 TKrScheme TKrSourceSchemes::DepreciationTemplate(const QString& ANonDeductible)
 {
     const QByteArray n = ANonDeductible.toUtf8();
-    TKrScheme s = SrcScheme(
+    TKrScheme s = KrTemplateScheme(
         kskDepreciation, "Amortyzacja i środki trwałe", "", "ST", true, 10,
         "Odpisy amortyzacyjne (część niebędąca kosztem podatkowym na koncie NKUP), odpisy aktualizujące i ich rozwiązanie, zbycie "
         "i likwidacja, przyjęcie środka trwałego w budowie (OT) i rozchód nakładów.",
@@ -148,7 +114,7 @@ TKrScheme TKrSourceSchemes::DepreciationTemplate(const QString& ANonDeductible)
          {ksCredit, "010", "LIKWIDACJA_WARTOSC_ST", "Zbycie, likwidacja środka trwałego {NUMER}"},
          {ksCredit, "020", "LIKWIDACJA_WARTOSC_WNIP", "Zbycie, likwidacja WNiP {NUMER}"}});
     s.Lines += DisposalVatLines();
-    const TKrScheme rest = SrcScheme(kskDepreciation, "", "", "ST", true, 10, "",
+    const TKrScheme rest = KrTemplateScheme(kskDepreciation, "", "", "ST", true, 10, "",
                                      {{ksDebit, "010", "PRZYJECIE_ST", "Przyjęcie środka trwałego z budowy (OT) {NUMER}"},
                                       {ksCredit, "080", "PRZYJECIE_ST", "Przyjęcie środka trwałego z budowy (OT) {NUMER}"},
                                       {ksDebit, "761", "ROZCHOD_BUDOWY", "Rozchód nakładów na środek trwały w budowie {NUMER}"},
@@ -161,7 +127,7 @@ TKrScheme TKrSourceSchemes::DepreciationTemplate(const QString& ANonDeductible)
 
 TKrSchemeLines TKrSourceSchemes::DisposalVatLines()
 {
-    return SrcScheme(kskDepreciation, "", "", "ST", true, 10, "",
+    return KrTemplateScheme(kskDepreciation, "", "", "ST", true, 10, "",
                      {{ksDebit, "761", "ZBYCIE_VAT", "VAT należny od wycofania, darowizny środka trwałego {NUMER}"},
                       {ksCredit, "222", "ZBYCIE_VAT", "VAT należny od wycofania, darowizny środka trwałego {NUMER}"}})
         .Lines;

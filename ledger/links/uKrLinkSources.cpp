@@ -11,7 +11,7 @@ std::unique_ptr<TKrSourceRegistry> TKrLinkSources::BuildRegistry(const TKrProgra
     TKrSourceSettings settings = ASettings.Sources;
     if (!settings.Rates)
         settings.Rates = AData.Rates;
-    return KrSourceRegistryStandard(AData.Connection, settings);
+    return KrSourceRegistryStandard(AData.Connection, settings, AData.Payroll, ASettings.PayrollPostingDate);
 }
 
 TKrContractorJpkParties::TKrContractorJpkParties(TDbConnection* AConnection) : FConnection(AConnection)

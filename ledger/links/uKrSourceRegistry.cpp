@@ -1,5 +1,7 @@
 #include "ledger/links/uKrSourceRegistry.h"
 
+#include "ledger/links/uKrPayrollSource.h"
+
 #include "ledger/links/uKrAccrualSource.h"
 #include "ledger/links/uKrBankSource.h"
 #include "ledger/links/uKrCashSource.h"
@@ -10,7 +12,8 @@
 #include "ledger/links/uKrSalesSource.h"
 #include "ledger/links/uKrVatSource.h"
 
-std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings)
+std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings,
+                                                            TPayrollRepository* APayroll, TKrPayrollPostingDate APayrollDate)
 {
     if (!AConnection)
         throw EArgumentNilException(QString::fromUtf8("Rejestr źródeł ksiąg wymaga połączenia z bazą danych."));
@@ -24,6 +27,8 @@ std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConn
     registry->AddSource(std::make_shared<TKrInterestNoteSource>(AConnection, rates));
     registry->AddSource(std::make_shared<TKrDepreciationSource>(AConnection, ASettings.DepreciationPlan));
     registry->AddSource(std::make_shared<TKrCashSource>(AConnection));
+    if (APayroll)
+        registry->AddSource(std::make_shared<TKrPayrollSource>(APayroll, APayrollDate));
     registry->AddSource(std::make_shared<TKrAccrualSource>(AConnection));
     registry->AddDictionary(std::make_shared<TKrContractorDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrBankAccountDictionary>(AConnection));

@@ -8,7 +8,12 @@
 #include <memory>
 
 class TDbConnection;
+class TPayrollRepository;
 
-// The sales, purchase, VAT settlement, bank-statement, interest-note and cash sources in this order, then the
-// contractor, bank-account and cash-desk dictionaries; the settings' rate look-up, else the stored NBP rates. EArgumentNilException without a connection (not owned).
-std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings);
+// The sales, purchase, VAT settlement, bank-statement, interest-note and cash sources in this order (with a
+// payroll store, its payroll-list source right after the cash one, posted by APayrollDate), then the
+// contractor, bank-account and cash-desk dictionaries; the settings' rate look-up, else the stored NBP rates.
+// EArgumentNilException without a connection (neither is owned).
+std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings,
+                                                            TPayrollRepository* APayroll = nullptr,
+                                                            TKrPayrollPostingDate APayrollDate = kpdMonthEnd);
