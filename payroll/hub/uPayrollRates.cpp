@@ -15,7 +15,8 @@ QStringList PayrollCostCodes()
 QStringList PayrollOptionalValueCodes()
 {
     return {QStringLiteral("ZASILEK_KWOTA_WOLNA_ALIMENTY"), QStringLiteral("ZASILEK_KWOTA_WOLNA_EGZEKUCJA"), QStringLiteral("ZUS_FEP"),
-            QStringLiteral("KUP_PRACA_ROCZNY_MAKS"), QStringLiteral("KUP_PRACA_PODWYZSZONE_ROCZNY_MAKS")};
+            QStringLiteral("KUP_PRACA_ROCZNY_MAKS"), QStringLiteral("KUP_PRACA_PODWYZSZONE_ROCZNY_MAKS"),
+            QStringLiteral("ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY")};
 }
 
 const QString SocialFundBaseCode = QStringLiteral("ZFSS_PODSTAWA");

@@ -816,3 +816,28 @@ int FullMonthsBetween(TDateTime A, TDateTime B)
     }
     return months;
 }
+
+TAbsenceDays MaternityBenefitDays(const TAbsenceDays& ADays, qint32 AAbsenceId, const std::function<bool(int AYear)>& APayerPays)
+{
+    TDateTime chainStart = 0;
+    for (const TAbsenceDay& d : ADays)
+        if (d.AbsenceId == AAbsenceId && d.Kind == AK::akMaternity) {
+            chainStart = d.ChainStart;
+            break;
+        }
+    if (chainStart == 0)
+        return {};
+    const TDateTime yearLater = DateTimeFromQDate(ToQDate(chainStart).addMonths(12));
+    TAbsenceDays r;
+    for (const TAbsenceDay& d : ADays) {
+        if (d.ChainStart != chainStart || d.Kind != AK::akMaternity)
+            continue;
+        if (MaternityLeaveIsParental(d.MaternityLeave) && d.Date < yearLater)
+            return {};
+        int y = 0, m = 0, day = 0;
+        DecodeDate(d.Date, y, m, day);
+        if (d.MaternityLeave == TMaternityLeave::mlMaternityAll && d.Pay == TAbsencePay::apZus && APayerPays && APayerPays(y))
+            r.append(d);
+    }
+    return r;
+}

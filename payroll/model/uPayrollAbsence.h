@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // Stored as the ordinal + 1.
 enum class TAbsenceKind {
@@ -143,6 +144,10 @@ struct TAbsenceDayArrayHelper {
     static Currency EmployerPayTotal(const TAbsenceDays& A);
     static bool TryFind(const TAbsenceDays& A, TDateTime ADate, TAbsenceDay& ADay);
 };
+
+// The ZUS-paid maternity days of the whole-leave variant in the chain of the absence's maternity day, in years
+// the payer pays benefits; none when a parental-leave day of the chain falls within 12 months of its start.
+TAbsenceDays MaternityBenefitDays(const TAbsenceDays& ADays, qint32 AAbsenceId, const std::function<bool(int AYear)>& APayerPays);
 
 struct TInsurancePeriod {
     TDateTime DateFrom = 0;

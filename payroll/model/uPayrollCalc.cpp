@@ -125,6 +125,7 @@ QList<TPayrollRateIndicator> PayrollRateIndicators()
         {"ZUS_FEP", &R::Fep},
         {"KUP_PRACA_ROCZNY_MAKS", &R::AnnualCostsLimit},
         {"KUP_PRACA_PODWYZSZONE_ROCZNY_MAKS", &R::AnnualIncreasedCostsLimit},
+        {"ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY", &R::ParentalLeaveHealthBase},
     };
 }
 

@@ -32,6 +32,7 @@ struct TPayrollRates : TPayoutRates {
     Currency Fep;
     Currency AnnualCostsLimit;
     Currency AnnualIncreasedCostsLimit;
+    Currency ParentalLeaveHealthBase; // the fixed health base during parental leave
 
     Currency CostsFor(TEmploymentCostsKind AKind) const;
     // The scale given, else one built of the two rates and the threshold (one open bracket without it).

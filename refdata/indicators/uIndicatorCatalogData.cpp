@@ -41,6 +41,7 @@ const TIndicatorDefinitionRow IndicatorDefinitionRows[] = {
     {u"ZUS_PODSTAWA_PREFERENCYJNA", G::igZusBases, u"Preferencyjna podstawa składek (30% minimalnego wynagrodzenia)", U::iuAmount, u"Art. 18a ustawy o sus", false},
     {u"ZUS_LIMIT_ROCZNY", G::igZusBases, u"Roczny limit podstawy składek emerytalnej i rentowych (30-krotność)", U::iuAmount, u"Art. 19 ust. 1 ustawy o sus", false},
     {u"ZUS_MALY_ZUS_LIMIT_PRZYCHODU", G::igZusBases, u"Mały ZUS plus - limit przychodu poprzedniego roku", U::iuAmount, u"Art. 18c ust. 1 ustawy o sus", false},
+    {u"ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY", G::igZusBases, u"Podstawa składki zdrowotnej - urlop wychowawczy", U::iuAmount, u"Art. 81 ustawy o świadczeniach", false},
     {u"ZUS_ZDROWOTNA_PODSTAWA_MIN", G::igZusBases, u"Najniższa podstawa składki zdrowotnej (skala, podatek liniowy)", U::iuAmount, u"Art. 81 ust. 2 ustawy o świadczeniach", false},
     {u"ZUS_ZDROWOTNA_RYCZALT_PODSTAWA_1", G::igZusBases, u"Składka zdrowotna, ryczałt - podstawa przy przychodzie do 60 000 zł (60%)", U::iuAmount, u"Art. 81 ust. 2b pkt 1 ustawy o świadczeniach", false},
     {u"ZUS_ZDROWOTNA_RYCZALT_PODSTAWA_2", G::igZusBases, u"Składka zdrowotna, ryczałt - podstawa przy przychodzie do 300 000 zł (100%)", U::iuAmount, u"Art. 81 ust. 2b pkt 2 ustawy o świadczeniach", false},

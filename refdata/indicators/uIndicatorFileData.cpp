@@ -40,6 +40,7 @@ const TBuiltInIndicatorRow BuiltInIndicatorRows[] = {
     {u"ZUS_FGSP", 2025, 1, 1, "0.10", u"Ustawa o systemie ubezpieczeń społecznych"},
     {u"ZUS_FEP", 2025, 1, 1, "1.50", u"Ustawa o systemie ubezpieczeń społecznych"},
     {u"ZUS_ZDROWOTNA", 2025, 1, 1, "9", u"Ustawa o systemie ubezpieczeń społecznych"},
+    {u"ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY", 2025, 1, 1, "620.00", u"Ustawa o świadczeniach opieki zdrowotnej finansowanych ze środków publicznych"},
     {u"ZUS_ZDROWOTNA_LINIOWY", 2025, 1, 1, "4.90", u"Ustawa o systemie ubezpieczeń społecznych"},
     {u"ZUS_MALY_ZUS_LIMIT_PRZYCHODU", 2025, 1, 1, "120000", u"Ustawa o systemie ubezpieczeń społecznych"},
     {u"ZUS_ZDROWOTNA_RYCZALT_PROG_1", 2025, 1, 1, "60000", u"Ustawa o systemie ubezpieczeń społecznych"},

@@ -120,7 +120,7 @@ TEST_F(PayrollRatesTest, TheCodesInTheirOrder)
     EXPECT_EQ(TIndicatorPayrollRates::OptionalCodes(),
               (QStringList{"PIT_SKALA_PROG_2", "PIT_SKALA_STAWKA_3", "PIT_SKALA_PROG_3", "PIT_SKALA_STAWKA_4", "ZASILEK_KWOTA_WOLNA_ALIMENTY",
                            "ZASILEK_KWOTA_WOLNA_EGZEKUCJA", "ZUS_FEP", "KUP_PRACA_ROCZNY_MAKS", "KUP_PRACA_PODWYZSZONE_ROCZNY_MAKS",
-                           "ZFSS_PODSTAWA"}));
+                           "ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY", "ZFSS_PODSTAWA"}));
     const QStringList contract = TIndicatorContractRates::Codes();
     ASSERT_EQ(contract.size(), 20);
     EXPECT_EQ(contract.mid(12), (QStringList{"PIT_SKALA_STAWKA_1", "PIT_KWOTA_ZMNIEJSZAJACA", "KUP_ZLECENIE_DZIELO", "KUP_PRAWA_AUTORSKIE",

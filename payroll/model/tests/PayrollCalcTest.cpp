@@ -461,7 +461,7 @@ TEST(PayrollCalcTest, RatesHelpersReliefAndThe2021Cap)
     EXPECT_EQ(r.EffectiveTaxScale().Count(), 3);
 
     const QList<TPayrollRateIndicator> codes = PayrollRateIndicators();
-    EXPECT_EQ(codes.size(), 26);
+    EXPECT_EQ(codes.size(), 27);
     TPayrollRates filled;
     for (const TPayrollRateIndicator& c : codes)
         if (QLatin1String(c.Code) == QLatin1String("ZUS_FEP"))

@@ -29,7 +29,7 @@ TFixedPayrollRates::TFixedPayrollRates()
         {"PIT_KWOTA_ZMNIEJSZAJACA", "3600"}, {"KUP_PRACA", "250"}, {"KUP_PRACA_PODWYZSZONE", "300"}, {"KUP_PRAWA_AUTORSKIE", "50"},
         {"KUP_PRAWA_AUTORSKIE_LIMIT", "120000"}, {"PIT_ULGI_LIMIT", "85528"}, {"ZASILEK_KWOTA_WOLNA_ALIMENTY", "500"},
         {"ZASILEK_KWOTA_WOLNA_EGZEKUCJA", "1000"}, {"ZUS_FEP", "1.5"}, {"KUP_PRACA_ROCZNY_MAKS", "4500"},
-        {"KUP_PRACA_PODWYZSZONE_ROCZNY_MAKS", "5400"},
+        {"KUP_PRACA_PODWYZSZONE_ROCZNY_MAKS", "5400"}, {"ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY", "620"},
     };
     for (const auto& v : values2025)
         Values.insert(QString::fromLatin1(v.Code), Currency::FromString(QString::fromLatin1(v.Value)));

@@ -1,0 +1,640 @@
+#include "payroll/declarations/uPayerDeclarations.h"
+
+#include "db/uDatabase.h"
+#include "payroll/model/uPayrollMonth.h"
+#include "payroll/storage/uPayrollAdditionsLink.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "platform/rtl/ZlotyRounding.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+TDateTime MonthEndOf(int AYear, int AMonth) { return EncodeDate(AYear, AMonth, QDate(AYear, AMonth, 1).daysInMonth()); }
+
+int ComparePersons(const TContractPerson& A, const TContractPerson& B)
+{
+    return TdmDatabase::ComparePolish(A.LastFirstName(), B.LastFirstName(), true, false);
+}
+
+// The 5th and 6th characters of a title, which the budget-financed titles keep of the employee's.
+QString TitleTail(const QString& ACode) { return ACode.mid(4, 2); }
+
+// What one ZusMonth call reads of the company once and looks up in memory.
+struct TZusMonthData {
+    TZusMonthData(TPayrollRepository& ARepo, qint32 ACompanyId, int AYear, int AMonth)
+        : Repo(ARepo), CompanyId(ACompanyId), Year(AYear), Month(AMonth), MonthStart(EncodeDate(AYear, AMonth, 1)),
+          MonthEnd(MonthEndOf(AYear, AMonth))
+    {
+    }
+    TPayrollRepository& Repo;
+    qint32 CompanyId = 0;
+    int Year = 0;
+    int Month = 0;
+    TDateTime MonthStart = 0;
+    TDateTime MonthEnd = 0;
+    TContractPersons Persons;
+    QHash<qint32, int> PersonIndex;
+    TContractBills Bills;
+    TPayrollItems Items;
+    QHash<qint32, TAbsenceDays> Days;
+    QHash<qint32, TPersonStatements> Statements;
+    QHash<int, bool> PayerPays;
+
+    bool Known(qint32 APersonId) const { return PersonIndex.contains(APersonId); }
+    const TContractPerson& Person(qint32 APersonId) const { return Persons[PersonIndex.value(APersonId)]; }
+    const TAbsenceDays& DaysOf(qint32 APersonId)
+    {
+        auto it = Days.find(APersonId);
+        if (it == Days.end())
+            it = Days.insert(APersonId, Repo.AbsenceDays(APersonId));
+        return *it;
+    }
+    QString EmployeeCodeOn(qint32 APersonId, TDateTime ADay)
+    {
+        auto it = Statements.find(APersonId);
+        if (it == Statements.end())
+            it = Statements.insert(APersonId, Repo.Persons().GetStatements(APersonId));
+        return EmployeeInsuranceCode(TPersonStatementArrayHelper::StatementOn(*it, ADay));
+    }
+    bool PayerPaidDay(const TAbsenceDay& ADay) const
+    {
+        return ADay.Pay == TAbsencePay::apEmployer || (ADay.Pay == TAbsencePay::apZus && PayerPays.value(ToQDate(ADay.Date).year(), false));
+    }
+};
+
+int IndexOfPersonReport(const TPayerZusReports& AReports, qint32 APersonId, const std::function<bool(const TPayerZusReport&)>& AWhich,
+                        int AFrom = 0)
+{
+    for (int i = AFrom; i < AReports.size(); ++i)
+        if (AReports[i].Report.Person.Id == APersonId && AWhich(AReports[i]))
+            return i;
+    return -1;
+}
+
+TPayerZusReport NewReport(const TContractPerson& APerson, const QString& ATitle, TPayerZusSource ASource)
+{
+    TPayerZusReport r;
+    r.Report.Person = APerson;
+    r.Report.InsuranceCode = ATitle;
+    r.Sources = TPayerZusSources::Of(ASource);
+    return r;
+}
+
+// Steps 5 and 6: the budget-financed maternity titles.
+void AddMaternity(TZusMonthData& AData, TPayerZusMonth& AMonth)
+{
+    for (const TPayrollItem& item : AData.Items) {
+        if (item.PayrollStatus != TPayrollStatus::prsApproved || !DateInMonth(item.PaymentDate, AData.Year, AData.Month) ||
+            item.Maternity + item.ParentalTopUp <= Currency() || !AData.Known(item.PersonId))
+            continue;
+        const QString title = QStringLiteral("1240") + TitleTail(AData.EmployeeCodeOn(item.PersonId, item.PaymentDate));
+        int i = TPayerZusReportArrayHelper::IndexOf(AMonth.Reports, item.PersonId, title);
+        if (i < 0)
+            i = TPayerZusReportArrayHelper::Add(AMonth.Reports, NewReport(AData.Person(item.PersonId), title, pzsPayroll));
+        AMonth.Reports[i].Report.PensionBase += item.MaternityPensionBase;
+        AMonth.Reports[i].PensionBudget += item.MaternityPension;
+        AMonth.Reports[i].DisabilityBudget += item.MaternityDisability;
+        AMonth.ParentalTopUps += item.ParentalTopUp;
+    }
+    if (!AData.Repo.BenefitsPayer(AData.CompanyId, AData.Year).PayerPays)
+        return;
+    QSet<qint32> seen;
+    for (const TAbsence& a : AData.Repo.GetAbsences(AData.CompanyId, 0, AData.MonthStart, AData.MonthEnd)) {
+        if (a.Kind != TAbsenceKind::akMaternity || !AData.Known(a.PersonId) || seen.contains(a.PersonId))
+            continue;
+        seen.insert(a.PersonId);
+        const TAbsenceDays days = TAbsenceDayArrayHelper::Between(AData.DaysOf(a.PersonId), AData.MonthStart, AData.MonthEnd);
+        TDateTime last = 0;
+        for (const TAbsenceDay& d : days)
+            if (d.Kind == TAbsenceKind::akMaternity && d.Pay == TAbsencePay::apZus)
+                last = d.Date;
+        if (last == 0)
+            continue;
+        if (IndexOfPersonReport(AMonth.Reports, a.PersonId, [](const TPayerZusReport& r) { return r.IsMaternity(); }) >= 0)
+            continue;
+        const bool draftPaid = std::any_of(AData.Items.cbegin(), AData.Items.cend(), [&](const TPayrollItem& item) {
+            return item.PersonId == a.PersonId && item.PayrollStatus != TPayrollStatus::prsApproved && item.Maternity > Currency() &&
+                   DateInMonth(item.PaymentDate, AData.Year, AData.Month);
+        });
+        if (draftPaid)
+            continue;
+        TPayerZusReport r =
+            NewReport(AData.Person(a.PersonId), QStringLiteral("1240") + TitleTail(AData.EmployeeCodeOn(a.PersonId, last)), pzsPayroll);
+        r.MaternityNoPayment = true;
+        AMonth.Reports.append(r);
+    }
+}
+
+// Step 7: parental leave, financed by the budget on a base of its own.
+void AddParentalLeave(TZusMonthData& AData, TPayerZusMonth& AMonth)
+{
+    if (!AData.Repo.Rates())
+        return;
+    const int daysInMonth = int(AData.MonthEnd - AData.MonthStart) + 1;
+    QSet<qint32> seen;
+    for (const TAbsence& a : AData.Repo.GetAbsences(AData.CompanyId, 0, AData.MonthStart, AData.MonthEnd)) {
+        if (a.Kind != TAbsenceKind::akParentalLeave || !AData.Known(a.PersonId) || seen.contains(a.PersonId))
+            continue;
+        seen.insert(a.PersonId);
+        TAbsences leaves;
+        for (const TAbsence& l : AData.Repo.GetAbsences(AData.CompanyId, a.PersonId, 0, 0))
+            if (l.Kind == TAbsenceKind::akParentalLeave)
+                leaves.append(l);
+        int leaveDays = 0;
+        TDateTime chainStart = 0;
+        for (const TAbsence& l : leaves) {
+            if (!l.Overlaps(AData.MonthStart, AData.MonthEnd))
+                continue;
+            leaveDays += int(std::min(l.DateTo, AData.MonthEnd) - std::max(l.DateFrom, AData.MonthStart)) + 1;
+            if (chainStart == 0 || l.DateFrom < chainStart)
+                chainStart = l.DateFrom;
+        }
+        if (leaveDays <= 0)
+            continue;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const TAbsence& l : leaves)
+                if (l.DateTo == chainStart - 1) {
+                    chainStart = l.DateFrom;
+                    moved = true;
+                }
+        }
+        QString rule;
+        Currency base = AData.Repo.ParentalLeaveBase(a.PersonId, chainStart, AData.MonthStart, rule);
+        if (leaveDays < daysInMonth)
+            base = RoundMoney(Currency::MulDiv(base, leaveDays, daysInMonth, TRoundingMode::HalfEven));
+        const TPayrollRates rates = AData.Repo.Rates()->RatesOn(AData.MonthStart);
+        TPayerZusReport r = NewReport(AData.Person(a.PersonId),
+                                      QStringLiteral("1211") + TitleTail(AData.EmployeeCodeOn(a.PersonId, AData.MonthEnd)), pzsPayroll);
+        r.Report.PensionBase = base;
+        r.Report.HealthBase = rates.ParentalLeaveHealthBase;
+        r.PensionBudget = PercentOf(base, rates.PensionPayer + rates.PensionInsured);
+        r.DisabilityBudget = PercentOf(base, rates.DisabilityPayer + rates.DisabilityInsured);
+        r.HealthBudget = PercentOf(rates.ParentalLeaveHealthBase, rates.Health);
+        AMonth.Reports.append(r);
+    }
+}
+
+bool RunsIn(TDateTime AStart, TDateTime AEnd, const TZusMonthData& AData)
+{
+    return AStart <= AData.MonthEnd && (AEnd == 0 || AEnd >= AData.MonthStart);
+}
+
+// Step 8: the employer's PPK contributions transferred in the month.
+void AddPpk(TZusMonthData& AData, TPayerZusMonth& AMonth, const TEmploymentContracts& AContracts, const TCivilContracts& ACivil)
+{
+    TPayrollItems items = AData.Items;
+    TContractBills bills = AData.Bills;
+    if (AData.Month == 1) {
+        for (const TPayrollItem& item : AData.Repo.GetCompanyItems(AData.CompanyId, AData.Year - 1))
+            if (item.PaymentDate != 0 && ToQDate(item.PaymentDate).year() == AData.Year - 1 && item.Year != AData.Year)
+                items.append(item);
+        bills += AData.Repo.Persons().GetBills(AData.CompanyId, TContractBillFilter::ForMonth(AData.Year - 1, 12));
+    }
+    const TPpkExclusions refunds =
+        PpkRefundsOf(TPayrollAdditionsLink::Global().CompanyRefundExclusions, AData.Repo.Connection(), AData.CompanyId);
+    const TPpkEmployerTransfers transfers =
+        PpkEmployerTransfers(items, bills, AData.Repo.GetPpkSettings(AData.CompanyId), AData.Year, AData.Month, refunds);
+    for (const TPpkEmployerTransfer& t : transfers) {
+        const TPayerZusSource source = t.FromBill ? pzsBills : pzsPayroll;
+        int target = TPayerZusReportArrayHelper::IndexOf(AMonth.Reports, t.PersonId, t.InsuranceCode);
+        if (target >= 0 && AMonth.Reports[target].IsBudgetFinanced())
+            target = -1;
+        if (target < 0) {
+            const auto notBudget = [](const TPayerZusReport& r) { return !r.IsBudgetFinanced(); };
+            target = IndexOfPersonReport(AMonth.Reports, t.PersonId, notBudget);
+            if (target >= 0 && !AMonth.Reports[target].Sources.Has(source)) {
+                const int better = IndexOfPersonReport(
+                    AMonth.Reports, t.PersonId, [&](const TPayerZusReport& r) { return notBudget(r) && r.Sources.Has(source); }, target + 1);
+                if (better >= 0)
+                    target = better;
+            }
+        }
+        if (target < 0) {
+            if (!AData.Known(t.PersonId))
+                continue; // outside the register: nobody to report it under
+            bool running = false;
+            if (t.FromBill) {
+                for (const TCivilContract& c : ACivil)
+                    running = running || (c.PersonId == t.PersonId && c.Kind == ckMandate && c.Status != TContractStatus::cstCancelled &&
+                                          RunsIn(c.StartDate, c.EndDate, AData));
+            } else {
+                for (const TEmploymentContract& c : AContracts)
+                    running = running || (c.PersonId == t.PersonId && RunsIn(c.StartDate, c.EndDate, AData));
+            }
+            TPayerZusReport r = NewReport(AData.Person(t.PersonId),
+                                          running ? t.InsuranceCode : QStringLiteral("3000") + TitleTail(t.InsuranceCode), source);
+            r.PpkOnly = true;
+            if (running) {
+                r.WorkTimeNumerator = t.WorkTimeNumerator;
+                r.WorkTimeDenominator = t.WorkTimeDenominator;
+            }
+            target = TPayerZusReportArrayHelper::Add(AMonth.Reports, r);
+        }
+        AMonth.Reports[target].PpkEmployer += t.Amount;
+    }
+}
+
+// Step 9: the bridging-pension fund.
+void AddFep(TZusMonthData& AData, TPayerZusMonth& AMonth, const TEmploymentContracts& AContracts)
+{
+    QSet<qint32> persons;
+    QSet<QString> positions;
+    for (const TPayrollItem& item : AData.Items) {
+        if (item.PayrollStatus != TPayrollStatus::prsApproved || item.Year != AData.Year || item.Month != AData.Month ||
+            item.Fep <= Currency())
+            continue;
+        AMonth.Fep += item.Fep;
+        persons.insert(item.PersonId);
+        const int c = TEmploymentContractArrayHelper::IndexOf(AContracts, item.ContractId);
+        if (c < 0)
+            continue;
+        const QString position =
+            EmploymentTermsOn(AData.Repo.GetChanges(AContracts[c].Id), AContracts[c], AData.MonthEnd).Position.trimmed().toLower();
+        if (!position.isEmpty())
+            positions.insert(position);
+    }
+    AMonth.FepCount = int(persons.size());
+    AMonth.FepPositions = positions.isEmpty() ? AMonth.FepCount : int(positions.size());
+}
+
+// Steps 12 to 14: the RSA lines.
+void AddRsa(TZusMonthData& AData, TPayerZusMonth& AMonth)
+{
+    const auto inMonth = [&](const TPayrollItem& item) {
+        return item.PayrollStatus == TPayrollStatus::prsApproved && DateInMonth(item.PaymentDate, AData.Year, AData.Month) &&
+               AData.Known(item.PersonId);
+    };
+    QSet<qint64> seen;
+    for (const TPayrollItem& item : AData.Items) {
+        if (!inMonth(item))
+            continue;
+        const qint64 key = qint64(item.PersonId) * 1000000 + item.Year * 100 + item.Month;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const TContractPerson& person = AData.Person(item.PersonId);
+        const TDateTime itemStart = EncodeDate(item.Year, item.Month, 1);
+        const TDateTime itemEnd = MonthEndOf(item.Year, item.Month);
+        const QString title = TPayerDeclarations::RsaInsuranceCode(AData.Repo, AMonth.Reports, person, itemEnd);
+        Currency topUps;
+        for (const TPayrollItem& other : AData.Items)
+            if (other.PersonId == item.PersonId && other.Year == item.Year && other.Month == item.Month && inMonth(other))
+                topUps += other.ParentalTopUp;
+        bool topUpDay = false;
+        for (const TAbsenceDay& d : TAbsenceDayArrayHelper::Between(AData.DaysOf(item.PersonId), itemStart, itemEnd)) {
+            if (!AData.PayerPaidDay(d))
+                continue;
+            TPayerDeclarations::AddRsaDay(AMonth.Rsa, person, title, d.ZusCode(), d.Date, d.DailyPay);
+            if (topUps > Currency() && d.Pay == TAbsencePay::apZus && d.Kind == TAbsenceKind::akMaternity &&
+                MaternityLeaveIsMaternal(d.MaternityLeave)) {
+                TPayerDeclarations::AddRsaDay(AMonth.Rsa, person, title, QStringLiteral("329"), d.Date, {});
+                topUpDay = true;
+            }
+            if (d.Pay == TAbsencePay::apZus)
+                (d.FromAccidentInsurance() ? AMonth.AccidentBenefits : AMonth.SicknessBenefits) += d.DailyPay;
+        }
+        if (topUpDay)
+            for (int i = int(AMonth.Rsa.size()) - 1; i >= 0; --i)
+                if (AMonth.Rsa[i].Person.Id == item.PersonId && AMonth.Rsa[i].Code == QLatin1String("329")) {
+                    AMonth.Rsa[i].Amount += topUps;
+                    break;
+                }
+    }
+
+    const auto payerPays = [&](int AYear) { return AData.PayerPays.value(AYear, false); };
+    for (const TPayrollItem& item : AData.Items) {
+        if (!inMonth(item))
+            continue;
+        for (const TPayComponent& c : item.Components) {
+            if (c.Kind != TPayComponentKind::pckMaternity || c.SourceId == 0 || c.Amount.IsZero())
+                continue;
+            const TAbsenceDays days = MaternityBenefitDays(AData.DaysOf(item.PersonId), c.SourceId, payerPays);
+            if (days.isEmpty())
+                continue;
+            TPayerRsaEntry e;
+            e.Person = AData.Person(item.PersonId);
+            e.InsuranceCode = TPayerDeclarations::RsaInsuranceCode(AData.Repo, AMonth.Reports, e.Person, AData.MonthEnd);
+            e.Code = QStringLiteral("311");
+            e.DateFrom = days.first().Date;
+            e.DateTo = days.last().Date;
+            e.Days = int(days.size());
+            e.Amount = c.Amount;
+            AMonth.Rsa.append(e);
+            AMonth.SicknessBenefits += c.Amount;
+        }
+    }
+
+    QSet<qint32> persons;
+    for (const TAbsence& a : AData.Repo.GetAbsences(AData.CompanyId, 0, AData.MonthStart, AData.MonthEnd)) {
+        if (!AData.Known(a.PersonId) || persons.contains(a.PersonId))
+            continue;
+        persons.insert(a.PersonId);
+        const TContractPerson& person = AData.Person(a.PersonId);
+        const QString title = TPayerDeclarations::RsaInsuranceCode(AData.Repo, AMonth.Reports, person, AData.MonthEnd);
+        for (const TAbsenceDay& d : TAbsenceDayArrayHelper::Between(AData.DaysOf(a.PersonId), AData.MonthStart, AData.MonthEnd)) {
+            const QString code = d.ZusCode();
+            if (!code.isEmpty() && !AData.PayerPaidDay(d))
+                TPayerDeclarations::AddRsaDay(AMonth.Rsa, person, title, code, d.Date, {});
+        }
+    }
+}
+
+} // namespace
+
+void TPayerZusReport::AddAmounts(const TContractZusReport& A) { AddZusAmounts(Report, A); }
+
+void AddZusAmounts(TContractZusReport& Report, const TContractZusReport& A)
+{
+    Report.PensionBase += A.PensionBase;
+    Report.SocialBase += A.SocialBase;
+    Report.HealthBase += A.HealthBase;
+    Report.PensionInsured += A.PensionInsured;
+    Report.PensionPayer += A.PensionPayer;
+    Report.DisabilityInsured += A.DisabilityInsured;
+    Report.DisabilityPayer += A.DisabilityPayer;
+    Report.Sickness += A.Sickness;
+    Report.Accident += A.Accident;
+    Report.LaborFund += A.LaborFund;
+    Report.Fgsp += A.Fgsp;
+    Report.Health += A.Health;
+    Report.BillCount += A.BillCount;
+}
+
+QString TPayerZusReport::Description() const
+{
+    if (PpkOnly)
+        return QStringLiteral("tylko wpłata PPK pracodawcy");
+    if (IsMaternity())
+        return MaternityNoPayment ? QStringLiteral("zasiłek macierzyński - bez wypłaty w miesiącu (zerowa podstawa)")
+                                  : QStringLiteral("zasiłek macierzyński (składki z budżetu państwa)");
+    if (IsParentalLeave())
+        return QStringLiteral("urlop wychowawczy (składki z budżetu państwa)");
+    if (Sources.Bills && Sources.Payroll)
+        return QStringLiteral("lista płac i rachunki");
+    return Sources.Payroll ? QStringLiteral("lista płac") : QStringLiteral("rachunki");
+}
+
+int TPayerZusMonth::InsuredCount() const
+{
+    QSet<qint32> persons;
+    for (const TPayerZusReport& r : Reports)
+        if (!r.PpkOnly)
+            persons.insert(r.Report.Person.Id);
+    return int(persons.size());
+}
+
+Currency TPayerZusMonth::BudgetTotal() const
+{
+    Currency r;
+    for (const TPayerZusReport& report : Reports)
+        r += report.PensionBudget + report.DisabilityBudget + report.HealthBudget;
+    return r;
+}
+
+Currency TPayerZusMonth::PpkEmployerTotal() const
+{
+    Currency r;
+    for (const TPayerZusReport& report : Reports)
+        r += report.PpkEmployer;
+    return r;
+}
+
+TDateTime TPayerZusMonth::DueDate() const { return Month == 12 ? EncodeDate(Year + 1, 1, 15) : EncodeDate(Year, Month + 1, 15); }
+
+int TPayerZusReportArrayHelper::IndexOf(const TPayerZusReports& A, qint32 APersonId, const QString& AInsuranceCode)
+{
+    for (int i = 0; i < A.size(); ++i)
+        if (A[i].Report.Person.Id == APersonId && A[i].Report.InsuranceCode == AInsuranceCode)
+            return i;
+    return -1;
+}
+
+int TPayerZusReportArrayHelper::Add(TPayerZusReports& A, const TPayerZusReport& AReport)
+{
+    A.append(AReport);
+    return int(A.size()) - 1;
+}
+
+QString TPayerDeclarations::RsaInsuranceCode(TPayrollRepository& ARepository, const TPayerZusReports& AReports,
+                                             const TContractPerson& APerson, TDateTime ADay)
+{
+    for (int i = int(AReports.size()) - 1; i >= 0; --i)
+        if (AReports[i].Report.Person.Id == APerson.Id && AReports[i].Report.InsuranceCode.startsWith(QLatin1String("0110")))
+            return AReports[i].Report.InsuranceCode;
+    return EmployeeInsuranceCode(ARepository.Persons().StatementOn(APerson.Id, ADay));
+}
+
+void TPayerDeclarations::AddRsaDay(TPayerRsaEntries& AEntries, const TContractPerson& APerson, const QString& AInsuranceCode,
+                                   const QString& ACode, TDateTime ADay, Currency AAmount)
+{
+    for (int i = int(AEntries.size()) - 1; i >= 0; --i) {
+        TPayerRsaEntry& e = AEntries[i];
+        if (e.Person.Id == APerson.Id && e.Code == ACode && e.DateTo == ADay - 1) {
+            e.DateTo = ADay;
+            ++e.Days;
+            e.Amount += AAmount;
+            return;
+        }
+    }
+    AEntries.append({APerson, AInsuranceCode, ACode, ADay, ADay, 1, AAmount});
+}
+
+Currency TPayerDeclarations::MonthAccidentRate(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth)
+{
+    for (const TPayroll& p : ARepository.GetPayrolls(ACompanyId, 0, 0))
+        if (p.Year == AYear && p.Month == AMonth && p.AccidentRate > Currency())
+            return p.AccidentRate;
+    const IContractRatesProviderPtr& rates = ARepository.Persons().Rates();
+    if (!rates)
+        return {};
+    try {
+        return rates->RatesOn(EncodeDate(AYear, AMonth, 1)).Accident;
+    } catch (const ECivilContractError&) {
+        return {}; // no rates of the day: the file's check names the missing rate
+    }
+}
+
+TPayerZusMonth TPayerDeclarations::ZusMonth(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth)
+{
+    TPayerZusMonth r;
+    r.Year = AYear;
+    r.Month = AMonth;
+    TZusMonthData data(ARepository, ACompanyId, AYear, AMonth);
+    data.Persons = ARepository.Persons().GetPersons(ACompanyId, true);
+    for (int i = 0; i < data.Persons.size(); ++i)
+        data.PersonIndex.insert(data.Persons[i].Id, i);
+    data.Bills = ARepository.Persons().GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, 0));
+    data.Items = ARepository.GetCompanyItems(ACompanyId, AYear);
+
+    const TContractZusMonth civil = ContractZusMonth(data.Persons, data.Bills, AYear, AMonth);
+    const TPayrollZusMonth payroll = BuildPayrollZusMonth(data.Persons, data.Items, AYear, AMonth);
+    r.BillDrafts = civil.DraftCount;
+    r.PayrollDrafts = payroll.DraftCount;
+    for (const TPayrollZusReport& p : payroll.Reports) {
+        TPayerZusReport report;
+        report.Report = p.Report;
+        report.Sources = TPayerZusSources::Of(pzsPayroll);
+        report.WorkTimeNumerator = p.WorkTimeNumerator;
+        report.WorkTimeDenominator = p.WorkTimeDenominator;
+        r.Reports.append(report);
+    }
+    for (const TContractZusReport& c : civil.Reports) {
+        const int i = TPayerZusReportArrayHelper::IndexOf(r.Reports, c.Person.Id, c.InsuranceCode);
+        if (i < 0) {
+            TPayerZusReport report;
+            report.Report = c;
+            report.Sources = TPayerZusSources::Of(pzsBills);
+            r.Reports.append(report);
+        } else {
+            r.Reports[i].AddAmounts(c);
+            r.Reports[i].Sources.Add(pzsBills);
+        }
+    }
+
+    AddMaternity(data, r);
+    AddParentalLeave(data, r);
+    const TEmploymentContracts contracts = ARepository.GetContracts(ACompanyId, 0);
+    AddPpk(data, r, contracts, ARepository.Persons().GetContracts(ACompanyId, 0, 0));
+    AddFep(data, r, contracts);
+
+    std::stable_sort(r.Reports.begin(), r.Reports.end(), [](const TPayerZusReport& A, const TPayerZusReport& B) {
+        const int c = ComparePersons(A.Report.Person, B.Report.Person);
+        return c != 0 ? c < 0 : A.Report.InsuranceCode < B.Report.InsuranceCode;
+    });
+    for (const TPayerZusReport& report : r.Reports)
+        AddZusAmounts(r.Totals, report.Report);
+
+    data.PayerPays.insert(AYear - 1, ARepository.BenefitsPayer(ACompanyId, AYear - 1).PayerPays);
+    data.PayerPays.insert(AYear, ARepository.BenefitsPayer(ACompanyId, AYear).PayerPays);
+    AddRsa(data, r);
+
+    r.SicknessBenefits = RoundMoney(r.SicknessBenefits);
+    r.AccidentBenefits = RoundMoney(r.AccidentBenefits);
+    r.ParentalTopUps = RoundMoney(r.ParentalTopUps);
+    for (TPayerRsaEntry& e : r.Rsa)
+        if ((e.Code == QLatin1String("321") || e.Code == QLatin1String("322")) && e.Amount > Currency())
+            e.Days = 1;
+    std::stable_sort(r.Rsa.begin(), r.Rsa.end(), [](const TPayerRsaEntry& A, const TPayerRsaEntry& B) {
+        const int c = ComparePersons(A.Person, B.Person);
+        if (c != 0)
+            return c < 0;
+        if (A.Person.Id != B.Person.Id)
+            return A.Person.Id < B.Person.Id;
+        return A.DateFrom < B.DateFrom;
+    });
+    return r;
+}
+
+Currency TPayerPit11::RevenueTotal() const
+{
+    return Civil.SpecificWork.Revenue + Civil.Mandate.Revenue + Civil.MandateYouth.Revenue + Civil.MandateSenior.Revenue +
+           Civil.ExemptYouth + Civil.ExemptOther + Payroll.EmploymentTotal().Revenue + Payroll.ExemptYouth + Payroll.ExemptOther +
+           Payroll.OtherSources.Revenue + Payroll.Maternity.Revenue + Payroll.MaternityYouth.Revenue + Payroll.MaternitySenior.Revenue +
+           Payroll.ExemptYouthMaternity + Payroll.ExemptOtherMaternity;
+}
+
+Currency TPayerPit11::CostsTotal() const
+{
+    return Civil.SpecificWork.Costs + Civil.Mandate.Costs + Civil.MandateYouth.Costs + Civil.MandateSenior.Costs +
+           Payroll.EmploymentTotal().Costs;
+}
+
+Currency TPayerPit11::AdvanceTotal() const { return Civil.TotalAdvance() + Payroll.TotalAdvance(); }
+
+Currency TPayerPit11::SocialTotal() const
+{
+    return Civil.SocialDeductible + Civil.SocialYouthSenior + Civil.SocialExempt + Payroll.SocialDeductible + Payroll.SocialYouthSenior +
+           Payroll.SocialExempt;
+}
+
+Currency TPayerPit11::HealthTotal() const { return Civil.Health + Payroll.Health; }
+
+TContractPit11 TPayerPit11::Merged() const
+{
+    TContractPit11 r = Civil;
+    r.Year = Civil.Year != 0 ? Civil.Year : Payroll.Year;
+    r.Person = Person;
+    if (!HasPayroll())
+        return r;
+    r.Employment = Payroll.Employment;
+    r.EmploymentYouth = Payroll.EmploymentYouth;
+    r.EmploymentSenior = Payroll.EmploymentSenior;
+    r.Maternity = Payroll.Maternity;
+    r.MaternityYouth = Payroll.MaternityYouth;
+    r.MaternitySenior = Payroll.MaternitySenior;
+    r.OtherSources.AddRow(Payroll.OtherSources);
+    r.EmploymentCostsCode = Payroll.CostsCode;
+    r.SocialDeductible += Payroll.SocialDeductible;
+    r.SocialYouthSenior += Payroll.SocialYouthSenior;
+    r.SocialExempt += Payroll.SocialExempt;
+    r.ExemptYouthEmployment = Payroll.ExemptYouth;
+    r.ExemptOtherEmployment = Payroll.ExemptOther;
+    r.ExemptYouthMaternity = Payroll.ExemptYouthMaternity;
+    r.ExemptOtherMaternity = Payroll.ExemptOtherMaternity;
+    r.ExemptReturn = r.ExemptReturn || Payroll.ExemptReturn;
+    r.ExemptFamily = r.ExemptFamily || Payroll.ExemptFamily;
+    r.ExemptSenior = r.ExemptSenior || Payroll.ExemptSenior;
+    r.Health += Payroll.Health;
+    r.EmploymentItemCount = Payroll.ItemCount;
+    return r;
+}
+
+TContractYearTax TPayerDeclarations::YearTax(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear)
+{
+    TContractYearTax r = ContractYearTax(ARepository.Persons().GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, 0)), AYear);
+    std::array<QSet<qint32>, 12> persons;
+    for (const TPayrollItem& item : ARepository.GetCompanyItems(ACompanyId, AYear)) {
+        if (item.PayrollStatus != TPayrollStatus::prsApproved || item.PaymentDate == 0)
+            continue;
+        const QDate paid = ToQDate(item.PaymentDate);
+        if (paid.year() != AYear)
+            continue;
+        r.EmploymentAdvances[paid.month() - 1] += item.Tax;
+        persons[paid.month() - 1].insert(item.PersonId);
+    }
+    for (int m = 0; m < 12; ++m)
+        r.EmploymentTaxpayers[m] = int(persons[m].size());
+    return r;
+}
+
+TPayerPit11List TPayerDeclarations::Pit11List(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear)
+{
+    const TContractBills bills = ARepository.Persons().GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, 0));
+    const TPayrollItems items = ARepository.GetCompanyItems(ACompanyId, AYear);
+    const TEmploymentContracts contracts = ARepository.GetContracts(ACompanyId, 0);
+    const TPayrollOpenings openings = ARepository.GetOpenings(ACompanyId, 0);
+    // Grouped by person once, so the list does not scan every row for every person.
+    QHash<qint32, TContractBills> billsOf;
+    for (const TContractBill& b : bills)
+        billsOf[b.PersonId].append(b);
+    QHash<qint32, TPayrollItems> itemsOf;
+    for (const TPayrollItem& item : items)
+        itemsOf[item.PersonId].append(item);
+    QHash<qint32, TEmploymentContracts> contractsOf;
+    for (const TEmploymentContract& c : contracts)
+        contractsOf[c.PersonId].append(c);
+    QHash<qint32, TPayrollOpenings> openingsOf;
+    for (const TPayrollOpening& o : openings)
+        openingsOf[o.PersonId].append(o);
+
+    TPayerPit11List r;
+    for (const TContractPerson& person : ARepository.Persons().GetPersons(ACompanyId, true)) {
+        TPayerPit11 entry;
+        entry.Person = person;
+        entry.Civil = ContractPit11(person, billsOf.value(person.Id), AYear);
+        entry.Payroll = PayrollPit11(person, itemsOf.value(person.Id), contractsOf.value(person.Id), openingsOf.value(person.Id), AYear);
+        if (entry.HasCivil() || entry.HasPayroll())
+            r.append(entry);
+    }
+    return r;
+}
+
+TContractPayer TPayerDeclarations::DeclarationPayer(TPayrollRepository& ARepository, const TCompany& ACompany)
+{
+    return ContractPayerFromCompany(ACompany, ARepository.Persons().GetPayerSettings(ACompany.Id).TaxOfficeCode);
+}
