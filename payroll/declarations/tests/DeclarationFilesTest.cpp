@@ -5,6 +5,7 @@
 #include "payroll/declarations/uCivilContractDeclarations.h"
 #include "payroll/declarations/uPayerKeduWriter.h"
 #include "payroll/declarations/tests/CivilContractTestData.h"
+#include "payroll/declarations/tests/PayerZusTestData.h"
 
 #include "platform/testing/TempDir.h"
 #include "platform/testing/XmllintCheck.h"
@@ -92,6 +93,7 @@ std::vector<TWrittenFile> WrittenFiles()
         {"PIT-11_2025_00231512343.xml", TCivilContractDeclarations::Pit11Xml(Payer(), ContractPit11(PayeeAtHome(), bills, 2025), false),
          "PIT-11_29.xsd", "pit/Schemat_PIT-11(29)_v4-0E.xsd"},
         {"KEDU_platnik_2025-03.xml", KeduEnvelope(), "kedu_5_7.xsd", "kedu/kedu_5_7.xsd"},
+        {"KEDU_DRA_2025-03.xml", MarchDraFile(), "kedu_5_7.xsd", "kedu/kedu_5_7.xsd"},
     };
 }
 

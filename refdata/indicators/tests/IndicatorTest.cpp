@@ -45,7 +45,7 @@ protected:
 TEST(IndicatorCatalogTest, DefinitionsUnitsAndValidation)
 {
     const TIndicatorDefinitions all = IndicatorDefinitions();
-    ASSERT_EQ(all.size(), 101u);
+    ASSERT_EQ(all.size(), 102u);
     int optional = 0, total = 0;
     for (int g = 0; g < IndicatorGroupCount; ++g) {
         const auto group = static_cast<TIndicatorGroup>(g);
@@ -56,7 +56,7 @@ TEST(IndicatorCatalogTest, DefinitionsUnitsAndValidation)
     }
     for (const auto& d : all)
         optional += d.Optional ? 1 : 0;
-    EXPECT_EQ(total, 101);
+    EXPECT_EQ(total, 102);
     EXPECT_EQ(optional, 5);
     TIndicatorDefinition d;
     EXPECT_TRUE(FindIndicatorDefinition(QStringLiteral("  km_motocykl "), d));
@@ -138,7 +138,7 @@ TEST(IndicatorFileTest, ParsingBuiltInsAndMerging)
               QStringList{QStringLiteral("brak nagłówka „kod;obowiazuje_od;wartosc;akt_prawny” - plik pominięty")});
 
     const TIndicatorValues builtIn = BuiltInIndicatorValues();
-    EXPECT_EQ(builtIn.size(), 193u);
+    EXPECT_EQ(builtIn.size(), 194u);
     const auto valueOn = [&](const char* ACode, TDateTime ADay) {
         TIndicatorValue v;
         EXPECT_TRUE(FindValidIndicatorValue(builtIn, QString::fromLatin1(ACode), ADay, v)) << ACode;
@@ -211,7 +211,7 @@ TEST_F(IndicatorTest, StoreKeepsManualAndSuppliedApart)
 TEST_F(IndicatorTest, UpdateFromCatalogAndContributions)
 {
     TIndicatorUpdateResult result = Service->UpdateFromCatalog();
-    EXPECT_EQ(result.Message(), QStringLiteral("Wskaźniki: zapisano nowych wartości 193."));
+    EXPECT_EQ(result.Message(), QStringLiteral("Wskaźniki: zapisano nowych wartości 194."));
     EXPECT_EQ(Service->UpdateFromCatalog().Message(), QStringLiteral("Wskaźniki są aktualne."));
 
     const TZusContributions full = Service->ComputeZusContributions(EncodeDate(2026, 1, 1), false, true);
@@ -242,7 +242,8 @@ TEST_F(IndicatorTest, UpdateFromCatalogAndContributions)
                                     "wynagrodzenia)\" obowiązującej w dniu 2024-12-31 - zaktualizuj wskaźniki lub wpisz wartość ręcznie."));
     EXPECT_EQ(Amount(Service->GetValue(QStringLiteral(" zus_podstawa "), EncodeDate(2026, 12, 31))), QStringLiteral("5652.00"));
     EXPECT_EQ(Amount(Service->GetValue(QStringLiteral("ZUS_PODSTAWA"), EncodeDate(2027, 1, 1))), QStringLiteral("6019.80"));
-    EXPECT_EQ(Service->GetValidValues(TIndicatorGroup::igZusBases, EncodeDate(2026, 6, 1)).size(), 12u);
+    EXPECT_EQ(Service->GetValidValues(TIndicatorGroup::igZusBases, EncodeDate(2026, 6, 1)).size(), 13u);
+    EXPECT_EQ(Amount(Service->GetValue(QStringLiteral("ZUS_ZDROWOTNA_PODSTAWA_WYCHOWAWCZY"), EncodeDate(2025, 4, 1))), QStringLiteral("620.00"));
 }
 
 TEST_F(IndicatorTest, StoredIndicatorFileCorrectsSuppliedValues)

@@ -1,0 +1,188 @@
+// The payer's ZUS month and tax year read from a store: payroll items and bills of one person under one
+// title, drafts, sick days as RSA lines, parental leave financed by the budget, the month's accident rate,
+// the year's withheld tax by month of payment and the PIT-11 list of employees and contractors.
+
+#include "payroll/declarations/uPayerDeclarations.h"
+#include "payroll/storage/tests/PayrollTestRows.h"
+
+#include "platform/data/DbQuery.h"
+
+namespace {
+
+Currency Dc(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+class PayerDeclarationsTest : public TPayrollRowsTest {
+protected:
+    // A list of the month, draft until Approve.
+    qint32 List(int AYear, int AMonth, const QString& APaid)
+    {
+        return AddPayroll(QStringLiteral("LP/%1/%2").arg(++Lists).arg(AYear), AYear, AMonth, APaid);
+    }
+    void Approve(qint32 AList) { Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(AList)); }
+
+    // An item as a calculation would have stored it: the title, an obligatory base and its contributions.
+    qint32 Item(qint32 AList, qint32 AContract, const char* ABase, const char* ATax = "0", const char* ACode = "011000")
+    {
+        TPayroll list;
+        list.Id = AList;
+        list.CompanyId = Company;
+        TPayrollItem item = NewPayrollItem(list, Contract(AContract));
+        item.Id = Repo.InsertItem(item);
+        item.InsuranceCode = QString::fromLatin1(ACode);
+        item.PensionBase = item.SocialBase = item.HealthBase = Dc(ABase);
+        item.PensionInsured = item.PensionPayer = PercentOf(item.PensionBase, Dc("9.76"));
+        item.TaxRevenue = Dc(ABase);
+        item.Tax = Dc(ATax);
+        Repo.UpdateItemCalculation(item);
+        return item.Id;
+    }
+
+    // An approved mandate bill of the person, insured under the title.
+    void Bill(qint32 APerson, const QString& APaid, const char* AGross, const char* ACode = "011000")
+    {
+        ++Bills;
+        Exec(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, przedmiot, "
+                            "sposob_wynagrodzenia, kwota) VALUES (%1, %2, 1, 'UZ/%3', '%4 00:00:00.000', '%4 00:00:00.000', 'Prace', 1, %5)")
+                 .arg(Company)
+                 .arg(APerson)
+                 .arg(Bills)
+                 .arg(APaid, QString::fromLatin1(AGross)));
+        const QString contract = Scalar(QStringLiteral("SELECT MAX(id) FROM umowa"));
+        Exec(QStringLiteral("INSERT INTO umowa_rachunek (id_firma, id_umowa, id_umowa_wykonawca, numer, data_wyplaty, brutto, "
+                            "tytul_ubezpieczenia, kod_tytulu, podstawa_emerytalna, podstawa_spoleczna, podstawa_zdrowotna, podatek, stan) "
+                            "VALUES (%1, %2, %3, 'R/%4', '%5 00:00:00.000', %6, 2, '%7', %6, %6, %6, 70, 2)")
+                 .arg(Company)
+                 .arg(contract)
+                 .arg(APerson)
+                 .arg(Bills)
+                 .arg(APaid, QString::fromLatin1(AGross), QString::fromLatin1(ACode)));
+    }
+
+    void Absence(qint32 APerson, TAbsenceKind AKind, TDateTime AFrom, TDateTime ATo)
+    {
+        TAbsence a = NewAbsence(Company, APerson, AKind, AFrom, ATo);
+        Repo.SaveAbsence(a, QStringLiteral("anna"));
+    }
+
+    int Lists = 0;
+    int Bills = 0;
+};
+
+TEST_F(PayerDeclarationsTest, ZusMonthJoinsListAndBillUnderOneTitleCountsDraftsAndWritesSickDaysAsRsaLines)
+{
+    const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    const qint32 ewa = AddPerson(QStringLiteral("Adamska"), QStringLiteral("Ewa"));
+    const qint32 annaContract = AddContract(anna, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-01")});
+    const qint32 ewaContract = AddContract(ewa, {QStringLiteral("UP/2/2025"), QStringLiteral("2025-01-01")});
+    // The absences first: saving one recalculates the person's draft items.
+    Absence(anna, TAbsenceKind::akSickness, EncodeDate(2025, 3, 3), EncodeDate(2025, 3, 7));
+    Absence(anna, TAbsenceKind::akSickness, EncodeDate(2025, 3, 10), EncodeDate(2025, 3, 12));
+    const qint32 march = List(2025, 3, QStringLiteral("2025-03-31"));
+    Item(march, annaContract, "5000");
+    const qint32 draft = List(2025, 3, QStringLiteral("2025-03-31"));
+    Item(draft, ewaContract, "4000");
+    Bill(anna, QStringLiteral("2025-03-20"), "2500");
+    Approve(march);
+
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(Repo, Company, 2025, 3);
+    ASSERT_EQ(m.Reports.size(), 1);
+    const TPayerZusReport& r = m.Reports[0];
+    EXPECT_EQ(r.Report.Person.Id, anna);
+    EXPECT_EQ(r.Description(), QStringLiteral("lista płac i rachunki"));
+    EXPECT_EQ(r.Report.BillCount, 2);
+    EXPECT_EQ(r.Report.SocialBase, Dc("7500"));
+    EXPECT_EQ(m.Totals.SocialBase, Dc("7500"));
+    EXPECT_EQ(m.PayrollDrafts, 1);
+    EXPECT_EQ(m.BillDrafts, 0);
+    EXPECT_TRUE(m.HasDrafts());
+    EXPECT_EQ(m.InsuredCount(), 1);
+    ASSERT_EQ(m.Rsa.size(), 2);
+    for (const TPayerRsaEntry& e : m.Rsa) {
+        EXPECT_EQ(e.Code, QStringLiteral("331"));
+        EXPECT_EQ(e.InsuranceCode, QStringLiteral("011000"));
+    }
+    EXPECT_EQ(m.Rsa[0].DateFrom, EncodeDate(2025, 3, 3));
+    EXPECT_EQ(m.Rsa[0].Days, 5);
+    EXPECT_EQ(m.Rsa[1].DateFrom, EncodeDate(2025, 3, 10));
+    EXPECT_EQ(m.Rsa[1].Days, 3);
+
+    EXPECT_EQ(TPayerDeclarations::MonthAccidentRate(Repo, Company, 2025, 3), Dc("1.67"));
+    EXPECT_EQ(TPayerDeclarations::MonthAccidentRate(Repo, Company, 2025, 5), Currency()) << "no list and no contract rates";
+    EXPECT_TRUE(TPayerDeclarations::ZusMonth(Repo, Company, 2025, 5).IsEmpty());
+}
+
+TEST_F(PayerDeclarationsTest, ParentalLeaveFromThe11thIsFinancedByTheBudgetOnTwentyThirtiethsOfItsBase)
+{
+    const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    AddContract(anna, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-01-01"), {}, 1, QStringLiteral("4000")});
+    Absence(anna, TAbsenceKind::akParentalLeave, EncodeDate(2025, 4, 11), EncodeDate(2025, 6, 30));
+
+    QString rule;
+    ASSERT_EQ(Repo.ParentalLeaveBase(anna, EncodeDate(2025, 4, 11), EncodeDate(2025, 4, 1), rule), Dc("4000"));
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(Repo, Company, 2025, 4);
+    ASSERT_EQ(m.Reports.size(), 1);
+    const TPayerZusReport& r = m.Reports[0];
+    EXPECT_EQ(r.Report.InsuranceCode, QStringLiteral("121100"));
+    EXPECT_EQ(r.Description(), QStringLiteral("urlop wychowawczy (składki z budżetu państwa)"));
+    EXPECT_EQ(r.Report.PensionBase, Dc("2666.67")) << "4000 x 20 / 30";
+    EXPECT_EQ(r.PensionBudget, Dc("520.53")) << "19.52 %";
+    EXPECT_EQ(r.DisabilityBudget, Dc("213.33")) << "8 %";
+    EXPECT_EQ(r.Report.HealthBase, Dc("620"));
+    EXPECT_EQ(r.HealthBudget, Dc("55.80"));
+    EXPECT_EQ(m.BudgetTotal(), Dc("789.66"));
+
+    const TPayerZusMonth may = TPayerDeclarations::ZusMonth(Repo, Company, 2025, 5);
+    ASSERT_EQ(may.Reports.size(), 1);
+    EXPECT_EQ(may.Reports[0].Report.PensionBase, Dc("4000")) << "the whole month";
+    EXPECT_EQ(may.Reports[0].Report.HealthBase, Dc("620"));
+}
+
+TEST_F(PayerDeclarationsTest, YearTaxCountsPaymentMonthsAndPit11ListJoinsBillsPayrollAndOpenings)
+{
+    const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    const qint32 ewa = AddPerson(QStringLiteral("Adamska"), QStringLiteral("Ewa"));
+    const qint32 none = AddPerson(QStringLiteral("Bez"), QStringLiteral("Danych"));
+    const qint32 contract = AddContract(anna, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-01-01")});
+    const qint32 december = List(2024, 12, QStringLiteral("2025-01-05"));
+    Item(december, contract, "5000", "300");
+    const qint32 january = List(2025, 1, QStringLiteral("2025-01-31"));
+    Item(january, contract, "5000", "310");
+    const qint32 bonus = List(2025, 1, QStringLiteral("2025-01-31"));
+    Item(bonus, contract, "1000", "80");
+    const qint32 draft = List(2025, 2, QStringLiteral("2025-02-28"));
+    Item(draft, contract, "5000", "999");
+    for (const qint32 list : {december, january, bonus})
+        Approve(list);
+    Bill(anna, QStringLiteral("2025-03-20"), "1000");
+    TPayrollOpening opening = TPayrollOpening::New(Company, ewa, 2025, EncodeDate(2025, 4, 1));
+    opening.Revenue = Dc("12000");
+    Repo.SaveOpening(opening, QStringLiteral("anna"));
+
+    const TContractYearTax tax = TPayerDeclarations::YearTax(Repo, Company, 2025);
+    EXPECT_EQ(tax.EmploymentAdvances[0], Dc("690")) << "December's list paid 5 January and January's two";
+    EXPECT_EQ(tax.EmploymentTaxpayers[0], 1) << "one person paid three times";
+    EXPECT_EQ(tax.EmploymentAdvances[1], Currency()) << "a draft counts nowhere";
+    EXPECT_EQ(tax.EmploymentTaxpayers[1], 0);
+    EXPECT_EQ(tax.Advances[2], Dc("70"));
+
+    const TPayerPit11List list = TPayerDeclarations::Pit11List(Repo, Company, 2025);
+    ASSERT_EQ(list.size(), 2);
+    QList<qint32> ids;
+    for (const TPayerPit11& p : list)
+        ids << p.Person.Id;
+    EXPECT_FALSE(ids.contains(none));
+    const TPayerPit11& both = list[ids.indexOf(anna)];
+    EXPECT_TRUE(both.HasCivil());
+    EXPECT_TRUE(both.HasPayroll());
+    EXPECT_EQ(both.Payroll.ItemCount, 3);
+    EXPECT_EQ(both.Payroll.CostsCode, 1);
+    const TContractPit11 merged = both.Merged();
+    EXPECT_EQ(merged.Employment.Revenue + merged.EmploymentYouth.Revenue + merged.EmploymentSenior.Revenue, Dc("11000"));
+    EXPECT_EQ(merged.Mandate.Revenue + merged.MandateYouth.Revenue + merged.MandateSenior.Revenue, Dc("1000"));
+    const TPayerPit11& onlyOpening = list[ids.indexOf(ewa)];
+    EXPECT_FALSE(onlyOpening.HasCivil());
+    EXPECT_TRUE(onlyOpening.Payroll.Opening);
+    EXPECT_EQ(onlyOpening.Merged().Year, 2025);
+}
+
+} // namespace
