@@ -154,18 +154,19 @@ void OwnerAnnualF(TPayerKeduWriter& W, const TPayerOwnerZus& O, int ASettlementY
 
 void OwnerBlocks(TPayerKeduWriter& W, const TPayerOwnerZus& O, int AYear, int& ABlock)
 {
-    const Currency sicknessBase = O.Sickness > Currency() ? O.SocialBase : Currency();
-    const Currency accidentBase = O.Accident > Currency() ? O.SocialBase : Currency();
+    const auto bases = [&] {
+        if (O.LimitExceeded)
+            W.Value(QStringLiteral("p2"), QStringLiteral("2"));
+        W.Amount(QStringLiteral("p4"), O.PensionBase);
+        W.Amount(QStringLiteral("p5"), O.Sickness > Currency() ? O.SocialBase : Currency());
+        W.Amount(QStringLiteral("p6"), O.Accident > Currency() ? O.SocialBase : Currency());
+    };
     if (O.Holiday) {
         OpenBlock(W, ABlock);
         PersonBlock(W, O.LastName, O.FirstName, O.Pesel);
         W.Open(QStringLiteral("B"));
         W.InsuranceTitle(QStringLiteral("p1"), HolidayInsuranceCode(O.InsuranceCode));
-        if (O.LimitExceeded)
-            W.Value(QStringLiteral("p2"), QStringLiteral("2"));
-        W.Amount(QStringLiteral("p4"), O.PensionBase);
-        W.Amount(QStringLiteral("p5"), sicknessBase);
-        W.Amount(QStringLiteral("p6"), accidentBase);
+        bases();
         W.Amount(QStringLiteral("p15"), O.Pension);
         W.Amount(QStringLiteral("p16"), O.Disability);
         W.Amount(QStringLiteral("p17"), O.Sickness);
@@ -182,11 +183,7 @@ void OwnerBlocks(TPayerKeduWriter& W, const TPayerOwnerZus& O, int AYear, int& A
         for (const char* f : {"p4", "p5", "p6", "p29"})
             W.Amount(QString::fromLatin1(f), {});
     } else {
-        if (O.LimitExceeded)
-            W.Value(QStringLiteral("p2"), QStringLiteral("2"));
-        W.Amount(QStringLiteral("p4"), O.PensionBase);
-        W.Amount(QStringLiteral("p5"), sicknessBase);
-        W.Amount(QStringLiteral("p6"), accidentBase);
+        bases();
         W.Amount(QStringLiteral("p7"), O.Pension);
         W.Amount(QStringLiteral("p8"), O.Disability);
         W.Amount(QStringLiteral("p9"), O.Sickness);
