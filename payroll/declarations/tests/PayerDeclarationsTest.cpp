@@ -21,7 +21,8 @@ protected:
     void Approve(qint32 AList) { Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(AList)); }
 
     // An item as a calculation would have stored it: the title, an obligatory base and its contributions.
-    qint32 Item(qint32 AList, qint32 AContract, const char* ABase, const char* ATax = "0", const char* ACode = "011000")
+    qint32 Item(qint32 AList, qint32 AContract, const char* ABase, const char* ATax = "0", const char* ACode = "011000",
+                const char* APpkEmployer = "0")
     {
         TPayroll list;
         list.Id = AList;
@@ -33,6 +34,7 @@ protected:
         item.PensionInsured = item.PensionPayer = PercentOf(item.PensionBase, Dc("9.76"));
         item.TaxRevenue = Dc(ABase);
         item.Tax = Dc(ATax);
+        item.PpkEmployer = Dc(APpkEmployer);
         Repo.UpdateItemCalculation(item);
         return item.Id;
     }
@@ -183,6 +185,62 @@ TEST_F(PayerDeclarationsTest, YearTaxCountsPaymentMonthsAndPit11ListJoinsBillsPa
     EXPECT_FALSE(onlyOpening.HasCivil());
     EXPECT_TRUE(onlyOpening.Payroll.Opening);
     EXPECT_EQ(onlyOpening.Merged().Year, 2025);
+}
+
+TEST_F(PayerDeclarationsTest, JanuaryTakesDecembersPpkTransferAsPpkOnlyReportAndSortsByPolishNames)
+{
+    const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    const qint32 ended = AddContract(anna, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")});
+    const qint32 december = List(2024, 12, QStringLiteral("2024-12-30"));
+    Item(december, ended, "5000", "0", "011000", "75");
+    const qint32 january = List(2025, 1, QStringLiteral("2025-01-31"));
+    int n = 1;
+    for (const char* name : {"Mazur", "Łącka", "Lipińska", "Adamska"}) {
+        const qint32 person = AddPerson(QString::fromUtf8(name), QStringLiteral("Ewa"));
+        Item(january, AddContract(person, {QStringLiteral("UP/%1/2025").arg(++n), QStringLiteral("2025-01-01")}), "4000", "0", "011000",
+             "60");
+    }
+    Approve(december);
+    Approve(january);
+
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(Repo, Company, 2025, 1);
+    QStringList order;
+    for (const TPayerZusReport& r : m.Reports)
+        order << r.Report.Person.LastName + u' ' + r.Report.InsuranceCode;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Adamska 011000"), QStringLiteral("Lipińska 011000"), QStringLiteral("Łącka 011000"),
+                                  QStringLiteral("Mazur 011000"), QStringLiteral("Nowak 300000")}));
+    const TPayerZusReport& ppk = m.Reports.last();
+    EXPECT_EQ(ppk.Report.Person.Id, anna);
+    EXPECT_TRUE(ppk.PpkOnly);
+    EXPECT_EQ(ppk.Description(), QStringLiteral("tylko wpłata PPK pracodawcy"));
+    EXPECT_EQ(ppk.PpkEmployer, Dc("75")) << "December's contribution transferred in January";
+    EXPECT_EQ(ppk.Report.SocialBase, Currency());
+    EXPECT_EQ(m.Reports[0].PpkEmployer, Currency()) << "January's own transfers fall in February";
+    EXPECT_EQ(m.InsuredCount(), 4);
+    EXPECT_EQ(m.PpkEmployerTotal(), Dc("75"));
+    EXPECT_EQ(TPayerDeclarations::ZusMonth(Repo, Company, 2025, 2).PpkEmployerTotal(), Dc("240"));
+}
+
+TEST_F(PayerDeclarationsTest, WhenZusPaysTheBenefitsItsDaysAreBreaksWithoutAmounts)
+{
+    const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    const qint32 contract = AddContract(anna, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-01-01")});
+    Absence(anna, TAbsenceKind::akSickness, EncodeDate(2025, 2, 3), EncodeDate(2025, 3, 20));
+    const qint32 march = List(2025, 3, QStringLiteral("2025-03-31"));
+    Item(march, contract, "2000");
+    Approve(march);
+    ASSERT_FALSE(Repo.BenefitsPayer(Company, 2025).PayerPays) << "a company of one insured person";
+
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(Repo, Company, 2025, 3);
+    ASSERT_EQ(m.Rsa.size(), 2);
+    EXPECT_EQ(m.Rsa[0].Code, QStringLiteral("331")) << "the employer's 33 days end on 7 March";
+    EXPECT_EQ(m.Rsa[0].DateTo, EncodeDate(2025, 3, 7));
+    EXPECT_GT(m.Rsa[0].Amount, Currency());
+    EXPECT_EQ(m.Rsa[1].DateFrom, EncodeDate(2025, 3, 8));
+    EXPECT_EQ(m.Rsa[1].DateTo, EncodeDate(2025, 3, 20));
+    EXPECT_EQ(m.Rsa[1].Days, 13);
+    EXPECT_EQ(m.Rsa[1].Amount, Currency());
+    EXPECT_EQ(m.SicknessBenefits, Currency()) << "ZUS pays them, not the payer";
 }
 
 } // namespace
