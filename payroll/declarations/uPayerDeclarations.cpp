@@ -43,6 +43,11 @@ struct TZusMonthData {
     QHash<qint32, TAbsenceDays> Days;
     QHash<qint32, TPersonStatements> Statements;
     QHash<int, bool> PayerPays;
+    // The company's absences overlapping the month, and the persons with one overlapping the earliest
+    // payroll month of an item paid in it: nobody else has days to report.
+    TAbsences MonthAbsences;
+    QSet<qint32> AbsentPersons;
+    QHash<qint32, TEmploymentChanges> Changes;
 
     bool Known(qint32 APersonId) const { return PersonIndex.contains(APersonId); }
     const TContractPerson& Person(qint32 APersonId) const { return Persons[PersonIndex.value(APersonId)]; }
@@ -51,6 +56,17 @@ struct TZusMonthData {
         auto it = Days.find(APersonId);
         if (it == Days.end())
             it = Days.insert(APersonId, Repo.AbsenceDays(APersonId));
+        return *it;
+    }
+    TAbsenceDays DaysBetween(qint32 APersonId, TDateTime AFrom, TDateTime ATo)
+    {
+        return AbsentPersons.contains(APersonId) ? TAbsenceDayArrayHelper::Between(DaysOf(APersonId), AFrom, ATo) : TAbsenceDays();
+    }
+    const TEmploymentChanges& ChangesOf(qint32 AContractId)
+    {
+        auto it = Changes.find(AContractId);
+        if (it == Changes.end())
+            it = Changes.insert(AContractId, Repo.GetChanges(AContractId));
         return *it;
     }
     QString EmployeeCodeOn(qint32 APersonId, TDateTime ADay)
@@ -65,6 +81,21 @@ struct TZusMonthData {
         return ADay.Pay == TAbsencePay::apEmployer || (ADay.Pay == TAbsencePay::apZus && PayerPays.value(ToQDate(ADay.Date).year(), false));
     }
 };
+
+// The title of the person's last "0110" report; empty when none.
+QString LastEmploymentTitle(const TPayerZusReports& AReports, qint32 APersonId)
+{
+    for (int i = int(AReports.size()) - 1; i >= 0; --i)
+        if (AReports[i].Report.Person.Id == APersonId && AReports[i].Report.InsuranceCode.startsWith(QLatin1String("0110")))
+            return AReports[i].Report.InsuranceCode;
+    return {};
+}
+
+QString RsaTitle(TZusMonthData& AData, const TPayerZusReports& AReports, qint32 APersonId, TDateTime ADay)
+{
+    const QString title = LastEmploymentTitle(AReports, APersonId);
+    return title.isEmpty() ? AData.EmployeeCodeOn(APersonId, ADay) : title;
+}
 
 int IndexOfPersonReport(const TPayerZusReports& AReports, qint32 APersonId, const std::function<bool(const TPayerZusReport&)>& AWhich,
                         int AFrom = 0)
@@ -103,11 +134,11 @@ void AddMaternity(TZusMonthData& AData, TPayerZusMonth& AMonth)
     if (!AData.Repo.BenefitsPayer(AData.CompanyId, AData.Year).PayerPays)
         return;
     QSet<qint32> seen;
-    for (const TAbsence& a : AData.Repo.GetAbsences(AData.CompanyId, 0, AData.MonthStart, AData.MonthEnd)) {
+    for (const TAbsence& a : AData.MonthAbsences) {
         if (a.Kind != TAbsenceKind::akMaternity || !AData.Known(a.PersonId) || seen.contains(a.PersonId))
             continue;
         seen.insert(a.PersonId);
-        const TAbsenceDays days = TAbsenceDayArrayHelper::Between(AData.DaysOf(a.PersonId), AData.MonthStart, AData.MonthEnd);
+        const TAbsenceDays days = AData.DaysBetween(a.PersonId, AData.MonthStart, AData.MonthEnd);
         TDateTime last = 0;
         for (const TAbsenceDay& d : days)
             if (d.Kind == TAbsenceKind::akMaternity && d.Pay == TAbsencePay::apZus)
@@ -136,7 +167,7 @@ void AddParentalLeave(TZusMonthData& AData, TPayerZusMonth& AMonth)
         return;
     const int daysInMonth = int(AData.MonthEnd - AData.MonthStart) + 1;
     QSet<qint32> seen;
-    for (const TAbsence& a : AData.Repo.GetAbsences(AData.CompanyId, 0, AData.MonthStart, AData.MonthEnd)) {
+    for (const TAbsence& a : AData.MonthAbsences) {
         if (a.Kind != TAbsenceKind::akParentalLeave || !AData.Known(a.PersonId) || seen.contains(a.PersonId))
             continue;
         seen.insert(a.PersonId);
@@ -254,7 +285,7 @@ void AddFep(TZusMonthData& AData, TPayerZusMonth& AMonth, const TEmploymentContr
         if (c < 0)
             continue;
         const QString position =
-            EmploymentTermsOn(AData.Repo.GetChanges(AContracts[c].Id), AContracts[c], AData.MonthEnd).Position.trimmed().toLower();
+            EmploymentTermsOn(AData.ChangesOf(AContracts[c].Id), AContracts[c], AData.MonthEnd).Position.trimmed().toLower();
         if (!position.isEmpty())
             positions.insert(position);
     }
@@ -280,13 +311,13 @@ void AddRsa(TZusMonthData& AData, TPayerZusMonth& AMonth)
         const TContractPerson& person = AData.Person(item.PersonId);
         const TDateTime itemStart = EncodeDate(item.Year, item.Month, 1);
         const TDateTime itemEnd = MonthEndOf(item.Year, item.Month);
-        const QString title = TPayerDeclarations::RsaInsuranceCode(AData.Repo, AMonth.Reports, person, itemEnd);
+        const QString title = RsaTitle(AData, AMonth.Reports, person.Id, itemEnd);
         Currency topUps;
         for (const TPayrollItem& other : AData.Items)
             if (other.PersonId == item.PersonId && other.Year == item.Year && other.Month == item.Month && inMonth(other))
                 topUps += other.ParentalTopUp;
         bool topUpDay = false;
-        for (const TAbsenceDay& d : TAbsenceDayArrayHelper::Between(AData.DaysOf(item.PersonId), itemStart, itemEnd)) {
+        for (const TAbsenceDay& d : AData.DaysBetween(item.PersonId, itemStart, itemEnd)) {
             if (!AData.PayerPaidDay(d))
                 continue;
             TPayerDeclarations::AddRsaDay(AMonth.Rsa, person, title, d.ZusCode(), d.Date, d.DailyPay);
@@ -318,7 +349,7 @@ void AddRsa(TZusMonthData& AData, TPayerZusMonth& AMonth)
                 continue;
             TPayerRsaEntry e;
             e.Person = AData.Person(item.PersonId);
-            e.InsuranceCode = TPayerDeclarations::RsaInsuranceCode(AData.Repo, AMonth.Reports, e.Person, AData.MonthEnd);
+            e.InsuranceCode = RsaTitle(AData, AMonth.Reports, e.Person.Id, AData.MonthEnd);
             e.Code = QStringLiteral("311");
             e.DateFrom = days.first().Date;
             e.DateTo = days.last().Date;
@@ -330,13 +361,13 @@ void AddRsa(TZusMonthData& AData, TPayerZusMonth& AMonth)
     }
 
     QSet<qint32> persons;
-    for (const TAbsence& a : AData.Repo.GetAbsences(AData.CompanyId, 0, AData.MonthStart, AData.MonthEnd)) {
+    for (const TAbsence& a : AData.MonthAbsences) {
         if (!AData.Known(a.PersonId) || persons.contains(a.PersonId))
             continue;
         persons.insert(a.PersonId);
         const TContractPerson& person = AData.Person(a.PersonId);
-        const QString title = TPayerDeclarations::RsaInsuranceCode(AData.Repo, AMonth.Reports, person, AData.MonthEnd);
-        for (const TAbsenceDay& d : TAbsenceDayArrayHelper::Between(AData.DaysOf(a.PersonId), AData.MonthStart, AData.MonthEnd)) {
+        const QString title = RsaTitle(AData, AMonth.Reports, person.Id, AData.MonthEnd);
+        for (const TAbsenceDay& d : AData.DaysBetween(a.PersonId, AData.MonthStart, AData.MonthEnd)) {
             const QString code = d.ZusCode();
             if (!code.isEmpty() && !AData.PayerPaidDay(d))
                 TPayerDeclarations::AddRsaDay(AMonth.Rsa, person, title, code, d.Date, {});
@@ -423,10 +454,8 @@ int TPayerZusReportArrayHelper::Add(TPayerZusReports& A, const TPayerZusReport& 
 QString TPayerDeclarations::RsaInsuranceCode(TPayrollRepository& ARepository, const TPayerZusReports& AReports,
                                              const TContractPerson& APerson, TDateTime ADay)
 {
-    for (int i = int(AReports.size()) - 1; i >= 0; --i)
-        if (AReports[i].Report.Person.Id == APerson.Id && AReports[i].Report.InsuranceCode.startsWith(QLatin1String("0110")))
-            return AReports[i].Report.InsuranceCode;
-    return EmployeeInsuranceCode(ARepository.Persons().StatementOn(APerson.Id, ADay));
+    const QString title = LastEmploymentTitle(AReports, APerson.Id);
+    return title.isEmpty() ? EmployeeInsuranceCode(ARepository.Persons().StatementOn(APerson.Id, ADay)) : title;
 }
 
 void TPayerDeclarations::AddRsaDay(TPayerRsaEntries& AEntries, const TContractPerson& APerson, const QString& AInsuranceCode,
@@ -470,6 +499,18 @@ TPayerZusMonth TPayerDeclarations::ZusMonth(TPayrollRepository& ARepository, qin
         data.PersonIndex.insert(data.Persons[i].Id, i);
     data.Bills = ARepository.Persons().GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, 0));
     data.Items = ARepository.GetCompanyItems(ACompanyId, AYear);
+    TDateTime windowFrom = data.MonthStart, windowTo = data.MonthEnd;
+    for (const TPayrollItem& item : data.Items)
+        if (item.PayrollStatus == TPayrollStatus::prsApproved && DateInMonth(item.PaymentDate, AYear, AMonth) && item.Year > 0 &&
+            item.Month >= 1 && item.Month <= 12) {
+            windowFrom = std::min(windowFrom, EncodeDate(item.Year, item.Month, 1));
+            windowTo = std::max(windowTo, MonthEndOf(item.Year, item.Month));
+        }
+    for (const TAbsence& a : ARepository.GetAbsences(ACompanyId, 0, windowFrom, windowTo)) {
+        data.AbsentPersons.insert(a.PersonId);
+        if (a.Overlaps(data.MonthStart, data.MonthEnd))
+            data.MonthAbsences.append(a);
+    }
 
     const TContractZusMonth civil = ContractZusMonth(data.Persons, data.Bills, AYear, AMonth);
     const TPayrollZusMonth payroll = BuildPayrollZusMonth(data.Persons, data.Items, AYear, AMonth);
