@@ -110,6 +110,21 @@ TEST_F(PayerDeclarationsTest, ZusMonthJoinsListAndBillUnderOneTitleCountsDraftsA
 
     EXPECT_EQ(TPayerDeclarations::MonthAccidentRate(Repo, Company, 2025, 3), Dc("1.67"));
     EXPECT_EQ(TPayerDeclarations::MonthAccidentRate(Repo, Company, 2025, 5), Currency()) << "no list and no contract rates";
+    // Without a list of the month the rate of the contract rates on the month's first day.
+    struct TAccidentRates : IContractRatesProvider {
+        TContractRates RatesOn(TDateTime ADate) override
+        {
+            if (ADate >= EncodeDate(2025, 7, 1))
+                throw ECivilContractError(QStringLiteral("Brak stawek."));
+            TContractRates r;
+            r.Accident = Dc("1.80");
+            return r;
+        }
+    };
+    Repo.Persons().SetRates(std::make_shared<TAccidentRates>());
+    EXPECT_EQ(TPayerDeclarations::MonthAccidentRate(Repo, Company, 2025, 5), Dc("1.80"));
+    EXPECT_EQ(TPayerDeclarations::MonthAccidentRate(Repo, Company, 2025, 3), Dc("1.67")) << "the list's rate first";
+    EXPECT_EQ(TPayerDeclarations::MonthAccidentRate(Repo, Company, 2025, 7), Currency()) << "the provider's refusal gives 0";
     EXPECT_TRUE(TPayerDeclarations::ZusMonth(Repo, Company, 2025, 5).IsEmpty());
 }
 
