@@ -36,12 +36,11 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     constexpr int absencesEach = 50;
     constexpr int applied = 500;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("book.db"));
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenPayrollBenchBook(c, file);
-    TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
-    payroll.CreateSchema();
+    TPayrollBenchStore store;
+    const QString& file = store.File;
+    TDbConnection& c = store.Connection;
+    const int company = store.Company;
+    TPayrollRepository& payroll = store.Payroll;
     const QList<qint32> persons = AddBenchEmployees(c, company, employees, [](int) { return Currency::FromInt(6000); },
                                                     [](int) { return EncodeDate(2015, 1, 1); });
 

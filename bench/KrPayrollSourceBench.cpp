@@ -21,12 +21,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int employees = argc > 1 ? std::atoi(argv[1]) : 1000;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("book.db"));
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenPayrollBenchBook(c, file);
-    TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
-    payroll.CreateSchema();
+    TPayrollBenchStore store;
+    const QString& file = store.File;
+    TDbConnection& c = store.Connection;
+    const int company = store.Company;
+    TPayrollRepository& payroll = store.Payroll;
     AddBenchEmployees(c, company, employees, [](int i) { return Currency::FromInt(4666 + 7 * (i % 1000)); },
                       [](int) { return EncodeDate(2024, 1, 1); });
     QElapsedTimer setup;

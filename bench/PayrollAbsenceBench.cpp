@@ -24,12 +24,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int contracts = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("book.db"));
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenPayrollBenchBook(c, file);
-    TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
-    payroll.CreateSchema();
+    TPayrollBenchStore store;
+    const QString& file = store.File;
+    TDbConnection& c = store.Connection;
+    const int company = store.Company;
+    TPayrollRepository& payroll = store.Payroll;
 
     // The company's employees, the first of them the one with the history.
     const qint32 employee = AddBenchEmployees(c, company, contracts, [](int) { return Currency::FromInt(6000); },

@@ -9,6 +9,7 @@
 #include "payroll/model/uPayrollCalc.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "platform/rtl/DateTime.h"
 
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 
@@ -52,6 +54,17 @@ public:
             r.*indicator.Field = Currency::FromString(QString::fromLatin1(values.value(QString::fromLatin1(indicator.Code), "0")));
         return r;
     }
+};
+
+// A bench's payroll store: a new book in its own temporary folder with its company, and the payroll
+// repository over the bench's statutory values with its tables made.
+struct TPayrollBenchStore {
+    QTemporaryDir Dir;
+    QString File = Dir.filePath(QStringLiteral("book.db"));
+    TDbConnection Connection{QStringLiteral("SQLite")};
+    int Company = OpenPayrollBenchBook(Connection, File);
+    TPayrollRepository Payroll{&Connection, std::make_shared<TBenchRates>(), {}};
+    TPayrollBenchStore() { Payroll.CreateSchema(); }
 };
 
 // AEmployees persons, each with one open-ended full-time monthly contract ("UP/n/<start year>") whose salary and

@@ -52,11 +52,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int employees = argc > 1 ? std::atoi(argv[1]) : 1000;
-    QTemporaryDir dir;
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenPayrollBenchBook(c, dir.filePath(QStringLiteral("book.db")));
-    TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
-    payroll.CreateSchema();
+    TPayrollBenchStore store;
+    TDbConnection& c = store.Connection;
+    const int company = store.Company;
+    TPayrollRepository& payroll = store.Payroll;
 
     AddBenchEmployees(c, company, employees, [](int i) { return Currency::FromInt(4666 + 7 * (i % 1000)); },
                       [](int) { return EncodeDate(2024, 1, 1); });

@@ -82,12 +82,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("czas.db"));
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenPayrollBenchBook(c, file);
-    TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
-    payroll.CreateSchema();
+    TPayrollBenchStore store;
+    const QString& file = store.File;
+    TDbConnection& c = store.Connection;
+    const int company = store.Company;
+    TPayrollRepository& payroll = store.Payroll;
 
     QElapsedTimer fill;
     fill.start();

@@ -1,6 +1,7 @@
 #include "payroll/import/uEzlaFiles.h"
 
 #include "payroll/import/uImportXml.h"
+#include "payroll/import/uPayrollTableFile.h"
 
 #include "platform/rtl/CodePage1250.h"
 #include "platform/xml/Xml.h"
@@ -324,50 +325,10 @@ TEzlaDocuments ParseEzlaXml(const QString& AText, const QString& AName)
 
 QList<QStringList> SplitEzlaCsv(const QString& AText, QChar ASeparator)
 {
-    QList<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    bool content = false;
-    for (qsizetype i = 0; i < AText.size(); ++i) {
-        const QChar c = AText[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < AText.size() && AText[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == u'"') {
-            quoted = true;
-            content = true;
-        } else if (c == ASeparator) {
-            record << field;
-            field.clear();
-            content = true;
-        } else if (c == u'\r' || c == u'\n') {
-            if (content) {
-                record << field;
-                records << record;
-            }
-            record.clear();
-            field.clear();
-            content = false;
-        } else {
-            field += c;
-            content = true;
-        }
-    }
-    if (content) {
-        record << field;
-        records << record;
-    }
+    // The table files' splitter, without the records of blank lines, which the eZUS list never counts.
+    QList<int> lines;
+    QList<QStringList> records = SplitCsv(AText, ASeparator, lines);
+    records.removeIf([](const QStringList& ARecord) { return ARecord.size() == 1 && ARecord.front().isEmpty(); });
     return records;
 }
 
