@@ -256,6 +256,19 @@ TEST_F(PayerDeclarationsTest, WhenZusPaysTheBenefitsItsDaysAreBreaksWithoutAmoun
     EXPECT_EQ(m.Rsa[1].Days, 13);
     EXPECT_EQ(m.Rsa[1].Amount, Currency());
     EXPECT_EQ(m.SicknessBenefits, Currency()) << "ZUS pays them, not the payer";
+
+    // The payer who pays the benefits reports the same days as benefit days with their amounts.
+    TContractPayerSettings settings = Repo.Persons().GetPayerSettings(Company);
+    settings.BenefitsPayer = bpPayer;
+    Repo.Persons().SavePayerSettings(settings, QStringLiteral("anna"));
+    const TPayerZusMonth paid = TPayerDeclarations::ZusMonth(Repo, Company, 2025, 3);
+    ASSERT_EQ(paid.Rsa.size(), 2);
+    EXPECT_EQ(paid.Rsa[0].Code, QStringLiteral("331"));
+    EXPECT_EQ(paid.Rsa[1].Code, QStringLiteral("313"));
+    EXPECT_EQ(paid.Rsa[1].Days, 13);
+    EXPECT_GT(paid.Rsa[1].Amount, Currency());
+    EXPECT_EQ(paid.SicknessBenefits, paid.Rsa[1].Amount);
+    EXPECT_EQ(paid.AccidentBenefits, Currency());
 }
 
 } // namespace
