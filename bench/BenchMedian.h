@@ -2,6 +2,8 @@
 // On a shared machine single runs say little: benches alternate their runs with the reference's and compare
 // the medians.
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <vector>
 
@@ -10,4 +12,14 @@ inline double BenchMedian(std::vector<double> AValues)
 {
     std::sort(AValues.begin(), AValues.end());
     return AValues[AValues.size() / 2];
+}
+
+// The milliseconds AWork took.
+template <typename F>
+double BenchTimedMs(F AWork)
+{
+    QElapsedTimer t;
+    t.start();
+    AWork();
+    return double(t.nsecsElapsed()) / 1e6;
 }

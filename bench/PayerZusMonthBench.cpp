@@ -22,18 +22,20 @@
 
 namespace {
 
-template <typename F>
-double TimedMs(F AWork)
-{
-    QElapsedTimer t;
-    t.start();
-    AWork();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 void PrintRow(const char* AWhat, double AMs, const char* ARefName, double ARefMs)
 {
     std::printf("%-34s %9.2f ms   %-8s %8.2f ms   ratio %7.1fx\n", AWhat, AMs, ARefName, ARefMs, ARefMs > 0 ? AMs / ARefMs : 0.0);
+}
+
+// A valid PESEL of a person born 15 March 1985 with the serial number ANumber (0 to 9999).
+QString BenchPesel(int ANumber)
+{
+    const QString digits = QStringLiteral("850315%1").arg(ANumber, 4, 10, QLatin1Char('0'));
+    static const int weights[10] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    int sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum += digits[i].digitValue() * weights[i];
+    return digits + QString::number((10 - sum % 10) % 10);
 }
 
 // The twelve approved lists of 2025 with one item per employee, the calculated columns set by one statement
@@ -81,7 +83,7 @@ void AddContractors(TDbConnection& C, int ACompany)
     for (int i = 0; i < 500; ++i) {
         SetParamInt(person, QStringLiteral("f"), ACompany);
         SetParamText(person, QStringLiteral("n"), QStringLiteral("Zleceniobiorca%1").arg(i + 1));
-        SetParamText(person, QStringLiteral("p"), QStringLiteral("%1").arg(90010100000LL + i, 11, 10, QLatin1Char('0')));
+        SetParamText(person, QStringLiteral("p"), BenchPesel(5000 + i));
         person.ExecSQL();
         const qint64 personId = C.LastInsertId();
         SetParamInt(contract, QStringLiteral("f"), ACompany);
@@ -122,12 +124,12 @@ void AddAbsences(TDbConnection& C, int ACompany, const QList<qint32>& AEmployees
 double XmllintMs(const QString& AFile)
 {
     QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), AFile});
-    if (!BenchProcessFinished(p, QStringLiteral("xmllint")))
-        return -1;
-    return double(t.nsecsElapsed()) / 1e6;
+    bool ok = false;
+    const double ms = BenchTimedMs([&] {
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), AFile});
+        ok = BenchProcessFinished(p, QStringLiteral("xmllint"));
+    });
+    return ok ? ms : -1;
 }
 
 } // namespace
@@ -145,6 +147,15 @@ int main(int argc, char** argv)
 
     const QList<qint32> employees = AddBenchEmployees(c, company, 1000, [](int) { return Currency::FromInt(6000); },
                                                       [](int i) { return EncodeDate(2020, 1, 1) + i; });
+    // The file refuses invalid PESEL numbers: the employees get valid ones.
+    c.StartTransaction();
+    TDbQuery pesel(c, QStringLiteral("UPDATE umowa_wykonawca SET pesel = :p WHERE id = :id"));
+    for (int i = 0; i < employees.size(); ++i) {
+        SetParamText(pesel, QStringLiteral("p"), BenchPesel(2000 + i));
+        SetParamInt(pesel, QStringLiteral("id"), employees[i]);
+        pesel.ExecSQL();
+    }
+    c.Commit();
     AddYearOfItems(c, payroll, company);
     AddContractors(c, company);
     AddAbsences(c, company, employees);
@@ -167,16 +178,16 @@ int main(int argc, char** argv)
     TPayerZusMonth month;
     int pit11 = 0;
     for (int run = 0; run < runs; ++run) {
-        monthMs.push_back(TimedMs([&] { month = TPayerDeclarations::ZusMonth(payroll, company, 2025, 12); }));
+        monthMs.push_back(BenchTimedMs([&] { month = TPayerDeclarations::ZusMonth(payroll, company, 2025, 12); }));
         QString text;
-        keduMs.push_back(TimedMs([&] {
+        keduMs.push_back(BenchTimedMs([&] {
             text = ZusMonthKedu(payer, month, {}, Currency::FromString(QStringLiteral("1.67")), EncodeDate(2026, 1, 10),
                                 {QStringLiteral("QEV Software"), QStringLiteral("Pelvan i Płace"), QStringLiteral("1.0")});
         }));
         QFile out(kedu);
         CheckBenchReference(out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) > 0, QStringLiteral("the KEDU file was not written"));
         out.close();
-        pit11Ms.push_back(TimedMs([&] { pit11 = int(TPayerDeclarations::Pit11List(payroll, company, 2025).size()); }));
+        pit11Ms.push_back(BenchTimedMs([&] { pit11 = int(TPayerDeclarations::Pit11List(payroll, company, 2025).size()); }));
         shellMs.push_back(ShellSeconds(file, readScript) * 1000);
         lintMs.push_back(XmllintMs(kedu));
     }
