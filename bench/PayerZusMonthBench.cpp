@@ -138,12 +138,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("book.db"));
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenPayrollBenchBook(c, file);
-    TPayrollRepository payroll(&c, std::make_shared<TBenchRates>(), {});
-    payroll.CreateSchema();
+    TPayrollBenchStore store;
+    const QString& file = store.File;
+    TDbConnection& c = store.Connection;
+    const int company = store.Company;
+    TPayrollRepository& payroll = store.Payroll;
 
     const QList<qint32> employees = AddBenchEmployees(c, company, 1000, [](int) { return Currency::FromInt(6000); },
                                                       [](int i) { return EncodeDate(2020, 1, 1) + i; });
@@ -172,7 +171,7 @@ int main(int argc, char** argv)
     firm.Nip = QStringLiteral("5260250274");
     firm.ShortName = QStringLiteral("Bench");
     const TPayerKeduPayer payer = KeduPayerFromCompany(firm, QString(), 0, QString());
-    const QString kedu = dir.filePath(QStringLiteral("KEDU_DRA_2025-12.xml"));
+    const QString kedu = store.Dir.filePath(QStringLiteral("KEDU_DRA_2025-12.xml"));
 
     std::vector<double> monthMs, keduMs, pit11Ms, shellMs, lintMs;
     TPayerZusMonth month;
