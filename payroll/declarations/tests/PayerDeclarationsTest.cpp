@@ -271,4 +271,56 @@ TEST_F(PayerDeclarationsTest, WhenZusPaysTheBenefitsItsDaysAreBreaksWithoutAmoun
     EXPECT_EQ(paid.AccidentBenefits, Currency());
 }
 
+TEST_F(PayerDeclarationsTest, MaternityTitlesComeFromPaymentsAndFromBenefitDaysWithoutPayment)
+{
+    TContractPayerSettings settings = Repo.Persons().GetPayerSettings(Company);
+    settings.BenefitsPayer = bpPayer;
+    Repo.Persons().SavePayerSettings(settings, QStringLiteral("anna"));
+    const qint32 paid = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    const qint32 unpaid = AddPerson(QStringLiteral("Adamska"), QStringLiteral("Ewa"));
+    const qint32 rehab = AddPerson(QStringLiteral("Zięba"), QStringLiteral("Olga"));
+    const qint32 paidContract = AddContract(paid, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-01-01")});
+    AddContract(unpaid, {QStringLiteral("UP/2/2024"), QStringLiteral("2024-01-01")});
+    const qint32 rehabContract = AddContract(rehab, {QStringLiteral("UP/3/2024"), QStringLiteral("2024-01-01")});
+    Absence(unpaid, TAbsenceKind::akMaternity, EncodeDate(2025, 2, 1), EncodeDate(2025, 6, 20));
+    Absence(rehab, TAbsenceKind::akRehabilitation, EncodeDate(2025, 3, 10), EncodeDate(2025, 3, 19));
+    const qint32 march = List(2025, 3, QStringLiteral("2025-03-31"));
+    const qint32 item = Item(march, paidContract, "1000");
+    Item(march, rehabContract, "2000");
+    Exec(QStringLiteral("UPDATE lista_plac_pozycja SET macierzynski = 3000, macierzynski_podstawa = 3000, macierzynski_emerytalna = 585.60, "
+                        "macierzynski_rentowa = 240, podwyzszenie = 100 WHERE id = %1")
+             .arg(item));
+    Approve(march);
+
+    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(Repo, Company, 2025, 3);
+    QStringList titles;
+    for (const TPayerZusReport& r : m.Reports)
+        titles << r.Report.Person.LastName + u' ' + r.Report.InsuranceCode;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Adamska 124000"), QStringLiteral("Nowak 011000"), QStringLiteral("Nowak 124000"),
+                                   QStringLiteral("Zięba 011000")}));
+    ASSERT_EQ(m.Reports.size(), 4);
+    EXPECT_TRUE(m.Reports[0].MaternityNoPayment);
+    EXPECT_EQ(m.Reports[0].Report.PensionBase, Currency());
+    EXPECT_EQ(m.Reports[0].Description(), QStringLiteral("zasiłek macierzyński - bez wypłaty w miesiącu (zerowa podstawa)"));
+    const TPayerZusReport& maternity = m.Reports[2];
+    EXPECT_FALSE(maternity.MaternityNoPayment);
+    EXPECT_EQ(maternity.Report.PensionBase, Dc("3000"));
+    EXPECT_EQ(maternity.PensionBudget, Dc("585.60"));
+    EXPECT_EQ(maternity.DisabilityBudget, Dc("240"));
+    EXPECT_EQ(m.ParentalTopUps, Dc("100"));
+    EXPECT_EQ(m.InsuredCount(), 3);
+    EXPECT_EQ(m.BudgetTotal(), Dc("825.60"));
+
+    bool rehabilitation = false;
+    for (const TPayerRsaEntry& e : m.Rsa)
+        if (e.Person.Id == rehab && e.Code == QLatin1String("321")) {
+            rehabilitation = true;
+            EXPECT_EQ(e.DateFrom, EncodeDate(2025, 3, 10));
+            EXPECT_EQ(e.DateTo, EncodeDate(2025, 3, 19));
+            EXPECT_GT(e.Amount, Currency());
+            EXPECT_EQ(e.Days, 1) << "a rehabilitation benefit counts one day whatever its period";
+        }
+    EXPECT_TRUE(rehabilitation);
+}
+
 } // namespace
