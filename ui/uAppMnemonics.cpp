@@ -174,6 +174,13 @@ QTabBar* TabBarOf(QWidget* AWidget)
     return qobject_cast<QTabWidget*>(AWidget) ? AWidget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+const char* const LettersFirstProperty = "AcceleratorLettersFirst";
+
+bool LettersFirst(const QWidget* AControl)
+{
+    return AControl && AControl->property(LettersFirstProperty).toBool();
+}
+
 struct TAcceleratorCaption {
     std::function<QString()> Get;
     std::function<void(const QString&)> Set;
@@ -230,8 +237,8 @@ void AssignAccelerators(QWidget* AForm)
 {
     if (!AForm)
         return;
-    // More captions than letters: the default and footer buttons take theirs first, then the others in the
-    // order they were made, hidden ones after the shown.
+    // More captions than letters: the default and footer buttons take theirs first, with the controls given
+    // letters first, then the others in the order they were made, hidden ones after the shown.
     std::vector<TAcceleratorCaption> first, others;
     for (QWidget* w : AForm->findChildren<QWidget*>()) {
         if (!OwnedByForm(AForm, w))
@@ -243,7 +250,7 @@ void AssignAccelerators(QWidget* AForm)
             TAcceleratorCaption c{[button] { return button->text(); }, [button](const QString& AText) { button->setText(AText); },
                                   ShownInForm(AForm, button), button};
             auto* push = qobject_cast<QPushButton*>(w);
-            (push && (push->isDefault() || push->property("ModalResult").isValid()) ? first : others).push_back(c);
+            (push && (push->isDefault() || push->property("ModalResult").isValid() || LettersFirst(push)) ? first : others).push_back(c);
         } else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && label->textFormat() != Qt::RichText
                    && !Qt::mightBeRichText(label->text()) && !label->text().isEmpty()) {
             others.push_back({[label] { return label->text(); }, [label](const QString& AText) { label->setText(AText); },
@@ -251,9 +258,10 @@ void AssignAccelerators(QWidget* AForm)
         } else if (auto* tabs = qobject_cast<QTabBar*>(w) ? qobject_cast<QTabBar*>(w) : TabBarOf(w);
                    tabs && (tabs != w || !qobject_cast<QTabWidget*>(w->parentWidget()))) {
             // A tab widget's tabs read before its pages: its bar is met after the pages' controls.
+            auto& list = LettersFirst(tabs) || LettersFirst(tabs->parentWidget()) ? first : others;
             for (int i = 0; i < tabs->count(); ++i)
                 if (!tabs->tabText(i).isEmpty())
-                    others.push_back({[tabs, i] { return tabs->tabText(i); }, [tabs, i](const QString& AText) { tabs->setTabText(i, AText); },
+                    list.push_back({[tabs, i] { return tabs->tabText(i); }, [tabs, i](const QString& AText) { tabs->setTabText(i, AText); },
                                            true, tabs});
         }
     }
@@ -281,6 +289,12 @@ void AssignAccelerators(QWidget* AForm)
     for (size_t i = 0; i < first.size(); ++i)
         if (chosen[i] >= 0)
             first[i].Set(QString(texts[static_cast<int>(i)]).insert(chosen[i], QLatin1Char('&')));
+}
+
+void GiveLettersFirst(QWidget* AControl)
+{
+    if (AControl)
+        AControl->setProperty(LettersFirstProperty, true);
 }
 
 namespace {

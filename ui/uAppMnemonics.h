@@ -13,6 +13,9 @@ class QWidget;
 // Each time a window shows, and after controls were added to a shown one: captions that carry "&" keep their
 // letter, so a control added or retitled since the last time takes a free one and no other letter moves.
 void AssignAccelerators(QWidget* AForm);
+// Buttons, or the tabs of a tab widget, that take their letters before the window's other captions (after the
+// footer's buttons), where a window has more captions than letters.
+void GiveLettersFirst(QWidget* AControl);
 // The captions with "&" before the first free letter of each (word starts first, then any letter), no two
 // alike; a caption that carries "&" keeps its letter, one with no free letter is returned as it is.
 QStringList WithAccelerators(const QStringList& ACaptions);

@@ -392,6 +392,11 @@ void TfrmPurchase::BuildLayout()
     });
     FProductsButton->setToolTip(QStringLiteral("Towary i usługi z pozycji faktury spoza kartoteki - dodanie do kartoteki towarów i usług i "
                                                "powiązanie pozycji (środki trwałe i WNiP - poza kartoteką)"));
+    // The header's fields have more captions than there are letters: the tabs and the buttons over the lines keep theirs.
+    GiveLettersFirst(FTabs);
+    for (QWidget* button : std::initializer_list<QWidget*>{FAddLineButton, FEditLineButton, FDeleteLineButton, FSplitLineButton,
+                                                          FAssetCardButton, FProductsButton})
+        GiveLettersFirst(button);
     FCurrencies = {QStringLiteral("PLN"), QStringLiteral("EUR"), QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("CHF"),
                    QStringLiteral("CZK"), QStringLiteral("SEK"), QStringLiteral("NOK"), QStringLiteral("DKK"), QStringLiteral("UAH"),
                    QStringLiteral("JPY"), QStringLiteral("CAD"), QStringLiteral("AUD")};

@@ -231,6 +231,31 @@ TEST_F(AppKeyboardTest, AltLettersReachEveryCaptionTheLettersAllowAndStayOnRenam
     EXPECT_TRUE(QTest::qWaitFor([&] { return tabWidget->currentIndex() == 1; }, 2000));
 }
 
+// More captions than letters: a button and a tab widget given letters first keep theirs over the fields made
+// before them, which would otherwise take the only letters they have.
+TEST_F(AppKeyboardTest, ControlsGivenLettersFirstKeepThemOverEarlierCaptions)
+{
+    for (const bool first : {false, true}) {
+        SCOPED_TRACE(first ? "given letters first" : "in the order made");
+        TAppCodeForm form(nullptr, QStringLiteral("Litery"));
+        form.AddText(form.Body(), QStringLiteral("Ab:"), 3, 50);
+        form.AddText(form.Body(), QStringLiteral("Ba:"), 3, 50);
+        QPushButton* button = form.AddButton(form.Body(), QStringLiteral("Ab"), TAppIcon::aiEdit, [] {});
+        TLayoutGroup* tabs = form.AddGroup(form.Body(), QString(), TLayoutDirection::Tabbed);
+        form.AddGroup(tabs, QStringLiteral("Ba"));
+        auto* tabWidget = form.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabWidget);
+        if (first) {
+            GiveLettersFirst(button);
+            GiveLettersFirst(tabWidget);
+        }
+        ShowActive(&form);
+        EXPECT_EQ(MnemonicLetter(button->text()).isNull(), !first) << button->text().toStdString();
+        EXPECT_EQ(MnemonicLetter(tabWidget->tabText(0)).isNull(), !first) << tabWidget->tabText(0).toStdString();
+        EXPECT_TRUE(AcceleratorFaults(&form).isEmpty()) << AcceleratorFaults(&form).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(AppKeyboardTest, AfterAModalWindowClosesTheControlThatHadTheKeyboardHasItAgain)
 {
     TKeyMainWindow tabs;

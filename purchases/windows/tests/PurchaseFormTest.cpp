@@ -16,6 +16,7 @@
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppMnemonics.h"
 #include "ui/testing/uModalSafetyNet.h"
 
 #include <QApplication>
@@ -689,6 +690,32 @@ TEST(PurchaseFormLettersTest, TheTabsAndTheFirstLineButtonHaveAltLetters)
     EXPECT_EQ(CaptionsWithoutLetter(window, {QStringLiteral("Dodaj"), QStringLiteral("Z kartoteki:"), QStringLiteral("Zapisz"),
                                              QStringLiteral("Pozycje faktury"), QStringLiteral("Stawki VAT"), QStringLiteral("Rozliczenie")}),
               QStringList());
+    EXPECT_EQ(AcceleratorFaults(window), QStringList());
+    window->close();
+}
+
+// Every button over the lines answers to Alt with a letter of its own, the asset card's too once it is offered,
+// and never with a digit of its caption.
+TEST(PurchaseFormLettersTest, EveryLineButtonHasALetterOfItsOwn)
+{
+    TAppWindowSample sample = PurchaseFormSample();
+    auto* window = qobject_cast<TfrmPurchase*>(sample.Window.get());
+    ASSERT_TRUE(window);
+    window->SetAssetCardCreator([](const TPurchaseInvoice&, int, int&) { return false; });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QStringList lineButtons{QStringLiteral("Dodaj"), QStringLiteral("Edytuj"), QStringLiteral("Usuń"), QStringLiteral("Podziel"),
+                                  QStringLiteral("Utwórz kartę ŚT / WNiP")};
+    EXPECT_EQ(CaptionsWithoutLetter(window, lineButtons), QStringList());
+    QString letters;
+    for (QPushButton* b : {window->AddLineButton(), window->EditLineButton(), window->DeleteLineButton(), window->SplitLineButton(),
+                           window->AssetCardButton()}) {
+        const QChar letter = MnemonicLetter(b->text());
+        EXPECT_FALSE(letter.isNull()) << b->text().toStdString();
+        EXPECT_FALSE(letter.isDigit()) << b->text().toStdString();
+        EXPECT_FALSE(letters.contains(letter)) << b->text().toStdString() << " shares its letter";
+        letters += letter;
+    }
     EXPECT_EQ(AcceleratorFaults(window), QStringList());
     window->close();
 }

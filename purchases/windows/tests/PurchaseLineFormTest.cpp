@@ -7,6 +7,8 @@
 #include "purchases/windows/ufrmPurchaseLine.h"
 #include "purchases/windows/tests/PurchaseWindowsTestSupport.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uAppWindowChecks.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -423,3 +425,24 @@ ARDENO_APP_WINDOW(PurchaseLineForm, [] {
 });
 
 } // namespace
+
+// Every button the line window shows answers to Alt with a letter of its own, never a digit.
+TEST(PurchaseLineFormTest, EveryShownButtonHasALetterOfItsOwn)
+{
+    const TPurchaseLine line = MakePurchaseLine(QStringLiteral("Polisa OC"), QStringLiteral("zw"), Zl("1200"), Zl("0"), TPurchaseLineUse::pluCost);
+    auto w = LineWindow(line, LineInvoice(false), std::make_shared<TFakeAccounts>());
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_EQ(CaptionsWithoutLetter(w.get(), {QStringLiteral("Wybierz..."), QStringLiteral("Zapisz"), QStringLiteral("Anuluj")}), QStringList());
+    int buttons = 0;
+    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        ++buttons;
+        const QChar letter = MnemonicLetter(b->text());
+        EXPECT_TRUE(!letter.isNull() && !letter.isDigit()) << b->text().toStdString();
+    }
+    EXPECT_GE(buttons, 3);
+    EXPECT_EQ(AcceleratorFaults(w.get()), QStringList());
+    w->close();
+}
