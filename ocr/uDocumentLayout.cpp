@@ -1,6 +1,7 @@
 #include "ocr/uDocumentLayout.h"
 
 #include "archive/store/uDocumentParser.h"
+#include "ocr/uDocumentLineText.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -198,4 +199,40 @@ QList<TDocumentLayoutRow> BuildRows(const QList<TDocumentLayoutWord>& AWords)
         std::stable_sort(row.Words.begin(), row.Words.end(),
                          [](const TDocumentLayoutWord& A, const TDocumentLayoutWord& B) { return A.Bounds.Left < B.Bounds.Left; });
     return rows;
+}
+
+QString TextWithinItsColumn(const QString& AText, const QString& ALayout)
+{
+    const QString text = AText.simplified();
+    if (text.isEmpty() || ALayout.isEmpty())
+        return AText;
+    for (const TDocumentLayoutRow& row : BuildRows(LayoutWordsFromText(ALayout))) {
+        // The row's words joined as the recognised lines join them, each word's start kept.
+        QString joined;
+        QList<qsizetype> starts;
+        for (const TDocumentLayoutWord& w : row.Words) {
+            if (!joined.isEmpty())
+                joined += u' ';
+            starts << joined.size();
+            joined += w.Text;
+        }
+        const qsizetype at = joined.indexOf(text);
+        if (at < 0)
+            continue;
+        qsizetype first = 0;
+        while (first + 1 < starts.size() && starts[first + 1] <= at)
+            ++first;
+        qsizetype last = first;
+        while (last + 1 < row.Words.size()
+               && row.Words[last + 1].Bounds.Left - row.Words[last].Bounds.Right <= 3 * CharWidth(row.Words[last]))
+            ++last;
+        const qsizetype end = starts[last] + row.Words[last].Text.size();
+        if (at + text.size() <= end)
+            return AText;
+        QString cut = joined.mid(at, end - at).trimmed();
+        while (!cut.isEmpty() && (cut.back() == u',' || cut.back() == u';' || cut.back() == u'-'))
+            cut.chop(1);
+        return cut.trimmed().isEmpty() ? AText : cut.trimmed();
+    }
+    return AText;
 }

@@ -47,3 +47,6 @@ QList<TDocumentLayoutPage> LayoutPagesFromText(const QString& AText);
 TDocumentPageSize LayoutPageSize(const QList<TDocumentLayoutPage>& APages, int32_t APage,
                                  const QList<TDocumentLayoutWord>& AWords);
 QList<TDocumentLayoutRow> BuildRows(const QList<TDocumentLayoutWord>& AWords);
+// A text read off one row of the layout (a seller's name) without what lies beyond a wide gap of that row, where
+// the page's next column begins (the buyer's name beside it); the text as it is when no row holds it whole.
+QString TextWithinItsColumn(const QString& AText, const QString& ALayout);

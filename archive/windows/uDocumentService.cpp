@@ -5,6 +5,7 @@
 
 #include "db/uCompany.h"
 #include "db/uSessionUser.h"
+#include "ocr/uDocumentLayout.h"
 #include "ocr/uOcrImageFile.h"
 #include "ocr/uOcrPdfText.h"
 #include "ocr/uOcrQrCode.h"
@@ -614,6 +615,9 @@ TDocumentProposal TDocumentService::ProposalFrom(const TArchiveDocument& ADocume
     const QString ownNip = CompanyNip(ADocument.CompanyId);
     TDocumentProposal proposal = ProposeDocumentFields(ARecognition.Text, ownNip);
     ProposeSellerFromRegister(ADocument.CompanyId, ARecognition.Text, proposal);
+    // A line of the text may run across both columns of the page: the seller's name stops at the buyer's.
+    if (proposal.Fields.Contains(TDocumentProposalField::dpfContractor))
+        proposal.ContractorName = TextWithinItsColumn(proposal.ContractorName, ARecognition.Layout);
     TDocumentTemplate found;
     if (FindTemplateForDocument(FTemplates->GetTemplates(ADocument.CompanyId), ARecognition.Text, ownNip, ADocument.ContractorNip,
                                 proposal, found)) {

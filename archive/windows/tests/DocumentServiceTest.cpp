@@ -68,6 +68,41 @@ public:
     }
 };
 
+// An invoice read as Tesseract reads one laid out in two columns: each row carries the seller's words at the
+// left and the buyer's beyond a wide gap, as one line.
+class TTwoColumnEngine : public IOcrEngine {
+public:
+    TOcrEngineKind Kind() const override { return TOcrEngineKind::oekTesseract; }
+    QString Language() const override { return QStringLiteral("pol"); }
+    TOcrPage Recognize(const TOcrImage& AImage) override
+    {
+        TOcrPage page;
+        page.Engine = TOcrEngineKind::oekTesseract;
+        page.Width = AImage.Width;
+        page.Height = AImage.Height;
+        const auto row = [&page](int ATop, const QString& ALeft, const QString& ARight) {
+            QList<TOcrWord> words;
+            const auto place = [&](const QString& AText, int ALeftEdge) {
+                int x = ALeftEdge;
+                for (const QString& w : AText.split(u' ', Qt::SkipEmptyParts)) {
+                    words << MakeOcrWord(w, {x, ATop, x + 10 * static_cast<int>(w.size()), ATop + 14}, 90);
+                    x += 10 * static_cast<int>(w.size()) + 6;
+                }
+            };
+            place(ALeft, 20);
+            if (!ARight.isEmpty())
+                place(ARight, 400);
+            page.Lines << MakeOcrLine(words);
+        };
+        row(20, QStringLiteral("Faktura VAT nr FV/3/2026"), QString());
+        row(50, QStringLiteral("Sprzedawca:"), QStringLiteral("Nabywca:"));
+        row(70, QStringLiteral("Hurtownia Alfa Sp. z o.o."), QStringLiteral("Biuro Rachunkowe Nowak"));
+        row(90, QStringLiteral("ul. Polna 3"), QStringLiteral("ul. Krucza 5"));
+        row(110, QStringLiteral("NIP: 123-456-32-18"), QStringLiteral("NIP: 526-025-02-74"));
+        return page;
+    }
+};
+
 } // namespace
 
 TEST_F(ArchiveServiceTest, AddsEachContentOncePerCompanyAndRefusesWhatTheArchiveDoesNotTake)
@@ -671,4 +706,16 @@ TEST_F(ArchiveServiceTest, ASellerWithoutALabelIsNamedByTheRegisterElseByTheLine
     const TDocumentProposal fromRegister = Service.Proposal(Stored(id));
     EXPECT_TRUE(fromRegister.Fields.Contains(TDocumentProposalField::dpfContractor));
     EXPECT_EQ(fromRegister.ContractorName, QStringLiteral("Piekarnia Wypiek Anna Nowak"));
+}
+
+// The seller's name of an invoice laid out in two columns ends where the buyer's column begins.
+TEST_F(ArchiveServiceTest, TheSellersNameIsNotMergedWithTheBuyersColumn)
+{
+    QImage scan(800, 200, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    const qint32 id = AddOne(Company, NewFile(QStringLiteral("faktura.tif"), ArchiveTiffOf({scan})));
+    const TDocumentProposal p = Service.Recognize(id, std::make_shared<TTwoColumnEngine>()).Proposal;
+    EXPECT_EQ(p.ContractorNip, QStringLiteral("1234563218"));
+    EXPECT_EQ(p.ContractorName, QStringLiteral("Hurtownia Alfa Sp. z o.o."));
+    EXPECT_EQ(Service.Proposal(Stored(id)).ContractorName, QStringLiteral("Hurtownia Alfa Sp. z o.o.")) << "read again from the stored text";
 }
