@@ -189,7 +189,7 @@ TEST_F(FixedAssetsRibbonTest, APurchaseLineBecomesACardSelectedInTheOpenRegister
     ASSERT_TRUE(purchases->EditInvoiceById(purchase.Id));
     EXPECT_TRUE(buttonShown);
     ASSERT_TRUE(cardShown);
-    EXPECT_EQ(cardNotes, QString::fromUtf8("Z faktury zakupu FV/9/2026 od Maszyny sp. z o.o., pozycja 1: netto 12000,00 zł."));
+    EXPECT_EQ(cardNotes, QString::fromUtf8("Z faktury zakupu FV/9/2026 od Maszyny sp. z o.o., pozycja 1: netto 12 000,00 zł."));
     // The purchase's day, whatever today is, and the VAT the purchase deducted.
     EXPECT_EQ(proposed.UseDate, EncodeDate(2026, 3, 2));
     EXPECT_EQ(proposed.EntryDate, EncodeDate(2026, 3, 2));

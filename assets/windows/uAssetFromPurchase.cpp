@@ -38,9 +38,9 @@ TFixedAsset AssetFromPurchaseLine(const TPurchaseInvoice& AInvoice, int AIndex, 
 
     const Currency net = invoice.LineNetPln(AIndex);
     QString notes = Format(QStringLiteral("Z faktury zakupu %s od %s, pozycja %d: netto %s zł"), invoice.Number.trimmed(),
-                           invoice.SupplierName.trimmed(), line.Position, FormatCurr(QStringLiteral("0.00"), net));
+                           invoice.SupplierName.trimmed(), line.Position, FormatAmount(net));
     if (asset.InitialValue != net)
-        notes += Format(QStringLiteral(" + koszty nabycia i VAT nieodliczony %s zł"), FormatCurr(QStringLiteral("0.00"), asset.InitialValue - net));
+        notes += Format(QStringLiteral(" + koszty nabycia i VAT nieodliczony %s zł"), FormatAmount(asset.InitialValue - net));
     notes += u'.';
     asset.Notes = notes.left(FixedAssetMaxTextLength);
     return asset;

@@ -1291,7 +1291,7 @@ QString TBankStatementSettlement::SettleNewPurchase(const TStoredBankOperation& 
         throw EBankStatementRepositoryError(
             Format(QStringLiteral("Faktura w walucie %s, operacja w %s - zarejestruj zapłatę w oknie faktury."), purchaseCurrency, currency));
     const QString notes =
-        Format(QStringLiteral("Wyciąg bankowy: %s (%s %s)"), OperationText(op), FormatCurr(QStringLiteral("0.00"), -op.Amount), currency)
+        Format(QStringLiteral("Wyciąg bankowy: %s (%s %s)"), OperationText(op), FormatAmount(-op.Amount), currency)
             .left(256);
     const bool shared = PurchasesShared();
     Atomically(shared, [&] {

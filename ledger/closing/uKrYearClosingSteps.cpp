@@ -214,8 +214,8 @@ TKrDocument TKrYearClosingRepository::ExecuteIncomeTax(qint32 AYearId, Currency 
             const TKrAccount tax = RequireAccount(year, settings.IncomeTaxAccount, QStringLiteral("podatek dochodowy"));
             const TKrAccount liability = RequireAccount(year, settings.TaxLiabilityAccount, QStringLiteral("zobowiązanie z tytułu podatku"));
             TKrDocument d = NewClosingDocument(year, Format(QStringLiteral("Podatek dochodowy za rok %s: %s (zaksięgowano wcześniej %s)"),
-                                                            year.DisplayName(), FormatCurr(QStringLiteral("0.00"), amount),
-                                                            FormatCurr(QStringLiteral("0.00"), booked)));
+                                                            year.DisplayName(), FormatAmount(amount),
+                                                            FormatAmount(booked)));
             const Currency delta = amount - booked;
             if (delta > zero) {
                 d.AddEntry(ksDebit, tax.Id, delta, QStringLiteral("Podatek dochodowy"));

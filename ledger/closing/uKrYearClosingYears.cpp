@@ -60,7 +60,7 @@ TKrDocument TKrYearClosingRepository::CloseYear(qint32 AYearId, const QString& A
     });
     const TKrYear& year = status.Year;
     LogInfoFmt(QStringLiteral("Księgi rachunkowe: zamknięto rok obrotowy %s (firma id %d), wynik netto %s, %s."), year.DisplayName(),
-               year.CompanyId, FormatCurr(QStringLiteral("0.00"), status.NetResult()), AUser);
+               year.CompanyId, FormatAmount(status.NetResult()), AUser);
     LogOpeningBalance(year, opening, AUser);
     return opening;
 }

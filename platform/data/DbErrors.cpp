@@ -1,5 +1,7 @@
 #include "platform/data/DbErrors.h"
 
+#include "platform/rtl/Format.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -108,7 +110,7 @@ void CheckStorableAmount(Currency AValue)
     if (AValue.Raw() >= kLimit || AValue.Raw() <= -kLimit)
         throw EDatabaseError(QStringLiteral("Kwota %1 jest za duża, aby ją zapisać w bazie danych: kwota musi być mniejsza niż "
                                             "10 000 000 000 000,00.")
-                                 .arg(AValue.ToPlainString(2).replace(QLatin1Char('.'), QLatin1Char(','))));
+                                 .arg(FormatAmount(AValue)));
 }
 
 TDbErrorKind OdbcErrorKind(const QString& ASqlState, int ANativeError, const QString& AText)

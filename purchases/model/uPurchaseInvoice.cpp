@@ -1,5 +1,7 @@
 #include "purchases/model/uPurchaseInvoice.h"
 
+#include "platform/rtl/Format.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -418,7 +420,7 @@ void TPurchaseInvoice::SplitLine(int AIndex, const TPurchaseLine& APart)
         throw EPurchaseError(QString::fromUtf8("Wydzielana część pozycji %1 musi mieć netto mniejsze od netto pozycji (%2) "
                                                "i tego samego znaku.")
                                  .arg(line.Position)
-                                 .arg(line.Net.ToPlainString(2)));
+                                 .arg(FormatAmount(line.Net)));
     TPurchaseLine added = APart;
     added.Id = 0;
     added.Rate = line.Rate;

@@ -64,13 +64,13 @@ TEST(AssetFromPurchaseTest, TheCardTakesTheLineTheInvoiceAndItsDates)
              EXPECT_EQ(a.InputVat, AfpAmount("690.00"));
              EXPECT_EQ(a.VatDeductionPercent, Currency::FromInt(100));
              EXPECT_FALSE(a.VatProportion);
-             EXPECT_EQ(a.Notes, QString::fromUtf8("Z faktury zakupu FV/7/2025 od Komputronik, pozycja 1: netto 3000,00 zł."));
+             EXPECT_EQ(a.Notes, QString::fromUtf8("Z faktury zakupu FV/7/2025 od Komputronik, pozycja 1: netto 3 000,00 zł."));
          }},
         {"intangible at 50 %", nullptr, 1, march20,
          [](const TFixedAsset& a) {
              EXPECT_EQ(a.Kind, fakIntangible);
              EXPECT_EQ(a.Rate, Currency::FromInt(50));
-             EXPECT_EQ(a.Notes, QString::fromUtf8("Z faktury zakupu FV/7/2025 od Komputronik, pozycja 2: netto 1000,00 zł."));
+             EXPECT_EQ(a.Notes, QString::fromUtf8("Z faktury zakupu FV/7/2025 od Komputronik, pozycja 2: netto 1 000,00 zł."));
          }},
         {"an invoice later than the day moves use and entry",
          [](TPurchaseInvoice& p) { p.PurchaseDate = EncodeDate(2025, 4, 2); }, 0, march20,
@@ -94,7 +94,7 @@ TEST(AssetFromPurchaseTest, TheCardTakesTheLineTheInvoiceAndItsDates)
              EXPECT_EQ(a.InitialValue, AfpAmount("3456.50"));
              EXPECT_EQ(a.InputVat, AfpAmount("690.00"));
              EXPECT_EQ(a.VatDeductionPercent, Currency::FromInt(50));
-             EXPECT_EQ(a.Notes, QString::fromUtf8("Z faktury zakupu FV/7/2025 od Komputronik, pozycja 1: netto 3000,00 zł"
+             EXPECT_EQ(a.Notes, QString::fromUtf8("Z faktury zakupu FV/7/2025 od Komputronik, pozycja 1: netto 3 000,00 zł"
                                                   " + koszty nabycia i VAT nieodliczony 456,50 zł."));
          }},
         {"a KSeF number without the KSeF marker", [](TPurchaseInvoice& p) { p.KsefMarker = TJpkKsefMarker::jkmOffline; }, 0, march20,

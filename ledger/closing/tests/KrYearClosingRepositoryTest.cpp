@@ -261,7 +261,7 @@ TEST_F(KrYearClosingRepositoryTest, IncomeTaxBelowTheBookedTaxPostsItsCorrection
     Closing.ExecuteResultTransfer(Year.Id, KrYcUser);
     EXPECT_EQ(Closing.GetStatus(Year.Id).IncomeTax, KrClAmount("1500"));
     const TKrDocument d = Closing.ExecuteIncomeTax(Year.Id, KrClAmount("1200.00"), KrYcUser);
-    EXPECT_EQ(d.Description, QStringLiteral("Podatek dochodowy za rok 2025: 1200,00 (zaksięgowano wcześniej 1500,00)"));
+    EXPECT_EQ(d.Description, QStringLiteral("Podatek dochodowy za rok 2025: 1 200,00 (zaksięgowano wcześniej 1 500,00)"));
     EXPECT_EQ(EntriesOn(d, QStringLiteral("220")), QStringList({"D 300.00"}));
     EXPECT_EQ(EntriesOn(d, QStringLiteral("870")), QStringList({"C 300.00"}));
     for (const TKrEntry& e : d.Entries)

@@ -113,7 +113,7 @@ TEST(PurchaseInvoiceTest, SplitLine)
         part.Net = PiAmt(bad);
         const TPurchaseInvoice before = p;
         EXPECT_EQ(MessageOf<EPurchaseError>([&] { p.SplitLine(0, part); }),
-                  QString::fromUtf8("Wydzielana część pozycji 1 musi mieć netto mniejsze od netto pozycji (100.00) "
+                  QString::fromUtf8("Wydzielana część pozycji 1 musi mieć netto mniejsze od netto pozycji (100,00) "
                                     "i tego samego znaku."))
             << bad;
         EXPECT_EQ(p.Lines[0].Net, before.Lines[0].Net);
