@@ -212,6 +212,9 @@ TfrmPurchase::TfrmPurchase(QWidget* AOwner, TPurchaseRepository* ARepository, co
             MatchPurchaseLineProducts(FInvoice, FProducts, FRepository->SupplierProductLinks(FInvoice));
     }
 
+    if (const auto accounts = CreatePurchaseAccounts(&FRepository->Connection()))
+        FBooks = accounts->HasBooks(FInvoice.CompanyId, PurchaseAccountDate(FInvoice));
+
     BuildLayout();
     LoadControls();
     BindHandlers();
@@ -422,7 +425,9 @@ void TfrmPurchase::BuildLayout()
 
     // Amounts per rate.
     TLayoutGroup* rates = AddGroup(tabs, QStringLiteral("Stawki VAT"));
-    AddLabel(rates, QStringLiteral("Kwoty w stawkach VAT liczone z pozycji faktury - do ewidencji VAT (JPK_V7) i KPiR."), true);
+    AddLabel(rates, FBooks ? QStringLiteral("Kwoty w stawkach VAT liczone z pozycji faktury - do ewidencji VAT (JPK_V7) i ksiąg.")
+                           : QStringLiteral("Kwoty w stawkach VAT liczone z pozycji faktury - do ewidencji VAT (JPK_V7) i KPiR."),
+             true);
     FAmountsView = AddGrid(rates, 200);
     SetupReadOnlyGrid(FAmountsView);
     AddGridColumn(FAmountsView, QStringLiteral("Stawka"), TGridValueType::String, 70);
@@ -442,6 +447,8 @@ void TfrmPurchase::BuildLayout()
     FVatPeriodInfo = AddElidedLabel(settlement, QString());
     row = AddPanel(settlement, TLayoutDirection::Horizontal);
     FCostKind = AddCombo(row, QStringLiteral("Kolumna KPiR (domyślna nowych pozycji):"), PurchaseCostKindItems(), 200);
+    // Books of account have no KPiR columns: the cost goes by the line's account.
+    SetControlVisible(FCostKind, !FBooks);
     QStringList vehicles{QStringLiteral("(brak)")};
     for (const TVehicle& v : FVehicles)
         vehicles << v.Caption();
@@ -461,10 +468,13 @@ void TfrmPurchase::BuildLayout()
     SetControlVisible(FProjectRow, HasProjectChoices());
     row = AddPanel(settlement, TLayoutDirection::Horizontal);
     FSplitPayment = AddCheck(row, QStringLiteral("Podzielona płatność (MPP)"));
-    FApproved = AddCheck(row, QStringLiteral("Zatwierdzona (ewidencja VAT i KPiR)"));
-    FApproved->setToolTip(QStringLiteral("Do ewidencji VAT i KPiR trafiają tylko dokumenty zatwierdzone. Odznaczenie i zapis usuwa wpisy "
-                                         "dokumentu z ewidencji VAT i KPiR, a w zamkniętym okresie (przyjęty JPK_VAT, zamknięty miesiąc "
-                                         "KPiR) nie ma możliwości cofnięcia zatwierdzenia."));
+    FApproved = AddCheck(row, FBooks ? QStringLiteral("Zatwierdzona (ewidencja VAT i księgi)") : QStringLiteral("Zatwierdzona (ewidencja VAT i KPiR)"));
+    FApproved->setToolTip(FBooks ? QStringLiteral("Do ewidencji VAT i do ksiąg trafiają tylko dokumenty zatwierdzone. Odznaczenie i zapis "
+                                                  "usuwa wpisy dokumentu z ewidencji VAT, a w zamkniętym okresie (przyjęty JPK_VAT, "
+                                                  "zamknięty miesiąc ksiąg) nie ma możliwości cofnięcia zatwierdzenia.")
+                                 : QStringLiteral("Do ewidencji VAT i KPiR trafiają tylko dokumenty zatwierdzone. Odznaczenie i zapis usuwa "
+                                                  "wpisy dokumentu z ewidencji VAT i KPiR, a w zamkniętym okresie (przyjęty JPK_VAT, "
+                                                  "zamknięty miesiąc KPiR) nie ma możliwości cofnięcia zatwierdzenia."));
     FDescription = AddText(settlement, QStringLiteral("Opis zdarzenia:"), 512);
     // The tab's spare height stays below its rows.
     auto* filler = new QWidget(this);
@@ -756,7 +766,7 @@ QString TfrmPurchase::LineUseText(const TPurchaseLine& ALine) const
     if (ALine.IsCapitalizedIncidental())
         text += ALine.AssetPosition > 0 ? Format(QStringLiteral(" -> wartość poz. %d"), ALine.AssetPosition)
                                         : QStringLiteral(" -> wartość ŚT / WNiP");
-    else if (!IsAssetLineUse(ALine.Use) && ALine.Use != TPurchaseLineUse::pluNotCost && ALine.CostKind != TPurchaseCostKind::pckNotCost)
+    else if (!FBooks && !IsAssetLineUse(ALine.Use) && ALine.Use != TPurchaseLineUse::pluNotCost && ALine.CostKind != TPurchaseCostKind::pckNotCost)
         text += Format(QStringLiteral(" (KPiR %d)"), PurchaseCostKindColumn(ALine.CostKind));
     if (ALine.OwnSettlement) {
         QString vehicle;
@@ -937,7 +947,9 @@ void TfrmPurchase::RefreshVehicleInfo()
         return;
     }
     const TDateTime day = e.PurchaseOrIssueDate();
-    QString text = Format(QStringLiteral("Odliczenie VAT według pojazdu: %s. Wydatki na używanie w kosztach KPiR: %d%%."),
+    QString text = Format(FBooks ? QStringLiteral("Odliczenie VAT według pojazdu: %s. Wydatki na używanie w kosztach podatkowych: %d%% "
+                                                  "(art. 16 ust. 1 pkt 51 ustawy o CIT).")
+                                 : QStringLiteral("Odliczenie VAT według pojazdu: %s. Wydatki na używanie w kosztach KPiR: %d%%."),
                           VehicleVatDeductionText(vehicle, day), VehicleTaxLimits(vehicle, day).UsageCostPercent);
     if (!fits)
         text += Format(QStringLiteral(" Na fakturze %d%% - niezgodne z pojazdem, popraw przed zapisem."), e.VatDeductionPercent);

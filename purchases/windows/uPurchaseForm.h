@@ -121,6 +121,7 @@ public:
     void SetSupplierCheck(TPurchaseSupplierCheckFunc ACheck);
     const QList<TContractor>& Contractors() const { return FContractors; }
     bool IsOtherDocument() const { return FOtherDocument; }
+    bool KeepsBooks() const { return FBooks; }
     const TPurchaseVatRules& VatRules() const { return FVatRules; }
     const TPurchaseVehicleHint& VehicleHint() const { return FVehicleHint; }
     const TProjectChoices& Projects() const { return FProjects; }
@@ -253,6 +254,8 @@ private:
     TPurchaseSupplierCheckFunc FSupplierCheck;
     QList<TPurchasePayment> FPayments;
     bool FOtherDocument = false;
+    // The company keeps books of account on the purchase's day: no KPiR, its texts speak of the books.
+    bool FBooks = false;
     int FKsefBeforeOther = 0;
     QString FKsefNumberBeforeOther;
     QString FTitleNumber;

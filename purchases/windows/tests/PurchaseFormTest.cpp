@@ -19,6 +19,8 @@
 #include "ui/uAppMnemonics.h"
 #include "ui/testing/uModalSafetyNet.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -45,6 +47,7 @@ protected:
     {
         PurchaseRateHook() = nullptr;
         UnregisterPurchaseRevertLedger(QStringLiteral("KPiR"));
+        ClearPurchaseAccountsFactory();
     }
 
     std::unique_ptr<TfrmPurchase> Window(const TPurchaseInvoice& AInvoice, bool ACanEdit = true)
@@ -270,6 +273,60 @@ TEST_F(PurchaseFormTest, TheDeductionFollowsTheMixedUseCarButZeroIsAccepted)
 
     w->DeductionCombo()->setCurrentIndex(2);
     EXPECT_EQ(w->Invoice().VatDeductionPercent, 0);
+}
+
+// In a company keeping books of account the purchase speaks of the books and the CIT act, never of KPiR: not in its
+// captions, its hints, the lines' purposes nor the vehicle's note; a company without books keeps the KPiR texts.
+TEST_F(PurchaseFormTest, InACompanyWithBooksTheWindowSpeaksOfTheBooksAndNotOfKpir)
+{
+    class TBooks : public IPurchaseAccounts {
+    public:
+        bool HasBooks(int, TDateTime) override { return true; }
+        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
+        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
+    };
+    const TVehicle car = AddCar(QStringLiteral("WA 12345"));
+    TPurchaseInvoice p = NewService();
+    p.VehicleId = car.Id;
+    p.VatDeductionPercent = 50;
+    const auto kpirTexts = [](TfrmPurchase& AWindow) {
+        QStringList found;
+        const auto look = [&](const QWidget* AControl, const QString& AText) {
+            if (AControl->isVisibleTo(&AWindow) && (AText.contains(QStringLiteral("KPiR")) || AText.contains(QStringLiteral("PIT"))))
+                found << AText;
+        };
+        for (QWidget* w : AWindow.findChildren<QWidget*>()) {
+            if (auto* label = qobject_cast<QLabel*>(w))
+                look(label, label->text());
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                look(button, button->text());
+            look(w, w->toolTip());
+        }
+        QAbstractItemModel* lines = AWindow.LinesView()->Table()->model();
+        for (int r = 0; r < lines->rowCount(); ++r)
+            for (int c = 0; c < lines->columnCount(); ++c)
+                look(AWindow.LinesView(), lines->index(r, c).data().toString());
+        return found;
+    };
+
+    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TBooks>(); });
+    auto books = Window(p);
+    books->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(books.get()));
+    EXPECT_TRUE(books->KeepsBooks());
+    EXPECT_EQ(kpirTexts(*books), QStringList());
+    EXPECT_EQ(PlainCaption(books->ApprovedCheck()->text()), QStringLiteral("Zatwierdzona (ewidencja VAT i księgi)"));
+    EXPECT_TRUE(books->VehicleInfoLabel()->text().contains(QStringLiteral("w kosztach podatkowych"))) << books->VehicleInfoLabel()->text().toStdString();
+    books->close();
+    ClearPurchaseAccountsFactory();
+
+    auto kpir = Window(p);
+    kpir->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(kpir.get()));
+    EXPECT_FALSE(kpir->KeepsBooks());
+    EXPECT_FALSE(kpirTexts(*kpir).isEmpty());
+    EXPECT_EQ(PlainCaption(kpir->ApprovedCheck()->text()), QStringLiteral("Zatwierdzona (ewidencja VAT i KPiR)"));
+    kpir->close();
 }
 
 TEST_F(PurchaseFormTest, ACardPurchaseIsPaidOnItsPurchaseDateOnceAndADirectDebitOnTheNextBusinessDay)
