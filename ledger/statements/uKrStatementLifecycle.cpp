@@ -122,6 +122,16 @@ TKrStatementAccounts TKrStatementRepository::YearAccounts(const TKrYear& AYear, 
     return TKrStatementCalculator::Accounts(FCore->GetAccounts(AYear.Id), turnovers, AStructure);
 }
 
+TKrStatementAccounts TKrStatementRepository::OpeningAccounts(const TKrYear& AYear, TKrStatementStructure AStructure)
+{
+    TKrTurnovers turnovers;
+    if (FTurnovers)
+        turnovers = FTurnovers->GetTurnovers(AYear.CompanyId, AYear.Id, 1, 1, false);
+    for (TKrTurnover& t : turnovers)
+        t.PeriodDebit = t.PeriodCredit = t.CumulativeDebit = t.CumulativeCredit = Currency();
+    return TKrStatementCalculator::Accounts(FCore->GetAccounts(AYear.Id), turnovers, AStructure);
+}
+
 TKrStatementResult TKrStatementRepository::Calculate(const TKrStatement& AStatement)
 {
     TKrStatementResult r;
@@ -145,9 +155,19 @@ TKrStatementResult TKrStatementRepository::Calculate(const TKrStatement& AStatem
         previousNet = TKrStatementCalculator::NetResult(structure, incomePart, previousAccounts);
     } else {
         previousYear = TKrYear();
+        // The first year in the program: the balance sheet's comparatives are the opening balance, which is the
+        // closing balance of the year before; the income statement's stay 0 unless entered or imported.
+        previousAccounts = OpeningAccounts(r.Year, structure);
+        if (std::none_of(previousAccounts.begin(), previousAccounts.end(), [](const TKrStatementAccount& a) { return !a.Balance.IsZero(); }))
+            previousAccounts.clear();
     }
-    r.HasPrevious = previousFound || storedPrevious;
-    if (previousFound && storedPrevious)
+    const bool fromOpening = !previousFound && !previousAccounts.isEmpty();
+    r.HasPrevious = previousFound || storedPrevious || fromOpening;
+    if (fromOpening)
+        r.PreviousSource = QStringLiteral("Kwoty roku poprzedniego w bilansie z bilansu otwarcia (pierwszy rok w programie)")
+                           + (storedPrevious ? QStringLiteral("; część pozycji wpisana albo z importu e-Sprawozdania.")
+                                             : QStringLiteral("; w rachunku zysków i strat - kwoty 0 albo import e-Sprawozdania poprzedniego roku."));
+    else if (previousFound && storedPrevious)
         r.PreviousSource = Format(QStringLiteral("Kwoty roku poprzedniego z ksiąg roku %s; część pozycji wpisana albo z importu e-Sprawozdania."),
                                   previousYear.DisplayName());
     else if (previousFound)

@@ -96,6 +96,8 @@ private:
     // The stored amounts of a part carried onto its lines: corrections, and previous amounts entered by hand.
     static void ApplyAmounts(TKrStatementLines& ALines, TKrStatementPart APart, const TKrStatementAmounts& AAmounts);
     TKrStatementAccounts YearAccounts(const TKrYear& AYear, TKrStatementStructure AStructure);
+    // The accounts with their opening balances only, as the year before closed them.
+    TKrStatementAccounts OpeningAccounts(const TKrYear& AYear, TKrStatementStructure AStructure);
     void SaveState(TKrStatement& AStatement, TKrStatementState AState, const QString& AUser);
     void CalculateExtras(TKrStatementResult& AResult, const TKrStatementAmounts& AAmounts, const TKrYear& APreviousYear,
                          bool APreviousFound, const TKrStatementAccounts& APreviousAccounts);

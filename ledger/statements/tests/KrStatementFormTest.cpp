@@ -1,5 +1,6 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/statements/uKrStatementAmountForm.h"
 #include "ledger/statements/uKrStatementForm.h"
@@ -596,4 +597,63 @@ TEST(KrStatementFormTest, TheUnitDataOpenFilledFromTheCompanyCard)
     EXPECT_EQ(TKrStatementTextArrayHelper::TextOf(ctx.Statements.GetTexts(form->Statement().Id), QStringLiteral("GMINA")),
               QStringLiteral("Włochy"));
     EXPECT_EQ(ctx.Open()->TextEdit(QStringLiteral("GMINA"))->text(), QStringLiteral("Włochy"));
+}
+
+// The company's first year in the program: the balance sheet's comparative column is the opening balance (the
+// closing balance of the year before), which balances; the income statement's stays 0.
+TEST(KrStatementFormTest, TheFirstYearsComparativesComeFromTheOpeningBalance)
+{
+    TKrStatementWindowContext ctx;
+    ctx.Journals.EnsureDefaultJournals(ctx.Company.Id, QStringLiteral("test"));
+    const std::pair<const char*, const char*> accounts[] = {{"100", "BABIII1c1_SPKR"}, {"801", "BPAI"}, {"700", "RPAI_RKAI_POZ"}};
+    for (const auto& [number, marker] : accounts) {
+        TKrAccount a;
+        InitKrAccount(a, 0, ctx.Year.Id);
+        a.Number = QString::fromLatin1(number);
+        a.Name = QStringLiteral("Konto ") + a.Number;
+        a.Kind = a.Number == u"700" ? kakRevenue : a.Number == u"801" ? kakLiability : kakAsset;
+        a.MarkerS12_1 = QString::fromLatin1(marker);
+        ctx.Repo.SaveAccount(a, QStringLiteral("test"));
+    }
+    const auto post = [&](const char* AJournal, TDateTime ADate, const char* ACredit, const char* AAmount) {
+        TKrDocument d;
+        InitKrDocument(d, ctx.Company.Id, ctx.Year.Id);
+        d.PostingDate = ADate;
+        d.DocumentDate = ADate;
+        d.JournalCode = QString::fromLatin1(AJournal);
+        d.DocumentKind = d.JournalCode;
+        if (d.JournalCode == u"BO")
+            d.Source = kskOpeningBalance;
+        KrAddEntryPair(d, QStringLiteral("100"), QString::fromLatin1(ACredit), Currency::FromString(QString::fromLatin1(AAmount)));
+        ctx.Journals.Save(d, QStringLiteral("test"));
+        ctx.Journals.Approve(d.Id, QStringLiteral("test"));
+    };
+    post("BO", EncodeDate(2025, 1, 1), "801", "50000.00");
+    post("KASA", EncodeDate(2025, 3, 1), "700", "1230.00");
+
+    auto form = ctx.Open();
+    const TKrStatementResult& r = form->Calculation();
+    EXPECT_TRUE(r.HasPrevious);
+    EXPECT_EQ(r.PreviousSource, QStringLiteral("Kwoty roku poprzedniego w bilansie z bilansu otwarcia (pierwszy rok w programie); w rachunku "
+                                               "zysków i strat - kwoty 0 albo import e-Sprawozdania poprzedniego roku."));
+    EXPECT_EQ(form->PreviousLabel()->text(), r.PreviousSource);
+    const Currency opening = Currency::FromString(QStringLiteral("50000.00"));
+    const struct {
+        const char* Element;
+        Currency Current;
+        Currency Previous;
+    } cases[] = {{"Aktywa_B_III_A_1", Currency::FromString(QStringLiteral("51230.00")), opening},
+                 {"Aktywa", Currency::FromString(QStringLiteral("51230.00")), opening},
+                 {"Pasywa_A_I", opening, opening},
+                 {"Pasywa", Currency::FromString(QStringLiteral("51230.00")), opening}};
+    for (const auto& c : cases) {
+        const int row = StWRowOf(r.Balance, QString::fromLatin1(c.Element));
+        ASSERT_GE(row, 0) << c.Element;
+        EXPECT_EQ(r.Balance[row].Value(), c.Current) << c.Element;
+        EXPECT_EQ(r.Balance[row].Previous, c.Previous) << c.Element;
+        EXPECT_EQ(GetGridValue(form->BalanceView(), row, 6).value<Currency>(), c.Previous) << c.Element << " as shown";
+    }
+    for (const TKrStatementLine& l : r.Income)
+        EXPECT_TRUE(l.Previous.IsZero()) << l.Position.Element.toStdString();
+    EXPECT_EQ(TKrStatementIssueArrayHelper::Texts(r.Issues).filter(QStringLiteral("roku poprzedniego się nie bilansuje")), QStringList());
 }
