@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/uAppBroughtBack.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
@@ -109,6 +110,7 @@ TfrmKrStatement::TfrmKrStatement(QWidget* AOwner, TKrStatementRepository* AState
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
     LoadData(AYearId);
+    OnBroughtBack(this, [this] { ReadAgain(); });
     connect(FYearCombo, &QComboBox::currentIndexChanged, this, [this] {
         if (FLoading)
             return;

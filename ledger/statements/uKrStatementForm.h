@@ -49,6 +49,9 @@ public:
                         qint32 AYearId);
 
     void LoadData(qint32 AYearId);
+    // The year's statement read again with the company card as stored now (postings and saves made in other
+    // windows meanwhile); unit data typed and not saved stay as typed.
+    void ReadAgain();
     bool SelectYear(qint32 AYearId);
     void Recalculate();
     int SelectedLine(TKrStatementPart APart) const;

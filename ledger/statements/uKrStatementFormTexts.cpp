@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -157,6 +158,37 @@ void TfrmKrStatement::ShowTexts()
     FCompanyLabel->setText(Format(QStringLiteral("%s, NIP %s%s, forma prawna: %s (dane firmy i dane spółki w księgach)."), name,
                                   FCompany.NipText(), data.Krs.isEmpty() ? QString() : QStringLiteral(", KRS ") + data.Krs,
                                   data.LegalForm == klfNone ? QStringLiteral("Nie podano") : KrLegalFormCaption(data.LegalForm)));
+}
+
+void TfrmKrStatement::ReadAgain()
+{
+    using H = TKrStatementTextArrayHelper;
+    const TKrStatementTexts typed = CollectTexts();
+    const TKrStatementTexts shown = FTexts;
+    const auto choiceCode = [](const QString& AText, int ADefault) {
+        const QString t = AText.trimmed();
+        return (t == u"1" ? 0 : t == u"2" ? 1 : ADefault) == 1 ? QStringLiteral("2") : QStringLiteral("1");
+    };
+    try {
+        TCompany company;
+        if (FCompany.Id != 0 && FStatements->Core().Companies().FindById(FCompany.Id, company))
+            FCompany = company;
+        LoadData(0);
+    } catch (const Exception& e) {
+        SetStatus(e.Message(), true);
+        return;
+    }
+    for (int i = 0; i < FTextKeys.size(); ++i)
+        if (H::TextOf(typed, FTextKeys.at(i)) != H::TextOf(shown, FTextKeys.at(i)).trimmed())
+            FTextEdits.at(i)->setText(H::TextOf(typed, FTextKeys.at(i)));
+    for (int i = 0; i < FMemoKeys.size(); ++i)
+        if (H::TextOf(typed, FMemoKeys.at(i)) != H::TextOf(shown, FMemoKeys.at(i)).trimmed())
+            FMemoEdits.at(i)->setPlainText(H::TextOf(typed, FMemoKeys.at(i)));
+    for (int i = 0; i < FChoiceKeys.size(); ++i)
+        if (H::TextOf(typed, FChoiceKeys.at(i)) != choiceCode(H::TextOf(shown, FChoiceKeys.at(i)), FChoiceDefaults.at(i))) {
+            const QSignalBlocker block(FChoiceCombos.at(i));
+            FChoiceCombos.at(i)->setCurrentIndex(H::TextOf(typed, FChoiceKeys.at(i)) == u"2" ? 1 : 0);
+        }
 }
 
 TKrStatementTexts TfrmKrStatement::CollectTexts() const

@@ -91,6 +91,36 @@ struct TKrStatementWindowContext {
             form->Recalculate();
         return form;
     }
+    // Cash (100), share capital (801) and sales (700), with the journals to post to them.
+    void AddCashAccounts()
+    {
+        Journals.EnsureDefaultJournals(Company.Id, QStringLiteral("test"));
+        const std::pair<const char*, const char*> accounts[] = {{"100", "BABIII1c1_SPKR"}, {"801", "BPAI"}, {"700", "RPAI_RKAI_POZ"}};
+        for (const auto& [number, marker] : accounts) {
+            TKrAccount a;
+            InitKrAccount(a, 0, Year.Id);
+            a.Number = QString::fromLatin1(number);
+            a.Name = QStringLiteral("Konto ") + a.Number;
+            a.Kind = a.Number == u"700" ? kakRevenue : a.Number == u"801" ? kakLiability : kakAsset;
+            a.MarkerS12_1 = QString::fromLatin1(marker);
+            Repo.SaveAccount(a, QStringLiteral("test"));
+        }
+    }
+    // An approved document of the journal: cash debited, ACredit credited; "BO" is the opening balance.
+    void PostCash(const char* AJournal, TDateTime ADate, const char* ACredit, const char* AAmount)
+    {
+        TKrDocument d;
+        InitKrDocument(d, Company.Id, Year.Id);
+        d.PostingDate = ADate;
+        d.DocumentDate = ADate;
+        d.JournalCode = QString::fromLatin1(AJournal);
+        d.DocumentKind = d.JournalCode;
+        if (d.JournalCode == u"BO")
+            d.Source = kskOpeningBalance;
+        KrAddEntryPair(d, QStringLiteral("100"), QString::fromLatin1(ACredit), Currency::FromString(QString::fromLatin1(AAmount)));
+        Journals.Save(d, QStringLiteral("test"));
+        Journals.Approve(d.Id, QStringLiteral("test"));
+    }
     // The unit data the e-statement needs and one note, through the window.
     void Complete(TfrmKrStatement& AForm)
     {
@@ -604,32 +634,9 @@ TEST(KrStatementFormTest, TheUnitDataOpenFilledFromTheCompanyCard)
 TEST(KrStatementFormTest, TheFirstYearsComparativesComeFromTheOpeningBalance)
 {
     TKrStatementWindowContext ctx;
-    ctx.Journals.EnsureDefaultJournals(ctx.Company.Id, QStringLiteral("test"));
-    const std::pair<const char*, const char*> accounts[] = {{"100", "BABIII1c1_SPKR"}, {"801", "BPAI"}, {"700", "RPAI_RKAI_POZ"}};
-    for (const auto& [number, marker] : accounts) {
-        TKrAccount a;
-        InitKrAccount(a, 0, ctx.Year.Id);
-        a.Number = QString::fromLatin1(number);
-        a.Name = QStringLiteral("Konto ") + a.Number;
-        a.Kind = a.Number == u"700" ? kakRevenue : a.Number == u"801" ? kakLiability : kakAsset;
-        a.MarkerS12_1 = QString::fromLatin1(marker);
-        ctx.Repo.SaveAccount(a, QStringLiteral("test"));
-    }
-    const auto post = [&](const char* AJournal, TDateTime ADate, const char* ACredit, const char* AAmount) {
-        TKrDocument d;
-        InitKrDocument(d, ctx.Company.Id, ctx.Year.Id);
-        d.PostingDate = ADate;
-        d.DocumentDate = ADate;
-        d.JournalCode = QString::fromLatin1(AJournal);
-        d.DocumentKind = d.JournalCode;
-        if (d.JournalCode == u"BO")
-            d.Source = kskOpeningBalance;
-        KrAddEntryPair(d, QStringLiteral("100"), QString::fromLatin1(ACredit), Currency::FromString(QString::fromLatin1(AAmount)));
-        ctx.Journals.Save(d, QStringLiteral("test"));
-        ctx.Journals.Approve(d.Id, QStringLiteral("test"));
-    };
-    post("BO", EncodeDate(2025, 1, 1), "801", "50000.00");
-    post("KASA", EncodeDate(2025, 3, 1), "700", "1230.00");
+    ctx.AddCashAccounts();
+    ctx.PostCash("BO", EncodeDate(2025, 1, 1), "801", "50000.00");
+    ctx.PostCash("KASA", EncodeDate(2025, 3, 1), "700", "1230.00");
 
     auto form = ctx.Open();
     const TKrStatementResult& r = form->Calculation();
@@ -656,4 +663,41 @@ TEST(KrStatementFormTest, TheFirstYearsComparativesComeFromTheOpeningBalance)
     for (const TKrStatementLine& l : r.Income)
         EXPECT_TRUE(l.Previous.IsZero()) << l.Position.Element.toStdString();
     EXPECT_EQ(TKrStatementIssueArrayHelper::Texts(r.Issues).filter(QStringLiteral("roku poprzedniego się nie bilansuje")), QStringList());
+}
+
+// Back in the statement after other windows posted a document and completed the company card, it shows both;
+// unit data typed and not saved meanwhile stay as typed.
+TEST(KrStatementFormTest, TheStatementIsReadAgainWhenTheUserComesBackToIt)
+{
+    TKrStatementWindowContext ctx;
+    ctx.AddCashAccounts();
+    ctx.PostCash("KASA", EncodeDate(2025, 3, 1), "700", "1000.00");
+    auto form = ctx.Open();
+    const auto assets = [&] { return TKrStatementLineArrayHelper::ValueOf(form->Calculation().Balance, QStringLiteral("Aktywa")); };
+    ASSERT_EQ(assets(), Currency::FromInt(1000));
+    ASSERT_TRUE(form->TextEdit(QStringLiteral("GMINA"))->text().isEmpty());
+    form->TextEdit(QStringLiteral("PKD"))->setText(QStringLiteral("6920Z"));
+    QWidget other;
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    ctx.PostCash("KASA", EncodeDate(2025, 4, 1), "700", "234.56");
+    ctx.Company.Voivodeship = QStringLiteral("mazowieckie");
+    ctx.Company.County = QStringLiteral("Warszawa");
+    ctx.Company.Commune = QStringLiteral("Ursus");
+    ctx.Companies.Save(ctx.Company);
+    QTest::qWait(20);
+    EXPECT_EQ(assets(), Currency::FromInt(1000)) << "read again only when the user comes back";
+
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return assets() == Currency::FromString(QStringLiteral("1234.56")); }, 2000)) << assets().ToPlainString().toStdString();
+    EXPECT_EQ(form->TextEdit(QStringLiteral("GMINA"))->text(), QStringLiteral("Ursus"));
+    EXPECT_EQ(form->TextEdit(QStringLiteral("POWIAT"))->text(), QStringLiteral("Warszawa"));
+    EXPECT_EQ(form->TextEdit(QStringLiteral("PKD"))->text(), QStringLiteral("6920Z")) << "typed, not saved";
+    form->close();
 }
