@@ -70,16 +70,12 @@ public:
 
 // An invoice read as Tesseract reads one laid out in two columns: each row carries the seller's words at the
 // left and the buyer's beyond a wide gap, as one line.
-class TTwoColumnEngine : public IOcrEngine {
+class TTwoColumnEngine : public TFixedEngine {
 public:
-    TOcrEngineKind Kind() const override { return TOcrEngineKind::oekTesseract; }
-    QString Language() const override { return QStringLiteral("pol"); }
     TOcrPage Recognize(const TOcrImage& AImage) override
     {
-        TOcrPage page;
-        page.Engine = TOcrEngineKind::oekTesseract;
-        page.Width = AImage.Width;
-        page.Height = AImage.Height;
+        TOcrPage page = TFixedEngine::Recognize(AImage);
+        page.Lines.clear();
         const auto row = [&page](int ATop, const QString& ALeft, const QString& ARight) {
             QList<TOcrWord> words;
             const auto place = [&](const QString& AText, int ALeftEdge) {
