@@ -176,6 +176,7 @@ QTabBar* TabBarOf(QWidget* AWidget)
 
 const char* const LettersFirstProperty = "AcceleratorLettersFirst";
 
+// A captioned field is given its letter first through its editor, the label's buddy.
 bool LettersFirst(const QWidget* AControl)
 {
     return AControl && AControl->property(LettersFirstProperty).toBool();
@@ -253,8 +254,9 @@ void AssignAccelerators(QWidget* AForm)
             (push && (push->isDefault() || push->property("ModalResult").isValid() || LettersFirst(push)) ? first : others).push_back(c);
         } else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && label->textFormat() != Qt::RichText
                    && !Qt::mightBeRichText(label->text()) && !label->text().isEmpty()) {
-            others.push_back({[label] { return label->text(); }, [label](const QString& AText) { label->setText(AText); },
-                              ShownInForm(AForm, label->buddy()), label->buddy()});
+            (LettersFirst(label->buddy()) ? first : others)
+                .push_back({[label] { return label->text(); }, [label](const QString& AText) { label->setText(AText); },
+                            ShownInForm(AForm, label->buddy()), label->buddy()});
         } else if (auto* tabs = qobject_cast<QTabBar*>(w) ? qobject_cast<QTabBar*>(w) : TabBarOf(w);
                    tabs && (tabs != w || !qobject_cast<QTabWidget*>(w->parentWidget()))) {
             // A tab widget's tabs read before its pages: its bar is met after the pages' controls.

@@ -395,11 +395,11 @@ void TfrmPurchase::BuildLayout()
     });
     FProductsButton->setToolTip(QStringLiteral("Towary i usługi z pozycji faktury spoza kartoteki - dodanie do kartoteki towarów i usług i "
                                                "powiązanie pozycji (środki trwałe i WNiP - poza kartoteką)"));
-    // The header's fields have more captions than there are letters: the tabs and the buttons over the lines keep theirs.
-    GiveLettersFirst(FTabs);
-    for (QWidget* button : std::initializer_list<QWidget*>{FAddLineButton, FEditLineButton, FDeleteLineButton, FSplitLineButton,
-                                                          FAssetCardButton, FProductsButton})
-        GiveLettersFirst(button);
+    // The window has more captions than there are letters: the supplier's card, the tabs and the buttons over the
+    // lines keep theirs.
+    for (QWidget* control : std::initializer_list<QWidget*>{FContractor, FTabs, FAddLineButton, FEditLineButton, FDeleteLineButton,
+                                                           FSplitLineButton, FAssetCardButton})
+        GiveLettersFirst(control);
     FCurrencies = {QStringLiteral("PLN"), QStringLiteral("EUR"), QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("CHF"),
                    QStringLiteral("CZK"), QStringLiteral("SEK"), QStringLiteral("NOK"), QStringLiteral("DKK"), QStringLiteral("UAH"),
                    QStringLiteral("JPY"), QStringLiteral("CAD"), QStringLiteral("AUD")};
