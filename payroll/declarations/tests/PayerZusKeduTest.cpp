@@ -5,6 +5,8 @@
 #include "payroll/declarations/tests/PayerZusTestData.h"
 
 #include "platform/testing/MessageOf.h"
+#include "platform/testing/TempDir.h"
+#include "refdata/schemas/uXmlSchemaValidator.h"
 #include "platform/xml/Xml.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,48 @@ TEST(PayerZusKeduTest, OwnersHolidayMonthGoesToTheBudgetColumnsWithTwoOwnerBlock
     EXPECT_EQ(HolidayInsuranceCode(QStringLiteral("05 70 00")), QStringLiteral("057400"));
     EXPECT_EQ(HolidayInsuranceCode(QStringLiteral("059010")), QStringLiteral("059410"));
     EXPECT_EQ(HolidayInsuranceCode(QStringLiteral("052000")), QString());
+}
+
+TEST(PayerZusKeduTest, OwnersHealthAndAnnualSettlementBlocksFollowTheTaxFormAndStayValid)
+{
+    TTempDir cache;
+    const struct {
+        int TaxForm;
+        bool PreviousYear;
+        const char* Block;
+    } cases[] = {
+        {1, false, "<E><p1>true</p1><p2>80000.00</p2><p3>5000.00</p3><p4>450.00</p4></E>"},
+        {2, false, "<E><p5>true</p5><p6>80000.00</p6><p7>5000.00</p7><p8>450.00</p8></E>"},
+        {4, false, "<E><p9>true</p9><p10>5000.00</p10><p11>450.00</p11></E>"},
+        {3, false, "<E><p12>true</p12><p13>80000.00</p13><p16>5000.00</p16><p17>450.00</p17></E>"},
+        {3, true, "<E><p12>true</p12><p14>true</p14><p15>80000.00</p15><p16>5000.00</p16><p17>450.00</p17></E>"},
+        {0, false, "</C></III>"},
+    };
+    for (const auto& c : cases) {
+        TPayerOwnerZus owner = Owner("051000", false);
+        owner.TaxForm = c.TaxForm;
+        owner.HealthIncome = Dc("80000");
+        owner.HealthPreviousYear = c.PreviousYear;
+        owner.Annual = {{1, Dc("90000"), true, Dc("1200"), Dc("7000"), Dc("1000"), Dc("800")}, {3, Dc("20000"), false, {}, Dc("1500"), Dc("200"), Dc("500")}};
+        const QString xml = ZusMonthKedu(KeduCompany(), MarchZusMonth(), owner, Dc("1.67"), EncodeDate(2025, 4, 10), KeduProgram());
+        EXPECT_TRUE(xml.contains(QString::fromLatin1(c.Block))) << c.TaxForm;
+        // Form 1 owes 200, form 3 overpaid 300: 100 overpaid in all, and the health due is the month's alone.
+        EXPECT_TRUE(xml.contains(QStringLiteral("<F><p1>2024</p1><p4>true</p4><p5>90000.00</p5><p6>true</p6><p7>1200.00</p7><p8>7000.00</p8>"
+                                                "<p9>1000.00</p9><p10>800.00</p10><p11>200.00</p11><p21>true</p21><p22>20000.00</p22>"
+                                                "<p23>1500.00</p23><p24>200.00</p24><p25>500.00</p25><p27>300.00</p27><p29>100.00</p29></F>")))
+            << c.TaxForm;
+        EXPECT_EQ(owner.HealthDue(), Dc("450"));
+        const TXmlSchemaValidationResult valid = TXmlSchemaValidator::ValidateFile(xml, QStringLiteral("kedu_5_7.xsd"), nullptr, cache.Path(), true);
+        EXPECT_TRUE(valid.IsValid()) << c.TaxForm << ": " << valid.ErrorList().join(u'\n').toStdString();
+    }
+    TPayerOwnerZus owes = Owner("051000", false);
+    owes.Annual = {{2, Dc("50000"), false, {}, Dc("3000"), Dc("400"), Dc("100")}};
+    EXPECT_EQ(owes.AnnualSurcharge(), Dc("300"));
+    EXPECT_EQ(owes.HealthDue(), Dc("750"));
+    EXPECT_EQ(owes.TotalDue(), owes.SocialTotal() + Dc("127.49") + Dc("750"));
+    owes.Holiday = true;
+    EXPECT_EQ(owes.TotalDue(), Dc("127.49") + Dc("750")) << "the budget pays the social part";
+    EXPECT_EQ(TPayerOwnerZus().TotalDue(), Currency());
 }
 
 TEST(PayerZusKeduTest, MissingDataRefuseTheFileWithOneMessageEach)
