@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TPayrollRepository;
 
@@ -112,6 +113,9 @@ struct TPayerPit11 {
 };
 using TPayerPit11List = QList<TPayerPit11>;
 
+struct TPayerRegistration;
+struct TPayrollZusFiling;
+
 struct TPayerDeclarations {
     static TPayerZusMonth ZusMonth(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth);
     // Percent; 0 when no list of the month has one and the contract rates give none.
@@ -126,4 +130,11 @@ struct TPayerDeclarations {
     static TContractYearTax YearTax(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear);
     static TPayerPit11List Pit11List(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear);
     static TContractPayer DeclarationPayer(TPayrollRepository& ARepository, const TCompany& ACompany);
+
+    // Every registration the company's civil and employment contracts call for, checked on ADate
+    // (uPayerRegistrations). ECivilContractError without the contract rates.
+    static QList<TPayerRegistration> Registrations(TPayrollRepository& ARepository, qint32 ACompanyId, TDateTime ADate);
+    static QList<TPayerRegistration> EmploymentRegistrations(const TEmploymentContracts& AContracts, const TContractPersons& APersons,
+                                                             const std::function<TPersonStatements(qint32)>& AStatements,
+                                                             const QList<TPayrollZusFiling>& AFilings, TDateTime ADate);
 };
