@@ -248,6 +248,31 @@ void TAppMdi::Changed()
     if (MdiGlobals().OnChanged) MdiGlobals().OnChanged();
 }
 
+namespace {
+
+// After a change of scale the tabs were scaled with the main window: one whose content no longer fits the
+// tabs' area scrolls its body inside the tab, as a window too large for its screen does.
+void FitTabsToArea()
+{
+    QMdiArea* area = TAppMdi::MdiArea();
+    if (!area)
+        return;
+    const QSize room = area->viewport()->size();
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        auto* form = qobject_cast<TAppCodeForm*>(sub->widget());
+        if (!form)
+            continue;
+        const QSize least = form->minimumSizeHint();
+        if (!form->IsBodyScrolled() && (least.width() > room.width() || least.height() > room.height()))
+            form->ScrollBody();
+        // A tab that grew past the area while its content needed the room goes back to the area's size.
+        if (sub->isMaximized() && sub->size() != room)
+            sub->setGeometry(area->viewport()->rect());
+    }
+}
+
+} // namespace
+
 void TAppMdi::Initialize(QMainWindow* AHost)
 {
     TAppMdiGlobals& g = MdiGlobals();
@@ -304,12 +329,15 @@ void TAppMdi::Initialize(QMainWindow* AHost)
     AppStatusHook() = [](TAppCodeForm* AForm) {
         if (TAppMdi::HostLink()) TAppMdi::HostLink()->StatusChanged(AForm);
     };
+    // The new fonts are laid out first.
+    AddScaleListener(&g, [] { QTimer::singleShot(0, [] { FitTabsToArea(); }); });
 }
 
 void TAppMdi::Finalize()
 {
     AppStatusHook() = nullptr;
     TAppMdiGlobals& g = MdiGlobals();
+    RemoveScaleListener(&g);
     g.Host = nullptr;
     g.Area = nullptr;
     g.HostLink = nullptr;

@@ -10,6 +10,7 @@
 #include "purchases/storage/uPurchaseRepository.h"
 #include "ui/testing/uModalSafetyNet.h"
 
+#include <QMdiArea>
 #include <QPushButton>
 
 namespace {
@@ -123,6 +124,37 @@ TEST_F(SettlementsRibbonTest, TheWindowOpensFromTheRibbonAndItsFollowUpsOpenFrom
         EXPECT_EQ(OpenedBy(c.Button), QString::fromLatin1(c.Opens)) << c.Opens << ": " << form->StatusText().toStdString();
     }
     EXPECT_EQ(form->StatusText(), QStringLiteral("Nie utworzono przelewu.")) << "the transfer window was closed unsaved";
+}
+
+// On a 1366 x 768 screen the window shown as a tab while the scale changes to 125 % is laid out again inside the
+// main window: nothing cut or drawn over another, no wider than the tabs' area; and again back at 100 %.
+TEST_F(SettlementsRibbonTest, TheTabIsLaidOutAgainWhenTheScaleChangesWhileItShows)
+{
+    FillCompany();
+    OpenMain();
+    Screen.reset();
+    Screen = std::make_unique<TOffscreenScreenSize>(QSize(1366, 768));
+    ASSERT_TRUE(Screen->Applied());
+    // The offscreen screen changed under a maximised window: maximised again, as a window manager does.
+    Main->showNormal();
+    Main->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main->frameGeometry().size() == Main->screen()->availableGeometry().size(); }, 3000));
+    TfrmSettlements* form = Window();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(TAppMdi::IsTab(form));
+    WaitForFormFit(Main.get());
+    for (int scale : {125, 100}) {
+        SCOPED_TRACE(scale);
+        SetAppScale(scale, false);
+        QTest::qWait(60);
+        WaitForFormFit(Main.get());
+        Main->grab().save(QDir(TestArtifactsDir()).filePath(QStringLiteral("App-SettlementsTab-%1.png").arg(scale)));
+        const QWidget* area = TAppMdi::MdiArea()->viewport();
+        EXPECT_LE(form->width(), area->width());
+        EXPECT_LE(form->height(), area->height());
+        const QStringList faults = TextFitFaults(form);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(SettlementsRibbonTest, AViewerSeesTheReportButWritesNothing)

@@ -181,7 +181,8 @@ TfrmSettlements::TfrmSettlements(QWidget* AOwner) : TAppCodeForm(AOwner, kSettle
     FPrinter = [](const TPrintDocument& ADocument) { TPrintReport::ShowDocument(ADocument); };
     FConfirm = [](const QString& AMessage, const QString& AYesCaption) { return ::Confirm(AMessage, kSettlementsTitle, true, AYesCaption); };
 
-    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Horizontal);
+    // The filters wrap where the tab is narrower than their row (a large scale on a small screen).
+    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Flow);
     FAsOf = AddDate(filters, QStringLiteral("Na dzień:"));
     FSide = AddCombo(filters, QStringLiteral("Pokaż:"),
                      {QStringLiteral("należności i zobowiązania"), QStringLiteral("należności"), QStringLiteral("zobowiązania")}, 165);
