@@ -1,0 +1,130 @@
+#pragma once
+// The one way the module reads and changes its tables: trips numbered DS/n/year, their stages, meals,
+// costs, advances and exchange rates, each change checked (company, the session user's right, an editable
+// state) and written in one transaction with the trip's totals recalculated and stored, so the list of
+// trips shows current amounts without calculating. Reads answer empty while the tables do not exist; the
+// first write creates them.
+
+#include "trips/uBusinessTrip.h"
+#include "trips/uBusinessTripHooks.h"
+#include "trips/uTripSettlement.h"
+
+#include "db/uCompany.h"
+#include "users/uUsers.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TCompanyRepository;
+class TDbConnection;
+class TDbQuery;
+class TDbRow;
+
+class TBusinessTripRepository {
+public:
+    using TClock = std::function<TDateTime()>;
+
+    // EArgumentNilException without a connection, EBusinessTripError for an engine other than SQL Server or
+    // SQLite. Touches no table; without a provider the built-in statutory values serve.
+    TBusinessTripRepository(TDbConnection* AConnection, ITripRateProviderPtr ARateProvider = nullptr);
+    ~TBusinessTripRepository();
+    TBusinessTripRepository(const TBusinessTripRepository&) = delete;
+    TBusinessTripRepository& operator=(const TBusinessTripRepository&) = delete;
+
+    static bool IsSupportedConnection(const TDbConnection* AConnection);
+
+    TDbConnection& Connection() const { return *FConnection; }
+    TCompanyRepository& Companies() const { return *FCompanies; }
+    const ITripRateProviderPtr& RateProvider() const { return FRateProvider; }
+    void SetRateProvider(ITripRateProviderPtr AProvider) { FRateProvider = std::move(AProvider); }
+    // The local date and time of every stamp; the windows take today from it too.
+    const TClock& Clock() const { return FClock; }
+    void SetClock(TClock AClock) { FClock = std::move(AClock); }
+
+    void CreateSchema();
+    bool SchemaExists();
+    // True once the tables are there (brought up to date then); creates nothing while they are missing.
+    bool SchemaReady();
+
+    TCompany CompanyOf(qint32 ACompanyId);
+    // Header rows only, newest departure first.
+    TBusinessTrips List(const TTripFilter& AFilter);
+    bool TryGet(qint32 AId, TBusinessTrip& ATrip);
+    TBusinessTrip Get(qint32 AId);
+    TTripPersonOptions TripPersons(qint32 ACompanyId);
+    // The header only; a stored trip keeps its items, state and number whatever ATrip carries.
+    void Save(TBusinessTrip& ATrip, const TUser& AUser);
+    void Delete(qint32 AId, const TUser& AUser);
+
+    TTripRates RatesFor(const TBusinessTrip& ATrip);
+    TTripSettlement Calculate(const TBusinessTrip& ATrip);
+    // The stored trip's settlement, its totals written to the trip's row.
+    TTripSettlement Recalculate(qint32 ATripId);
+    TTripSettings Settings(qint32 ACompanyId);
+    TForeignDietRates ForeignRates();
+
+    // Stages, meals and costs.
+    void SaveStage(TTripStage& AStage, const TUser& AUser);
+    void DeleteStage(qint32 AId, const TUser& AUser);
+    void SaveMeals(TTripMeals& AMeals, const TUser& AUser);
+    // Several days at once, as one unit: a day refused leaves every day as it was.
+    void SaveMealsList(TTripMealsList& AMeals, const TUser& AUser);
+    void SaveCost(TTripCost& ACost, const TUser& AUser);
+    void DeleteCost(qint32 AId, const TUser& AUser);
+
+    // Advances and exchange rates.
+    void SaveAdvance(TTripAdvance& AAdvance, const TUser& AUser);
+    void DeleteAdvance(qint32 AId, const TUser& AUser);
+    void SaveRate(TTripCurrencyRate& ARate, const TUser& AUser);
+    void DeleteRate(qint32 AId, const TUser& AUser);
+    // The missing rates before a settlement: every look-up of the provider (which may download a table)
+    // comes first, the writes after it in one transaction. AMessages names what could not be filled; the
+    // result is the number of new rate rows.
+    int FillRates(qint32 ATripId, TDateTime ASettlementDate, QStringList& AMessages);
+
+    // The current row of a statement over podroz_sluzbowa's columns as a trip without items.
+    static TBusinessTrip ReadTrip(const TDbRow& ARow);
+
+private:
+    using TBindProc = std::function<void(TDbQuery&)>;
+
+    TDateTime CurrentTime() const;
+    qint32 InsertRow(const QString& ATable, const QStringList& AColumns, const TBindProc& ABind);
+    qint64 UpdateRow(const QString& ATable, const QStringList& AColumns, const QString& ACondition, const TBindProc& ABind);
+    void ExecSql(const QString& ASql, const TBindProc& ABind = {});
+    void ExecSqlIntParams(const QString& ASql, const QStringList& ANames, const QList<qint32>& AValues);
+    void InTransaction(const std::function<void()>& ABody);
+    void EnsureSchema();
+
+    static QString AuthorName(const TUser& AUser);
+    static void RequireCompanyAccess(const TUser& AUser, qint32 ACompanyId);
+    static void RequirePermission(const QString& AFunctionCode, TUserPermission APermission, const QString& AAction);
+    TBusinessTrip LoadForChange(qint32 ATripId, const TUser& AUser);
+    qint32 TripIdOfItem(const QString& ATable, qint32 AId);
+
+    static void SetTripParams(TDbQuery& AQuery, const TBusinessTrip& ATrip);
+    void LoadStages(TBusinessTrip& ATrip);
+    void LoadMeals(TBusinessTrip& ATrip);
+    void LoadCosts(TBusinessTrip& ATrip);
+    void LoadAdvances(TBusinessTrip& ATrip);
+    void LoadRates(TBusinessTrip& ATrip);
+    qint32 NextYearNumber(qint32 ACompanyId, int AYear);
+    void UpdateTotals(qint32 ATripId, const TTripTotals& ATotals, bool AForeign);
+
+    // The checks of SaveMeals against the trip the day belongs to.
+    static void CheckMeals(const TBusinessTrip& ATrip, const TTripMeals& AMeals);
+    void WriteMeals(TTripMeals& AMeals);
+
+    qint32 WriteTripRate(qint32 ATripId, qint32 ARowId, const QString& ACurrency, double ARate, TDateTime ARateDate, const QString& ATable,
+                         TTripRateSource ASource);
+    void SyncAdvanceRate(qint32 ATripId, const QString& ACurrency);
+    void UpdateAdvanceRate(qint32 AAdvanceId, double ARate, TDateTime ARateDate, const QString& ATable);
+
+    TDbConnection* FConnection;
+    std::unique_ptr<TCompanyRepository> FCompanies;
+    ITripRateProviderPtr FRateProvider;
+    TClock FClock;
+    bool FSchemaReady = false;
+};
