@@ -4,6 +4,7 @@
 #include "app/uRefDataHooks.h"
 #include "app/uSchemaHooks.h"
 #include "app/uTransferHooks.h"
+#include "app/uTripHooks.h"
 #include "app/uVerbilDocumentWiring.h"
 #include "app/uWhiteListHooks.h"
 #include "archive/store/uDocumentRepository.h"
@@ -137,6 +138,7 @@ void WireVerbilModules()
     InstallSchemaHooks();
     InstallWhiteListHooks();
     InstallTransferHooks();
+    InstallTripHooks();
     InstallRefDataHooks();
     InstallKsefReconciliationHooks();
     RegisterRefDataWindows();
