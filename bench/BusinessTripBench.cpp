@@ -134,6 +134,7 @@ int main(int argc, char** argv)
 
     // The trip of 200 items: 150 costs, 30 meals days and 20 advances.
     TBusinessTrip big = TBusinessTrip::New(company, tpkEmployee, EncodeDate(2027, 3, 1));
+    big.PersonId = 1;
     big.PersonName = QStringLiteral("Pracownik długiej delegacji");
     big.Purpose = QStringLiteral("Budowa");
     big.Destination = QStringLiteral("Gdańsk");
@@ -185,15 +186,17 @@ int main(int argc, char** argv)
                             + ShellTripReads(big.Id)
                             + QStringLiteral("SELECT id, kod_kraju, kraj, waluta, dieta, limit_noclegu, obowiazuje_od, zrodlo, podstawa, zmienil, "
                                              "data_modyfikacji FROM dieta_zagraniczna ORDER BY kraj, obowiazuje_od DESC;\n"
-                                             "UPDATE podroz_sluzbowa SET dieta = 0, noclegi = 0, przejazdy = 0, dojazdy = 0, inne = razem, razem = razem, "
-                                             "zaliczki = zaliczki, saldo = saldo, zwolnione = 0, nadwyzka = 0, koszt_podatkowy = 0, rozliczenie_pelne = 1, "
-                                             "zagraniczna = 0 WHERE id = %1;\nCOMMIT;\n")
+                                             "UPDATE podroz_sluzbowa SET dieta = dieta, noclegi = noclegi, przejazdy = przejazdy, dojazdy = dojazdy, inne = inne, "
+                                             "razem = razem, zaliczki = zaliczki, saldo = saldo, zwolnione = zwolnione, nadwyzka = nadwyzka, "
+                                             "koszt_podatkowy = koszt_podatkowy, rozliczenie_pelne = rozliczenie_pelne, zagraniczna = zagraniczna "
+                                             "WHERE id = %1;\nCOMMIT;\n")
                                   .arg(big.Id);
     ours.clear();
     shell.clear();
-    bool saved = true;
+    bool saved = true, totalsRight = true;
     for (int round = 0; round < 5; ++round) {
-        cost.Amount = cost.Amount + Currency::FromInt(1);
+        // The shell's rounds raise the amount too: the next save starts from the stored one.
+        cost.Amount = repository.Get(big.Id).Costs.back().Amount + Currency::FromInt(1);
         QElapsedTimer t;
         t.start();
         try {
@@ -203,10 +206,10 @@ int main(int argc, char** argv)
             saved = false;
         }
         ours.push_back(BenchMs(t));
+        stored = repository.Get(big.Id);
+        totalsRight = totalsRight && stored.Totals.TotalPln == repository.Calculate(stored).Totals.TotalPln;
         shell.push_back(ShellSeconds(file, saveSql) * 1000);
     }
-    stored = repository.Get(big.Id);
-    const bool totalsRight = stored.Totals.TotalPln == repository.Calculate(stored).Totals.TotalPln;
 
     std::printf("Medians of five (our program, then the sqlite3 shell on the same file):\n");
     PrintShellLine(qPrintable(QStringLiteral("List of 2025 (%1 trips)").arg(listed)), listOurs, listShell);
