@@ -42,6 +42,18 @@ QString TripCodeList(TTripSet<E> ASet, int ACount, Codes AToDb)
     return codes.join(QStringLiteral(", "));
 }
 
+// The rows of one item table of a trip, each read by ARead from the current row.
+template <typename T, typename F>
+void LoadTripItems(TDbConnection& AConnection, const QString& ASql, qint32 ATripId, std::vector<T>& AItems, F ARead)
+{
+    AItems.clear();
+    TDbQuery q(AConnection, ASql);
+    SetParamInt(q, QStringLiteral("id"), ATripId);
+    TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        AItems.push_back(ARead(r));
+}
+
 } // namespace
 
 TBusinessTripRepository::TBusinessTripRepository(TDbConnection* AConnection, ITripRateProviderPtr ARateProvider)
@@ -275,12 +287,10 @@ void TBusinessTripRepository::SetTripParams(TDbQuery& q, const TBusinessTrip& t)
 
 void TBusinessTripRepository::LoadStages(TBusinessTrip& ATrip)
 {
-    ATrip.Stages.clear();
-    TDbQuery q(*FConnection, QStringLiteral("SELECT id, id_podroz_sluzbowa, kolejnosc, kod_kraju, kraj, miejscowosc, poczatek, dojazd_dworzec, "
-                                            "ryczalt_komunikacja FROM podroz_etap WHERE id_podroz_sluzbowa = :id ORDER BY poczatek, id"));
-    SetParamInt(q, QStringLiteral("id"), ATrip.Id);
-    TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
+    LoadTripItems(*FConnection,
+                  QStringLiteral("SELECT id, id_podroz_sluzbowa, kolejnosc, kod_kraju, kraj, miejscowosc, poczatek, dojazd_dworzec, "
+                  "ryczalt_komunikacja FROM podroz_etap WHERE id_podroz_sluzbowa = :id ORDER BY poczatek, id"),
+                  ATrip.Id, ATrip.Stages, [](const TDbRow& r) {
         TTripStage s;
         s.Id = r.Int("id");
         s.TripId = r.Int("id_podroz_sluzbowa");
@@ -291,18 +301,16 @@ void TBusinessTripRepository::LoadStages(TBusinessTrip& ATrip)
         s.StartAt = r.DateTime("poczatek");
         s.StationTransfers = TripStationTransferFromDb(r.Int("dojazd_dworzec"));
         s.LocalLumpSum = r.Int("ryczalt_komunikacja") != 0;
-        ATrip.Stages.push_back(s);
-    }
+        return s;
+    });
 }
 
 void TBusinessTripRepository::LoadMeals(TBusinessTrip& ATrip)
 {
-    ATrip.Meals.clear();
-    TDbQuery q(*FConnection, QStringLiteral("SELECT id, id_podroz_sluzbowa, id_podroz_etap, numer_doby, sniadanie, obiad, kolacja, szpital "
-                                            "FROM podroz_dzien WHERE id_podroz_sluzbowa = :id ORDER BY id_podroz_etap, numer_doby"));
-    SetParamInt(q, QStringLiteral("id"), ATrip.Id);
-    TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
+    LoadTripItems(*FConnection,
+                  QStringLiteral("SELECT id, id_podroz_sluzbowa, id_podroz_etap, numer_doby, sniadanie, obiad, kolacja, szpital "
+                  "FROM podroz_dzien WHERE id_podroz_sluzbowa = :id ORDER BY id_podroz_etap, numer_doby"),
+                  ATrip.Id, ATrip.Meals, [](const TDbRow& r) {
         TTripMeals m;
         m.Id = r.Int("id");
         m.TripId = r.Int("id_podroz_sluzbowa");
@@ -312,20 +320,17 @@ void TBusinessTripRepository::LoadMeals(TBusinessTrip& ATrip)
         m.Lunch = r.Int("obiad") != 0;
         m.Dinner = r.Int("kolacja") != 0;
         m.Hospital = r.Int("szpital") != 0;
-        ATrip.Meals.push_back(m);
-    }
+        return m;
+    });
 }
 
 void TBusinessTripRepository::LoadCosts(TBusinessTrip& ATrip)
 {
-    ATrip.Costs.clear();
-    TDbQuery q(*FConnection,
-               QStringLiteral("SELECT id, id_podroz_sluzbowa, rodzaj, data, opis, dokument, waluta, kwota, ilosc, kod_kraju, rodzaj_pojazdu, "
-                              "pojemnosc, rejestracja, id_pojazd, stawka, ponad_limit, kolejnosc FROM podroz_koszt WHERE id_podroz_sluzbowa = :id "
-                              "ORDER BY kolejnosc, id"));
-    SetParamInt(q, QStringLiteral("id"), ATrip.Id);
-    TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
+    LoadTripItems(*FConnection,
+                  QStringLiteral("SELECT id, id_podroz_sluzbowa, rodzaj, data, opis, dokument, waluta, kwota, ilosc, kod_kraju, rodzaj_pojazdu, "
+                                 "pojemnosc, rejestracja, id_pojazd, stawka, ponad_limit, kolejnosc FROM podroz_koszt WHERE id_podroz_sluzbowa = :id "
+                                 "ORDER BY kolejnosc, id"),
+                  ATrip.Id, ATrip.Costs, [](const TDbRow& r) {
         TTripCost c;
         c.Id = r.Int("id");
         c.TripId = r.Int("id_podroz_sluzbowa");
@@ -344,18 +349,16 @@ void TBusinessTripRepository::LoadCosts(TBusinessTrip& ATrip)
         c.Rate = r.Money("stawka");
         c.AboveLimitApproved = r.Int("ponad_limit") != 0;
         c.Order = r.Int("kolejnosc");
-        ATrip.Costs.push_back(c);
-    }
+        return c;
+    });
 }
 
 void TBusinessTripRepository::LoadAdvances(TBusinessTrip& ATrip)
 {
-    ATrip.Advances.clear();
-    TDbQuery q(*FConnection, QStringLiteral("SELECT id, id_podroz_sluzbowa, data, kwota, waluta, forma, kurs, data_kursu, tabela_kursu, dokument, "
-                                            "id_dokument, opis FROM podroz_zaliczka WHERE id_podroz_sluzbowa = :id ORDER BY data, id"));
-    SetParamInt(q, QStringLiteral("id"), ATrip.Id);
-    TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
+    LoadTripItems(*FConnection,
+                  QStringLiteral("SELECT id, id_podroz_sluzbowa, data, kwota, waluta, forma, kurs, data_kursu, tabela_kursu, dokument, "
+                  "id_dokument, opis FROM podroz_zaliczka WHERE id_podroz_sluzbowa = :id ORDER BY data, id"),
+                  ATrip.Id, ATrip.Advances, [](const TDbRow& r) {
         TTripAdvance a;
         a.Id = r.Int("id");
         a.TripId = r.Int("id_podroz_sluzbowa");
@@ -369,18 +372,16 @@ void TBusinessTripRepository::LoadAdvances(TBusinessTrip& ATrip)
         a.Document = r.Text("dokument");
         a.DocumentId = r.Int("id_dokument");
         a.Notes = r.Text("opis");
-        ATrip.Advances.push_back(a);
-    }
+        return a;
+    });
 }
 
 void TBusinessTripRepository::LoadRates(TBusinessTrip& ATrip)
 {
-    ATrip.Rates.clear();
-    TDbQuery q(*FConnection, QStringLiteral("SELECT id, id_podroz_sluzbowa, waluta, kurs, data_kursu, tabela, zrodlo FROM podroz_kurs "
-                                            "WHERE id_podroz_sluzbowa = :id ORDER BY waluta"));
-    SetParamInt(q, QStringLiteral("id"), ATrip.Id);
-    TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
+    LoadTripItems(*FConnection,
+                  QStringLiteral("SELECT id, id_podroz_sluzbowa, waluta, kurs, data_kursu, tabela, zrodlo FROM podroz_kurs "
+                  "WHERE id_podroz_sluzbowa = :id ORDER BY waluta"),
+                  ATrip.Id, ATrip.Rates, [](const TDbRow& r) {
         TTripCurrencyRate rate;
         rate.Id = r.Int("id");
         rate.TripId = r.Int("id_podroz_sluzbowa");
@@ -389,8 +390,8 @@ void TBusinessTripRepository::LoadRates(TBusinessTrip& ATrip)
         rate.RateDate = r.DateTime("data_kursu");
         rate.Table = r.Text("tabela");
         rate.Source = TripRateSourceFromDb(r.Int("zrodlo"));
-        ATrip.Rates.push_back(rate);
-    }
+        return rate;
+    });
 }
 
 TCompany TBusinessTripRepository::CompanyOf(qint32 ACompanyId)
