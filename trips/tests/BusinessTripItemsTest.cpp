@@ -332,3 +332,37 @@ TEST_F(BusinessTripItemsTest, AnAdvanceWithADocumentStaysAndKeepsItsTrip)
     for (const QString& table : BusinessTripTableNames().mid(0, 6))
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ") + table), 0) << table.toStdString();
 }
+
+TEST_F(BusinessTripItemsTest, FillRatesTakesTheTableTheRateRuleNames)
+{
+    TTripStage stage;
+    const TBusinessTrip trip = ForeignTrip(stage);
+    ForeignCost(trip.Id, "CHF", "20");
+    // The stage's per diems are in EUR, whose rate is typed: CHF is the one currency left to fill.
+    TTripCurrencyRate eur;
+    eur.TripId = trip.Id;
+    eur.Currency = QStringLiteral("EUR");
+    eur.Rate = 4.2;
+    Repo->SaveRate(eur, User);
+    QStringList messages;
+    EXPECT_EQ(Repo->FillRates(trip.Id, EncodeDate(2025, 3, 10), messages), 0);
+    EXPECT_EQ(messages, QStringList{QString::fromUtf8("CHF: brak tabeli kursów NBP dla CHF")});
+    EXPECT_FALSE(RateOf(Repo->Get(trip.Id), "CHF"));
+
+    // The last table before the settlement day, not the day's own.
+    Rates->Publish("CHF", EncodeDate(2025, 3, 7), 4.60, "047/A/NBP/2025");
+    Rates->Publish("CHF", EncodeDate(2025, 3, 10), 4.70, "048/A/NBP/2025");
+    EXPECT_EQ(Repo->FillRates(trip.Id, EncodeDate(2025, 3, 10), messages), 1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(RateOf(Repo->Get(trip.Id), "CHF")->Table, QStringLiteral("047/A/NBP/2025"));
+
+    // With the settlement day's rule the day's own table; the row is updated, not added.
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO delegacje_ustawienia (id_firma, kurs_bez_zaliczki) VALUES (%1, 2)").arg(CompanyId));
+    EXPECT_EQ(Repo->FillRates(trip.Id, EncodeDate(2025, 3, 10), messages), 0);
+    const TBusinessTrip stored = Repo->Get(trip.Id);
+    ASSERT_EQ(stored.Rates.size(), 2u);
+    EXPECT_EQ(RateOf(stored, "CHF")->Table, QStringLiteral("048/A/NBP/2025"));
+    EXPECT_EQ(RateOf(stored, "CHF")->Source, trsNbp);
+    EXPECT_EQ(RateOf(stored, "EUR")->Source, trsManual);
+    ExpectTotalsCurrent(trip.Id);
+}
