@@ -91,6 +91,23 @@ TPayrollZusFiling TPayerRegistration::ToFiling(TDateTime AFiledOn) const
     return f;
 }
 
+bool TPayerRegistration::NeedsTermination() const
+{
+    return Kind == TContractRegistrationKind::crkZwua && Source == pzsPayroll &&
+           (ReasonCode == QStringLiteral("100") || ReasonCode == QStringLiteral("500")) && IsEmployeeInsuranceTitle(InsuranceCode);
+}
+
+bool IsEmployeeInsuranceTitle(const QString& ACode)
+{
+    QString digits;
+    for (const QChar c : ACode)
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    const QString prefix = digits.left(4);
+    return prefix == QStringLiteral("0110") || prefix == QStringLiteral("0111") || prefix == QStringLiteral("0120") ||
+           prefix == QStringLiteral("0125") || prefix == QStringLiteral("0126");
+}
+
 TEmploymentContract TEmploymentPeriod::ContractOn(TDateTime ADate) const
 {
     const TEmploymentContract* chosen = nullptr;

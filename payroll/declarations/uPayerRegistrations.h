@@ -44,6 +44,8 @@ struct TPayerRegistration {
     QString ContractKindText() const;
     QString ReasonText() const;
     TPayrollZusFiling ToFiling(TDateTime AFiledOn) const;
+    // A deregistration of an employee ending the employment ("100" or "500"): it carries the termination.
+    bool NeedsTermination() const;
 };
 using TPayerRegistrations = QList<TPayerRegistration>;
 
@@ -61,3 +63,5 @@ struct TEmploymentPeriod {
 };
 
 TPayerRegistrations PendingRegistrations(const TPayerRegistrations& AList);
+// The code's first four digits are those of an employee title (0110, 0111, 0120, 0125, 0126).
+bool IsEmployeeInsuranceTitle(const QString& ACode);
