@@ -66,7 +66,7 @@ TfrmPurchaseLine::TfrmPurchaseLine(QWidget* AOwner, const TPurchaseLine& ALine, 
 {
     PartsEditor = [this](QList<TPurchaseLinePart>& AParts, const QString& AName, Currency ANet, Currency ACost,
                          const TPurchaseVehicleCostRule& ARule, bool AHasRule) {
-        return TfrmPurchaseLineParts::Execute(AParts, AName, ANet, ACost, ARule, AHasRule, FCanEdit, FAttachmentsOpener);
+        return TfrmPurchaseLineParts::Execute(AParts, AName, ANet, ACost, ARule, AHasRule, FCanEdit, FAttachmentsOpener, FAccountVisible);
     };
     FAccountVisible = FAccounts && FAccounts->HasBooks(FInvoice.CompanyId, AccountDay());
     if (FLine.ProductId != 0 && FCatalog) {

@@ -33,10 +33,12 @@ QString PurchaseMoneyText(Currency AAmount)
 
 TfrmPurchaseLineParts::TfrmPurchaseLineParts(QWidget* AOwner, const QList<TPurchaseLinePart>& AParts, const QString& ALineName,
                                              Currency ALineNet, Currency ALineCost, const TPurchaseVehicleCostRule& ARule, bool AHasRule,
-                                             bool ACanEdit, std::function<void()> AAttachmentsOpener)
-    : TAppCodeForm(AOwner, QStringLiteral("Składniki pozycji"), QStringLiteral("Rata leasingu / polisa - koszty KPiR samochodu")),
+                                             bool ACanEdit, std::function<void()> AAttachmentsOpener, bool ABooks)
+    : TAppCodeForm(AOwner, QStringLiteral("Składniki pozycji"),
+                   ABooks ? QStringLiteral("Rata leasingu / polisa - koszty podatkowe samochodu")
+                          : QStringLiteral("Rata leasingu / polisa - koszty KPiR samochodu")),
       FParts(AParts), FLineName(ALineName), FLineNet(ALineNet), FLineCost(ALineCost), FRule(ARule), FHasRule(AHasRule),
-      FCanEdit(ACanEdit), FAttachmentsOpener(std::move(AAttachmentsOpener))
+      FCanEdit(ACanEdit), FBooks(ABooks), FAttachmentsOpener(std::move(AAttachmentsOpener))
 {
     FLoading = true;
     TLayoutGroup* line = AddGroup(Body(), QStringLiteral("Pozycja"));
@@ -103,9 +105,10 @@ TfrmPurchaseLineParts::TfrmPurchaseLineParts(QWidget* AOwner, const QList<TPurch
 
 bool TfrmPurchaseLineParts::Execute(QList<TPurchaseLinePart>& AParts, const QString& ALineName, Currency ALineNet, Currency ALineCost,
                                     const TPurchaseVehicleCostRule& ARule, bool AHasRule, bool ACanEdit,
-                                    std::function<void()> AAttachmentsOpener)
+                                    std::function<void()> AAttachmentsOpener, bool ABooks)
 {
-    TfrmPurchaseLineParts form(nullptr, AParts, ALineName, ALineNet, ALineCost, ARule, AHasRule, ACanEdit, std::move(AAttachmentsOpener));
+    TfrmPurchaseLineParts form(nullptr, AParts, ALineName, ALineNet, ALineCost, ARule, AHasRule, ACanEdit, std::move(AAttachmentsOpener),
+                               ABooks);
     if (form.exec() != QDialog::Accepted)
         return false;
     AParts = form.Parts();
@@ -147,7 +150,9 @@ void TfrmPurchaseLineParts::Refresh()
     const Currency sum = PurchaseLinePartsNet(FParts);
     const Currency remaining = Remaining();
     if (FParts.isEmpty()) {
-        QString text = QStringLiteral("Bez składników - pozycja w KPiR jak wydatek na samochód (przy użytku mieszanym 75%).");
+        QString text = FBooks ? QStringLiteral("Bez składników - pozycja w kosztach podatkowych jak wydatek na samochód (przy użytku "
+                                               "mieszanym 75%).")
+                              : QStringLiteral("Bez składników - pozycja w KPiR jak wydatek na samochód (przy użytku mieszanym 75%).");
         if (!DetectLeasingParts(FLineName, FLineNet).isEmpty())
             text += QStringLiteral(" Opis pozycji zawiera podział - przy księgowaniu zostanie rozpoznany („Rozpoznaj z opisu” pokaże go tutaj).");
         FSumInfo->setText(text);
@@ -159,13 +164,16 @@ void TfrmPurchaseLineParts::Refresh()
     }
 
     if (!FHasRule) {
-        FCostInfo->setText(QStringLiteral("Pozycja bez pojazdu - składniki nie zmieniają kosztu KPiR."));
+        FCostInfo->setText(FBooks ? QStringLiteral("Pozycja bez pojazdu - składniki nie zmieniają kosztu podatkowego.")
+                                  : QStringLiteral("Pozycja bez pojazdu - składniki nie zmieniają kosztu KPiR."));
     } else if (FParts.isEmpty() || !remaining.IsZero()) {
         FCostInfo->setText(Format(QStringLiteral("Pojazd %s: kapitał w kosztach %s%%, wydatki na używanie %d%%."), FRule.VehicleName,
                                   FormatFloat(QStringLiteral("0.##"), FRule.CapitalShare * 100.0), FRule.PitPercent));
     } else {
         const TVehicleCostSplit split = SplitVehicleLineCost(FParts, FLineCost, FRule);
-        QString text = Format(QStringLiteral("Podgląd KPiR: w kosztach %s z %s (netto + VAT nieodliczony)."), PurchaseMoneyText(split.InCosts),
+        QString text = Format(FBooks ? QStringLiteral("Podgląd kosztów podatkowych: w kosztach %s z %s (netto + VAT nieodliczony).")
+                                     : QStringLiteral("Podgląd KPiR: w kosztach %s z %s (netto + VAT nieodliczony)."),
+                              PurchaseMoneyText(split.InCosts),
                               PurchaseMoneyText(FLineCost));
         const QString note = VehicleCostSplitText(FRule, split);
         if (!note.isEmpty())

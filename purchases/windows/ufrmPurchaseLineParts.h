@@ -21,14 +21,16 @@ QString PurchaseMoneyText(Currency AAmount);
 class TfrmPurchaseLineParts : public TAppCodeForm {
     Q_OBJECT
 public:
-    // AAttachmentsOpener opens the invoice's attachments; without it there is no "Plik polisy..." button.
+    // AAttachmentsOpener opens the invoice's attachments; without it there is no "Plik polisy..." button. ABooks: the
+    // company keeps books of account, so the texts speak of tax costs, not of KPiR.
     TfrmPurchaseLineParts(QWidget* AOwner, const QList<TPurchaseLinePart>& AParts, const QString& ALineName, Currency ALineNet,
                           Currency ALineCost, const TPurchaseVehicleCostRule& ARule, bool AHasRule, bool ACanEdit,
-                          std::function<void()> AAttachmentsOpener);
+                          std::function<void()> AAttachmentsOpener, bool ABooks = false);
 
     // On OK AParts becomes the window's components and the result is true.
     static bool Execute(QList<TPurchaseLinePart>& AParts, const QString& ALineName, Currency ALineNet, Currency ALineCost,
-                        const TPurchaseVehicleCostRule& ARule, bool AHasRule, bool ACanEdit, std::function<void()> AAttachmentsOpener);
+                        const TPurchaseVehicleCostRule& ARule, bool AHasRule, bool ACanEdit, std::function<void()> AAttachmentsOpener,
+                        bool ABooks = false);
 
     const QList<TPurchaseLinePart>& Parts() const { return FParts; }
     // The focused component, -1 when none.
@@ -72,6 +74,7 @@ private:
     TPurchaseVehicleCostRule FRule;
     bool FHasRule;
     bool FCanEdit;
+    bool FBooks;
     std::function<void()> FAttachmentsOpener;
     bool FLoading = false;
 

@@ -135,3 +135,23 @@ ARDENO_APP_WINDOW(PurchaseLinePartsForm, [] {
 });
 
 } // namespace
+
+// In a company keeping books of account the components speak of tax costs, never of KPiR: without components, without
+// a vehicle, and in the preview of a complete split; the KPiR company keeps its texts.
+TEST(PurchaseLinePartsFormTest, InACompanyWithBooksTheTextsSpeakOfTaxCostsAndNotOfKpir)
+{
+    for (const bool books : {true, false}) {
+        SCOPED_TRACE(books ? "books of account" : "KPiR");
+        QStringList texts;
+        for (const bool rule : {true, false}) {
+            TfrmPurchaseLineParts w(nullptr, {}, QStringLiteral("Rata leasingu 3/36"), Zl("100.00"), Zl("123.00"), MixedUseRule(), rule, true,
+                                    nullptr, books);
+            texts << w.SubtitleText() << w.SumInfo()->text() << w.CostInfo()->text();
+            ASSERT_TRUE(w.AddPart(TPurchaseLinePartKind::plpCapital, Zl("100.00"), Currency())) << w.StatusText().toStdString();
+            texts << w.SumInfo()->text() << w.CostInfo()->text();
+        }
+        EXPECT_EQ(texts.filter(QStringLiteral("KPiR")).isEmpty(), books) << texts.join(u'\n').toStdString();
+        if (books)
+            EXPECT_FALSE(texts.filter(QStringLiteral("Podgląd kosztów podatkowych: w kosztach")).isEmpty()) << texts.join(u'\n').toStdString();
+    }
+}
