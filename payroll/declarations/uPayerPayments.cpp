@@ -96,6 +96,86 @@ TPayerPayment PersonPayment(const TContractPerson& APerson, Currency AAmount, co
     return p;
 }
 
+void PayerZusPayment(TPayerPaymentList& AList, const TContractPayerSettings& ASettings, const TPayerZusMonth& AZus, const TPayerOwnerZus& AOwnerZus,
+                     int AYear, int AMonth)
+{
+    const Currency zusAmount = AZus.Totals.ZusTotal() + AOwnerZus.TotalDue() + AZus.Fep - AZus.BenefitsTotal();
+    if (zusAmount <= Currency())
+        return;
+    TPayerPayment p;
+    p.Kind = ppkZus;
+    p.Key = PaymentKey(MonthTail("ZUS", AYear, AMonth));
+    p.RecipientName = QString::fromUtf8("ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH");
+    p.Account = ASettings.ZusAccount;
+    p.Amount = zusAmount;
+    p.Title = QStringLiteral("Składki ZUS za ") + PaymentPeriodText(AYear, AMonth);
+    p.DueDate = NextMonthDay(AYear, AMonth, 15);
+    if (p.Account.isEmpty())
+        p.Problem = QString::fromUtf8("Wpisz numer rachunku składkowego ZUS (NRS) w ustawieniach płatnika.");
+    AList << p;
+}
+
+void PayerPpkPayments(TPayerPaymentList& AList, const TPpkMonth& APpk, int AYear, int AMonth)
+{
+    for (qsizetype n = 0; n < APpk.Groups.size(); ++n) {
+        const TPpkMonthGroup& g = APpk.Groups[n];
+        if (g.Total() <= Currency())
+            continue;
+        TPayerPayment p;
+        p.Kind = ppkPpk;
+        p.Key = PaymentKey(MonthTail("PPK", AYear, AMonth)) + (n > 0 ? QStringLiteral("/%1").arg(n + 1) : QString());
+        p.RecipientName = g.Institution.isEmpty() ? QStringLiteral("Instytucja finansowa PPK") : g.Institution.left(70);
+        p.Account = g.Account;
+        p.Amount = g.Total();
+        p.Title = Format(QStringLiteral("Wpłaty PPK - wynagrodzenia wypłacone %s (pracownicy %s, pracodawca %s)"), PaymentPeriodText(AYear, AMonth),
+                         FormatZloty(g.Employee), FormatZloty(g.Employer))
+                      .left(140);
+        p.DueDate = APpk.DueDate;
+        if (g.Institution.isEmpty())
+            p.Problem = QString::fromUtf8("Wpisz instytucję finansową i rachunek do wpłat w ustawieniach PPK (okno „PPK”).");
+        else if (g.Account.isEmpty())
+            p.Problem = QString::fromUtf8("Wpisz rachunek do wpłat PPK w ustawieniach PPK (okno „PPK”).");
+        AList << p;
+    }
+
+}
+
+void PayerDeductionPayments(TPayerPaymentList& AList, const TDeductionTitles& ATitles, const TDeductionHistoryLines& AHistory,
+                            const std::function<TContractPerson(qint32)>& APersonOf, int AYear, int AMonth)
+{
+    for (const TDeductionTitle& title : ATitles) {
+        if (!DeductionKindPaysCreditor(title.Kind))
+            continue;
+        Currency sum;
+        TDateTime latest = 0;
+        for (const TDeductionHistoryLine& line : AHistory)
+            if (line.TitleId == title.Id && line.Approved && PaidIn(line.PaymentDate, AYear, AMonth)) {
+                sum += line.Amount;
+                latest = std::max(latest, line.PaymentDate);
+            }
+        if (sum <= Currency())
+            continue;
+        const TContractPerson person = APersonOf(title.PersonId);
+        TPayerPayment p;
+        p.Kind = ppkDeduction;
+        p.Key = PaymentKey(Format(QStringLiteral("POT/%d/%.4d-%.2d"), title.Id, AYear, AMonth));
+        p.PersonId = title.PersonId;
+        p.RecipientName = title.Creditor.left(70);
+        p.RecipientAddress1 = title.Address1;
+        p.RecipientAddress2 = title.Address2;
+        p.Account = title.Account;
+        p.Amount = sum;
+        p.Title = Format(QStringLiteral("%s %s - potrącenie z wynagrodzenia %s, PESEL %s, %s"), title.Reference, DeductionKindText(title.Kind),
+                         (person.FirstName.trimmed() + u' ' + person.LastName.trimmed()).trimmed(), person.Pesel, PaymentPeriodText(AYear, AMonth))
+                      .trimmed()
+                      .left(140);
+        p.DueDate = latest;
+        if (p.Account.isEmpty())
+            p.Problem = QString::fromUtf8("Brak rachunku wierzyciela w tytule potrącenia (okno „Potrącenia”).");
+        AList << p;
+    }
+}
+
 TPayerPaymentList TPayerPayments::ForMonth(TPayrollRepository& ARepository, const TCompany& ACompany, int AYear, int AMonth,
                                            const TPayerOwnerZus& AOwnerZus)
 {
@@ -124,22 +204,8 @@ TPayerPaymentList TPayerPayments::ForMonth(TPayrollRepository& ARepository, cons
                                 PaymentKey(QStringLiteral("R/%1").arg(bill.Id)), bill.PaymentDate);
     }
 
-    const TContractPayerSettings settings = ARepository.Persons().GetPayerSettings(ACompany.Id);
-    const TPayerZusMonth zus = TPayerDeclarations::ZusMonth(ARepository, ACompany.Id, AYear, AMonth);
-    const Currency zusAmount = zus.Totals.ZusTotal() + AOwnerZus.TotalDue() + zus.Fep - zus.BenefitsTotal();
-    if (zusAmount > Currency()) {
-        TPayerPayment p;
-        p.Kind = ppkZus;
-        p.Key = PaymentKey(MonthTail("ZUS", AYear, AMonth));
-        p.RecipientName = QString::fromUtf8("ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH");
-        p.Account = settings.ZusAccount;
-        p.Amount = zusAmount;
-        p.Title = QStringLiteral("Składki ZUS za ") + PaymentPeriodText(AYear, AMonth);
-        p.DueDate = NextMonthDay(AYear, AMonth, 15);
-        if (p.Account.isEmpty())
-            p.Problem = QString::fromUtf8("Wpisz numer rachunku składkowego ZUS (NRS) w ustawieniach płatnika.");
-        result << p;
-    }
+    PayerZusPayment(result, ARepository.Persons().GetPayerSettings(ACompany.Id), TPayerDeclarations::ZusMonth(ARepository, ACompany.Id, AYear, AMonth),
+                    AOwnerZus, AYear, AMonth);
 
     const TContractYearTax tax = TPayerDeclarations::YearTax(ARepository, ACompany.Id, AYear);
     const struct {
@@ -167,59 +233,7 @@ TPayerPaymentList TPayerPayments::ForMonth(TPayrollRepository& ARepository, cons
         result << p;
     }
 
-    const TPpkMonth ppk = ARepository.PpkMonth(ACompany.Id, AYear, AMonth);
-    for (qsizetype n = 0; n < ppk.Groups.size(); ++n) {
-        const TPpkMonthGroup& g = ppk.Groups[n];
-        if (g.Total() <= Currency())
-            continue;
-        TPayerPayment p;
-        p.Kind = ppkPpk;
-        p.Key = PaymentKey(MonthTail("PPK", AYear, AMonth)) + (n > 0 ? QStringLiteral("/%1").arg(n + 1) : QString());
-        p.RecipientName = g.Institution.isEmpty() ? QStringLiteral("Instytucja finansowa PPK") : g.Institution.left(70);
-        p.Account = g.Account;
-        p.Amount = g.Total();
-        p.Title = Format(QStringLiteral("Wpłaty PPK - wynagrodzenia wypłacone %s (pracownicy %s, pracodawca %s)"), PaymentPeriodText(AYear, AMonth),
-                         FormatZloty(g.Employee), FormatZloty(g.Employer))
-                      .left(140);
-        p.DueDate = ppk.DueDate;
-        if (g.Institution.isEmpty())
-            p.Problem = QString::fromUtf8("Wpisz instytucję finansową i rachunek do wpłat w ustawieniach PPK (okno „PPK”).");
-        else if (g.Account.isEmpty())
-            p.Problem = QString::fromUtf8("Wpisz rachunek do wpłat PPK w ustawieniach PPK (okno „PPK”).");
-        result << p;
-    }
-
-    const TDeductionHistoryLines history = ARepository.GetDeductionHistory(ACompany.Id, 0);
-    for (const TDeductionTitle& title : ARepository.GetDeductions(ACompany.Id, 0)) {
-        if (!DeductionKindPaysCreditor(title.Kind))
-            continue;
-        Currency sum;
-        TDateTime latest = 0;
-        for (const TDeductionHistoryLine& line : history)
-            if (line.TitleId == title.Id && line.Approved && PaidIn(line.PaymentDate, AYear, AMonth)) {
-                sum += line.Amount;
-                latest = std::max(latest, line.PaymentDate);
-            }
-        if (sum <= Currency())
-            continue;
-        const TContractPerson person = personOf(title.PersonId);
-        TPayerPayment p;
-        p.Kind = ppkDeduction;
-        p.Key = PaymentKey(Format(QStringLiteral("POT/%d/%.4d-%.2d"), title.Id, AYear, AMonth));
-        p.PersonId = title.PersonId;
-        p.RecipientName = title.Creditor.left(70);
-        p.RecipientAddress1 = title.Address1;
-        p.RecipientAddress2 = title.Address2;
-        p.Account = title.Account;
-        p.Amount = sum;
-        p.Title = Format(QStringLiteral("%s %s - potrącenie z wynagrodzenia %s, PESEL %s, %s"), title.Reference, DeductionKindText(title.Kind),
-                         (person.FirstName.trimmed() + u' ' + person.LastName.trimmed()).trimmed(), person.Pesel, PaymentPeriodText(AYear, AMonth))
-                      .trimmed()
-                      .left(140);
-        p.DueDate = latest;
-        if (p.Account.isEmpty())
-            p.Problem = QString::fromUtf8("Brak rachunku wierzyciela w tytule potrącenia (okno „Potrącenia”).");
-        result << p;
-    }
+    PayerPpkPayments(result, ARepository.PpkMonth(ACompany.Id, AYear, AMonth), AYear, AMonth);
+    PayerDeductionPayments(result, ARepository.GetDeductions(ACompany.Id, 0), ARepository.GetDeductionHistory(ACompany.Id, 0), personOf, AYear, AMonth);
     return result;
 }

@@ -4,13 +4,17 @@
 // to creditors; each with the key its draft transfer carries, and the reason when no transfer can be made.
 
 #include "db/uCompany.h"
+#include "payroll/declarations/uPayerDeclarations.h"
 #include "payroll/declarations/uPayerZusKedu.h"
+#include "payroll/model/uPayrollDeductions.h"
+#include "payroll/model/uPayrollPpk.h"
 #include "payroll/model/uCivilContract.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TPayrollRepository;
 
@@ -46,6 +50,15 @@ QString PaymentPeriodText(int AYear, int AMonth);
 // The 15th of the month after the day's month.
 TDateTime ZusContributionDueDate(TDateTime ADay);
 TPayerPayment PersonPayment(const TContractPerson& APerson, Currency AAmount, const QString& ATitle, const QString& AKey, TDateTime ADueDate);
+
+// The steps of ForMonth over what it read, appending their payments to AList.
+void PayerZusPayment(TPayerPaymentList& AList, const TContractPayerSettings& ASettings, const TPayerZusMonth& AZus, const TPayerOwnerZus& AOwnerZus,
+                     int AYear, int AMonth);
+// A group of an institution keeps its place in the key's suffix when an earlier one pays nothing.
+void PayerPpkPayments(TPayerPaymentList& AList, const TPpkMonth& APpk, int AYear, int AMonth);
+// Only deductions paid on to a creditor: the approved history lines of the month summed by title.
+void PayerDeductionPayments(TPayerPaymentList& AList, const TDeductionTitles& ATitles, const TDeductionHistoryLines& AHistory,
+                            const std::function<TContractPerson(qint32)>& APersonOf, int AYear, int AMonth);
 
 struct TPayerPayments {
     // The month's payments in the order: lists' net pay, bills' net pay, ZUS, PIT-4R, PIT-8AR, PPK, deductions.

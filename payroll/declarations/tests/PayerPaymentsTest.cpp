@@ -3,6 +3,7 @@
 // due days and the reasons no transfer can be made.
 
 #include "payroll/declarations/uPayerPayments.h"
+#include "payroll/declarations/tests/PayerZusTestData.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
 
 #include "db/uCompanyRepository.h"
@@ -162,6 +163,84 @@ TEST_F(PayerPaymentsTest, ProblemsAndPaymentsThatAreNotMade)
     EXPECT_EQ(PersonPayment(noStreet, Zl("1"), {}, {}, 0).RecipientAddress1, QString::fromUtf8("Kraków")) << "the city when there is no street";
     EXPECT_EQ(PayerPaymentKindText(ppkDeduction), QString::fromUtf8("Potrącenie z wynagrodzenia"));
     EXPECT_EQ(PayerPaymentKindText(ppkPit8AR), QStringLiteral("Podatek zryczałtowany (PIT-8AR)"));
+}
+
+} // namespace
+
+namespace {
+
+// The steps over what ForMonth reads: the ZUS transfer of the two March mandate bills, PPK by institution,
+// deductions owed to creditors.
+TEST(PayerPaymentStepsTest, ZusPpkAndDeductionsOfAMonth)
+{
+    TContractPayerSettings settings;
+    settings.ZusAccount = QStringLiteral("83600000020260017556000000");
+    TPayerPaymentList list;
+    PayerZusPayment(list, settings, contract_test::MarchZusMonth(), {}, 2025, 3);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].Key, QStringLiteral("Pelvan/ZUS/2025-03"));
+    EXPECT_EQ(list[0].Amount, Zl("1986.34")) << "the DRA's total of the two bills";
+    EXPECT_TRUE(list[0].CanTransfer());
+    TPayerZusMonth benefits = contract_test::MarchZusMonth();
+    benefits.SicknessBenefits = Zl("2000");
+    PayerZusPayment(list, settings, benefits, {}, 2025, 3);
+    EXPECT_EQ(list.size(), 1) << "benefits above the contributions: no ZUS payment";
+
+    TPpkMonth ppk;
+    ppk.DueDate = EncodeDate(2025, 4, 15);
+    TPpkMonthGroup first;
+    first.Institution = QStringLiteral("Fundusz A");
+    first.Account = QStringLiteral("11");
+    TPpkMonthGroup second;
+    second.Institution = QStringLiteral("Fundusz B");
+    second.Employee = Zl("100");
+    second.Employer = Zl("75");
+    ppk.Groups = {first, second};
+    TPayerPaymentList ppkList;
+    PayerPpkPayments(ppkList, ppk, 2025, 3);
+    ASSERT_EQ(ppkList.size(), 1) << "a group of 0 gives none";
+    EXPECT_EQ(ppkList[0].Key, QStringLiteral("Pelvan/PPK/2025-03/2")) << "the second group keeps its suffix";
+    EXPECT_EQ(ppkList[0].Amount, Zl("175"));
+    EXPECT_EQ(ppkList[0].Title, QString::fromUtf8("Wpłaty PPK - wynagrodzenia wypłacone 03/2025 (pracownicy 100,00 zł, pracodawca 75,00 zł)"));
+    EXPECT_EQ(ppkList[0].Problem, QString::fromUtf8("Wpisz rachunek do wpłat PPK w ustawieniach PPK (okno „PPK”)."));
+    EXPECT_EQ(ppkList[0].DueDate, EncodeDate(2025, 4, 15));
+
+    const auto title = [](qint32 AId, TDeductionKind AKind, const char* AAccount) {
+        TDeductionTitle t;
+        t.Id = AId;
+        t.PersonId = 5;
+        t.Kind = AKind;
+        t.Creditor = QStringLiteral("Komornik Sądowy");
+        t.Reference = QStringLiteral("KM 12/25");
+        t.Account = QString::fromLatin1(AAccount);
+        return t;
+    };
+    const auto line = [](qint32 ATitle, const char* AAmount, TDateTime APaid, bool AApproved) {
+        TDeductionHistoryLine l;
+        l.TitleId = ATitle;
+        l.Amount = Zl(AAmount);
+        l.PaymentDate = APaid;
+        l.Approved = AApproved;
+        return l;
+    };
+    const TDeductionTitles titles{title(1, TDeductionKind::dkEnforcement, ""), title(2, TDeductionKind::dkAdvance, "22"),
+                                  title(3, TDeductionKind::dkPenalty, "33")};
+    const TDeductionHistoryLines history{line(1, "300", EncodeDate(2025, 3, 10), true), line(1, "200", EncodeDate(2025, 3, 28), true),
+                                         line(1, "999", EncodeDate(2025, 3, 29), false), line(1, "50", EncodeDate(2025, 4, 1), true),
+                                         line(2, "400", EncodeDate(2025, 3, 10), true), line(3, "100", EncodeDate(2025, 3, 10), true)};
+    TContractPerson jan;
+    jan.FirstName = QStringLiteral("Jan");
+    jan.LastName = QStringLiteral("Lis");
+    jan.Pesel = QStringLiteral("85031510007");
+    TPayerPaymentList deductions;
+    PayerDeductionPayments(deductions, titles, history, [&](qint32) { return jan; }, 2025, 3);
+    ASSERT_EQ(deductions.size(), 1) << "advances and penalties are the employer's";
+    EXPECT_EQ(deductions[0].Key, QStringLiteral("Pelvan/POT/1/2025-03"));
+    EXPECT_EQ(deductions[0].Amount, Zl("500")) << "approved lines of the month only";
+    EXPECT_EQ(deductions[0].DueDate, EncodeDate(2025, 3, 28));
+    EXPECT_EQ(deductions[0].Title, QString::fromUtf8("KM 12/25 Egzekucja innych należności - potrącenie z wynagrodzenia Jan Lis, PESEL 85031510007, 03/2025"))
+        << deductions[0].Title.toStdString();
+    EXPECT_EQ(deductions[0].Problem, QString::fromUtf8("Brak rachunku wierzyciela w tytule potrącenia (okno „Potrącenia”)."));
 }
 
 } // namespace
