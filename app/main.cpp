@@ -1,6 +1,7 @@
 // The executable: the modules built above the shell register themselves, then the main block runs.
 
 #include "app/uVerbilWiring.h"
+#include "payroll/hr/uHrRecordModule.h"
 #include "db/uFileEncryption.h"
 #include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
@@ -26,5 +27,6 @@ int main(int argc, char** argv)
     UnregisterKrSettlementModule();
     UnregisterKrClosingModule();
     UnregisterKrAccrualModule();
+    UnregisterHrRecordModule();
     return code;
 }

@@ -52,6 +52,7 @@
 #include "ledger/posting/uKrSourceSettings.h"
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/hr/uHrRecordModule.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "purchases/windows/uPurchaseWindowLinks.h"
@@ -134,6 +135,8 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterCivilContractMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollAdditionsMigrations(); });
+    // Once for the program, not per database: its step, its person check and its payroll providers.
+    RegisterHrRecordModule();
     VerbilModules().RegisterCashDeskFunction = [] { RegisterCashFunction(QStringLiteral("Rozliczenia")); };
     InstallSchemaHooks();
     InstallWhiteListHooks();

@@ -1,0 +1,8 @@
+#pragma once
+// The HR records' registrations at program start and their removal at its end.
+
+// Step 28 of module "Place" once per process (the migrator refuses a step twice and never forgets one);
+// the person-usage check "UprawnieniaRodzicielskie" and the payroll providers on the first call.
+void RegisterHrRecordModule();
+// Removes the check and the providers after as many calls as RegisterHrRecordModule had; the steps stay.
+void UnregisterHrRecordModule();
