@@ -141,14 +141,6 @@ TDateTime FirstOfYear(int AYear)
 
 } // namespace
 
-// The write, then the person's drafts from 1 January of the year, in one transaction.
-namespace {
-void GuardedYearChange(TPayrollRepository& R, qint32 APersonId, int AYear, const std::function<void()>& AChange)
-{
-    R.ChangeAndRecalculate({APersonId}, AChange, FirstOfYear(AYear));
-}
-} // namespace
-
 // ---- leave adjustments --------------------------------------------------------------------------------
 
 TLeaveAdjustments TPayrollRepository::GetLeaveAdjustments(qint32 ACompanyId, qint32 APersonId, int AYear)
@@ -189,7 +181,7 @@ void TPayrollRepository::AddLeaveAdjustment(TLeaveAdjustment& A, const QString& 
     const TDateTime now = Now();
     const QString user = AUser.trimmed();
     qint32 id = 0;
-    GuardedYearChange(*this, A.PersonId, A.Year, [&] {
+    ChangeAndRecalculate({A.PersonId}, [&] {
         id = DbInsertReturningId(*FConnection, QStringLiteral("urlop_korekta"),
                                  {QStringLiteral("id_firma"), QStringLiteral("id_umowa_wykonawca"), QStringLiteral("rok"), QStringLiteral("godziny"),
                                   QStringLiteral("opis"), QStringLiteral("utworzyl"), QStringLiteral("data_utworzenia")},
@@ -202,7 +194,7 @@ void TPayrollRepository::AddLeaveAdjustment(TLeaveAdjustment& A, const QString& 
                                      SetParamText(Q, QStringLiteral("utworzyl"), user);
                                      SetParamDateTime(Q, QStringLiteral("data_utworzenia"), now);
                                  });
-    });
+    }, FirstOfYear(A.Year));
     A.Id = id;
     A.Description = description;
     A.CreatedBy = user;
@@ -220,11 +212,11 @@ void TPayrollRepository::DeleteLeaveAdjustment(qint32 AId)
         return;
     const TLeaveAdjustment stored = ReadAdjustment(q);
     q.Close();
-    GuardedYearChange(*this, stored.PersonId, stored.Year, [&] {
+    ChangeAndRecalculate({stored.PersonId}, [&] {
         TDbQuery d(*FConnection, QStringLiteral("DELETE FROM urlop_korekta WHERE id = :id"));
         SetParamInt(d, QStringLiteral("id"), AId);
         d.ExecSQL();
-    });
+    }, FirstOfYear(stored.Year));
 }
 
 TLeaveAdjustments TPayrollRepository::PersonLeaveAdjustments(qint32 APersonId)
@@ -287,7 +279,7 @@ void TPayrollRepository::SaveOpening(TPayrollOpening& AOpening, const QString& A
                                        person.LastFirstName(), o.Year));
     const TDateTime now = Now();
     const QString user = AUser.trimmed();
-    GuardedYearChange(*this, o.PersonId, o.Year, [&] {
+    ChangeAndRecalculate({o.PersonId}, [&] {
         if (o.Id != 0) {
             QStringList sets;
             for (const QString& c : OpeningColumns)
@@ -303,7 +295,7 @@ void TPayrollRepository::SaveOpening(TPayrollOpening& AOpening, const QString& A
             o.Id = DbInsertReturningId(*FConnection, QStringLiteral("pracownik_dane_poczatkowe"), OpeningColumns,
                                        [&](TDbQuery& Q) { BindOpening(Q, o, user, now); });
         }
-    });
+    }, FirstOfYear(o.Year));
     o.ModifiedBy = user;
     o.ModifiedAt = now;
     AOpening = o;
@@ -319,9 +311,9 @@ void TPayrollRepository::DeleteOpening(qint32 AId)
         return;
     const TPayrollOpening stored = ReadOpening(q);
     q.Close();
-    GuardedYearChange(*this, stored.PersonId, stored.Year, [&] {
+    ChangeAndRecalculate({stored.PersonId}, [&] {
         TDbQuery d(*FConnection, QStringLiteral("DELETE FROM pracownik_dane_poczatkowe WHERE id = :id"));
         SetParamInt(d, QStringLiteral("id"), AId);
         d.ExecSQL();
-    });
+    }, FirstOfYear(stored.Year));
 }

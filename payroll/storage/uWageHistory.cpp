@@ -302,30 +302,20 @@ bool TWageHistoryRepository::FindMonth(qint32 AId, TWageHistoryMonth& AMonth)
 
 bool TWageHistoryRepository::ApprovedListCovers(qint32 APersonId, int AYear, int AMonth) const
 {
-    TDbQuery q(FPayroll->Connection(), QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
-                                                      "WHERE p.id_umowa_wykonawca = :osoba AND l.stan = 2 AND l.rok = :rok AND l.miesiac = :miesiac"));
-    SetParamInt(q, QStringLiteral("osoba"), APersonId);
-    SetParamInt(q, QStringLiteral("rok"), AYear);
-    SetParamInt(q, QStringLiteral("miesiac"), AMonth);
-    q.Open();
-    return q.Fields(0).AsInteger() > 0;
+    const TPayrollItems items = FPayroll->GetPersonItems(APersonId);
+    return std::any_of(items.begin(), items.end(), [&](const TPayrollItem& I) {
+        return I.PayrollStatus == TPayrollStatus::prsApproved && I.Year == AYear && I.Month == AMonth;
+    });
 }
 
 bool TWageHistoryRepository::ContractSettles(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth) const
 {
     // A contract settled here from a day settles every month whose first day is not before it, while it lasts.
-    TDbQuery q(FPayroll->Connection(), QStringLiteral("SELECT rozliczana_od, data_zakonczenia FROM umowa_o_prace "
-                                                      "WHERE id_firma = :firma AND id_umowa_wykonawca = :osoba AND rozliczana_od IS NOT NULL"));
-    SetParamInt(q, QStringLiteral("firma"), ACompanyId);
-    SetParamInt(q, QStringLiteral("osoba"), APersonId);
     const TDateTime first = MonthFirst(AYear, AMonth);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const TDateTime from = TPayrollRepository::DateField(q, QStringLiteral("rozliczana_od"));
-        const TDateTime end = TPayrollRepository::DateField(q, QStringLiteral("data_zakonczenia"));
-        if (from != 0 && first >= from && (end == 0 || first <= end))
-            return true;
-    }
-    return false;
+    const TEmploymentContracts contracts = FPayroll->GetContracts(ACompanyId, APersonId);
+    return std::any_of(contracts.begin(), contracts.end(), [&](const TEmploymentContract& C) {
+        return C.SettledFrom != 0 && first >= C.SettledFrom && (C.EndDate == 0 || first <= C.EndDate);
+    });
 }
 
 QString TWageHistoryRepository::MonthError(const TWageHistoryMonth& AMonth)
@@ -518,14 +508,9 @@ TWageHistoryImport TWageHistoryRepository::ImportRca(qint32 ACompanyId, const QL
             return;
         }
         // The days of the month the person was employed by any contract.
-        TDbQuery contracts(FPayroll->Connection(), QStringLiteral("SELECT data_rozpoczecia, data_zakonczenia FROM umowa_o_prace "
-                                                                  "WHERE id_firma = :firma AND id_umowa_wykonawca = :osoba"));
-        SetParamInt(contracts, QStringLiteral("firma"), ACompanyId);
-        SetParamInt(contracts, QStringLiteral("osoba"), person->Id);
         QList<std::pair<TDateTime, TDateTime>> spans;
-        for (contracts.Open(); !contracts.Eof(); contracts.Next())
-            spans.append({TPayrollRepository::DateField(contracts, QStringLiteral("data_rozpoczecia")),
-                          TPayrollRepository::DateField(contracts, QStringLiteral("data_zakonczenia"))});
+        for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, person->Id))
+            spans.append({c.StartDate, c.EndDate});
         if (!spans.isEmpty()) {
             const TDateTime first = MonthFirst(entry.Year, entry.Month);
             const TDateTime last = MonthLast(entry.Year, entry.Month);

@@ -315,4 +315,44 @@ TEST_F(PayrollRecalcTest, AStatementSavedInTheRegisterRecalculatesTheDraftItemsF
     EXPECT_EQ(Item(approved).Tax, Money("188"));
 }
 
+// The payroll's hook on the register's bills: a bill saved for an employee recalculates the person's draft
+// items inside the bill's write, so a stale stored item is put right.
+TEST_F(PayrollRecalcTest, ABillSavedInTheRegisterRecalculatesTheDraftItems)
+{
+    struct TContractRatesOfPayroll : IContractRatesProvider {
+        std::shared_ptr<TFixedPayrollRates> Payroll;
+        TContractRates RatesOn(TDateTime ADay) override
+        {
+            TContractRates r;
+            static_cast<TPayoutRates&>(r) = Payroll->RatesOn(ADay);
+            r.StandardCostPercent = Money("20");
+            return r;
+        }
+    };
+    auto contractRates = std::make_shared<TContractRatesOfPayroll>();
+    contractRates->Payroll = Rates;
+    Repo.Persons().SetRates(contractRates);
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
+    const qint32 draft = ItemOn(AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-04-10")), c);
+    Repo.RecalculatePerson(Person, 0, true);
+    Exec(QStringLiteral("UPDATE lista_plac_pozycja SET podatek = 1, do_wyplaty = 1 WHERE id = %1").arg(draft));
+    Exec(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, przedmiot, "
+                        "sposob_wynagrodzenia, kwota) VALUES (%1, %2, 1, 'UZ/1/2025', '2025-03-01 00:00:00.000', "
+                        "'2025-03-01 00:00:00.000', 'Porządkowanie archiwum', 1, 1000)")
+             .arg(Company)
+             .arg(Person));
+    TCivilContract mandate;
+    ASSERT_TRUE(Repo.Persons().FindContract(Scalar(QStringLiteral("SELECT MAX(id) FROM umowa")).toInt(), mandate));
+    TContractBill bill = NewContractBill(mandate, EncodeDate(2025, 3, 20));
+    bill.Number = QStringLiteral("R/1/2025");
+    bill.Gross = Money("1000");
+    Repo.Persons().SaveBill(bill, QStringLiteral("anna"));
+
+    const TPayrollItem afterSave = Item(draft);
+    EXPECT_NE(afterSave.Tax, Money("1")) << "the bill's save left the draft item as it was stored";
+    Repo.RecalculatePerson(Person, 0, true);
+    EXPECT_EQ(Item(draft).Tax, afterSave.Tax);
+    EXPECT_EQ(Item(draft).Net, afterSave.Net);
+}
+
 } // namespace
