@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QCursor>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QGuiApplication>
@@ -591,6 +592,21 @@ void TAppCodeForm::done(int AResult)
     if (AResult == QDialog::Rejected && FAsksBeforeDiscard && !ConfirmCodeFormDiscard(this, FFooter))
         return;
     QDialog::done(AResult);
+}
+
+void TAppCodeForm::reject()
+{
+    if (!RefuseCloseWhileBusy())
+        QDialog::reject();
+}
+
+void TAppCodeForm::closeEvent(QCloseEvent* AEvent)
+{
+    if (RefuseCloseWhileBusy()) {
+        AEvent->ignore();
+        return;
+    }
+    QDialog::closeEvent(AEvent);
 }
 
 QWidget* TAppCodeForm::FirstEditor() const

@@ -95,9 +95,16 @@ public:
     // A window keeping a working copy of its document asks its own question on closing.
     void SetAsksBeforeDiscard(bool AAsks) { FAsksBeforeDiscard = AAsks; }
 
+    // Cancel, Escape, the title bar and a closed tab all ask RefuseCloseWhileBusy first.
+    void reject() override;
+
 protected:
+    // True, with the reason put in the status line, while work the window runs must end before it closes
+    // (a download, a copy, a send).
+    virtual bool RefuseCloseWhileBusy() { return false; }
     void showEvent(QShowEvent* AEvent) override;
     void done(int AResult) override;
+    void closeEvent(QCloseEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:

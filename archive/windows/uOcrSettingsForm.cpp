@@ -429,7 +429,7 @@ void TfrmOcrSettings::CancelDownload()
     SetStatus(QStringLiteral("Przerywanie pobierania Tesseract..."));
 }
 
-bool TfrmOcrSettings::RefuseCloseWhileDownloading()
+bool TfrmOcrSettings::RefuseCloseWhileBusy()
 {
     if (!FDownloading)
         return false;
@@ -439,16 +439,7 @@ bool TfrmOcrSettings::RefuseCloseWhileDownloading()
 
 void TfrmOcrSettings::done(int AResult)
 {
-    if (RefuseCloseWhileDownloading())
+    if (RefuseCloseWhileBusy())
         return;
     TAppCodeForm::done(AResult);
-}
-
-void TfrmOcrSettings::closeEvent(QCloseEvent* AEvent)
-{
-    if (RefuseCloseWhileDownloading()) {
-        AEvent->ignore();
-        return;
-    }
-    TAppCodeForm::closeEvent(AEvent);
 }

@@ -52,11 +52,10 @@ public:
 
 protected:
     QWidget* InitialFocus() override;
-    void closeEvent(QCloseEvent* AEvent) override;
+    bool RefuseCloseWhileBusy() override;
 
 private:
     struct TDownloadState;
-    bool RefuseCloseWhileDownloading();
     void DownloadClicked();
     void ShowProgress(qint64 AReceived, qint64 ATotal);
     void DownloadEnded(const QString& AFolder, const QString& AMessage);

@@ -175,26 +175,12 @@ void TfrmDbAutoBackup::ApplyTheme()
         SetStatus(StatusText(), FStatusKind);
 }
 
-bool TfrmDbAutoBackup::RefuseClose()
+bool TfrmDbAutoBackup::RefuseCloseWhileBusy()
 {
     if (!FBusy)
         return false;
     SetStatus(QStringLiteral("Trwa kopia bazy danych - poczekaj na jej zakończenie."), TAutoBackupStatusKind::abkWarning);
     return true;
-}
-
-void TfrmDbAutoBackup::closeEvent(QCloseEvent* AEvent)
-{
-    if (RefuseClose())
-        AEvent->ignore();
-    else
-        TAppCodeForm::closeEvent(AEvent);
-}
-
-void TfrmDbAutoBackup::reject()
-{
-    if (!RefuseClose())
-        TAppCodeForm::reject();
 }
 
 // --- Entry points of the program shell ---------------------------------------------------------------

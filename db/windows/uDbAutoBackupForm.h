@@ -59,13 +59,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
-    void closeEvent(QCloseEvent* AEvent) override;
-    void reject() override;
+    bool RefuseCloseWhileBusy() override;
 
 private:
     void Finish(const TDbAutoBackupResult& AResult);
     void UpdateInfo();
-    bool RefuseClose();
 
     TDbConnectionParams FParams;
     TDbAutoBackupSettings FSettings;

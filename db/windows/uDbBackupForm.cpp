@@ -454,21 +454,10 @@ void TfrmDbBackup::ApplyTheme()
         SetStatus(StatusText(), FStatusKind);
 }
 
-void TfrmDbBackup::closeEvent(QCloseEvent* AEvent)
+bool TfrmDbBackup::RefuseCloseWhileBusy()
 {
-    if (IsBusy()) {
-        AEvent->ignore();
-        SetStatus(QStringLiteral("Trwa operacja na bazie danych - poczekaj na jej zakończenie."), TBackupStatusKind::bskWarning);
-        return;
-    }
-    TAppCodeForm::closeEvent(AEvent);
-}
-
-void TfrmDbBackup::reject()
-{
-    if (IsBusy()) {
-        SetStatus(QStringLiteral("Trwa operacja na bazie danych - poczekaj na jej zakończenie."), TBackupStatusKind::bskWarning);
-        return;
-    }
-    TAppCodeForm::reject();
+    if (!IsBusy())
+        return false;
+    SetStatus(QStringLiteral("Trwa operacja na bazie danych - poczekaj na jej zakończenie."), TBackupStatusKind::bskWarning);
+    return true;
 }

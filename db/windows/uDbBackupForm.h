@@ -85,8 +85,7 @@ public:
     TGridColumn* colFile = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* AEvent) override;
-    void reject() override;
+    bool RefuseCloseWhileBusy() override;
 
 private:
     bool IsSqlite() const;

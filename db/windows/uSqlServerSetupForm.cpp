@@ -355,19 +355,17 @@ void TfrmSqlServerSetup::reject()
     btnCloseClick();
 }
 
-void TfrmSqlServerSetup::closeEvent(QCloseEvent* AEvent)
+bool TfrmSqlServerSetup::RefuseCloseWhileBusy()
 {
-    if (!FInstalling) {
-        TAppCodeForm::closeEvent(AEvent);
-        return;
-    }
-    AEvent->ignore();
+    if (!FInstalling)
+        return false;
     if (FCanCancel) {
         FToken->Cancel();
         SetStatus(QStringLiteral("Przerywanie pobierania..."), TSetupStatusKind::sskWarning);
     } else {
         SetStatus(QStringLiteral("Trwa instalacja SQL Server - poczekaj na jej zakończenie."), TSetupStatusKind::sskWarning);
     }
+    return true;
 }
 
 void TfrmSqlServerSetup::btnBrowseSetupClick()

@@ -79,7 +79,7 @@ public:
     QPushButton* btnClose;
 
 protected:
-    void closeEvent(QCloseEvent* AEvent) override;
+    bool RefuseCloseWhileBusy() override;
     void reject() override;
     QWidget* InitialFocus() override { return edPassword; }
 

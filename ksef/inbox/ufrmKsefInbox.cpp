@@ -747,28 +747,12 @@ void TfrmKsefInbox::RefreshAfterBackground(const QString& AText)
 
 // ---- closing ------------------------------------------------------------------------------------------------
 
-bool TfrmKsefInbox::RefuseWhileBusy()
+bool TfrmKsefInbox::RefuseCloseWhileBusy()
 {
     if (!FBusy)
         return false;
     ShowError(FBusyText.isEmpty() ? kSyncBusy : FBusyText);
     return true;
-}
-
-void TfrmKsefInbox::closeEvent(QCloseEvent* AEvent)
-{
-    if (RefuseWhileBusy()) {
-        AEvent->ignore();
-        return;
-    }
-    TAppCodeForm::closeEvent(AEvent);
-}
-
-void TfrmKsefInbox::reject()
-{
-    if (RefuseWhileBusy())
-        return;
-    TAppCodeForm::reject();
 }
 
 // ---- suppliers --------------------------------------------------------------------------------------------

@@ -122,14 +122,11 @@ public:
 
     QWidget* InitialFocus() override;
 
-    // Refused while background work runs, with the busy text in the footer.
-    void reject() override;
-
 protected:
-    void closeEvent(QCloseEvent* AEvent) override;
+    // While background work runs, with the busy text in the footer.
+    bool RefuseCloseWhileBusy() override;
 
 private:
-    bool RefuseWhileBusy();
     void UpdateButtons();
     void UpdateSyncInfo();
     void ClearResult();

@@ -1586,23 +1586,11 @@ bool TfrmKsefSettings::ShowCertificateImport(TKsefEnvironment AEnvironment, TKse
 
 // ---------------------------------------------------------------------------------------------------------
 
-void TfrmKsefSettings::reject()
+bool TfrmKsefSettings::RefuseCloseWhileBusy()
 {
-    if (FChecking) {
+    if (FChecking)
         SetStatus(kKssBusy, true);
-        return;
-    }
-    TAppCodeForm::reject();
-}
-
-void TfrmKsefSettings::closeEvent(QCloseEvent* AEvent)
-{
-    if (FChecking) {
-        SetStatus(kKssBusy, true);
-        AEvent->ignore();
-        return;
-    }
-    TAppCodeForm::closeEvent(AEvent);
+    return FChecking;
 }
 
 void TfrmKsefSettings::ApplyTheme()

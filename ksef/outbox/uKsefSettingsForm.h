@@ -180,11 +180,10 @@ public:
     bool RunInBackground() const { return FRunInBackground; }
     void SetRunInBackground(bool AValue) { FRunInBackground = AValue; }
 
-    void reject() override;
     void ApplyTheme() override;
 
 protected:
-    void closeEvent(QCloseEvent* AEvent) override;
+    bool RefuseCloseWhileBusy() override;
     QWidget* InitialFocus() override;
 
 private:

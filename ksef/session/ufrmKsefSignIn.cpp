@@ -374,23 +374,11 @@ bool TfrmKsefSignIn::SelectStoreCertificate(int AIndex)
     return true;
 }
 
-void TfrmKsefSignIn::reject()
+bool TfrmKsefSignIn::RefuseCloseWhileBusy()
 {
-    if (FBusy) {
+    if (FBusy)
         SetStatus(kSignInBusy, true);
-        return;
-    }
-    TAppCodeForm::reject();
-}
-
-void TfrmKsefSignIn::closeEvent(QCloseEvent* AEvent)
-{
-    if (FBusy) {
-        SetStatus(kSignInBusy, true);
-        AEvent->ignore();
-        return;
-    }
-    TAppCodeForm::closeEvent(AEvent);
+    return FBusy;
 }
 
 QWidget* TfrmKsefSignIn::InitialFocus() { return FPrepareButton->isEnabled() ? FPrepareButton : nullptr; }

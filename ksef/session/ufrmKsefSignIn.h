@@ -83,10 +83,8 @@ public:
     TKsefSignInFileFunc SaveFile;
     TKsefSignInFileFunc OpenFile;
 
-    void reject() override;
-
 protected:
-    void closeEvent(QCloseEvent* AEvent) override;
+    bool RefuseCloseWhileBusy() override;
     QWidget* InitialFocus() override;
 
 private:
