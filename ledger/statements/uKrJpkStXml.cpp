@@ -35,14 +35,8 @@ QString BuildKrJpkStXml(const TKrJpkStData& AData, TKrJpkFile& AFile, TDateTime 
     // About 1 500 characters per row: one allocation for the whole register.
     TKrJpkXmlWriter w(4096 + AData.Assets.size() * 1500);
     const TKrJpkValues& v = AFile.Data;
-    w.Line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    w.Line(0, QStringLiteral("<JPK xmlns=\"%1\" xmlns:etd=\"%2\">").arg(KrJpkStNamespace, KrJpkEtdNamespace));
-    w.Open(1, QStringLiteral("Naglowek"));
-    w.Line(2, QStringLiteral("<KodFormularza kodSystemowy=\"JPK_ST_KR (1)\" wersjaSchemy=\"1-0\">JPK_ST</KodFormularza>"));
-    w.Element(2, QStringLiteral("WariantFormularza"), QStringLiteral("1"));
-    w.Element(2, QStringLiteral("CelZlozenia"), QString::number(KrJpkPurposeCode(AFile.Purpose)));
-    w.Element(2, QStringLiteral("DataWytworzeniaJPK"),
-              FormatDateTime(QStringLiteral("yyyy-mm-dd"), ACreatedAt) + u'T' + FormatDateTime(QStringLiteral("hh:nn:ss"), ACreatedAt));
+    KrJpkWriteHeaderStart(w, KrJpkStNamespace, QStringLiteral("JPK_ST_KR (1)"), QStringLiteral("1-0"), QStringLiteral("JPK_ST"), AFile,
+                          ACreatedAt);
     w.Date(2, QStringLiteral("RokDataOd"), AData.Year.DateFrom);
     w.Date(2, QStringLiteral("RokDataDo"), AData.Year.DateTo);
     const QString taxFrom = KrJpkGetValue(v, QStringLiteral("Naglowek.RokPdDataOd")).trimmed();
@@ -51,10 +45,7 @@ QString BuildKrJpkStXml(const TKrJpkStData& AData, TKrJpkFile& AFile, TDateTime 
         w.Element(2, QStringLiteral("RokPdDataOd"), taxFrom);
         w.Element(2, QStringLiteral("RokPdDataDo"), taxTo);
     }
-    w.Element(2, QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("PLN"));
-    w.Element(2, QStringLiteral("KodUrzedu"), KrJpkGetValue(v, QStringLiteral("Naglowek.KodUrzedu")));
-    w.Close(1, QStringLiteral("Naglowek"));
-    KrJpkWriteSubject(w, AData.Company, v, false);
+    KrJpkWriteHeaderEnd(w, AData.Company, v, false);
 
     for (const TKrJpkStAsset& a : AData.Assets) {
         w.Open(1, QStringLiteral("ST_KR"));

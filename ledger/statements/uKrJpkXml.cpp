@@ -140,6 +140,27 @@ void KrJpkWriteSubject(TKrJpkXmlWriter& w, const TCompany& ACompany, const TKrJp
     w.Close(1, QStringLiteral("Podmiot1"));
 }
 
+void KrJpkWriteHeaderStart(TKrJpkXmlWriter& w, const QString& ANamespace, const QString& ASystemCode, const QString& AVersion,
+                           const QString& AFormCode, const TKrJpkFile& AFile, TDateTime ACreatedAt)
+{
+    w.Line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    w.Line(0, QStringLiteral("<JPK xmlns=\"%1\" xmlns:etd=\"%2\">").arg(ANamespace, KrJpkEtdNamespace));
+    w.Open(1, QStringLiteral("Naglowek"));
+    w.Line(2, QStringLiteral("<KodFormularza kodSystemowy=\"%1\" wersjaSchemy=\"%2\">%3</KodFormularza>").arg(ASystemCode, AVersion, AFormCode));
+    w.Element(2, QStringLiteral("WariantFormularza"), QStringLiteral("1"));
+    w.Element(2, QStringLiteral("CelZlozenia"), QString::number(KrJpkPurposeCode(AFile.Purpose)));
+    w.Element(2, QStringLiteral("DataWytworzeniaJPK"),
+              FormatDateTime(QStringLiteral("yyyy-mm-dd"), ACreatedAt) + u'T' + FormatDateTime(QStringLiteral("hh:nn:ss"), ACreatedAt));
+}
+
+void KrJpkWriteHeaderEnd(TKrJpkXmlWriter& w, const TCompany& ACompany, const TKrJpkValues& v, bool AEstonian)
+{
+    w.Element(2, QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("PLN"));
+    w.Element(2, QStringLiteral("KodUrzedu"), KrJpkGetValue(v, QStringLiteral("Naglowek.KodUrzedu")));
+    w.Close(1, QStringLiteral("Naglowek"));
+    KrJpkWriteSubject(w, ACompany, v, AEstonian);
+}
+
 namespace {
 
 // The parts of the file around the journal, and the journal written one document at a time, so that the file
@@ -157,24 +178,13 @@ public:
 
     void Head(const TKrJpkFile& AFile, TDateTime ACreatedAt)
     {
-        const TKrJpkValues& v = AFile.Data;
-        w.Line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-        w.Line(0, QStringLiteral("<JPK xmlns=\"%1\" xmlns:etd=\"%2\">").arg(KrJpkNamespace, KrJpkEtdNamespace));
-        w.Open(1, QStringLiteral("Naglowek"));
-        w.Line(2, QStringLiteral("<KodFormularza kodSystemowy=\"JPK_KR_PD (1)\" wersjaSchemy=\"1-1\">JPK_KR_PD</KodFormularza>"));
-        w.Element(2, QStringLiteral("WariantFormularza"), QStringLiteral("1"));
-        w.Element(2, QStringLiteral("CelZlozenia"), QString::number(KrJpkPurposeCode(AFile.Purpose)));
-        w.Element(2, QStringLiteral("DataWytworzeniaJPK"),
-                  FormatDateTime(QStringLiteral("yyyy-mm-dd"), ACreatedAt) + u'T' + FormatDateTime(QStringLiteral("hh:nn:ss"), ACreatedAt));
+        KrJpkWriteHeaderStart(w, KrJpkNamespace, QStringLiteral("JPK_KR_PD (1)"), QStringLiteral("1-1"), QStringLiteral("JPK_KR_PD"), AFile,
+                              ACreatedAt);
         w.Date(2, QStringLiteral("DataOd"), AFile.DateFrom);
         w.Date(2, QStringLiteral("DataDo"), AFile.DateTo);
         w.Date(2, QStringLiteral("RokDataOd"), FData.Year.DateFrom);
         w.Date(2, QStringLiteral("RokDataDo"), FData.Year.DateTo);
-        w.Element(2, QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("PLN"));
-        w.Element(2, QStringLiteral("KodUrzedu"), KrJpkGetValue(v, QStringLiteral("Naglowek.KodUrzedu")));
-        w.Close(1, QStringLiteral("Naglowek"));
-
-        KrJpkWriteSubject(w, FData.Company, v, true);
+        KrJpkWriteHeaderEnd(w, FData.Company, AFile.Data, true);
 
         for (const TKrJpkParty& p : FData.Parties) {
             w.Open(1, QStringLiteral("Kontrahent"));

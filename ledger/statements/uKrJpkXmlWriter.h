@@ -97,3 +97,10 @@ private:
 
 // Podmiot1: the company's identifiers and the address of the subject data; with AEstonian also Znacznik_EST.
 void KrJpkWriteSubject(TKrJpkXmlWriter& AWriter, const TCompany& ACompany, const TKrJpkValues& AValues, bool AEstonian);
+
+// The file's start: the declaration, the root in ANamespace and the header up to its dates, with the form's
+// code line (AFormCode of the system code ASystemCode, schema AVersion), the purpose and the moment made.
+void KrJpkWriteHeaderStart(TKrJpkXmlWriter& AWriter, const QString& ANamespace, const QString& ASystemCode, const QString& AVersion,
+                           const QString& AFormCode, const TKrJpkFile& AFile, TDateTime ACreatedAt);
+// The header's end (currency, tax office of the data) and the subject.
+void KrJpkWriteHeaderEnd(TKrJpkXmlWriter& AWriter, const TCompany& ACompany, const TKrJpkValues& AValues, bool AEstonian);
