@@ -42,6 +42,13 @@ const TVerbilDocumentWindow* FindDocumentWindow(const QString& AKey)
 
 } // namespace
 
+TVerbilWindowFactory HubWindowFactory(TVerbilDocuments& AHub,
+                                      std::function<QWidget*(TVerbilDocuments& AHub, const TVerbilSession& ASession)> AMake)
+{
+    QPointer<TVerbilDocuments> hub(&AHub);
+    return [hub, AMake = std::move(AMake)]() -> QWidget* { return hub ? AMake(*hub, hub->Session()) : nullptr; };
+}
+
 void RegisterDocumentWindow(const TVerbilDocumentWindow& AWindow)
 {
     if (!TVerbilDocuments::TabKeys().contains(AWindow.Key))

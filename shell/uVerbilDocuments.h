@@ -39,6 +39,10 @@ struct TVerbilRate {
 
 // Creates a window with no owner; raises after freeing what it made.
 using TVerbilWindowFactory = std::function<QWidget*()>;
+// A factory that makes its window from the hub and its session at the time of the opening, and nothing
+// once the hub is gone.
+TVerbilWindowFactory HubWindowFactory(TVerbilDocuments& AHub,
+                                      std::function<QWidget*(TVerbilDocuments& AHub, const TVerbilSession& ASession)> AMake);
 
 // A keyed window of a module.
 struct TVerbilDocumentWindow {
@@ -114,21 +118,30 @@ struct TVerbilDocumentServices {
 // Registration point. A window or action registered again replaces the earlier one; a window key outside
 // the hub's list raises EArgumentException.
 void RegisterDocumentWindow(const TVerbilDocumentWindow& AWindow);
-// A list window of a key: how it is made, and its reload selecting a record (AReload of the window's class).
-template <class TList>
-void RegisterDocumentList(const QString& AKey, const QString& ATitle, const QString& ACompanyMessage,
-                          decltype(TVerbilDocumentWindow::Prepare) APrepare, void (TList::*AReload)(int))
+// A window of a key with its reload through the window's class (AReload may be empty: no reload).
+template <class TForm>
+void RegisterDocumentForm(const QString& AKey, const QString& ATitle, const QString& ACompanyMessage,
+                          decltype(TVerbilDocumentWindow::Prepare) APrepare, std::function<void(TForm&, int ASelectId)> AReload)
 {
     TVerbilDocumentWindow window;
     window.Key = AKey;
     window.Title = ATitle;
     window.CompanyMessage = ACompanyMessage;
     window.Prepare = std::move(APrepare);
-    window.Reload = [AReload](QWidget* AWindow, int ASelectId) {
-        if (auto* list = qobject_cast<TList*>(AWindow))
-            (list->*AReload)(ASelectId);
-    };
+    if (AReload)
+        window.Reload = [AReload = std::move(AReload)](QWidget* AWindow, int ASelectId) {
+            if (auto* form = qobject_cast<TForm*>(AWindow))
+                AReload(*form, ASelectId);
+        };
     RegisterDocumentWindow(window);
+}
+// A list window of a key: how it is made, and its reload selecting a record (AReload of the window's class).
+template <class TList>
+void RegisterDocumentList(const QString& AKey, const QString& ATitle, const QString& ACompanyMessage,
+                          decltype(TVerbilDocumentWindow::Prepare) APrepare, void (TList::*AReload)(int))
+{
+    RegisterDocumentForm<TList>(AKey, ATitle, ACompanyMessage, std::move(APrepare),
+                                [AReload](TList& AList, int ASelectId) { (AList.*AReload)(ASelectId); });
 }
 void RegisterDocumentAction(const TVerbilDocumentAction& AAction);
 TVerbilDocumentServices& VerbilDocumentServices();

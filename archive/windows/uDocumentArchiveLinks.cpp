@@ -138,16 +138,8 @@ bool JoinArchiveFolderUsers(const TVerbilSession& ASession)
 
 bool RegisterDocumentArchive()
 {
-    TVerbilDocumentWindow w;
-    w.Key = ArchiveKey;
-    w.Title = ArchiveTitle;
-    w.CompanyMessage = ArchiveCompanyMessage;
-    w.Prepare = PrepareArchive;
-    w.Reload = [](QWidget* AWindow, int) {
-        if (auto* form = qobject_cast<TfrmDocuments*>(AWindow))
-            form->LoadDocuments();
-    };
-    RegisterDocumentWindow(w);
+    RegisterDocumentForm<TfrmDocuments>(ArchiveKey, ArchiveTitle, ArchiveCompanyMessage, PrepareArchive,
+                                        [](TfrmDocuments& AForm, int) { AForm.LoadDocuments(); });
 
     TVerbilDocumentAction scan;
     scan.Name = QStringLiteral("ScanDocument");

@@ -23,12 +23,7 @@ bool HubCompanyRight(const TVerbilDocuments& AHub, const QString& ACode, TUserPe
 
 TVerbilWindowFactory PrepareFixedAssets(TVerbilDocuments& ADocuments)
 {
-    QPointer<TVerbilDocuments> hub(&ADocuments);
-    return [hub]() -> QWidget* {
-        if (!hub)
-            return nullptr;
-        TVerbilDocuments& documents = *hub;
-        const TVerbilSession& session = documents.Session();
+    return HubWindowFactory(ADocuments, [](TVerbilDocuments& documents, const TVerbilSession& session) -> QWidget* {
         const bool canEdit = documents.CanEdit(FixedAssetsCode);
         std::shared_ptr<TFixedAssetRepository> repository = CreateHubFixedAssetRepository(session);
         auto form = std::make_unique<TfrmFixedAssets>(nullptr, repository.get(), session.Company, session.User, canEdit, 0);
@@ -41,7 +36,7 @@ TVerbilWindowFactory PrepareFixedAssets(TVerbilDocuments& ADocuments)
         }
         if (canEdit && HubCompanyRight(documents, QStringLiteral("INVOICES"), upAdd))
             form->SaleInvoicing() = HubAssetSaleInvoicing(documents);
-        form->EuroRate() = [hub](TDateTime ADate) -> double {
+        form->EuroRate() = [hub = QPointer<TVerbilDocuments>(&documents)](TDateTime ADate) -> double {
             TVerbilRate rate;
             QString error;
             // The rate of the day after: the last table published on or before the date.
@@ -53,23 +48,19 @@ TVerbilWindowFactory PrepareFixedAssets(TVerbilDocuments& ADocuments)
         QPointer<QWidget> alive(form.get());
         TDeMinimisRepository::StartRatesUpdate(connection, [alive] { return !alive.isNull(); }, Date());
         return form.release();
-    };
+    });
 }
 
 // The investments of the chosen company on a register set up as for the list, changed with the list's right.
 TVerbilWindowFactory PrepareFixedAssetConstructions(TVerbilDocuments& ADocuments)
 {
-    QPointer<TVerbilDocuments> hub(&ADocuments);
-    return [hub]() -> QWidget* {
-        if (!hub)
-            return nullptr;
-        const TVerbilSession& session = hub->Session();
+    return HubWindowFactory(ADocuments, [](TVerbilDocuments& AOpening, const TVerbilSession& session) -> QWidget* {
         std::shared_ptr<TFixedAssetRepository> repository = CreateHubFixedAssetRepository(session);
         auto form = std::make_unique<TfrmFixedAssetConstructions>(nullptr, repository.get(), session.Company, session.User,
-                                                                  hub->CanEdit(FixedAssetsCode));
+                                                                  AOpening.CanEdit(FixedAssetsCode));
         TAppMdi::BindObject(form.get(), repository);
         return form.release();
-    };
+    });
 }
 
 } // namespace

@@ -11,12 +11,7 @@ namespace {
 
 TVerbilWindowFactory PrepareVehicles(TVerbilDocuments& ADocuments)
 {
-    QPointer<TVerbilDocuments> hub(&ADocuments);
-    return [hub]() -> QWidget* {
-        if (!hub)
-            return nullptr;
-        TVerbilDocuments& documents = *hub;
-        const TVerbilSession& session = documents.Session();
+    return HubWindowFactory(ADocuments, [](TVerbilDocuments& documents, const TVerbilSession& session) -> QWidget* {
         // The register serves every company; the window asks it for the chosen one's vehicles.
         auto repository = std::make_shared<TVehicleRepository>(&session.Database->UniConnection());
         repository->CreateSchema();
@@ -24,17 +19,12 @@ TVerbilWindowFactory PrepareVehicles(TVerbilDocuments& ADocuments)
         form->KeepAlive(repository);
         form->Initialize(repository.get(), session.Company, documents.CanEdit(QStringLiteral("VEHICLES")));
         return form.release();
-    };
+    });
 }
 
 TVerbilWindowFactory PrepareVehicleMileage(TVerbilDocuments& ADocuments)
 {
-    QPointer<TVerbilDocuments> hub(&ADocuments);
-    return [hub]() -> QWidget* {
-        if (!hub)
-            return nullptr;
-        TVerbilDocuments& documents = *hub;
-        const TVerbilSession& session = documents.Session();
+    return HubWindowFactory(ADocuments, [](TVerbilDocuments& documents, const TVerbilSession& session) -> QWidget* {
         auto repository = std::make_shared<TVehicleMileageRepository>(&session.Database->UniConnection(), session.Company.Id);
         repository->CreateSchema();
         auto form = std::make_unique<TfrmVehicleMileage>(nullptr);
@@ -42,7 +32,7 @@ TVerbilWindowFactory PrepareVehicleMileage(TVerbilDocuments& ADocuments)
         form->CurrentUser() = session.User.Login;
         form->Initialize(repository.get(), session.Company, documents.CanEdit(QStringLiteral("VEHICLES")), 0);
         return form.release();
-    };
+    });
 }
 
 } // namespace
@@ -52,14 +42,7 @@ void RegisterVehicleWindows()
     RegisterDocumentList<TfrmVehicles>(QStringLiteral("VEHICLES"), QStringLiteral("Pojazdy"),
                                        QString::fromUtf8("Wybierz firmę - kartoteka pojazdów dotyczy wybranej firmy."),
                                        PrepareVehicles, &TfrmVehicles::LoadVehicles);
-    TVerbilDocumentWindow window;
-    window.Key = QStringLiteral("VEHICLE_MILEAGE");
-    window.Title = QStringLiteral("Ewidencja przebiegu");
-    window.CompanyMessage = QString::fromUtf8("Wybierz firmę - ewidencja przebiegu dotyczy pojazdów wybranej firmy.");
-    window.Prepare = PrepareVehicleMileage;
-    window.Reload = [](QWidget* AWindow, int) {
-        if (auto* log = qobject_cast<TfrmVehicleMileage*>(AWindow))
-            log->LoadData();
-    };
-    RegisterDocumentWindow(window);
+    RegisterDocumentForm<TfrmVehicleMileage>(QStringLiteral("VEHICLE_MILEAGE"), QStringLiteral("Ewidencja przebiegu"),
+                                             QString::fromUtf8("Wybierz firmę - ewidencja przebiegu dotyczy pojazdów wybranej firmy."),
+                                             PrepareVehicleMileage, [](TfrmVehicleMileage& ALog, int) { ALog.LoadData(); });
 }

@@ -17,19 +17,14 @@ const QString ContractorsKey = QStringLiteral("CONTRACTORS");
 
 TVerbilWindowFactory PrepareContractorsList(TVerbilDocuments& ADocuments)
 {
-    QPointer<TVerbilDocuments> hub(&ADocuments);
-    return [hub]() -> QWidget* {
-        if (!hub)
-            return nullptr;
-        TVerbilDocuments& documents = *hub;
-        const TVerbilSession& session = documents.Session();
+    return HubWindowFactory(ADocuments, [](TVerbilDocuments& documents, const TVerbilSession& session) -> QWidget* {
         // The list reads through a repository of its own; the cards it opens save through the hub's.
         auto repository = std::make_shared<TContractorRepository>(&session.Database->UniConnection(), session.Company.Id);
         repository->CreateSchema();
         const bool canEdit = documents.CanEdit(ContractorsKey);
         auto form = std::make_unique<TfrmContractors>(nullptr);
         form->KeepAlive(repository);
-        form->Initialize(repository.get(), session.Company, canEdit, [hub, canEdit](TfrmContractor* ACard) {
+        form->Initialize(repository.get(), session.Company, canEdit, [hub = QPointer<TVerbilDocuments>(&documents), canEdit](TfrmContractor* ACard) {
             // On top of what the list gives the card (candidates, history, its refusal without the right).
             if (!hub)
                 return;
@@ -50,7 +45,7 @@ TVerbilWindowFactory PrepareContractorsList(TVerbilDocuments& ADocuments)
         }
         form->SetHistory(documents.CheckHistory());
         return form.release();
-    };
+    });
 }
 
 } // namespace

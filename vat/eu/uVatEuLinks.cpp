@@ -16,20 +16,18 @@ namespace {
 
 TVerbilWindowFactory PrepareVatUe(TVerbilDocuments& AHub)
 {
-    TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
-    return [hub]() -> QWidget* {
-        const TVerbilSession& session = hub->Session();
+    return HubWindowFactory(AHub, [](TVerbilDocuments& AOpening, const TVerbilSession& session) -> QWidget* {
         auto service = std::make_unique<TVatUeService>(&session.Database->UniConnection());
         service->CreateSchema();
         auto form = std::make_unique<TfrmVatUe>();
         TVatUeService* bound = TAppMdi::BindObject(form.get(), std::move(service));
-        if (TContractorCheckHistory* history = hub->CheckHistory(); history && session.OnlineRegistry)
+        if (TContractorCheckHistory* history = AOpening.CheckHistory(); history && session.OnlineRegistry)
             form->SetVies(TAppMdi::BindObject(form.get(), TVatUeVies::ForRegistry(history, session.OnlineRegistry, session.Company.Nip,
                                                                                    session.User.Login)));
-        form->Initialize(bound, session.Company, session.User.Login, hub->CanEdit(JpkVatFunctionCode), 0, 0);
-        form->SetCanSend(hub->HasPermission(JpkVatFunctionCode, TUserPermission::upSend));
+        form->Initialize(bound, session.Company, session.User.Login, AOpening.CanEdit(JpkVatFunctionCode), 0, 0);
+        form->SetCanSend(AOpening.HasPermission(JpkVatFunctionCode, TUserPermission::upSend));
         return form.release();
-    };
+    });
 }
 
 void RunJpkFa(TVerbilDocuments& AHub)
@@ -44,16 +42,9 @@ void RunJpkFa(TVerbilDocuments& AHub)
 
 bool RegisterVatEuWindows()
 {
-    TVerbilDocumentWindow window;
-    window.Key = QStringLiteral("VAT_UE");
-    window.Title = QStringLiteral("Informacja VAT-UE");
-    window.CompanyMessage = QStringLiteral("Wybierz firmę - informacja VAT-UE dotyczy wybranej firmy.");
-    window.Prepare = PrepareVatUe;
-    window.Reload = [](QWidget* AWindow, int) {
-        if (auto* form = qobject_cast<TfrmVatUe*>(AWindow))
-            form->LoadPeriod();
-    };
-    RegisterDocumentWindow(window);
+    RegisterDocumentForm<TfrmVatUe>(QStringLiteral("VAT_UE"), QStringLiteral("Informacja VAT-UE"),
+                                    QStringLiteral("Wybierz firmę - informacja VAT-UE dotyczy wybranej firmy."), PrepareVatUe,
+                                    [](TfrmVatUe& AForm, int) { AForm.LoadPeriod(); });
 
     TVerbilDocumentAction jpkFa;
     jpkFa.Name = QStringLiteral("ShowJpkFa");

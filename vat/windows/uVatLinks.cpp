@@ -26,18 +26,16 @@ namespace {
 
 TVerbilWindowFactory PrepareJpkVat(TVerbilDocuments& AHub)
 {
-    TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
-    return [hub]() -> QWidget* {
-        const TVerbilSession& session = hub->Session();
+    return HubWindowFactory(AHub, [](TVerbilDocuments& AOpening, const TVerbilSession& session) -> QWidget* {
         auto service = std::make_unique<TJpkVatService>(&session.Database->UniConnection());
         service->CreateSchema();
         service->VatRegister().SetBuyerStatusChecker(std::make_shared<TRegistryVatBuyerStatusChecker>(session.OnlineRegistry));
         auto form = std::make_unique<TfrmJpkVat>();
         TJpkVatService* bound = TAppMdi::BindObject(form.get(), std::move(service));
         form->Initialize(bound, session.Company, session.User, 0);
-        form->SetCanSend(hub->HasPermission(JpkVatFunctionCode, TUserPermission::upSend));
+        form->SetCanSend(AOpening.HasPermission(JpkVatFunctionCode, TUserPermission::upSend));
         return form.release();
-    };
+    });
 }
 
 void RunVatSettings(TVerbilDocuments& AHub)
@@ -72,16 +70,14 @@ void RunVatProportion(TVerbilDocuments& AHub)
 
 TVerbilWindowFactory PrepareVatExemption(TVerbilDocuments& AHub)
 {
-    TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
-    return [hub]() -> QWidget* {
-        const TVerbilSession& session = hub->Session();
+    return HubWindowFactory(AHub, [](TVerbilDocuments& AOpening, const TVerbilSession& session) -> QWidget* {
         TDbConnection* connection = &session.Database->UniConnection();
         const TCompany company = session.Company;
         auto form = std::make_unique<TfrmVatExemption>(nullptr, company, [connection, company](int AYear) {
             TVatExemptionReader reader(connection, company);
             return reader.Summary(AYear);
         });
-        if (hub->HasPermission(QStringLiteral("INVOICES"), TUserPermission::upView))
+        if (AOpening.HasPermission(QStringLiteral("INVOICES"), TUserPermission::upView))
             form->InvoiceViewer = [connection, company](qint32 AInvoiceId) {
                 TInvoiceRepository invoices(connection, company.Id);
                 TInvoice invoice;
@@ -93,7 +89,7 @@ TVerbilWindowFactory PrepareVatExemption(TVerbilDocuments& AHub)
         DecodeDate(Date(), year, month, day);
         form->LoadYear(year);
         return form.release();
-    };
+    });
 }
 
 // The tax office of the VAT settings valid today; empty before the first settings.
@@ -125,16 +121,9 @@ bool RegisterVatWindows()
     VerbilDocumentServices().CompanyTaxOfficeCode = VatSettingsTaxOfficeCode;
     VerbilMainHooks().CompanyWasVatExempt = CompanyWasVatExempt;
 
-    TVerbilDocumentWindow jpk;
-    jpk.Key = QStringLiteral("JPK_VAT");
-    jpk.Title = QStringLiteral("Ewidencja VAT i JPK");
-    jpk.CompanyMessage = QStringLiteral("Wybierz firmę - ewidencja VAT i JPK_VAT dotyczą wybranej firmy.");
-    jpk.Prepare = PrepareJpkVat;
-    jpk.Reload = [](QWidget* AWindow, int) {
-        if (auto* form = qobject_cast<TfrmJpkVat*>(AWindow))
-            form->LoadPeriod(form->Year(), form->Month());
-    };
-    RegisterDocumentWindow(jpk);
+    RegisterDocumentForm<TfrmJpkVat>(QStringLiteral("JPK_VAT"), QStringLiteral("Ewidencja VAT i JPK"),
+                                     QStringLiteral("Wybierz firmę - ewidencja VAT i JPK_VAT dotyczą wybranej firmy."), PrepareJpkVat,
+                                     [](TfrmJpkVat& AForm, int) { AForm.LoadPeriod(AForm.Year(), AForm.Month()); });
 
     TVerbilDocumentAction settings;
     settings.Name = QStringLiteral("ShowVatSettings");
@@ -150,15 +139,8 @@ bool RegisterVatWindows()
     proportion.Run = RunVatProportion;
     RegisterDocumentAction(proportion);
 
-    TVerbilDocumentWindow exemption;
-    exemption.Key = QStringLiteral("VAT_EXEMPTION");
-    exemption.Title = QStringLiteral("Zwolnienie z VAT");
-    exemption.CompanyMessage = QStringLiteral("Wybierz firmę - zwolnienie z VAT dotyczy wybranej firmy.");
-    exemption.Prepare = PrepareVatExemption;
-    exemption.Reload = [](QWidget* AWindow, int) {
-        if (auto* form = qobject_cast<TfrmVatExemption*>(AWindow))
-            form->LoadYear(form->SelectedYear());
-    };
-    RegisterDocumentWindow(exemption);
+    RegisterDocumentForm<TfrmVatExemption>(QStringLiteral("VAT_EXEMPTION"), QStringLiteral("Zwolnienie z VAT"),
+                                           QStringLiteral("Wybierz firmę - zwolnienie z VAT dotyczy wybranej firmy."), PrepareVatExemption,
+                                           [](TfrmVatExemption& AForm, int) { AForm.LoadYear(AForm.SelectedYear()); });
     return true;
 }
