@@ -245,6 +245,30 @@ void WireInvoiceList(TVerbilDocuments& AHub, TfrmInvoices& AList)
 
 // ---- bank statement -----------------------------------------------------------------------------------------------
 
+// The statement's matching asks KSeF which invoices an identifier covers: as every KSeF call of a window, each
+// exchange runs on a worker with its deadline and "Przerwij", the matching itself on the main thread.
+class TBankCollectiveIdsOverNetwork : public IKsefCollectiveIdProvider {
+public:
+    explicit TBankCollectiveIdsOverNetwork(IKsefCollectiveIdProviderPtr AProvider) : FProvider(std::move(AProvider)) {}
+    QString Generate(const TKsefCollectiveInvoices& AInvoices) override
+    {
+        const TAppNetworkScope network(CollectiveIdTitle, QStringLiteral("Tworzenie identyfikatora zbiorczego KSeF..."), KsefTitle);
+        return FProvider->Generate(AInvoices);
+    }
+    QStringList InvoicesOf(const QString& AIdentifier) override
+    {
+        const TAppNetworkScope network(CollectiveIdTitle, QStringLiteral("Sprawdzanie faktur identyfikatora zbiorczego KSeF ") + AIdentifier
+                                                              + QStringLiteral("..."),
+                                       KsefTitle);
+        return FProvider->InvoicesOf(AIdentifier);
+    }
+
+private:
+    inline static const QString CollectiveIdTitle = QStringLiteral("Identyfikator zbiorczy KSeF");
+    inline static const QString KsefTitle = QStringLiteral("Krajowy System e-Faktur");
+    IKsefCollectiveIdProviderPtr FProvider;
+};
+
 void RunBankStatement(TVerbilDocuments& AHub)
 {
     const TVerbilSession& session = AHub.Session();
@@ -261,7 +285,8 @@ void RunBankStatement(TVerbilDocuments& AHub)
     purchases.CreateSchema();
     TContractorRepository* contractors = AHub.ContractorRepository();
     TBankStatementSettlement settlement(&statements, &invoices, &purchases, contractors);
-    settlement.SetCollectiveIds(AHub.KsefCollectiveIds());
+    if (IKsefCollectiveIdProviderPtr ids = AHub.KsefCollectiveIds())
+        settlement.SetCollectiveIds(std::make_shared<TBankCollectiveIdsOverNetwork>(std::move(ids)));
 
     TBankPurchaseEditor editor;
     if (settle && HasCompanyRight(AHub, PurchasesCode, upAdd)) {
@@ -896,16 +921,9 @@ TVerbilWindowFactory PrepareDocumentSettlements(TVerbilDocuments& AHub)
 
 void RegisterSettlementsWindow()
 {
-    TVerbilDocumentWindow window;
-    window.Key = QStringLiteral("DOCUMENT_SETTLEMENTS");
-    window.Title = QStringLiteral("Należności i zobowiązania");
-    window.CompanyMessage = QStringLiteral("Wybierz firmę - należności i zobowiązania dotyczą wybranej firmy.");
-    window.Prepare = PrepareDocumentSettlements;
-    window.Reload = [](QWidget* AWindow, int) {
-        if (auto* form = qobject_cast<TfrmSettlements*>(AWindow))
-            form->LoadReport();
-    };
-    RegisterDocumentWindow(window);
+    RegisterDocumentForm<TfrmSettlements>(QStringLiteral("DOCUMENT_SETTLEMENTS"), QStringLiteral("Należności i zobowiązania"),
+                                          QStringLiteral("Wybierz firmę - należności i zobowiązania dotyczą wybranej firmy."),
+                                          PrepareDocumentSettlements, [](TfrmSettlements& AForm, int) { AForm.LoadReport(); });
 }
 
 void RegisterTransferWindows()

@@ -25,7 +25,9 @@
 #include "ledger/core/uKr.h"
 #include "ledger/core/uKrRepository.h"
 #include "ledger/links/uKrLinkContext.h"
+#include "platform/net/HttpClient.h"
 #include "platform/testing/FakeClock.h"
+#include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/widgets/DateEdit.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/windows/uPurchaseForm.h"
@@ -33,6 +35,7 @@
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatSettingsRepository.h"
 #include "platform/testing/MessageOf.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 
 #include <QDeadlineTimer>
 #include <QMdiArea>
@@ -509,6 +512,55 @@ TEST_F(DocumentWiringTest, BankStatementGetsThePurchaseEditorOnlyWithTheSettleRi
     }
     SignInAs(admin);
     ExpectModalFromRibbonPasses<TfrmBankStatement>(QStringLiteral("ShowBankStatement"));
+}
+
+// The statement's matching asks KSeF as the program's other KSeF calls do: the exchange on a worker, the main
+// thread going on, and "Przerwij" ending the lookup with a note instead of a frozen window.
+TEST_F(DocumentWiringTest, BankStatementAsksKsefForCollectiveIdsOffTheMainThread)
+{
+    OpenMain();
+    TLoopbackTrickleServer silent(1, 60000);
+    struct TSilentKsef : IKsefCollectiveIdProvider {
+        QUrl Url;
+        QString Generate(const TKsefCollectiveInvoices&) override { return {}; }
+        QStringList InvoicesOf(const QString&) override
+        {
+            THttpRequest request;
+            request.Url = Url;
+            request.ResponseTimeoutMs = 10000;
+            THttpClient::Send(request);
+            return {};
+        }
+    };
+    auto ksef = std::make_shared<TSilentKsef>();
+    ksef->Url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port()));
+    auto& create = VerbilDocumentServices().CreateKsefCollectiveIds;
+    const auto registered = create;
+    create = [ksef](TVerbilDocuments&) -> IKsefCollectiveIdProviderPtr { return ksef; };
+
+    bool seen = false, found = true, pressed = false, wentOn = false;
+    QString note;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmBankStatement*>(QApplication::activeModalWidget()); }, 3000));
+        if (auto* form = qobject_cast<TfrmBankStatement*>(QApplication::activeModalWidget())) {
+            seen = true;
+            TBankCollectiveLookup lookup(form->Settlement()->CollectiveIds());
+            QStringList invoices;
+            TAppPrzerwijPresser presser(500);
+            found = lookup.TryInvoicesOf(QStringLiteral("IDZ-1234567890-ABC"), invoices);
+            pressed = presser.Pressed();
+            wentOn = presser.ThreadWentOn();
+            note = lookup.Error();
+            form->reject();
+        }
+    });
+    Hub()->Run(QStringLiteral("ShowBankStatement"));
+    create = registered;
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(pressed) << "no progress window with Przerwij";
+    EXPECT_TRUE(wentOn) << "the main thread stood still during the exchange";
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(note.isEmpty());
 }
 
 TEST_F(DocumentWiringTest, HubGivesTheTaxOfficeOfTodaysVatSettings)

@@ -81,6 +81,7 @@ public:
     const std::function<TDateTime()>& Clock() const { return FClock; }
     void SetClock(std::function<TDateTime()> AClock) { FClock = std::move(AClock); }
     const IKsefCollectiveIdProviderPtr& CollectiveIds() const { return FCollectiveIds; }
+    TBankStatementSettlement* Settlement() const { return FSettlement; }
     void SetCollectiveIds(IKsefCollectiveIdProviderPtr AProvider);
     void SetConfirm(TBankConfirmFunc AConfirm) { FConfirm = std::move(AConfirm); }
     void SetChooseStatementFile(TBankChooseFileFunc AChoose) { FChooseFile = std::move(AChoose); }
