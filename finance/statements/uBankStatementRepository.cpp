@@ -430,6 +430,24 @@ TBankOperationLink ReadBankOperationLink(const TBankOperationFields& F)
     return l;
 }
 
+// The statement's number, reference, currency, days and balances (NULL when the file gave none).
+void BindStatementHead(TDbQuery& q, const TBankStatement& AStatement)
+{
+    SetParamTrimmedText(q, QStringLiteral("numer"), AStatement.Number, 35);
+    SetParamTrimmedText(q, QStringLiteral("referencja"), AStatement.Reference, 35);
+    SetParamTrimmedText(q, QStringLiteral("waluta"), AStatement.CurrencyCode.toUpper(), 3);
+    SetParamDate(q, QStringLiteral("data_od"), AStatement.OpeningDate);
+    SetParamDate(q, QStringLiteral("data_do"), AStatement.ClosingDate);
+    if (AStatement.HasOpening)
+        SetParamCurrency(q, QStringLiteral("saldo_poczatkowe"), BankStored(AStatement.OpeningBalance));
+    else
+        SetParamNull(q, QStringLiteral("saldo_poczatkowe"), TFieldType::Bcd);
+    if (AStatement.HasClosing)
+        SetParamCurrency(q, QStringLiteral("saldo_koncowe"), BankStored(AStatement.ClosingBalance));
+    else
+        SetParamNull(q, QStringLiteral("saldo_koncowe"), TFieldType::Bcd);
+}
+
 } // namespace
 
 bool RegisterBankStatementMigrations()
@@ -691,19 +709,7 @@ bool TBankStatementRepository::AdoptBalances(const TBankStatement& AStatement)
     TDbQuery q(*FConnection, QStringLiteral("UPDATE wyciag SET numer = :numer, referencja = :referencja, waluta = :waluta, data_od = :data_od, "
                                             "data_do = :data_do, saldo_poczatkowe = :saldo_poczatkowe, saldo_koncowe = :saldo_koncowe "
                                             "WHERE id = :id AND id_firma = :id_firma AND saldo_poczatkowe IS NULL AND saldo_koncowe IS NULL"));
-    SetParamTrimmedText(q, QStringLiteral("numer"), AStatement.Number, 35);
-    SetParamTrimmedText(q, QStringLiteral("referencja"), AStatement.Reference, 35);
-    SetParamTrimmedText(q, QStringLiteral("waluta"), AStatement.CurrencyCode.toUpper(), 3);
-    SetParamDate(q, QStringLiteral("data_od"), AStatement.OpeningDate);
-    SetParamDate(q, QStringLiteral("data_do"), AStatement.ClosingDate);
-    if (AStatement.HasOpening)
-        SetParamCurrency(q, QStringLiteral("saldo_poczatkowe"), BankStored(AStatement.OpeningBalance));
-    else
-        SetParamNull(q, QStringLiteral("saldo_poczatkowe"), TFieldType::Bcd);
-    if (AStatement.HasClosing)
-        SetParamCurrency(q, QStringLiteral("saldo_koncowe"), BankStored(AStatement.ClosingBalance));
-    else
-        SetParamNull(q, QStringLiteral("saldo_koncowe"), TFieldType::Bcd);
+    BindStatementHead(q, AStatement);
     SetParamInt(q, QStringLiteral("id"), statementId);
     SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     q.ExecSQL();
@@ -715,19 +721,7 @@ qint32 TBankStatementRepository::InsertStatement(const TBankStatement& AStatemen
     const auto bind = [&](TDbQuery& q) {
         SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
         SetParamTrimmedText(q, QStringLiteral("rachunek"), AStatement.Account, 34);
-        SetParamTrimmedText(q, QStringLiteral("referencja"), AStatement.Reference, 35);
-        SetParamTrimmedText(q, QStringLiteral("numer"), AStatement.Number, 35);
-        SetParamTrimmedText(q, QStringLiteral("waluta"), AStatement.CurrencyCode.toUpper(), 3);
-        SetParamDate(q, QStringLiteral("data_od"), AStatement.OpeningDate);
-        SetParamDate(q, QStringLiteral("data_do"), AStatement.ClosingDate);
-        if (AStatement.HasOpening)
-            SetParamCurrency(q, QStringLiteral("saldo_poczatkowe"), BankStored(AStatement.OpeningBalance));
-        else
-            SetParamNull(q, QStringLiteral("saldo_poczatkowe"), TFieldType::Bcd);
-        if (AStatement.HasClosing)
-            SetParamCurrency(q, QStringLiteral("saldo_koncowe"), BankStored(AStatement.ClosingBalance));
-        else
-            SetParamNull(q, QStringLiteral("saldo_koncowe"), TFieldType::Bcd);
+        BindStatementHead(q, AStatement);
         SetParamTrimmedText(q, QStringLiteral("plik"), BankFileNameOnly(AFileName), 260);
         SetParamTrimmedText(q, QStringLiteral("wczytal"), AUser, 50);
         SetParamDateTime(q, QStringLiteral("data_wczytania"), Now());
