@@ -147,15 +147,26 @@ void TKsefReconciliation::AddIssue(TKsefIssueKind AKind, const QString& ADocumen
     FResult.Issues.append(i);
 }
 
-void TKsefReconciliation::AddAmountIssue(TKsefIssueKind AKind, const QString& ADocument, const QString& ACounterparty,
-                                         const QString& AKsefNumber, Currency AProgram, Currency AKsef)
+void TKsefReconciliation::AddAmountIssues(const QString& ASql, TKsefIssueKind AKind)
 {
-    AddIssue(AKind, ADocument, ACounterparty, AKsefNumber,
-             Format(QStringLiteral("Kwota brutto w programie %s, w KSeF %s - sprawdź fakturę (np. wpisaną ręcznie przed pobraniem z KSeF)."),
-                    PrintAmount(AProgram), PrintAmount(AKsef)));
-    FResult.Issues.last().HasAmounts = true;
-    FResult.Issues.last().ProgramAmount = AProgram;
-    FResult.Issues.last().KsefAmount = AKsef;
+    // The query gives the document, the counterparty, the KSeF number, the program's gross and KSeF's.
+    TDbQuery q(*FConnection, ASql);
+    BindCompany(q);
+    SetParamText(q, QStringLiteral("srodowisko"), FResult.EnvironmentCode);
+    SetParamDateTime(q, QStringLiteral("od"), FFrom);
+    SetParamDateTime(q, QStringLiteral("do"), FTo);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const Currency program = q.Fields(3).AsCurrency();
+        const Currency ksef = q.Fields(4).AsCurrency();
+        if (!DiffersByAGrosz(program, ksef))
+            continue;
+        AddIssue(AKind, q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
+                 Format(QStringLiteral("Kwota brutto w programie %s, w KSeF %s - sprawdź fakturę (np. wpisaną ręcznie przed pobraniem z KSeF)."),
+                        PrintAmount(program), PrintAmount(ksef)));
+        FResult.Issues.last().HasAmounts = true;
+        FResult.Issues.last().ProgramAmount = program;
+        FResult.Issues.last().KsefAmount = ksef;
+    }
 }
 
 TKsefReconciliationResult TKsefReconciliation::Check(int AYear, int AMonth, bool ABuyerCashMethod)
@@ -291,22 +302,12 @@ void TKsefReconciliation::CheckPurchases(bool ABuyerCashMethod)
 
     // 4. Gross amounts that differ, compared in money: REAL columns make 1230.01 - 1230.00 fall short of 0.01.
     if (inbox) {
-        TDbQuery q(*FConnection, QStringLiteral(
+        AddAmountIssues(QStringLiteral(
             "SELECT z.numer, z.dostawca_nazwa, z.numer_ksef, z.suma_brutto, k.brutto FROM faktura_zakupu z JOIN ksef_faktura k "
             "ON k.id_firma = z.id_firma AND k.srodowisko = :srodowisko AND k.kierunek = 2 AND k.numer_ksef = z.numer_ksef "
             "WHERE z.id_firma = :id_firma AND z.data_wplywu >= :od AND z.data_wplywu < :do "
-            "AND (COALESCE(z.waluta, '') = '' OR COALESCE(k.waluta, '') = '' OR z.waluta = k.waluta) ORDER BY z.id"));
-        BindCompany(q);
-        SetParamText(q, QStringLiteral("srodowisko"), FResult.EnvironmentCode);
-        SetParamDateTime(q, QStringLiteral("od"), FFrom);
-        SetParamDateTime(q, QStringLiteral("do"), FTo);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const Currency program = q.Fields(3).AsCurrency();
-            const Currency ksef = q.Fields(4).AsCurrency();
-            if (DiffersByAGrosz(program, ksef))
-                AddAmountIssue(TKsefIssueKind::kikPurchaseAmountDiffers, q.Fields(0).AsString(), q.Fields(1).AsString(),
-                               q.Fields(2).AsString(), program, ksef);
-        }
+            "AND (COALESCE(z.waluta, '') = '' OR COALESCE(k.waluta, '') = '' OR z.waluta = k.waluta) ORDER BY z.id"),
+                        TKsefIssueKind::kikPurchaseAmountDiffers);
     }
 
     // 5. KSeF numbers of the register that no downloaded invoice has, once the month is fully downloaded.
@@ -370,21 +371,11 @@ void TKsefReconciliation::CheckSales()
 
     // 3. Gross amounts that differ, compared in money.
     if (invoices && inbox) {
-        TDbQuery q(*FConnection, QStringLiteral(
+        AddAmountIssues(QStringLiteral(
             "SELECT f.numer, k.nazwa_nabywcy, k.numer_ksef, f.suma_brutto, k.brutto FROM ksef_faktura k JOIN faktura f ON f.id = k.id_faktura "
             "WHERE k.id_firma = :id_firma AND k.srodowisko = :srodowisko AND k.kierunek = 1 AND k.stan = 3 AND f.data_wystawienia >= :od "
-            "AND f.data_wystawienia < :do ORDER BY f.id"));
-        BindCompany(q);
-        SetParamText(q, QStringLiteral("srodowisko"), FResult.EnvironmentCode);
-        SetParamDateTime(q, QStringLiteral("od"), FFrom);
-        SetParamDateTime(q, QStringLiteral("do"), FTo);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const Currency program = q.Fields(3).AsCurrency();
-            const Currency ksef = q.Fields(4).AsCurrency();
-            if (DiffersByAGrosz(program, ksef))
-                AddAmountIssue(TKsefIssueKind::kikSaleAmountDiffers, q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
-                               program, ksef);
-        }
+            "AND f.data_wystawienia < :do ORDER BY f.id"),
+                        TKsefIssueKind::kikSaleAmountDiffers);
     }
 
     // 4. KSeF numbers of the register that neither the program's invoices nor the inbox know.

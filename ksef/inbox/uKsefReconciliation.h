@@ -68,8 +68,8 @@ private:
     bool HasTable(const QString& AName);
     void AddIssue(TKsefIssueKind AKind, const QString& ADocument, const QString& ACounterparty, const QString& AKsefNumber,
                   const QString& AMessage);
-    void AddAmountIssue(TKsefIssueKind AKind, const QString& ADocument, const QString& ACounterparty, const QString& AKsefNumber,
-                        Currency AProgram, Currency AKsef);
+    // An issue for every row of ASql (over the company, the environment and the month) whose two gross amounts differ.
+    void AddAmountIssues(const QString& ASql, TKsefIssueKind AKind);
     QString ReadEnvironment();
     void CheckSync();
     void CheckPurchases(bool ABuyerCashMethod);
