@@ -30,24 +30,7 @@ TKrCitVehicleCosts TKrCitPurchaseVehicleSource::GetVehicleCosts(qint32 ACompanyI
     const TKrPurchaseDateRule rule = FDateRule ? FDateRule(ACompanyId) : kpdPurchaseDate;
     const TDateTime from = DateOf(ADateFrom);
     const TDateTime to = DateOf(ADateTo);
-    // The list filters on the issue day; the receipt or purchase day may lie before or after it.
-    TPurchaseListFilter filter;
-    switch (rule) {
-    case kpdIssueDate:
-        filter.DateFrom = from;
-        filter.DateTo = to;
-        break;
-    case kpdReceiptDate:
-        filter.DateFrom = from - 366;
-        filter.DateTo = to;
-        break;
-    case kpdPurchaseDate:
-        filter.DateFrom = from - 92;
-        filter.DateTo = to + 92;
-        break;
-    }
-    filter.StateCode = PurchaseStateCode(TPurchaseState::pstApproved);
-    filter.IncludeRejected = false;
+    const TPurchaseListFilter filter = TKrPurchaseInvoiceSource::ApprovedFilter(rule, ADateFrom, ADateTo);
 
     TPurchaseRepository purchases(FConnection, ACompanyId);
     for (const TPurchaseInvoice& row : purchases.List(filter)) {

@@ -127,19 +127,12 @@ TKrPurchaseInvoiceSource::TKrPurchaseInvoiceSource(TDbConnection* AConnection, c
 
 QString TKrPurchaseInvoiceSource::Caption() { return QString::fromUtf8("Faktury zakupu i korekty"); }
 
-TKrSourceDocuments TKrPurchaseInvoiceSource::GetDocuments(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
+TPurchaseListFilter TKrPurchaseInvoiceSource::ApprovedFilter(TKrPurchaseDateRule ARule, TDateTime ADateFrom, TDateTime ADateTo)
 {
-    TKrSourceDocuments result;
-    if (!TableExists(*FConnection, QStringLiteral("faktura_zakupu")))
-        return result;
-    const TKrProductKindLookup productKinds = TKrRevenueCategories::ProductKinds(FConnection);
-    TPurchaseRepository purchases(FConnection, ACompanyId);
-    TContractorRepository contractors(FConnection, ACompanyId);
-
     const TDateTime from = DateOf(ADateFrom);
     const TDateTime to = DateOf(ADateTo);
     TPurchaseListFilter filter;
-    switch (FOptions.DateRule) {
+    switch (ARule) {
     case kpdIssueDate:
         filter.DateFrom = from;
         filter.DateTo = to;
@@ -155,6 +148,21 @@ TKrSourceDocuments TKrPurchaseInvoiceSource::GetDocuments(qint32 ACompanyId, TDa
     }
     filter.StateCode = PurchaseStateCode(TPurchaseState::pstApproved);
     filter.IncludeRejected = false;
+    return filter;
+}
+
+TKrSourceDocuments TKrPurchaseInvoiceSource::GetDocuments(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
+{
+    TKrSourceDocuments result;
+    if (!TableExists(*FConnection, QStringLiteral("faktura_zakupu")))
+        return result;
+    const TKrProductKindLookup productKinds = TKrRevenueCategories::ProductKinds(FConnection);
+    TPurchaseRepository purchases(FConnection, ACompanyId);
+    TContractorRepository contractors(FConnection, ACompanyId);
+
+    const TDateTime from = DateOf(ADateFrom);
+    const TDateTime to = DateOf(ADateTo);
+    const TPurchaseListFilter filter = ApprovedFilter(FOptions.DateRule, ADateFrom, ADateTo);
     for (const TPurchaseInvoice& row : purchases.List(filter)) {
         if (row.State != TPurchaseState::pstApproved || row.Rejected || row.PreviousProgram)
             continue;

@@ -6,6 +6,7 @@
 
 #include "ledger/links/uKrSalesSource.h"
 #include "purchases/model/uPurchaseInvoice.h"
+#include "purchases/storage/uPurchaseRepository.h"
 
 class TKrPurchaseInvoiceSource : public IKrDocumentSource {
 public:
@@ -17,6 +18,9 @@ public:
     TKrSourceDocuments GetDocuments(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo) override;
 
     static TDateTime PostingDate(const TPurchaseInvoice& AInvoice, TKrPurchaseDateRule ARule);
+    // The approved purchases whose day under ARule may fall between the days: the list filters on the issue
+    // day, and the receipt or purchase day may lie before or after it.
+    static TPurchaseListFilter ApprovedFilter(TKrPurchaseDateRule ARule, TDateTime ADateFrom, TDateTime ADateTo);
     // Works on a recalculated copy of AInvoice; AProductKind may be null.
     static TKrSourceDocument FromPurchase(const TPurchaseInvoice& AInvoice, int AContractorId,
                                           const TKrPurchaseSourceOptions& AOptions, const TKrProductKindLookup& AProductKind);
