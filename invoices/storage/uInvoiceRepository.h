@@ -21,6 +21,7 @@ class TCompanyRepository;
 class TTransferRepository;
 class TDbField;
 class TDbQuery;
+class TDbRow;
 
 // The two footer texts of a company's invoices (parameters "faktura.<company>.stopka_1" and "_2").
 struct TInvoiceFooterSettings {
@@ -142,6 +143,9 @@ public:
     static void BindPartyColumns(TDbQuery& AQuery, const TInvoicePartyEntry& AEntry, int APosition, int AJst, int AGv);
     static TInvoiceLine ReadLineColumns(const TDbQuery& AQuery);
     static TInvoicePartyEntry ReadPartyColumns(const TDbQuery& AQuery);
+    // The same with the row reader of AQuery, kept over its rows.
+    static TInvoiceLine ReadLineColumns(const TDbQuery& AQuery, const TDbRow& ARow);
+    static TInvoicePartyEntry ReadPartyColumns(const TDbQuery& AQuery, const TDbRow& ARow);
     // Each raises ESessionRights with NoPermissionMessage unless the session user holds the right on
     // "INVOICES" now; with nobody signed in every write is refused.
     // Invoices and their working copies: add or edit.
@@ -191,6 +195,8 @@ public:
     // ---- storage ----------------------------------------------------------------------------------------
     bool FindById(int AId, TInvoice& AInvoice);
     TInvoice Load(int AId);
+    // The invoices of AIds in their order, each as Load reads it, with one query per table for each batch.
+    QList<TInvoice> LoadMany(const QList<int>& AIds);
     // Stores a draft under the version check; AInvoice gets its id, version, audit fields and totals.
     void Save(TInvoice& AInvoice, const QString& AUser);
     TInvoiceState GetState(int AId);
@@ -236,11 +242,13 @@ private:
     void ReadInvoiceHeader(const TDbQuery& AQuery, TInvoice& AInvoice);
     void BindInvoiceHeader(TDbQuery& AQuery, const TInvoice& AInvoice);
     void ReadChildren(TInvoice& AInvoice);
+    // The rows of every table below the headers of AInvoices (already read), one query per table.
+    void ReadChildren(QList<TInvoice>& AInvoices);
     void WriteChildren(const TInvoice& AInvoice);
     void DeleteChildren(int AInvoiceId);
     void StoreInvoice(TInvoice& AInvoice, const QString& AUser);
     TInvoiceSummary AdvanceSummary(const TInvoice& AInvoice);
-    void ReadKsefInfo(TInvoice& AInvoice);
+    void ReadKsefInfo(QList<TInvoice>& AInvoices, const QHash<int, qsizetype>& AById, const QString& AWhere);
     // Life helpers.
     bool HasKsefRecord(int AId);
     bool IsStoredExternal(int AId);

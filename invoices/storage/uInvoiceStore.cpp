@@ -652,6 +652,11 @@ namespace {
 TInvoiceLine TInvoiceRepository::ReadLineColumns(const TDbQuery& Q)
 {
     const TDbRow QRow(Q);
+    return ReadLineColumns(Q, QRow);
+}
+
+TInvoiceLine TInvoiceRepository::ReadLineColumns(const TDbQuery& Q, const TDbRow& QRow)
+{
     TInvoiceLine L;
     L.Id = QRow.Int("id");
     L.LineNo = QRow.Int("nr_wiersza");
@@ -693,13 +698,13 @@ TInvoiceLine TInvoiceRepository::ReadLineColumns(const TDbQuery& Q)
 
 namespace {
 
-TContractorAddress ReadAddress(const TDbQuery& Q, const QString& APrefix)
+TContractorAddress ReadAddress(const TDbRow& R, bool ACorrespondence)
 {
     TContractorAddress a;
-    a.CountryCode = Q.FieldByName(APrefix + QStringLiteral("kod_kraju")).AsString();
-    a.Line1 = Q.FieldByName(APrefix + QStringLiteral("adres_linia1")).AsString();
-    a.Line2 = Q.FieldByName(APrefix + QStringLiteral("adres_linia2")).AsString();
-    a.Gln = Q.FieldByName(APrefix + QStringLiteral("gln")).AsString();
+    a.CountryCode = R.Text(ACorrespondence ? "koresp_kod_kraju" : "kod_kraju");
+    a.Line1 = R.Text(ACorrespondence ? "koresp_adres_linia1" : "adres_linia1");
+    a.Line2 = R.Text(ACorrespondence ? "koresp_adres_linia2" : "adres_linia2");
+    a.Gln = R.Text(ACorrespondence ? "koresp_gln" : "gln");
     return a;
 }
 
@@ -708,6 +713,11 @@ TContractorAddress ReadAddress(const TDbQuery& Q, const QString& APrefix)
 TInvoicePartyEntry TInvoiceRepository::ReadPartyColumns(const TDbQuery& Q)
 {
     const TDbRow QRow(Q);
+    return ReadPartyColumns(Q, QRow);
+}
+
+TInvoicePartyEntry TInvoiceRepository::ReadPartyColumns(const TDbQuery& Q, const TDbRow& QRow)
+{
     TInvoicePartyEntry E;
     const int kindCode = QRow.Int("rodzaj");
     if (kindCode < 1 || kindCode > 6)
@@ -730,9 +740,9 @@ TInvoicePartyEntry TInvoiceRepository::ReadPartyColumns(const TDbQuery& Q)
     P.TaxId = QRow.Text("identyfikator_podatkowy");
     E.TaxpayerPrefix = QRow.Text("prefiks_podatnika");
     P.Eori = QRow.Text("eori");
-    P.Address = ReadAddress(Q, QString());
+    P.Address = ReadAddress(QRow, false);
     P.HasCorrespondenceAddress = QRow.Bool("ma_adres_koresp");
-    P.CorrespondenceAddress = ReadAddress(Q, QStringLiteral("koresp_"));
+    P.CorrespondenceAddress = ReadAddress(QRow, true);
     P.CustomerNo = QRow.Text("numer_klienta");
     // Columns the pro forma parties do not have.
     if (Q.FindField(QStringLiteral("status_podatnika"))) {
@@ -744,116 +754,147 @@ TInvoicePartyEntry TInvoiceRepository::ReadPartyColumns(const TDbQuery& Q)
 
 void TInvoiceRepository::ReadChildren(TInvoice& A)
 {
-    const auto open = [&](TDbQuery& Q) {
-        SetParamInt(Q, QStringLiteral("id_faktura"), A.Id);
-        Q.Open();
-    };
-    const QString where = QStringLiteral(" WHERE id_faktura = :id_faktura");
-    A.Summary.clear();
+    QList<TInvoice> one{A};
+    ReadChildren(one);
+    A = std::move(one.first());
+}
+
+namespace {
+
+QString InvoiceIdList(const QList<int>& AIds)
+{
+    QString r;
+    r.reserve(AIds.size() * 8);
+    for (const int id : AIds) {
+        if (!r.isEmpty())
+            r += u',';
+        r += QString::number(id);
+    }
+    return r;
+}
+
+} // namespace
+
+void TInvoiceRepository::ReadChildren(QList<TInvoice>& AInvoices)
+{
+    if (AInvoices.isEmpty())
+        return;
+    // One query per child table for all of them; rows come ordered by invoice, then as one invoice reads them.
+    QHash<int, qsizetype> byId;
+    QList<int> ids;
+    for (qsizetype i = 0; i < AInvoices.size(); ++i)
+        if (!byId.contains(AInvoices[i].Id)) {
+            byId.insert(AInvoices[i].Id, i);
+            ids.append(AInvoices[i].Id);
+        }
+    const QString where = QStringLiteral(" WHERE id_faktura IN (") + InvoiceIdList(ids) + u')';
+    for (qsizetype i : std::as_const(byId)) {
+        TInvoice& A = AInvoices[i];
+        A.Summary.clear();
+        A.Lines.clear();
+        A.OrderLines.clear();
+        A.Parties.clear();
+        A.Corrected.clear();
+        A.Advances.clear();
+        A.AdvancePayments.clear();
+        A.Documents.clear();
+        A.Descriptions.clear();
+        A.Settlements.clear();
+        A.PaymentTerms.clear();
+        A.Payments.clear();
+        A.BankAccounts.clear();
+        A.NewVehicles.clear();
+    }
     {
-        TDbQuery q(*FConnection, QStringLiteral("SELECT kategoria, netto, podatek, podatek_pln FROM ")
+        TDbQuery q(*FConnection, QStringLiteral("SELECT id_faktura, kategoria, netto, podatek, podatek_pln FROM ")
                                      + TableName(QStringLiteral("faktura_podsumowanie")) + where);
         const TDbRow qRow(q);
-        for (open(q); !q.Eof(); q.Next()) {
+        for (q.Open(); !q.Eof(); q.Next()) {
             TVatSummaryCategory category;
             if (!TryVatSummaryCategory(qRow.Text("kategoria"), category))
                 continue;
-            AddToVatSummary(A.Summary, category, TInvoiceRepository::ReadCurrency(qRow.Field("netto")), TInvoiceRepository::ReadCurrency(qRow.Field("podatek")),
+            AddToVatSummary(AInvoices[byId.value(qRow.Int("id_faktura"))].Summary, category, TInvoiceRepository::ReadCurrency(qRow.Field("netto")),
+                            TInvoiceRepository::ReadCurrency(qRow.Field("podatek")),
                             TInvoiceRepository::ReadCurrency(qRow.Field("podatek_pln")));
         }
-        SortSummary(A.Summary);
+        for (qsizetype i : std::as_const(byId))
+            SortSummary(AInvoices[i].Summary);
     }
-    const auto readLines = [&](const QString& ATable, TInvoiceLines& ALines) {
-        ALines.clear();
+    const auto readLines = [&](const QString& ATable, TInvoiceLines TInvoice::*ALines) {
         TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(ATable) + where
-                                     + QStringLiteral(" ORDER BY stan_przed DESC, nr_wiersza"));
-        for (open(q); !q.Eof(); q.Next())
-            ALines.append(ReadLineColumns(q));
+                                     + QStringLiteral(" ORDER BY id_faktura, stan_przed DESC, nr_wiersza"));
+        const TDbRow qRow(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            (AInvoices[byId.value(qRow.Int("id_faktura"))].*ALines).append(ReadLineColumns(q, qRow));
     };
-    readLines(QStringLiteral("faktura_wiersz"), A.Lines);
-    readLines(QStringLiteral("faktura_zamowienie_wiersz"), A.OrderLines);
+    readLines(QStringLiteral("faktura_wiersz"), &TInvoice::Lines);
+    readLines(QStringLiteral("faktura_zamowienie_wiersz"), &TInvoice::OrderLines);
 
-    A.Parties.clear();
-    QList<int> partyIds;
+    // Party row id -> the invoice and the party within it, for the contacts.
+    QHash<int, std::pair<qsizetype, qsizetype>> partyAt;
     {
         TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(QStringLiteral("faktura_podmiot")) + where
-                                     + QStringLiteral(" ORDER BY rodzaj, kolejnosc"));
+                                     + QStringLiteral(" ORDER BY id_faktura, rodzaj, kolejnosc"));
         const TDbRow qRow(q);
-        for (open(q); !q.Eof(); q.Next()) {
-            partyIds.append(qRow.Int("id"));
-            A.Parties.append(ReadPartyColumns(q));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const qsizetype at = byId.value(qRow.Int("id_faktura"));
+            partyAt.insert(qRow.Int("id"), {at, AInvoices[at].Parties.size()});
+            AInvoices[at].Parties.append(ReadPartyColumns(q, qRow));
         }
     }
-    if (!partyIds.isEmpty()) {
+    if (!partyAt.isEmpty()) {
         TDbQuery q(*FConnection, QStringLiteral("SELECT k.id_faktura_podmiot, k.email, k.telefon FROM ")
                                      + TableName(QStringLiteral("faktura_podmiot_kontakt")) + QStringLiteral(" k JOIN ")
                                      + TableName(QStringLiteral("faktura_podmiot"))
-                                     + QStringLiteral(" p ON p.id = k.id_faktura_podmiot WHERE p.id_faktura = :id_faktura "
-                                                      "ORDER BY k.id_faktura_podmiot, k.kolejnosc"));
+                                     + QStringLiteral(" p ON p.id = k.id_faktura_podmiot WHERE p.id_faktura IN (") + InvoiceIdList(ids)
+                                     + QStringLiteral(") ORDER BY k.id_faktura_podmiot, k.kolejnosc"));
         const TDbRow qRow(q);
-        for (open(q); !q.Eof(); q.Next()) {
-            const int index = static_cast<int>(partyIds.indexOf(qRow.Int("id_faktura_podmiot")));
-            if (index >= 0)
-                A.Parties[index].Party.Contacts.append({qRow.Text("email"), qRow.Text("telefon")});
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const auto party = partyAt.constFind(qRow.Int("id_faktura_podmiot"));
+            if (party != partyAt.cend())
+                AInvoices[party->first].Parties[party->second].Party.Contacts.append({qRow.Text("email"), qRow.Text("telefon")});
         }
     }
 
-    const auto byOrder = [&](const QString& ATable, const QString& AOrder, const std::function<void(const TDbQuery&)>& ARead) {
-        TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(ATable) + where + QStringLiteral(" ORDER BY ") + AOrder);
-        for (open(q); !q.Eof(); q.Next())
-            ARead(q);
+    const auto byOrder = [&](const QString& ATable, const QString& AOrder, const std::function<void(const TDbRow&, TInvoice&)>& ARead) {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(ATable) + where + QStringLiteral(" ORDER BY id_faktura, ") + AOrder);
+        const TDbRow qRow(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            ARead(qRow, AInvoices[byId.value(qRow.Int("id_faktura"))]);
     };
     const QString kolejnosc = QStringLiteral("kolejnosc");
-    A.Corrected.clear();
-    byOrder(QStringLiteral("faktura_korygowana"), kolejnosc, [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_korygowana"), kolejnosc, [&](const TDbRow& qRow, TInvoice& A) {
         A.Corrected.append({qRow.Int("id_faktura_korygowana"), qRow.Text("numer"),
                             qRow.DateTime("data_wystawienia"), qRow.Text("numer_ksef")});
     });
-    A.Advances.clear();
-    byOrder(QStringLiteral("faktura_zaliczka"), kolejnosc, [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_zaliczka"), kolejnosc, [&](const TDbRow& qRow, TInvoice& A) {
         A.Advances.append({qRow.Int("id_faktura_zaliczkowa"), qRow.Text("numer"),
                            qRow.Text("numer_ksef")});
     });
-    A.AdvancePayments.clear();
-    byOrder(QStringLiteral("faktura_zaliczka_czesciowa"), kolejnosc, [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_zaliczka_czesciowa"), kolejnosc, [&](const TDbRow& qRow, TInvoice& A) {
         A.AdvancePayments.append({qRow.DateTime("data_zaplaty"), TInvoiceRepository::ReadCurrency(qRow.Field("kwota")),
                                   TInvoiceRepository::ReadDouble(qRow.Field("kurs_waluty"))});
     });
-    A.Documents.clear();
-    byOrder(QStringLiteral("faktura_dokument"), QStringLiteral("rodzaj, kolejnosc"), [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_dokument"), QStringLiteral("rodzaj, kolejnosc"), [&](const TDbRow& qRow, TInvoice& A) {
         A.Documents.append({static_cast<TInvoiceDocumentKind>(qRow.Int("rodzaj") - 1), qRow.Text("numer"),
                             qRow.DateTime("data_dokumentu")});
     });
-    A.Descriptions.clear();
-    byOrder(QStringLiteral("faktura_opis"), kolejnosc, [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_opis"), kolejnosc, [&](const TDbRow& qRow, TInvoice& A) {
         A.Descriptions.append({qRow.Int("nr_wiersza"), qRow.Text("klucz"), qRow.Text("wartosc")});
     });
-    A.Settlements.clear();
-    byOrder(QStringLiteral("faktura_rozliczenie"), QStringLiteral("rodzaj, kolejnosc"), [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_rozliczenie"), QStringLiteral("rodzaj, kolejnosc"), [&](const TDbRow& qRow, TInvoice& A) {
         A.Settlements.append({static_cast<TSettlementEntryKind>(qRow.Int("rodzaj") - 1),
                               TInvoiceRepository::ReadCurrency(qRow.Field("kwota")), qRow.Text("powod")});
     });
-    A.PaymentTerms.clear();
-    byOrder(QStringLiteral("faktura_termin_platnosci"), kolejnosc, [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_termin_platnosci"), kolejnosc, [&](const TDbRow& qRow, TInvoice& A) {
         A.PaymentTerms.append({qRow.DateTime("termin"), qRow.Int("ilosc"), qRow.Text("jednostka"),
                                qRow.Text("zdarzenie_poczatkowe")});
     });
-    A.Payments.clear();
-    byOrder(QStringLiteral("faktura_zaplata"), kolejnosc, [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_zaplata"), kolejnosc, [&](const TDbRow& qRow, TInvoice& A) {
         A.Payments.append({TInvoiceRepository::ReadCurrency(qRow.Field("kwota")), qRow.DateTime("data_zaplaty"),
                            PaymentFormFromDb(qRow.Int("forma_platnosci")), qRow.Text("opis_innej_platnosci")});
     });
-    A.BankAccounts.clear();
-    byOrder(QStringLiteral("faktura_rachunek"), QStringLiteral("rachunek_faktora, kolejnosc"), [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_rachunek"), QStringLiteral("rachunek_faktora, kolejnosc"), [&](const TDbRow& qRow, TInvoice& A) {
         TInvoiceBankAccount b;
         b.Factor = qRow.Bool("rachunek_faktora");
         b.Number = qRow.Text("numer");
@@ -863,9 +904,7 @@ void TInvoiceRepository::ReadChildren(TInvoice& A)
         b.Description = qRow.Text("opis");
         A.BankAccounts.append(b);
     });
-    A.NewVehicles.clear();
-    byOrder(QStringLiteral("faktura_nowy_srodek_transportu"), kolejnosc, [&](const TDbQuery& q) {
-        const TDbRow qRow(q);
+    byOrder(QStringLiteral("faktura_nowy_srodek_transportu"), kolejnosc, [&](const TDbRow& qRow, TInvoice& A) {
         TInvoiceNewVehicle v;
         v.LineNo = qRow.Int("nr_wiersza");
         v.ApprovalDate = qRow.DateTime("data_dopuszczenia");
@@ -886,20 +925,45 @@ void TInvoiceRepository::ReadChildren(TInvoice& A)
         A.NewVehicles.append(v);
     });
     if (FDraftId == 0)
-        ReadKsefInfo(A);
+        ReadKsefInfo(AInvoices, byId, where);
+    // A repeated id takes the rows its first copy read.
+    for (qsizetype i = 0; i < AInvoices.size(); ++i) {
+        const qsizetype first = byId.value(AInvoices[i].Id);
+        if (first != i) {
+            const TInvoice& f = AInvoices[first];
+            TInvoice& A = AInvoices[i];
+            A.Summary = f.Summary;
+            A.Lines = f.Lines;
+            A.OrderLines = f.OrderLines;
+            A.Parties = f.Parties;
+            A.Corrected = f.Corrected;
+            A.Advances = f.Advances;
+            A.AdvancePayments = f.AdvancePayments;
+            A.Documents = f.Documents;
+            A.Descriptions = f.Descriptions;
+            A.Settlements = f.Settlements;
+            A.PaymentTerms = f.PaymentTerms;
+            A.Payments = f.Payments;
+            A.BankAccounts = f.BankAccounts;
+            A.NewVehicles = f.NewVehicles;
+            if (FDraftId == 0)
+                A.Ksef = f.Ksef;
+        }
+    }
 }
 
-void TInvoiceRepository::ReadKsefInfo(TInvoice& A)
+void TInvoiceRepository::ReadKsefInfo(QList<TInvoice>& AInvoices, const QHash<int, qsizetype>& AById, const QString& AWhere)
 {
-    A.Ksef = TInvoiceKsefInfo();
-    TDbQuery q(*FConnection, QStringLiteral("SELECT srodowisko, stan, numer_ksef, data_przyjecia, skrot_pliku, tryb_offline, "
-                                            "kod_qr_offline, termin_wysylki, przyczyna_offline, koniec_awarii FROM faktura_ksef "
-                                            "WHERE id_faktura = :id_faktura"));
+    for (qsizetype i : AById)
+        AInvoices[i].Ksef = TInvoiceKsefInfo();
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id_faktura, srodowisko, stan, numer_ksef, data_przyjecia, skrot_pliku, tryb_offline, "
+                                            "kod_qr_offline, termin_wysylki, przyczyna_offline, koniec_awarii FROM faktura_ksef")
+                                 + AWhere);
     const TDbRow qRow(q);
-    SetParamInt(q, QStringLiteral("id_faktura"), A.Id);
-    q.Open();
-    if (!q.Eof()) {
-        TInvoiceKsefInfo& k = A.Ksef;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TInvoiceKsefInfo& k = AInvoices[AById.value(qRow.Int("id_faktura"))].Ksef;
+        if (k.Exists)
+            continue; // the first row of an invoice, as a single read takes it
         k.Exists = true;
         k.EnvironmentCode = qRow.Text("srodowisko");
         k.State = KsefInvoiceStateFromDb(qRow.Int("stan"));
@@ -912,10 +976,9 @@ void TInvoiceRepository::ReadKsefInfo(TInvoice& A)
         k.OfflineReason = KsefOfflineReasonFromDb(qRow.Int("przyczyna_offline"));
         k.OfflineEndDate = qRow.DateTime("koniec_awarii");
     }
-    TDbQuery outside(*FConnection, QStringLiteral("SELECT id_faktura FROM faktura_poza_ksef WHERE id_faktura = :id_faktura"));
-    SetParamInt(outside, QStringLiteral("id_faktura"), A.Id);
-    outside.Open();
-    A.Ksef.OutsideKsef = !outside.Eof();
+    TDbQuery outside(*FConnection, QStringLiteral("SELECT id_faktura FROM faktura_poza_ksef") + AWhere);
+    for (outside.Open(); !outside.Eof(); outside.Next())
+        AInvoices[AById.value(outside.Fields(0).AsInteger())].Ksef.OutsideKsef = true;
 }
 
 // ---- reading and saving ---------------------------------------------------------------------------------------
@@ -942,6 +1005,38 @@ TInvoice TInvoiceRepository::Load(int AId)
     TInvoice r;
     if (!FindById(AId, r))
         throw EInvoiceError(Format(kInvoiceMissing, AId));
+    return r;
+}
+
+QList<TInvoice> TInvoiceRepository::LoadMany(const QList<int>& AIds)
+{
+    constexpr qsizetype batchSize = 500;
+    QList<TInvoice> r;
+    r.reserve(AIds.size());
+    for (qsizetype from = 0; from < AIds.size(); from += batchSize) {
+        const QList<int> ids = AIds.mid(from, batchSize);
+        QHash<int, TInvoice> headers;
+        {
+            // By the keys alone: with the company in the condition SQLite walks the company's index instead.
+            TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura WHERE id IN (") + InvoiceIdList(ids) + u')');
+            for (q.Open(); !q.Eof(); q.Next()) {
+                TInvoice header;
+                ReadInvoiceHeader(q, header);
+                if (header.CompanyId == FCompanyId)
+                    headers.insert(header.Id, std::move(header));
+            }
+        }
+        QList<TInvoice> batch;
+        batch.reserve(ids.size());
+        for (const int id : ids) {
+            const auto header = headers.constFind(id);
+            if (header == headers.cend())
+                throw EInvoiceError(Format(kInvoiceMissing, id));
+            batch.append(*header);
+        }
+        ReadChildren(batch);
+        r.append(std::move(batch));
+    }
     return r;
 }
 

@@ -163,21 +163,27 @@ TKrSourceDocuments TKrPurchaseInvoiceSource::GetDocuments(qint32 ACompanyId, TDa
     const TDateTime from = DateOf(ADateFrom);
     const TDateTime to = DateOf(ADateTo);
     const TPurchaseListFilter filter = ApprovedFilter(FOptions.DateRule, ADateFrom, ADateTo);
+    QList<int> ids;
     for (const TPurchaseInvoice& row : purchases.List(filter)) {
         if (row.State != TPurchaseState::pstApproved || row.Rejected || row.PreviousProgram)
             continue;
         if (!TKrSourceTools::DateInRange(PostingDate(row, FOptions.DateRule), from, to))
             continue;
-        const TPurchaseInvoice invoice = purchases.Load(row.Id);
-        int contractor = invoice.ContractorId;
-        TContractor found;
-        if (contractor == 0 && !invoice.SupplierTaxId.trimmed().isEmpty()) {
-            const TContractor supplier = invoice.SupplierContractor();
-            if (contractors.FindByTaxId(supplier.TaxIdType, supplier.TaxIdCountry, supplier.TaxId, found))
-                contractor = found.Id;
-        }
-        result.append(FromPurchase(invoice, contractor, FOptions, productKinds));
+        ids.append(row.Id);
     }
+    // Read whole in batches, each with one query per table: a month holds thousands of purchases.
+    constexpr qsizetype batchSize = 500;
+    for (qsizetype first = 0; first < ids.size(); first += batchSize)
+        for (const TPurchaseInvoice& invoice : purchases.LoadMany(ids.mid(first, batchSize))) {
+            int contractor = invoice.ContractorId;
+            TContractor found;
+            if (contractor == 0 && !invoice.SupplierTaxId.trimmed().isEmpty()) {
+                const TContractor supplier = invoice.SupplierContractor();
+                if (contractors.FindByTaxId(supplier.TaxIdType, supplier.TaxIdCountry, supplier.TaxId, found))
+                    contractor = found.Id;
+            }
+            result.append(FromPurchase(invoice, contractor, FOptions, productKinds));
+        }
     return result;
 }
 

@@ -154,6 +154,7 @@ TKrSourceDocuments TKrSalesInvoiceSource::GetDocuments(qint32 ACompanyId, TDateT
     filter.DateFrom = from - margin;
     filter.DateTo = to + margin;
     filter.StateCode = InvoiceStateToDb(TInvoiceState::isIssued);
+    QList<int> ids;
     for (const TInvoiceListItem& row : invoices.List(filter)) {
         if (row.State != TInvoiceState::isIssued)
             continue;
@@ -161,27 +162,32 @@ TKrSourceDocuments TKrSalesInvoiceSource::GetDocuments(qint32 ACompanyId, TDateT
             continue;
         if (margin == 0 && !TKrSourceTools::DateInRange(row.IssueDate, from, to))
             continue;
-        const TInvoice invoice = invoices.Load(row.Id);
-        if (invoice.External && !invoice.ExternalFromKsef && !FOptions.IncludePreviousProgram)
-            continue;
-        if (!TKrSourceTools::DateInRange(PostingDate(invoice, FOptions.DateRule), from, to))
-            continue;
-        int contractor = BuyerContractorId(invoice, &contractors);
-        if (contractor == 0)
-            contractor = FOptions.RetailContractorId;
-        double rate = 0;
-        if (invoice.IsForeignCurrency()) {
-            rate = invoice.ExchangeRate;
-            if (rate <= 0 && FRates) {
-                const TDateTime day = invoice.SaleDate != 0 ? invoice.SaleDate : invoice.IssueDate;
-                if (!FRates(invoice.CurrencyCode, DateOf(day), rate))
+        ids.append(row.Id);
+    }
+    // Read whole in batches, each with one query per table: a month holds thousands of invoices.
+    constexpr qsizetype batchSize = 500;
+    for (qsizetype first = 0; first < ids.size(); first += batchSize)
+        for (const TInvoice& invoice : invoices.LoadMany(ids.mid(first, batchSize))) {
+            if (invoice.External && !invoice.ExternalFromKsef && !FOptions.IncludePreviousProgram)
+                continue;
+            if (!TKrSourceTools::DateInRange(PostingDate(invoice, FOptions.DateRule), from, to))
+                continue;
+            int contractor = BuyerContractorId(invoice, &contractors);
+            if (contractor == 0)
+                contractor = FOptions.RetailContractorId;
+            double rate = 0;
+            if (invoice.IsForeignCurrency()) {
+                rate = invoice.ExchangeRate;
+                if (rate <= 0 && FRates) {
+                    const TDateTime day = invoice.SaleDate != 0 ? invoice.SaleDate : invoice.IssueDate;
+                    if (!FRates(invoice.CurrencyCode, DateOf(day), rate))
+                        rate = 0;
+                }
+                if (rate < 0)
                     rate = 0;
             }
-            if (rate < 0)
-                rate = 0;
+            result.append(FromInvoice(invoice, contractor, rate, FOptions, productKinds, IsAssetSale(invoice, assetSales)));
         }
-        result.append(FromInvoice(invoice, contractor, rate, FOptions, productKinds, IsAssetSale(invoice, assetSales)));
-    }
     return result;
 }
 

@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 QString KrPlanActionCaption(TKrPlanAction AValue)
 {
@@ -92,6 +94,53 @@ QString TKrPlanExecution::Summary() const
 
 // ---- Planner ----
 
+namespace {
+
+// The dictionary's answers kept for one plan or one execution: a month's documents name the same
+// contractors over and over, and each would be read anew for every account it resolves.
+class TKrRunDictionary : public IKrDictionary {
+public:
+    explicit TKrRunDictionary(std::shared_ptr<IKrDictionary> AInner) : FInner(std::move(AInner)) {}
+    bool Find(qint32 ACompanyId, TKrDictionaryKind AKind, qint32 AObjectId, TKrDictionaryItem& AItem) override
+    {
+        const TKey key{ACompanyId, static_cast<int>(AKind), AObjectId};
+        auto known = FFound.find(key);
+        if (known == FFound.end()) {
+            TKrDictionaryItem item;
+            const bool found = FInner->Find(ACompanyId, AKind, AObjectId, item);
+            known = FFound.emplace(key, std::make_pair(found, item)).first;
+        }
+        AItem = known->second.second;
+        return known->second.first;
+    }
+    TKrDictionaryItems GetItems(qint32 ACompanyId, TKrDictionaryKind AKind) override { return FInner->GetItems(ACompanyId, AKind); }
+
+private:
+    using TKey = std::tuple<qint32, int, qint32>;
+    std::shared_ptr<IKrDictionary> FInner;
+    std::map<TKey, std::pair<bool, TKrDictionaryItem>> FFound;
+};
+
+// Puts the run's dictionary on the engine and the engine's own back afterwards.
+class TKrRunDictionaryScope {
+public:
+    explicit TKrRunDictionaryScope(TKrSchemeEngine& AEngine) : FEngine(AEngine), FOwn(AEngine.Dictionary())
+    {
+        if (FOwn)
+            FEngine.SetDictionary(std::make_shared<TKrRunDictionary>(FOwn));
+    }
+    ~TKrRunDictionaryScope() { FEngine.SetDictionary(FOwn); }
+    TKrRunDictionaryScope(const TKrRunDictionaryScope&) = delete;
+    TKrRunDictionaryScope& operator=(const TKrRunDictionaryScope&) = delete;
+
+private:
+    TKrSchemeEngine& FEngine;
+    std::shared_ptr<IKrDictionary> FOwn;
+};
+
+} // namespace
+
+
 TKrPostingPlanner::TKrPostingPlanner(TKrSchemeEngine* AEngine, std::shared_ptr<IKrPostingStore> AStore)
     : FEngine(AEngine), FStore(std::move(AStore))
 {
@@ -109,6 +158,7 @@ TKrPostingPlan TKrPostingPlanner::BuildPlan(qint32 ACompanyId, TDateTime ADateFr
     plan.DateFrom = DateOf(ADateFrom);
     plan.DateTo = DateOf(ADateTo);
     FEngine->ClearCache();
+    const TKrRunDictionaryScope dictionary(*FEngine);
 
     QSet<int> kinds; // stored codes of the planned source kinds
     QSet<QPair<int, qint32>> seen;
@@ -195,6 +245,7 @@ TKrPlanExecution TKrPostingPlanner::Execute(TKrPostingPlan& APlan, const TKrPlan
         return result;
     FEngine->Books().RequireBooksCompany(APlan.CompanyId);
     FEngine->SetUser(AUser);
+    const TKrRunDictionaryScope dictionary(*FEngine);
 
     const int size = std::max(1, AOptions.BatchSize);
     QList<TKrPlanItem*> batch;

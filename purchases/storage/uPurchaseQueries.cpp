@@ -527,6 +527,8 @@ TPurchaseInvoice TPurchaseRepository::Load(int AId)
     return r;
 }
 
+QList<TPurchaseInvoice> TPurchaseRepository::LoadMany(const QList<int>& AIds) { return LoadIds(AIds); }
+
 void TPurchaseRepository::RequireExists(int AInvoiceId)
 {
     TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM faktura_zakupu WHERE id = :id AND id_firma = :id_firma"));

@@ -73,6 +73,8 @@ public:
     QList<TPurchaseInvoice> List(const TPurchaseListFilter& AFilter);
     bool FindById(int AId, TPurchaseInvoice& AInvoice);
     TPurchaseInvoice Load(int AId);
+    // The purchases of AIds in their order, each as Load reads it, with one query per table for each batch.
+    QList<TPurchaseInvoice> LoadMany(const QList<int>& AIds);
     QList<TPurchaseInvoice> GetForVatPeriod(int AYear, int AMonth);
     // The VAT months AFirstMonth to ALastMonth of AYear one after another, each as GetForVatPeriod gives it.
     QList<TPurchaseInvoice> GetForVatPeriods(int AYear, int AFirstMonth, int ALastMonth);

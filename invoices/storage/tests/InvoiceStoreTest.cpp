@@ -170,3 +170,83 @@ TEST_F(InvoiceStorageTest, WritesNeedTheRightToAddOrEditInvoices)
     SetSessionUser(nullptr);
     EXPECT_EQ(ValueOf(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM faktura")), 0);
 }
+
+namespace {
+
+// What the children of an invoice hold, one text, so two readings can be compared whole.
+QString ChildrenText(const TInvoice& A)
+{
+    QStringList t;
+    t << QStringLiteral("%1 %2 %3 v%4").arg(A.Id).arg(A.Number).arg(A.TotalGross.ToPlainString()).arg(A.Version);
+    for (const TInvoiceLine& l : A.Lines)
+        t << QStringLiteral("wiersz %1 %2 %3 %4 %5").arg(l.Id).arg(l.LineNo).arg(l.Before).arg(l.NetValue.ToPlainString(), l.VatRate);
+    for (const TInvoiceLine& l : A.OrderLines)
+        t << QStringLiteral("zamowienie %1 %2").arg(l.LineNo).arg(l.NetValue.ToPlainString());
+    for (const TInvoicePartyEntry& p : A.Parties) {
+        t << QStringLiteral("podmiot %1 %2 %3").arg(static_cast<int>(p.Kind)).arg(p.Party.Name, p.Party.TaxId);
+        for (const auto& c : p.Party.Contacts)
+            t << QStringLiteral("  kontakt %1 %2").arg(c.Email, c.Phone);
+    }
+    for (const auto& s : A.Summary)
+        t << QStringLiteral("podsumowanie %1 %2 %3").arg(static_cast<int>(s.Category)).arg(s.Net.ToPlainString(), s.Vat.ToPlainString());
+    for (const TInvoiceCorrectedRef& r : A.Corrected)
+        t << QStringLiteral("korygowana %1 %2").arg(r.InvoiceId).arg(r.Number);
+    for (const TInvoiceDocumentRef& d : A.Documents)
+        t << QStringLiteral("dokument %1 %2").arg(static_cast<int>(d.Kind)).arg(d.Number);
+    for (const TInvoiceDescription& d : A.Descriptions)
+        t << QStringLiteral("opis %1 %2=%3").arg(d.LineNo).arg(d.Key, d.Value);
+    for (const TInvoicePaymentTerm& p : A.PaymentTerms)
+        t << QStringLiteral("termin %1 %2").arg(p.DueDate).arg(p.Quantity);
+    for (const auto& p : A.Payments)
+        t << QStringLiteral("zaplata %1 %2").arg(p.Amount.ToPlainString()).arg(p.PaymentDate);
+    for (const TInvoiceBankAccount& b : A.BankAccounts)
+        t << QStringLiteral("rachunek %1 %2").arg(b.Factor).arg(b.Number);
+    t << QStringLiteral("ksef %1 %2 %3 %4").arg(A.Ksef.Exists).arg(A.Ksef.KsefNumber).arg(A.Ksef.OutsideKsef).arg(A.Ksef.FileHash);
+    return t.join(u'\n');
+}
+
+} // namespace
+
+TEST_F(InvoiceStorageTest, LoadManyReadsEveryInvoiceAsLoadDoesInTheOrderAsked)
+{
+    TInvoice rich = DraftInvoice(Company, {"100.00", "40.00"});
+    rich.Parties[1].Party.Contacts = {{QStringLiteral("a@b.pl"), QString()}, {QString(), QStringLiteral("123")}};
+    TInvoiceLine before = NetLine("1.00", "23", 1);
+    before.Before = true;
+    rich.Lines.append(before);
+    rich.Payments.append({Amount("5.00"), EncodeDate(2026, 3, 6), TPaymentForm::pfCash, QString()});
+    rich.PaymentTerms = {{EncodeDate(2026, 3, 20), 0, QString(), QString()}, {EncodeDate(2026, 4, 20), 0, QString(), QString()}};
+    rich.Descriptions = {{1, QStringLiteral("kolor"), QStringLiteral("zielony")}, {0, QStringLiteral("uwagi"), QStringLiteral("pilne")}};
+    rich.Documents = {{TInvoiceDocumentKind::idkDeliveryNote, QStringLiteral("WZ/7"), EncodeDate(2026, 3, 4)}};
+    Repo.Save(rich, QStringLiteral("jan"));
+    TInvoice other = DraftInvoice(Company, {"7.00"});
+    other.Parties[1].Party.Contacts = {{QStringLiteral("x@y.pl"), QString()}};
+    other.PaymentTerms = {{EncodeDate(2026, 5, 1), 14, QStringLiteral("dni"), QString()}};
+    Repo.Save(other, QStringLiteral("jan"));
+    TInvoice plain = DraftInvoice(Company, {"3.00"});
+    Repo.Save(plain, QStringLiteral("jan"));
+    TDbConnection& c = Db.Connection();
+    c.ExecSQL(QStringLiteral("INSERT INTO faktura_ksef (id_faktura, srodowisko, stan, numer_ksef, plik_xml, skrot_pliku) VALUES (%1, 'TEST', 3, "
+                             "'5265877635-20260305-ABCDEF-12', '<Faktura/>', 'skrot')")
+                  .arg(rich.Id));
+    c.ExecSQL(QStringLiteral("INSERT INTO faktura_poza_ksef (id_faktura, data_oznaczenia) VALUES (%1, '2026-03-05 00:00:00.000')").arg(other.Id));
+
+    // Out of id order, one asked twice: each as Load reads it, in the order asked.
+    const QList<int> ids{other.Id, rich.Id, plain.Id, rich.Id};
+    const QList<TInvoice> many = Repo.LoadMany(ids);
+    ASSERT_EQ(many.size(), ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ChildrenText(many[i]).toStdString(), ChildrenText(Repo.Load(ids[i])).toStdString()) << "position " << i;
+    EXPECT_EQ(many[1].Lines.size(), 3);
+    EXPECT_EQ(many[1].Parties[1].Party.Contacts.size(), 2);
+    EXPECT_TRUE(many[1].Ksef.Exists);
+    EXPECT_TRUE(many[0].Ksef.OutsideKsef);
+    EXPECT_FALSE(many[2].Ksef.Exists || many[2].Ksef.OutsideKsef);
+    EXPECT_TRUE(Repo.LoadMany({}).isEmpty());
+
+    // Another company's invoice is not found, as by Load.
+    const int otherCompany = Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7251801126"));
+    TInvoiceRepository elsewhere(&c, otherCompany);
+    EXPECT_EQ(MessageOf<EInvoiceError>([&] { elsewhere.LoadMany({rich.Id}); }),
+              QStringLiteral("Faktura o identyfikatorze %1 nie istnieje w tej firmie.").arg(rich.Id));
+}

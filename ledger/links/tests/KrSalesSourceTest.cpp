@@ -1,7 +1,13 @@
 #include "KrBooksFlowSupport.h"
 
+#include "ledger/links/uKrPurchaseSource.h"
 #include "ledger/links/uKrSalesSource.h"
+#include "ledger/posting/uKrPostingPlan.h"
+#include "ledger/posting/uKrPostingStoreJournal.h"
+#include "purchases/windows/uPurchaseApproval.h"
 #include "platform/testing/MessageOf.h"
+
+#include <tuple>
 
 namespace {
 
@@ -182,4 +188,97 @@ TEST_F(KrBooksFlowTest, SalesAreSelectedByTheirPostingDayAndOnlyWhenIssuedHere)
 
     EXPECT_EQ(MessageOf([] { TKrSalesInvoiceSource(nullptr, DefaultKrSalesSourceOptions()); }),
               QString::fromUtf8("Źródło faktur sprzedaży wymaga połączenia z bazą danych."));
+}
+
+namespace {
+
+// Documents handed over as they are, for a planner run over documents read some other way.
+class TKrListedSource : public IKrDocumentSource {
+public:
+    TKrListedSource(TKrSourceKind AKind, TKrSourceDocuments ADocuments) : FKind(AKind), FDocuments(std::move(ADocuments)) {}
+    TKrSourceKind Kind() override { return FKind; }
+    QString Caption() override { return QStringLiteral("lista"); }
+    TKrSourceDocuments GetDocuments(qint32, TDateTime, TDateTime) override { return FDocuments; }
+
+private:
+    TKrSourceKind FKind;
+    TKrSourceDocuments FDocuments;
+};
+
+// Every item of a plan with what it would write, one text.
+QString KrPlanText(const TKrPostingPlan& APlan)
+{
+    QStringList t;
+    for (const TKrPlanItem& i : APlan.Items) {
+        t << QStringLiteral("%1/%2 %3 %4 %5 %6")
+                 .arg(static_cast<int>(i.Source.Kind))
+                 .arg(i.Source.Id)
+                 .arg(static_cast<int>(i.Action))
+                 .arg(i.Note, i.Source.Hash, i.Posting.Document.Description);
+        for (const TKrEntry& e : i.Posting.Document.Entries)
+            t << QStringLiteral("  %1 %2 %3 %4").arg(e.Side == ksDebit ? "Wn" : "Ma", e.AccountNumber, e.Amount.ToPlainString(), e.Description);
+        for (const TKrPostingIssue& issue : i.Posting.Issues)
+            t << QStringLiteral("  ! %1").arg(issue.Text);
+    }
+    return t.join(u'\n');
+}
+
+} // namespace
+
+TEST_F(KrBooksFlowTest, SalesAndPurchasesReadInBatchesPlanAsEachReadAlone)
+{
+    const int alfa = SavedContractor(QStringLiteral("Alfa"), QStringLiteral("7251801126"));
+    const int beta = SavedContractor(QStringLiteral("Beta"), QStringLiteral("1234563218"));
+    IssuedInvoice(EncodeDate(2026, 3, 10), alfa, QString::fromUtf8("Usługa doradztwa"), QString::fromUtf8("usł"), "1000.00");
+    IssuedInvoice(EncodeDate(2026, 3, 12), beta, QStringLiteral("Regał"), QStringLiteral("szt"), "250.40");
+    IssuedInvoice(EncodeDate(2026, 4, 2), alfa, QStringLiteral("Serwis"), QStringLiteral("h"), "99.99", EncodeDate(2026, 3, 31));
+    IssuedInvoice(EncodeDate(2026, 2, 27), beta, QStringLiteral("Serwis"), QStringLiteral("h"), "10.00");
+    // One purchase of each supplier (the fixture numbers them alike); Gamma's is found by its tax id.
+    const int gamma = SavedContractor(QStringLiteral("Gamma"), QStringLiteral("7770001111"));
+    const int delta = SavedContractor(QStringLiteral("Delta"), QStringLiteral("8881112222"));
+    QList<int> toApprove;
+    for (const auto& [contractor, net, vat] : {std::tuple{beta, "400.50", "92.12"}, std::tuple{alfa, "10.00", "2.30"}, std::tuple{gamma, "55.00", "12.65"}}) {
+        TPurchaseInvoice p = PurchaseToCheck(EncodeDate(2026, 3, 5), EncodeDate(2026, 3, 6), contractor, QString::fromUtf8("Usługa serwisowa"), net, vat);
+        if (contractor == gamma) {
+            p.ContractorId = 0;
+            Purchases->Save(p, Admin.Login);
+        }
+        toApprove << p.Id;
+    }
+    PurchaseToCheck(EncodeDate(2026, 3, 7), EncodeDate(2026, 3, 7), delta, QStringLiteral("Papier"), "20.00", "4.60"); // not approved
+    ASSERT_EQ(TPurchaseApproval::Approve(Purchases.get(), toApprove, {}, Admin.Login).Changed, 3);
+
+    const TDateTime from = EncodeDate(2026, 3, 1), to = EncodeDate(2026, 3, 31);
+    const TKrProductKindLookup products = TKrRevenueCategories::ProductKinds(&Db.Connection());
+    QList<std::shared_ptr<IKrDocumentSource>> batched, alone;
+    for (const IKrDocumentSourcePtr& source : Context.DocumentSources()) {
+        if (source->Kind() != kskSalesInvoice && source->Kind() != kskPurchaseInvoice)
+            continue;
+        batched << source;
+        TKrSourceDocuments one;
+        for (const TKrSourceDocument& d : source->GetDocuments(Firm.Id, from, to))
+            if (source->Kind() == kskSalesInvoice) {
+                const TInvoice invoice = Invoices->Load(d.Id);
+                one << TKrSalesInvoiceSource::FromInvoice(invoice, TKrSalesInvoiceSource::BuyerContractorId(invoice, Contractors.get()), 0,
+                                                          DefaultKrSalesSourceOptions(), products, false);
+            } else {
+                TPurchaseInvoice purchase = Purchases->Load(d.Id);
+                TContractor supplier;
+                const TContractor found = purchase.SupplierContractor();
+                const int contractor = purchase.ContractorId != 0 ? purchase.ContractorId
+                                       : Contractors->FindByTaxId(found.TaxIdType, found.TaxIdCountry, found.TaxId, supplier) ? supplier.Id
+                                                                                                                             : 0;
+                one << TKrPurchaseInvoiceSource::FromPurchase(purchase, contractor, DefaultKrPurchaseSourceOptions(), products);
+            }
+        EXPECT_EQ(one.size(), 3) << "kind " << static_cast<int>(source->Kind());
+        alone << std::make_shared<TKrListedSource>(source->Kind(), one);
+    }
+    ASSERT_EQ(batched.size(), 2);
+
+    TKrSchemeEngine engine(&Context.Books(), &Context.Schemes(), Context.Dictionary(), Admin.Login);
+    TKrPostingPlanner planner(&engine, std::make_shared<TKrJournalPostingStore>(&Context.Journals(), krkRed));
+    const TKrPostingPlan plan = planner.BuildPlan(Firm.Id, from, to, batched);
+    EXPECT_EQ(plan.CountOf(kpaNew), 6) << KrPlanText(plan).toStdString();
+    EXPECT_EQ(KrPlanText(plan).toStdString(), KrPlanText(planner.BuildPlan(Firm.Id, from, to, alone)).toStdString());
+    EXPECT_TRUE(KrPlanText(plan).contains(QStringLiteral("202-%1").arg(gamma, 5, 10, QLatin1Char('0')))) << "the supplier found by its tax id";
 }
