@@ -4,6 +4,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 #include "db/uDbWrite.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
@@ -2252,23 +2253,54 @@ const char* const KrJpkDocumentsOrder = " ORDER BY COALESCE(d.lp_dziennika, 0), 
 
 } // namespace
 
-void TKrJournalRepository::ReadJpkJournal(qint32 ACompanyId, qint32 AYearId, const TKrJpkDocumentProc& ADocument)
+namespace {
+
+// The rows of the journal file's query through TDbQuery: any provider.
+class TKrJpkQueryRows {
+public:
+    explicit TKrJpkQueryRows(TDbQuery& AQuery) : FQuery(AQuery) {}
+    void Open() { FQuery.Open(); }
+    bool Eof() const { return FQuery.Eof(); }
+    void Next() { FQuery.Next(); }
+    bool IsNull(int AColumn) const { return FQuery.Fields(AColumn).IsNull(); }
+    qint32 Int(int AColumn) const { return FQuery.Fields(AColumn).AsInteger(); }
+    QString Text(int AColumn) const { return FQuery.Fields(AColumn).AsString(); }
+    TDateTime Stamp(int AColumn) const { return FQuery.Fields(AColumn).AsDateTime(); }
+    Currency Amount(int AColumn) const { return KrFieldAsCurrency(FQuery.Fields(AColumn)); }
+
+private:
+    TDbQuery& FQuery;
+};
+
+// The same rows straight from SQLite, without a field object per value: a year's file reads millions.
+class TKrJpkSQLiteRows {
+public:
+    explicit TKrJpkSQLiteRows(TSQLiteRows& ARows) : FRows(ARows) {}
+    void Open() { FRows.Open(); }
+    bool Eof() const { return FRows.Eof(); }
+    void Next() { FRows.Next(); }
+    bool IsNull(int AColumn) const { return FRows.IsNull(AColumn); }
+    qint32 Int(int AColumn) const { return FRows.AsInteger(AColumn); }
+    QString Text(int AColumn) const { return FRows.AsString(AColumn); }
+    TDateTime Stamp(int AColumn) const { return FRows.AsDateTime(AColumn); }
+    Currency Amount(int AColumn) const
+    {
+        QByteArrayView text;
+        return FRows.TextBytes(AColumn, text) ? KrTextAsCurrency(QString::fromUtf8(text)) : FRows.AsCurrency(AColumn);
+    }
+
+private:
+    TSQLiteRows& FRows;
+};
+
+// The columns of the journal file's query, read by position in this order.
+enum { kjrId, kjrJournal, kjrJournalCode, kjrNumber, kjrLp, kjrKind, kjrProof, kjrOperation, kjrDocumentDate, kjrPosting, kjrContractor,
+       kjrText, kjrCreatedBy, kjrApprovedBy, kjrEntry, kjrAccountNumber, kjrSide, kjrAmount, kjrCurrency, kjrCurrencyAmount, kjrEntryText };
+
+template <typename TRows>
+void KrReadJpkRows(TRows& ARows, qint32 AYearId, const TKrJournalRepository::TKrJpkDocumentProc& ADocument)
 {
-    // The columns are read by position, in this order.
-    enum { cId, cJournal, cJournalCode, cNumber, cLp, cKind, cProof, cOperation, cDocumentDate, cPosting, cContractor, cText,
-           cCreatedBy, cApprovedBy, cEntry, cAccountNumber, cSide, cAmount, cCurrency, cCurrencyAmount, cEntryText };
-    auto q = FCore->NewQuery(
-        QStringLiteral("SELECT d.id, d.id_kr_dziennik, j.kod, d.numer, d.lp_dziennika, d.rodzaj_dowodu, d.numer_dowodu, d.data_operacji, "
-                       "d.data_dowodu, d.data_ksiegowania, d.id_kontrahent, d.opis, d.utworzyl, d.zatwierdzil, z.id, k.numer, z.strona, "
-                       "z.kwota, z.waluta, z.kwota_waluta, z.opis")
-        + QLatin1String(KrJpkDocumentsFrom)
-        + QStringLiteral(" JOIN kr_dziennik j ON j.id = d.id_kr_dziennik LEFT JOIN kr_zapis z ON z.id_kr_dokument = d.id "
-                         "LEFT JOIN kr_konto k ON k.id = z.id_kr_konto")
-        + QLatin1String(KrJpkDocumentsWhere)
-        + QLatin1String(KrJpkDocumentsOrder) + QStringLiteral(", z.lp"));
-    SetParamInt(*q, QStringLiteral("firma"), ACompanyId);
-    SetParamInt(*q, QStringLiteral("rok"), AYearId);
-    const auto day = [&q](int AColumn) { return q->Fields(AColumn).IsNull() ? TDateTime(0) : DateOf(q->Fields(AColumn).AsDateTime()); };
+    const auto day = [&ARows](int AColumn) { return ARows.IsNull(AColumn) ? TDateTime(0) : DateOf(ARows.Stamp(AColumn)); };
     TKrDocumentRow document;
     TKrJournalLines lines; // of the current document only
     Currency debit;
@@ -2280,8 +2312,8 @@ void TKrJournalRepository::ReadJpkJournal(qint32 ACompanyId, qint32 AYearId, con
         ADocument(document, lines);
         lines.clear();
     };
-    for (q->Open(); !q->Eof(); q->Next()) {
-        const qint32 id = q->Fields(cId).AsInteger();
+    for (ARows.Open(); !ARows.Eof(); ARows.Next()) {
+        const qint32 id = ARows.Int(kjrId);
         if (id != document.Id) {
             finish();
             document = TKrDocumentRow();
@@ -2289,39 +2321,66 @@ void TKrJournalRepository::ReadJpkJournal(qint32 ACompanyId, qint32 AYearId, con
             document.Id = id;
             document.YearId = AYearId;
             document.State = kdsApproved;
-            document.JournalId = q->Fields(cJournal).AsInteger();
-            document.JournalCode = q->Fields(cJournalCode).AsString();
-            document.Number = q->Fields(cNumber).AsString();
-            document.JournalLp = q->Fields(cLp).AsInteger();
-            document.DocumentKind = q->Fields(cKind).AsString();
-            document.DocumentNumber = q->Fields(cProof).AsString();
-            document.OperationDate = day(cOperation);
-            document.DocumentDate = day(cDocumentDate);
-            document.PostingDate = day(cPosting);
-            document.ContractorId = q->Fields(cContractor).AsInteger();
-            document.Description = q->Fields(cText).AsString();
-            document.CreatedBy = q->Fields(cCreatedBy).AsString();
-            document.ApprovedBy = q->Fields(cApprovedBy).AsString();
+            document.JournalId = ARows.Int(kjrJournal);
+            document.JournalCode = ARows.Text(kjrJournalCode);
+            document.Number = ARows.Text(kjrNumber);
+            document.JournalLp = ARows.Int(kjrLp);
+            document.DocumentKind = ARows.Text(kjrKind);
+            document.DocumentNumber = ARows.Text(kjrProof);
+            document.OperationDate = day(kjrOperation);
+            document.DocumentDate = day(kjrDocumentDate);
+            document.PostingDate = day(kjrPosting);
+            document.ContractorId = ARows.Int(kjrContractor);
+            document.Description = ARows.Text(kjrText);
+            document.CreatedBy = ARows.Text(kjrCreatedBy);
+            document.ApprovedBy = ARows.Text(kjrApprovedBy);
         }
-        if (q->Fields(cEntry).IsNull())
+        if (ARows.IsNull(kjrEntry))
             continue;
         TKrJournalLine& l = lines.emplace_back();
         l.DocumentId = id;
-        const QString number = q->Fields(cAccountNumber).AsString();
+        const QString number = ARows.Text(kjrAccountNumber);
         auto account = accounts.constFind(number);
         if (account == accounts.constEnd())
             account = accounts.insert(number, number);
         l.AccountNumber = *account;
-        l.Side = KrSideFromDb(q->Fields(cSide).AsInteger());
-        l.Amount = KrFieldAsCurrency(q->Fields(cAmount));
-        l.CurrencyCode = q->Fields(cCurrency).AsString();
-        l.CurrencyAmount = KrFieldAsCurrency(q->Fields(cCurrencyAmount));
-        l.Description = q->Fields(cEntryText).AsString();
+        l.Side = KrSideFromDb(ARows.Int(kjrSide));
+        l.Amount = ARows.Amount(kjrAmount);
+        l.CurrencyCode = ARows.Text(kjrCurrency);
+        l.CurrencyAmount = ARows.Amount(kjrCurrencyAmount);
+        l.Description = ARows.Text(kjrEntryText);
         if (l.Side == ksDebit)
             debit += l.Amount;
         ++document.EntryCount;
     }
     finish();
+}
+
+} // namespace
+
+void TKrJournalRepository::ReadJpkJournal(qint32 ACompanyId, qint32 AYearId, const TKrJpkDocumentProc& ADocument)
+{
+    const QString sql =
+        QStringLiteral("SELECT d.id, d.id_kr_dziennik, j.kod, d.numer, d.lp_dziennika, d.rodzaj_dowodu, d.numer_dowodu, d.data_operacji, "
+                       "d.data_dowodu, d.data_ksiegowania, d.id_kontrahent, d.opis, d.utworzyl, d.zatwierdzil, z.id, k.numer, z.strona, "
+                       "z.kwota, z.waluta, z.kwota_waluta, z.opis")
+        + QLatin1String(KrJpkDocumentsFrom)
+        + QStringLiteral(" JOIN kr_dziennik j ON j.id = d.id_kr_dziennik LEFT JOIN kr_zapis z ON z.id_kr_dokument = d.id "
+                         "LEFT JOIN kr_konto k ON k.id = z.id_kr_konto")
+        + QLatin1String(KrJpkDocumentsWhere) + QLatin1String(KrJpkDocumentsOrder) + QStringLiteral(", z.lp");
+    if (FCore->Connection().IsSQLite()) {
+        TSQLiteRows rows(FCore->Connection(), sql);
+        rows.SetInt(QStringLiteral("firma"), ACompanyId);
+        rows.SetInt(QStringLiteral("rok"), AYearId);
+        TKrJpkSQLiteRows read(rows);
+        KrReadJpkRows(read, AYearId, ADocument);
+        return;
+    }
+    auto q = FCore->NewQuery(sql);
+    SetParamInt(*q, QStringLiteral("firma"), ACompanyId);
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    TKrJpkQueryRows read(*q);
+    KrReadJpkRows(read, AYearId, ADocument);
 }
 
 QList<qint32> TKrJournalRepository::JpkContractorIds(qint32 ACompanyId, qint32 AYearId)

@@ -317,8 +317,13 @@ Currency KrFieldAsCurrency(const TDbField& f)
                         || f.DataType() == TFieldType::WideMemo;
     if (!isText)
         return f.AsCurrency();
+    return KrTextAsCurrency(f.Value().toString());
+}
+
+Currency KrTextAsCurrency(const QString& AText)
+{
     // Stored text is always written with "." as the separator, so the user's format settings never apply.
-    const QString text = f.Value().toString().trimmed();
+    const QString text = AText.trimmed();
     const double value = StrToFloat(text, TFormatSettings::Invariant());
     Currency exact;
     if (!text.contains(u',') && Currency::TryFromString(text, exact))

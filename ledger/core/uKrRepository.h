@@ -223,6 +223,8 @@ private:
 // that is no number raises EConvertError.
 Currency KrFieldAsCurrency(const TDbQuery& AQuery, const QString& AFieldName);
 Currency KrFieldAsCurrency(const TDbField& AField);
+// The text form of such an amount, as KrFieldAsCurrency reads it.
+Currency KrTextAsCurrency(const QString& AText);
 inline int KrBoolToInt(bool AValue) { return AValue ? 1 : 0; }
 // An exchange rate: NULL is 0; text, as some drivers hand DECIMAL over, is read with a decimal point.
 double KrFieldAsRate(const TDbQuery& AQuery, const QString& AFieldName);

@@ -53,6 +53,17 @@ QString KrJpkXmlEscape(const QString& AText)
 
 QString KrJpkCleanText(const QString& AText, int ALength)
 {
+    // Most texts are already clean: the same text back, shared, without a copy.
+    if (AText.size() <= ALength && (AText.isEmpty() || (!AText.front().isSpace() && !AText.back().isSpace()))) {
+        bool clean = true;
+        for (const QChar c : AText)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0xD800 && c.unicode() <= 0xDFFF) || c.unicode() >= 0xFFFE) {
+                clean = false;
+                break;
+            }
+        if (clean)
+            return AText;
+    }
     QString r;
     r.reserve(AText.size());
     for (qsizetype i = 0; i < AText.size(); ++i) {

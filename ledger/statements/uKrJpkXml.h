@@ -34,6 +34,12 @@ void SaveKrJpkXml(const QString& AText, const QString& AFileName);
 // & < > " as entities, the apostrophe as it is; characters below U+0020 other than TAB, CR and LF and lone
 // surrogates dropped, as no XML reader accepts them.
 QString KrJpkXmlEscape(const QString& AText);
+// A character KrJpkXmlEscape and KrJpkCleanText copy as it is wherever it stands.
+constexpr bool KrJpkXmlPlain(char16_t AChar)
+{
+    return AChar >= 0x20 && AChar != u'&' && AChar != u'<' && AChar != u'>' && AChar != u'"' && (AChar < 0xD800 || AChar > 0xDFFF)
+           && AChar < 0xFFFE;
+}
 // CR, LF and TAB as spaces, trimmed, cut to ALength characters (a surrogate pair is never split), with the
 // characters XML cannot hold dropped.
 QString KrJpkCleanText(const QString& AText, int ALength);

@@ -12,6 +12,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 // The lines of the file in one growing buffer, or streamed to a device with the SHA-256 of what was written.
@@ -32,25 +33,55 @@ public:
     void Close(int ALevel, const QString& AName) { Line(ALevel, QStringLiteral("</") + AName + u'>'); }
     void Element(int ALevel, const QString& AName, const QString& AValue)
     {
-        Indent(ALevel);
-        FText += u'<';
-        FText += AName;
-        FText += u'>';
-        FText += KrJpkXmlEscape(AValue);
-        FText += QStringLiteral("</");
-        FText += AName;
-        FText += QStringLiteral(">\r\n");
-        Spill();
+        Start(ALevel, AName);
+        AppendEscaped(AValue);
+        End(AName);
     }
     void Optional(int ALevel, const QString& AName, const QString& AValue)
     {
         if (!AValue.isEmpty())
             Element(ALevel, AName, AValue);
     }
-    void Amount(int ALevel, const QString& AName, Currency AValue) { Element(ALevel, AName, KrJpkAmountText(AValue)); }
+    // As KrJpkAmountText writes it, without a text of its own: a year's file has millions of amounts.
+    void Amount(int ALevel, const QString& AName, Currency AValue)
+    {
+        Start(ALevel, AName);
+        const std::int64_t raw = AValue.Round(2, TRoundingMode::HalfAwayFromZero).Raw();
+        std::uint64_t cents = (raw < 0 ? 0ULL - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw)) / 100;
+        char16_t digits[32];
+        int at = 32;
+        digits[--at] = static_cast<char16_t>(u'0' + cents % 10);
+        cents /= 10;
+        digits[--at] = static_cast<char16_t>(u'0' + cents % 10);
+        cents /= 10;
+        digits[--at] = u'.';
+        do {
+            digits[--at] = static_cast<char16_t>(u'0' + cents % 10);
+            cents /= 10;
+        } while (cents != 0);
+        if (raw < 0)
+            digits[--at] = u'-';
+        FText.append(reinterpret_cast<const QChar*>(digits + at), 32 - at);
+        End(AName);
+    }
+    // yyyy-mm-dd; the general formatter only for a year it would not write in four digits.
     void Date(int ALevel, const QString& AName, TDateTime AValue)
     {
-        Element(ALevel, AName, FormatDateTime(QStringLiteral("yyyy-mm-dd"), AValue));
+        int year = 0, month = 0, day = 0;
+        if (AValue >= 0)
+            DecodeDate(AValue, year, month, day);
+        if (year < 1000 || year > 9999) {
+            Element(ALevel, AName, FormatDateTime(QStringLiteral("yyyy-mm-dd"), AValue));
+            return;
+        }
+        Start(ALevel, AName);
+        const char16_t text[10] = {char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+                                   char16_t(u'0' + year % 10),   u'-',
+                                   char16_t(u'0' + month / 10),  char16_t(u'0' + month % 10),
+                                   u'-',                         char16_t(u'0' + day / 10),
+                                   char16_t(u'0' + day % 10)};
+        FText.append(reinterpret_cast<const QChar*>(text), 10);
+        End(AName);
     }
     // A date outside 1900-01-01..2050-12-31 written as the nearer bound, as the structure's date type allows.
     void BoundedDate(int ALevel, const QString& AName, TDateTime AValue)
@@ -83,6 +114,30 @@ private:
         if (FOut->write(bytes) != bytes.size())
             throw EStreamError(Format(QString::fromUtf8("Nie można zapisać pliku JPK: %s"), FOut->errorString()));
         FWritten += bytes.size();
+    }
+    void Start(int ALevel, const QString& AName)
+    {
+        Indent(ALevel);
+        FText += u'<';
+        FText += AName;
+        FText += u'>';
+    }
+    void End(const QString& AName)
+    {
+        FText += QStringLiteral("</");
+        FText += AName;
+        FText += QStringLiteral(">\r\n");
+        Spill();
+    }
+    // Most contents need no escaping: they are copied as they are, the rest goes through KrJpkXmlEscape.
+    void AppendEscaped(const QString& AText)
+    {
+        for (const QChar c : AText)
+            if (!KrJpkXmlPlain(c.unicode())) {
+                FText += KrJpkXmlEscape(AText);
+                return;
+            }
+        FText += AText;
     }
     void Indent(int ALevel)
     {

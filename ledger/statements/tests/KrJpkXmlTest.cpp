@@ -1,4 +1,5 @@
 #include "ledger/statements/uKrJpkXml.h"
+#include "ledger/statements/uKrJpkXmlWriter.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 #include "platform/xml/Xml.h"
@@ -376,4 +377,44 @@ TEST(KrJpkXmlTest, NamesLinesAndTextHelpers)
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("<a>\xC5\x82</a>"));
+}
+
+TEST(KrJpkXmlTest, TheWriterWritesAmountsDatesAndTextsAsTheGeneralFormattersDo)
+{
+    const auto written = [](const auto& AWrite) {
+        TKrJpkXmlWriter w(64);
+        AWrite(w);
+        return w.Take().toStdString();
+    };
+    const auto expected = [](const QString& AText) { return (QStringLiteral("<a>") + AText + QStringLiteral("</a>\r\n")).toStdString(); };
+
+    QList<Currency> amounts{Currency(), Currency::FromRaw(49), Currency::FromRaw(50), Currency::FromRaw(-50), Currency::FromRaw(-49),
+                            Currency::FromRaw(-10000), Currency::FromRaw(99995), Currency::FromRaw(-99995),
+                            Currency::FromRaw(9999999999999999), Currency::FromRaw(-9999999999999999)};
+    for (std::int64_t raw = -2000000; raw <= 2000000; raw += 777)
+        amounts << Currency::FromRaw(raw);
+    for (const Currency& a : amounts)
+        EXPECT_EQ(written([&](TKrJpkXmlWriter& w) { w.Amount(0, QStringLiteral("a"), a); }), expected(KrJpkAmountText(a))) << a.Raw();
+
+    QList<TDateTime> days{0, -1, -700000, 45000.75, EncodeDate(999, 12, 31), EncodeDate(1000, 1, 1), EncodeDate(9999, 12, 31)};
+    for (TDateTime d = EncodeDate(1899, 12, 1); d <= EncodeDate(2101, 1, 31); d += 1)
+        days << d;
+    for (const TDateTime d : days)
+        EXPECT_EQ(written([&](TKrJpkXmlWriter& w) { w.Date(0, QStringLiteral("a"), d); }),
+                  expected(FormatDateTime(QStringLiteral("yyyy-mm-dd"), d)))
+            << d;
+
+    const QString texts[] = {QString(), QStringLiteral("Faktura FV/1/2025"), QString::fromUtf8("Zażółć gęślą jaźń"), QStringLiteral("a & b <c> \"d\""),
+                             QStringLiteral("tab\there"), QStringLiteral("x") + QChar(0x1F) + QStringLiteral("y"), QString::fromUtf8("emoji 😀"),
+                             QStringLiteral("half ") + QChar(0xD83D), QStringLiteral("end") + QChar(0xFFFE)};
+    for (const QString& t : texts) {
+        EXPECT_EQ(written([&](TKrJpkXmlWriter& w) { w.Element(0, QStringLiteral("a"), t); }), expected(KrJpkXmlEscape(t))) << t.toStdString();
+        // A text already clean comes back as it is; the others are cleaned as before.
+        const QString clean = KrJpkCleanText(t, 100);
+        EXPECT_EQ(KrJpkCleanText(clean, 100), clean) << t.toStdString();
+    }
+    EXPECT_EQ(KrJpkCleanText(QString::fromUtf8("nbsp\u00a0"), 100), QStringLiteral("nbsp"));
+    EXPECT_EQ(KrJpkCleanText(QStringLiteral("abcdef"), 4), QStringLiteral("abcd"));
+    EXPECT_EQ(KrJpkCleanText(QStringLiteral("a\nb"), 10), QStringLiteral("a b"));
+    EXPECT_EQ(KrJpkCleanText(QStringLiteral("x") + QChar(0xFFFF), 10), QStringLiteral("x"));
 }
