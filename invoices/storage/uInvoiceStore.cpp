@@ -4,6 +4,7 @@
 
 #include "invoices/storage/uInvoiceRepository.h"
 
+#include "db/uDbIdList.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
@@ -759,35 +760,14 @@ void TInvoiceRepository::ReadChildren(TInvoice& A)
     A = std::move(one.first());
 }
 
-namespace {
-
-QString InvoiceIdList(const QList<int>& AIds)
-{
-    QString r;
-    r.reserve(AIds.size() * 8);
-    for (const int id : AIds) {
-        if (!r.isEmpty())
-            r += u',';
-        r += QString::number(id);
-    }
-    return r;
-}
-
-} // namespace
-
 void TInvoiceRepository::ReadChildren(QList<TInvoice>& AInvoices)
 {
     if (AInvoices.isEmpty())
         return;
     // One query per child table for all of them; rows come ordered by invoice, then as one invoice reads them.
     QHash<int, qsizetype> byId;
-    QList<int> ids;
-    for (qsizetype i = 0; i < AInvoices.size(); ++i)
-        if (!byId.contains(AInvoices[i].Id)) {
-            byId.insert(AInvoices[i].Id, i);
-            ids.append(AInvoices[i].Id);
-        }
-    const QString where = QStringLiteral(" WHERE id_faktura IN (") + InvoiceIdList(ids) + u')';
+    const QList<int> ids = DbDistinctIds(AInvoices, byId);
+    const QString where = QStringLiteral(" WHERE id_faktura IN (") + DbIdList(ids) + u')';
     for (qsizetype i : std::as_const(byId)) {
         TInvoice& A = AInvoices[i];
         A.Summary.clear();
@@ -846,7 +826,7 @@ void TInvoiceRepository::ReadChildren(QList<TInvoice>& AInvoices)
         TDbQuery q(*FConnection, QStringLiteral("SELECT k.id_faktura_podmiot, k.email, k.telefon FROM ")
                                      + TableName(QStringLiteral("faktura_podmiot_kontakt")) + QStringLiteral(" k JOIN ")
                                      + TableName(QStringLiteral("faktura_podmiot"))
-                                     + QStringLiteral(" p ON p.id = k.id_faktura_podmiot WHERE p.id_faktura IN (") + InvoiceIdList(ids)
+                                     + QStringLiteral(" p ON p.id = k.id_faktura_podmiot WHERE p.id_faktura IN (") + DbIdList(ids)
                                      + QStringLiteral(") ORDER BY k.id_faktura_podmiot, k.kolejnosc"));
         const TDbRow qRow(q);
         for (q.Open(); !q.Eof(); q.Next()) {
@@ -1018,7 +998,7 @@ QList<TInvoice> TInvoiceRepository::LoadMany(const QList<int>& AIds)
         QHash<int, TInvoice> headers;
         {
             // By the keys alone: with the company in the condition SQLite walks the company's index instead.
-            TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura WHERE id IN (") + InvoiceIdList(ids) + u')');
+            TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura WHERE id IN (") + DbIdList(ids) + u')');
             for (q.Open(); !q.Eof(); q.Next()) {
                 TInvoice header;
                 ReadInvoiceHeader(q, header);

@@ -2,6 +2,7 @@
 
 #include "purchases/storage/uPurchaseRepository.h"
 
+#include "db/uDbIdList.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "ksef/uInvoiceXml.h"
@@ -169,18 +170,6 @@ void BindVatMonthCandidate(TDbQuery& Q, const QString& ASuffix, int AYear, int A
 // the store itself and go into the statement as text, which keeps SQL Server's parameter limit out of it.
 constexpr qsizetype PurchaseReadBatch = 500;
 
-QString PurchaseIdList(const QList<int>& AIds)
-{
-    QString r;
-    r.reserve(AIds.size() * 8);
-    for (const int id : AIds) {
-        if (!r.isEmpty())
-            r += u',';
-        r += QString::number(id);
-    }
-    return r;
-}
-
 // Whether a purchase without lines of its own may take them from its stored FA(3) file.
 bool MayTakeLinesFromFile(const TPurchaseInvoice& AInvoice)
 {
@@ -198,7 +187,7 @@ QHash<int, Currency> PurchasePaymentSums(TDbConnection& C, const QList<int>& AId
     QHash<int, Currency> r;
     for (qsizetype from = 0; from < AIds.size(); from += PurchaseReadBatch) {
         TDbQuery q(C, QStringLiteral("SELECT id_faktura_zakupu, SUM(kwota) FROM faktura_zakupu_zaplata WHERE id_faktura_zakupu IN (")
-                          + PurchaseIdList(AIds.mid(from, PurchaseReadBatch)) + QStringLiteral(") GROUP BY id_faktura_zakupu"));
+                          + DbIdList(AIds.mid(from, PurchaseReadBatch)) + QStringLiteral(") GROUP BY id_faktura_zakupu"));
         for (q.Open(); !q.Eof(); q.Next())
             r.insert(q.Fields(0).AsInteger(), PurchaseMoneyField(q.Fields(1)));
     }
@@ -366,13 +355,8 @@ void TPurchaseRepository::LoadChildren(QList<TPurchaseInvoice>& AInvoices)
         return;
     // The first of each id takes the rows; a repeated id copies them at the end.
     QHash<int, qsizetype> byId;
-    QList<int> ids;
-    for (qsizetype i = 0; i < AInvoices.size(); ++i)
-        if (!byId.contains(AInvoices[i].Id)) {
-            byId.insert(AInvoices[i].Id, i);
-            ids.append(AInvoices[i].Id);
-        }
-    const QString idList = PurchaseIdList(ids);
+    const QList<int> ids = DbDistinctIds(AInvoices, byId);
+    const QString idList = DbIdList(ids);
 
     {
         TDbQuery q(*FConnection, QStringLiteral("SELECT id_faktura_zakupu, id, stawka, netto, vat, vat_pln, srodek_trwaly FROM faktura_zakupu_kwota "
@@ -450,7 +434,7 @@ void TPurchaseRepository::LoadChildren(QList<TPurchaseInvoice>& AInvoices)
     if (!fromFile.isEmpty()) {
         // One file at a time: each is parsed as it is read and not kept.
         TDbQuery q(*FConnection, QStringLiteral("SELECT id_faktura_zakupu, plik_xml FROM faktura_zakupu_plik WHERE id_faktura_zakupu IN (")
-                                     + PurchaseIdList(fromFile) + u')');
+                                     + DbIdList(fromFile) + u')');
         for (q.Open(); !q.Eof(); q.Next()) {
             TPurchaseInvoice& invoice = AInvoices[byId.value(q.Fields(0).AsInteger())];
             invoice.Lines = LinesFromStoredXml(invoice, q.Fields(1).AsString());
@@ -558,7 +542,7 @@ QList<TPurchaseInvoice> TPurchaseRepository::LoadIds(const QList<int>& AIds, con
         {
             // By the keys alone: with the company in the condition SQLite walks the company's index instead.
             // Another company's purchase is left out below, as if it did not exist.
-            TDbQuery q(*FConnection, SelectSql() + QStringLiteral(" WHERE f.id IN (") + PurchaseIdList(ids) + u')');
+            TDbQuery q(*FConnection, SelectSql() + QStringLiteral(" WHERE f.id IN (") + DbIdList(ids) + u')');
             const TDbRow row(q);
             for (q.Open(); !q.Eof(); q.Next())
                 if (PurchaseIntOf(q, QStringLiteral("id_firma")) == FCompanyId) {
