@@ -1,5 +1,5 @@
 // Payroll and HR in the running program: the tab "Pelvan i płace" carries a button for every payroll
-// window built (none yet of the hub's own rows, so it is absent), a module's window gets its button there
+// window built (the hub's employment contracts among them), a module's window gets its button there
 // and follows the user's rights, "Wskaźniki" stays one item, the payroll tables come with the signed-in
 // session, the payroll's transfers open by key as a tab that passes the window checks, and a trip module's
 // session follows the main window's session changes and goes before the database is released.
@@ -9,6 +9,7 @@
 #include "finance/transfers/uTransfersForm.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/windows/uEmploymentContractsForm.h"
 #include "platform/data/DbQuery.h"
 #include "refdata/windows/uIndicatorsForm.h"
 
@@ -114,6 +115,7 @@ TEST_F(PayrollTabTest, TheTabShowsTheBuiltWindowsAndTheTransfersOpenByKey)
     EXPECT_EQ(hub->ButtonOf(QStringLiteral("INDICATORS")), nullptr);
     EXPECT_EQ(ItemCaptions(QStringLiteral("Kursy i wskaźniki")).count(QStringLiteral("Wskaźniki")), 1);
 
+    ExpectTabFromRibbonPasses<TfrmEmploymentContracts>(QStringLiteral("PELVAN_UMOWY_O_PRACE"), QStringLiteral("PELVAN_UMOWY_O_PRACE"));
     ExpectTabPasses<TfrmTransfers>(QStringLiteral("PELVAN_PRZELEWY"), [hub] { hub->ShowWindow(QStringLiteral("PELVAN_PRZELEWY")); },
                                    QStringLiteral("PELVAN_PRZELEWY"));
     ASSERT_TRUE(hub->ShowWindow(QStringLiteral("PELVAN_PRZELEWY")));
@@ -139,7 +141,7 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
     OpenMain();
     EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab));
     EXPECT_EQ(GroupCaptions(PayrollTab), QStringList{"Pelvan"});
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")), QStringList{"Próba"});
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")), (QStringList{"Umowy o pracę", "Próba"})) << "the hub's rows first";
     Click(QStringLiteral("PROBA_OSOBY"));
     EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PROBA_OSOBY")));
     Main.reset();

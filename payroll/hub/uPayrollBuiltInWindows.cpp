@@ -2,6 +2,7 @@
 
 #include "finance/transfers/uTransferService.h"
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/windows/uEmploymentContractsForm.h"
 #include "refdata/indicators/uIndicatorService.h"
 #include "refdata/windows/uIndicatorsForm.h"
 #include "ui/uAppMdi.h"
@@ -37,7 +38,7 @@ TPayrollWindowEntries PayrollBuiltInRows()
     rows << PayrollRow("PELVAN_OSOBY", "Osoby", prgStaff, aiContractor, {ContractsCode, EmploymentCode},
                        "Pracownicy i wykonawcy umów: dane osobowe i adres, urząd skarbowy, oddział NFZ, oświadczenia do ZUS i PIT");
     rows << PayrollRow("PELVAN_UMOWY_O_PRACE", "Umowy o pracę", prgStaff, aiUsers, {EmploymentCode},
-                       "Umowy o pracę: rodzaj, etat, wynagrodzenie, koszty, zmiany warunków (aneksy)");
+                       "Umowy o pracę: rodzaj, etat, wynagrodzenie, koszty, zmiany warunków (aneksy)", CreateEmploymentContracts);
     rows << PayrollRow("PELVAN_NIEOBECNOSCI", "Nieobecności", prgStaff, aiUser, {EmploymentCode},
                        "Nieobecności pracowników: zwolnienia lekarskie (wynagrodzenie chorobowe, zasiłki z ZUS), opieka, urlopy "
                        "macierzyńskie i bezpłatne");
@@ -153,6 +154,14 @@ QWidget* CreateTransfers(const TPayrollWindowContext& AContext)
     // The window keeps what it works on for as long as it is open.
     TAppMdi::BindObject(form.get(), service);
     if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmEmploymentContracts>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0,
+                                                          AContext.Data.TaxOffices);
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }
 

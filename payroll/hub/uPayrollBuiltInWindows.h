@@ -16,3 +16,5 @@ TTransferRecipientsFunc PersonRecipients(TCivilContractRepository* APersons, qin
 QWidget* CreateTransfers(const TPayrollWindowContext& AContext);
 // The statutory indicators, editable with the add or edit right of INDICATORS.
 QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
+// The company's employment contracts for the user's payroll rights, from today.
+QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext);

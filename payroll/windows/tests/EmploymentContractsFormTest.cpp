@@ -8,6 +8,7 @@
 #include "platform/rtl/DateTime.h"
 #include "ui/uAppFieldValues.h"
 #include "platform/widgets/GridView.h"
+#include "ui/testing/uAppWindowCatalog.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -15,6 +16,31 @@
 namespace {
 
 const TDateTime Today = EncodeDate(2025, 6, 16);
+
+// What the list works on in the frame's checks: a store with one contract.
+struct TContractsSampleStore {
+    bool Registered = RegisterPayrollTestMigrations();
+    TSignedInAdmin Admin;
+    TTestDatabase Db;
+    TCompany Company;
+    TPayrollRepository Repo{&Db.Connection(), std::make_shared<TFixedPayrollRates>(), {}};
+};
+
+TAppWindowSample ContractsSample()
+{
+    auto store = std::make_shared<TContractsSampleStore>();
+    store->Company.Id = store->Db.AddCompany();
+    store->Company.ShortName = QStringLiteral("Firma testowa");
+    store->Company.Nip = QStringLiteral("5260250274");
+    TPayrollAccess access;
+    access.UserName = QStringLiteral("anna");
+    access.Employment = {upView, upAdd, upEdit, upDelete};
+    access.Payrolls = {upView, upPrint};
+    return AppWindowSample(std::make_unique<TfrmEmploymentContracts>(nullptr, &store->Repo, store->Company, access, Today, QStringList{}),
+                           store);
+}
+
+ARDENO_APP_WINDOW(EmploymentContractsForm, [] { return ContractsSample(); });
 
 class EmploymentContractsFormTest : public TPayrollStoreTest {
 protected:
@@ -246,6 +272,61 @@ TEST_F(EmploymentContractsFormTest, EmployeeCommandsNeedARowAndTheirRight)
     EXPECT_FALSE(viewer->ShowHistory());
     EXPECT_EQ(viewer->StatusText(), QStringLiteral("Przebieg zatrudnienia wymaga prawa zmian umów o pracę."));
     EXPECT_FALSE(f->ShowImport()) << "no import window registered: nothing happens";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmploymentContractsFormTest, RecalculationStopsAtTheFirstFailureAndLeavesThatPersonWhole)
+{
+    const qint32 second = AddPerson(QStringLiteral("Pawlak"), QStringLiteral("Ewa"));
+    const qint32 third = AddPerson(QStringLiteral("Zając"), QStringLiteral("Jan"));
+    Saved(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    Saved(QStringLiteral("UP/2/2025"), EncodeDate(2025, 1, 2), 0, second);
+    Saved(QStringLiteral("UP/3/2025"), EncodeDate(2025, 1, 2), 0, third);
+    for (int month : {1, 2}) {
+        TPayroll p = Repo.NewPayroll(Company, 2025, month);
+        Repo.SavePayroll(p, QStringLiteral("anna"));
+        ASSERT_EQ(Repo.AddEmployees(p.Id, QStringLiteral("anna")), 3);
+    }
+    // Stale results everywhere; the second person's later item cannot be calculated, after its first one was.
+    Exec(QStringLiteral("UPDATE lista_plac_pozycja SET do_wyplaty = 0"));
+    qint32 failing = 0;
+    for (const TPayrollItem& item : Repo.GetPersonItems(second))
+        failing = std::max(failing, item.Id);
+    TPayrollRepository::RegisterComponentProvider(QStringLiteral("Próba"), [failing](TPayrollRepository&, const TPayrollItem& AItem,
+                                                                                      const TEmploymentContract&, bool) {
+        if (AItem.Id == failing)
+            throw EPayrollError(QStringLiteral("Składnik próbny nie daje się policzyć."));
+        return TPayComponents{};
+    });
+    auto paid = [this](qint32 APerson) {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE do_wyplaty <> 0 AND id_umowa_wykonawca = %1")
+                          .arg(APerson));
+    };
+    auto components = [this](qint32 APerson) {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_skladnik s JOIN lista_plac_pozycja i ON i.id = s.id_lista_plac_pozycja "
+                                     "WHERE i.id_umowa_wykonawca = %1")
+                          .arg(APerson));
+    };
+    const QString secondComponents = components(second);
+    EXPECT_EQ(TfrmEmploymentContracts::RecalculateEmployees(Repo, Company), QStringLiteral("Składnik próbny nie daje się policzyć."));
+    TPayrollRepository::UnregisterComponentProvider(QStringLiteral("Próba"));
+    EXPECT_EQ(paid(Person), QStringLiteral("2")) << "the first person is recalculated";
+    EXPECT_EQ(paid(second), QStringLiteral("0")) << "the failing person's items stay as they were";
+    EXPECT_EQ(paid(third), QStringLiteral("0")) << "the loop stopped";
+
+    // A failure among the person's writes, after the first item was written: the person stays whole.
+    Exec(QStringLiteral("UPDATE lista_plac_pozycja SET do_wyplaty = 0"));
+    Exec(QStringLiteral("CREATE TRIGGER tr_proba BEFORE UPDATE ON lista_plac_pozycja WHEN NEW.id = %1 "
+                        "BEGIN SELECT RAISE(ABORT, 'zapis przerwany'); END")
+             .arg(failing));
+    EXPECT_ANY_THROW(TfrmEmploymentContracts::RecalculateEmployees(Repo, Company)) << "not a payroll error: it passes on";
+    Exec(QStringLiteral("DROP TRIGGER tr_proba"));
+    EXPECT_EQ(paid(Person), QStringLiteral("2"));
+    EXPECT_EQ(paid(second), QStringLiteral("0"));
+    EXPECT_EQ(components(second), secondComponents);
 }
 
 } // namespace
