@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 ARDENO_DECLARE_EXCEPTION(ECivilContractError, Exception);
 ARDENO_DECLARE_EXCEPTION(ECivilContractConflictError, ECivilContractError);
@@ -80,6 +81,9 @@ QString ContractTaxModeShortText(TContractTaxMode AValue);
 bool ContractInsuranceHasSocial(TContractInsurance AValue);
 bool ContractInsuranceHasHealth(TContractInsurance AValue);
 TBillRelief BillReliefOf(TTaxRelief ARelief);
+
+// A question to the user; True when the confirming button (not the default No) was chosen.
+using TContractConfirmFunc = std::function<bool(const QString& AQuestion)>;
 
 // ---- Text and money helpers ----
 

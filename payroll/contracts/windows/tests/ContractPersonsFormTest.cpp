@@ -1,0 +1,297 @@
+// The persons windows over a temporary database and the real repository: the list's search, counts and
+// focus, the person card's typing, its pending statements, its close check and the tab of a faulty field.
+
+#include "payroll/contracts/windows/uContractPersonsForm.h"
+
+#include "payroll/contracts/tests/CivilContractTestSupport.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppFieldValues.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+const QString Pesel1944 = QStringLiteral("44051401359");
+
+TCivilContractAccess EditAccess(bool ACanEdit = true)
+{
+    TCivilContractAccess access;
+    access.UserName = QStringLiteral("kadry");
+    if (ACanEdit)
+        access.Contracts = TUserPermissions{upView, upAdd, upEdit};
+    else
+        access.Contracts = TUserPermissions{upView};
+    return access;
+}
+
+QPushButton* FooterButton(QWidget* AForm, const QString& ACaption)
+{
+    for (QPushButton* button : AForm->findChildren<QPushButton*>())
+        if (button->text().remove(u'&') == ACaption && !button->isHidden())
+            return button;
+    return nullptr;
+}
+
+class ContractPersonsFormTest : public CivilContractStoreTest {
+protected:
+    TCompany CompanyRow() { return Store.CompanyById(Company); }
+
+    std::unique_ptr<TfrmContractPersons> Persons(bool ACanEdit = true)
+    {
+        auto form = std::make_unique<TfrmContractPersons>(nullptr, &Store, CompanyRow(), EditAccess(ACanEdit), QStringList{},
+                                                          QStringLiteral("Osoby (pracownicy i wykonawcy)"));
+        form->Confirmation() = [](const QString&) { return true; };
+        return form;
+    }
+
+    std::unique_ptr<TfrmContractPerson> Card(const TContractPerson& APerson, bool ACanEdit = true,
+                                             const QStringList& AOffices = {QString::fromUtf8("1471 Warszawa-Mokotów")})
+    {
+        return std::make_unique<TfrmContractPerson>(nullptr, &Store, CompanyRow(), APerson, QStringLiteral("kadry"), ACanEdit, AOffices);
+    }
+
+    static void Type(QWidget* AEditor, const QString& AText)
+    {
+        AEditor->setFocus();
+        QTest::keyClicks(AEditor, AText);
+    }
+
+    void TypeValidPerson(TfrmContractPerson& ACard)
+    {
+        Type(ACard.FirstNameEdit(), QStringLiteral("Jan"));
+        Type(ACard.LastNameEdit(), QStringLiteral("Nowak"));
+        Type(ACard.PeselEdit(), Pesel1944);
+        Type(ACard.CityEdit(), QStringLiteral("Warszawa"));
+        Type(ACard.HouseEdit(), QStringLiteral("5"));
+        Type(ACard.PostalCodeEdit(), QStringLiteral("00-950"));
+    }
+};
+
+} // namespace
+
+TEST_F(ContractPersonsFormTest, KeyboardAddsThePersonWithAPendingStatement)
+{
+    auto list = Persons();
+    TContractPerson seen;
+    list->Editor() = [this, &seen](TContractPerson& APerson) -> bool {
+        auto card = Card(APerson);
+        EXPECT_EQ(card->TitleText(), QStringLiteral("Nowy wykonawca"));
+        TypeValidPerson(*card);
+        EXPECT_EQ(DateOf(DateEditValue(card->BirthDateEdit())), Day(1944, 5, 14)) << "the PESEL fills the birth date";
+        card->Tabs()->setCurrentIndex(3);
+        card->StatementEditor() = [this](TPersonStatement& AStatement) {
+            TfrmPersonStatement dialog(nullptr, &Store, AStatement, QStringLiteral("Jan Nowak"), QStringLiteral("kadry"), true);
+            EXPECT_EQ(dialog.TitleText(), QStringLiteral("Nowe oświadczenie wykonawcy"));
+            dialog.Pit2Combo()->setFocus();
+            QTest::keyClick(dialog.Pit2Combo(), Qt::Key_Down);
+            FooterButton(&dialog, QStringLiteral("Zapisz"))->click();
+            EXPECT_EQ(dialog.result(), mrOk);
+            AStatement = dialog.Statement();
+            return true;
+        };
+        card->show();
+        FooterButton(card.get(), QStringLiteral("Dodaj"))->click();
+        if (card->Statements().size() != 1) {
+            ADD_FAILURE() << "one pending statement";
+            return false;
+        }
+        EXPECT_EQ(card->Statements()[0].Id, -1);
+        EXPECT_TRUE(card->StatusText().endsWith(QString::fromUtf8(" - zapisze się razem z wykonawcą.")));
+        FooterButton(card.get(), QStringLiteral("Zapisz"))->click();
+        EXPECT_EQ(card->result(), mrOk) << card->StatusText().toStdString();
+        APerson = card->Person();
+        seen = APerson;
+        return true;
+    };
+    EXPECT_TRUE(list->AddPerson());
+    ASSERT_NE(seen.Id, 0);
+    EXPECT_EQ(list->StatusText(), QString::fromUtf8("Zapisano wykonawcę Jan Nowak."));
+    const TPersonStatements stored = Store.GetStatements(seen.Id);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].Pit2, p2Twelfth);
+    EXPECT_EQ(stored[0].CreatedBy, QStringLiteral("kadry"));
+    EXPECT_EQ(list->VisiblePersons().at(list->SelectedIndex()).Id, seen.Id) << "the new person is focused";
+}
+
+TEST_F(ContractPersonsFormTest, SearchFindsByFragmentsAndInactiveOnesStillCount)
+{
+    const int nowak = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Jan"), Pesel1944);
+    const int kowal = AddPerson(QStringLiteral("Kowalska"), QStringLiteral("Ewa"), QStringLiteral("02070803628"));
+    AddPerson(QStringLiteral("Stary"), QStringLiteral("Piotr"), QStringLiteral("90010112349"), 0, false);
+    Exec(QStringLiteral("UPDATE umowa_wykonawca SET miejscowosc = 'Kraków' WHERE id = %1").arg(kowal));
+    AddStatement(nowak, Day(2020, 1, 1), 1);
+    auto list = Persons();
+    EXPECT_EQ(list->SummaryLabel()->text(), QStringLiteral("Wykonawców: 2 (wszystkich w firmie: 3)."));
+    const struct {
+        const char* Search;
+        int Found;
+    } cases[] = {{"kraK", kowal}, {"440514", nowak}, {"nowa", nowak}, {"ewa", kowal}};
+    for (const auto& c : cases) {
+        list->SetSearchText(QString::fromUtf8(c.Search));
+        ASSERT_EQ(list->VisiblePersons().size(), 1) << c.Search;
+        EXPECT_EQ(list->VisiblePersons()[0].Id, c.Found) << c.Search;
+        EXPECT_EQ(list->SummaryLabel()->text(), QStringLiteral("Wykonawców: 1 (wszystkich w firmie: 3).")) << c.Search;
+    }
+    list->SetSearchText(QString());
+    list->SetShowInactive(true);
+    EXPECT_EQ(list->VisiblePersons().size(), 3);
+    ASSERT_TRUE(list->SelectPerson(kowal));
+    list->LoadPersons(0);
+    EXPECT_EQ(list->VisiblePersons().at(list->SelectedIndex()).Id, kowal) << "a reload keeps the focused person";
+    ASSERT_TRUE(list->SelectPerson(nowak));
+    EXPECT_TRUE(list->DeletePerson());
+    EXPECT_EQ(list->SummaryLabel()->text(), QStringLiteral("Wykonawców: 2 (wszystkich w firmie: 2)."));
+    EXPECT_EQ(list->StatusText(), QString::fromUtf8("Usunięto wykonawcę Jan Nowak."));
+}
+
+TEST_F(ContractPersonsFormTest, AnUnsavedNewCardAsksBeforeClosingOnlyWhenSomethingWasEntered)
+{
+    QStringList asked;
+    auto closeAnswer = [&asked](const QString& AQuestion) {
+        asked << AQuestion;
+        return false;
+    };
+    {
+        auto card = Card(NewContractPerson(Company));
+        card->CloseConfirmation() = closeAnswer;
+        EXPECT_TRUE(card->CanCloseWithoutSave());
+        Type(card->FirstNameEdit(), QStringLiteral("J"));
+        EXPECT_FALSE(card->CanCloseWithoutSave());
+    }
+    {
+        auto card = Card(NewContractPerson(Company));
+        card->CloseConfirmation() = closeAnswer;
+        card->StatementEditor() = [](TPersonStatement&) { return true; };
+        ASSERT_TRUE(card->AddStatement());
+        EXPECT_FALSE(card->CanCloseWithoutSave());
+    }
+    EXPECT_EQ(asked, (QStringList{QString::fromUtf8("Wykonawca nie jest zapisany. Zamknąć bez zapisu?"),
+                                  QString::fromUtf8("Wykonawca nie jest zapisany. Zamknąć bez zapisu? Dodane oświadczenia też zostaną "
+                                                    "odrzucone.")}));
+}
+
+TEST_F(ContractPersonsFormTest, APendingStatementTheStoreRefusesLeavesThePersonStored)
+{
+    Store.SetStatementChanged([](qint32, TDateTime) { throw ECivilContractError(QStringLiteral("Lista płac jest zatwierdzona.")); });
+    auto card = Card(NewContractPerson(Company));
+    card->Clock() = [] { return Day(2025, 3, 12); };
+    card->StatementEditor() = [](TPersonStatement&) { return true; };
+    TypeValidPerson(*card);
+    ASSERT_TRUE(card->AddStatement());
+    EXPECT_FALSE(card->Save());
+    EXPECT_NE(card->Person().Id, 0);
+    TContractPerson stored;
+    EXPECT_TRUE(Store.FindPerson(card->Person().Id, stored));
+    EXPECT_TRUE(card->StatusIsError());
+    EXPECT_EQ(card->StatusText(), QString::fromUtf8("Wykonawca zapisany, ale oświadczenie od 12.03.2025 nie: Lista płac jest "
+                                                    "zatwierdzona. Dodaj je ponownie."));
+    EXPECT_TRUE(card->Statements().isEmpty()) << "the refused statement is gone from the list";
+}
+
+TEST_F(ContractPersonsFormTest, AFaultyFieldBringsItsTabToFront)
+{
+    auto card = Card(NewContractPerson(Company));
+    TypeValidPerson(*card);
+    card->PostalCodeEdit()->setText(QStringLiteral("00950"));
+    EXPECT_FALSE(card->Save());
+    EXPECT_EQ(card->Tabs()->tabText(card->Tabs()->currentIndex()), QString::fromUtf8("Adres i urzędy"));
+    card->PostalCodeEdit()->setText(QStringLiteral("00-950"));
+    card->RegStreetEdit()->setText(QString::fromUtf8("Długa"));
+    card->RegHouseEdit()->setText(QStringLiteral("1"));
+    card->RegPostalCodeEdit()->setText(QStringLiteral("00-001"));
+    EXPECT_FALSE(card->Save());
+    EXPECT_EQ(card->Tabs()->tabText(card->Tabs()->currentIndex()), QStringLiteral("Adres zameldowania"));
+    EXPECT_EQ(card->StatusText(), QString::fromUtf8("Podaj miejscowość adresu zameldowania."));
+}
+
+TEST_F(ContractPersonsFormTest, TaxOfficeIsStoredAsItsCodeAndAnEmptyCountryShowsPL)
+{
+    TContractPerson person = NewContractPerson(Company);
+    person.CountryCode.clear();
+    person.TaxOfficeCode = QStringLiteral("2206");
+    auto shown = Card(person);
+    EXPECT_EQ(shown->CountryEdit()->text(), QStringLiteral("PL"));
+    EXPECT_EQ(shown->TaxOfficeCombo()->currentText(), QStringLiteral("2206")) << "a code missing from the list is shown as typed";
+    EXPECT_EQ(shown->ReadPerson().TaxOfficeCode, QStringLiteral("2206"));
+
+    auto card = Card(NewContractPerson(Company), true, {});
+    TypeValidPerson(*card);
+    card->TaxOfficeCombo()->setEditText(QString::fromUtf8("1471 Warszawa-Mokotów"));
+    ASSERT_TRUE(card->Save()) << card->StatusText().toStdString();
+    TContractPerson stored;
+    ASSERT_TRUE(Store.FindPerson(card->Person().Id, stored));
+    EXPECT_EQ(stored.TaxOfficeCode, QStringLiteral("1471"));
+    EXPECT_EQ(stored.BirthDate, Day(1944, 5, 14));
+}
+
+TEST_F(ContractPersonsFormTest, ReadOnlyCardDisablesEditorsButShowsStatements)
+{
+    const int nowak = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Jan"), Pesel1944);
+    AddStatement(nowak, Day(2024, 1, 1), 1);
+    TContractPerson person;
+    ASSERT_TRUE(Store.FindPerson(nowak, person));
+    auto card = Card(person, false);
+    card->show();
+    for (QWidget* editor : card->Editors())
+        EXPECT_FALSE(editor->isEnabled()) << editor->metaObject()->className();
+    EXPECT_EQ(card->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów."));
+    EXPECT_NE(FooterButton(card.get(), QStringLiteral("Zamknij")), nullptr);
+    EXPECT_EQ(FooterButton(card.get(), QStringLiteral("Zapisz")), nullptr);
+    EXPECT_FALSE(card->AddStatementButton()->isEnabled());
+    EXPECT_FALSE(card->DeleteStatementButton()->isEnabled());
+    EXPECT_TRUE(card->EditStatementButton()->isEnabled());
+    bool opened = false;
+    card->StatementEditor() = [&opened](TPersonStatement& AStatement) {
+        opened = AStatement.Pit2 == p2Twelfth;
+        return false;
+    };
+    EXPECT_FALSE(card->EditStatement());
+    EXPECT_TRUE(opened);
+
+    auto list = Persons(false);
+    EXPECT_EQ(list->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów."));
+    EXPECT_FALSE(list->AddButtonControl()->isEnabled());
+    EXPECT_FALSE(list->DeleteButtonControl()->isEnabled());
+    EXPECT_FALSE(list->AddPerson());
+}
+
+namespace {
+
+struct TPersonsWindowContext {
+    TSignedInAdmin Admin;
+    TCivilContractSteps Steps;
+    TTestDatabase Db;
+    int Company = Db.AddCompany();
+    TCivilContractRepository Store{&Db.Connection()};
+};
+
+} // namespace
+
+ARDENO_APP_WINDOW(ContractPersonsForm, [] {
+    auto context = std::make_shared<TPersonsWindowContext>();
+    auto form = std::make_unique<TfrmContractPersons>(nullptr, &context->Store, context->Store.CompanyById(context->Company),
+                                                      EditAccess(), QStringList{}, QString());
+    return AppWindowSample(std::move(form), context);
+});
+ARDENO_APP_WINDOW(ContractPersonForm, [] {
+    auto context = std::make_shared<TPersonsWindowContext>();
+    auto form = std::make_unique<TfrmContractPerson>(nullptr, &context->Store, context->Store.CompanyById(context->Company),
+                                                     NewContractPerson(context->Company), QStringLiteral("kadry"), true,
+                                                     QStringList{QString::fromUtf8("1471 Warszawa-Mokotów")});
+    return AppWindowSample(std::move(form), context);
+});
+ARDENO_APP_WINDOW(PersonStatementForm, [] {
+    auto context = std::make_shared<TPersonsWindowContext>();
+    auto form = std::make_unique<TfrmPersonStatement>(nullptr, &context->Store, TPersonStatement(), QStringLiteral("Jan Nowak"),
+                                                      QStringLiteral("kadry"), true);
+    return AppWindowSample(std::move(form), context);
+});

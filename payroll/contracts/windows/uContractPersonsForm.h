@@ -1,0 +1,226 @@
+#pragma once
+// The persons of the company (the one card that contracts and employment share): the list with its search,
+// the person dialog on four tabs with the person's dated statements, and the statement dialog. A new
+// person's statements wait in memory and are stored right after the person.
+
+#include "db/uCompany.h"
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/model/uCivilContract.h"
+#include "ui/drafts/uAppRecordListForm.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TDateEdit;
+class TFilterComboBox;
+
+// Opens the person dialog; the person may change also on False (stored, then cancelled).
+using TContractPersonEditorFunc = std::function<bool(TContractPerson& APerson)>;
+using TPersonStatementEditorFunc = std::function<bool(TPersonStatement& AStatement)>;
+
+class TfrmContractPersons : public TAppRecordListForm {
+    Q_OBJECT
+public:
+    // ATitle empty: "Wykonawcy umów". Raises EArgumentNilException without the repository (not owned).
+    TfrmContractPersons(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany,
+                        const TCivilContractAccess& AAccess, const QStringList& ATaxOffices, const QString& ATitle = QString());
+
+    // ASelectId 0: the person focused now.
+    void LoadPersons(int ASelectId);
+    void SetSearchText(const QString& AText);
+    void SetShowInactive(bool AShow);
+    // False when the person is not listed.
+    bool SelectPerson(int AId);
+    bool AddPerson();
+    bool EditPerson();
+    bool DeletePerson();
+
+    const TContractPersons& AllPersons() const { return FAll; }
+    const TContractPersons& VisiblePersons() const { return FVisible; }
+    bool CanEdit() const { return FCanEdit; }
+    QLineEdit* SearchEdit() const { return FSearch; }
+    QCheckBox* InactiveCheck() const { return FInactive; }
+    QPushButton* AddButtonControl() const { return FAddButton; }
+    QPushButton* EditButtonControl() const { return FEditButton; }
+    QPushButton* DeleteButtonControl() const { return FDeleteButton; }
+    TContractPersonEditorFunc& Editor() { return FEditor; }
+    TContractConfirmFunc& Confirmation() { return FConfirm; }
+
+protected:
+    int RecordCount() const override { return static_cast<int>(FVisible.size()); }
+    int RecordId(int AIndex) const override { return FVisible.at(AIndex).Id; }
+    void LoadRecords(int ASelectId) override;
+    void UpdateActions() override;
+
+private:
+    TCivilContractRepository* FRepository;
+    TCompany FCompany;
+    TCivilContractAccess FAccess;
+    bool FCanEdit;
+    QStringList FTaxOffices;
+    TContractPersons FAll;
+    TContractPersons FVisible;
+    QLineEdit* FSearch = nullptr;
+    QCheckBox* FInactive = nullptr;
+    QPushButton* FAddButton = nullptr;
+    QPushButton* FEditButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+    TContractPersonEditorFunc FEditor;
+    TContractConfirmFunc FConfirm;
+};
+
+class TfrmContractPerson : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // Raises EArgumentNilException without the repository (not owned).
+    TfrmContractPerson(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany,
+                       const TContractPerson& APerson, const QString& AUserName, bool ACanEdit, const QStringList& ATaxOffices);
+    // True for OK; the person comes back on OK and also when it was stored during the dialog.
+    static bool Execute(TCivilContractRepository* ARepository, const TCompany& ACompany, TContractPerson& APerson,
+                        const QString& AUserName, bool ACanEdit, const QStringList& ATaxOffices);
+
+    TContractPerson ReadPerson() const;
+    bool Save();
+    bool CanCloseWithoutSave();
+    void LoadStatements();
+    bool AddStatement();
+    bool EditStatement();
+    bool DeleteStatement();
+    int SelectedStatementIndex() const;
+    // Every editor's text, each followed by a tab.
+    QString EditorsSnapshot() const;
+
+    const TContractPerson& Person() const { return FPerson; }
+    const TPersonStatements& Statements() const { return FStatements; }
+    QTabWidget* Tabs() const;
+    TGridTableView* StatementView() const { return FStatementView; }
+    const std::vector<QWidget*>& Editors() const { return FEditors; }
+    QLineEdit* FirstNameEdit() const { return FFirstName; }
+    QLineEdit* LastNameEdit() const { return FLastName; }
+    QLineEdit* PeselEdit() const { return FPesel; }
+    TDateEdit* BirthDateEdit() const { return FBirthDate; }
+    QLineEdit* CountryEdit() const { return FCountry; }
+    QLineEdit* HouseEdit() const { return FHouse; }
+    QLineEdit* PostalCodeEdit() const { return FPostalCode; }
+    QLineEdit* CityEdit() const { return FCity; }
+    QLineEdit* RegStreetEdit() const { return FRegStreet; }
+    QLineEdit* RegHouseEdit() const { return FRegHouse; }
+    QLineEdit* RegPostalCodeEdit() const { return FRegPostalCode; }
+    QComboBox* TaxOfficeCombo() const { return FTaxOffice; }
+    TFilterComboBox* NfzCombo() const { return FNfz; }
+    QPushButton* AddStatementButton() const { return FAddStatementButton; }
+    QPushButton* EditStatementButton() const { return FEditStatementButton; }
+    QPushButton* DeleteStatementButton() const { return FDeleteStatementButton; }
+    TPersonStatementEditorFunc& StatementEditor() { return FStatementEditor; }
+    TContractConfirmFunc& Confirmation() { return FConfirm; }
+    TContractConfirmFunc& CloseConfirmation() { return FCloseConfirm; }
+    std::function<TDateTime()>& Clock() { return FClock; }
+
+protected:
+    void done(int AResult) override;
+
+private:
+    void FillStatements(int AFocusId);
+    void UpdateStatementButtons();
+    QString StatementPersonName() const;
+    TDateTime Today() const;
+
+    TCivilContractRepository* FRepository;
+    TContractPerson FPerson;
+    QString FUserName;
+    bool FCanEdit;
+    QStringList FTaxOffices;
+    TPersonStatements FStatements;
+    TLayoutGroup* FTabs = nullptr;
+    QLineEdit* FFirstName = nullptr;
+    QLineEdit* FSecondName = nullptr;
+    QLineEdit* FLastName = nullptr;
+    QLineEdit* FFamilyName = nullptr;
+    QLineEdit* FCitizenship = nullptr;
+    QLineEdit* FPesel = nullptr;
+    TDateEdit* FBirthDate = nullptr;
+    QLineEdit* FNip = nullptr;
+    QLineEdit* FPhone = nullptr;
+    QLineEdit* FEmail = nullptr;
+    QLineEdit* FBankAccount = nullptr;
+    QCheckBox* FActive = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    QLineEdit* FCountry = nullptr;
+    QComboBox* FVoivodeship = nullptr;
+    QLineEdit* FCounty = nullptr;
+    QLineEdit* FCommune = nullptr;
+    QLineEdit* FStreet = nullptr;
+    QLineEdit* FHouse = nullptr;
+    QLineEdit* FFlat = nullptr;
+    QLineEdit* FPostalCode = nullptr;
+    QLineEdit* FCity = nullptr;
+    QLineEdit* FPost = nullptr;
+    QLineEdit* FRegStreet = nullptr;
+    QLineEdit* FRegHouse = nullptr;
+    QLineEdit* FRegFlat = nullptr;
+    QLineEdit* FRegPostalCode = nullptr;
+    QLineEdit* FRegCity = nullptr;
+    QLineEdit* FRegCommune = nullptr;
+    QComboBox* FTaxOffice = nullptr;
+    TFilterComboBox* FNfz = nullptr;
+    TGridTableView* FStatementView = nullptr;
+    QPushButton* FAddStatementButton = nullptr;
+    QPushButton* FEditStatementButton = nullptr;
+    QPushButton* FDeleteStatementButton = nullptr;
+    TPersonStatementEditorFunc FStatementEditor;
+    TContractConfirmFunc FConfirm;
+    TContractConfirmFunc FCloseConfirm;
+    std::function<TDateTime()> FClock;
+    int FNextPendingId = 0;
+    std::vector<QWidget*> FEditors;
+    QString FInitialEditors;
+};
+
+class TfrmPersonStatement : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // Raises EArgumentNilException without the repository (not owned).
+    TfrmPersonStatement(QWidget* AOwner, TCivilContractRepository* ARepository, const TPersonStatement& AStatement,
+                        const QString& APersonName, const QString& AUserName, bool ACanEdit);
+    // True for OK, with the statement copied back.
+    static bool Execute(TCivilContractRepository* ARepository, TPersonStatement& AStatement, const QString& APersonName,
+                        const QString& AUserName, bool ACanEdit);
+
+    TPersonStatement ReadStatement() const;
+    // A statement of a stored person is stored; a pending one (no person yet) only validated.
+    bool Save();
+
+    const TPersonStatement& Statement() const { return FStatement; }
+    TDateEdit* ValidFromEdit() const { return FValidFrom; }
+    QCheckBox* StudentCheck() const { return FStudent; }
+    QCheckBox* VoluntarySocialCheck() const { return FVoluntary; }
+    TFilterComboBox* Pit2Combo() const { return FPit2; }
+    const std::vector<QWidget*>& Editors() const { return FEditors; }
+
+private:
+    TCivilContractRepository* FRepository;
+    TPersonStatement FStatement;
+    QString FUserName;
+    bool FCanEdit;
+    TDateEdit* FValidFrom = nullptr;
+    QCheckBox* FStudent = nullptr;
+    QCheckBox* FEmployed = nullptr;
+    QCheckBox* FOtherMandate = nullptr;
+    TFilterComboBox* FBusiness = nullptr;
+    TFilterComboBox* FPensionRight = nullptr;
+    TFilterComboBox* FDisability = nullptr;
+    QCheckBox* FSickness = nullptr;
+    QCheckBox* FVoluntary = nullptr;
+    TFilterComboBox* FPit2 = nullptr;
+    QCheckBox* FYouthWaived = nullptr;
+    TFilterComboBox* FRelief = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    std::vector<QWidget*> FEditors;
+};
