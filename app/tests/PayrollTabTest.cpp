@@ -1,12 +1,14 @@
 // Payroll and HR in the running program: the tab "Pelvan i płace" carries a button for every payroll
-// window built (the hub's employment contracts among them), a module's window gets its button there
+// window built (the hub's persons and employment contracts among them), a module's window gets its button there
 // and follows the user's rights, "Wskaźniki" stays one item, the payroll tables come with the signed-in
 // session, the payroll's transfers open by key as a tab that passes the window checks, and a trip module's
-// session follows the main window's session changes and goes before the database is released.
+// session follows the main window's session changes and goes before the database is released. The persons
+// open from their button as a tab that passes the window checks.
 
 #include "AppTestSupport.h"
 #include "finance/transfers/uTransferService.h"
 #include "finance/transfers/uTransfersForm.h"
+#include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
@@ -125,6 +127,17 @@ TEST_F(PayrollTabTest, TheTabShowsTheBuiltWindowsAndTheTransfersOpenByKey)
     EXPECT_EQ(Session.Transfers->CurrentUser(), Session.User.Login);
 }
 
+TEST_F(PayrollTabTest, ThePersonsOpenFromTheirButtonWithTheirTitle)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmContractPersons>(QStringLiteral("PELVAN_OSOBY"), QStringLiteral("PELVAN_OSOBY"));
+    Click(QStringLiteral("PELVAN_OSOBY"));
+    auto* persons = qobject_cast<TfrmContractPersons*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_OSOBY")));
+    ASSERT_TRUE(persons);
+    EXPECT_EQ(persons->TitleText(), QStringLiteral("Osoby (pracownicy i wykonawcy)"));
+    EXPECT_TRUE(persons->CanEdit());
+}
+
 TEST_F(PayrollTabTest, WithoutACompanyThePayrollWindowsSayWhy)
 {
     Session.Company = TCompany();
@@ -141,7 +154,7 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
     OpenMain();
     EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab));
     EXPECT_EQ(GroupCaptions(PayrollTab), QStringList{"Pelvan"});
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")), (QStringList{"Umowy o pracę", "Próba"})) << "the hub's rows first";
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")), (QStringList{"Osoby", "Umowy o pracę", "Próba"})) << "the hub's rows first";
     Click(QStringLiteral("PROBA_OSOBY"));
     EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PROBA_OSOBY")));
     Main.reset();

@@ -1,6 +1,7 @@
 #include "payroll/hub/uPayrollBuiltInWindows.h"
 
 #include "finance/transfers/uTransferService.h"
+#include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "refdata/indicators/uIndicatorService.h"
@@ -36,7 +37,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
 {
     TPayrollWindowEntries rows;
     rows << PayrollRow("PELVAN_OSOBY", "Osoby", prgStaff, aiContractor, {ContractsCode, EmploymentCode},
-                       "Pracownicy i wykonawcy umów: dane osobowe i adres, urząd skarbowy, oddział NFZ, oświadczenia do ZUS i PIT");
+                       "Pracownicy i wykonawcy umów: dane osobowe i adres, urząd skarbowy, oddział NFZ, oświadczenia do ZUS i PIT",
+                       CreatePersons);
     rows << PayrollRow("PELVAN_UMOWY_O_PRACE", "Umowy o pracę", prgStaff, aiUsers, {EmploymentCode},
                        "Umowy o pracę: rodzaj, etat, wynagrodzenie, koszty, zmiany warunków (aneksy)", CreateEmploymentContracts);
     rows << PayrollRow("PELVAN_NIEOBECNOSCI", "Nieobecności", prgStaff, aiUser, {EmploymentCode},
@@ -153,6 +155,15 @@ QWidget* CreateTransfers(const TPayrollWindowContext& AContext)
                      PersonRecipients(AContext.Persons(), AContext.Company.Id));
     // The window keeps what it works on for as long as it is open.
     TAppMdi::BindObject(form.get(), service);
+    if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreatePersons(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmContractPersons>(nullptr, AContext.Persons(), AContext.Company, AContext.PersonAccess(),
+                                                      AContext.Data.TaxOffices, QStringLiteral("Osoby (pracownicy i wykonawcy)"));
+    // The persons register lives in the payroll's store.
     if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -14,6 +14,8 @@ TPayrollWindowEntries PayrollBuiltInEntries();
 TTransferRecipientsFunc PersonRecipients(TCivilContractRepository* APersons, qint32 ACompanyId);
 // The company's transfers, editable with the transfer rights; persons as recipients.
 QWidget* CreateTransfers(const TPayrollWindowContext& AContext);
+// The persons register, tabbed, with the person rights.
+QWidget* CreatePersons(const TPayrollWindowContext& AContext);
 // The statutory indicators, editable with the add or edit right of INDICATORS.
 QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
 // The company's employment contracts for the user's payroll rights, from today.
