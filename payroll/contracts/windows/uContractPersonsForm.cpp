@@ -1,5 +1,7 @@
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 
+#include "payroll/contracts/windows/uContractFormParts.h"
+
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -26,26 +28,6 @@ enum TContractPersonTab { cptPersonal, cptAddress, cptRegistered, cptStatements 
 const QString PersonsDefaultTitle = QString::fromUtf8("Wykonawcy umów");
 const QString PersonCaption = QStringLiteral("Wykonawca");
 const QString NewPersonName = QStringLiteral("Nowy wykonawca");
-
-TContractConfirmFunc ContractConfirm(const QString& ATitle, const QString& AButton)
-{
-    return [ATitle, AButton](const QString& AQuestion) { return Confirm(AQuestion, ATitle, false, AButton); };
-}
-
-// "Zapisz" closing with OK when the save succeeds and "Anuluj", or only "Zamknij" for a read-only card.
-void AddContractEntryFooter(TAppCodeForm* AForm, bool ACanEdit, std::function<bool()> ASave)
-{
-    if (!ACanEdit) {
-        AForm->AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
-        return;
-    }
-    QPushButton* save = AForm->AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [AForm, ASave] {
-        if (ASave())
-            AForm->accept();
-    });
-    save->setDefault(true);
-    AForm->AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-}
 
 template <class TEnum>
 QStringList ContractEnumItems(QString (*AText)(TEnum), TEnum ALast)

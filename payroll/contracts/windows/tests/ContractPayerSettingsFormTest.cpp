@@ -1,0 +1,121 @@
+// The payer settings window over the real store: the preview for a viewer, the example line on the
+// window's clock and the refused next-month day, the suggestions filling only empty fields, and a save.
+
+#include "payroll/contracts/windows/uContractPayerSettingsForm.h"
+
+#include "payroll/contracts/tests/CivilContractTestSupport.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "ui/testing/uAppWindowCatalog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+TCivilContractAccess PayerAccess(bool ACanEdit)
+{
+    TCivilContractAccess access;
+    access.UserName = QStringLiteral("kadry");
+    access.Contracts = TUserPermissions{upView};
+    access.Declarations = ACanEdit ? TUserPermissions{upView, upEdit} : TUserPermissions{upView};
+    return access;
+}
+
+class ContractPayerSettingsFormTest : public CivilContractStoreTest {
+protected:
+    std::unique_ptr<TfrmContractPayerSettings> Window(bool ACanEdit = true)
+    {
+        return std::make_unique<TfrmContractPayerSettings>(nullptr, &Store, Store.CompanyById(Company), PayerAccess(ACanEdit),
+                                                           QStringList{QString::fromUtf8("1471 Warszawa-Mokotów"),
+                                                                       QString::fromUtf8("2206 Gdańsk")});
+    }
+};
+
+QStringList ShownButtons(QWidget* AForm)
+{
+    QStringList captions;
+    for (QPushButton* button : AForm->findChildren<QPushButton*>())
+        if (!button->isHidden() && !button->text().isEmpty())
+            captions << button->text().remove(u'&');
+    return captions;
+}
+
+} // namespace
+
+TEST_F(ContractPayerSettingsFormTest, AViewerSeesOnlyCloseAndThePreviewNotice)
+{
+    auto form = Window(false);
+    EXPECT_FALSE(form->CanEdit());
+    EXPECT_EQ(ShownButtons(form.get()), QStringList{QStringLiteral("Zamknij")});
+    EXPECT_EQ(form->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów albo deklaracji płatnika."));
+    EXPECT_FALSE(form->StatusIsError());
+    EXPECT_FALSE(form->PeselEdit()->isEnabled());
+    EXPECT_FALSE(form->Save());
+    EXPECT_EQ(form->PayDayCombo()->currentText(), QString::fromUtf8("ostatni dzień miesiąca")) << "no stored day: the last one";
+}
+
+TEST_F(ContractPayerSettingsFormTest, TheExampleFollowsTheClockAndANextMonthDayAbove10IsRefused)
+{
+    auto form = Window();
+    form->Clock() = [] { return Day(2026, 1, 20); };
+    form->PayDayCombo()->setCurrentIndex(31);
+    form->NextMonthCheck()->setChecked(true);
+    EXPECT_EQ(form->ExampleLabel()->text(),
+              QString::fromUtf8("Termin: 31. dzień następnego miesiąca. Lista płac za styczeń 2026 - wypłata 28.02.2026."));
+    EXPECT_FALSE(form->Save());
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_EQ(form->StatusText(),
+              QString::fromUtf8("Wynagrodzenie za miesiąc wypłaca się najpóźniej 10. dnia następnego miesiąca (Kodeks pracy, art. 85 § 2)."));
+}
+
+TEST_F(ContractPayerSettingsFormTest, SuggestionsFillOnlyEmptyFieldsAndNothingIsSavedByThem)
+{
+    TContractPayerDefaults defaults;
+    defaults.OwnerPesel = QStringLiteral("44051401359");
+    defaults.TaxOfficeCode = QStringLiteral("2206");
+    defaults.IdDocumentType = 1;
+    defaults.Source = QStringLiteral("firmy");
+    {
+        auto form = Window();
+        form->ApplyDefaults(defaults);
+        EXPECT_EQ(form->PeselEdit()->text(), QStringLiteral("44051401359"));
+        EXPECT_EQ(form->TaxOfficeCombo()->currentText(), QString::fromUtf8("2206 Gdańsk"));
+        EXPECT_EQ(form->IdDocumentTypeCombo()->currentIndex(), 0) << "a document type without a number fills nothing";
+        EXPECT_EQ(form->StatusText(), QString::fromUtf8("Podpowiedź z danych firmy: PESEL, urząd skarbowy - sprawdź i zapisz."));
+        EXPECT_TRUE(Store.GetPayerSettings(Company).OwnerPesel.isEmpty());
+
+        form->TaxOfficeCombo()->setEditText(QString::fromUtf8("1471 Warszawa-Mokotów"));
+        form->ZusAccountEdit()->setText(QStringLiteral("42 6000 0002 0260 1234 5678 9012"));
+        ASSERT_TRUE(form->Save()) << form->StatusText().toUtf8().constData();
+    }
+    const TContractPayerSettings stored = Store.GetPayerSettings(Company);
+    EXPECT_EQ(stored.TaxOfficeCode, QStringLiteral("1471"));
+    EXPECT_EQ(stored.ZusAccount, QStringLiteral("42600000020260123456789012"));
+    auto again = Window();
+    defaults.OwnerPesel = QStringLiteral("02070803628");
+    again->ApplyDefaults(defaults);
+    EXPECT_EQ(again->PeselEdit()->text(), QStringLiteral("44051401359")) << "a PESEL already there stays";
+    EXPECT_TRUE(again->StatusText().isEmpty());
+}
+
+namespace {
+
+struct TPayerWindowContext {
+    TSignedInAdmin Admin;
+    TCivilContractSteps Steps;
+    TTestDatabase Db;
+    int Company = Db.AddCompany();
+    TCivilContractRepository Store{&Db.Connection()};
+};
+
+} // namespace
+
+ARDENO_APP_WINDOW(ContractPayerSettingsForm, [] {
+    auto context = std::make_shared<TPayerWindowContext>();
+    auto form = std::make_unique<TfrmContractPayerSettings>(nullptr, &context->Store, context->Store.CompanyById(context->Company),
+                                                            PayerAccess(true), QStringList{QString::fromUtf8("1471 Warszawa-Mokotów")});
+    return AppWindowSample(std::move(form), context);
+});
