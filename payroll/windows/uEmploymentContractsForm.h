@@ -18,7 +18,6 @@ class QPushButton;
 class TFilterComboBox;
 
 using TEmploymentContractEditorFunc = std::function<bool(TEmploymentContract&)>;
-using TContractConfirmFunc = std::function<bool(const QString&)>;
 using TEmploymentPersonsProc = std::function<void()>;
 using TEmploymentDocumentsProc = std::function<void(const TEmploymentContract&)>;
 using TEmploymentParentalProc = std::function<void(const TEmploymentContract&)>;

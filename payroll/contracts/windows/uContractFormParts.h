@@ -10,5 +10,10 @@ class TAppCodeForm;
 
 // "Zapisz" (the default button, closing with OK when ASave succeeds) and "Anuluj"; read-only: only "Zamknij".
 void AddContractEntryFooter(TAppCodeForm* AForm, bool ACanEdit, std::function<bool()> ASave);
+// Runs a write of the store: the message of its ECivilContractError or ECompanyError, empty when it went
+// through. Other exceptions pass.
+QString ContractStoreError(const std::function<void()>& AWrite);
+// The same with the message in the form's status line as an error; True when the write went through.
+bool ContractStoreWrite(TAppCodeForm* AForm, const std::function<void()>& AWrite);
 // Asks under ATitle with AButton as the confirming button.
 TContractConfirmFunc ContractConfirm(const QString& ATitle, const QString& AButton);

@@ -193,15 +193,8 @@ bool TfrmContractPayerSettings::Save()
         SetStatus(check.Message, true);
         return false;
     }
-    try {
-        FRepository->SavePayerSettings(settings, FUserName);
-    } catch (const ECivilContractError& e) {
-        SetStatus(e.Message(), true);
+    if (!ContractStoreWrite(this, [&] { FRepository->SavePayerSettings(settings, FUserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     FSettings = settings;
     return true;
 }

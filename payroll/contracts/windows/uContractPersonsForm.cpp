@@ -490,15 +490,8 @@ bool TfrmContractPerson::Save()
         Tabs()->setCurrentIndex(tab);
         return false;
     }
-    try {
-        FRepository->SavePerson(person, FUserName);
-    } catch (const ECivilContractError& e) {
-        SetStatus(e.Message(), true);
+    if (!ContractStoreWrite(this, [&] { FRepository->SavePerson(person, FUserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     FPerson = person;
     bool allStored = true;
     for (const TPersonStatement& pending : FStatements) {
@@ -507,14 +500,7 @@ bool TfrmContractPerson::Save()
         TPersonStatement statement = pending;
         statement.Id = 0;
         statement.PersonId = FPerson.Id;
-        QString error;
-        try {
-            FRepository->SaveStatement(statement, FUserName);
-        } catch (const ECivilContractError& e) {
-            error = e.Message();
-        } catch (const ECompanyError& e) {
-            error = e.Message();
-        }
+        const QString error = ContractStoreError([&] { FRepository->SaveStatement(statement, FUserName); });
         if (!error.isEmpty()) {
             SetStatus(Format(QString::fromUtf8("Wykonawca zapisany, ale oświadczenie od %s nie: %s Dodaj je ponownie."),
                              PayrollDateText(pending.ValidFrom), error),
@@ -661,12 +647,8 @@ bool TfrmContractPerson::DeleteStatement()
     }
     if (!FConfirm(Format(QString::fromUtf8("Usunąć oświadczenie od %s? Rachunki robocze zostaną przeliczone."), day)))
         return false;
-    try {
-        FRepository->DeleteStatement(statement.Id);
-    } catch (const ECivilContractError& e) {
-        SetStatus(e.Message(), true);
+    if (!ContractStoreWrite(this, [&] { FRepository->DeleteStatement(statement.Id); }))
         return false;
-    }
     LoadStatements();
     return true;
 }
@@ -770,15 +752,8 @@ bool TfrmPersonStatement::Save()
         return false;
     }
     if (statement.PersonId != 0) {
-        try {
-            FRepository->SaveStatement(statement, FUserName);
-        } catch (const ECivilContractError& e) {
-            SetStatus(e.Message(), true);
+        if (!ContractStoreWrite(this, [&] { FRepository->SaveStatement(statement, FUserName); }))
             return false;
-        } catch (const ECompanyError& e) {
-            SetStatus(e.Message(), true);
-            return false;
-        }
     }
     FStatement = statement;
     return true;

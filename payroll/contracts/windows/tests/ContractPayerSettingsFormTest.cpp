@@ -3,7 +3,7 @@
 
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 
-#include "payroll/contracts/tests/CivilContractTestSupport.h"
+#include "ContractWindowsTestSupport.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
@@ -101,20 +101,8 @@ TEST_F(ContractPayerSettingsFormTest, SuggestionsFillOnlyEmptyFieldsAndNothingIs
     EXPECT_TRUE(again->StatusText().isEmpty());
 }
 
-namespace {
-
-struct TPayerWindowContext {
-    TSignedInAdmin Admin;
-    TCivilContractSteps Steps;
-    TTestDatabase Db;
-    int Company = Db.AddCompany();
-    TCivilContractRepository Store{&Db.Connection()};
-};
-
-} // namespace
-
 ARDENO_APP_WINDOW(ContractPayerSettingsForm, [] {
-    auto context = std::make_shared<TPayerWindowContext>();
+    auto context = std::make_shared<TContractWindowContext>();
     auto form = std::make_unique<TfrmContractPayerSettings>(nullptr, &context->Store, context->Store.CompanyById(context->Company),
                                                             PayerAccess(true), QStringList{QString::fromUtf8("1471 Warszawa-Mokotów")});
     return AppWindowSample(std::move(form), context);

@@ -3,7 +3,7 @@
 
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 
-#include "payroll/contracts/tests/CivilContractTestSupport.h"
+#include "ContractWindowsTestSupport.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
@@ -264,33 +264,21 @@ TEST_F(ContractPersonsFormTest, ReadOnlyCardDisablesEditorsButShowsStatements)
     EXPECT_FALSE(list->AddPerson());
 }
 
-namespace {
-
-struct TPersonsWindowContext {
-    TSignedInAdmin Admin;
-    TCivilContractSteps Steps;
-    TTestDatabase Db;
-    int Company = Db.AddCompany();
-    TCivilContractRepository Store{&Db.Connection()};
-};
-
-} // namespace
-
 ARDENO_APP_WINDOW(ContractPersonsForm, [] {
-    auto context = std::make_shared<TPersonsWindowContext>();
+    auto context = std::make_shared<TContractWindowContext>();
     auto form = std::make_unique<TfrmContractPersons>(nullptr, &context->Store, context->Store.CompanyById(context->Company),
                                                       EditAccess(), QStringList{}, QString());
     return AppWindowSample(std::move(form), context);
 });
 ARDENO_APP_WINDOW(ContractPersonForm, [] {
-    auto context = std::make_shared<TPersonsWindowContext>();
+    auto context = std::make_shared<TContractWindowContext>();
     auto form = std::make_unique<TfrmContractPerson>(nullptr, &context->Store, context->Store.CompanyById(context->Company),
                                                      NewContractPerson(context->Company), QStringLiteral("kadry"), true,
                                                      QStringList{QString::fromUtf8("1471 Warszawa-Mokotów")});
     return AppWindowSample(std::move(form), context);
 });
 ARDENO_APP_WINDOW(PersonStatementForm, [] {
-    auto context = std::make_shared<TPersonsWindowContext>();
+    auto context = std::make_shared<TContractWindowContext>();
     auto form = std::make_unique<TfrmPersonStatement>(nullptr, &context->Store, TPersonStatement(), QStringLiteral("Jan Nowak"),
                                                       QStringLiteral("kadry"), true);
     return AppWindowSample(std::move(form), context);
