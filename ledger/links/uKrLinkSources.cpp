@@ -11,7 +11,7 @@ std::unique_ptr<TKrSourceRegistry> TKrLinkSources::BuildRegistry(const TKrProgra
     TKrSourceSettings settings = ASettings.Sources;
     if (!settings.Rates)
         settings.Rates = AData.Rates;
-    return KrSourceRegistryStandard(AData.Connection, settings, AData.Payroll, ASettings.PayrollPostingDate);
+    return KrSourceRegistryStandard(AData.Connection, settings, AData.Payroll, ASettings.PayrollPostingDate, AData.Contracts);
 }
 
 TKrContractorJpkParties::TKrContractorJpkParties(TDbConnection* AConnection) : FConnection(AConnection)

@@ -1,6 +1,9 @@
 #include "ledger/links/uKrSourceRegistry.h"
 
+#include "ledger/links/uKrContractBillSource.h"
+#include "ledger/links/uKrPayerSources.h"
 #include "ledger/links/uKrPayrollSource.h"
+#include "payroll/storage/uPayrollRepository.h"
 
 #include "ledger/links/uKrAccrualSource.h"
 #include "ledger/links/uKrBankSource.h"
@@ -13,7 +16,8 @@
 #include "ledger/links/uKrVatSource.h"
 
 std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings,
-                                                            TPayrollRepository* APayroll, TKrPayrollPostingDate APayrollDate)
+                                                            TPayrollRepository* APayroll, TKrPayrollPostingDate APayrollDate,
+                                                            TCivilContractRepository* AContracts)
 {
     if (!AConnection)
         throw EArgumentNilException(QString::fromUtf8("Rejestr źródeł ksiąg wymaga połączenia z bazą danych."));
@@ -27,8 +31,15 @@ std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConn
     registry->AddSource(std::make_shared<TKrInterestNoteSource>(AConnection, rates));
     registry->AddSource(std::make_shared<TKrDepreciationSource>(AConnection, ASettings.DepreciationPlan));
     registry->AddSource(std::make_shared<TKrCashSource>(AConnection));
-    if (APayroll)
+    if (APayroll) {
         registry->AddSource(std::make_shared<TKrPayrollSource>(APayroll, APayrollDate));
+        registry->AddSource(std::make_shared<TKrZusSource>(APayroll));
+        registry->AddSource(std::make_shared<TKrPit4Source>(APayroll));
+    }
+    if (!AContracts && APayroll)
+        AContracts = &APayroll->Persons();
+    if (AContracts)
+        registry->AddSource(std::make_shared<TKrContractBillSource>(AContracts));
     registry->AddSource(std::make_shared<TKrAccrualSource>(AConnection));
     registry->AddDictionary(std::make_shared<TKrContractorDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrBankAccountDictionary>(AConnection));

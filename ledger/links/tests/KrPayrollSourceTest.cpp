@@ -253,7 +253,7 @@ TEST_F(KrPayrollSourceTest, ApprovedListsByTheirPostingDate)
     for (const auto& s : plainRegistry->Sources())
         plain << s->Kind();
     EXPECT_FALSE(plain.contains(kskPayroll));
-    EXPECT_EQ(plain.size(), kinds.size() - 1);
+    EXPECT_EQ(plain.size(), kinds.size() - 3) << "no payroll, ZUS or PIT source; the bills stay over the register";
 }
 
 TEST_F(KrPayrollSourceTest, AnApprovedMarchListIsPostedIntoThePayrollJournal)
@@ -288,7 +288,7 @@ TEST_F(KrPayrollSourceTest, AnApprovedMarchListIsPostedIntoThePayrollJournal)
     EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("404")).PeriodDebit, Currency::FromInt(5000));
     EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("230")).PeriodCredit, Currency::FromInt(5000));
     EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("230")).PeriodDebit, Zl("1073.81")) << "social 685,50 and health 388,31";
-    EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("225")).PeriodCredit, Zl("1073.81"));
+    EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("225")).PeriodCredit, Zl("2097.81")) << "the list's 1 073,81 and the DRA's payer side 1 024,00";
     int inPayrollJournal = 0;
     for (const TKrPlanItem& item : form->Plan().Items)
         inPayrollJournal += item.Source.Kind == kskPayroll && item.Posting.Document.JournalCode == QStringLiteral("PL");

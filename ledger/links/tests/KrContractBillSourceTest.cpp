@@ -1,0 +1,176 @@
+// Civil-contract bills in the books: the document of a bill, and the approved bills of a range from the
+// payroll store, oldest payment first.
+
+#include "ledger/links/uKrContractBillSource.h"
+#include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "platform/testing/MessageOf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency Zl(const char* AText)
+{
+    return Currency::FromString(QString::fromLatin1(AText));
+}
+
+QString AttributeOf(const TKrSourceDocument& ADocument, const char* AName)
+{
+    const int i = TKrNamedTextArrayHelper::IndexOf(ADocument.Attributes, QString::fromLatin1(AName));
+    return i < 0 ? QStringLiteral("(brak)") : ADocument.Attributes[i].Text;
+}
+
+TContractBill MarchBill()
+{
+    TContractBill b;
+    b.Id = 12;
+    b.PersonId = 7;
+    b.PersonName = QStringLiteral("Lis Jan");
+    b.Number = QStringLiteral("R/1/2025");
+    b.ContractNumber = QStringLiteral("UZ/1/2025");
+    b.IssueDate = EncodeDate(2025, 3, 28) + 0.25;
+    b.PaymentDate = EncodeDate(2025, 4, 2) + 0.5;
+    b.PeriodTo = EncodeDate(2025, 3, 31);
+    b.Gross = Zl("3000");
+    b.PensionInsured = Zl("292.80");
+    b.DisabilityInsured = Zl("45");
+    b.Health = Zl("239.60");
+    b.Tax = Zl("256");
+    b.PensionPayer = Zl("292.80");
+    b.DisabilityPayer = Zl("195");
+    b.Accident = Zl("50.10");
+    b.LaborFund = Zl("73.50");
+    b.Fgsp = Zl("3");
+    b.PpkEmployee = Zl("60");
+    b.PpkEmployer = Zl("45");
+    b.PpkEmployerExtra = Zl("5");
+    b.DeductionTotal = Zl("100");
+    b.Net = Zl("1906.60");
+    return b;
+}
+
+TEST(KrContractBillSourceTest, DocumentOfABill)
+{
+    EXPECT_EQ(MessageOf([] { TKrContractBillSource(nullptr); }), QString::fromUtf8("Źródło rachunków wymaga repozytorium umów."));
+
+    const TKrHrPersonAmounts a = TKrContractBillSource::PersonAmounts(MarchBill());
+    EXPECT_EQ(a.Wages, Zl("3000"));
+    EXPECT_EQ(a.InsuredZus, Zl("337.80"));
+    EXPECT_EQ(a.PayerZus, Zl("537.90"));
+    EXPECT_EQ(a.PpkEmployer, Zl("50"));
+    EXPECT_EQ(a.DeductionsOther, Zl("100")) << "a bill's deductions are all paid on";
+    EXPECT_TRUE(a.DeductionsEmployer.IsZero());
+    EXPECT_TRUE(a.Benefits.IsZero());
+
+    const TKrSourceDocument d = TKrContractBillSource::DocumentOf(MarchBill());
+    EXPECT_EQ(d.Kind, kskContractBill);
+    EXPECT_EQ(d.Id, 12);
+    EXPECT_EQ(d.DocumentKind, QStringLiteral("RU"));
+    EXPECT_EQ(d.Number, QStringLiteral("R/1/2025"));
+    EXPECT_EQ(d.IssueDate, EncodeDate(2025, 3, 28));
+    EXPECT_EQ(d.OperationDate, EncodeDate(2025, 4, 2));
+    EXPECT_EQ(d.PostingDate, EncodeDate(2025, 4, 2));
+    EXPECT_EQ(d.Description, QStringLiteral("Rachunek R/1/2025 do umowy zlecenia UZ/1/2025 - Lis Jan"));
+    EXPECT_TRUE(d.Hash.isEmpty());
+    EXPECT_TRUE(d.CurrencyCode.isEmpty());
+    EXPECT_EQ(d.Rate, 0);
+    ASSERT_EQ(d.Refs.size(), 1);
+    EXPECT_EQ(d.Refs[0].Name, QStringLiteral("PRACOWNIK"));
+    EXPECT_EQ(d.Refs[0].Id, 7);
+    QStringList attributes;
+    for (const TKrNamedText& t : d.Attributes)
+        attributes << t.Name + u'=' + t.Text;
+    EXPECT_EQ(attributes, (QStringList{QStringLiteral("RODZAJ=RACHUNEK"), QStringLiteral("UMOWA=UZ/1/2025"), QStringLiteral("RODZAJ_UMOWY=ZLECENIE"),
+                                       QStringLiteral("OPODATKOWANIE=ZALICZKA"), QStringLiteral("MIESIAC=2025-03"),
+                                       QStringLiteral("DATA_WYPLATY=2025-04-02"), QStringLiteral("TERMIN=2025-04-02")}));
+    QStringList categories;
+    for (const TKrSourceLine& l : d.Lines)
+        categories << l.Category;
+    EXPECT_EQ(categories, (QStringList{QStringLiteral("UMOWY"), QStringLiteral("PPK_PRACODAWCA"), QStringLiteral("POTRACENIA_INNE")}));
+    EXPECT_EQ(TKrNamedValueArrayHelper::ValueOf(d.Values, QStringLiteral("POTRACENIA_INNE")), Zl("100"));
+    EXPECT_TRUE(TKrNamedValueArrayHelper::ValueOf(d.Values, QStringLiteral("POTRACENIA_PRACODAWCA")).IsZero());
+    EXPECT_EQ(TKrNamedValueArrayHelper::ValueOf(d.Values, QStringLiteral("BRUTTO")), Zl("3000"));
+
+    // The kind of contract, the taxation, a bill without issue date or period.
+    const struct {
+        TContractKind Kind;
+        TContractTaxMode Mode;
+        bool Dated;
+        const char* Description;
+        const char* Contract;
+        const char* Taxation;
+        TDateTime Issue;
+        const char* Month;
+    } cases[] = {
+        {ckSpecificWork, ctmLumpSum, true, "Rachunek R/1/2025 do umowy o dzieło UZ/1/2025 - Lis Jan", "DZIELO", "RYCZALT", EncodeDate(2025, 3, 28), "2025-03"},
+        {ckMandate, ctmExempt, false, "Rachunek R/1/2025 do umowy zlecenia UZ/1/2025 - Lis Jan", "ZLECENIE", "ZWOLNIONY", EncodeDate(2025, 4, 2), "2025-04"},
+    };
+    for (const auto& c : cases) {
+        TContractBill b = MarchBill();
+        b.ContractKind = c.Kind;
+        b.TaxMode = c.Mode;
+        if (!c.Dated)
+            b.IssueDate = b.PeriodTo = 0;
+        const TKrSourceDocument e = TKrContractBillSource::DocumentOf(b);
+        EXPECT_EQ(e.Description, QString::fromUtf8(c.Description));
+        EXPECT_EQ(AttributeOf(e, "RODZAJ_UMOWY"), QString::fromLatin1(c.Contract));
+        EXPECT_EQ(AttributeOf(e, "OPODATKOWANIE"), QString::fromLatin1(c.Taxation));
+        EXPECT_EQ(e.IssueDate, c.Issue);
+        EXPECT_EQ(AttributeOf(e, "MIESIAC"), QString::fromLatin1(c.Month));
+    }
+}
+
+class KrContractBillStoreTest : public TPayrollStoreTest {
+protected:
+    qint32 Bill(const char* ANumber, const char* APaid, const char* APeriodTo, bool AApproved)
+    {
+        Exec(QStringLiteral("INSERT INTO umowa_rachunek (id_firma, id_umowa, id_umowa_wykonawca, numer, data_wyplaty, okres_do, brutto, stan) "
+                            "VALUES (%1, %2, %3, '%4', '%5 00:00:00.000', %6, 1000, %7)")
+                 .arg(Company)
+                 .arg(Contract)
+                 .arg(Person)
+                 .arg(QString::fromLatin1(ANumber), QString::fromLatin1(APaid),
+                      APeriodTo ? QStringLiteral("'%1 00:00:00.000'").arg(QString::fromLatin1(APeriodTo)) : QStringLiteral("NULL"))
+                 .arg(AApproved ? 2 : 1));
+        return Scalar(QStringLiteral("SELECT MAX(id) FROM umowa_rachunek")).toInt();
+    }
+
+    qint32 Person = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
+    qint32 Contract = [this] {
+        Exec(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, przedmiot, "
+                            "sposob_wynagrodzenia, kwota) VALUES (%1, %2, 1, 'UZ/1/2024', '2024-12-01 00:00:00.000', "
+                            "'2024-12-01 00:00:00.000', 'Prace', 1, 1000)")
+                 .arg(Company)
+                 .arg(Person));
+        return Scalar(QStringLiteral("SELECT MAX(id) FROM umowa")).toInt();
+    }();
+};
+
+TEST_F(KrContractBillStoreTest, ApprovedBillsOfTheRangeOldestPaymentFirst)
+{
+    const qint32 december = Bill("R/9/2024", "2024-12-20", nullptr, true);
+    const qint32 january = Bill("R/1/2025", "2025-01-05", "2024-12-31", true);
+    Bill("R/2/2025", "2025-01-06", nullptr, false); // a draft, never offered
+    const qint32 sameDay = Bill("R/3/2025", "2025-01-05", nullptr, true);
+    const qint32 later = Bill("R/4/2025", "2025-02-10", nullptr, true);
+    Bill("R/5/2025", "2025-02-11", nullptr, true); // after the range
+
+    TKrContractBillSource source(&Repo.Persons());
+    EXPECT_EQ(source.Kind(), kskContractBill);
+    EXPECT_EQ(source.Caption(), QStringLiteral("Rachunek do umowy"));
+    const TKrSourceDocuments documents = source.GetDocuments(Company, EncodeDate(2024, 12, 1), EncodeDate(2025, 2, 10));
+    QList<qint32> ids;
+    for (const TKrSourceDocument& d : documents)
+        ids << d.Id;
+    EXPECT_EQ(ids, (QList<qint32>{december, january, sameDay, later})) << "over two years, equal days by id";
+    ASSERT_GE(documents.size(), 2);
+    EXPECT_EQ(documents[1].PostingDate, EncodeDate(2025, 1, 5));
+    EXPECT_EQ(AttributeOf(documents[1], "MIESIAC"), QStringLiteral("2024-12"));
+    EXPECT_EQ(documents[1].IssueDate, EncodeDate(2025, 1, 5)) << "no issue date: the payment day";
+
+    EXPECT_TRUE(source.GetDocuments(Company, 0, EncodeDate(2025, 2, 10)).isEmpty());
+    EXPECT_TRUE(source.GetDocuments(Company, EncodeDate(2025, 2, 10), EncodeDate(2025, 1, 1)).isEmpty());
+    EXPECT_TRUE(source.GetDocuments(Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7251801126")), EncodeDate(2024, 1, 1), EncodeDate(2025, 12, 31)).isEmpty());
+}
+
+} // namespace
