@@ -1,7 +1,8 @@
-// Civil-contract bills in the books: the document of a bill, and the approved bills of a range from the
-// payroll store, oldest payment first.
+// Civil-contract bills in the books: the document of a bill, the approved bills of a range from the payroll
+// store, oldest payment first, and the payer's ZUS month and withheld PIT advances made of them.
 
 #include "ledger/links/uKrContractBillSource.h"
+#include "ledger/links/uKrPayerSources.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "platform/testing/MessageOf.h"
 
@@ -171,6 +172,86 @@ TEST_F(KrContractBillStoreTest, ApprovedBillsOfTheRangeOldestPaymentFirst)
     EXPECT_TRUE(source.GetDocuments(Company, 0, EncodeDate(2025, 2, 10)).isEmpty());
     EXPECT_TRUE(source.GetDocuments(Company, EncodeDate(2025, 2, 10), EncodeDate(2025, 1, 1)).isEmpty());
     EXPECT_TRUE(source.GetDocuments(Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7251801126")), EncodeDate(2024, 1, 1), EncodeDate(2025, 12, 31)).isEmpty());
+}
+
+TEST_F(KrContractBillStoreTest, TheDraOfMarchAndItsPitAdvances)
+{
+    EXPECT_EQ(MessageOf([] { TKrZusSource(nullptr); }), QString::fromUtf8("Źródło deklaracji ZUS wymaga repozytorium kadr."));
+    EXPECT_EQ(MessageOf([] { TKrPit4Source(nullptr); }), QString::fromUtf8("Źródło zaliczek PIT wymaga repozytorium kadr."));
+    for (const char* number : {"R/1/2025", "R/2/2025"}) {
+        const qint32 id = Bill(number, "2025-03-28", "2025-03-31", true);
+        Exec(QStringLiteral("UPDATE umowa_rachunek SET brutto = 2500, tytul_ubezpieczenia = 2, kod_tytulu = '041100', "
+                            "podstawa_emerytalna = 2500, podstawa_spoleczna = 2500, podstawa_zdrowotna = 2218.50, "
+                            "emerytalna_ubezpieczony = 244, emerytalna_platnik = 244, rentowa_ubezpieczony = 37.50, "
+                            "rentowa_platnik = 162.50, chorobowa = 0, wypadkowa = 41.75, fp = 61.25, fgsp = 2.50, "
+                            "zdrowotna = 199.67, podatek = 213, do_wyplaty = 1805.83 WHERE id = %1")
+                 .arg(id));
+    }
+    TKrZusSource zus(&Repo);
+    TKrPit4Source pit(&Repo);
+    EXPECT_EQ(zus.Caption(), QStringLiteral("Deklaracja ZUS"));
+    EXPECT_EQ(pit.Caption(), QStringLiteral("Deklaracja PIT-4R"));
+    const TKrSourceDocuments dra = zus.GetDocuments(Company, EncodeDate(2025, 1, 1), EncodeDate(2025, 6, 30));
+    ASSERT_EQ(dra.size(), 1) << "only March has contributions";
+    const TKrSourceDocument& d = dra.first();
+    EXPECT_EQ(d.Kind, kskZus);
+    EXPECT_EQ(d.Id, 202503);
+    EXPECT_EQ(d.Number, QStringLiteral("DRA 03/2025"));
+    EXPECT_EQ(d.DocumentKind, QStringLiteral("DRA"));
+    EXPECT_EQ(d.PostingDate, EncodeDate(2025, 3, 31));
+    EXPECT_EQ(d.IssueDate, EncodeDate(2025, 3, 31));
+    EXPECT_EQ(d.Description, QString::fromUtf8("Deklaracja rozliczeniowa ZUS DRA za 03.2025 - składki płatnika"));
+    EXPECT_TRUE(d.Hash.isEmpty());
+    QStringList values;
+    for (const TKrNamedValue& v : d.Values)
+        values << v.Name + u'=' + v.Value.ToShortString();
+    EXPECT_EQ(values, (QStringList{QStringLiteral("ZUS_PLATNIK=896.5"), QStringLiteral("FP=122.5"), QStringLiteral("FGSP=5"),
+                                   QStringLiteral("FEP=0"), QStringLiteral("ZUS_UBEZPIECZONY=563"), QStringLiteral("ZDROWOTNA=399.34"),
+                                   QStringLiteral("ZASILKI=0"), QStringLiteral("BUDZET=0"), QStringLiteral("DO_ZAPLATY=1986.34")}));
+    QStringList lines;
+    for (const TKrSourceLine& l : d.Lines)
+        lines << l.Category;
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("ZUS_PRACODAWCA"), QStringLiteral("FUNDUSZE")}));
+    EXPECT_EQ(AttributeOf(d, "RODZAJ"), QStringLiteral("DRA"));
+    EXPECT_EQ(AttributeOf(d, "MIESIAC"), QStringLiteral("2025-03"));
+    EXPECT_EQ(AttributeOf(d, "TERMIN"), QStringLiteral("2025-04-15"));
+
+    const TKrSourceDocuments pits = pit.GetDocuments(Company, EncodeDate(2025, 1, 1), EncodeDate(2025, 6, 30));
+    ASSERT_EQ(pits.size(), 1);
+    const TKrSourceDocument& p = pits.first();
+    EXPECT_EQ(p.Kind, kskPit4);
+    EXPECT_EQ(p.Id, 202503);
+    EXPECT_EQ(p.Number, QStringLiteral("PIT 03/2025"));
+    EXPECT_EQ(p.Description, QString::fromUtf8("Zaliczki PIT płatnika (PIT-4R, PIT-8AR) pobrane w 03.2025"));
+    values.clear();
+    for (const TKrNamedValue& v : p.Values)
+        values << v.Name + u'=' + v.Value.ToShortString();
+    EXPECT_EQ(values, (QStringList{QStringLiteral("ZALICZKI_PRACA=0"), QStringLiteral("ZALICZKI_UMOWY=426"), QStringLiteral("RYCZALT=0"),
+                                   QStringLiteral("PIT=426")}));
+    EXPECT_EQ(AttributeOf(p, "RODZAJ"), QStringLiteral("PIT4R"));
+    EXPECT_EQ(AttributeOf(p, "TERMIN"), QStringLiteral("2025-04-22")) << "the 20th a Sunday, the 21st Easter Monday";
+    EXPECT_TRUE(p.Lines.isEmpty());
+    EXPECT_TRUE(p.Refs.isEmpty());
+
+    // A month is offered only when its last day lies in the range.
+    const struct {
+        TDateTime From, To;
+        int Count;
+    } ranges[] = {
+        {EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 30), 0},
+        {EncodeDate(2025, 3, 31), EncodeDate(2025, 3, 31), 1},
+        {EncodeDate(2024, 12, 1), EncodeDate(2025, 3, 31), 1},
+        {0, EncodeDate(2025, 3, 31), 0},
+        {EncodeDate(2025, 4, 1), EncodeDate(2025, 3, 31), 0},
+    };
+    for (const auto& r : ranges) {
+        EXPECT_EQ(zus.GetDocuments(Company, r.From, r.To).size(), r.Count) << HrDateText(r.From).toStdString();
+        EXPECT_EQ(pit.GetDocuments(Company, r.From, r.To).size(), r.Count) << HrDateText(r.From).toStdString();
+    }
+    TKrSourceDocument none;
+    none.Number = QStringLiteral("x");
+    EXPECT_FALSE(zus.MonthDocument(Company, 2025, 4, none));
+    EXPECT_TRUE(none.Number.isEmpty());
 }
 
 } // namespace
