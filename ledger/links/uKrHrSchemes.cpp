@@ -1,6 +1,6 @@
 #include "ledger/links/uKrHrSchemes.h"
 
-#include "ledger/links/uKrTemplateScheme.h"
+#include "ledger/posting/uKrTemplateScheme.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"

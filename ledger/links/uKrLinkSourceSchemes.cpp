@@ -1,6 +1,6 @@
 #include "ledger/links/uKrLinkSourceSchemes.h"
 
-#include "ledger/links/uKrTemplateScheme.h"
+#include "ledger/posting/uKrTemplateScheme.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 
 const char* const TKrSourceSchemes::ProviderName = "VerbilZrodla";

@@ -1,5 +1,7 @@
 #include "ledger/posting/uKrSchemeTemplates.h"
 
+#include "ledger/posting/uKrTemplateScheme.h"
+
 #include "ledger/posting/uKrSchemeEngine.h"
 #include "platform/rtl/Format.h"
 
@@ -35,40 +37,6 @@ bool TplNamedIn(const QStringList& ANames, const QString& AName)
         if (KrSameAsciiText(n.trimmed(), AName))
             return true;
     return false;
-}
-
-struct TTplLine {
-    TKrSide Side;
-    const char* Pattern;
-    const char* Amount;
-    const char* Text;
-    TKrSchemeRepeat Repeat = ksrDocument;
-    const char* Condition = "";
-};
-
-TKrScheme TplScheme(TKrSourceKind AKind, const QString& AName, const QString& ACondition, const char* AJournal,
-                    bool ADefault, int AOrder, const QString& ADescription, std::initializer_list<TTplLine> ALines)
-{
-    TKrScheme s;
-    InitKrScheme(s, 0, AKind);
-    s.Name = AName;
-    s.Condition = ACondition;
-    s.JournalCode = QString::fromLatin1(AJournal);
-    s.IsDefault = ADefault;
-    s.Order = AOrder;
-    s.Description = ADescription;
-    for (const TTplLine& l : ALines) {
-        TKrSchemeLine line;
-        InitKrSchemeLine(line, l.Side);
-        line.AccountPattern = QString::fromUtf8(l.Pattern);
-        line.AmountExpression = QString::fromUtf8(l.Amount);
-        line.Description = QString::fromUtf8(l.Text);
-        line.RepeatMode = l.Repeat;
-        line.Condition = QString::fromUtf8(l.Condition);
-        s.Lines.append(line);
-    }
-    TKrSchemeLineArrayHelper::Renumber(s.Lines);
-    return s;
 }
 
 QString TplText(const char* AText) { return QString::fromUtf8(AText); }
@@ -117,7 +85,7 @@ TKrScheme TKrStandardSchemes::ForeignSalesScheme(const QString& AName, const QSt
 {
     const QByteArray revenuePattern = (QStringLiteral("{KONTO_POZYCJI}|") + ARevenueAccount).toUtf8();
     const QByteArray text = (TplText("Sprzedaż ") + ALabel + QStringLiteral(" {KATEGORIA}")).toUtf8();
-    return TplScheme(kskSalesInvoice, AName, ACondition, "SPR", false, AOrder, ADescription,
+    return KrTemplateScheme(kskSalesInvoice, AName, ACondition, "SPR", false, AOrder, ADescription,
                      {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Należność {NUMER}"},
                       {ksCredit, revenuePattern.constData(), "NETTO", text.constData(), ksrCategory,
                        "KATEGORIA=PRODUKTY,USLUGI,INNE"},
@@ -142,28 +110,28 @@ TKrSchemes TKrStandardSchemes::BuiltInSchemes(TKrUnitType AUnitType)
             TplText("Eksport (cecha KRAJ - kraj spoza Polski i Unii Europejskiej): faktury i korekty (kwoty ze znakiem), "
               "produkty i usługi na 702, pozostałe rodzaje przychodu na konto kategorii."));
     }
-    r << TplScheme(kskSalesInvoice, TplText("Faktura sprzedaży"), {}, "SPR", true, 10,
+    r << KrTemplateScheme(kskSalesInvoice, TplText("Faktura sprzedaży"), {}, "SPR", true, 10,
                    TplText("Należność od odbiorcy, przychód według rodzaju przychodu pozycji, VAT należny."),
                    {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Należność {NUMER}"},
                     {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", "Sprzedaż {KATEGORIA}", ksrCategory},
                     {ksCredit, "222", "VAT", "VAT należny {NUMER}"}});
-    r << TplScheme(kskSalesInvoice, TplText("Korekta faktury sprzedaży"), QStringLiteral("RODZAJ=KOR"), "SPR", false, 5,
+    r << KrTemplateScheme(kskSalesInvoice, TplText("Korekta faktury sprzedaży"), QStringLiteral("RODZAJ=KOR"), "SPR", false, 5,
                    TplText(TplCorrectionDescription),
                    {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Korekta należności {NUMER}"},
                     {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", "Korekta sprzedaży {KATEGORIA}", ksrCategory},
                     {ksCredit, "222", "VAT", "Korekta VAT należnego {NUMER}"}});
-    r << TplScheme(kskPurchaseInvoice, TplText("Faktura zakupu"), {}, "ZAK", true, 10,
+    r << KrTemplateScheme(kskPurchaseInvoice, TplText("Faktura zakupu"), {}, "ZAK", true, 10,
                    TplText("Koszt według konta pozycji albo kategorii kosztu (z VAT nieodliczonym), VAT naliczony, zobowiązanie."),
                    {{ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO + VAT_NIEODLICZONY", "Koszt {KATEGORIA}", ksrCategory},
                     {ksDebit, "221", "VAT - VAT_NIEODLICZONY", "VAT naliczony {NUMER}"},
                     {ksCredit, "202-{KONTRAHENT}", "BRUTTO", "Zobowiązanie {NUMER}"}});
-    r << TplScheme(kskPurchaseInvoice, TplText("Korekta faktury zakupu"), QStringLiteral("RODZAJ=KOR"), "ZAK", false, 5,
+    r << KrTemplateScheme(kskPurchaseInvoice, TplText("Korekta faktury zakupu"), QStringLiteral("RODZAJ=KOR"), "ZAK", false, 5,
                    TplText(TplCorrectionDescription),
                    {{ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO + VAT_NIEODLICZONY", "Korekta kosztu {KATEGORIA}",
                      ksrCategory},
                     {ksDebit, "221", "VAT - VAT_NIEODLICZONY", "Korekta VAT naliczonego {NUMER}"},
                     {ksCredit, "202-{KONTRAHENT}", "BRUTTO", "Korekta zobowiązania {NUMER}"}});
-    r << TplScheme(kskBankStatement, TplText("Wyciąg bankowy"), {}, "BANK", true, 10,
+    r << KrTemplateScheme(kskBankStatement, TplText("Wyciąg bankowy"), {}, "BANK", true, 10,
                    TplText("Operacje wyciągu: wpływy i wydatki na rachunku wobec rozrachunków z kontrahentami, prowizji, odsetek "
                      "i kont kategorii operacji bankowych (ZUS, podatki, wynagrodzenia, przelewy własne, gotówka, "
                      "pracownicy, wspólnicy)."),
@@ -181,27 +149,27 @@ TKrSchemes TKrStandardSchemes::BuiltInSchemes(TKrUnitType AUnitType)
                     {ksDebit, "751-01", "WYDATEK", "Odsetki zapłacone", ksrLine, "KATEGORIA=ODSETKI"},
                     {ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WYDATEK", "{POZYCJA}", ksrLine, TplBankOther},
                     {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WPLYW", "{POZYCJA}", ksrLine, TplBankOther}});
-    r << TplScheme(kskFiscalReport, TplText("Raport z kasy fiskalnej"), {}, "SPR", true, 10,
+    r << KrTemplateScheme(kskFiscalReport, TplText("Raport z kasy fiskalnej"), {}, "SPR", true, 10,
                    TplText("Utarg gotówkowy (kasa gotówkowa przypisana do urządzenia fiskalnego; firma bez kas gotówkowych - "
                      "100), przychód według rodzaju przychodu, VAT należny."),
                    {{ksDebit, "100-{KASA}|100", "BRUTTO", "Utarg {NUMER}"},
                     {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", "Sprzedaż detaliczna {KATEGORIA}", ksrCategory},
                     {ksCredit, "222", "VAT", "VAT należny {NUMER}"}});
-    r << TplScheme(kskDepreciation, TplText("Amortyzacja"), {}, "ST", true, 10,
+    r << KrTemplateScheme(kskDepreciation, TplText("Amortyzacja"), {}, "ST", true, 10,
                    TplText("Odpisy amortyzacyjne (plan podatkowy): środki trwałe - kwota AMORTYZACJA_ST (umorzenie 070), "
                      "wartości niematerialne i prawne - kwota AMORTYZACJA_WNIP (umorzenie 071)."),
                    {{ksDebit, "400", "AMORTYZACJA_ST + AMORTYZACJA_WNIP", "Amortyzacja {NUMER}"},
                     {ksCredit, "070", "AMORTYZACJA_ST", "Umorzenie środków trwałych {NUMER}"},
                     {ksCredit, "071", "AMORTYZACJA_WNIP", "Umorzenie wartości niematerialnych i prawnych {NUMER}"}});
-    r << TplScheme(kskNote, TplText("Nota odsetkowa wystawiona"), {}, "PK", true, 10,
+    r << KrTemplateScheme(kskNote, TplText("Nota odsetkowa wystawiona"), {}, "PK", true, 10,
                    TplText("Odsetki naliczone odbiorcy - przychód finansowy (odsetki)."),
                    {{ksDebit, "201-{KONTRAHENT}", "KWOTA", "Nota odsetkowa {NUMER}"},
                     {ksCredit, "750-01", "KWOTA", "Odsetki od należności {NUMER}"}});
-    r << TplScheme(kskNote, TplText("Nota odsetkowa otrzymana"), QStringLiteral("RODZAJ=OTRZYMANA"), "PK", false, 5,
+    r << KrTemplateScheme(kskNote, TplText("Nota odsetkowa otrzymana"), QStringLiteral("RODZAJ=OTRZYMANA"), "PK", false, 5,
                    TplText("Odsetki naliczone przez dostawcę - koszt finansowy (odsetki)."),
                    {{ksDebit, "751-01", "KWOTA", "Odsetki od zobowiązań {NUMER}"},
                     {ksCredit, "202-{KONTRAHENT}", "KWOTA", "Nota odsetkowa {NUMER}"}});
-    r << TplScheme(kskOtherRevenue, TplText("Pozostały przychód"), {}, "SPR", true, 10,
+    r << KrTemplateScheme(kskOtherRevenue, TplText("Pozostały przychód"), {}, "SPR", true, 10,
                    TplText("Pozostałe przychody operacyjne z VAT należnym."),
                    {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Należność {NUMER}"},
                     {ksCredit, "760", "NETTO", "Pozostały przychód operacyjny {NUMER}"},

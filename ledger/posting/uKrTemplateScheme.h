@@ -15,22 +15,20 @@ struct TKrTemplateLine {
     const char* Condition = "";
 };
 
-inline TKrScheme KrTemplateScheme(TKrSourceKind AKind, const char* AName, const char* ACondition, const char* AJournal, bool ADefault,
-                                  int AOrder, const char* ADescription, std::initializer_list<TKrTemplateLine> ALines)
+inline TKrScheme KrTemplateScheme(TKrSourceKind AKind, const QString& AName, const QString& ACondition, const char* AJournal, bool ADefault,
+                                  int AOrder, const QString& ADescription, std::initializer_list<TKrTemplateLine> ALines)
 {
     TKrScheme s;
     InitKrScheme(s, 0, AKind);
-    s.Name = QString::fromUtf8(AName);
-    s.Condition = QString::fromUtf8(ACondition);
+    s.Name = AName;
+    s.Condition = ACondition;
     s.JournalCode = QString::fromLatin1(AJournal);
     s.IsDefault = ADefault;
     s.Order = AOrder;
-    s.Description = QString::fromUtf8(ADescription);
-    int order = 0;
+    s.Description = ADescription;
     for (const TKrTemplateLine& l : ALines) {
         TKrSchemeLine line;
         InitKrSchemeLine(line, l.Side);
-        line.Order = ++order;
         line.AccountPattern = QString::fromUtf8(l.Pattern);
         line.AmountExpression = QString::fromUtf8(l.Amount);
         line.Description = QString::fromUtf8(l.Text);
@@ -38,5 +36,13 @@ inline TKrScheme KrTemplateScheme(TKrSourceKind AKind, const char* AName, const 
         line.Condition = QString::fromUtf8(l.Condition);
         s.Lines.append(line);
     }
+    TKrSchemeLineArrayHelper::Renumber(s.Lines);
     return s;
+}
+
+inline TKrScheme KrTemplateScheme(TKrSourceKind AKind, const char* AName, const char* ACondition, const char* AJournal, bool ADefault,
+                                  int AOrder, const char* ADescription, std::initializer_list<TKrTemplateLine> ALines)
+{
+    return KrTemplateScheme(AKind, QString::fromUtf8(AName), QString::fromUtf8(ACondition), AJournal, ADefault, AOrder,
+                            QString::fromUtf8(ADescription), ALines);
 }
