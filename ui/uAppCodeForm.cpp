@@ -489,6 +489,20 @@ QPushButton* TAppCodeForm::AddButton(TLayoutGroup* AParent, const QString& ACapt
     return button;
 }
 
+void TAppCodeForm::AddEntryFooter(bool ACanEdit, std::function<bool()> ASave)
+{
+    if (!ACanEdit) {
+        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
+        return;
+    }
+    QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this, ASave] {
+        if (ASave())
+            accept();
+    });
+    save->setDefault(true);
+    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+}
+
 QPushButton* TAppCodeForm::AddFooterButton(const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AModalResult)
 {
     auto* button = new QPushButton(ACaption, this);

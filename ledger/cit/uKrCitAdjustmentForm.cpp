@@ -57,7 +57,7 @@ TfrmKrCitAdjustment::TfrmKrCitAdjustment(QWidget* AOwner, TKrCitRepository* ACit
              QStringLiteral("Korekta działa od wskazanego miesiąca narastająco do końca roku (np. wydatki niestanowiące kosztu "
                             "ujęte na kontach kosztów - zmniejszenie kosztów, koszty z faktur niezapłaconych - art. 15b)."),
              true);
-    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FMonth->setCurrentIndex(FAdjustment.PeriodNumber - 1 < months.size() ? FAdjustment.PeriodNumber - 1 : -1);
     FKind->setCurrentIndex(static_cast<int>(FAdjustment.Kind));

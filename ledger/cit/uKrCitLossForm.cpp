@@ -37,7 +37,7 @@ TfrmKrCitLoss::TfrmKrCitLoss(QWidget* AOwner, TKrCitRepository* ACit, const TKrC
                             "roku najwyżej 50% straty albo jednorazowo do 5 000 000 zł (art. 7 ust. 5 ustawy o CIT). Kwotę "
                             "odliczoną aktualizuj po złożeniu zeznania CIT-8."),
              true);
-    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FYear->SetValue(FLoss.LossYear);
     FSource->setCurrentIndex(KrCitDialogIncomeSourceIndex(FLoss.IncomeSource));

@@ -40,7 +40,7 @@ TfrmKrCategoryAccount::TfrmKrCategoryAccount(QWidget* AOwner, TKrSchemeRepositor
     FCode->setText(AItem.Code);
     FAccount->setText(AItem.AccountNumber);
     FDescription->setText(AItem.Description);
-    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
     if (!FCanEdit) {
         for (QWidget* w : {static_cast<QWidget*>(FKind), static_cast<QWidget*>(FCode), static_cast<QWidget*>(FAccount),
                            static_cast<QWidget*>(FDescription)})

@@ -139,16 +139,3 @@ void ConnectKrReload(QObject* AContext, const bool& ALoading, std::initializer_l
         QObject::connect(check, &QCheckBox::toggled, AContext, reload);
 }
 
-void AddKrEntryFooter(TAppCodeForm* AForm, bool ACanEdit, std::function<bool()> ASave)
-{
-    if (!ACanEdit) {
-        AForm->AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
-        return;
-    }
-    QPushButton* save = AForm->AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [AForm, ASave] {
-        if (ASave())
-            AForm->accept();
-    });
-    save->setDefault(true);
-    AForm->AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-}

@@ -70,6 +70,3 @@ TKrYear KrChosenYear(const TKrYears& AYears, const QComboBox* ACombo);
 // Every change of the lists and check boxes runs AReload, except while ALoading is set (the window fills them).
 void ConnectKrReload(QObject* AContext, const bool& ALoading, std::initializer_list<QComboBox*> ACombos,
                      std::initializer_list<QCheckBox*> AChecks, const std::function<void()>& AReload);
-// The footer of a ledger entry dialog: "Zapisz" (the default button; closes the dialog with OK when ASave
-// succeeds) and "Anuluj" when editing is allowed, else only "Zamknij".
-void AddKrEntryFooter(TAppCodeForm* AForm, bool ACanEdit, std::function<bool()> ASave);

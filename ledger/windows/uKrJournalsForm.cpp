@@ -59,7 +59,7 @@ TfrmKrJournal::TfrmKrJournal(QWidget* AOwner, TKrJournalRepository* ARepository,
                             "{RRRR} / {RR} - rok, {MM} - miesiąc daty księgowania. Dziennik bilansu otwarcia księguje w "
                             "okresie BO, dziennik zamknięcia roku - w okresie zamknięcia."),
              true);
-    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
     FCode->setText(FJournal.Code);
     FKind->setCurrentIndex(static_cast<int>(FJournal.Kind));
     FName->setText(FJournal.Name);

@@ -48,7 +48,7 @@ TfrmKrPerson::TfrmKrPerson(QWidget* AOwner, TKrRepository* ARepository, const TC
              QStringLiteral("Członkowie zarządu (kierownik jednostki) i osoba prowadząca księgi podpisują sprawozdanie "
                             "finansowe. Puste daty - bez ograniczenia."),
              true);
-    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FFirstName->setText(FPerson.FirstName);
     FLastName->setText(FPerson.LastName);

@@ -6,20 +6,6 @@
 
 #include <QPushButton>
 
-void AddContractEntryFooter(TAppCodeForm* AForm, bool ACanEdit, std::function<bool()> ASave)
-{
-    if (!ACanEdit) {
-        AForm->AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
-        return;
-    }
-    QPushButton* save = AForm->AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [AForm, ASave] {
-        if (ASave())
-            AForm->accept();
-    });
-    save->setDefault(true);
-    AForm->AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-}
-
 TContractConfirmFunc ContractConfirm(const QString& ATitle, const QString& AButton)
 {
     return [ATitle, AButton](const QString& AQuestion) { return Confirm(AQuestion, ATitle, false, AButton); };

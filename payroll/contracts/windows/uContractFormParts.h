@@ -1,5 +1,5 @@
 #pragma once
-// What the dialogs of persons, contracts and payer settings share: the entry footer and the question
+// What the dialogs of persons, contracts and payer settings share: store errors and the question
 // with No as the default answer.
 
 #include "payroll/model/uCivilContract.h"
@@ -8,8 +8,6 @@
 
 class TAppCodeForm;
 
-// "Zapisz" (the default button, closing with OK when ASave succeeds) and "Anuluj"; read-only: only "Zamknij".
-void AddContractEntryFooter(TAppCodeForm* AForm, bool ACanEdit, std::function<bool()> ASave);
 // Runs a write of the store: the message of its ECivilContractError or ECompanyError, empty when it went
 // through. Other exceptions pass.
 QString ContractStoreError(const std::function<void()>& AWrite);

@@ -89,7 +89,7 @@ TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* AOwner, TCivilCont
              true);
     AddLabel(Body(), QString::fromUtf8("Dane płatnika (nazwa, NIP, REGON, imię i nazwisko, data urodzenia) zmienia się w danych firmy."),
              true);
-    AddContractEntryFooter(this, FCanEdit, [this] { return Save(); });
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FPesel->setText(FSettings.OwnerPesel);
     FIdDocumentType->setCurrentIndex(FSettings.OwnerIdDocumentType >= 0 && FSettings.OwnerIdDocumentType <= 2 ? FSettings.OwnerIdDocumentType

@@ -331,7 +331,7 @@ TfrmContractPerson::TfrmContractPerson(QWidget* AOwner, TCivilContractRepository
              QString::fromUtf8("Bez oświadczenia rachunek wylicza się jak dla osoby bez innych tytułów do ubezpieczeń i bez ulg (ulga "
                                "dla młodych - z wieku). Wersja obowiązuje od dnia do dnia przed następną."),
              true);
-    AddContractEntryFooter(this, FCanEdit, [this] { return Save(); });
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
     // The close check below asks its own question.
     SetAsksBeforeDiscard(false);
 
@@ -688,7 +688,7 @@ TfrmPersonStatement::TfrmPersonStatement(QWidget* AOwner, TCivilContractReposito
              QString::fromUtf8("Oświadczenie obowiązuje od wskazanego dnia do dnia przed następną wersją. Zmiana przelicza rachunki "
                                "robocze wykonawcy od miesiąca, od którego obowiązuje."),
              true);
-    AddContractEntryFooter(this, FCanEdit, [this] { return Save(); });
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     SetDateEditValue(FValidFrom, FStatement.ValidFrom);
     FStudent->setChecked(FStatement.Student);
