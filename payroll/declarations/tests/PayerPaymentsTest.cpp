@@ -129,7 +129,8 @@ TEST_F(PayerPaymentsTest, AMonthsNetPayZusAndTaxWithTheirKeysAndDueDays)
 
     // Calendar due days, never moved: May's ZUS on Sunday 15 June.
     PaidItem(2025, 5, QStringLiteral("2025-05-30"), "1000", "800", "0");
-    const TPayerPayment* may = Find(TPayerPayments::ForMonth(Repo, Firm, 2025, 5, {}), QStringLiteral("Pelvan/ZUS/2025-05"));
+    const TPayerPaymentList mayPayments = TPayerPayments::ForMonth(Repo, Firm, 2025, 5, {});
+    const TPayerPayment* may = Find(mayPayments, QStringLiteral("Pelvan/ZUS/2025-05"));
     ASSERT_TRUE(may);
     EXPECT_EQ(may->DueDate, EncodeDate(2025, 6, 15));
     EXPECT_EQ(ZusContributionDueDate(EncodeDate(2025, 12, 31)), EncodeDate(2026, 1, 15));
