@@ -216,6 +216,30 @@ void WriteAddressBlocks(TPayerKeduWriter& W, const TContractPerson& P, const QSt
         WriteAddressBlock(W, ASecond, P.ResidenceAddress(), QString());
 }
 
+// Block I (a new registration, or a data change on ZUA), the payer and the person's identity.
+void BeginRegistrationDocument(TPayerKeduWriter& W, const QString& AName, const TPayerKeduPayer& APayer, const TContractPerson& P,
+                               bool ADataChange = false)
+{
+    W.BeginDocument(AName);
+    W.Open(QStringLiteral("I"));
+    if (ADataChange)
+        W.Value(QStringLiteral("p2"), QStringLiteral("1"));
+    else
+        W.Flag(QStringLiteral("p1"), true);
+    W.Close(QStringLiteral("I"));
+    W.Payer(APayer);
+    WritePersonIdentity(W, P);
+}
+
+// The last block holds the fill date, then the document closes.
+void EndRegistrationDocument(TPayerKeduWriter& W, const QString& AName, const QString& ABlock, TDateTime AFillDate)
+{
+    W.Open(ABlock);
+    W.Date(QStringLiteral("p1"), AFillDate);
+    W.Close(ABlock);
+    W.Close(AName);
+}
+
 void WriteZuaDocument(TPayerKeduWriter& W, const TPayerKeduPayer& APayer, const TPayerRegistration& R, TDateTime AFillDate)
 {
     const TContractPerson p = NormalizeContractPerson(R.Person);
@@ -225,15 +249,7 @@ void WriteZuaDocument(TPayerKeduWriter& W, const TPayerKeduPayer& APayer, const 
     const bool vo = R.Insurance == TContractInsurance::ciVoluntary;
     const bool ac = ob || (vo && R.Civil.Contract.AtPayerPremises);
     const bool vs = R.VoluntarySickness && !pr;
-    W.BeginDocument(QStringLiteral("ZUSZUA"));
-    W.Open(QStringLiteral("I"));
-    if (R.DataChange)
-        W.Value(QStringLiteral("p2"), QStringLiteral("1"));
-    else
-        W.Flag(QStringLiteral("p1"), true);
-    W.Close(QStringLiteral("I"));
-    W.Payer(APayer);
-    WritePersonIdentity(W, p);
+    BeginRegistrationDocument(W, QStringLiteral("ZUSZUA"), APayer, p, R.DataChange);
     WritePersonDetails(W, p);
     W.Open(QStringLiteral("V"));
     W.InsuranceTitle(QStringLiteral("p1"), R.InsuranceCode);
@@ -269,21 +285,13 @@ void WriteZuaDocument(TPayerKeduWriter& W, const TPayerKeduPayer& APayer, const 
     W.Value(QStringLiteral("p1"), TPayerKeduWriter::Text(R.OccupationCode, 0, false));
     W.Close(QStringLiteral("X"));
     WriteAddressBlocks(W, p, QStringLiteral("XI"), QStringLiteral("XII"));
-    W.Open(QStringLiteral("XIV"));
-    W.Date(QStringLiteral("p1"), AFillDate);
-    W.Close(QStringLiteral("XIV"));
-    W.Close(QStringLiteral("ZUSZUA"));
+    EndRegistrationDocument(W, QStringLiteral("ZUSZUA"), QStringLiteral("XIV"), AFillDate);
 }
 
 void WriteZzaDocument(TPayerKeduWriter& W, const TPayerKeduPayer& APayer, const TPayerRegistration& R, TDateTime AFillDate)
 {
     const TContractPerson p = NormalizeContractPerson(R.Person);
-    W.BeginDocument(QStringLiteral("ZUSZZA"));
-    W.Open(QStringLiteral("I"));
-    W.Flag(QStringLiteral("p1"), true);
-    W.Close(QStringLiteral("I"));
-    W.Payer(APayer);
-    WritePersonIdentity(W, p);
+    BeginRegistrationDocument(W, QStringLiteral("ZUSZZA"), APayer, p);
     WritePersonDetails(W, p);
     W.Open(QStringLiteral("V"));
     W.InsuranceTitle(QStringLiteral("p1"), R.InsuranceCode);
@@ -294,21 +302,13 @@ void WriteZzaDocument(TPayerKeduWriter& W, const TPayerKeduPayer& APayer, const 
     W.Value(QStringLiteral("p2"), TPayerKeduWriter::Text(p.NfzBranch, 0, false));
     W.Close(QStringLiteral("VI"));
     WriteAddressBlocks(W, p, QStringLiteral("VIII"), QStringLiteral("IX"));
-    W.Open(QStringLiteral("XI"));
-    W.Date(QStringLiteral("p1"), AFillDate);
-    W.Close(QStringLiteral("XI"));
-    W.Close(QStringLiteral("ZUSZZA"));
+    EndRegistrationDocument(W, QStringLiteral("ZUSZZA"), QStringLiteral("XI"), AFillDate);
 }
 
 void WriteZwuaDocument(TPayerKeduWriter& W, const TPayerKeduPayer& APayer, const TPayerRegistration& R, TDateTime AFillDate)
 {
     const TContractPerson p = NormalizeContractPerson(R.Person);
-    W.BeginDocument(QStringLiteral("ZUSZWUA"));
-    W.Open(QStringLiteral("I"));
-    W.Flag(QStringLiteral("p1"), true);
-    W.Close(QStringLiteral("I"));
-    W.Payer(APayer);
-    WritePersonIdentity(W, p);
+    BeginRegistrationDocument(W, QStringLiteral("ZUSZWUA"), APayer, p);
     W.Open(QStringLiteral("IV"));
     W.InsuranceTitle(QStringLiteral("p1"), R.InsuranceCode);
     W.Date(QStringLiteral("p2"), R.EventDate);
@@ -325,10 +325,7 @@ void WriteZwuaDocument(TPayerKeduWriter& W, const TPayerKeduPayer& APayer, const
         W.Value(QStringLiteral("p5"), QString::number(t.InitiatedBy));
         W.Close(QStringLiteral("V"));
     }
-    W.Open(QStringLiteral("VI"));
-    W.Date(QStringLiteral("p1"), AFillDate);
-    W.Close(QStringLiteral("VI"));
-    W.Close(QStringLiteral("ZUSZWUA"));
+    EndRegistrationDocument(W, QStringLiteral("ZUSZWUA"), QStringLiteral("VI"), AFillDate);
 }
 
 QString RegistrationKeduXml(const TPayerKeduPayer& APayer, const TPayerRegistrations& ARegistrations, const TPayerKeduProgram& AProgram,
