@@ -3,11 +3,12 @@
 // and follows the user's rights, "Wskaźniki" stays one item, the payroll tables come with the signed-in
 // session, the payroll's transfers open by key as a tab that passes the window checks, and a trip module's
 // session follows the main window's session changes and goes before the database is released. The persons
-// open from their button as a tab that passes the window checks.
+// open from their button as a tab that passes the window checks, the payer settings as a modal dialog.
 
 #include "AppTestSupport.h"
 #include "finance/transfers/uTransferService.h"
 #include "finance/transfers/uTransfersForm.h"
+#include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -138,6 +139,15 @@ TEST_F(PayrollTabTest, ThePersonsOpenFromTheirButtonWithTheirTitle)
     EXPECT_TRUE(persons->CanEdit());
 }
 
+TEST_F(PayrollTabTest, ThePayerSettingsOpenFromTheirButtonAsAModalDialog)
+{
+    OpenMain();
+    ExpectModalFromRibbonPasses<TfrmContractPayerSettings>(QStringLiteral("PELVAN_USTAWIENIA_PLATNIKA"), [](TfrmContractPayerSettings* AForm) {
+        EXPECT_TRUE(AForm->CanEdit()) << "the administrator edits the payer settings";
+        EXPECT_EQ(AForm->TitleText(), QString::fromUtf8("Ustawienia płatnika"));
+    });
+}
+
 TEST_F(PayrollTabTest, WithoutACompanyThePayrollWindowsSayWhy)
 {
     Session.Company = TCompany();
@@ -153,7 +163,7 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
 {
     OpenMain();
     EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab));
-    EXPECT_EQ(GroupCaptions(PayrollTab), QStringList{"Pelvan"});
+    EXPECT_EQ(GroupCaptions(PayrollTab), (QStringList{"Pelvan", QString::fromUtf8("Płatnik")}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")), (QStringList{"Osoby", "Umowy o pracę", "Próba"})) << "the hub's rows first";
     Click(QStringLiteral("PROBA_OSOBY"));
     EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PROBA_OSOBY")));

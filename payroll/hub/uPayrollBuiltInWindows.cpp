@@ -1,6 +1,7 @@
 #include "payroll/hub/uPayrollBuiltInWindows.h"
 
 #include "finance/transfers/uTransferService.h"
+#include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
@@ -100,7 +101,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
     TPayrollWindowEntry payer =
         PayrollRow("PELVAN_USTAWIENIA_PLATNIKA", "Ustawienia płatnika", prgPayer, aiSettings,
                    {ContractsCode, DeclarationsCode, EmploymentCode, PayrollsCode},
-                   "Urząd skarbowy płatnika (PIT-4R, PIT-8AR), PESEL właściciela (dokumenty ZUS), termin wypłaty wynagrodzeń");
+                   "Urząd skarbowy płatnika (PIT-4R, PIT-8AR), PESEL właściciela (dokumenty ZUS), termin wypłaty wynagrodzeń",
+                   CreatePayerSettings);
     payer.Kind = pwkModal;
     rows << payer;
     rows << PayrollRow("PELVAN_UMOWY", "Umowy", prgContracts, aiEdit, {ContractsCode},
@@ -164,6 +166,15 @@ QWidget* CreatePersons(const TPayrollWindowContext& AContext)
     auto form = std::make_unique<TfrmContractPersons>(nullptr, AContext.Persons(), AContext.Company, AContext.PersonAccess(),
                                                       AContext.Data.TaxOffices, QStringLiteral("Osoby (pracownicy i wykonawcy)"));
     // The persons register lives in the payroll's store.
+    if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreatePayerSettings(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmContractPayerSettings>(nullptr, AContext.Persons(), AContext.Company, AContext.PayerAccess(),
+                                                            AContext.Data.TaxOffices);
+    form->ApplyDefaults(AContext.Data.PayerDefaults);
     if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -16,6 +16,8 @@ TTransferRecipientsFunc PersonRecipients(TCivilContractRepository* APersons, qin
 QWidget* CreateTransfers(const TPayrollWindowContext& AContext);
 // The persons register, tabbed, with the person rights.
 QWidget* CreatePersons(const TPayrollWindowContext& AContext);
+// The payer settings, modal, with the payer rights; the program's suggestions fill what is empty.
+QWidget* CreatePayerSettings(const TPayrollWindowContext& AContext);
 // The statutory indicators, editable with the add or edit right of INDICATORS.
 QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
 // The company's employment contracts for the user's payroll rights, from today.

@@ -5,6 +5,7 @@
 // their windows under a module name. What the host hands to the windows travels in the window context.
 
 #include "db/uCompany.h"
+#include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppIcons.h"
@@ -52,6 +53,8 @@ struct TPayrollProgramData {
     QString ProgramDraInfo;
     // Why a window needing the payroll database cannot open; empty: the catalog's own text.
     QString NoPayrollText;
+    // Suggested for the empty payer settings, from whatever else the host knows of the owner.
+    TContractPayerDefaults PayerDefaults;
     TPayrollWindowServices Services;
 };
 

@@ -30,7 +30,7 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     }
     QStringList built;
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
-    EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_PRZELEWY", "INDICATORS"}));
+    EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
@@ -93,4 +93,35 @@ TEST_F(PersonRecipientsTest, ActivePersonsWithAnAccountBecomeRecipientsCutToThei
     EXPECT_EQ(cut->Name.size(), 70) << "a 91-character name is cut to 70";
     EXPECT_EQ(cut->Address1.size(), 35);
     EXPECT_TRUE(PersonRecipients(nullptr, Company)().empty());
+}
+
+namespace {
+
+class PayerSettingsCreatorTest : public TPayrollStoreTest {};
+
+} // namespace
+
+TEST_F(PayerSettingsCreatorTest, TheProgramsSuggestionsFillTheWindowOnlyForAnEditor)
+{
+    TPayrollWindowContext context;
+    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
+    context.Company = Repo.Persons().CompanyById(Company);
+    context.Data.PayerDefaults.OwnerPesel = QStringLiteral("44051401359");
+    context.Data.PayerDefaults.Source = QStringLiteral("właściciela");
+    context.User.Id = 1;
+    context.User.IsAdmin = true;
+    std::unique_ptr<QWidget> widget(CreatePayerSettings(context));
+    auto* form = qobject_cast<TfrmContractPayerSettings*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->CanEdit());
+    EXPECT_EQ(form->PeselEdit()->text(), QStringLiteral("44051401359"));
+    EXPECT_EQ(form->StatusText(), QString::fromUtf8("Podpowiedź z danych właściciela: PESEL - sprawdź i zapisz."));
+
+    context.User.IsAdmin = false;
+    context.User.Permissions.clear();
+    widget.reset(CreatePayerSettings(context));
+    form = qobject_cast<TfrmContractPayerSettings*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->CanEdit());
+    EXPECT_TRUE(form->PeselEdit()->text().isEmpty()) << "a view-only user gets no suggestion";
 }
