@@ -4,6 +4,7 @@
 
 #include "payroll/model/uCivilContract.h"
 
+#include <QStringList>
 #include <functional>
 
 class TAppCodeForm;
@@ -15,3 +16,13 @@ QString ContractStoreError(const std::function<void()>& AWrite);
 bool ContractStoreWrite(TAppCodeForm* AForm, const std::function<void()>& AWrite);
 // Asks under ATitle with AButton as the confirming button.
 TContractConfirmFunc ContractConfirm(const QString& ATitle, const QString& AButton);
+
+// The texts of an enumeration from its first value to ALast, in order: the items of its fixed list.
+template <class TEnum>
+QStringList ContractEnumItems(QString (*AText)(TEnum), TEnum ALast)
+{
+    QStringList items;
+    for (int i = 0; i <= static_cast<int>(ALast); ++i)
+        items << AText(static_cast<TEnum>(i));
+    return items;
+}

@@ -29,15 +29,6 @@ const QString PersonsDefaultTitle = QString::fromUtf8("Wykonawcy umów");
 const QString PersonCaption = QStringLiteral("Wykonawca");
 const QString NewPersonName = QStringLiteral("Nowy wykonawca");
 
-template <class TEnum>
-QStringList ContractEnumItems(QString (*AText)(TEnum), TEnum ALast)
-{
-    QStringList items;
-    for (int i = 0; i <= static_cast<int>(ALast); ++i)
-        items << AText(static_cast<TEnum>(i));
-    return items;
-}
-
 void MakeEditableList(QComboBox* ACombo)
 {
     ACombo->setEditable(true);
