@@ -3,6 +3,7 @@
 #include "finance/transfers/uTransferService.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
+#include "payroll/contracts/windows/uPayrollOpeningForm.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "refdata/indicators/uIndicatorService.h"
@@ -183,6 +184,18 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
 {
     auto form = std::make_unique<TfrmEmploymentContracts>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0,
                                                           AContext.Data.TaxOffices);
+    TfrmEmploymentContracts* contracts = form.get();
+    // The persons register opens over the contracts, which reload and recalculate once it closes.
+    form->PersonsProc = [AContext, contracts] {
+        TfrmContractPersons persons(contracts, AContext.Persons(), AContext.Company, AContext.PersonAccess(), AContext.Data.TaxOffices,
+                                    QStringLiteral("Osoby (pracownicy i wykonawcy)"));
+        persons.exec();
+    };
+    form->OpeningEditor = [AContext](TEmploymentContract& AContract) {
+        const TPayrollAccess access = AContext.PayrollAccess();
+        return TfrmPayrollOpening::Execute(AContext.Data.Payroll.get(), AContext.Company.Id, AContract.PersonId, AContract.PersonName,
+                                           access.UserName, access.CanEditEmployment());
+    };
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -20,5 +20,6 @@ QWidget* CreatePersons(const TPayrollWindowContext& AContext);
 QWidget* CreatePayerSettings(const TPayrollWindowContext& AContext);
 // The statutory indicators, editable with the add or edit right of INDICATORS.
 QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
-// The company's employment contracts for the user's payroll rights, from today.
+// The company's employment contracts for the user's payroll rights, from today; the persons register and an
+// employee's data from the previous program open from it.
 QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext);

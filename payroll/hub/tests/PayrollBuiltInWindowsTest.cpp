@@ -5,7 +5,18 @@
 #include "PayrollHubTestSupport.h"
 #include "payroll/hub/uPayrollBuiltInWindows.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "payroll/contracts/windows/uContractPayerSettingsForm.h"
+#include "payroll/contracts/windows/uContractPersonsForm.h"
+#include "payroll/contracts/windows/uPayrollOpeningForm.h"
+#include "payroll/windows/uEmploymentContractsForm.h"
 #include "ui/uAppDialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
 {
@@ -99,6 +110,27 @@ namespace {
 
 class PayerSettingsCreatorTest : public TPayrollStoreTest {};
 
+class EmploymentContractsCreatorTest : public TPayrollStoreTest {
+protected:
+    // What the modal window opened by AOpen was, closed unseen.
+    template <class TForm>
+    QString ModalTitle(const std::function<void()>& AOpen)
+    {
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+            if (auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget())) {
+                title = form->TitleText() + QStringLiteral(" / ") + form->SubtitleText();
+                form->reject();
+            } else if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                other->reject();
+            }
+        });
+        AOpen();
+        return title;
+    }
+};
+
 } // namespace
 
 TEST_F(PayerSettingsCreatorTest, TheProgramsSuggestionsFillTheWindowOnlyForAnEditor)
@@ -124,4 +156,28 @@ TEST_F(PayerSettingsCreatorTest, TheProgramsSuggestionsFillTheWindowOnlyForAnEdi
     ASSERT_TRUE(form);
     EXPECT_FALSE(form->CanEdit());
     EXPECT_TRUE(form->PeselEdit()->text().isEmpty()) << "a view-only user gets no suggestion";
+}
+
+TEST_F(EmploymentContractsCreatorTest, ThePersonsAndThePreviousProgramsDataOpenFromTheContracts)
+{
+    TPayrollWindowContext context;
+    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
+    context.Company = Repo.Persons().CompanyById(Company);
+    context.User.Id = 1;
+    context.User.IsAdmin = true;
+    std::unique_ptr<QWidget> widget(CreateEmploymentContracts(context));
+    auto* form = qobject_cast<TfrmEmploymentContracts*>(widget.get());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->PersonsProc);
+    ASSERT_TRUE(form->OpeningEditor);
+    EXPECT_TRUE(ModalTitle<TfrmContractPersons>([form] { form->PersonsProc(); })
+                    .startsWith(QStringLiteral("Osoby (pracownicy i wykonawcy) / ")));
+
+    TEmploymentContract contract;
+    contract.PersonId = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    contract.PersonName = QStringLiteral("Anna Nowak");
+    bool saved = true;
+    EXPECT_EQ(ModalTitle<TfrmPayrollOpening>([&] { saved = form->OpeningEditor(contract); }),
+              QStringLiteral("Dane z poprzedniego programu / Anna Nowak"));
+    EXPECT_FALSE(saved) << "closed without saving";
 }
