@@ -26,11 +26,15 @@ const QString CcPersonsOfCompany = QStringLiteral("id_firma = :id_firma");
 const QString CcOnlyActive = QStringLiteral(" AND aktywny = 1");
 const QString CcPersonById = QStringLiteral("id = :id");
 
-const QString CcStatementSelect = QStringLiteral(
+const QString CcStatementColumns = QStringLiteral(
     "SELECT id, id_umowa_wykonawca, obowiazuje_od, uczen_student, umowa_o_prace, inne_zlecenie, dzialalnosc, "
     "prawo_do_emerytury, niepelnosprawnosc, dobrowolne_chorobowe, dobrowolne_spoleczne, pit2, bez_ulgi_dla_mlodych, ulga, "
-    "uwagi, utworzyl, data_utworzenia FROM umowa_oswiadczenie WHERE id_umowa_wykonawca = :id "
-    "ORDER BY obowiazuje_od DESC, id DESC");
+    "uwagi, utworzyl, data_utworzenia FROM umowa_oswiadczenie ");
+const QString CcStatementOrder = QStringLiteral(" ORDER BY obowiazuje_od DESC, id DESC");
+const QString CcStatementSelect = CcStatementColumns + QStringLiteral("WHERE id_umowa_wykonawca = :id") + CcStatementOrder;
+const QString CcCompanyStatementSelect =
+    CcStatementColumns + QStringLiteral("WHERE id_umowa_wykonawca IN (SELECT id FROM umowa_wykonawca WHERE id_firma = :id)") +
+    CcStatementOrder;
 
 const QString CcContractSelect = QStringLiteral(
     "SELECT u.id, u.id_firma, u.id_umowa_wykonawca, u.rodzaj, u.numer, u.data_zawarcia, u.data_rozpoczecia, "
@@ -292,6 +296,19 @@ TPersonStatements TCivilContractRepository::GetStatements(qint32 APersonId)
     const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
         statements.append(StatementFromRow(row));
+    return statements;
+}
+
+QHash<qint32, TPersonStatements> TCivilContractRepository::GetCompanyStatements(qint32 ACompanyId)
+{
+    QHash<qint32, TPersonStatements> statements;
+    TDbQuery q(*FConnection, CcCompanyStatementSelect);
+    SetParamInt(q, QStringLiteral("id"), ACompanyId);
+    const TDbRow row(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TPersonStatement statement = StatementFromRow(row);
+        statements[statement.PersonId].append(statement);
+    }
     return statements;
 }
 

@@ -9,6 +9,7 @@
 #include "payroll/model/uCivilContractCalc.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -153,6 +154,8 @@ public:
     bool FindPerson(qint32 AId, TContractPerson& APerson);
     // Newest validity first, of one day the larger id first.
     TPersonStatements GetStatements(qint32 APersonId);
+    // The statements of all the company's persons at once, by person, each list in GetStatements' order.
+    QHash<qint32, TPersonStatements> GetCompanyStatements(qint32 ACompanyId);
     // The statement in force on the day; an empty one when none.
     TPersonStatement StatementOn(qint32 APersonId, TDateTime ADay);
     // APersonId and AYear (of the conclusion day) 0 place no condition; newest conclusion first.

@@ -99,6 +99,20 @@ TEST_F(CivilContractStoreTest, TheStatementInForceOnADay)
         EXPECT_EQ(Store.StatementOn(person, c.Day).Id, c.Expected) << c.Name;
     EXPECT_EQ(Store.StatementOn(person, Day(2024, 12, 31)).Pit2, p2None);
 
+    // Read for the whole company at once: the same lists by person, nobody of another company.
+    const int other = AddPerson(QStringLiteral("Kowal"), QStringLiteral("Ewa"), QStringLiteral("90010112345"));
+    const int otherFirst = AddStatement(other, Day(2025, 2, 1), 1);
+    const int stranger = AddPerson(QStringLiteral("Obcy"), QStringLiteral("Jan"), QStringLiteral("80010112345"), Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7740001454")));
+    AddStatement(stranger, Day(2025, 1, 1), 1);
+    const QHash<qint32, TPersonStatements> byPerson = Store.GetCompanyStatements(Company);
+    EXPECT_EQ(byPerson.size(), 2);
+    ASSERT_EQ(byPerson.value(person).size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(byPerson.value(person)[i].Id, all[i].Id);
+    ASSERT_EQ(byPerson.value(other).size(), 1);
+    EXPECT_EQ(byPerson.value(other)[0].Id, otherFirst);
+    EXPECT_FALSE(byPerson.contains(stranger));
+
     Exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
     Exec(QStringLiteral("UPDATE umowa_oswiadczenie SET dzialalnosc = 7 WHERE id = %1").arg(january));
     EXPECT_EQ(MessageOf<ECivilContractError>([&] { Store.GetStatements(person); }),

@@ -148,14 +148,16 @@ void TfrmContractPersons::LoadRecords(int)
             FVisible.append(person);
     }
     const TDateTime today = Today();
-    FillRows([this, today](int ARow) {
+    // One read for the whole list instead of one per person.
+    const QHash<qint32, TPersonStatements> statements = FRepository->GetCompanyStatements(FCompany.Id);
+    FillRows([this, today, &statements](int ARow) {
         const TContractPerson& person = FVisible.at(ARow);
         TGridTableView* view = View();
         SetGridValue(view, ARow, cpcName, person.LastFirstName());
         SetGridValue(view, ARow, cpcPesel, person.Pesel);
         SetGridDate(view, ARow, cpcBirthDate, person.BirthDate);
         SetGridValue(view, ARow, cpcCity, person.City);
-        SetGridValue(view, ARow, cpcStatement, FRepository->StatementOn(person.Id, today).Summary());
+        SetGridValue(view, ARow, cpcStatement, TPersonStatementArrayHelper::StatementOn(statements.value(person.Id), today).Summary());
         SetGridValue(view, ARow, cpcActive, person.Active ? QStringLiteral("tak") : QStringLiteral("nie"));
     });
 }
