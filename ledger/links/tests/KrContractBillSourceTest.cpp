@@ -1,14 +1,27 @@
 // Civil-contract bills in the books: the document of a bill, the approved bills of a range from the payroll
 // store, oldest payment first, and the payer's ZUS month and withheld PIT advances made of them.
 
+#include "KrContractBillRows.h"
+
 #include "ledger/links/uKrContractBillSource.h"
 #include "ledger/links/uKrPayerSources.h"
+#include "ledger/links/uKrSourceRegistry.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
+
+QList<TKrSourceKind> KindsOf(const TKrSourceRegistry& ARegistry)
+{
+    QList<TKrSourceKind> kinds;
+    for (const IKrDocumentSourcePtr& s : ARegistry.Sources())
+        kinds << s->Kind();
+    return kinds;
+}
 
 Currency Zl(const char* AText)
 {
@@ -137,14 +150,7 @@ protected:
     }
 
     qint32 Person = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
-    qint32 Contract = [this] {
-        Exec(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, przedmiot, "
-                            "sposob_wynagrodzenia, kwota) VALUES (%1, %2, 1, 'UZ/1/2024', '2024-12-01 00:00:00.000', "
-                            "'2024-12-01 00:00:00.000', 'Prace', 1, 1000)")
-                 .arg(Company)
-                 .arg(Person));
-        return Scalar(QStringLiteral("SELECT MAX(id) FROM umowa")).toInt();
-    }();
+    qint32 Contract = KrAddMandateContract(Db.Connection(), Company, Person);
 };
 
 TEST_F(KrContractBillStoreTest, ApprovedBillsOfTheRangeOldestPaymentFirst)
@@ -178,15 +184,8 @@ TEST_F(KrContractBillStoreTest, TheDraOfMarchAndItsPitAdvances)
 {
     EXPECT_EQ(MessageOf([] { TKrZusSource(nullptr); }), QString::fromUtf8("Źródło deklaracji ZUS wymaga repozytorium kadr."));
     EXPECT_EQ(MessageOf([] { TKrPit4Source(nullptr); }), QString::fromUtf8("Źródło zaliczek PIT wymaga repozytorium kadr."));
-    for (const char* number : {"R/1/2025", "R/2/2025"}) {
-        const qint32 id = Bill(number, "2025-03-28", "2025-03-31", true);
-        Exec(QStringLiteral("UPDATE umowa_rachunek SET brutto = 2500, tytul_ubezpieczenia = 2, kod_tytulu = '041100', "
-                            "podstawa_emerytalna = 2500, podstawa_spoleczna = 2500, podstawa_zdrowotna = 2218.50, "
-                            "emerytalna_ubezpieczony = 244, emerytalna_platnik = 244, rentowa_ubezpieczony = 37.50, "
-                            "rentowa_platnik = 162.50, chorobowa = 0, wypadkowa = 41.75, fp = 61.25, fgsp = 2.50, "
-                            "zdrowotna = 199.67, podatek = 213, do_wyplaty = 1805.83 WHERE id = %1")
-                 .arg(id));
-    }
+    for (const char* number : {"R/1/2025", "R/2/2025"})
+        KrAddMarchBill(Db.Connection(), Company, Contract, Person, number);
     TKrZusSource zus(&Repo);
     TKrPit4Source pit(&Repo);
     EXPECT_EQ(zus.Caption(), QStringLiteral("Deklaracja ZUS"));
@@ -252,6 +251,41 @@ TEST_F(KrContractBillStoreTest, TheDraOfMarchAndItsPitAdvances)
     none.Number = QStringLiteral("x");
     EXPECT_FALSE(zus.MonthDocument(Company, 2025, 4, none));
     EXPECT_TRUE(none.Number.isEmpty());
+}
+
+// The payroll store brings its list, ZUS and PIT sources right after the cash one, then the bills; a
+// registry built again is a new one of the same kinds, each once.
+TEST_F(KrContractBillStoreTest, TheFullRegistryKeepsItsOrderOneSourcePerKind)
+{
+    const QList<TKrSourceKind> full{kskSalesInvoice, kskPurchaseInvoice, kskVat, kskBankStatement, kskNote, kskDepreciation,
+                                    kskCash, kskPayroll, kskZus, kskPit4, kskContractBill, kskAccrual};
+    const std::unique_ptr<TKrSourceRegistry> first =
+        KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings(), &Repo, kpdMonthEnd, &Repo.Persons());
+    const std::unique_ptr<TKrSourceRegistry> second =
+        KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings(), &Repo, kpdMonthEnd, &Repo.Persons());
+    EXPECT_EQ(KindsOf(*first), full);
+    EXPECT_EQ(KindsOf(*second), full);
+    const QList<TKrSourceKind> kinds = KindsOf(*second);
+    EXPECT_EQ(std::set<TKrSourceKind>(kinds.begin(), kinds.end()).size(), static_cast<size_t>(kinds.size()));
+    EXPECT_NE(first->Sources()[kinds.indexOf(kskContractBill)], second->Sources()[kinds.indexOf(kskContractBill)]);
+
+    // Bills without a contracts store come from the payroll store's own register.
+    const qint32 bill = Bill("R/1/2025", "2025-03-28", "2025-03-31", true);
+    const std::unique_ptr<TKrSourceRegistry> payrollOnly = KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings(), &Repo);
+    EXPECT_EQ(KindsOf(*payrollOnly), full);
+    IKrDocumentSourcePtr bills;
+    ASSERT_TRUE(payrollOnly->FindSource(kskContractBill, bills));
+    const TKrSourceDocuments march = bills->GetDocuments(Company, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31));
+    ASSERT_EQ(march.size(), 1);
+    EXPECT_EQ(march.first().Id, bill);
+
+    const QList<TKrSourceKind> plain = KindsOf(*KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings()));
+    EXPECT_EQ(plain, (QList<TKrSourceKind>{kskSalesInvoice, kskPurchaseInvoice, kskVat, kskBankStatement, kskNote, kskDepreciation,
+                                           kskCash, kskAccrual}));
+    const QList<TKrSourceKind> contractsOnly =
+        KindsOf(*KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings(), nullptr, kpdMonthEnd, &Repo.Persons()));
+    EXPECT_EQ(contractsOnly.indexOf(kskContractBill), contractsOnly.indexOf(kskCash) + 1);
+    EXPECT_FALSE(contractsOnly.contains(kskZus));
 }
 
 } // namespace
