@@ -1,6 +1,7 @@
 #include "ledger/links/uKrBankSource.h"
 
 #include "contractors/register/uContractorRepository.h"
+#include "ledger/links/uKrLinkDictionaries.h"
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -286,8 +287,14 @@ TKrBankContext TKrBankStatementSource::BuildContext(qint32 ACompanyId, TBankStat
             context.Contractors.append(std::move(p));
         }
     }
-    // No civil-contract register exists in this program yet: nobody is a person of the company
-    // ("umowa_wykonawca" is that register's table).
+    for (const TContractPerson& person : KrCompanyPersons(FConnection, ACompanyId)) {
+        TKrBankParty p;
+        p.Id = person.Id;
+        p.Name = TKrSourceTools::NormalizeText(person.FullName());
+        if (!person.BankAccount.trimmed().isEmpty())
+            p.Accounts << NormalizeBankAccount(person.BankAccount);
+        context.Employees.append(std::move(p));
+    }
     IndexContext(context);
     return context;
 }

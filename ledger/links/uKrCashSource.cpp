@@ -1,6 +1,7 @@
 #include "ledger/links/uKrCashSource.h"
 
 #include "contractors/register/uContractorRepository.h"
+#include "ledger/links/uKrLinkDictionaries.h"
 #include "db/uDbMigrations.h"
 #include "finance/cash/uCashDeskRepository.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -142,12 +143,12 @@ TKrDictionaryItems TKrCashDeskDictionary::GetItems(qint32 ACompanyId)
     return items;
 }
 
-TCashPersons TKrCashDeskPeople::Employees(int)
+TCashPersons TKrCashDeskPeople::Employees(int ACompanyId)
 {
     if (!FConnection)
         throw EArgumentNilException(QStringLiteral("Osoby kasy wymagają połączenia z bazą danych."));
-    // The persons come with the civil-contract register ("umowa_wykonawca"), which this program does not
-    // have yet: until then there is nobody to offer.
-    (void)TableExists(*FConnection, QStringLiteral("umowa_wykonawca"));
-    return {};
+    TCashPersons people;
+    for (const TContractPerson& p : KrCompanyPersons(FConnection, ACompanyId))
+        people.append(TCashPerson::Create(p.Id, p.FullName()));
+    return people;
 }

@@ -36,8 +36,7 @@ public:
     static TKrDictionaryItem DeskItem(const TCashDesk& ADesk);
 };
 
-// The persons of the civil-contract register; that register is not in the program yet, so without its table
-// the list is empty.
+// The persons of the company's civil-contract register, inactive ones included; none without its table.
 class TKrCashDeskPeople : public ICashDeskPeople {
 public:
     explicit TKrCashDeskPeople(TDbConnection* AConnection) : FConnection(AConnection) {}

@@ -6,6 +6,7 @@
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "ledger/posting/uKrSourceTools.h"
+#include "payroll/contracts/uCivilContractRepository.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -32,7 +33,20 @@ TKrDictionaryItem KrVehicleItem(const TVehicle& AVehicle)
                                           Format(QStringLiteral("%s %s %s"), AVehicle.RegistrationNumber, AVehicle.Make, AVehicle.Model), 3);
 }
 
+TKrDictionaryItem KrEmployeeItem(const TContractPerson& APerson)
+{
+    return TKrSourceTools::DictionaryItem(kdkEmployee, APerson.Id, QString(), APerson.FullName(), 4);
+}
+
 } // namespace
+
+TContractPersons KrCompanyPersons(TDbConnection* AConnection, qint32 ACompanyId)
+{
+    if (!AConnection || !TableExists(*AConnection, QStringLiteral("umowa_wykonawca")))
+        return {};
+    TCivilContractRepository persons(AConnection);
+    return persons.GetPersons(ACompanyId, true);
+}
 
 bool TKrDictionaryProviderBase::HasTable(const char* ATable) const
 {
@@ -132,5 +146,26 @@ TKrDictionaryItems TKrVehicleDictionary::GetItems(qint32 ACompanyId)
     TVehicleRepository vehicles(FConnection);
     for (const TVehicle& v : vehicles.GetVehicles(ACompanyId))
         items.append(KrVehicleItem(v));
+    return items;
+}
+
+bool TKrEmployeeDictionary::Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem)
+{
+    AItem = TKrDictionaryItem();
+    if (!HasTable("umowa_wykonawca"))
+        return false;
+    TCivilContractRepository persons(FConnection);
+    TContractPerson p;
+    if (!persons.FindPerson(AObjectId, p) || p.CompanyId != ACompanyId)
+        return false;
+    AItem = KrEmployeeItem(p);
+    return true;
+}
+
+TKrDictionaryItems TKrEmployeeDictionary::GetItems(qint32 ACompanyId)
+{
+    TKrDictionaryItems items;
+    for (const TContractPerson& p : KrCompanyPersons(FConnection, ACompanyId))
+        items.append(KrEmployeeItem(p));
     return items;
 }

@@ -4,8 +4,13 @@
 // without the module's table gives no items and finds nothing.
 
 #include "ledger/posting/uKrSources.h"
+#include "payroll/model/uCivilContract.h"
 
 class TDbConnection;
+
+// Every person of the company's civil-contract register, inactive ones included, in the register's order;
+// empty without a connection or while the table "umowa_wykonawca" is missing.
+TContractPersons KrCompanyPersons(TDbConnection* AConnection, qint32 ACompanyId);
 
 class TKrDictionaryProviderBase : public IKrDictionaryProvider {
 public:
@@ -49,6 +54,15 @@ public:
 class TKrVehicleDictionary : public TKrDictionaryProviderBase {
 public:
     explicit TKrVehicleDictionary(TDbConnection* AConnection) : TKrDictionaryProviderBase(AConnection, kdkVehicle) {}
+    bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
+    TKrDictionaryItems GetItems(qint32 ACompanyId) override;
+};
+
+// The persons of the company's civil-contract register, inactive ones included: code the id in four
+// digits, name the full name; a person of another company is not found.
+class TKrEmployeeDictionary : public TKrDictionaryProviderBase {
+public:
+    explicit TKrEmployeeDictionary(TDbConnection* AConnection) : TKrDictionaryProviderBase(AConnection, kdkEmployee) {}
     bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
     TKrDictionaryItems GetItems(qint32 ACompanyId) override;
 };

@@ -14,7 +14,8 @@ class TPayrollRepository;
 // The sales, purchase, VAT settlement, bank-statement, interest-note and cash sources in this order (with a
 // payroll store, its payroll-list source right after the cash one, posted by APayrollDate, then its ZUS and
 // PIT sources; the bills of AContracts, else of the payroll store's own register), then the
-// contractor, bank-account and cash-desk dictionaries; the settings' rate look-up, else the stored NBP rates.
+// contractor, bank-account, fixed-asset, vehicle, employee and cash-desk dictionaries; the settings' rate
+// look-up, else the stored NBP rates.
 // EArgumentNilException without a connection (neither is owned).
 std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings,
                                                             TPayrollRepository* APayroll = nullptr,

@@ -2,6 +2,9 @@
 
 #include "finance/transfers/uTransferRepository.h"
 #include "ledger/links/uKrBankSource.h"
+#include "ledger/links/uKrCashSource.h"
+#include "ledger/links/uKrLinkDictionaries.h"
+#include "payroll/contracts/uCivilContractRepository.h"
 
 namespace {
 
@@ -245,4 +248,62 @@ TEST_F(KrBankStatementsTest, OperationsAreGroupedByStatementAndMonthOldestFirst)
     EXPECT_EQ(KrLineValue(converted, "WYDATEK_WALUTA"), KrMoney("100.00"));
     EXPECT_EQ(KrLineValue(converted, "WYDATEK"), KrMoney("429.85"));
 
+}
+
+// The people of the civil-contract register, inactive ones included, reach the bank context, the cash desks
+// and the employee items; nobody while the register's table is missing.
+TEST_F(KrBankStatementsTest, PersonsOfTheCivilContractRegisterReachTheBankCashAndDictionary)
+{
+    TBankStatementRepository statements(&Db.Connection(), Firm.Id);
+    TKrBankStatementSource bank(&Db.Connection(), {});
+    TKrCashDeskPeople cash(&Db.Connection());
+    TKrEmployeeDictionary employees(&Db.Connection());
+    TKrDictionaryItem item;
+    EXPECT_TRUE(bank.BuildContext(Firm.Id, statements).Employees.isEmpty());
+    EXPECT_TRUE(cash.Employees(Firm.Id).isEmpty());
+    EXPECT_TRUE(employees.GetItems(Firm.Id).isEmpty());
+    EXPECT_FALSE(employees.Find(Firm.Id, 7, item));
+
+    TCivilContractRepository(&Db.Connection()).CreateSchema();
+    const qint32 other = Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7251801126"));
+    auto person = [&](int AId, qint32 ACompany, const char* AFirst, const char* ALast, const char* AAccount, bool AActive) {
+        TDbQuery(Db.Connection(), QStringLiteral("INSERT INTO umowa_wykonawca (id, id_firma, imie, nazwisko, pesel, kod_kraju, rachunek, aktywny) "
+                                                 "VALUES (%1, %2, '%3', '%4', '%5', 'PL', %6, %7)")
+                                      .arg(AId)
+                                      .arg(ACompany)
+                                      .arg(QString::fromUtf8(AFirst), QString::fromUtf8(ALast), QStringLiteral("8501011234%1").arg(AId % 10),
+                                           AAccount ? QStringLiteral("'%1'").arg(QString::fromLatin1(AAccount)) : QStringLiteral("NULL"))
+                                      .arg(AActive ? 1 : 0))
+            .ExecSQL();
+    };
+    person(7, Firm.Id, "Anna", "Kowalska", " 27 1140 2004 0000 3502 3059 9137 ", true);
+    person(8, Firm.Id, "Jan", "Lis", "   ", false);
+    person(9, other, "Ewa", "Obca", nullptr, true);
+
+    const TKrBankContext context = bank.BuildContext(Firm.Id, statements);
+    ASSERT_EQ(context.Employees.size(), 2);
+    EXPECT_EQ(context.Employees[0].Id, 7);
+    EXPECT_EQ(context.Employees[0].Name, TKrSourceTools::NormalizeText(QStringLiteral("Anna Kowalska")));
+    EXPECT_EQ(context.Employees[0].Accounts, QStringList{QStringLiteral("27114020040000350230599137")});
+    EXPECT_EQ(context.Employees[1].Id, 8) << "inactive included";
+    EXPECT_TRUE(context.Employees[1].Accounts.isEmpty()) << "a blank account is no account";
+    const TKrBankRule paid = ClassifyBankOperation(
+        KrBankOp("-300.00", QStringLiteral("Rachunek do umowy zlecenia 2/2026"), QString(), QStringLiteral("PL27114020040000350230599137")), context, 0);
+    EXPECT_EQ(paid.EmployeeId, 7) << KrRuleText(paid).toStdString();
+
+    const TCashPersons people = cash.Employees(Firm.Id);
+    ASSERT_EQ(people.size(), 2);
+    EXPECT_EQ(people[0].Id, 7);
+    EXPECT_EQ(people[0].Name, QStringLiteral("Anna Kowalska"));
+    EXPECT_EQ(people[1].Name, QStringLiteral("Jan Lis"));
+
+    QStringList codes;
+    for (const TKrDictionaryItem& i : employees.GetItems(Firm.Id))
+        codes << i.Code + u' ' + i.Name;
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("0007 Anna Kowalska"), QStringLiteral("0008 Jan Lis")}));
+    ASSERT_TRUE(Context.Dictionary()->Find(Firm.Id, kdkEmployee, 7, item)) << "registered with the books";
+    EXPECT_EQ(item.Code, QStringLiteral("0007"));
+    EXPECT_FALSE(employees.Find(Firm.Id, 9, item)) << "a person of another company";
+    EXPECT_TRUE(item.Code.isEmpty());
+    EXPECT_TRUE(employees.Find(other, 9, item));
 }
