@@ -9,6 +9,7 @@
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/links/uKrCitVehicleAdapter.h"
 #include "ledger/links/uKrLinkContext.h"
+#include "ledger/links/uKrLinkLaborCosts.h"
 #include "platform/rtl/Format.h"
 
 #include <QSet>
@@ -383,7 +384,9 @@ TKrCitProviderSources TKrLinkCit::Sources(TKrBooksContext* AContext)
     if (!AContext)
         throw EArgumentNilException(QString::fromUtf8("Źródła korekt CIT wymagają kontekstu ksiąg."));
     TKrCitProviderSources sources;
-    // The session has no payroll repository yet: the payroll source stays empty.
+    if (TPayrollRepository* payroll = AContext->Data().Payroll)
+        sources.Payroll = std::make_shared<TKrCitLaborCostPayrollSource>(
+            std::make_shared<TKrLaborCostSource>(KrPayrollLaborCostReads(payroll, AContext->Data().Connection)));
     sources.UnpaidInvoices = std::make_shared<TKrCitUnpaidLiabilitySource>(&AContext->Settlements(), &AContext->FixedAssets(), &AContext->Accruals());
     sources.Depreciation = std::make_shared<TKrCitFixedAssetDepreciationSource>(&AContext->FixedAssetBalance());
     sources.Accruals = std::make_shared<TKrCitAccrualRepositorySource>(&AContext->Accruals());

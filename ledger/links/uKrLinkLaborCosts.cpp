@@ -3,6 +3,9 @@
 #include "finance/transfers/uMonthTransferStatus.h"
 #include "ledger/links/uKrContractBillSource.h"
 #include "ledger/links/uKrPayrollSource.h"
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/declarations/uPayerDeclarations.h"
+#include "payroll/storage/uPayrollRepository.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -21,6 +24,32 @@ void LaborYearMonth(TDateTime ADate, int& AYear, int& AMonth)
 }
 
 } // namespace
+
+TKrLaborCostReads KrPayrollLaborCostReads(TPayrollRepository* APayroll, TDbConnection* AConnection)
+{
+    if (!APayroll)
+        throw EArgumentNilException(QStringLiteral("Koszty pracy wymagają repozytorium kadr."));
+    TKrLaborCostReads r;
+    r.Payrolls = [APayroll](qint32 ACompanyId, TDateTime AFrom, TDateTime ATo) { return APayroll->GetPayrolls(ACompanyId, AFrom, ATo); };
+    r.Items = [APayroll](qint32 APayrollId) { return APayroll->GetItems(APayrollId); };
+    r.BillsOfYear = [APayroll](qint32 ACompanyId, int AYear) {
+        return APayroll->Persons().GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, 0));
+    };
+    r.PayerSettings = [APayroll](qint32 ACompanyId) { return APayroll->Persons().GetPayerSettings(ACompanyId); };
+    r.PayerContributions = [APayroll](qint32 ACompanyId, int AYear, int AMonth) {
+        const TPayerZusMonth m = TPayerDeclarations::ZusMonth(*APayroll, ACompanyId, AYear, AMonth);
+        TKrLaborZusTotals t;
+        t.PensionPayer = m.Totals.PensionPayer;
+        t.DisabilityPayer = m.Totals.DisabilityPayer;
+        t.Accident = m.Totals.Accident;
+        t.LaborFund = m.Totals.LaborFund;
+        t.Fgsp = m.Totals.Fgsp;
+        t.Fep = m.Fep;
+        return t;
+    };
+    r.Connection = AConnection;
+    return r;
+}
 
 TKrLaborCostSource::TKrLaborCostSource(TKrLaborCostReads AReads) : FReads(std::move(AReads))
 {

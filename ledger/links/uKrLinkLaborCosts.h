@@ -35,6 +35,11 @@ struct TKrLaborCostReads {
     TDbConnection* Connection = nullptr;
 };
 
+class TPayrollRepository;
+
+// The reads over the payroll store and its civil-contract register, with the book's connection (neither owned).
+TKrLaborCostReads KrPayrollLaborCostReads(TPayrollRepository* APayroll, TDbConnection* AConnection);
+
 // Answers in place of the transfers: whether the payment of the month is known, and its day (0 unpaid).
 using TKrPaymentLookup = std::function<bool(qint32 ACompanyId, TKrLaborCostKind AKind, int AYear, int AMonth, TDateTime& APaidDate)>;
 

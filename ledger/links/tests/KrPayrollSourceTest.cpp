@@ -3,11 +3,14 @@
 // "Zaksięguj okres" into journal PL.
 
 #include "KrBooksFlowSupport.h"
+#include "KrContractBillRows.h"
 
 #include "db/uDbMigrations.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/links/uKrHrSchemes.h"
 #include "ledger/links/uKrLinkCatalog.h"
+#include "ledger/links/uKrLinkCit.h"
+#include "ledger/links/uKrLinkLaborCosts.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkSources.h"
 #include "ledger/links/uKrPayrollSource.h"
@@ -293,6 +296,72 @@ TEST_F(KrPayrollSourceTest, AnApprovedMarchListIsPostedIntoThePayrollJournal)
     for (const TKrPlanItem& item : form->Plan().Items)
         inPayrollJournal += item.Source.Kind == kskPayroll && item.Posting.Document.JournalCode == QStringLiteral("PL");
     EXPECT_EQ(inPayrollJournal, 1);
+}
+
+// Two approved March bills of a contractor, no payroll list: "Zaksięguj okres" posts the bills, the DRA and
+// the PIT advances with the default schemes, and the CIT labour costs read the same month.
+TEST_F(KrPayrollSourceTest, MarchBillsTheirDraAndPitArePostedAndReachTheLabourCosts)
+{
+    const TKrBooksSetupResult setup = TKrBooksSetup::Execute(Context.get(), TKrBooksSetup::DefaultOptions(Company, EncodeDate(2025, 1, 1)), BooksUser.Login);
+    const qint32 person = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
+    const qint32 contract = KrAddMandateContract(Db.Connection(), Company, person);
+    const qint32 first = KrAddMarchBill(Db.Connection(), Company, contract, person, "R/1/2025");
+    const qint32 second = KrAddMarchBill(Db.Connection(), Company, contract, person, "R/2/2025");
+
+    const TKrWindowEntries entries = TKrWindowCatalog::Entries();
+    const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
+    ASSERT_GE(index, 0);
+    std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(*Context)));
+    ASSERT_TRUE(form);
+    form->Confirm() = [](const QString&) { return true; };
+    form->SelectPeriod(setup.Year.Id, 3);
+    ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
+    QList<TKrSourceKind> kinds;
+    for (const TKrPlanItem& item : form->Plan().Items) {
+        kinds << item.Source.Kind;
+        EXPECT_FALSE(item.Posting.SchemeName.isEmpty()) << item.Source.Number.toStdString() << item.Posting.FirstError().toStdString();
+    }
+    EXPECT_EQ(kinds.count(kskContractBill), 2);
+    EXPECT_EQ(kinds.count(kskZus), 1);
+    EXPECT_EQ(kinds.count(kskPit4), 1);
+    EXPECT_FALSE(kinds.contains(kskPayroll)) << "no list in March";
+    ASSERT_TRUE(form->ExecutePlan()) << form->StatusText().toStdString();
+
+    const TKrTurnovers t = Context->Journals().GetTurnovers(Company, setup.Year.Id, 3, 3, false);
+    const struct {
+        const char* Account;
+        const char* Debit;
+        const char* Credit;
+    } expected[] = {
+        {"404", "5000", "0"}, {"405", "1024", "0"}, {"223", "0", "426"}, {"225", "0", "1986.34"},
+    };
+    for (const auto& e : expected) {
+        const TKrTurnover& a = KrTurnoverOf(t, QString::fromLatin1(e.Account));
+        EXPECT_EQ(a.PeriodDebit, Zl(e.Debit)) << e.Account;
+        EXPECT_EQ(a.PeriodCredit, Zl(e.Credit)) << e.Account;
+    }
+    const TKrTurnover& due = KrTurnoverOf(t, QStringLiteral("231"));
+    EXPECT_EQ(due.PeriodCredit - due.PeriodDebit, Zl("3611.66")) << "the net to pay of both bills";
+
+    const TKrCitProviderSources cit = TKrLinkCit::Sources(Context.get());
+    ASSERT_TRUE(cit.Payroll);
+    EXPECT_FALSE(cit.Payroll->GetPayrollItems(Company, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31)).isEmpty());
+    TKrLaborCostSource labour(KrPayrollLaborCostReads(&Repo, &Db.Connection()));
+    QStringList costs;
+    for (const TKrLaborCost& c : labour.GetLaborCosts(Company, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31)))
+        if (c.Year == 2025 && c.Month == 3)
+            costs << QStringLiteral("%1 %2 %3")
+                         .arg(c.Kind == klcContractWages ? "bill" : c.Kind == klcPayerContributions ? "zus" : "other")
+                         .arg(c.SourceId)
+                         .arg(c.Amount.ToShortString());
+    EXPECT_EQ(costs, (QStringList{QStringLiteral("bill %1 2500").arg(first), QStringLiteral("bill %1 2500").arg(second),
+                                  QStringLiteral("zus 202503 1024")}));
+
+    TKrProgramData without = Context->Data();
+    without.Payroll = nullptr;
+    TKrBooksContext plain(without);
+    EXPECT_FALSE(TKrLinkCit::Sources(&plain).Payroll);
+    EXPECT_EQ(MessageOf([] { KrPayrollLaborCostReads(nullptr, nullptr); }), QStringLiteral("Koszty pracy wymagają repozytorium kadr."));
 }
 
 // What the company already has stays: its own trip scheme keeps both trip templates out, a lower-case
