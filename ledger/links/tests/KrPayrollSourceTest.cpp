@@ -204,6 +204,21 @@ protected:
         return p;
     }
 
+    // "Zaksięguj okres" of the catalog, every question answered yes, on March of the year; none without the window.
+    std::unique_ptr<TfrmKrPosting> MarchPostingForm(qint32 AYearId)
+    {
+        const TKrWindowEntries entries = TKrWindowCatalog::Entries();
+        const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
+        if (index < 0)
+            return nullptr;
+        std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(*Context)));
+        if (form) {
+            form->Confirm() = [](const QString&) { return true; };
+            form->SelectPeriod(AYearId, 3);
+        }
+        return form;
+    }
+
     TCompanyRepository Companies{&Db.Connection()};
     TCompany Firm;
     TUser BooksUser;
@@ -271,13 +286,8 @@ TEST_F(KrPayrollSourceTest, AnApprovedMarchListIsPostedIntoThePayrollJournal)
     EXPECT_EQ(static_cast<int>(Context->Schemes().GetCategoryAccounts(Company).size()), categories);
 
     List(3, EncodeDate(2025, 4, 8), true);
-    const TKrWindowEntries entries = TKrWindowCatalog::Entries();
-    const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
-    ASSERT_GE(index, 0);
-    std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(*Context)));
+    const std::unique_ptr<TfrmKrPosting> form = MarchPostingForm(setup.Year.Id);
     ASSERT_TRUE(form);
-    form->Confirm() = [](const QString&) { return true; };
-    form->SelectPeriod(setup.Year.Id, 3);
     ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
     bool sawList = false;
     for (const TKrPlanItem& item : form->Plan().Items)
@@ -308,13 +318,8 @@ TEST_F(KrPayrollSourceTest, MarchBillsTheirDraAndPitArePostedAndReachTheLabourCo
     const qint32 first = KrAddMarchBill(Db.Connection(), Company, contract, person, "R/1/2025");
     const qint32 second = KrAddMarchBill(Db.Connection(), Company, contract, person, "R/2/2025");
 
-    const TKrWindowEntries entries = TKrWindowCatalog::Entries();
-    const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
-    ASSERT_GE(index, 0);
-    std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(*Context)));
+    const std::unique_ptr<TfrmKrPosting> form = MarchPostingForm(setup.Year.Id);
     ASSERT_TRUE(form);
-    form->Confirm() = [](const QString&) { return true; };
-    form->SelectPeriod(setup.Year.Id, 3);
     ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
     QList<TKrSourceKind> kinds;
     for (const TKrPlanItem& item : form->Plan().Items) {
