@@ -1,5 +1,7 @@
 #include "payroll/windows/uEmploymentContractsForm.h"
 
+#include "payroll/windows/uEmploymentContractForm.h"
+
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppDialogs.h"
@@ -38,6 +40,7 @@ TfrmEmploymentContracts::TfrmEmploymentContracts(QWidget* AOwner, TPayrollReposi
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okno umów o pracę wymaga repozytorium kadr i płac."));
     Confirm = [](const QString& AMessage) { return ::Confirm(AMessage, ContractsTitle, false, QStringLiteral("Usuń")); };
+    Editor = [this](TEmploymentContract& AContract) { return TfrmEmploymentContract::Execute(FRepository, FCompany, AContract, FAccess); };
     ImportProc = [this] {
         const TEmploymentImportWindowFunc& import = DefaultImportProc();
         return import ? import(*FRepository, FCompany, FAccess) : false;
