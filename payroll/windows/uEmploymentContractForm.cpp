@@ -543,3 +543,102 @@ bool TfrmEmploymentContract::Execute(TPayrollRepository *ARepository,
     AContract = form.Contract();
   return ok;
 }
+
+TfrmEmploymentChange::TfrmEmploymentChange(QWidget *AOwner,
+                                           TPayrollRepository *ARepository,
+                                           const TEmploymentContract &AContract,
+                                           const TEmploymentChange &AChange,
+                                           const QString &AUserName,
+                                           bool ACanEdit)
+    : TAppCodeForm(AOwner,
+                   AChange.Id != 0 ? QStringLiteral("Zmiana warunków")
+                                   : QStringLiteral("Nowa zmiana warunków"),
+                   AContract.DisplayText()),
+      FRepository(ARepository), FContract(AContract), FChange(AChange),
+      FUserName(AUserName), FCanEdit(ACanEdit) {
+  if (!ARepository)
+    throw EArgumentNilException(QStringLiteral(
+        "Okno zmiany warunków wymaga repozytorium kadr i płac."));
+  resize(560, 420);
+  TLayoutGroup *group = AddGroup(Body(), QStringLiteral("Zmiana (aneks)"));
+  FValidFrom = AddDate(group, QStringLiteral("Obowiązuje od:"));
+  FPosition = AddText(group, QStringLiteral("Stanowisko:"), 200);
+  TLayoutGroup *row = AddPanel(group, TLayoutDirection::Horizontal);
+  FNumerator = AddNumber(row, QStringLiteral("Etat:"), 0, 50);
+  FDenominator = AddNumber(row, QStringLiteral("/"), 0, 50);
+  FSalary =
+      AddNumber(group, QStringLiteral("Wynagrodzenie miesięczne:"), 2, 120);
+  FRate = AddNumber(group, QStringLiteral("Stawka za godzinę:"), 2, 100);
+  FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 50);
+  AddLabel(
+      Body(),
+      QStringLiteral("Od dnia zmiany listy płac liczą wynagrodzenie według "
+                     "nowych warunków (miesiąc zmiany - proporcjonalnie do "
+                     "godzin pracy przed i po zmianie)."),
+      true);
+  AddEntryFooter(FCanEdit, [this] { return Save(); });
+
+  const bool hourly = FContract.PayKind == TEmploymentPayKind::epkHourly;
+  SetControlVisible(FSalary, !hourly);
+  SetControlVisible(FRate, hourly);
+  SetDateEditValue(FValidFrom, FChange.ValidFrom);
+  FPosition->setText(FChange.Position);
+  FNumerator->SetValue(FChange.WorkTimeNumerator);
+  FDenominator->SetValue(FChange.WorkTimeDenominator);
+  FSalary->SetValue(FChange.MonthlySalary.ToDouble());
+  FRate->SetValue(FChange.HourlyRate.ToDouble());
+  FNotes->setPlainText(FChange.Notes);
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{FValidFrom, FPosition, FNumerator,
+                                        FDenominator, FSalary, FRate, FNotes})
+    SetControlEnabled(w, FCanEdit);
+}
+
+QWidget *TfrmEmploymentChange::InitialFocus() {
+  return FCanEdit ? static_cast<QWidget *>(FValidFrom) : nullptr;
+}
+
+TEmploymentChange TfrmEmploymentChange::ReadChange() const {
+  TEmploymentChange c = FChange;
+  c.ContractId = FContract.Id;
+  c.ValidFrom = DateEditValue(FValidFrom);
+  c.Position = FPosition->text().trimmed();
+  c.Notes = FNotes->toPlainText().trimmed();
+  c.WorkTimeNumerator = WholeNumber(FNumerator);
+  c.WorkTimeDenominator = WholeNumber(FDenominator);
+  c.MonthlySalary = MoneyOf(FSalary);
+  c.HourlyRate = MoneyOf(FRate);
+  return c;
+}
+
+bool TfrmEmploymentChange::Save() {
+  if (!FCanEdit)
+    return false;
+  TEmploymentChange c = ReadChange();
+  const TPayrollValidationResult check = ValidateEmploymentChange(c, FContract);
+  if (!check.Valid) {
+    SetStatus(check.Message, true);
+    return false;
+  }
+  try {
+    FRepository->SaveChange(c, FUserName);
+  } catch (const EPayrollError &e) {
+    SetStatus(e.Message(), true);
+    return false;
+  }
+  FChange = c;
+  MarkSaved();
+  return true;
+}
+
+bool TfrmEmploymentChange::Execute(TPayrollRepository *ARepository,
+                                   const TEmploymentContract &AContract,
+                                   TEmploymentChange &AChange,
+                                   const QString &AUserName, bool ACanEdit) {
+  TfrmEmploymentChange form(nullptr, ARepository, AContract, AChange, AUserName,
+                            ACanEdit);
+  if (form.exec() != QDialog::Accepted)
+    return false;
+  AChange = form.Change();
+  return true;
+}

@@ -20,6 +20,49 @@ class TDateEdit;
 class TFilterComboBox;
 class TNumberEdit;
 
+// An annex: from a day on, the contract's new position, work time and pay.
+class TfrmEmploymentChange : public TAppCodeForm {
+  Q_OBJECT
+public:
+  TfrmEmploymentChange(QWidget *AOwner, TPayrollRepository *ARepository,
+                       const TEmploymentContract &AContract,
+                       const TEmploymentChange &AChange,
+                       const QString &AUserName, bool ACanEdit);
+
+  static bool Execute(TPayrollRepository *ARepository,
+                      const TEmploymentContract &AContract,
+                      TEmploymentChange &AChange, const QString &AUserName,
+                      bool ACanEdit);
+
+  TEmploymentChange ReadChange() const;
+  bool Save();
+
+  const TEmploymentChange &Change() const { return FChange; }
+  TDateEdit *ValidFromEdit() const { return FValidFrom; }
+  QLineEdit *PositionEdit() const { return FPosition; }
+  TNumberEdit *NumeratorEdit() const { return FNumerator; }
+  TNumberEdit *DenominatorEdit() const { return FDenominator; }
+  TNumberEdit *SalaryEdit() const { return FSalary; }
+  TNumberEdit *RateEdit() const { return FRate; }
+
+protected:
+  QWidget *InitialFocus() override;
+
+private:
+  TPayrollRepository *FRepository = nullptr;
+  TEmploymentContract FContract;
+  TEmploymentChange FChange;
+  QString FUserName;
+  bool FCanEdit = false;
+  TDateEdit *FValidFrom = nullptr;
+  QLineEdit *FPosition = nullptr;
+  TNumberEdit *FNumerator = nullptr;
+  TNumberEdit *FDenominator = nullptr;
+  TNumberEdit *FSalary = nullptr;
+  TNumberEdit *FRate = nullptr;
+  QPlainTextEdit *FNotes = nullptr;
+};
+
 class TfrmEmploymentContract : public TAppCodeForm {
   Q_OBJECT
 public:
