@@ -6,6 +6,7 @@
 #include "payroll/model/uEmploymentTermination.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "payroll/windows/uEmploymentContractForm.h"
+#include "payroll/windows/uEmploymentContractsForm.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/DateEdit.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -401,6 +403,52 @@ TEST_F(EmploymentContractFormTest,
   EXPECT_FALSE(
       TfrmEmploymentContract::Execute(&Repo, FCompany, untouched, Full()));
   EXPECT_EQ(untouched.Id, 0);
+}
+
+TEST_F(EmploymentContractFormTest, KeyboardTypesANewContractFromTheList) {
+  TfrmEmploymentContracts list(nullptr, &Repo, FCompany, Full(),
+                               EncodeDate(2025, 6, 16), QStringList{});
+  QString title;
+  QTimer::singleShot(0, [&title] {
+    auto *f = qobject_cast<TfrmEmploymentContract *>(
+        QApplication::activeModalWidget());
+    if (!f) {
+      ADD_FAILURE() << "the list opens the contract window";
+      return;
+    }
+    title = f->TitleText();
+    const auto type = [](QWidget *AEditor, const QString &AText) {
+      AEditor->setFocus();
+      QTest::keyClicks(AEditor, AText);
+    };
+    type(f->PersonCombo(), QStringLiteral("Nowak"));
+    QTest::keyClick(f->PersonCombo(), Qt::Key_Return);
+    for (TDateEdit *d : {f->ConclusionEdit(), f->StartEdit()}) {
+      d->clear();
+      type(d, QStringLiteral("01.07.2025"));
+    }
+    f->SalaryEdit()->clear();
+    type(f->SalaryEdit(), QStringLiteral("5432,10"));
+    type(f->PositionEdit(), QStringLiteral("Kadrowa"));
+    QTest::keyClick(f->PositionEdit(), Qt::Key_Return);
+    if (f->isVisible()) {
+      ADD_FAILURE() << f->StatusText().toStdString();
+      f->MarkSaved();
+      f->reject();
+    }
+  });
+  ASSERT_TRUE(list.AddContract());
+  EXPECT_EQ(title, QStringLiteral("Nowa umowa o pracę"));
+  EXPECT_EQ(list.StatusText(),
+            QStringLiteral("Zapisano umowę o pracę UP/1/2025."));
+  const TEmploymentContract saved = Repo.GetContracts(Company, 0).value(0);
+  EXPECT_EQ(saved.PersonId, Person);
+  EXPECT_EQ(saved.StartDate, EncodeDate(2025, 7, 1));
+  EXPECT_EQ(saved.ConclusionDate, EncodeDate(2025, 7, 1));
+  EXPECT_EQ(saved.MonthlySalary,
+            Currency::FromString(QStringLiteral("5432.10")));
+  EXPECT_EQ(saved.Position, QStringLiteral("Kadrowa"));
+  EXPECT_EQ(list.Items().value(list.SelectedIndex()).Id, saved.Id);
 }
 
 } // namespace
