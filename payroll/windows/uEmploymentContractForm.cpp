@@ -18,627 +18,532 @@
 namespace {
 
 template <class TEnum>
-QStringList EnumItems(std::initializer_list<TEnum> AValues,
-                      QString (*AText)(TEnum)) {
-  QStringList items;
-  for (TEnum v : AValues)
-    items << AText(v);
-  return items;
+QStringList EnumItems(std::initializer_list<TEnum> AValues, QString (*AText)(TEnum))
+{
+    QStringList items;
+    for (TEnum v : AValues)
+        items << AText(v);
+    return items;
 }
 
 template <class TEnum>
-TEnum ComboEnum(const TFilterComboBox *ACombo, TEnum AFirst) {
-  const int index = ACombo->currentIndex();
-  return index < 0 ? AFirst : static_cast<TEnum>(index);
+TEnum ComboEnum(const TFilterComboBox* ACombo, TEnum AFirst)
+{
+    const int index = ACombo->currentIndex();
+    return index < 0 ? AFirst : static_cast<TEnum>(index);
 }
 
-int WholeNumber(const TNumberEdit *AEdit) {
-  return static_cast<int>(std::lround(AEdit->Value().toDouble()));
-}
-Currency MoneyOf(const TNumberEdit *AEdit) {
-  return Currency::FromDouble(AEdit->Value().toDouble());
-}
+int WholeNumber(const TNumberEdit* AEdit) { return static_cast<int>(std::lround(AEdit->Value().toDouble())); }
+Currency MoneyOf(const TNumberEdit* AEdit) { return Currency::FromDouble(AEdit->Value().toDouble()); }
 
-QStringList WithNoData(const QStringList &AItems) {
-  return QStringList{QStringLiteral("brak danych")} + AItems;
-}
+QStringList WithNoData(const QStringList& AItems) { return QStringList{QStringLiteral("brak danych")} + AItems; }
 
 // The item of a code in a picker headed by "brak danych": 0 when the code is
 // none of the codes.
-int CodeItemIndex(const QStringList &ACodes, const QString &ACode) {
-  const QString code = ACode.trimmed();
-  for (int i = 0; i < ACodes.size(); ++i)
-    if (ACodes[i].compare(code, Qt::CaseInsensitive) == 0)
-      return i + 1;
-  return 0;
+int CodeItemIndex(const QStringList& ACodes, const QString& ACode)
+{
+    const QString code = ACode.trimmed();
+    for (int i = 0; i < ACodes.size(); ++i)
+        if (ACodes[i].compare(code, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
 }
 
-QString PickedCode(const TFilterComboBox *ACombo) {
-  return ACombo->currentIndex() <= 0
-             ? QString()
-             : TerminationCodeFromItem(ACombo->currentText());
+QString PickedCode(const TFilterComboBox* ACombo)
+{
+    return ACombo->currentIndex() <= 0 ? QString() : TerminationCodeFromItem(ACombo->currentText());
 }
 
 } // namespace
 
-TfrmEmploymentContract::TfrmEmploymentContract(
-    QWidget *AOwner, TPayrollRepository *ARepository, const TCompany &ACompany,
-    const TEmploymentContract &AContract, const TPayrollAccess &AAccess)
-    : TAppCodeForm(AOwner, QString()), FRepository(ARepository),
-      FCompany(ACompany), FAccess(AAccess), FContract(AContract),
-      FCanEdit(AAccess.CanEditEmployment()) {
-  if (!ARepository)
-    throw EArgumentNilException(
-        QStringLiteral("Okno umowy o pracę wymaga repozytorium kadr i płac."));
-  SetTitles();
-  BuildLayout();
-  FillControls();
-  for (QWidget *w : std::initializer_list<QWidget *>{FNumber,
-                                                     FKind,
-                                                     FOccupation,
-                                                     FPerson,
-                                                     FConclusion,
-                                                     FStart,
-                                                     FEnd,
-                                                     FSettledFrom,
-                                                     FPosition,
-                                                     FWorkPlace,
-                                                     FNumerator,
-                                                     FDenominator,
-                                                     FPayKind,
-                                                     FSalary,
-                                                     FRate,
-                                                     FCosts,
-                                                     FCopyright,
-                                                     FNotes,
-                                                     FPriorYears,
-                                                     FPriorMonths,
-                                                     FEducation,
-                                                     FFirstJob,
-                                                     FInsuredFrom,
-                                                     FNoWaiting,
-                                                     FPreviousSickDays,
-                                                     FWorkSystem,
-                                                     FSettlement,
-                                                     FLimitedNight,
-                                                     FTerminationMode,
-                                                     FTerminationLegal,
-                                                     FTerminationText,
-                                                     FTerminationSide,
-                                                     FExpiryButton,
-                                                     FSpecialConditions,
-                                                     FFundsExempt})
-    SetControlEnabled(w, FCanEdit);
-  if (FCanEdit)
-    SuggestExpiry();
+TfrmEmploymentContract::TfrmEmploymentContract(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
+                                               const TEmploymentContract& AContract, const TPayrollAccess& AAccess)
+    : TAppCodeForm(AOwner, QString()), FRepository(ARepository), FCompany(ACompany), FAccess(AAccess), FContract(AContract),
+      FCanEdit(AAccess.CanEditEmployment())
+{
+    if (!ARepository)
+        throw EArgumentNilException(QStringLiteral("Okno umowy o pracę wymaga repozytorium kadr i płac."));
+    SetTitles();
+    BuildLayout();
+    FillControls();
+    QWidget* const fields[] = {FNumber,
+                               FKind,
+                               FOccupation,
+                               FPerson,
+                               FConclusion,
+                               FStart,
+                               FEnd,
+                               FSettledFrom,
+                               FPosition,
+                               FWorkPlace,
+                               FNumerator,
+                               FDenominator,
+                               FPayKind,
+                               FSalary,
+                               FRate,
+                               FCosts,
+                               FCopyright,
+                               FNotes,
+                               FPriorYears,
+                               FPriorMonths,
+                               FEducation,
+                               FFirstJob,
+                               FInsuredFrom,
+                               FNoWaiting,
+                               FPreviousSickDays,
+                               FWorkSystem,
+                               FSettlement,
+                               FLimitedNight,
+                               FTerminationMode,
+                               FTerminationLegal,
+                               FTerminationText,
+                               FTerminationSide,
+                               FExpiryButton,
+                               FSpecialConditions,
+                               FFundsExempt};
+    for (QWidget* w : fields)
+        SetControlEnabled(w, FCanEdit);
+    if (FCanEdit)
+        SuggestExpiry();
 
-  connect(FPayKind, qOverload<int>(&QComboBox::currentIndexChanged), this,
-          [this] {
-            UpdateControls();
-            RefreshWarnings();
-          });
-  connect(FKind, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-    if (!FLoading && FCanEdit)
-      SuggestExpiry();
-  });
-  connect(FTerminationLegal, qOverload<int>(&QComboBox::currentIndexChanged),
-          this, [this] { UpdateControls(); });
-  const auto refresh = [this] {
-    if (!FLoading)
-      RefreshWarnings();
-  };
-  for (TNumberEdit *e : {FNumerator, FDenominator, FSalary})
-    connect(e, &TNumberEdit::ValueChanged, this, refresh);
-  connect(FStart, &QLineEdit::textChanged, this, refresh);
-  for (TFilterComboBox *c : {FWorkSystem, FSettlement})
-    connect(c, qOverload<int>(&QComboBox::currentIndexChanged), this, refresh);
-
-  FLoading = false;
-  UpdateControls();
-  RefreshWarnings();
-  if (!FCanEdit)
-    SetStatus(QStringLiteral("Tylko podgląd."));
-}
-
-void TfrmEmploymentContract::SetTitles() {
-  SetTitle(FContract.Id != 0
-               ? QStringLiteral("Umowa o pracę ") + FContract.Number
-               : QStringLiteral("Nowa umowa o pracę"),
-           Format(QStringLiteral("%s (NIP %s)"), FCompany.ShortName,
-                  FCompany.NipText()));
-}
-
-void TfrmEmploymentContract::BuildLayout() {
-  resize(860, 640);
-  TLayoutGroup *tabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-  FTabs = tabs->findChild<QTabWidget *>();
-
-  TLayoutGroup *contract = AddGroup(tabs, QStringLiteral("Umowa"));
-  TLayoutGroup *row = AddPanel(contract, TLayoutDirection::Horizontal);
-  FNumber = AddText(row, QStringLiteral("Numer:"), 50, 140);
-  FKind = AddCombo(
-      row, QStringLiteral("Rodzaj:"),
-      EnumItems({TEmploymentKind::ekProbation, TEmploymentKind::ekFixedTerm,
-                 TEmploymentKind::ekIndefinite},
-                &EmploymentKindText),
-      190);
-  FOccupation = AddText(row, QStringLiteral("Kod zawodu (ZUS):"), 6, 80);
-  FOccupation->setToolTip(
-      QStringLiteral("Kod wykonywanego zawodu do zgłoszenia ZUS ZUA - 6 cyfr "
-                     "klasyfikacji zawodów i specjalności (np. 411003)"));
-
-  FPersons.clear();
-  QStringList persons;
-  for (const TContractPerson &p : FRepository->GetEmployees(FCompany.Id, true))
-    if (p.Active || p.Id == FContract.PersonId) {
-      FPersons.append(p);
-      persons << p.LastFirstName() + QStringLiteral(" (PESEL ") + p.Pesel +
-                     QStringLiteral(")");
-    }
-  FPerson = AddSearchCombo(contract, QStringLiteral("Pracownik:"), persons);
-
-  row = AddPanel(contract, TLayoutDirection::Horizontal);
-  FConclusion = AddDate(row, QStringLiteral("Zawarta:"));
-  FStart = AddDate(row, QStringLiteral("Rozpoczęcie pracy:"));
-  FEnd = AddDate(row, QStringLiteral("Zakończenie:"));
-  FSettledFrom = AddDate(row, QStringLiteral("W programie od:"));
-  FSettledFrom->setToolTip(QStringLiteral(
-      "Przejście z innego programu: pierwszy dzień miesiąca, od którego umowa "
-      "jest rozliczana w programie (wcześniejsze listy "
-      "płac, zgłoszenia ZUS i PPK - w poprzednim programie); umowa zakończona "
-      "przed przejściem - dzień po zakończeniu (tylko "
-      "historia do świadectwa pracy). Puste - od rozpoczęcia pracy."));
-  FPosition = AddText(contract, QStringLiteral("Stanowisko:"), 200);
-  FWorkPlace =
-      AddText(contract, QStringLiteral("Miejsce wykonywania pracy:"), 200);
-  FWorkPlace->setToolTip(
-      QStringLiteral("Adres albo obszar (art. 29 § 1 pkt 2 KP) - do umowy o "
-                     "pracę i informacji o warunkach "
-                     "zatrudnienia; puste - siedziba pracodawcy"));
-  TLayoutGroup *pay = AddGroup(contract, QStringLiteral("Etat i wynagrodzenie"),
-                               TLayoutDirection::Horizontal);
-  FNumerator = AddNumber(pay, QStringLiteral("Etat:"), 0, 50);
-  FDenominator = AddNumber(pay, QStringLiteral("/"), 0, 50);
-  FPayKind = AddCombo(
-      pay, QStringLiteral("Sposób:"),
-      EnumItems({TEmploymentPayKind::epkMonthly, TEmploymentPayKind::epkHourly},
-                &EmploymentPayKindText),
-      180);
-  FSalary = AddNumber(pay, QStringLiteral("Miesięcznie:"), 2, 110);
-  FRate = AddNumber(pay, QStringLiteral("Za godzinę:"), 2, 90);
-  TLayoutGroup *tax = AddGroup(contract, QStringLiteral("Zaliczka na podatek"),
-                               TLayoutDirection::Horizontal);
-  FCosts = AddCombo(tax, QStringLiteral("Koszty uzyskania przychodu:"),
-                    EnumItems({TEmploymentCostsKind::eckStandard,
-                               TEmploymentCostsKind::eckIncreased},
-                              &EmploymentCostsKindText),
-                    330);
-  FCopyright =
-      AddNumber(tax, QStringLiteral("Prawa autorskie (koszty 50%) %:"), 0, 60);
-  FNotes = AddMemo(contract, QStringLiteral("Uwagi:"), 40);
-  FWarnings = AddLabel(contract, QString(), true);
-  FWarnings->setWordWrap(true);
-
-  AddGroup(tabs, QStringLiteral("Zmiany warunków"));
-  AddGroup(tabs, QStringLiteral("Składniki stałe"));
-
-  TLayoutGroup *sickness = AddGroup(tabs, QStringLiteral("Choroba i urlop"));
-  TLayoutGroup *leave = AddGroup(
-      sickness,
-      QStringLiteral("Urlop wypoczynkowy (20 dni, od 10 lat stażu - 26 dni)"));
-  row = AddPanel(leave, TLayoutDirection::Horizontal);
-  FPriorYears =
-      AddNumber(row, QStringLiteral("Staż pracy przed umową - lata:"), 0, 60);
-  FPriorMonths = AddNumber(row, QStringLiteral("miesiące:"), 0, 60);
-  FEducation = AddCombo(
-      leave,
-      QStringLiteral("Ukończona szkoła (wliczana do stażu, bez okresów pracy w "
-                     "czasie nauki):"),
-      EnumItems({TEducationLevel::elNone, TEducationLevel::elVocational,
-                 TEducationLevel::elSecondaryVocational,
-                 TEducationLevel::elSecondaryGeneral,
-                 TEducationLevel::elPostSecondary, TEducationLevel::elHigher},
-                &EducationLevelText));
-  FFirstJob = AddCheck(
-      leave, QStringLiteral("Pierwsza praca w życiu (w roku rozpoczęcia urlop "
-                            "1/12 po każdym miesiącu pracy)"));
-  TLayoutGroup *sick = AddGroup(sickness, QStringLiteral("Choroba"));
-  FInsuredFrom =
-      AddDate(sick, QStringLiteral("Ubezpieczenie chorobowe bez przerwy od "
-                                   "(puste - od rozpoczęcia pracy):"));
-  FNoWaiting = AddCheck(
-      sick,
-      QStringLiteral(
-          "Prawo do zasiłku bez okresu wyczekiwania (np. absolwent zatrudniony "
-          "do 90 dni od "
-          "ukończenia szkoły, co najmniej 10 lat ubezpieczenia chorobowego)"));
-  FPreviousSickDays = AddNumber(
-      sick,
-      QStringLiteral("Dni wynagrodzenia chorobowego u poprzednich pracodawców "
-                     "w roku rozpoczęcia pracy (świadectwo pracy):"),
-      0, 60);
-  AddLabel(
-      sickness,
-      QStringLiteral("Wynagrodzenie chorobowe przysługuje po 30 dniach "
-                     "nieprzerwanego ubezpieczenia chorobowego, za łącznie 33 "
-                     "dni w roku (po roku ukończenia 50 lat - 14 dni), "
-                     "wliczając dni u poprzednich pracodawców; dalej zasiłek z "
-                     "ZUS. Urlop: wymiar według stażu i etatu, w roku "
-                     "niepełnego zatrudnienia proporcjonalnie. Nieobecności, "
-                     "urlopy i korekty urlopu - w oknie „Nieobecności”."),
-      true);
-
-  TLayoutGroup *workTime = AddGroup(tabs, QStringLiteral("Czas pracy"));
-  FWorkSystem = AddCombo(
-      workTime, QStringLiteral("System czasu pracy:"),
-      EnumItems({TWorkTimeSystem::wtsBasic, TWorkTimeSystem::wtsEquivalent},
-                &WorkTimeSystemText),
-      260);
-  FSettlement = AddCombo(
-      workTime, QStringLiteral("Okres rozliczeniowy (od stycznia):"),
-      {QStringLiteral("1 miesiąc"), QStringLiteral("2 miesiące"),
-       QStringLiteral("3 miesiące (kwartał)"), QStringLiteral("4 miesiące")},
-      200);
-  FLimitedNight = AddCheck(
-      workTime,
-      QStringLiteral(
-          "Prace szczególnie niebezpieczne albo z dużym wysiłkiem fizycznym "
-          "lub umysłowym "
-          "- pracujący w nocy najwyżej 8 godz. na dobę (art. 151⁷ § 3 KP)"));
-  AddLabel(
-      workTime,
-      QStringLiteral("System równoważny: do 12 godz. na dobę, okres "
-                     "rozliczeniowy do 1 miesiąca, w szczególnie uzasadnionych "
-                     "przypadkach do 3, przy pracach sezonowych do 4 (art. 135 "
-                     "KP) - podstawa w regulaminie pracy albo "
-                     "obwieszczeniu. Harmonogram (grafik) dzień po dniu, "
-                     "kontrola przepisów i karta ewidencji - w oknie „Czas "
-                     "pracy”. Bez harmonogramu - od poniedziałku do piątku po "
-                     "8 godz. × etat."),
-      true);
-
-  TLayoutGroup *termination = AddGroup(tabs, QStringLiteral("Rozwiązanie"));
-  TLayoutGroup *zwua = AddGroup(
-      termination,
-      QStringLiteral(
-          "Rozwiązanie umowy (ZUS ZWUA - wyrejestrowanie pracownika)"));
-  FTerminationMode =
-      AddSearchCombo(zwua, QStringLiteral("Tryb rozwiązania / wygaśnięcia:"),
-                     WithNoData(TerminationModeItems()));
-  FTerminationLegal = AddSearchCombo(zwua, QStringLiteral("Podstawa prawna:"),
-                                     WithNoData(TerminationLegalItems()));
-  FTerminationText = AddText(
-      zwua, QStringLiteral("Podstawa prawna (tylko przy kodzie 550 - inna):"),
-      72);
-  FTerminationSide =
-      AddCombo(zwua, QStringLiteral("Strona inicjująca:"),
-               {QStringLiteral("brak danych"), QStringLiteral("1 - pracownik"),
-                QStringLiteral("2 - pracodawca")},
-               220);
-  FExpiryButton = AddButton(
-      zwua,
-      QStringLiteral("Upływ czasu umowy terminowej (28R, 407, pracodawca)"),
-      TAppIcon::aiOk, [this] {
-        SetTermination(QStringLiteral("28R"), QStringLiteral("407"), QString(),
-                       2);
+    connect(FPayKind, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
         UpdateControls();
-      });
-  AddLabel(
-      termination,
-      QStringLiteral("Data rozwiązania to data zakończenia umowy (zakładka "
-                     "Umowa) - ostatni dzień zatrudnienia, jak w świadectwie "
-                     "pracy. Przy rozwiązaniu przed terminem popraw datę "
-                     "zakończenia. Dane trafiają do bloku V wyrejestrowania "
-                     "ZWUA (plik KEDU w oknie „ZUS i PIT płatnika”) z "
-                     "ostatniej umowy okresu zatrudnienia; umowa terminowa "
-                     "nieprzedłużona - strona inicjująca: pracodawca."),
-      true);
+        RefreshWarnings();
+    });
+    connect(FKind, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+        if (!FLoading && FCanEdit)
+            SuggestExpiry();
+    });
+    connect(FTerminationLegal, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { UpdateControls(); });
+    const auto refresh = [this] {
+        if (!FLoading)
+            RefreshWarnings();
+    };
+    for (TNumberEdit* e : {FNumerator, FDenominator, FSalary})
+        connect(e, &TNumberEdit::ValueChanged, this, refresh);
+    connect(FStart, &QLineEdit::textChanged, this, refresh);
+    for (TFilterComboBox* c : {FWorkSystem, FSettlement})
+        connect(c, qOverload<int>(&QComboBox::currentIndexChanged), this, refresh);
 
-  TLayoutGroup *contributions = AddGroup(tabs, QStringLiteral("Składki"));
-  FSpecialConditions =
-      AddCheck(contributions,
-               QStringLiteral("Praca w szczególnych warunkach lub o "
-                              "szczególnym charakterze - składka na Fundusz "
-                              "Emerytur Pomostowych 1,5% (pracownik urodzony "
-                              "po 1948 r.; ustawa o emeryturach "
-                              "pomostowych)"));
-  FFundsExempt =
-      AddDate(contributions,
-              QStringLiteral(
-                  "Zwolnienie z Funduszu Pracy i FGŚP do dnia (np. skierowany "
-                  "bezrobotny 50+ - "
-                  "12 miesięcy, art. 104b ustawy o promocji zatrudnienia):"));
-  AddLabel(
-      contributions,
-      QStringLiteral("Po powrocie z urlopu macierzyńskiego, rodzicielskiego "
-                     "albo wychowawczego program sam stosuje zwolnienie z "
-                     "FP i FGŚP przez 36 miesięcy od miesiąca następującego po "
-                     "miesiącu powrotu (bez urlopu ojcowskiego). "
-                     "Pracownicy od 55 lat (kobiety) i 60 lat (mężczyźni) - "
-                     "bez FP i FGŚP."),
-      true);
-
-  AddEntryFooter(FCanEdit, [this] { return Save(); });
+    FLoading = false;
+    UpdateControls();
+    RefreshWarnings();
+    if (!FCanEdit)
+        SetStatus(QStringLiteral("Tylko podgląd."));
 }
 
-void TfrmEmploymentContract::FillControls() {
-  const TEmploymentContract &c = FContract;
-  FNumber->setText(c.Number);
-  FOccupation->setText(c.OccupationCode);
-  SetTermination(c.TerminationModeCode, c.TerminationLegalCode,
-                 c.TerminationLegalText, c.TerminationInitiatedBy);
-  FKind->setCurrentIndex(static_cast<int>(c.Kind));
-  FPayKind->setCurrentIndex(static_cast<int>(c.PayKind));
-  FCosts->setCurrentIndex(static_cast<int>(c.CostsKind));
-  FEducation->setCurrentIndex(static_cast<int>(c.Education));
-  FWorkSystem->setCurrentIndex(static_cast<int>(c.WorkTimeSystem));
-  int person = -1;
-  for (int i = 0; i < FPersons.size(); ++i)
-    if (FPersons[i].Id == c.PersonId)
-      person = i;
-  FPerson->setCurrentIndex(person);
-  SetDateEditValue(FConclusion, c.ConclusionDate);
-  SetDateEditValue(FStart, c.StartDate);
-  SetDateEditValue(FEnd, c.EndDate);
-  SetDateEditValue(FSettledFrom, c.SettledFrom);
-  SetDateEditValue(FInsuredFrom, c.SicknessInsuredFrom);
-  SetDateEditValue(FFundsExempt, c.FundsExemptTo);
-  FPosition->setText(c.Position);
-  FWorkPlace->setText(c.WorkPlace);
-  FNotes->setPlainText(c.Notes);
-  FNumerator->SetValue(c.WorkTimeNumerator);
-  FDenominator->SetValue(c.WorkTimeDenominator);
-  FSalary->SetValue(c.MonthlySalary.ToDouble());
-  FRate->SetValue(c.HourlyRate.ToDouble());
-  FCopyright->SetValue(c.CopyrightPercent);
-  FPreviousSickDays->SetValue(c.PreviousSickDays);
-  FPriorYears->SetValue(c.PriorExperienceMonths / 12);
-  FPriorMonths->SetValue(c.PriorExperienceMonths % 12);
-  FSettlement->setCurrentIndex(c.SettlementMonths >= 1 &&
-                                       c.SettlementMonths <= 4
-                                   ? c.SettlementMonths - 1
-                                   : 0);
-  FNoWaiting->setChecked(c.NoWaitingPeriod);
-  FFirstJob->setChecked(c.FirstJob);
-  FLimitedNight->setChecked(c.LimitedNightWork);
-  FSpecialConditions->setChecked(c.SpecialConditions);
+void TfrmEmploymentContract::SetTitles()
+{
+    SetTitle(FContract.Id != 0 ? QStringLiteral("Umowa o pracę ") + FContract.Number : QStringLiteral("Nowa umowa o pracę"),
+             Format(QStringLiteral("%s (NIP %s)"), FCompany.ShortName, FCompany.NipText()));
 }
 
-QWidget *TfrmEmploymentContract::InitialFocus() {
-  return FCanEdit ? static_cast<QWidget *>(FNumber) : nullptr;
+void TfrmEmploymentContract::BuildLayout()
+{
+    resize(860, 640);
+    TLayoutGroup* tabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs = tabs->findChild<QTabWidget*>();
+
+    TLayoutGroup* contract = AddGroup(tabs, QStringLiteral("Umowa"));
+    TLayoutGroup* row = AddPanel(contract, TLayoutDirection::Horizontal);
+    FNumber = AddText(row, QStringLiteral("Numer:"), 50, 140);
+    FKind = AddCombo(
+        row, QStringLiteral("Rodzaj:"),
+        EnumItems({TEmploymentKind::ekProbation, TEmploymentKind::ekFixedTerm, TEmploymentKind::ekIndefinite}, &EmploymentKindText), 190);
+    FOccupation = AddText(row, QStringLiteral("Kod zawodu (ZUS):"), 6, 80);
+    FOccupation->setToolTip(QStringLiteral("Kod wykonywanego zawodu do zgłoszenia ZUS ZUA - 6 cyfr "
+                                           "klasyfikacji zawodów i specjalności (np. 411003)"));
+
+    FPersons.clear();
+    QStringList persons;
+    for (const TContractPerson& p : FRepository->GetEmployees(FCompany.Id, true))
+        if (p.Active || p.Id == FContract.PersonId) {
+            FPersons.append(p);
+            persons << p.LastFirstName() + QStringLiteral(" (PESEL ") + p.Pesel + QStringLiteral(")");
+        }
+    FPerson = AddSearchCombo(contract, QStringLiteral("Pracownik:"), persons);
+
+    row = AddPanel(contract, TLayoutDirection::Horizontal);
+    FConclusion = AddDate(row, QStringLiteral("Zawarta:"));
+    FStart = AddDate(row, QStringLiteral("Rozpoczęcie pracy:"));
+    FEnd = AddDate(row, QStringLiteral("Zakończenie:"));
+    FSettledFrom = AddDate(row, QStringLiteral("W programie od:"));
+    FSettledFrom->setToolTip(QStringLiteral("Przejście z innego programu: pierwszy dzień miesiąca, od którego umowa "
+                                            "jest rozliczana w programie (wcześniejsze listy "
+                                            "płac, zgłoszenia ZUS i PPK - w poprzednim programie); umowa zakończona "
+                                            "przed przejściem - dzień po zakończeniu (tylko "
+                                            "historia do świadectwa pracy). Puste - od rozpoczęcia pracy."));
+    FPosition = AddText(contract, QStringLiteral("Stanowisko:"), 200);
+    FWorkPlace = AddText(contract, QStringLiteral("Miejsce wykonywania pracy:"), 200);
+    FWorkPlace->setToolTip(QStringLiteral("Adres albo obszar (art. 29 § 1 pkt 2 KP) - do umowy o "
+                                          "pracę i informacji o warunkach "
+                                          "zatrudnienia; puste - siedziba pracodawcy"));
+    TLayoutGroup* pay = AddGroup(contract, QStringLiteral("Etat i wynagrodzenie"), TLayoutDirection::Horizontal);
+    FNumerator = AddNumber(pay, QStringLiteral("Etat:"), 0, 50);
+    FDenominator = AddNumber(pay, QStringLiteral("/"), 0, 50);
+    FPayKind = AddCombo(pay, QStringLiteral("Sposób:"),
+                        EnumItems({TEmploymentPayKind::epkMonthly, TEmploymentPayKind::epkHourly}, &EmploymentPayKindText), 180);
+    FSalary = AddNumber(pay, QStringLiteral("Miesięcznie:"), 2, 110);
+    FRate = AddNumber(pay, QStringLiteral("Za godzinę:"), 2, 90);
+    TLayoutGroup* tax = AddGroup(contract, QStringLiteral("Zaliczka na podatek"), TLayoutDirection::Horizontal);
+    FCosts = AddCombo(tax, QStringLiteral("Koszty uzyskania przychodu:"),
+                      EnumItems({TEmploymentCostsKind::eckStandard, TEmploymentCostsKind::eckIncreased}, &EmploymentCostsKindText), 330);
+    FCopyright = AddNumber(tax, QStringLiteral("Prawa autorskie (koszty 50%) %:"), 0, 60);
+    FNotes = AddMemo(contract, QStringLiteral("Uwagi:"), 40);
+    FWarnings = AddLabel(contract, QString(), true);
+    FWarnings->setWordWrap(true);
+
+    AddGroup(tabs, QStringLiteral("Zmiany warunków"));
+    AddGroup(tabs, QStringLiteral("Składniki stałe"));
+
+    TLayoutGroup* sickness = AddGroup(tabs, QStringLiteral("Choroba i urlop"));
+    TLayoutGroup* leave = AddGroup(sickness, QStringLiteral("Urlop wypoczynkowy (20 dni, od 10 lat stażu - 26 dni)"));
+    row = AddPanel(leave, TLayoutDirection::Horizontal);
+    FPriorYears = AddNumber(row, QStringLiteral("Staż pracy przed umową - lata:"), 0, 60);
+    FPriorMonths = AddNumber(row, QStringLiteral("miesiące:"), 0, 60);
+    FEducation = AddCombo(leave,
+                          QStringLiteral("Ukończona szkoła (wliczana do stażu, bez okresów pracy w "
+                                         "czasie nauki):"),
+                          EnumItems({TEducationLevel::elNone, TEducationLevel::elVocational, TEducationLevel::elSecondaryVocational,
+                                     TEducationLevel::elSecondaryGeneral, TEducationLevel::elPostSecondary, TEducationLevel::elHigher},
+                                    &EducationLevelText));
+    FFirstJob = AddCheck(leave,
+                         QStringLiteral("Pierwsza praca w życiu (w roku rozpoczęcia urlop "
+                                        "1/12 po każdym miesiącu pracy)"));
+    TLayoutGroup* sick = AddGroup(sickness, QStringLiteral("Choroba"));
+    FInsuredFrom = AddDate(sick,
+                           QStringLiteral("Ubezpieczenie chorobowe bez przerwy od "
+                                          "(puste - od rozpoczęcia pracy):"));
+    FNoWaiting = AddCheck(sick,
+                          QStringLiteral("Prawo do zasiłku bez okresu wyczekiwania (np. absolwent zatrudniony "
+                                         "do 90 dni od "
+                                         "ukończenia szkoły, co najmniej 10 lat ubezpieczenia chorobowego)"));
+    FPreviousSickDays = AddNumber(sick,
+                                  QStringLiteral("Dni wynagrodzenia chorobowego u poprzednich pracodawców "
+                                                 "w roku rozpoczęcia pracy (świadectwo pracy):"),
+                                  0, 60);
+    AddLabel(sickness,
+             QStringLiteral("Wynagrodzenie chorobowe przysługuje po 30 dniach "
+                            "nieprzerwanego ubezpieczenia chorobowego, za łącznie 33 "
+                            "dni w roku (po roku ukończenia 50 lat - 14 dni), "
+                            "wliczając dni u poprzednich pracodawców; dalej zasiłek z "
+                            "ZUS. Urlop: wymiar według stażu i etatu, w roku "
+                            "niepełnego zatrudnienia proporcjonalnie. Nieobecności, "
+                            "urlopy i korekty urlopu - w oknie „Nieobecności”."),
+             true);
+
+    TLayoutGroup* workTime = AddGroup(tabs, QStringLiteral("Czas pracy"));
+    FWorkSystem = AddCombo(workTime, QStringLiteral("System czasu pracy:"),
+                           EnumItems({TWorkTimeSystem::wtsBasic, TWorkTimeSystem::wtsEquivalent}, &WorkTimeSystemText), 260);
+    FSettlement = AddCombo(
+        workTime, QStringLiteral("Okres rozliczeniowy (od stycznia):"),
+        {QStringLiteral("1 miesiąc"), QStringLiteral("2 miesiące"), QStringLiteral("3 miesiące (kwartał)"), QStringLiteral("4 miesiące")},
+        200);
+    FLimitedNight = AddCheck(workTime,
+                             QStringLiteral("Prace szczególnie niebezpieczne albo z dużym wysiłkiem fizycznym "
+                                            "lub umysłowym "
+                                            "- pracujący w nocy najwyżej 8 godz. na dobę (art. 151⁷ § 3 KP)"));
+    AddLabel(workTime,
+             QStringLiteral("System równoważny: do 12 godz. na dobę, okres "
+                            "rozliczeniowy do 1 miesiąca, w szczególnie uzasadnionych "
+                            "przypadkach do 3, przy pracach sezonowych do 4 (art. 135 "
+                            "KP) - podstawa w regulaminie pracy albo "
+                            "obwieszczeniu. Harmonogram (grafik) dzień po dniu, "
+                            "kontrola przepisów i karta ewidencji - w oknie „Czas "
+                            "pracy”. Bez harmonogramu - od poniedziałku do piątku po "
+                            "8 godz. × etat."),
+             true);
+
+    TLayoutGroup* termination = AddGroup(tabs, QStringLiteral("Rozwiązanie"));
+    TLayoutGroup* zwua = AddGroup(termination, QStringLiteral("Rozwiązanie umowy (ZUS ZWUA - wyrejestrowanie pracownika)"));
+    FTerminationMode = AddSearchCombo(zwua, QStringLiteral("Tryb rozwiązania / wygaśnięcia:"), WithNoData(TerminationModeItems()));
+    FTerminationLegal = AddSearchCombo(zwua, QStringLiteral("Podstawa prawna:"), WithNoData(TerminationLegalItems()));
+    FTerminationText = AddText(zwua, QStringLiteral("Podstawa prawna (tylko przy kodzie 550 - inna):"), 72);
+    FTerminationSide = AddCombo(zwua, QStringLiteral("Strona inicjująca:"),
+                                {QStringLiteral("brak danych"), QStringLiteral("1 - pracownik"), QStringLiteral("2 - pracodawca")}, 220);
+    FExpiryButton = AddButton(zwua, QStringLiteral("Upływ czasu umowy terminowej (28R, 407, pracodawca)"), TAppIcon::aiOk, [this] {
+        SetTermination(QStringLiteral("28R"), QStringLiteral("407"), QString(), 2);
+        UpdateControls();
+    });
+    AddLabel(termination,
+             QStringLiteral("Data rozwiązania to data zakończenia umowy (zakładka "
+                            "Umowa) - ostatni dzień zatrudnienia, jak w świadectwie "
+                            "pracy. Przy rozwiązaniu przed terminem popraw datę "
+                            "zakończenia. Dane trafiają do bloku V wyrejestrowania "
+                            "ZWUA (plik KEDU w oknie „ZUS i PIT płatnika”) z "
+                            "ostatniej umowy okresu zatrudnienia; umowa terminowa "
+                            "nieprzedłużona - strona inicjująca: pracodawca."),
+             true);
+
+    TLayoutGroup* contributions = AddGroup(tabs, QStringLiteral("Składki"));
+    FSpecialConditions = AddCheck(contributions,
+                                  QStringLiteral("Praca w szczególnych warunkach lub o "
+                                                 "szczególnym charakterze - składka na Fundusz "
+                                                 "Emerytur Pomostowych 1,5% (pracownik urodzony "
+                                                 "po 1948 r.; ustawa o emeryturach "
+                                                 "pomostowych)"));
+    FFundsExempt = AddDate(contributions,
+                           QStringLiteral("Zwolnienie z Funduszu Pracy i FGŚP do dnia (np. skierowany "
+                                          "bezrobotny 50+ - "
+                                          "12 miesięcy, art. 104b ustawy o promocji zatrudnienia):"));
+    AddLabel(contributions,
+             QStringLiteral("Po powrocie z urlopu macierzyńskiego, rodzicielskiego "
+                            "albo wychowawczego program sam stosuje zwolnienie z "
+                            "FP i FGŚP przez 36 miesięcy od miesiąca następującego po "
+                            "miesiącu powrotu (bez urlopu ojcowskiego). "
+                            "Pracownicy od 55 lat (kobiety) i 60 lat (mężczyźni) - "
+                            "bez FP i FGŚP."),
+             true);
+
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
 }
 
-void TfrmEmploymentContract::SetTermination(const QString &AModeCode,
-                                            const QString &ALegalCode,
-                                            const QString &ALegalText,
-                                            int ASide) {
-  FTerminationMode->setCurrentIndex(
-      CodeItemIndex(TerminationModeCodes(), AModeCode));
-  FTerminationLegal->setCurrentIndex(
-      CodeItemIndex(TerminationLegalCodes(), ALegalCode));
-  FTerminationText->setText(ALegalText);
-  FTerminationSide->setCurrentIndex(ASide >= 0 && ASide <= 2 ? ASide : 0);
+void TfrmEmploymentContract::FillControls()
+{
+    const TEmploymentContract& c = FContract;
+    FNumber->setText(c.Number);
+    FOccupation->setText(c.OccupationCode);
+    SetTermination(c.TerminationModeCode, c.TerminationLegalCode, c.TerminationLegalText, c.TerminationInitiatedBy);
+    FKind->setCurrentIndex(static_cast<int>(c.Kind));
+    FPayKind->setCurrentIndex(static_cast<int>(c.PayKind));
+    FCosts->setCurrentIndex(static_cast<int>(c.CostsKind));
+    FEducation->setCurrentIndex(static_cast<int>(c.Education));
+    FWorkSystem->setCurrentIndex(static_cast<int>(c.WorkTimeSystem));
+    int person = -1;
+    for (int i = 0; i < FPersons.size(); ++i)
+        if (FPersons[i].Id == c.PersonId)
+            person = i;
+    FPerson->setCurrentIndex(person);
+    SetDateEditValue(FConclusion, c.ConclusionDate);
+    SetDateEditValue(FStart, c.StartDate);
+    SetDateEditValue(FEnd, c.EndDate);
+    SetDateEditValue(FSettledFrom, c.SettledFrom);
+    SetDateEditValue(FInsuredFrom, c.SicknessInsuredFrom);
+    SetDateEditValue(FFundsExempt, c.FundsExemptTo);
+    FPosition->setText(c.Position);
+    FWorkPlace->setText(c.WorkPlace);
+    FNotes->setPlainText(c.Notes);
+    FNumerator->SetValue(c.WorkTimeNumerator);
+    FDenominator->SetValue(c.WorkTimeDenominator);
+    FSalary->SetValue(c.MonthlySalary.ToDouble());
+    FRate->SetValue(c.HourlyRate.ToDouble());
+    FCopyright->SetValue(c.CopyrightPercent);
+    FPreviousSickDays->SetValue(c.PreviousSickDays);
+    FPriorYears->SetValue(c.PriorExperienceMonths / 12);
+    FPriorMonths->SetValue(c.PriorExperienceMonths % 12);
+    FSettlement->setCurrentIndex(c.SettlementMonths >= 1 && c.SettlementMonths <= 4 ? c.SettlementMonths - 1 : 0);
+    FNoWaiting->setChecked(c.NoWaitingPeriod);
+    FFirstJob->setChecked(c.FirstJob);
+    FLimitedNight->setChecked(c.LimitedNightWork);
+    FSpecialConditions->setChecked(c.SpecialConditions);
 }
 
-bool TfrmEmploymentContract::SuggestExpiry() {
-  const TEmploymentContract c = ReadContract();
-  if (!EmploymentKindHasEndDate(c.Kind) || c.HasTermination())
-    return false;
-  SetTermination(QStringLiteral("28R"), QStringLiteral("407"), QString(), 2);
-  UpdateControls();
-  return true;
+QWidget* TfrmEmploymentContract::InitialFocus() { return FCanEdit ? static_cast<QWidget*>(FNumber) : nullptr; }
+
+void TfrmEmploymentContract::SetTermination(const QString& AModeCode, const QString& ALegalCode, const QString& ALegalText, int ASide)
+{
+    FTerminationMode->setCurrentIndex(CodeItemIndex(TerminationModeCodes(), AModeCode));
+    FTerminationLegal->setCurrentIndex(CodeItemIndex(TerminationLegalCodes(), ALegalCode));
+    FTerminationText->setText(ALegalText);
+    FTerminationSide->setCurrentIndex(ASide >= 0 && ASide <= 2 ? ASide : 0);
 }
 
-void TfrmEmploymentContract::UpdateControls() {
-  const bool hourly = FPayKind->currentIndex() ==
-                      static_cast<int>(TEmploymentPayKind::epkHourly);
-  SetControlEnabled(FSalary, FCanEdit && !hourly);
-  SetControlEnabled(FRate, FCanEdit && hourly);
-  SetControlEnabled(
-      FTerminationText,
-      FCanEdit && TerminationCodeFromItem(FTerminationLegal->currentText()) ==
-                      QStringLiteral("550"));
+bool TfrmEmploymentContract::SuggestExpiry()
+{
+    const TEmploymentContract c = ReadContract();
+    if (!EmploymentKindHasEndDate(c.Kind) || c.HasTermination())
+        return false;
+    SetTermination(QStringLiteral("28R"), QStringLiteral("407"), QString(), 2);
+    UpdateControls();
+    return true;
 }
 
-QString TfrmEmploymentContract::WarningsText() const {
-  return FRepository->ContractWarnings(ReadContract(), 0).join(u' ');
+void TfrmEmploymentContract::UpdateControls()
+{
+    const bool hourly = FPayKind->currentIndex() == static_cast<int>(TEmploymentPayKind::epkHourly);
+    SetControlEnabled(FSalary, FCanEdit && !hourly);
+    SetControlEnabled(FRate, FCanEdit && hourly);
+    SetControlEnabled(FTerminationText, FCanEdit && TerminationCodeFromItem(FTerminationLegal->currentText()) == QStringLiteral("550"));
 }
 
-void TfrmEmploymentContract::RefreshWarnings() {
-  FWarnings->setText(WarningsText());
+QString TfrmEmploymentContract::WarningsText() const { return FRepository->ContractWarnings(ReadContract(), 0).join(u' '); }
+
+void TfrmEmploymentContract::RefreshWarnings() { FWarnings->setText(WarningsText()); }
+
+TEmploymentContract TfrmEmploymentContract::ReadContract() const
+{
+    TEmploymentContract c = FContract;
+    c.CompanyId = FCompany.Id;
+    c.Number = FNumber->text();
+    c.Kind = FKind->currentIndex() < 0 ? TEmploymentKind::ekIndefinite : static_cast<TEmploymentKind>(FKind->currentIndex());
+    c.PayKind = ComboEnum(FPayKind, TEmploymentPayKind::epkMonthly);
+    c.CostsKind = ComboEnum(FCosts, TEmploymentCostsKind::eckStandard);
+    c.Education = ComboEnum(FEducation, TEducationLevel::elNone);
+    c.WorkTimeSystem = ComboEnum(FWorkSystem, TWorkTimeSystem::wtsBasic);
+    const int person = FPerson->currentIndex();
+    const bool hasPerson = person >= 0 && person < FPersons.size();
+    c.PersonId = hasPerson ? FPersons[person].Id : 0;
+    c.PersonName = hasPerson ? FPersons[person].LastFirstName() : QString();
+    c.ConclusionDate = DateEditValue(FConclusion);
+    c.StartDate = DateEditValue(FStart);
+    c.EndDate = DateEditValue(FEnd);
+    c.SettledFrom = DateEditValue(FSettledFrom);
+    c.SicknessInsuredFrom = DateEditValue(FInsuredFrom);
+    c.FundsExemptTo = DateEditValue(FFundsExempt);
+    c.Position = FPosition->text();
+    c.WorkPlace = FWorkPlace->text();
+    c.Notes = FNotes->toPlainText();
+    c.OccupationCode = FOccupation->text();
+    c.WorkTimeNumerator = WholeNumber(FNumerator);
+    c.WorkTimeDenominator = WholeNumber(FDenominator);
+    c.CopyrightPercent = WholeNumber(FCopyright);
+    c.PreviousSickDays = WholeNumber(FPreviousSickDays);
+    c.MonthlySalary = MoneyOf(FSalary);
+    c.HourlyRate = MoneyOf(FRate);
+    c.PriorExperienceMonths = WholeNumber(FPriorYears) * 12 + WholeNumber(FPriorMonths);
+    c.SettlementMonths = FSettlement->currentIndex() < 0 ? 1 : FSettlement->currentIndex() + 1;
+    c.NoWaitingPeriod = FNoWaiting->isChecked();
+    c.FirstJob = FFirstJob->isChecked();
+    c.LimitedNightWork = FLimitedNight->isChecked();
+    c.SpecialConditions = FSpecialConditions->isChecked();
+    c.TerminationModeCode = PickedCode(FTerminationMode);
+    c.TerminationLegalCode = PickedCode(FTerminationLegal);
+    c.TerminationLegalText = FTerminationText->text();
+    const int side = FTerminationSide->currentIndex();
+    c.TerminationInitiatedBy = side == 1 || side == 2 ? side : 0;
+    return NormalizeEmploymentContract(c);
 }
 
-TEmploymentContract TfrmEmploymentContract::ReadContract() const {
-  TEmploymentContract c = FContract;
-  c.CompanyId = FCompany.Id;
-  c.Number = FNumber->text();
-  c.Kind = FKind->currentIndex() < 0
-               ? TEmploymentKind::ekIndefinite
-               : static_cast<TEmploymentKind>(FKind->currentIndex());
-  c.PayKind = ComboEnum(FPayKind, TEmploymentPayKind::epkMonthly);
-  c.CostsKind = ComboEnum(FCosts, TEmploymentCostsKind::eckStandard);
-  c.Education = ComboEnum(FEducation, TEducationLevel::elNone);
-  c.WorkTimeSystem = ComboEnum(FWorkSystem, TWorkTimeSystem::wtsBasic);
-  const int person = FPerson->currentIndex();
-  const bool hasPerson = person >= 0 && person < FPersons.size();
-  c.PersonId = hasPerson ? FPersons[person].Id : 0;
-  c.PersonName = hasPerson ? FPersons[person].LastFirstName() : QString();
-  c.ConclusionDate = DateEditValue(FConclusion);
-  c.StartDate = DateEditValue(FStart);
-  c.EndDate = DateEditValue(FEnd);
-  c.SettledFrom = DateEditValue(FSettledFrom);
-  c.SicknessInsuredFrom = DateEditValue(FInsuredFrom);
-  c.FundsExemptTo = DateEditValue(FFundsExempt);
-  c.Position = FPosition->text();
-  c.WorkPlace = FWorkPlace->text();
-  c.Notes = FNotes->toPlainText();
-  c.OccupationCode = FOccupation->text();
-  c.WorkTimeNumerator = WholeNumber(FNumerator);
-  c.WorkTimeDenominator = WholeNumber(FDenominator);
-  c.CopyrightPercent = WholeNumber(FCopyright);
-  c.PreviousSickDays = WholeNumber(FPreviousSickDays);
-  c.MonthlySalary = MoneyOf(FSalary);
-  c.HourlyRate = MoneyOf(FRate);
-  c.PriorExperienceMonths =
-      WholeNumber(FPriorYears) * 12 + WholeNumber(FPriorMonths);
-  c.SettlementMonths =
-      FSettlement->currentIndex() < 0 ? 1 : FSettlement->currentIndex() + 1;
-  c.NoWaitingPeriod = FNoWaiting->isChecked();
-  c.FirstJob = FFirstJob->isChecked();
-  c.LimitedNightWork = FLimitedNight->isChecked();
-  c.SpecialConditions = FSpecialConditions->isChecked();
-  c.TerminationModeCode = PickedCode(FTerminationMode);
-  c.TerminationLegalCode = PickedCode(FTerminationLegal);
-  c.TerminationLegalText = FTerminationText->text();
-  const int side = FTerminationSide->currentIndex();
-  c.TerminationInitiatedBy = side == 1 || side == 2 ? side : 0;
-  return NormalizeEmploymentContract(c);
-}
-
-bool TfrmEmploymentContract::Save() {
-  if (!FCanEdit)
-    return false;
-  TEmploymentContract c = ReadContract();
-  const TPayrollValidationResult check = ValidateEmploymentContract(c);
-  if (!check.Valid) {
-    SetStatus(check.Message, true);
-    switch (check.Field) {
-    case TPayrollField::pfSicknessInsuredFrom:
-    case TPayrollField::pfPreviousSickDays:
-    case TPayrollField::pfPriorExperience:
-      FTabs->setCurrentIndex(tabSickness);
-      break;
-    case TPayrollField::pfTermination:
-      FTabs->setCurrentIndex(tabTermination);
-      break;
-    default:
-      FTabs->setCurrentIndex(tabContract);
-      break;
+bool TfrmEmploymentContract::Save()
+{
+    if (!FCanEdit)
+        return false;
+    TEmploymentContract c = ReadContract();
+    const TPayrollValidationResult check = ValidateEmploymentContract(c);
+    if (!check.Valid) {
+        SetStatus(check.Message, true);
+        switch (check.Field) {
+        case TPayrollField::pfSicknessInsuredFrom:
+        case TPayrollField::pfPreviousSickDays:
+        case TPayrollField::pfPriorExperience:
+            FTabs->setCurrentIndex(tabSickness);
+            break;
+        case TPayrollField::pfTermination:
+            FTabs->setCurrentIndex(tabTermination);
+            break;
+        default:
+            FTabs->setCurrentIndex(tabContract);
+            break;
+        }
+        return false;
     }
-    return false;
-  }
-  try {
-    FRepository->SaveContract(c, FAccess.UserName);
-  } catch (const EPayrollError &e) {
-    SetStatus(e.Message(), true);
-    return false;
-  } catch (const ECompanyError &e) {
-    SetStatus(e.Message(), true);
-    return false;
-  }
-  FContract = c;
-  SetTitles();
-  MarkSaved();
-  return true;
+    try {
+        FRepository->SaveContract(c, FAccess.UserName);
+    } catch (const EPayrollError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    } catch (const ECompanyError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    FContract = c;
+    SetTitles();
+    MarkSaved();
+    return true;
 }
 
-bool TfrmEmploymentContract::Execute(TPayrollRepository *ARepository,
-                                     const TCompany &ACompany,
-                                     TEmploymentContract &AContract,
-                                     const TPayrollAccess &AAccess) {
-  TfrmEmploymentContract form(nullptr, ARepository, ACompany, AContract,
-                              AAccess);
-  const bool ok = form.exec() == QDialog::Accepted;
-  if (ok || form.Contract().Id != AContract.Id)
-    AContract = form.Contract();
-  return ok;
+bool TfrmEmploymentContract::Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TEmploymentContract& AContract,
+                                     const TPayrollAccess& AAccess)
+{
+    TfrmEmploymentContract form(nullptr, ARepository, ACompany, AContract, AAccess);
+    const bool ok = form.exec() == QDialog::Accepted;
+    if (ok || form.Contract().Id != AContract.Id)
+        AContract = form.Contract();
+    return ok;
 }
 
-TfrmEmploymentChange::TfrmEmploymentChange(QWidget *AOwner,
-                                           TPayrollRepository *ARepository,
-                                           const TEmploymentContract &AContract,
-                                           const TEmploymentChange &AChange,
-                                           const QString &AUserName,
-                                           bool ACanEdit)
-    : TAppCodeForm(AOwner,
-                   AChange.Id != 0 ? QStringLiteral("Zmiana warunków")
-                                   : QStringLiteral("Nowa zmiana warunków"),
+TfrmEmploymentChange::TfrmEmploymentChange(QWidget* AOwner, TPayrollRepository* ARepository, const TEmploymentContract& AContract,
+                                           const TEmploymentChange& AChange, const QString& AUserName, bool ACanEdit)
+    : TAppCodeForm(AOwner, AChange.Id != 0 ? QStringLiteral("Zmiana warunków") : QStringLiteral("Nowa zmiana warunków"),
                    AContract.DisplayText()),
-      FRepository(ARepository), FContract(AContract), FChange(AChange),
-      FUserName(AUserName), FCanEdit(ACanEdit) {
-  if (!ARepository)
-    throw EArgumentNilException(QStringLiteral(
-        "Okno zmiany warunków wymaga repozytorium kadr i płac."));
-  resize(560, 420);
-  TLayoutGroup *group = AddGroup(Body(), QStringLiteral("Zmiana (aneks)"));
-  FValidFrom = AddDate(group, QStringLiteral("Obowiązuje od:"));
-  FPosition = AddText(group, QStringLiteral("Stanowisko:"), 200);
-  TLayoutGroup *row = AddPanel(group, TLayoutDirection::Horizontal);
-  FNumerator = AddNumber(row, QStringLiteral("Etat:"), 0, 50);
-  FDenominator = AddNumber(row, QStringLiteral("/"), 0, 50);
-  FSalary =
-      AddNumber(group, QStringLiteral("Wynagrodzenie miesięczne:"), 2, 120);
-  FRate = AddNumber(group, QStringLiteral("Stawka za godzinę:"), 2, 100);
-  FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 50);
-  AddLabel(
-      Body(),
-      QStringLiteral("Od dnia zmiany listy płac liczą wynagrodzenie według "
-                     "nowych warunków (miesiąc zmiany - proporcjonalnie do "
-                     "godzin pracy przed i po zmianie)."),
-      true);
-  AddEntryFooter(FCanEdit, [this] { return Save(); });
+      FRepository(ARepository), FContract(AContract), FChange(AChange), FUserName(AUserName), FCanEdit(ACanEdit)
+{
+    if (!ARepository)
+        throw EArgumentNilException(QStringLiteral("Okno zmiany warunków wymaga repozytorium kadr i płac."));
+    resize(560, 420);
+    TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Zmiana (aneks)"));
+    FValidFrom = AddDate(group, QStringLiteral("Obowiązuje od:"));
+    FPosition = AddText(group, QStringLiteral("Stanowisko:"), 200);
+    TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
+    FNumerator = AddNumber(row, QStringLiteral("Etat:"), 0, 50);
+    FDenominator = AddNumber(row, QStringLiteral("/"), 0, 50);
+    FSalary = AddNumber(group, QStringLiteral("Wynagrodzenie miesięczne:"), 2, 120);
+    FRate = AddNumber(group, QStringLiteral("Stawka za godzinę:"), 2, 100);
+    FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 50);
+    AddLabel(Body(),
+             QStringLiteral("Od dnia zmiany listy płac liczą wynagrodzenie według "
+                            "nowych warunków (miesiąc zmiany - proporcjonalnie do "
+                            "godzin pracy przed i po zmianie)."),
+             true);
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
-  const bool hourly = FContract.PayKind == TEmploymentPayKind::epkHourly;
-  SetControlVisible(FSalary, !hourly);
-  SetControlVisible(FRate, hourly);
-  SetDateEditValue(FValidFrom, FChange.ValidFrom);
-  FPosition->setText(FChange.Position);
-  FNumerator->SetValue(FChange.WorkTimeNumerator);
-  FDenominator->SetValue(FChange.WorkTimeDenominator);
-  FSalary->SetValue(FChange.MonthlySalary.ToDouble());
-  FRate->SetValue(FChange.HourlyRate.ToDouble());
-  FNotes->setPlainText(FChange.Notes);
-  for (QWidget *w :
-       std::initializer_list<QWidget *>{FValidFrom, FPosition, FNumerator,
-                                        FDenominator, FSalary, FRate, FNotes})
-    SetControlEnabled(w, FCanEdit);
+    const bool hourly = FContract.PayKind == TEmploymentPayKind::epkHourly;
+    SetControlVisible(FSalary, !hourly);
+    SetControlVisible(FRate, hourly);
+    SetDateEditValue(FValidFrom, FChange.ValidFrom);
+    FPosition->setText(FChange.Position);
+    FNumerator->SetValue(FChange.WorkTimeNumerator);
+    FDenominator->SetValue(FChange.WorkTimeDenominator);
+    FSalary->SetValue(FChange.MonthlySalary.ToDouble());
+    FRate->SetValue(FChange.HourlyRate.ToDouble());
+    FNotes->setPlainText(FChange.Notes);
+    for (QWidget* w : std::initializer_list<QWidget*>{FValidFrom, FPosition, FNumerator, FDenominator, FSalary, FRate, FNotes})
+        SetControlEnabled(w, FCanEdit);
 }
 
-QWidget *TfrmEmploymentChange::InitialFocus() {
-  return FCanEdit ? static_cast<QWidget *>(FValidFrom) : nullptr;
+QWidget* TfrmEmploymentChange::InitialFocus() { return FCanEdit ? static_cast<QWidget*>(FValidFrom) : nullptr; }
+
+TEmploymentChange TfrmEmploymentChange::ReadChange() const
+{
+    TEmploymentChange c = FChange;
+    c.ContractId = FContract.Id;
+    c.ValidFrom = DateEditValue(FValidFrom);
+    c.Position = FPosition->text().trimmed();
+    c.Notes = FNotes->toPlainText().trimmed();
+    c.WorkTimeNumerator = WholeNumber(FNumerator);
+    c.WorkTimeDenominator = WholeNumber(FDenominator);
+    c.MonthlySalary = MoneyOf(FSalary);
+    c.HourlyRate = MoneyOf(FRate);
+    return c;
 }
 
-TEmploymentChange TfrmEmploymentChange::ReadChange() const {
-  TEmploymentChange c = FChange;
-  c.ContractId = FContract.Id;
-  c.ValidFrom = DateEditValue(FValidFrom);
-  c.Position = FPosition->text().trimmed();
-  c.Notes = FNotes->toPlainText().trimmed();
-  c.WorkTimeNumerator = WholeNumber(FNumerator);
-  c.WorkTimeDenominator = WholeNumber(FDenominator);
-  c.MonthlySalary = MoneyOf(FSalary);
-  c.HourlyRate = MoneyOf(FRate);
-  return c;
+bool TfrmEmploymentChange::Save()
+{
+    if (!FCanEdit)
+        return false;
+    TEmploymentChange c = ReadChange();
+    const TPayrollValidationResult check = ValidateEmploymentChange(c, FContract);
+    if (!check.Valid) {
+        SetStatus(check.Message, true);
+        return false;
+    }
+    try {
+        FRepository->SaveChange(c, FUserName);
+    } catch (const EPayrollError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    FChange = c;
+    MarkSaved();
+    return true;
 }
 
-bool TfrmEmploymentChange::Save() {
-  if (!FCanEdit)
-    return false;
-  TEmploymentChange c = ReadChange();
-  const TPayrollValidationResult check = ValidateEmploymentChange(c, FContract);
-  if (!check.Valid) {
-    SetStatus(check.Message, true);
-    return false;
-  }
-  try {
-    FRepository->SaveChange(c, FUserName);
-  } catch (const EPayrollError &e) {
-    SetStatus(e.Message(), true);
-    return false;
-  }
-  FChange = c;
-  MarkSaved();
-  return true;
-}
-
-bool TfrmEmploymentChange::Execute(TPayrollRepository *ARepository,
-                                   const TEmploymentContract &AContract,
-                                   TEmploymentChange &AChange,
-                                   const QString &AUserName, bool ACanEdit) {
-  TfrmEmploymentChange form(nullptr, ARepository, AContract, AChange, AUserName,
-                            ACanEdit);
-  if (form.exec() != QDialog::Accepted)
-    return false;
-  AChange = form.Change();
-  return true;
+bool TfrmEmploymentChange::Execute(TPayrollRepository* ARepository, const TEmploymentContract& AContract, TEmploymentChange& AChange,
+                                   const QString& AUserName, bool ACanEdit)
+{
+    TfrmEmploymentChange form(nullptr, ARepository, AContract, AChange, AUserName, ACanEdit);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    AChange = form.Change();
+    return true;
 }
