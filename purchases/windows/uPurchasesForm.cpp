@@ -5,6 +5,7 @@
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "purchases/model/uPurchaseLinks.h"
 #include "purchases/windows/uAppDocumentScans.h"
 #include "purchases/windows/uCaughtError.h"
 #include "ui/uAppCatchToStatus.h"
@@ -83,16 +84,10 @@ TfrmPurchases::TfrmPurchases(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLite
     FVehicleButton->setToolTip(QStringLiteral("Przypisz pojazd zaznaczonym fakturom (Ctrl / Shift + klik) - odliczenie VAT według pojazdu z "
                                               "kartoteki pojazdów"));
     FRejectButton = TAppCodeForm::AddButton(bar, QStringLiteral("Odrzuć"), TAppIcon::aiNo, [this] { RejectClick(); });
-    FRejectButton->setToolTip(QStringLiteral("Odrzuć zaznaczone faktury (np. wydatki prywatne) - znikną z listy, nie trafią do ewidencji VAT "
-                                             "ani KPiR i nie zostaną ponownie pobrane z KSeF"));
     FRejectButton->setMinimumWidth(FRejectButton->fontMetrics().horizontalAdvance(QStringLiteral("Przywróć")) + 56);
     FApproveButton = TAppCodeForm::AddButton(bar, QStringLiteral("Zatwierdź"), TAppIcon::aiOk, [this] { ApproveClick(); });
-    FApproveButton->setToolTip(QStringLiteral("Zatwierdź zaznaczone dokumenty do sprawdzenia (Ctrl / Shift + klik) bez otwierania - trafią do "
-                                              "ewidencji VAT i KPiR z kolumną KPiR, odliczeniem VAT i okresem takimi jak na dokumencie"));
     FRevertButton = TAppCodeForm::AddButton(bar, QStringLiteral("Cofnij zatwierdzenie"), TAppIcon::aiCancel, [this] { RevertClick(); });
-    FRevertButton->setToolTip(QStringLiteral("Cofnij zatwierdzenie zaznaczonych dokumentów - wrócą do stanu „do sprawdzenia”, a ich wpisy "
-                                             "zostaną usunięte z ewidencji VAT i KPiR; w zamkniętym okresie (przyjęty JPK_VAT, zamknięty "
-                                             "miesiąc KPiR) i przy karcie środka trwałego z dokumentu nie ma możliwości cofnięcia"));
+    SetLedgerTips();
     FSearch = AddText(bar, QStringLiteral("Szukaj:"), 100, 240);
     FPaidFilter = AddCombo(bar, QStringLiteral("Zapłata:"), {QStringLiteral("wszystkie"), QStringLiteral("zapłacone"), QStringLiteral("niezapłacone")}, 120);
     FStateFilter = new TAppCheckFilter(this, bar, QStringLiteral("Stan:"), PurchaseListStateText(), 330);
@@ -139,9 +134,9 @@ TfrmPurchases::TfrmPurchases(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLite
     FDates->OnChange = [this] { DateFilterChanged(); };
 
     Editor = [this](TPurchaseInvoice& AInvoice) { return DefaultEditor(AInvoice); };
-    RejectPrompt = &TfrmPurchases::DefaultRejectPrompt;
-    ApprovePrompt = &TfrmPurchases::DefaultApprovePrompt;
-    RevertPrompt = &TfrmPurchases::DefaultRevertPrompt;
+    RejectPrompt = [this](int ACount, QString& AReason) { return DefaultRejectPrompt(ACount, FBooks, AReason); };
+    ApprovePrompt = [this](int ACount) { return DefaultApprovePrompt(ACount, FBooks); };
+    RevertPrompt = [this](int ACount) { return DefaultRevertPrompt(ACount, FBooks); };
     VehiclePicker = &TfrmPurchases::DefaultVehiclePicker;
     Confirmer = [](const QString& AMessage, const QString& ATitle, bool ADefaultYes, const QString& AYesCaption) {
         return Confirm(AMessage, ATitle, ADefaultYes, AYesCaption);
@@ -163,6 +158,9 @@ void TfrmPurchases::Initialize(TPurchaseRepository* ARepository, const TCompany&
     FCanAdd = FCanChange = FCanDelete = ACanEdit;
     FContractors = AContractors;
     FVehicles = AVehicles;
+    if (const auto accounts = CreatePurchaseAccounts(&FRepository->Connection()))
+        FBooks = accounts->HasBooks(FCompany.Id, Date());
+    SetLedgerTips();
     SetTitle(QStringLiteral("Dokumenty zakupu"), Format(QStringLiteral("%s (NIP %s)"), FCompany.ShortName, FCompany.NipText()));
     LoadItems(0);
     if (!FCanEdit)
@@ -861,13 +859,13 @@ bool TfrmPurchases::DefaultVehiclePicker(const QList<TVehicle>& AVehicles, int A
     return true;
 }
 
-std::unique_ptr<TAppCodeForm> TfrmPurchases::RejectPromptForm(int ACount, QLineEdit*& AReason)
+std::unique_ptr<TAppCodeForm> TfrmPurchases::RejectPromptForm(int ACount, bool ABooks, QLineEdit*& AReason)
 {
     auto form = std::make_unique<TAppCodeForm>(nullptr, QStringLiteral("Odrzuć dokumenty zakupu"));
     form->AddLabel(form->Body(),
                    Format(QStringLiteral("Zaznaczone faktury: %d. Odrzucone faktury znikną z listy (pokażesz je filtrem „Stan: odrzucona” i tam "
-                                         "przywrócisz), nie trafią do ewidencji VAT ani KPiR i nie zostaną ponownie pobrane z KSeF."),
-                          ACount),
+                                         "przywrócisz), nie trafią do ewidencji VAT ani %s i nie zostaną ponownie pobrane z KSeF."),
+                          ACount, ABooks ? QStringLiteral("do ksiąg") : QStringLiteral("KPiR")),
                    true);
     AReason = form->AddText(form->Body(), QStringLiteral("Powód (opcjonalnie):"), 256, 380);
     form->AddFooterButton(QStringLiteral("Odrzuć"), TAppIcon::aiNo, nullptr, mrOk)->setDefault(true);
@@ -876,32 +874,73 @@ std::unique_ptr<TAppCodeForm> TfrmPurchases::RejectPromptForm(int ACount, QLineE
     return form;
 }
 
-bool TfrmPurchases::DefaultRejectPrompt(int ACount, QString& AReason)
+bool TfrmPurchases::DefaultRejectPrompt(int ACount, bool ABooks, QString& AReason)
 {
     QLineEdit* reason = nullptr;
-    const std::unique_ptr<TAppCodeForm> form = RejectPromptForm(ACount, reason);
+    const std::unique_ptr<TAppCodeForm> form = RejectPromptForm(ACount, ABooks, reason);
     if (form->exec() != mrOk)
         return false;
     AReason = reason->text().trimmed();
     return true;
 }
 
-bool TfrmPurchases::DefaultApprovePrompt(int ACount)
+QString TfrmPurchases::ApprovePromptText(int ACount, bool ABooks)
 {
-    return Confirm(Format(QStringLiteral("Zatwierdzić dokumenty zakupu do sprawdzenia: %d? Zatwierdzone trafią do ewidencji VAT i KPiR z kolumną "
-                                         "KPiR, odliczeniem VAT i okresem takimi jak na dokumencie (okres - kolumna „Okres VAT”). Dokumenty "
-                                         "pobrane z KSeF warto przed zatwierdzeniem sprawdzić w oknie dokumentu (dwuklik). Dopóki okres VAT i "
-                                         "miesiąc KPiR są otwarte, zatwierdzenie można cofnąć przyciskiem „Cofnij zatwierdzenie”."),
-                          ACount),
-                   QStringLiteral("Dokumenty zakupu"), true, QStringLiteral("Zatwierdź"));
+    if (ABooks)
+        return Format(QStringLiteral("Zatwierdzić dokumenty zakupu do sprawdzenia: %d? Zatwierdzone trafią do ewidencji VAT i do ksiąg na konta "
+                                     "pozycji, z odliczeniem VAT i okresem takimi jak na dokumencie (okres - kolumna „Okres VAT”). Dokumenty "
+                                     "pobrane z KSeF warto przed zatwierdzeniem sprawdzić w oknie dokumentu (dwuklik). Dopóki okres VAT i "
+                                     "miesiąc ksiąg są otwarte, zatwierdzenie można cofnąć przyciskiem „Cofnij zatwierdzenie”."),
+                      ACount);
+    return Format(QStringLiteral("Zatwierdzić dokumenty zakupu do sprawdzenia: %d? Zatwierdzone trafią do ewidencji VAT i KPiR z kolumną "
+                                 "KPiR, odliczeniem VAT i okresem takimi jak na dokumencie (okres - kolumna „Okres VAT”). Dokumenty "
+                                 "pobrane z KSeF warto przed zatwierdzeniem sprawdzić w oknie dokumentu (dwuklik). Dopóki okres VAT i "
+                                 "miesiąc KPiR są otwarte, zatwierdzenie można cofnąć przyciskiem „Cofnij zatwierdzenie”."),
+                  ACount);
 }
 
-bool TfrmPurchases::DefaultRevertPrompt(int ACount)
+QString TfrmPurchases::RevertPromptText(int ACount, bool ABooks)
 {
-    return Confirm(Format(QStringLiteral("Cofnąć zatwierdzenie dokumentów zakupu: %d? Wrócą do stanu „do sprawdzenia”, a ich wpisy zostaną od "
-                                         "razu usunięte z ewidencji VAT i KPiR (wrócą tam po ponownym zatwierdzeniu, przy wczytaniu zakupów i "
-                                         "księgowaniu miesiąca). W zamkniętym okresie (przyjęty JPK_VAT, zamknięty miesiąc KPiR) i przy karcie "
-                                         "środka trwałego z dokumentu nie ma możliwości cofnięcia zatwierdzenia."),
-                          ACount),
-                   QStringLiteral("Dokumenty zakupu"), true, QStringLiteral("Cofnij zatwierdzenie"));
+    if (ABooks)
+        return Format(QStringLiteral("Cofnąć zatwierdzenie dokumentów zakupu: %d? Wrócą do stanu „do sprawdzenia”, a ich wpisy zostaną od "
+                                     "razu usunięte z ewidencji VAT (wrócą tam po ponownym zatwierdzeniu). W zamkniętym okresie (przyjęty "
+                                     "JPK_VAT, zamknięty miesiąc ksiąg) i przy karcie środka trwałego z dokumentu nie ma możliwości cofnięcia "
+                                     "zatwierdzenia."),
+                      ACount);
+    return Format(QStringLiteral("Cofnąć zatwierdzenie dokumentów zakupu: %d? Wrócą do stanu „do sprawdzenia”, a ich wpisy zostaną od "
+                                 "razu usunięte z ewidencji VAT i KPiR (wrócą tam po ponownym zatwierdzeniu, przy wczytaniu zakupów i "
+                                 "księgowaniu miesiąca). W zamkniętym okresie (przyjęty JPK_VAT, zamknięty miesiąc KPiR) i przy karcie "
+                                 "środka trwałego z dokumentu nie ma możliwości cofnięcia zatwierdzenia."),
+                  ACount);
+}
+
+bool TfrmPurchases::DefaultApprovePrompt(int ACount, bool ABooks)
+{
+    return Confirm(ApprovePromptText(ACount, ABooks), QStringLiteral("Dokumenty zakupu"), true, QStringLiteral("Zatwierdź"));
+}
+
+bool TfrmPurchases::DefaultRevertPrompt(int ACount, bool ABooks)
+{
+    return Confirm(RevertPromptText(ACount, ABooks), QStringLiteral("Dokumenty zakupu"), true, QStringLiteral("Cofnij zatwierdzenie"));
+}
+
+// The bulk buttons' tips follow the company's records: KPiR or the books of account.
+void TfrmPurchases::SetLedgerTips()
+{
+    const QString records = FBooks ? QStringLiteral("do ksiąg") : QStringLiteral("KPiR");
+    FRejectButton->setToolTip(Format(QStringLiteral("Odrzuć zaznaczone faktury (np. wydatki prywatne) - znikną z listy, nie trafią do ewidencji "
+                                                    "VAT ani %s i nie zostaną ponownie pobrane z KSeF"),
+                                     records));
+    FApproveButton->setToolTip(
+        FBooks ? QStringLiteral("Zatwierdź zaznaczone dokumenty do sprawdzenia (Ctrl / Shift + klik) bez otwierania - trafią do ewidencji VAT "
+                                "i do ksiąg na konta pozycji, z odliczeniem VAT i okresem takimi jak na dokumencie")
+               : QStringLiteral("Zatwierdź zaznaczone dokumenty do sprawdzenia (Ctrl / Shift + klik) bez otwierania - trafią do ewidencji VAT "
+                                "i KPiR z kolumną KPiR, odliczeniem VAT i okresem takimi jak na dokumencie"));
+    FRevertButton->setToolTip(
+        FBooks ? QStringLiteral("Cofnij zatwierdzenie zaznaczonych dokumentów - wrócą do stanu „do sprawdzenia”, a ich wpisy zostaną usunięte "
+                                "z ewidencji VAT; w zamkniętym okresie (przyjęty JPK_VAT, zamknięty miesiąc ksiąg) i przy karcie środka "
+                                "trwałego z dokumentu nie ma możliwości cofnięcia")
+               : QStringLiteral("Cofnij zatwierdzenie zaznaczonych dokumentów - wrócą do stanu „do sprawdzenia”, a ich wpisy zostaną usunięte "
+                                "z ewidencji VAT i KPiR; w zamkniętym okresie (przyjęty JPK_VAT, zamknięty miesiąc KPiR) i przy karcie "
+                                "środka trwałego z dokumentu nie ma możliwości cofnięcia"));
 }

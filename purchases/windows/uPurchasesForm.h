@@ -96,6 +96,7 @@ public:
     void ApproveClick();
     void RevertClick();
     void ApprovalClick(bool AApprove);
+    void SetLedgerTips();
     void LinkSuppliersClick();
     void DeleteClick();
     void ReportApprovalResult(const TPurchaseApprovalResult& AResult, const QString& AHeading, const QString& AErrorHeading,
@@ -103,11 +104,15 @@ public:
 
     // The default questions' windows, built but not shown.
     static std::unique_ptr<TAppCodeForm> VehiclePickerForm(const QList<TVehicle>& AVehicles, int ACount, TFilterComboBox*& AVehicle);
-    static std::unique_ptr<TAppCodeForm> RejectPromptForm(int ACount, QLineEdit*& AReason);
+    static std::unique_ptr<TAppCodeForm> RejectPromptForm(int ACount, bool ABooks, QLineEdit*& AReason);
     static bool DefaultVehiclePicker(const QList<TVehicle>& AVehicles, int ACount, int& AVehicleId);
-    static bool DefaultRejectPrompt(int ACount, QString& AReason);
-    static bool DefaultApprovePrompt(int ACount);
-    static bool DefaultRevertPrompt(int ACount);
+    // ABooks: the company keeps books of account, the texts speak of the books and not of KPiR.
+    static bool DefaultRejectPrompt(int ACount, bool ABooks, QString& AReason);
+    static bool DefaultApprovePrompt(int ACount, bool ABooks);
+    static bool DefaultRevertPrompt(int ACount, bool ABooks);
+    static QString ApprovePromptText(int ACount, bool ABooks);
+    static QString RevertPromptText(int ACount, bool ABooks);
+    bool KeepsBooks() const { return FBooks; }
 
     const QList<TPurchaseInvoice>& Items() const { return FItems; }
     const QList<TContractor>& Contractors() const { return FContractors; }
@@ -160,6 +165,8 @@ private:
 
     TPurchaseRepository* FRepository = nullptr;
     TCompany FCompany;
+    // The company keeps books of account today.
+    bool FBooks = false;
     QString FLogin;
     bool FCanEdit = false;
     bool FCanAdd = false;

@@ -6,11 +6,13 @@
 #include "assets/vehicles/uVehicleRepository.h"
 #include "contractors/register/uContractorRepository.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "purchases/model/uPurchaseLinks.h"
 #include "purchases/windows/uAppDocumentScans.h"
 #include "purchases/windows/uPurchasesForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppListFilters.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -287,6 +289,45 @@ TEST_F(PurchasesFormTest, AViewOnlyListOpensButChangesNothing)
     EXPECT_EQ(Count(QStringLiteral("faktura_zakupu")), 1);
 }
 
+// The list's bulk questions and tips speak of the books in a company keeping books of account; a KPiR company keeps its texts.
+TEST_F(PurchasesFormTest, InACompanyWithBooksTheApprovalQuestionsAndTipsSpeakOfTheBooks)
+{
+    class TBooks : public IPurchaseAccounts {
+    public:
+        bool HasBooks(int, TDateTime) override { return true; }
+        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
+        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
+    };
+    const auto texts = [](const TfrmPurchases& AList) {
+        QLineEdit* reason = nullptr;
+        const auto reject = TfrmPurchases::RejectPromptForm(2, AList.KeepsBooks(), reason);
+        QStringList found{AList.RejectButton()->toolTip(), AList.ApproveButton()->toolTip(), AList.RevertButton()->toolTip(),
+                          TfrmPurchases::ApprovePromptText(2, AList.KeepsBooks()), TfrmPurchases::RevertPromptText(2, AList.KeepsBooks())};
+        for (const QLabel* label : reject->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral("Odrzucone faktury")))
+                found << label->text();
+        return found;
+    };
+
+    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TBooks>(); });
+    auto books = List();
+    ClearPurchaseAccountsFactory();
+    ASSERT_TRUE(books->KeepsBooks());
+    const QStringList booksTexts = texts(*books);
+    ASSERT_EQ(booksTexts.size(), 6);
+    for (const QString& text : booksTexts) {
+        EXPECT_FALSE(text.contains(QStringLiteral("KPiR"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("ksiąg"))) << text.toStdString();
+    }
+
+    auto kpir = List();
+    ASSERT_FALSE(kpir->KeepsBooks());
+    const QStringList kpirTexts = texts(*kpir);
+    ASSERT_EQ(kpirTexts.size(), 6);
+    for (const QString& text : kpirTexts)
+        EXPECT_TRUE(text.contains(QStringLiteral("KPiR"))) << text.toStdString();
+}
+
 TEST_F(PurchasesFormTest, TheEditorGetsTheScansOfTheDocumentItOpens)
 {
     auto w = List();
@@ -368,7 +409,7 @@ ARDENO_APP_WINDOW(PurchasesForm, PurchasesFormSample);
 TAppWindowSample RejectPromptSample()
 {
     QLineEdit* reason = nullptr;
-    return AppWindowSample(TfrmPurchases::RejectPromptForm(3, reason));
+    return AppWindowSample(TfrmPurchases::RejectPromptForm(3, false, reason));
 }
 
 ARDENO_APP_WINDOW(PurchaseRejectPrompt, RejectPromptSample);
