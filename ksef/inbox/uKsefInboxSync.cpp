@@ -19,6 +19,7 @@
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/WorkCancel.h"
+#include "purchases/model/uPurchaseLinks.h"
 #include "purchases/model/uPurchaseVehicleRules.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/storage/uPurchaseSupplier.h"
@@ -643,7 +644,8 @@ void TKsefInboxRepository::ImportAsPurchase(TImportRun& ARun, const TKsefInboxIt
         return;
     }
     const TInvoice invoice = TInvoiceXml::Parse(AXml);
-    TPurchaseInvoice purchase = PurchaseFromKsefInvoice(invoice, AItem.Metadata, FCompanyId);
+    const auto accounts = CreatePurchaseAccounts(FConnection);
+    TPurchaseInvoice purchase = PurchaseFromKsefInvoice(invoice, AItem.Metadata, FCompanyId, accounts.get());
 
     if (purchases.FindDuplicate(purchase, existing)) {
         // Entered by hand earlier: it takes the KSeF number and the file, in one transaction.

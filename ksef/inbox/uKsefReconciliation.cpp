@@ -7,6 +7,7 @@
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 #include "purchases/model/uPurchaseInvoice.h"
+#include "purchases/model/uPurchaseLinks.h"
 
 #include <QSet>
 
@@ -263,9 +264,12 @@ void TKsefReconciliation::CheckPurchases(bool ABuyerCashMethod)
         BindCompany(q);
         SetParamDateTime(q, QStringLiteral("od"), FFrom);
         SetParamDateTime(q, QStringLiteral("do"), FTo);
+        const auto accounts = CreatePurchaseAccounts(FConnection);
+        const QString waiting = accounts && accounts->HasBooks(FCompanyId, FFrom)
+                                    ? QStringLiteral("Faktura czeka na sprawdzenie - po zatwierdzeniu trafi do ewidencji VAT i do ksiąg.")
+                                    : QStringLiteral("Faktura czeka na sprawdzenie - po zatwierdzeniu trafi do ewidencji VAT i KPiR.");
         for (q.Open(); !q.Eof(); q.Next())
-            AddIssue(TKsefIssueKind::kikPurchaseToCheck, q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
-                     QStringLiteral("Faktura czeka na sprawdzenie - po zatwierdzeniu trafi do ewidencji VAT i KPiR."));
+            AddIssue(TKsefIssueKind::kikPurchaseToCheck, q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(), waiting);
     }
 
     // 3. Approved, deducted in this month and missing from the register.

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Format.h"
 #include "purchases/model/uPurchaseCalculation.h"
+#include "purchases/model/uPurchaseLinks.h"
 #include "purchases/model/uPurchaseVehicleRules.h"
 #include "refdata/calendar/uTaxCalendar.h"
 
@@ -194,7 +195,8 @@ QList<TPurchaseLine> PurchaseLinesFromInvoice(const TInvoice& AInvoice, const TP
     return lines;
 }
 
-TPurchaseInvoice PurchaseFromKsefInvoice(const TInvoice& AInvoice, const TKsefInvoiceMetadata& AMetadata, int ACompanyId)
+TPurchaseInvoice PurchaseFromKsefInvoice(const TInvoice& AInvoice, const TKsefInvoiceMetadata& AMetadata, int ACompanyId,
+                                         IPurchaseAccounts* AAccounts)
 {
     TPurchaseInvoice p = NewPurchaseInvoice(ACompanyId, AInvoice.IssueDate);
     p.IssueDate = DateOf(AInvoice.IssueDate);
@@ -270,7 +272,9 @@ TPurchaseInvoice PurchaseFromKsefInvoice(const TInvoice& AInvoice, const TKsefIn
                 first = l.Name.trimmed();
         }
     p.Description = named > 1 ? Format(QStringLiteral("%s (i %d innych pozycji)"), first, named - 1) : first;
-    p.Notes = QStringLiteral("Pobrana z KSeF - sprawdź kolumnę KPiR, odliczenie VAT i okres przed zatwierdzeniem.");
+    p.Notes = AAccounts && AAccounts->HasBooks(ACompanyId, PurchaseAccountDate(p))
+                  ? QStringLiteral("Pobrana z KSeF - sprawdź konta pozycji, odliczenie VAT i okres przed zatwierdzeniem.")
+                  : QStringLiteral("Pobrana z KSeF - sprawdź kolumnę KPiR, odliczenie VAT i okres przed zatwierdzeniem.");
     p.Recalculate();
     return p;
 }

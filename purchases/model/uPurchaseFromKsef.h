@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+class IPurchaseAccounts;
+
 // Stored as order + 1.
 enum class TKsefInboxKind { kikSales, kikPurchase };
 enum class TKsefInboxState { kbsToDownload, kbsDownloaded, kbsImported, kbsSkipped, kbsError };
@@ -49,8 +51,10 @@ void AppendKsefInboxItem(TKsefInboxItems& AItems, const TKsefInboxItem& AItem);
 int IndexOfKsefInboxItem(const TKsefInboxItems& AItems, int AId);
 int KsefInboxCountInState(const TKsefInboxItems& AItems, TKsefInboxState AState);
 
-// The purchase to check made from an invoice read from its FA(3) file; gaps are filled from the metadata.
-TPurchaseInvoice PurchaseFromKsefInvoice(const TInvoice& AInvoice, const TKsefInvoiceMetadata& AMetadata, int ACompanyId);
+// The purchase to check made from an invoice read from its FA(3) file; gaps are filled from the metadata. The accounts
+// tell whether the company keeps books of account on the purchase's day (its note then speaks of the account, not of KPiR).
+TPurchaseInvoice PurchaseFromKsefInvoice(const TInvoice& AInvoice, const TKsefInvoiceMetadata& AMetadata, int ACompanyId,
+                                         IPurchaseAccounts* AAccounts = nullptr);
 // The lines of the purchase built from the invoice lines and the purchase's amounts, numbered 1 to n.
 QList<TPurchaseLine> PurchaseLinesFromInvoice(const TInvoice& AInvoice, const TPurchaseInvoice& APurchase);
 // The rate code of a summary category: that of the first invoice line of the category, else the usual one.

@@ -4,6 +4,7 @@
 #include "ksef/inbox/tests/KsefInboxTestSupport.h"
 #include "ksef/inbox/uKsefReconciliation.h"
 #include "ksef/inbox/ufrmKsefReconciliation.h"
+#include "purchases/model/uPurchaseLinks.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "vat/register/uVatRegisterSchema.h"
 
@@ -146,6 +147,33 @@ TEST_F(KsefReconciliationTest, CompanyWithoutKsefGetsOneSyncFindingAndTheProgram
     EXPECT_EQ(Kinds(r), (QList<K>{K::kikNotSynced, K::kikPurchaseToCheck})) << Messages(r).join(u'\n').toStdString();
     EXPECT_EQ(r.Issues[0].Message, QStringLiteral("KSeF nie jest skonfigurowany dla firmy - uzgodnienie obejmuje tylko faktury sprzedaży programu."));
     EXPECT_EQ(r.Summary(), QStringLiteral("Uzgodnienie z KSeF za 03.2026: błędy 0, ostrzeżenia 2, informacje 0."));
+}
+
+// A purchase waiting for approval goes to the books in a company keeping them, to KPiR otherwise.
+TEST_F(KsefReconciliationTest, AWaitingPurchaseIsSaidToGoToTheBooksOrToKpir)
+{
+    class TBooks : public IPurchaseAccounts {
+    public:
+        bool HasBooks(int, TDateTime ADay) override { return ADay == EncodeDate(2026, 3, 1); }
+        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
+        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
+    };
+    const int other = Db.AddCompany(QStringLiteral("Bez KSeF"), QStringLiteral("7251801126"));
+    Purchase(QStringLiteral("FZ/1"), EncodeDate(2026, 3, 5), TPurchaseState::pstToCheck, QStringLiteral("100.00"), QStringLiteral("23.00"),
+             QString(), other);
+    const auto waiting = [&] {
+        TKsefReconciliation check(&Db.Connection(), other);
+        for (const TKsefReconciliationIssue& issue : check.Check(2026, 3, false).Issues)
+            if (issue.Kind == K::kikPurchaseToCheck)
+                return issue.Message;
+        return QString();
+    };
+
+    EXPECT_EQ(waiting(), QStringLiteral("Faktura czeka na sprawdzenie - po zatwierdzeniu trafi do ewidencji VAT i KPiR."));
+    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TBooks>(); });
+    const QString books = waiting();
+    ClearPurchaseAccountsFactory();
+    EXPECT_EQ(books, QStringLiteral("Faktura czeka na sprawdzenie - po zatwierdzeniu trafi do ewidencji VAT i do ksiąg."));
 }
 
 TEST_F(KsefReconciliationTest, GrossAmountsAreComparedToTheGrosz)

@@ -1,6 +1,7 @@
 // A KSeF invoice, read into the sales-invoice record, as a purchase to check; the inbox codes.
 
 #include "purchases/model/uPurchaseFromKsef.h"
+#include "purchases/model/uPurchaseLinks.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -165,6 +166,36 @@ TEST(PurchaseFromKsefTest, CorrectionsExemptRatesNamesAndTheSupplierFromMetadata
     EXPECT_EQ(z.Lines[0].Name, QStringLiteral("Pozycja 1"));
     EXPECT_EQ(z.Lines[1].Name, QStringLiteral("Pozycja 2"));
     EXPECT_EQ(z.Lines[0].Net + z.Lines[1].Net, FkAmt("100.50"));
+}
+
+// The note asks to check the KPiR column, or in a company keeping books on the purchase's day the lines' accounts.
+TEST(PurchaseFromKsefTest, TheNoteNamesKpirOrTheAccountsByTheCompanysBooksOnThePurchasesDay)
+{
+    class TBooksFrom : public IPurchaseAccounts {
+    public:
+        TDateTime Asked = 0;
+        bool HasBooks(int ACompanyId, TDateTime ADay) override
+        {
+            Asked = ADay;
+            return ACompanyId == 3 && ADay >= EncodeDate(2026, 1, 1);
+        }
+        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
+        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
+    };
+    const QString kpir = QStringLiteral("Pobrana z KSeF - sprawdź kolumnę KPiR, odliczenie VAT i okres przed zatwierdzeniem.");
+    const QString books = QStringLiteral("Pobrana z KSeF - sprawdź konta pozycji, odliczenie VAT i okres przed zatwierdzeniem.");
+    TBooksFrom accounts;
+    TInvoice late = FkInvoice();
+    late.IssueDate = late.SaleDate = EncodeDate(2026, 1, 20);
+    TInvoice early = FkInvoice();
+    early.IssueDate = early.SaleDate = EncodeDate(2025, 12, 20);
+
+    const TPurchaseInvoice withBooks = PurchaseFromKsefInvoice(late, FkMetadata(), 3, &accounts);
+    EXPECT_EQ(withBooks.Notes, books);
+    EXPECT_EQ(accounts.Asked, PurchaseAccountDate(withBooks));
+    EXPECT_EQ(PurchaseFromKsefInvoice(early, FkMetadata(), 3, &accounts).Notes, kpir) << "before the books' first year";
+    EXPECT_EQ(PurchaseFromKsefInvoice(late, FkMetadata(), 4, &accounts).Notes, kpir) << "another company";
+    EXPECT_EQ(PurchaseFromKsefInvoice(late, FkMetadata(), 3).Notes, kpir) << "no books installed";
 }
 
 TEST(PurchaseFromKsefTest, ReceiptDayIsTheLocalDayOfTheAcceptance)
