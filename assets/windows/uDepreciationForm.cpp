@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
+#include "purchases/model/uPurchaseLinks.h"
 #include "ui/print/uPrintReport.h"
 #include "ui/uAppTheme.h"
 
@@ -78,12 +79,10 @@ TfrmDepreciation::TfrmDepreciation(QWidget* AOwner, TFixedAssetRepository* ARepo
     FGenerateButton = AddButton(top, QStringLiteral("Wygeneruj odpisy"), TAppIcon::aiDownload, [this] { Generate(); });
     FPostButton = AddButton(top, QStringLiteral("Oznacz jako zaksięgowane"), TAppIcon::aiOk, [this] { MarkPosted(); });
     FPrintButton = AddButton(top, QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { Print(); });
-    FPrintButton->setToolTip(QString::fromUtf8("Zestawienie odpisów miesiąca (albo roku) - dowód do zapisu amortyzacji w KPiR"));
     FEntryButton = AddButton(top, QStringLiteral("Zapis w KPiR..."), TAppIcon::aiEdit, [this] {
         if (FEntryEditor)
             FEntryEditor();
     });
-    FEntryButton->setToolTip(QString::fromUtf8("Zapis amortyzacji z poprzedniego programu w KPiR (okno zapisu)"));
     SetControlVisible(FEntryButton, false);
     FPrinter = [](const TPrintDocument& ADocument) { TPrintReport::ShowDocument(ADocument); };
 
@@ -194,10 +193,23 @@ void TfrmDepreciation::PeriodChanged()
     LoadRecords();
 }
 
+// The captions follow the records the company keeps in the chosen period: KPiR or the books of account.
+void TfrmDepreciation::SetLedgerTexts(TDateTime ADay)
+{
+    const auto accounts = CreatePurchaseAccounts(&FRepository->Connection());
+    FBooks = accounts && accounts->HasBooks(FCompany.Id, ADay);
+    FPrintButton->setToolTip(FBooks ? QString::fromUtf8("Zestawienie odpisów miesiąca (albo roku) - dowód do zapisu amortyzacji w księgach")
+                                    : QString::fromUtf8("Zestawienie odpisów miesiąca (albo roku) - dowód do zapisu amortyzacji w KPiR"));
+    FEntryButton->setText(FBooks ? QString::fromUtf8("Zapis w księgach...") : QStringLiteral("Zapis w KPiR..."));
+    FEntryButton->setToolTip(FBooks ? QString::fromUtf8("Zapis amortyzacji z poprzedniego programu w księgach (okno zapisu)")
+                                    : QString::fromUtf8("Zapis amortyzacji z poprzedniego programu w KPiR (okno zapisu)"));
+}
+
 void TfrmDepreciation::LoadRecords()
 {
     const int from = WholeYear() ? 1 : Month();
     const int to = WholeYear() ? 12 : Month();
+    SetLedgerTexts(EncodeDate(Year(), from, 1));
     TDepreciationRecords records = FRepository->GetDepreciation(FCompany.Id, Year(), from, to);
     records.append(FRepository->GetPreviousDepreciation(FCompany.Id, Year(), from, to));
     std::stable_sort(records.begin(), records.end(), [](const TDepreciationRecord& A, const TDepreciationRecord& B) {

@@ -35,6 +35,7 @@ public:
     bool WholeYear() const;
     QString PeriodText() const;
     void LoadRecords();
+    void SetLedgerTexts(TDateTime ADay);
     bool Generate();
     bool MarkPosted();
     bool UnmarkPosted();
@@ -54,6 +55,7 @@ public:
     QPushButton* UnpostButton() const { return FUnpostButton; }
     QPushButton* PrintButton() const { return FPrintButton; }
     QPushButton* EntryButton() const { return FEntryButton; }
+    bool KeepsBooks() const { return FBooks; }
     const TDepreciationEntryEditor& EntryEditor() const { return FEntryEditor; }
     void SetEntryEditor(const TDepreciationEntryEditor& AEditor);
     TDepreciationPrinterProc& Printer() { return FPrinter; }
@@ -68,6 +70,8 @@ private:
     TDateTime FToday = 0;
     int FFirstYear = 0;
     bool FLoading = false;
+    // The company keeps books of account in the chosen period.
+    bool FBooks = false;
     TDepreciationRecords FRecords;
     TFilterComboBox* FYear = nullptr;
     TFilterComboBox* FMonth = nullptr;

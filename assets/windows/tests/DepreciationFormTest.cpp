@@ -11,8 +11,10 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
+#include "purchases/model/uPurchaseLinks.h"
 #include "refdata/rates/uExchangeRateRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,6 +142,34 @@ TEST_F(DepreciationFormTest, TheWindowNeedsTheRegisterAndOpensOnTheWorkingMonth)
     EXPECT_FALSE(clerk->Generate());
     EXPECT_FALSE(clerk->MarkPosted());
     EXPECT_FALSE(w->UnlockReasonEdit()->isHidden());
+}
+
+// The entry button and the print tip name the books in a period the company keeps books for, KPiR before it.
+TEST_F(DepreciationFormTest, TheEntryButtonAndThePrintTipNameTheBooksOfThePeriod)
+{
+    class TBooksFrom2026 : public IPurchaseAccounts {
+    public:
+        bool HasBooks(int, TDateTime ADay) override { return ADay >= EncodeDate(2026, 1, 1); }
+        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
+        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
+    };
+    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TBooksFrom2026>(); });
+    auto w = Window();
+    w->SetEntryEditor([] {});
+    struct TCase {
+        int Year;
+        bool WholeYear;
+        bool Books;
+    };
+    for (const TCase& c : {TCase{2025, false, false}, TCase{2026, false, true}, TCase{2026, true, true}, TCase{2025, true, false}}) {
+        w->SetPeriod(c.Year, 5, c.WholeYear);
+        const QStringList texts{PlainCaption(w->EntryButton()->text()), w->EntryButton()->toolTip(), w->PrintButton()->toolTip()};
+        EXPECT_EQ(w->KeepsBooks(), c.Books) << c.Year;
+        EXPECT_EQ(texts[0], c.Books ? QString::fromUtf8("Zapis w księgach...") : QStringLiteral("Zapis w KPiR...")) << c.Year;
+        for (const QString& text : texts)
+            EXPECT_EQ(text.contains(QStringLiteral("KPiR")), !c.Books) << c.Year << " " << text.toStdString();
+    }
+    ClearPurchaseAccountsFactory();
 }
 
 TEST_F(DepreciationFormTest, GeneratingPostingAndUndoingAMonth)
