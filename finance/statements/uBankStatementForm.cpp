@@ -572,7 +572,10 @@ QString TfrmBankStatement::SurplusItemText(const TStoredBankOperation& AOperatio
         return Format(QStringLiteral("%s (%s)"),
                       AOperation.Operation.Amount > Currency() ? QStringLiteral("Zwrot do kontrahenta") : QStringLiteral("Zwrot od kontrahenta"),
                       surplus);
-    case bsaOther: return Format(QStringLiteral("Odsetki / inne (%s, bez zapisu w KPiR)"), surplus);
+    case bsaOther:
+        return Format(QStringLiteral("Odsetki / inne (%s, bez zapisu w %s)"), surplus,
+                      FSettlement && FSettlement->KeepsBooks(DateOf(OperationDate(AOperation.Operation))) ? QStringLiteral("księgach")
+                                                                                                         : QStringLiteral("KPiR"));
     case bsaUndo: return QStringLiteral("Cofnij rozliczenie nadwyżki");
     }
     return {};

@@ -235,6 +235,8 @@ public:
 
     const IBankLedgerLinkPtr& Ledger() const { return FLedger; }
     void SetLedger(IBankLedgerLinkPtr ALedger) { FLedger = std::move(ALedger); }
+    // The company keeps books of account on the day: the texts then speak of the books, not of KPiR.
+    bool KeepsBooks(TDateTime ADay) const;
     const IBankZusLinkPtr& Zus() const { return FZus; }
     void SetZus(IBankZusLinkPtr AZus) { FZus = std::move(AZus); }
     bool CanAddPurchase() const { return FCanAddPurchase; }

@@ -9,6 +9,7 @@
 #include "invoices/storage/uInvoiceRepository.h"
 #include "platform/data/DbTypes.h"
 #include "platform/rtl/Format.h"
+#include "purchases/model/uPurchaseLinks.h"
 #include "purchases/storage/uPurchaseRepository.h"
 
 #include <QHash>
@@ -121,6 +122,12 @@ TBankStatementSettlement::TBankStatementSettlement(TBankStatementRepository* ASt
 }
 
 TBankStatementSettlement::~TBankStatementSettlement() = default;
+
+bool TBankStatementSettlement::KeepsBooks(TDateTime ADay) const
+{
+    const auto accounts = CreatePurchaseAccounts(&FStatements->Connection());
+    return accounts && accounts->HasBooks(FStatements->CompanyId(), ADay);
+}
 
 IKsefCollectiveIdProviderPtr TBankStatementSettlement::CollectiveIds() const
 {
@@ -856,9 +863,13 @@ QString TBankStatementSettlement::CloseSurplus(const TStoredBankOperation& AOper
     links.push_back(row);
     FStatements->AddSurplusLink(fresh.Id, row, CollectiveText(fresh, links), AUser);
     QString r = Format(QStringLiteral("Nadwyżka %s %s rozliczona: %s."), FormatAmount(unsettled), fresh.CurrencyOrPln(), row.DocumentText);
-    if (AKind == bskOther)
-        r += income ? QStringLiteral(" Ujmij przychód w programie (np. odsetki za opóźnienie - zapis w KPiR); rozliczenie nadwyżki nie tworzy zapisu.")
-                    : QStringLiteral(" Ujmij koszt w programie (np. zapłacone odsetki - zapis w KPiR); rozliczenie nadwyżki nie tworzy zapisu.");
+    if (AKind == bskOther) {
+        const QString entry = KeepsBooks(DateOf(OperationDate(fresh.Operation))) ? QStringLiteral("dokument w księgach")
+                                                                                  : QStringLiteral("zapis w KPiR");
+        r += Format(income ? QStringLiteral(" Ujmij przychód w programie (np. odsetki za opóźnienie - %s); rozliczenie nadwyżki nie tworzy zapisu.")
+                           : QStringLiteral(" Ujmij koszt w programie (np. zapłacone odsetki - %s); rozliczenie nadwyżki nie tworzy zapisu."),
+                    entry);
+    }
     return r;
 }
 
