@@ -11,7 +11,7 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
-#include "purchases/model/uPurchaseLinks.h"
+#include "purchases/model/tests/PurchaseBooksFake.h"
 #include "refdata/rates/uExchangeRateRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppMnemonics.h"
@@ -147,13 +147,7 @@ TEST_F(DepreciationFormTest, TheWindowNeedsTheRegisterAndOpensOnTheWorkingMonth)
 // The entry button and the print tip name the books in a period the company keeps books for, KPiR before it.
 TEST_F(DepreciationFormTest, TheEntryButtonAndThePrintTipNameTheBooksOfThePeriod)
 {
-    class TBooksFrom2026 : public IPurchaseAccounts {
-    public:
-        bool HasBooks(int, TDateTime ADay) override { return ADay >= EncodeDate(2026, 1, 1); }
-        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
-        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
-    };
-    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TBooksFrom2026>(); });
+    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TPurchaseBooksFake>([](int, TDateTime ADay) { return ADay >= EncodeDate(2026, 1, 1); }); });
     auto w = Window();
     w->SetEntryEditor([] {});
     struct TCase {

@@ -3,7 +3,7 @@
 
 #include "contractors/register/uContractorRepository.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
-#include "purchases/model/uPurchaseLinks.h"
+#include "purchases/model/tests/PurchaseBooksFake.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
@@ -299,12 +299,6 @@ TEST_F(BankSettlementTest, TheSurplusOfACollectivePaymentIsAppliedClosedAndUndon
 // The note on a surplus closed as interest names the books' document in a company keeping books, the KPiR entry otherwise.
 TEST_F(BankSettlementTest, TheSurplusClosedAsInterestNamesTheBooksOrKpir)
 {
-    class TBooks : public IPurchaseAccounts {
-    public:
-        bool HasBooks(int, TDateTime ADay) override { return ADay == StatementDay(2026, 3, 10); }
-        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
-        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
-    };
     const TInvoice a = Issued("243.90", StatementDay(2026, 3, 1)); // 300,00
     const TStoredBankOperations ops = Imported({Op("s1", "350.00", StatementDay(2026, 3, 10))});
     TBankDocuments docs = Engine.Documents();
@@ -315,7 +309,7 @@ TEST_F(BankSettlementTest, TheSurplusClosedAsInterestNamesTheBooksOrKpir)
     EXPECT_EQ(Engine.CloseSurplus(Fresh(ops[0]), bskOther, {}, QStringLiteral("jan")),
               closed + QStringLiteral(" Ujmij przychód w programie (np. odsetki za opóźnienie - zapis w KPiR") + tail);
     Engine.UndoSurplus(Fresh(ops[0]));
-    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TBooks>(); });
+    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TPurchaseBooksFake>([](int, TDateTime ADay) { return ADay == StatementDay(2026, 3, 10); }); });
     const QString books = Engine.CloseSurplus(Fresh(ops[0]), bskOther, {}, QStringLiteral("jan"));
     ClearPurchaseAccountsFactory();
     EXPECT_EQ(books, closed + QStringLiteral(" Ujmij przychód w programie (np. odsetki za opóźnienie - dokument w księgach") + tail);

@@ -4,7 +4,7 @@
 #include "ksef/inbox/tests/KsefInboxTestSupport.h"
 #include "ksef/inbox/uKsefReconciliation.h"
 #include "ksef/inbox/ufrmKsefReconciliation.h"
-#include "purchases/model/uPurchaseLinks.h"
+#include "purchases/model/tests/PurchaseBooksFake.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "vat/register/uVatRegisterSchema.h"
 
@@ -152,12 +152,6 @@ TEST_F(KsefReconciliationTest, CompanyWithoutKsefGetsOneSyncFindingAndTheProgram
 // A purchase waiting for approval goes to the books in a company keeping them, to KPiR otherwise.
 TEST_F(KsefReconciliationTest, AWaitingPurchaseIsSaidToGoToTheBooksOrToKpir)
 {
-    class TBooks : public IPurchaseAccounts {
-    public:
-        bool HasBooks(int, TDateTime ADay) override { return ADay == EncodeDate(2026, 3, 1); }
-        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
-        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
-    };
     const int other = Db.AddCompany(QStringLiteral("Bez KSeF"), QStringLiteral("7251801126"));
     Purchase(QStringLiteral("FZ/1"), EncodeDate(2026, 3, 5), TPurchaseState::pstToCheck, QStringLiteral("100.00"), QStringLiteral("23.00"),
              QString(), other);
@@ -170,7 +164,7 @@ TEST_F(KsefReconciliationTest, AWaitingPurchaseIsSaidToGoToTheBooksOrToKpir)
     };
 
     EXPECT_EQ(waiting(), QStringLiteral("Faktura czeka na sprawdzenie - po zatwierdzeniu trafi do ewidencji VAT i KPiR."));
-    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TBooks>(); });
+    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TPurchaseBooksFake>([](int, TDateTime ADay) { return ADay == EncodeDate(2026, 3, 1); }); });
     const QString books = waiting();
     ClearPurchaseAccountsFactory();
     EXPECT_EQ(books, QStringLiteral("Faktura czeka na sprawdzenie - po zatwierdzeniu trafi do ewidencji VAT i do ksiąg."));

@@ -1,7 +1,7 @@
 // A KSeF invoice, read into the sales-invoice record, as a purchase to check; the inbox codes.
 
 #include "purchases/model/uPurchaseFromKsef.h"
-#include "purchases/model/uPurchaseLinks.h"
+#include "purchases/model/tests/PurchaseBooksFake.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -171,20 +171,9 @@ TEST(PurchaseFromKsefTest, CorrectionsExemptRatesNamesAndTheSupplierFromMetadata
 // The note asks to check the KPiR column, or in a company keeping books on the purchase's day the lines' accounts.
 TEST(PurchaseFromKsefTest, TheNoteNamesKpirOrTheAccountsByTheCompanysBooksOnThePurchasesDay)
 {
-    class TBooksFrom : public IPurchaseAccounts {
-    public:
-        TDateTime Asked = 0;
-        bool HasBooks(int ACompanyId, TDateTime ADay) override
-        {
-            Asked = ADay;
-            return ACompanyId == 3 && ADay >= EncodeDate(2026, 1, 1);
-        }
-        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
-        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
-    };
     const QString kpir = QStringLiteral("Pobrana z KSeF - sprawdź kolumnę KPiR, odliczenie VAT i okres przed zatwierdzeniem.");
     const QString books = QStringLiteral("Pobrana z KSeF - sprawdź konta pozycji, odliczenie VAT i okres przed zatwierdzeniem.");
-    TBooksFrom accounts;
+    TPurchaseBooksFake accounts([](int ACompanyId, TDateTime ADay) { return ACompanyId == 3 && ADay >= EncodeDate(2026, 1, 1); });
     TInvoice late = FkInvoice();
     late.IssueDate = late.SaleDate = EncodeDate(2026, 1, 20);
     TInvoice early = FkInvoice();

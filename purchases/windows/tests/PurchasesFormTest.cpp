@@ -6,7 +6,7 @@
 #include "assets/vehicles/uVehicleRepository.h"
 #include "contractors/register/uContractorRepository.h"
 #include "platform/widgets/FilterComboBox.h"
-#include "purchases/model/uPurchaseLinks.h"
+#include "purchases/model/tests/PurchaseBooksFake.h"
 #include "purchases/windows/uAppDocumentScans.h"
 #include "purchases/windows/uPurchasesForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
@@ -292,12 +292,6 @@ TEST_F(PurchasesFormTest, AViewOnlyListOpensButChangesNothing)
 // The list's bulk questions and tips speak of the books in a company keeping books of account; a KPiR company keeps its texts.
 TEST_F(PurchasesFormTest, InACompanyWithBooksTheApprovalQuestionsAndTipsSpeakOfTheBooks)
 {
-    class TBooks : public IPurchaseAccounts {
-    public:
-        bool HasBooks(int, TDateTime) override { return true; }
-        QString CheckAccount(int, TDateTime, const QString&, TPurchaseAccount&) override { return QString(); }
-        bool PickAccount(int, TDateTime, TPurchaseAccount&) override { return false; }
-    };
     const auto texts = [](const TfrmPurchases& AList) {
         QLineEdit* reason = nullptr;
         const auto reject = TfrmPurchases::RejectPromptForm(2, AList.KeepsBooks(), reason);
@@ -309,7 +303,7 @@ TEST_F(PurchasesFormTest, InACompanyWithBooksTheApprovalQuestionsAndTipsSpeakOfT
         return found;
     };
 
-    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TBooks>(); });
+    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TPurchaseBooksFake>(); });
     auto books = List();
     ClearPurchaseAccountsFactory();
     ASSERT_TRUE(books->KeepsBooks());
