@@ -76,17 +76,24 @@ QVariant BsfAmountCell(Currency AValue)
 
 } // namespace
 
+// A company keeping books of account gets no KPiR cost among the proposed actions.
+void TfrmBankStatement::SetInfoTip(bool ABooks)
+{
+    FInfo->setToolTip(Format(QStringLiteral(
+        "Wczytaj wyciąg z banku w formacie MT940 albo CSV (historia rachunku z bankowości internetowej). Wpływy są dopasowywane do "
+        "faktur sprzedaży, wydatki do faktur zakupu (numer faktury w tytule, NIP lub rachunek kontrahenta, kwota). Operacje, których nie "
+        "ma w programie, mają rodzaj i proponowaną czynność (np. nowa faktura zakupu, %szapłata ZUS). Ten sam plik wczytany "
+        "ponownie nie dubluje operacji. Wydatki powyżej 15 000 zł są sprawdzane na białej liście na dzień przelewu."),
+                             ABooks ? QString() : QStringLiteral("koszt w KPiR, ")));
+}
+
 TfrmBankStatement::TfrmBankStatement(QWidget* AOwner) : TAppCodeForm(AOwner, BsfTitle)
 {
     resize(1180, 680);
     FInfo = AddSummaryLabel(Body());
     FInfo->setText(QStringLiteral("Wczytaj wyciąg MT940 albo CSV - wpływy dopasowywane do faktur sprzedaży, wydatki do faktur zakupu; "
                                   "operacje spoza programu z proponowaną czynnością."));
-    FInfo->setToolTip(QStringLiteral(
-        "Wczytaj wyciąg z banku w formacie MT940 albo CSV (historia rachunku z bankowości internetowej). Wpływy są dopasowywane do "
-        "faktur sprzedaży, wydatki do faktur zakupu (numer faktury w tytule, NIP lub rachunek kontrahenta, kwota). Operacje, których nie "
-        "ma w programie, mają rodzaj i proponowaną czynność (np. nowa faktura zakupu, koszt w KPiR, zapłata ZUS). Ten sam plik wczytany "
-        "ponownie nie dubluje operacji. Wydatki powyżej 15 000 zł są sprawdzane na białej liście na dzień przelewu."));
+    SetInfoTip(false);
     FInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     TLayoutGroup* commands = AddPanel(Body(), TLayoutDirection::Flow);
@@ -189,6 +196,7 @@ void TfrmBankStatement::Initialize(TBankStatementRepository* AStatements, TBankS
     FUser = AUser;
     FCanEdit = ACanEdit;
     FStatements = AStatements;
+    SetInfoTip(FSettlement->KeepsBooks(ClockDate()));
     Reload(0);
     if (!FCanEdit)
         SetStatus(FSurplusStatus.isEmpty() ? BsfReadOnlyNotice : BsfReadOnlyNotice + u' ' + FSurplusStatus);

@@ -115,6 +115,7 @@ public:
     QPushButton* ZawNrButton() const { return FZawNrButton; }
     QPushButton* ZawNrPrintButton() const { return FZawNrPrintButton; }
     QLabel* SummaryLabel() const { return FSummary; }
+    QLabel* InfoLabel() const { return FInfo; }
     bool PaymentsChanged() const { return FChanged; }
 
     QWidget* InitialFocus() override;
@@ -129,6 +130,7 @@ private:
     void FilterChanged();
     void WriteSummary();
     QString ActionItemText(int AIndex, TBankActionKind AAction) const;
+    void SetInfoTip(bool ABooks);
     QString SurplusItemText(const TStoredBankOperation& AOperation, TBankSurplusAction AAction) const;
     QString ExecuteAction(int AIndex, TBankActionKind AAction);
     bool RunSurplusAction(int AAction);

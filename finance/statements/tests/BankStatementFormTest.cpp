@@ -9,6 +9,7 @@
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "purchases/model/tests/PurchaseBooksFake.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "db/testing/FixedSessionUser.h"
@@ -170,6 +171,17 @@ TEST(BankStatementFormText, OperationCounts)
                                                  {0, "0 operacji"},   {5, "5 operacji"},  {12, "12 operacji"}, {112, "112 operacji"}};
     for (const auto& [count, text] : cases)
         EXPECT_EQ(TfrmBankStatement::OperationCountText(count), QString::fromUtf8(text)) << count;
+}
+
+// The window's tip offers the KPiR cost only to a company without books of account.
+TEST_F(BankStatementFormTest, TheTipOffersTheKpirCostOnlyWithoutBooks)
+{
+    EXPECT_TRUE(Open().InfoLabel()->toolTip().contains(QStringLiteral("(np. nowa faktura zakupu, koszt w KPiR, zapłata ZUS)")));
+    SetPurchaseAccountsFactory([](TDbConnection*) { return std::make_shared<TPurchaseBooksFake>(); });
+    const QString books = Open().InfoLabel()->toolTip();
+    ClearPurchaseAccountsFactory();
+    EXPECT_TRUE(books.contains(QStringLiteral("(np. nowa faktura zakupu, zapłata ZUS)"))) << books.toStdString();
+    EXPECT_FALSE(books.contains(QStringLiteral("KPiR"))) << books.toStdString();
 }
 
 TEST_F(BankStatementFormTest, AStatementFileIsImportedOnceAndSummed)
