@@ -30,9 +30,7 @@ using TZ3Periods = QList<TZ3Period>;
 // The whole-day parts of both dates.
 TZ3Period MakeZ3Period(TDateTime AFrom, TDateTime ATo, const QString& ACode);
 
-struct TZ3PeriodArrayHelper {
-    static int Count(const TZ3Periods& A) { return int(A.size()); }
-    static void Add(TZ3Periods& A, const TZ3Period& APeriod) { A.append(APeriod); }
+struct TZ3PeriodArrayHelper : TRecordArrayHelper<TZ3Period> {
     // For a list built day by day in ascending order: the last period grows by the day when it ends the day
     // before with exactly the same code, else a one-day period is appended.
     static void AddDay(TZ3Periods& A, TDateTime ADay, const QString& ACode);
@@ -56,9 +54,7 @@ struct TZ3Month {
 };
 using TZ3Months = QList<TZ3Month>;
 
-struct TZ3MonthArrayHelper {
-    static int Count(const TZ3Months& A) { return int(A.size()); }
-    static void Add(TZ3Months& A, const TZ3Month& AMonth) { A.append(AMonth); }
+struct TZ3MonthArrayHelper : TRecordArrayHelper<TZ3Month> {
     // -1 when no entry has that year and month.
     static int IndexOfMonth(const TZ3Months& A, int AYear, int AMonth);
 };
@@ -82,9 +78,7 @@ struct TZ3OtherIncome {
 };
 using TZ3OtherIncomes = QList<TZ3OtherIncome>;
 
-struct TZ3OtherIncomeArrayHelper {
-    static void Add(TZ3OtherIncomes& A, const TZ3OtherIncome& AIncome) { A.append(AIncome); }
-};
+struct TZ3OtherIncomeArrayHelper : TRecordArrayHelper<TZ3OtherIncome> {};
 
 struct TZ3Certificate {
     bool Continuation = false;
