@@ -489,11 +489,11 @@ QPushButton* TAppCodeForm::AddButton(TLayoutGroup* AParent, const QString& ACapt
     return button;
 }
 
-void TAppCodeForm::AddEntryFooter(bool ACanEdit, std::function<bool()> ASave)
+QPushButton* TAppCodeForm::AddEntryFooter(bool ACanEdit, std::function<bool()> ASave)
 {
     if (!ACanEdit) {
         AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
-        return;
+        return nullptr;
     }
     QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this, ASave] {
         if (ASave())
@@ -501,6 +501,7 @@ void TAppCodeForm::AddEntryFooter(bool ACanEdit, std::function<bool()> ASave)
     });
     save->setDefault(true);
     AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    return save;
 }
 
 QPushButton* TAppCodeForm::AddFooterButton(const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AModalResult)

@@ -77,8 +77,8 @@ public:
     QPushButton* AddButton(TLayoutGroup* AParent, const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AWidth = 0);
     QPushButton* AddFooterButton(const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AModalResult = 0);
     // The footer of an entry dialog: "Zapisz" (the default button; closes the dialog with OK when ASave
-    // succeeds) and "Anuluj" when editing is allowed, else only "Zamknij".
-    void AddEntryFooter(bool ACanEdit, std::function<bool()> ASave);
+    // succeeds) and "Anuluj" when editing is allowed, else only "Zamknij". Answers "Zapisz", or nullptr.
+    QPushButton* AddEntryFooter(bool ACanEdit, std::function<bool()> ASave);
     TGridTableView* AddGrid(TLayoutGroup* AParent, int AHeight = 200);
 
     // Called whenever the appearance changes; windows with colours of their own call this first.

@@ -147,12 +147,7 @@ TfrmDeMinimisAid::TfrmDeMinimisAid(QWidget* AOwner, TDeMinimisRepository* ARepos
     FOfficeNotified = AddCheck(stateGroup, QString::fromUtf8("Urząd powiadomiony o anulowaniu pomocy z zaświadczeniem"));
     FNotes = AddMemo(stateGroup, QStringLiteral("Uwagi:"), 60);
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
 
     // What the kind does not use stays out of sight.
     SetControlVisible(FKind, !oneOff && !holiday);
@@ -437,12 +432,7 @@ TfrmDeMinimisApplicant::TfrmDeMinimisApplicant(QWidget* AOwner, TDeMinimisReposi
     FPosition = AddText(activity, QStringLiteral("Stanowisko:"), 100);
     FPhone = AddText(activity, QStringLiteral("Telefon:"), 30, 160);
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
 
     const TDeMinimisApplicant& a = FApplicant;
     FCommune->setText(a.CommuneId);

@@ -71,12 +71,7 @@ TfrmMileageTrip::TfrmMileageTrip(QWidget* AOwner, const TMileageTrip& ATrip)
     FRouteTo = AddText(route, QString::fromUtf8("Dokąd:"), 256, 200);
     FDriver = AddText(group, QString::fromUtf8("Kierujący (imię i nazwisko):"), 128);
     FNotes = AddText(group, QStringLiteral("Uwagi:"), 512);
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
 
     MileageSetDay(FDate, FTrip.TripDate);
     if (FTrip.Kilometers != 0)
@@ -143,12 +138,7 @@ TfrmOdometerReading::TfrmOdometerReading(QWidget* AOwner, const TOdometerReading
                       OdometerKindText(TOdometerKind::okFinish)},
                      240);
     FValue = AddNumber(group, QStringLiteral("Stan licznika (km):"), 1, 140);
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
 
     MileageSetDay(FDate, FReading.ReadingDate);
     FKind->setCurrentIndex(static_cast<int>(FReading.Kind));

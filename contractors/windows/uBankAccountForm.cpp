@@ -41,12 +41,7 @@ TfrmBankAccount::TfrmBankAccount(QWidget* AOwner) : TContractorCodeForm(AOwner, 
     connect(cbCurrency, &QComboBox::currentTextChanged, this, [this] { FieldChanged(); });
     connect(chkDefault, &QCheckBox::toggled, this, [this] { FieldChanged(); });
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
     LoadAccount(FAccount, QString());
 }
 

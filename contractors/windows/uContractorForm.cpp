@@ -228,12 +228,7 @@ TfrmContractor::TfrmContractor(QWidget* AOwner) : TContractorCodeForm(AOwner, QS
 
     FHistoryButton = AddFooterButton(QStringLiteral("Historia"), TAppIcon::aiInfo, [this] { ShowHistory(); });
     FHistoryButton->setToolTip(QStringLiteral("Zmiany danych kontrahenta (kto, kiedy, co) i sprawdzenia statusu VAT i rachunków"));
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
 
     ConnectEditors();
     RefreshEInvoiceHint();

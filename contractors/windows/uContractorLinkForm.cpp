@@ -84,12 +84,7 @@ TfrmContractorLink::TfrmContractorLink(QWidget* AOwner) : TContractorCodeForm(AO
     connect(chkShare, &QCheckBox::toggled, this, [this] { FieldChanged(); });
     connect(seShare, &QDoubleSpinBox::valueChanged, this, [this] { FieldChanged(); });
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
     TContractorLink link;
     link.Role = TPartyRole::rlPayer;
     LoadLink(link, {}, QString());

@@ -112,12 +112,7 @@ TfrmCashDocument::TfrmCashDocument(QWidget* AOwner, TCashDeskRepository* AReposi
 
     FPrintButton = AddFooterButton(QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintDocument(); });
     if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+        AddEntryFooter(true, [this] { return Save(); });
     } else {
         AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     }

@@ -217,12 +217,7 @@ TfrmCashDesk::TfrmCashDesk(QWidget* AOwner, TCashDeskRepository* ARepository, co
     FReportPattern->setToolTip(QStringLiteral("Numeracja raportów kasowych - roczna (rok końca raportu). ") + kCashPatternHint);
 
     if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+        AddEntryFooter(true, [this] { return Save(); });
     } else {
         AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     }

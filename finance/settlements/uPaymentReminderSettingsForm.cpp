@@ -97,12 +97,7 @@ TfrmPaymentReminderSettings::TfrmPaymentReminderSettings(QWidget* AOwner)
     });
 
     AddFooterButton(QStringLiteral("Przywróć domyślne treści"), TAppIcon::aiRefresh, [this] { RestoreDefaultTexts(); });
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
 
     connect(FBeforeDue, &QCheckBox::toggled, this, [this](bool) { UpdateDaysEnabled(); });
     // The editor keeps to 0..60 days.

@@ -158,12 +158,7 @@ TfrmTransfer::TfrmTransfer(QWidget* AOwner) : TAppCodeForm(AOwner, kTransferCapt
     FWhiteList->setWordWrap(true);
     FCheckWhiteList = AddButton(FWhiteListGroup, QStringLiteral("Sprawdź na białej liście"), TAppIcon::aiVerify, [this] { CheckWhiteList(); });
 
-    FSave = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSave->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSave = AddEntryFooter(true, [this] { return Save(); });
 
     connect(FKind, &QComboBox::currentIndexChanged, this, [this] {
         if (FLoading)

@@ -148,12 +148,7 @@ TfrmTransferFormat::TfrmTransferFormat(QWidget* AOwner) : TAppCodeForm(AOwner, k
     };
     BindGridActions(FMnemonicsView, actions);
 
-    FSave = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSave->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSave = AddEntryFooter(true, [this] { return Save(); });
     FActiveTemplate = FLine;
     setMinimumWidth(1000);
     resize(1180, 640);

@@ -49,12 +49,7 @@ TfrmKrCit8Taxpayer::TfrmKrCit8Taxpayer(QWidget* AOwner, const TKrCit8Return& ARe
     }
 
     if (FCanEdit) {
-        FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Apply())
-                accept();
-        });
-        FSaveButton->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+        FSaveButton = AddEntryFooter(true, [this] { return Apply(); });
     } else {
         AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     }

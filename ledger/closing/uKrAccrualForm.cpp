@@ -70,12 +70,7 @@ TfrmKrAccrualLine::TfrmKrAccrualLine(QWidget* AOwner, const TKrAccrualLine& ALin
     KrAccrualSetEditDate(FDate, FLine.Date);
     FAmount = AddNumber(row, QStringLiteral("Kwota:"), 2, 140);
     FAmount->SetValue(FLine.Amount.ToDouble());
-    QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Accept())
-            accept();
-    });
-    save->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    AddEntryFooter(true, [this] { return Accept(); });
 }
 
 bool TfrmKrAccrualLine::Execute(TKrAccrualLine& ALine, const TKrAccrual& AAccrual)
@@ -169,12 +164,7 @@ TfrmKrAccrual::TfrmKrAccrual(QWidget* AOwner, TKrAccrualRepository* ARepository,
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateControls(); };
     BindGridActions(FView, {[this] { EditLine(); }, nullptr, nullptr});
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (SaveAccrual())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return SaveAccrual(); });
 
     LoadAccounts(FAccrual.DateFrom != 0 ? FAccrual.DateFrom : KrAccrualToday(FRepository));
     FillControls();

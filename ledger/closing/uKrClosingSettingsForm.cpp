@@ -74,12 +74,7 @@ TfrmKrClosingSettings::TfrmKrClosingSettings(QWidget* AOwner, TKrYearClosingRepo
         e->setEnabled(FCanEdit);
 
     if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+        AddEntryFooter(true, [this] { return Save(); });
     } else {
         QPushButton* close = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
         close->setDefault(true);

@@ -71,16 +71,7 @@ TfrmKrAccount::TfrmKrAccount(QWidget* AOwner, TKrRepository* ARepository, const 
     FIncomeSource = AddCombo(citRow, QStringLiteral("Źródło przychodów:"),
                              KrEnumCaptions(kisCapitalGains, &KrIncomeSourceCaption), 260);
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
-    }
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FUpdating = true;
     try {

@@ -97,12 +97,7 @@ TfrmKrEntry::TfrmKrEntry(QWidget* AOwner, const TKrAccounts& AAccounts, const TK
     AddLabel(row2, QStringLiteral("Kwota w złotych przeliczana z kwoty w walucie i kursu."), true);
     FDescription = AddText(Body(), QStringLiteral("Opis:"), 500);
     if (FCanEdit) {
-        FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        FSaveButton->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+        FSaveButton = AddEntryFooter(true, [this] { return Save(); });
     } else {
         AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     }

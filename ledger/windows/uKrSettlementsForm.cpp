@@ -116,12 +116,7 @@ TfrmKrSettlementDueDate::TfrmKrSettlementDueDate(QWidget* AOwner, const TKrSettl
     KrSettlementSetEditDate(FDueDate, FSettlement.DueDate);
     FDescription = AddText(Body(), QStringLiteral("Opis:"), 500);
     FDescription->setText(FSettlement.Description);
-    QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Accept())
-            accept();
-    });
-    save->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    AddEntryFooter(true, [this] { return Accept(); });
 }
 
 bool TfrmKrSettlementDueDate::Execute(TKrSettlement& ASettlement, const QString& ASubtitle)

@@ -69,16 +69,7 @@ TfrmKrYear::TfrmKrYear(QWidget* AOwner, TKrRepository* ARepository, const TCompa
     FTemplateInfo->setWordWrap(true);
     SetControlVisible(FChartGroup, FIsNew);
 
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
-    }
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
     StatusLabel()->setWordWrap(true);
 
     FUpdating = true;

@@ -160,12 +160,7 @@ TfrmPurchaseLine::TfrmPurchaseLine(QWidget* AOwner, const TPurchaseLine& ALine, 
     FProject = AddCombo(FProjectGroup, QStringLiteral("Projekt pozycji:"), projects, 360);
     SetControlVisible(FProjectGroup, HasProjectChoices());
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
     resize(620, 700);
 
     FillControls();

@@ -80,12 +80,7 @@ TfrmPurchaseLineParts::TfrmPurchaseLineParts(QWidget* AOwner, const QList<TPurch
     FSumInfo = AddLabel(parts, QString(), true);
     FCostInfo = AddLabel(parts, QString(), true);
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
     resize(860, 560);
 
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) {

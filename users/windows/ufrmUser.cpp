@@ -168,12 +168,7 @@ TfrmUser::TfrmUser(QWidget* AOwner) : TUserCodeForm(AOwner, QStringLiteral("(now
     FDisableTwoFactorButton->setToolTip(QStringLiteral("Np. po utracie telefonu: kod z aplikacji, kody zapasowe i zaufane komputery użytkownika zostaną usunięte od razu"));
     FTabWidget->setTabVisible(FTabWidget->indexOf(FTwoFactorGroup), false);
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
     LoadUser(FUser);
 }
 

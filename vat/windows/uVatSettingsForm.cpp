@@ -330,12 +330,7 @@ TfrmVatSettingsVersion::TfrmVatSettingsVersion(QWidget* AOwner, TVatSettingsRepo
     SetControlVisible(FUnlockReason, FCanEdit && FUser.IsAdmin);
 
     if (FCanEdit) {
-        FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        FSaveButton->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+        FSaveButton = AddEntryFooter(true, [this] { return Save(); });
     } else {
         AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     }
