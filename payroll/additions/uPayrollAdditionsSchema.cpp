@@ -3,8 +3,11 @@
 #include "payroll/storage/uPayrollSchema.h"
 #include "payroll/storage/uPayrollSchemaText.h"
 
+#include "payroll/additions/uPayrollBonus.h"
+
 #include "db/uDbMigrations.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
 
 namespace {
 
@@ -37,9 +40,83 @@ void BonusesV13(TDbConnection& C)
     AddColumns(C, QStringLiteral("lista_plac_skladnik"), ComponentColumnsOfStep13(T).Definitions);
 }
 
+QString S(const char* AText) { return QString::fromUtf8(AText); }
+
+void JubileeV14(TDbConnection& C)
+{
+    const TPlaceTypes T(C);
+    const auto person = Col(S("id_umowa_wykonawca"), T.Integer, true);
+    const auto company = Col(S("id_firma"), T.Integer, true);
+    C.ExecSQL(CreateTable(T, S("nagroda_jubileuszowa_prog"),
+                          {company, Col(S("lata"), T.Small, true), S("procent DECIMAL(9,2) DEFAULT 0 NOT NULL")}, Audit::Modified,
+                          {S("CONSTRAINT fk_nagroda_prog_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
+                           S("CONSTRAINT uq_nagroda_prog UNIQUE (id_firma, lata)")}));
+    C.ExecSQL(CreateTable(T, S("pracownik_staz"), {company, person, Col(S("staz_od"), T.Date)}, Audit::Modified,
+                          {S("CONSTRAINT fk_pracownik_staz_wykonawca FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)"),
+                           S("CONSTRAINT uq_pracownik_staz UNIQUE (id_umowa_wykonawca)")}));
+    C.ExecSQL(CreateTable(T, S("staz_okres"),
+                          {company, person, Col(S("data_od"), T.Date, true), Col(S("data_do"), T.Date, true),
+                           Col(S("pracodawca"), T.Text(200)), Col(S("uwagi"), T.Text(500))},
+                          Audit::Modified,
+                          {S("CONSTRAINT fk_staz_okres_wykonawca FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)")}));
+    C.ExecSQL(S("CREATE INDEX ix_staz_okres_osoba ON staz_okres (id_umowa_wykonawca, data_od)"));
+    C.ExecSQL(CreateTable(T, S("nagroda_jubileuszowa"),
+                          {company, person, Col(S("lata"), T.Small, true), Col(S("data_nabycia"), T.Date, true),
+                           S("procent DECIMAL(9,2) DEFAULT 0 NOT NULL"), Money(S("podstawa")), Money(S("kwota")),
+                           Col(S("rok_wyplaty"), T.Small, true), Col(S("miesiac_wyplaty"), T.Small, true),
+                           Col(S("id_lista_plac"), T.Integer, true, S("0")), Col(S("uwagi"), T.Text(500))},
+                          Audit::Full,
+                          {S("CONSTRAINT fk_nagroda_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
+                           S("CONSTRAINT fk_nagroda_wykonawca FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)"),
+                           S("CONSTRAINT ck_nagroda_miesiac CHECK (miesiac_wyplaty BETWEEN 1 AND 12)"),
+                           S("CONSTRAINT uq_nagroda_osoba_lata UNIQUE (id_umowa_wykonawca, lata)")}));
+}
+
+void JubileeSettingV19(TDbConnection& C)
+{
+    const TPlaceTypes T(C);
+    C.ExecSQL(CreateTable(T, S("nagroda_jubileuszowa_ustawienia"),
+                          {Col(S("id_firma"), T.Integer, true), SmallZero(T, S("z_dodatkami"))}, Audit::Modified,
+                          {S("CONSTRAINT fk_nagroda_ustawienia_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
+                           S("CONSTRAINT uq_nagroda_ustawienia UNIQUE (id_firma)")}));
+}
+
+void SalesBonusesV21(TDbConnection& C)
+{
+    const TPlaceTypes T(C);
+    const auto one = [&](const char* AName) { return Col(S(AName), T.Small, true, S("1")); };
+    AddColumns(C, S("premia_rodzaj"),
+               {one("prog_wartosc"), one("prog_tryb"), Money(S("limit_kwoty")), Col(S("nieobecnosci"), T.Integer, true, S("0")),
+                one("nieobecnosci_sposob"), one("utrata_od_dni")});
+    AddColumns(C, S("premia"), {Money(S("sprzedaz"))});
+    C.ExecSQL(CreateTable(T, S("premia_rodzaj_prog"),
+                          {Col(S("id_premia_rodzaj"), T.Integer, true), Money(S("od_kwoty")), Money(S("wartosc"))}, Audit::None,
+                          {S("CONSTRAINT fk_premia_prog_rodzaj FOREIGN KEY (id_premia_rodzaj) REFERENCES premia_rodzaj (id)"),
+                           S("CONSTRAINT uq_premia_prog UNIQUE (id_premia_rodzaj, od_kwoty)")}));
+    C.ExecSQL(CreateTable(T, S("premia_sprzedaz"),
+                          {Col(S("id_firma"), T.Integer, true), Col(S("id_umowa_wykonawca"), T.Integer, true),
+                           Col(S("data_od"), T.Date, true), Col(S("data_do"), T.Date, true), Money(S("kwota")), one("zrodlo"),
+                           Col(S("uwagi"), T.Text(500))},
+                          Audit::Full,
+                          {S("CONSTRAINT fk_premia_sprzedaz_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
+                           S("CONSTRAINT fk_premia_sprzedaz_wykonawca FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)"),
+                           S("CONSTRAINT ck_premia_sprzedaz_zrodlo CHECK (zrodlo BETWEEN 1 AND 2)")}));
+    C.ExecSQL(S("CREATE INDEX ix_premia_sprzedaz_osoba ON premia_sprzedaz (id_umowa_wykonawca, data_od)"));
+    ConvertBonusSicknessFlags(C);
+}
+
 bool GAdditionsMigrationsRegistered = false;
 
 } // namespace
+
+void ConvertBonusSicknessFlags(TDbConnection& AConnection)
+{
+    // Types of before the absence rules were reduced for sickness alone: they get the default kinds.
+    TDbQuery q(AConnection, QStringLiteral("UPDATE premia_rodzaj SET nieobecnosci = :maska, nieobecnosci_sposob = 1 "
+                                           "WHERE zmniejszana = 1 AND nieobecnosci = 0"));
+    q.ParamByName(QStringLiteral("maska")).SetAsInteger(BonusAbsenceKindsToDb(DefaultBonusAbsenceKinds()));
+    q.ExecSQL();
+}
 
 bool RegisterPayrollAdditionsMigrations()
 {
@@ -48,5 +125,11 @@ bool RegisterPayrollAdditionsMigrations()
     GAdditionsMigrationsRegistered = true;
     TDbMigrator::Global().AddProc(PayrollModule(), 13,
                                   QStringLiteral("Pelvan i płace: premie (rodzaje i przyznane, okres premii w składniku listy płac)"), BonusesV13);
+    TDbMigrator::Global().AddProc(PayrollModule(), 14, S("Pelvan i płace: nagrody jubileuszowe (progi, staż, wypłaty)"), JubileeV14);
+    TDbMigrator::Global().AddProc(PayrollModule(), 19, S("Pelvan i płace: podstawa nagrody jubileuszowej z dodatkami"),
+                                  JubileeSettingV19);
+    TDbMigrator::Global().AddProc(PayrollModule(), 21,
+                                  S("Pelvan i płace: premie od sprzedaży (progi, rejestr sprzedaży) i nieobecności w premiach"),
+                                  SalesBonusesV21);
     return true;
 }
