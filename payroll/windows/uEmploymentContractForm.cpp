@@ -1,11 +1,14 @@
 #include "payroll/windows/uEmploymentContractForm.h"
 
+#include "payroll/contracts/windows/uContractFormParts.h"
 #include "payroll/model/uEmploymentTermination.h"
+#include "payroll/model/uPayrollCalc.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppFieldValues.h"
+#include "ui/uAppGridKeys.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -54,6 +57,19 @@ QString PickedCode(const TFilterComboBox* ACombo)
     return ACombo->currentIndex() <= 0 ? QString() : TerminationCodeFromItem(ACombo->currentText());
 }
 
+enum { chcId, chcFrom, chcPosition, chcWorkTime, chcSalary, chcRate, chcNotes };
+enum { pccId, pccName, pccKind, pccAmount, pccMethod, pccFrom, pccTo, pccFlags, pccNotes };
+
+QString OneLine(const QString& AText) { return QString(AText).replace(QStringLiteral("\r\n"), QStringLiteral(" ")); }
+
+int RecordIndexOfRow(const TGridTableView* AView, int AColumn, const std::function<int(qint32)>& AIndexOf)
+{
+    if (FocusedGridRow(AView) < 0)
+        return -1;
+    return AIndexOf(FocusedGridInt(AView, AColumn));
+}
+
+
 } // namespace
 
 TfrmEmploymentContract::TfrmEmploymentContract(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
@@ -64,6 +80,14 @@ TfrmEmploymentContract::TfrmEmploymentContract(QWidget* AOwner, TPayrollReposito
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okno umowy o pracę wymaga repozytorium kadr i płac."));
     SetTitles();
+    ChangeEditor = [this](TEmploymentChange& AChange) {
+        return TfrmEmploymentChange::Execute(FRepository, FContract, AChange, FAccess.UserName, FCanEdit);
+    };
+    Confirm = ContractConfirm(QStringLiteral("Umowa o pracę"), QStringLiteral("Usuń"));
+    FCatalog.SeniorityYears = [](TPayrollRepository& ARepository, qint32 APersonId, TDateTime ADay) {
+        const TSeniorityYears& years = TPayrollAdditionsLink::Global().SeniorityYears;
+        return years ? years(ARepository, APersonId, ADay) : 0;
+    };
     BuildLayout();
     FillControls();
     QWidget* const fields[] = {FNumber,
@@ -126,7 +150,8 @@ TfrmEmploymentContract::TfrmEmploymentContract(QWidget* AOwner, TPayrollReposito
         connect(c, qOverload<int>(&QComboBox::currentIndexChanged), this, refresh);
 
     FLoading = false;
-    UpdateControls();
+    LoadChanges();
+    LoadPayComponents();
     RefreshWarnings();
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd."));
@@ -193,8 +218,8 @@ void TfrmEmploymentContract::BuildLayout()
     FWarnings = AddLabel(contract, QString(), true);
     FWarnings->setWordWrap(true);
 
-    AddGroup(tabs, QStringLiteral("Zmiany warunków"));
-    AddGroup(tabs, QStringLiteral("Składniki stałe"));
+    BuildChangesTab(tabs);
+    BuildPayComponentsTab(tabs);
 
     TLayoutGroup* sickness = AddGroup(tabs, QStringLiteral("Choroba i urlop"));
     TLayoutGroup* leave = AddGroup(sickness, QStringLiteral("Urlop wypoczynkowy (20 dni, od 10 lat stażu - 26 dni)"));
@@ -298,6 +323,61 @@ void TfrmEmploymentContract::BuildLayout()
     AddEntryFooter(FCanEdit, [this] { return Save(); });
 }
 
+void TfrmEmploymentContract::BuildChangesTab(TLayoutGroup* ATabs)
+{
+    TLayoutGroup* tab = AddGroup(ATabs, QStringLiteral("Zmiany warunków"));
+    TLayoutGroup* tools = AddPanel(tab, TLayoutDirection::Flow);
+    FAddChangeButton = AddButton(tools, QStringLiteral("Dodaj zmianę"), TAppIcon::aiAdd, [this] { AddChange(); });
+    FEditChangeButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditChange(); });
+    FDeleteChangeButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteChange(); });
+    FChangeView = AddGrid(tab, 220);
+    SetupReadOnlyGrid(FChangeView);
+    AddGridColumn(FChangeView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridDateColumn(FChangeView, QStringLiteral("Od"), 90);
+    AddGridColumn(FChangeView, QStringLiteral("Stanowisko"), TGridValueType::String, 180);
+    AddGridColumn(FChangeView, QStringLiteral("Etat"), TGridValueType::String, 60);
+    AddGridAmountColumn(FChangeView, QStringLiteral("Wynagrodzenie"), 110);
+    AddGridAmountColumn(FChangeView, QStringLiteral("Stawka/godz."), 90);
+    AddGridColumn(FChangeView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
+    FChangeView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateControls(); };
+    BindGridActions(FChangeView, {[this] { EditChange(); }, nullptr, nullptr});
+    AddLabel(tab,
+             QStringLiteral("Warunki od dnia rozpoczęcia pracy zmienia się na zakładce Umowa, a późniejsze - zmianą od "
+                            "dnia (aneks). Listy płac robocze są przeliczane po każdej zmianie."),
+             true);
+}
+
+void TfrmEmploymentContract::BuildPayComponentsTab(TLayoutGroup* ATabs)
+{
+    TLayoutGroup* tab = AddGroup(ATabs, QStringLiteral("Składniki stałe"));
+    TLayoutGroup* tools = AddPanel(tab, TLayoutDirection::Flow);
+    FAddPayComponentButton = AddButton(tools, QStringLiteral("Dodaj składnik"), TAppIcon::aiAdd, [this] { AddPayComponent(); });
+    FEditPayComponentButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditPayComponent(); });
+    FDeletePayComponentButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeletePayComponent(); });
+    FTemplatesButton = AddButton(tools, QStringLiteral("Słownik składników..."), TAppIcon::aiSettings, [this] { ShowTemplates(); });
+    FPayComponentView = AddGrid(tab, 220);
+    SetupReadOnlyGrid(FPayComponentView);
+    AddGridColumn(FPayComponentView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FPayComponentView, QStringLiteral("Nazwa"), TGridValueType::String, 180);
+    AddGridColumn(FPayComponentView, QStringLiteral("Rodzaj"), TGridValueType::String, 100);
+    AddGridAmountColumn(FPayComponentView, QStringLiteral("Kwota"), 100);
+    AddGridColumn(FPayComponentView, QStringLiteral("Wysokość"), TGridValueType::String, 190);
+    AddGridDateColumn(FPayComponentView, QStringLiteral("Od"), 90);
+    AddGridDateColumn(FPayComponentView, QStringLiteral("Do"), 90);
+    AddGridColumn(FPayComponentView, QStringLiteral("Cechy"), TGridValueType::String, 150);
+    AddGridColumn(FPayComponentView, QStringLiteral("Uwagi"), TGridValueType::String, 160);
+    FPayComponentView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateControls(); };
+    BindGridActions(FPayComponentView, {[this] { EditPayComponent(); }, nullptr, nullptr});
+    AddLabel(tab,
+             QStringLiteral("Składniki stałe (np. dodatek funkcyjny, stażowy - kwota, % wynagrodzenia zasadniczego "
+                            "albo % za lata stażu według słownika) trafiają na każdą listę płac umowy za miesiąc "
+                            "jako składniki „z umowy”: za część miesiąca proporcjonalnie, pomniejszone za "
+                            "nieobecności jak wynagrodzenie zasadnicze. Na pozycji listy płac jest możliwość "
+                            "odznaczenia „Kwota z umowy” i wpisania innej kwoty (także 0 - składnik pominięty w "
+                            "miesiącu). Listy zatwierdzone zostają bez zmian."),
+             true);
+}
+
 void TfrmEmploymentContract::FillControls()
 {
     const TEmploymentContract& c = FContract;
@@ -364,6 +444,15 @@ void TfrmEmploymentContract::UpdateControls()
     SetControlEnabled(FSalary, FCanEdit && !hourly);
     SetControlEnabled(FRate, FCanEdit && hourly);
     SetControlEnabled(FTerminationText, FCanEdit && TerminationCodeFromItem(FTerminationLegal->currentText()) == QStringLiteral("550"));
+    const bool change = SelectedChangeIndex() >= 0;
+    const bool component = SelectedPayComponentIndex() >= 0;
+    FAddChangeButton->setEnabled(FCanEdit);
+    FEditChangeButton->setEnabled(change);
+    FDeleteChangeButton->setEnabled(FCanEdit && change);
+    FAddPayComponentButton->setEnabled(FCanEdit);
+    FEditPayComponentButton->setEnabled(component);
+    FDeletePayComponentButton->setEnabled(FCanEdit && component);
+    FTemplatesButton->setEnabled(true);
 }
 
 QString TfrmEmploymentContract::WarningsText() const { return FRepository->ContractWarnings(ReadContract(), 0).join(u' '); }
@@ -449,7 +538,198 @@ bool TfrmEmploymentContract::Save()
     FContract = c;
     SetTitles();
     MarkSaved();
+    LoadChanges();
+    LoadPayComponents();
     return true;
+}
+
+void TfrmEmploymentContract::LoadChanges()
+{
+    FChanges = FContract.Id != 0 ? FRepository->GetChanges(FContract.Id) : TEmploymentChanges();
+    const bool hourly = FContract.PayKind == TEmploymentPayKind::epkHourly;
+    FChangeView->BeginUpdate();
+    SetGridRowCount(FChangeView, static_cast<int>(FChanges.size()));
+    for (int i = 0; i < FChanges.size(); ++i) {
+        const TEmploymentChange& c = FChanges[i];
+        SetGridValue(FChangeView, i, chcId, c.Id);
+        SetGridDate(FChangeView, i, chcFrom, c.ValidFrom);
+        SetGridValue(FChangeView, i, chcPosition, c.Position);
+        SetGridValue(FChangeView, i, chcWorkTime, WorkTimeText(c.WorkTimeNumerator, c.WorkTimeDenominator));
+        SetGridValue(FChangeView, i, chcSalary, hourly ? QVariant() : QVariant::fromValue(c.MonthlySalary));
+        SetGridValue(FChangeView, i, chcRate, hourly ? QVariant::fromValue(c.HourlyRate) : QVariant());
+        SetGridValue(FChangeView, i, chcNotes, OneLine(c.Notes));
+    }
+    FChangeView->EndUpdate();
+    UpdateControls();
+}
+
+int TfrmEmploymentContract::SelectedChangeIndex() const
+{
+    return RecordIndexOfRow(FChangeView, chcId, [this](qint32 AId) { return TEmploymentChangeArrayHelper::IndexOf(FChanges, AId); });
+}
+
+bool TfrmEmploymentContract::AddChange()
+{
+    if (!FCanEdit || !Save())
+        return false;
+    const TDateTime today = Date();
+    const TDateTime day = DateOf(FContract.StartDate) >= today ? DateOf(FContract.StartDate) + 1 : today;
+    TEmploymentChange change = NewEmploymentChange(FContract, FRepository->TermsOn(FContract, day), day);
+    const bool saved = ChangeEditor && ChangeEditor(change) && change.Id != 0;
+    LoadChanges();
+    if (saved) {
+        LocateGridRow(FChangeView, change.Id, chcId);
+        SetStatus(QStringLiteral("Zapisano zmianę warunków od ") + PayrollDateText(change.ValidFrom) + u'.');
+    }
+    return saved;
+}
+
+bool TfrmEmploymentContract::EditChange()
+{
+    const int index = SelectedChangeIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz zmianę na liście."), true);
+        return false;
+    }
+    TEmploymentChange change = FChanges[index];
+    const qint32 id = change.Id;
+    const bool saved = ChangeEditor && ChangeEditor(change);
+    LoadChanges();
+    LocateGridRow(FChangeView, id, chcId);
+    return saved;
+}
+
+bool TfrmEmploymentContract::DeleteChange()
+{
+    const int index = SelectedChangeIndex();
+    if (!FCanEdit || index < 0)
+        return false;
+    const TEmploymentChange change = FChanges[index];
+    if (!Confirm || !Confirm(Format(QStringLiteral("Usunąć zmianę warunków od %s?"), PayrollDateText(change.ValidFrom))))
+        return false;
+    try {
+        FRepository->DeleteChange(change.Id);
+    } catch (const EPayrollError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    LoadChanges();
+    return true;
+}
+
+void TfrmEmploymentContract::LoadPayComponents()
+{
+    FPayComponents.clear();
+    if (FContract.Id != 0 && FCatalog.GetContractComponents)
+        FPayComponents = FCatalog.GetContractComponents(FContract.Id);
+    TDateTime day = Date();
+    if (FContract.EndDate != 0 && DateOf(FContract.EndDate) < day)
+        day = DateOf(FContract.EndDate);
+    if (FContract.StartDate != 0 && DateOf(FContract.StartDate) > day)
+        day = DateOf(FContract.StartDate);
+    Currency basic;
+    int years = -1;
+    FPayComponentView->BeginUpdate();
+    SetGridRowCount(FPayComponentView, static_cast<int>(FPayComponents.size()));
+    for (int i = 0; i < FPayComponents.size(); ++i) {
+        const TContractPayComponent& c = FPayComponents[i];
+        const bool percent = PayComponentMethodIsPercent(c.Method);
+        if (percent && years < 0) {
+            const TEmploymentTerms terms = EmploymentTermsOn(FRepository->GetChanges(FContract.Id), FContract, day);
+            basic = FContract.PayKind == TEmploymentPayKind::epkHourly ? Currency() : terms.MonthlySalary;
+            const QDate d = ToQDateTime(day).date();
+            years = FCatalog.SeniorityYears ? FCatalog.SeniorityYears(*FRepository, FContract.PersonId, EncodeDate(d.year(), d.month(), 1)) : 0;
+        }
+        const int knownYears = std::max(years, 0);
+        const Currency amount = c.AmountFor(basic, knownYears);
+        QString method = c.MethodText();
+        if (c.Method == TPayComponentMethod::pcmSeniority)
+            method = Format(QStringLiteral("%s (teraz %s%%, lata stażu: %d)"), method,
+                            FormatFloat(QStringLiteral("0.##"), c.PercentFor(knownYears).ToDouble()), knownYears);
+        TPayComponent flags = NewPayComponent(c.Kind, Currency());
+        flags.Fixed = c.Fixed;
+        flags.Zus = c.Zus;
+        flags.Pit = c.Pit;
+        flags.SicknessBase = c.SicknessBase;
+        flags.Auto = false;
+        SetGridValue(FPayComponentView, i, pccId, c.Id);
+        SetGridValue(FPayComponentView, i, pccName, c.Name);
+        SetGridValue(FPayComponentView, i, pccKind, PayComponentKindText(c.Kind));
+        SetGridValue(FPayComponentView, i, pccAmount, percent && amount == Currency() ? QVariant() : QVariant::fromValue(amount));
+        SetGridValue(FPayComponentView, i, pccMethod, method);
+        SetGridDate(FPayComponentView, i, pccFrom, c.ValidFrom);
+        SetGridDate(FPayComponentView, i, pccTo, c.ValidTo);
+        SetGridValue(FPayComponentView, i, pccFlags, flags.FlagsText());
+        SetGridValue(FPayComponentView, i, pccNotes, OneLine(c.Notes));
+    }
+    FPayComponentView->EndUpdate();
+    UpdateControls();
+}
+
+int TfrmEmploymentContract::SelectedPayComponentIndex() const
+{
+    return RecordIndexOfRow(FPayComponentView, pccId,
+                            [this](qint32 AId) { return TContractPayComponentArrayHelper::IndexOf(FPayComponents, AId); });
+}
+
+bool TfrmEmploymentContract::AddPayComponent()
+{
+    if (!FCanEdit || !Save())
+        return false;
+    FTabs->setCurrentIndex(tabPayComponents);
+    TContractPayComponent component;
+    component.ContractId = FContract.Id;
+    const bool saved = PayComponentEditor && PayComponentEditor(component) && component.Id != 0;
+    LoadPayComponents();
+    if (saved) {
+        LocateGridRow(FPayComponentView, component.Id, pccId);
+        UpdateControls();
+        SetStatus(Format(QStringLiteral("Zapisano składnik „%s” - listy płac robocze przeliczone."), component.Name));
+    }
+    return saved;
+}
+
+bool TfrmEmploymentContract::EditPayComponent()
+{
+    const int index = SelectedPayComponentIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz składnik na liście."), true);
+        return false;
+    }
+    TContractPayComponent component = FPayComponents[index];
+    const qint32 id = component.Id;
+    const bool saved = PayComponentEditor && PayComponentEditor(component);
+    LoadPayComponents();
+    LocateGridRow(FPayComponentView, id, pccId);
+    UpdateControls();
+    return saved;
+}
+
+bool TfrmEmploymentContract::DeletePayComponent()
+{
+    const int index = SelectedPayComponentIndex();
+    if (!FCanEdit || index < 0)
+        return false;
+    const TContractPayComponent component = FPayComponents[index];
+    if (!Confirm || !Confirm(Format(QStringLiteral("Usunąć składnik „%s” (%s) z umowy?"), component.Name, component.PeriodText())))
+        return false;
+    try {
+        if (FCatalog.DeleteContractComponent)
+            FCatalog.DeleteContractComponent(component.Id);
+    } catch (const EPayrollError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    LoadPayComponents();
+    SetStatus(Format(QStringLiteral("Usunięto składnik „%s” - listy płac robocze przeliczone."), component.Name));
+    return true;
+}
+
+void TfrmEmploymentContract::ShowTemplates()
+{
+    if (TemplatesProc)
+        TemplatesProc();
+    LoadPayComponents();
 }
 
 bool TfrmEmploymentContract::Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TEmploymentContract& AContract,

@@ -1,14 +1,19 @@
 #pragma once
-// One employment contract on seven tabs: the terms, the sickness and leave
-// data, the work time, the ZUS termination data and the funds; saved through
-// the payroll store, with its warnings shown while typing.
+// One employment contract on seven tabs: the terms, its dated changes of terms
+// and fixed pay components, the sickness and leave data, the work time, the ZUS
+// termination data and the funds; saved through the payroll store, with its
+// warnings shown while typing.
 
 #include "db/uCompany.h"
 #include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayComponentTemplate.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollAdditionsLink.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
+
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -19,6 +24,19 @@ class QTabWidget;
 class TDateEdit;
 class TFilterComboBox;
 class TNumberEdit;
+
+// True when the change or the component was saved; it comes back with its id.
+using TEmploymentChangeEditorFunc = std::function<bool(TEmploymentChange&)>;
+using TContractPayComponentEditorFunc = std::function<bool(TContractPayComponent&)>;
+
+// The contract's fixed components as the pay-component catalog keeps them. The catalog stands above
+// this library and fills these in; while a function is empty no component is read or deleted, and the
+// seniority years come from the payroll store's additions slot.
+struct TContractComponentCatalog {
+    std::function<TContractPayComponents(qint32 AContractId)> GetContractComponents;
+    std::function<void(qint32 AId)> DeleteContractComponent;
+    TSeniorityYears SeniorityYears;
+};
 
 // An annex: from a day on, the contract's new position, work time and pay.
 class TfrmEmploymentChange : public TAppCodeForm {
@@ -76,6 +94,36 @@ public:
     QString WarningsText() const;
     void SetTermination(const QString& AModeCode, const QString& ALegalCode, const QString& ALegalText, int ASide);
 
+    void LoadChanges();
+    int SelectedChangeIndex() const;
+    bool AddChange();
+    bool EditChange();
+    bool DeleteChange();
+    void LoadPayComponents();
+    int SelectedPayComponentIndex() const;
+    bool AddPayComponent();
+    bool EditPayComponent();
+    bool DeletePayComponent();
+    void ShowTemplates();
+
+    TEmploymentChangeEditorFunc ChangeEditor;
+    TContractConfirmFunc Confirm;
+    TContractPayComponentEditorFunc PayComponentEditor;
+    std::function<void()> TemplatesProc;
+    TContractComponentCatalog& Catalog() { return FCatalog; }
+
+    const TEmploymentChanges& Changes() const { return FChanges; }
+    const TContractPayComponents& PayComponents() const { return FPayComponents; }
+    TGridTableView* ChangeView() const { return FChangeView; }
+    QPushButton* AddChangeButton() const { return FAddChangeButton; }
+    QPushButton* EditChangeButton() const { return FEditChangeButton; }
+    QPushButton* DeleteChangeButton() const { return FDeleteChangeButton; }
+    TGridTableView* PayComponentView() const { return FPayComponentView; }
+    QPushButton* AddPayComponentButton() const { return FAddPayComponentButton; }
+    QPushButton* EditPayComponentButton() const { return FEditPayComponentButton; }
+    QPushButton* DeletePayComponentButton() const { return FDeletePayComponentButton; }
+    QPushButton* TemplatesButton() const { return FTemplatesButton; }
+
     const TEmploymentContract& Contract() const { return FContract; }
     QTabWidget* Tabs() const { return FTabs; }
     QLineEdit* NumberEdit() const { return FNumber; }
@@ -119,6 +167,8 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildChangesTab(TLayoutGroup* ATabs);
+    void BuildPayComponentsTab(TLayoutGroup* ATabs);
     void FillControls();
     void UpdateControls();
     void RefreshWarnings();
@@ -168,4 +218,16 @@ private:
     QPushButton* FExpiryButton = nullptr;
     QCheckBox* FSpecialConditions = nullptr;
     TDateEdit* FFundsExempt = nullptr;
+    TEmploymentChanges FChanges;
+    TGridTableView* FChangeView = nullptr;
+    QPushButton* FAddChangeButton = nullptr;
+    QPushButton* FEditChangeButton = nullptr;
+    QPushButton* FDeleteChangeButton = nullptr;
+    TContractComponentCatalog FCatalog;
+    TContractPayComponents FPayComponents;
+    TGridTableView* FPayComponentView = nullptr;
+    QPushButton* FAddPayComponentButton = nullptr;
+    QPushButton* FEditPayComponentButton = nullptr;
+    QPushButton* FDeletePayComponentButton = nullptr;
+    QPushButton* FTemplatesButton = nullptr;
 };
