@@ -1,7 +1,8 @@
 // The contract window over a real payroll store: the fields round-trip through
 // the controls, the ZUS termination data a fixed-term contract gets by itself,
 // the persons offered, the tab a faulty field opens, the read-only mode, and
-// Execute handing back a contract saved before a cancel.
+// Execute handing back a contract saved before a cancel; the tabs of the
+// changes of terms and of the fixed pay components with their commands.
 
 #include "payroll/model/uEmploymentTermination.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
@@ -13,6 +14,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppCodeForm.h"
 #include "ui/uAppFieldValues.h"
 
 #include <QApplication>
@@ -388,6 +390,290 @@ TEST_F(EmploymentContractFormTest, KeyboardTypesANewContractFromTheList)
     EXPECT_EQ(saved.MonthlySalary, Currency::FromString(QStringLiteral("5432.10")));
     EXPECT_EQ(saved.Position, QStringLiteral("Kadrowa"));
     EXPECT_EQ(list.Items().value(list.SelectedIndex()).Id, saved.Id);
+}
+
+// Components as the catalog hands them over: one by amount, one of the basic salary, one by seniority.
+TContractPayComponent Component(qint32 AId, const QString& AName, TPayComponentMethod AMethod)
+{
+    TContractPayComponent c;
+    c.Id = AId;
+    c.Name = AName;
+    c.Kind = TPayComponentKind::pckAllowance;
+    c.Method = AMethod;
+    c.Zus = true;
+    c.Pit = true;
+    return c;
+}
+
+class EmploymentContractTabsTest : public EmploymentContractFormTest {
+protected:
+    // The catalog over FComponents, counting the seniority questions.
+    void UseCatalog(TfrmEmploymentContract& AForm)
+    {
+        AForm.Catalog().GetContractComponents = [this](qint32) { return FComponents; };
+        AForm.Catalog().SeniorityYears = [this](TPayrollRepository&, qint32 APerson, TDateTime ADay) {
+            ++FSeniorityAsked;
+            FSeniorityPerson = APerson;
+            FSeniorityDay = ADay;
+            return FYears;
+        };
+        AForm.LoadPayComponents();
+    }
+
+    TContractPayComponents FComponents;
+    int FYears = 0;
+    int FSeniorityAsked = 0;
+    qint32 FSeniorityPerson = 0;
+    TDateTime FSeniorityDay = 0;
+};
+
+TEST_F(EmploymentContractTabsTest, AddingAChangeSavesTheContractFirstAndProposesTheDayAfterAFutureStart)
+{
+    const TDateTime today = Date();
+    const QDate t = ToQDateTime(today).date();
+    const TDateTime nextMonth = EncodeDate(t.addMonths(1).year(), t.addMonths(1).month(), 1);
+    const struct {
+        TDateTime Start;
+        TDateTime Proposed;
+    } cases[] = {{nextMonth, nextMonth + 1}, {EncodeDate(t.year() - 1, 3, 1), today}, {today, today + 1}};
+    for (const auto& k : cases) {
+        Exec(QStringLiteral("DELETE FROM umowa_o_prace_zmiana"));
+        Exec(QStringLiteral("DELETE FROM umowa_o_prace"));
+        TEmploymentContract c = Draft();
+        c.ConclusionDate = c.StartDate = k.Start;
+        c.EndDate = 0;
+        auto f = Form(c);
+        TEmploymentChange proposed;
+        f->ChangeEditor = [&](TEmploymentChange& AChange) {
+            proposed = AChange;
+            AChange.MonthlySalary = Currency::FromString(QStringLiteral("7000.00"));
+            Repo.SaveChange(AChange, QStringLiteral("anna"));
+            return true;
+        };
+        ASSERT_TRUE(f->AddChange()) << f->StatusText().toStdString();
+        const QString day = PayrollDateText(k.Proposed);
+        SCOPED_TRACE(day.toStdString());
+        EXPECT_NE(f->Contract().Id, 0);
+        EXPECT_EQ(proposed.ContractId, f->Contract().Id);
+        EXPECT_EQ(proposed.ValidFrom, k.Proposed);
+        EXPECT_EQ(proposed.Position, QStringLiteral("Księgowa"));
+        EXPECT_EQ(proposed.MonthlySalary, Currency::FromString(QStringLiteral("6543.21")));
+        EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano zmianę warunków od ") + day + u'.');
+        ASSERT_EQ(f->Changes().size(), 1);
+        EXPECT_EQ(f->SelectedChangeIndex(), 0);
+        EXPECT_EQ(GetGridValue(f->ChangeView(), 0, 4).value<Currency>(), Currency::FromString(QStringLiteral("7000.00")));
+    }
+}
+
+TEST_F(EmploymentContractTabsTest, AnInvalidNewContractAddsNothingAndShowsItsFaultyTab)
+{
+    TEmploymentContract c = Draft();
+    c.PreviousSickDays = 400;
+    auto f = Form(c);
+    f->Tabs()->setCurrentIndex(TfrmEmploymentContract::tabChanges);
+    int editors = 0;
+    f->ChangeEditor = [&](TEmploymentChange&) { return ++editors, true; };
+    f->PayComponentEditor = [&](TContractPayComponent&) { return ++editors, true; };
+    EXPECT_FALSE(f->AddChange());
+    EXPECT_EQ(f->Tabs()->currentIndex(), TfrmEmploymentContract::tabSickness);
+    EXPECT_TRUE(f->StatusIsError());
+    f->Tabs()->setCurrentIndex(TfrmEmploymentContract::tabPayComponents);
+    EXPECT_FALSE(f->AddPayComponent());
+    EXPECT_EQ(f->Tabs()->currentIndex(), TfrmEmploymentContract::tabSickness);
+    EXPECT_EQ(editors, 0);
+    EXPECT_TRUE(Repo.GetContracts(Company, 0).isEmpty());
+}
+
+TEST_F(EmploymentContractTabsTest, AnHourlyContractsChangesShowTheRateAndNotesOnOneLine)
+{
+    TEmploymentContract c = Draft();
+    c.PayKind = TEmploymentPayKind::epkHourly;
+    c.MonthlySalary = Currency();
+    c.HourlyRate = Currency::FromString(QStringLiteral("31.40"));
+    c = Stored(c);
+    TEmploymentChange change = NewEmploymentChange(c, Repo.TermsOn(c, EncodeDate(2025, 5, 1)), EncodeDate(2025, 5, 1));
+    change.HourlyRate = Currency::FromString(QStringLiteral("35.00"));
+    change.WorkTimeNumerator = 1;
+    change.WorkTimeDenominator = 2;
+    change.Notes = QStringLiteral("aneks nr 1\r\nod maja");
+    Repo.SaveChange(change, QStringLiteral("anna"));
+    auto f = Form(c);
+    ASSERT_EQ(GridRowCount(f->ChangeView()), 1);
+    EXPECT_EQ(GetGridValue(f->ChangeView(), 0, 3).toString(), QStringLiteral("1/2"));
+    EXPECT_FALSE(GetGridValue(f->ChangeView(), 0, 4).isValid());
+    EXPECT_EQ(GetGridValue(f->ChangeView(), 0, 5).value<Currency>(), Currency::FromString(QStringLiteral("35.00")));
+    EXPECT_EQ(GetGridValue(f->ChangeView(), 0, 6).toString(), QStringLiteral("aneks nr 1 od maja"));
+}
+
+TEST_F(EmploymentContractTabsTest, DeletingAChangeAsksWithItsDayAndNeedsTheEditRight)
+{
+    const TEmploymentContract c = Stored(Draft());
+    TEmploymentChange change = NewEmploymentChange(c, Repo.TermsOn(c, EncodeDate(2025, 6, 1)), EncodeDate(2025, 6, 1));
+    Repo.SaveChange(change, QStringLiteral("anna"));
+
+    auto viewer = Form(c, AccessWith({upView}));
+    QStringList asked;
+    viewer->Confirm = [&](const QString& AQuestion) { return asked << AQuestion, true; };
+    viewer->ChangeView()->FocusRecord(0);
+    EXPECT_FALSE(viewer->DeleteChangeButton()->isEnabled());
+    EXPECT_TRUE(viewer->EditChangeButton()->isEnabled());
+    EXPECT_FALSE(viewer->AddChangeButton()->isEnabled());
+    EXPECT_TRUE(viewer->TemplatesButton()->isEnabled());
+    EXPECT_FALSE(viewer->DeleteChange());
+    EXPECT_TRUE(asked.isEmpty());
+
+    auto f = Form(c);
+    bool answer = false;
+    f->Confirm = [&](const QString& AQuestion) { return asked << AQuestion, answer; };
+    EXPECT_FALSE(f->DeleteChange()) << "no row selected";
+    f->ChangeView()->FocusRecord(0);
+    EXPECT_FALSE(f->DeleteChange());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Usunąć zmianę warunków od 01.06.2025?")});
+    EXPECT_EQ(Repo.GetChanges(c.Id).size(), 1);
+    answer = true;
+    EXPECT_TRUE(f->DeleteChange());
+    EXPECT_TRUE(Repo.GetChanges(c.Id).isEmpty());
+    EXPECT_EQ(GridRowCount(f->ChangeView()), 0);
+    EXPECT_FALSE(f->EditChange());
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Zaznacz zmianę na liście."));
+}
+
+TEST_F(EmploymentContractTabsTest, ComponentsShowTheirAmountsWithTheSeniorityReadOnce)
+{
+    TEmploymentContract c = Draft();
+    c.StartDate = c.ConclusionDate = EncodeDate(2020, 1, 15);
+    c.EndDate = EncodeDate(2024, 6, 20);
+    c.Kind = TEmploymentKind::ekFixedTerm;
+    c = Stored(c);
+    TContractPayComponent fixed = Component(1, QStringLiteral("Dodatek funkcyjny"), TPayComponentMethod::pcmAmount);
+    fixed.Amount = Currency::FromString(QStringLiteral("450.00"));
+    fixed.ValidFrom = EncodeDate(2021, 1, 1);
+    fixed.Notes = QStringLiteral("uchwała\r\nzarządu");
+    TContractPayComponent share = Component(2, QStringLiteral("Premia regulaminowa"), TPayComponentMethod::pcmBasicPercent);
+    share.Percent = Currency::FromString(QStringLiteral("12.5"));
+    TContractPayComponent seniority = Component(3, QStringLiteral("Dodatek stażowy"), TPayComponentMethod::pcmSeniority);
+    seniority.YearPercent = Currency::FromString(QStringLiteral("1"));
+    seniority.SeniorityFrom = 5;
+    seniority.PercentMax = Currency::FromString(QStringLiteral("20"));
+
+    auto f = Form(c);
+    FComponents = {fixed};
+    UseCatalog(*f);
+    EXPECT_EQ(FSeniorityAsked, 0) << "no percentage component, no question";
+    EXPECT_EQ(GetGridValue(f->PayComponentView(), 0, 3).value<Currency>(), fixed.Amount);
+    EXPECT_EQ(GetGridValue(f->PayComponentView(), 0, 8).toString(), QStringLiteral("uchwała zarządu"));
+
+    FComponents = {fixed, share, seniority};
+    for (const auto& [years, amount, method] :
+         {std::tuple{3, QVariant(), QStringLiteral("1% za rok stażu od 5 lat, najwyżej 20% (teraz 0%, lata stażu: 3)")},
+          std::tuple{7, QVariant::fromValue(Currency::FromString(QStringLiteral("458.02"))),
+                     QStringLiteral("1% za rok stażu od 5 lat, najwyżej 20% (teraz 7%, lata stażu: 7)")}}) {
+        FYears = years;
+        FSeniorityAsked = 0;
+        UseCatalog(*f);
+        SCOPED_TRACE(years);
+        EXPECT_EQ(FSeniorityAsked, 1);
+        EXPECT_EQ(FSeniorityPerson, Person);
+        // An ended contract is looked at on its last month.
+        EXPECT_EQ(FSeniorityDay, EncodeDate(2024, 6, 1));
+        ASSERT_EQ(GridRowCount(f->PayComponentView()), 3);
+        EXPECT_EQ(GetGridValue(f->PayComponentView(), 1, 3).value<Currency>(), Currency::FromString(QStringLiteral("817.90")));
+        EXPECT_EQ(GetGridValue(f->PayComponentView(), 2, 3), amount);
+        EXPECT_EQ(GetGridValue(f->PayComponentView(), 2, 4).toString(), method);
+    }
+}
+
+TEST_F(EmploymentContractTabsTest, DeletingAComponentAsksWithItsPeriodAndKeepsTheRowsOnARefusal)
+{
+    const TEmploymentContract c = Stored(Draft());
+    FComponents = {Component(5, QStringLiteral("Dodatek funkcyjny"), TPayComponentMethod::pcmAmount)};
+    auto f = Form(c);
+    UseCatalog(*f);
+    QStringList asked;
+    f->Confirm = [&](const QString& AQuestion) { return asked << AQuestion, true; };
+    QString refusal;
+    f->Catalog().DeleteContractComponent = [&](qint32 AId) {
+        if (!refusal.isEmpty())
+            throw EPayrollError(refusal);
+        FComponents.removeIf([AId](const TContractPayComponent& AC) { return AC.Id == AId; });
+    };
+    f->PayComponentView()->FocusRecord(0);
+    EXPECT_TRUE(f->DeletePayComponentButton()->isEnabled());
+
+    refusal = QStringLiteral("Brak prawa usuwania.");
+    EXPECT_FALSE(f->DeletePayComponent());
+    EXPECT_EQ(f->StatusText(), refusal);
+    EXPECT_TRUE(f->StatusIsError());
+    EXPECT_EQ(GridRowCount(f->PayComponentView()), 1);
+
+    refusal.clear();
+    EXPECT_TRUE(f->DeletePayComponent());
+    EXPECT_EQ(asked.value(0), QStringLiteral("Usunąć składnik „Dodatek funkcyjny” (cały okres umowy) z umowy?"));
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Usunięto składnik „Dodatek funkcyjny” - listy płac robocze przeliczone."));
+    EXPECT_EQ(GridRowCount(f->PayComponentView()), 0);
+}
+
+TEST_F(EmploymentContractTabsTest, AddedAndEditedComponentsAreFocusedAndTheDictionaryReloadsThem)
+{
+    auto f = Form(Draft());
+    UseCatalog(*f);
+    f->PayComponentEditor = [this](TContractPayComponent& AComponent) {
+        AComponent.Id = 9;
+        AComponent.Name = QStringLiteral("Dodatek za znajomość języka");
+        FComponents = {Component(8, QStringLiteral("Inny"), TPayComponentMethod::pcmAmount), AComponent};
+        return true;
+    };
+    ASSERT_TRUE(f->AddPayComponent());
+    EXPECT_EQ(f->Tabs()->currentIndex(), TfrmEmploymentContract::tabPayComponents);
+    EXPECT_EQ(f->PayComponents().value(1).ContractId, f->Contract().Id);
+    EXPECT_EQ(f->SelectedPayComponentIndex(), 1);
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano składnik „Dodatek za znajomość języka” - listy płac robocze przeliczone."));
+
+    f->PayComponentEditor = [](TContractPayComponent&) { return false; };
+    EXPECT_FALSE(f->EditPayComponent());
+    EXPECT_EQ(f->SelectedPayComponentIndex(), 1);
+
+    f->TemplatesProc = [this] { FComponents[0].Name = QStringLiteral("Dodatek funkcyjny"); };
+    f->ShowTemplates();
+    EXPECT_EQ(GetGridValue(f->PayComponentView(), 0, 1).toString(), QStringLiteral("Dodatek funkcyjny"));
+}
+
+TEST_F(EmploymentContractTabsTest, KeyboardTypesAChangeOfTermsOnAStoredContract)
+{
+    const TEmploymentContract c = Stored(Draft());
+    auto f = Form(c);
+    f->show();
+    QTimer::singleShot(0, [] {
+        auto* w = qobject_cast<TfrmEmploymentChange*>(QApplication::activeModalWidget());
+        if (!w) {
+            ADD_FAILURE() << "the contract window opens the change window";
+            return;
+        }
+        const auto type = [](QWidget* AEditor, const QString& AText) {
+            AEditor->setFocus();
+            QTest::keyClicks(AEditor, AText);
+        };
+        w->ValidFromEdit()->clear();
+        type(w->ValidFromEdit(), QStringLiteral("01.09.2025"));
+        w->SalaryEdit()->clear();
+        type(w->SalaryEdit(), QStringLiteral("7100,50"));
+        w->PositionEdit()->clear();
+        type(w->PositionEdit(), QStringLiteral("Kierownik"));
+        QTest::keyClick(w->PositionEdit(), Qt::Key_Return);
+        if (w->isVisible()) {
+            ADD_FAILURE() << w->StatusText().toStdString();
+            w->MarkSaved();
+            w->reject();
+        }
+    });
+    ASSERT_TRUE(f->AddChange());
+    const TEmploymentChange saved = Repo.GetChanges(c.Id).value(0);
+    EXPECT_EQ(saved.ValidFrom, EncodeDate(2025, 9, 1));
+    EXPECT_EQ(saved.MonthlySalary, Currency::FromString(QStringLiteral("7100.50")));
+    EXPECT_EQ(saved.Position, QStringLiteral("Kierownik"));
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano zmianę warunków od 01.09.2025."));
+    EXPECT_EQ(f->SelectedChangeIndex(), 0);
+    f->MarkSaved();
 }
 
 } // namespace
