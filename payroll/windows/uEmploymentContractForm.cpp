@@ -605,15 +605,23 @@ bool TfrmEmploymentContract::DeleteChange()
     if (!FCanEdit || index < 0)
         return false;
     const TEmploymentChange change = FChanges[index];
-    if (!Confirm || !Confirm(Format(QStringLiteral("Usunąć zmianę warunków od %s?"), PayrollDateText(change.ValidFrom))))
+    if (!ConfirmedDelete(Format(QStringLiteral("Usunąć zmianę warunków od %s?"), PayrollDateText(change.ValidFrom)),
+                         [&] { FRepository->DeleteChange(change.Id); }))
+        return false;
+    LoadChanges();
+    return true;
+}
+
+bool TfrmEmploymentContract::ConfirmedDelete(const QString& AQuestion, const std::function<void()>& ADelete)
+{
+    if (!Confirm || !Confirm(AQuestion))
         return false;
     try {
-        FRepository->DeleteChange(change.Id);
+        ADelete();
     } catch (const EPayrollError& e) {
         SetStatus(e.Message(), true);
         return false;
     }
-    LoadChanges();
     return true;
 }
 
@@ -711,15 +719,12 @@ bool TfrmEmploymentContract::DeletePayComponent()
     if (!FCanEdit || index < 0)
         return false;
     const TContractPayComponent component = FPayComponents[index];
-    if (!Confirm || !Confirm(Format(QStringLiteral("Usunąć składnik „%s” (%s) z umowy?"), component.Name, component.PeriodText())))
+    if (!ConfirmedDelete(Format(QStringLiteral("Usunąć składnik „%s” (%s) z umowy?"), component.Name, component.PeriodText()),
+                         [&] {
+                             if (FCatalog.DeleteContractComponent)
+                                 FCatalog.DeleteContractComponent(component.Id);
+                         }))
         return false;
-    try {
-        if (FCatalog.DeleteContractComponent)
-            FCatalog.DeleteContractComponent(component.Id);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LoadPayComponents();
     SetStatus(Format(QStringLiteral("Usunięto składnik „%s” - listy płac robocze przeliczone."), component.Name));
     return true;

@@ -172,6 +172,8 @@ private:
     void FillControls();
     void UpdateControls();
     void RefreshWarnings();
+    // Asks AQuestion, then runs ADelete; the store's refusal goes to the status line.
+    bool ConfirmedDelete(const QString& AQuestion, const std::function<void()>& ADelete);
     void SetTitles();
 
     TPayrollRepository* FRepository = nullptr;

@@ -666,7 +666,10 @@ TEST_F(EmploymentContractTabsTest, KeyboardTypesAChangeOfTermsOnAStoredContract)
             w->reject();
         }
     });
-    ASSERT_TRUE(f->AddChange());
+    f->Tabs()->setCurrentIndex(TfrmEmploymentContract::tabChanges);
+    f->AddChangeButton()->setFocus();
+    QTest::keyClick(f->AddChangeButton(), Qt::Key_Space);
+    ASSERT_EQ(Repo.GetChanges(c.Id).size(), 1);
     const TEmploymentChange saved = Repo.GetChanges(c.Id).value(0);
     EXPECT_EQ(saved.ValidFrom, EncodeDate(2025, 9, 1));
     EXPECT_EQ(saved.MonthlySalary, Currency::FromString(QStringLiteral("7100.50")));
