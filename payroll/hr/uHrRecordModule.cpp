@@ -1,5 +1,6 @@
 #include "payroll/hr/uHrRecordModule.h"
 
+#include "payroll/hr/uOccasionalRemoteWork.h"
 #include "payroll/hr/uParentalRightsRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
@@ -9,6 +10,7 @@
 namespace {
 
 const QString HrParentalKey = QStringLiteral("UprawnieniaRodzicielskie");
+const QString HrRemoteWorkKey = QStringLiteral("PracaZdalnaOkazjonalna");
 
 bool GHrStepsRegistered = false;
 int GHrHooks = 0;
@@ -22,10 +24,13 @@ void RegisterHrRecordModule()
         TDbMigrator::Global().AddProc(PayrollModule(), 28,
                                       QStringLiteral("Pelvan i płace: uprawnienia rodzicielskie (dzieci, ciąża, karmienie piersią, zgody pracowników)"),
                                       CreateParentalRightsSchema);
+        TDbMigrator::Global().AddProc(PayrollModule(), 41, QStringLiteral("Pelvan i płace: praca zdalna okazjonalna (art. 67³³ KP)"),
+                                      CreateRemoteWorkSchema);
     }
     if (GHrHooks++ > 0)
         return;
     TCivilContractRepository::RegisterPersonUsageCheck(HrParentalKey, &TParentalRightsRepository::PersonUsage);
+    TCivilContractRepository::RegisterPersonUsageCheck(HrRemoteWorkKey, &TOccasionalRemoteWorkRepository::PersonUsage);
     TPayrollRepository::RegisterBreastfeedingProvider(ParentalBreastfeedingProvider);
     TPayrollRepository::RegisterItemWarningProvider(HrParentalKey, ParentalItemWarnings);
 }
@@ -35,6 +40,7 @@ void UnregisterHrRecordModule()
     if (GHrHooks == 0 || --GHrHooks > 0)
         return;
     TCivilContractRepository::UnregisterPersonUsageCheck(HrParentalKey);
+    TCivilContractRepository::UnregisterPersonUsageCheck(HrRemoteWorkKey);
     TPayrollRepository::RegisterBreastfeedingProvider({});
     TPayrollRepository::UnregisterItemWarningProvider(HrParentalKey);
 }
