@@ -2247,9 +2247,13 @@ TKrJournalReport TKrJournalRepository::ReadJournalReport(qint32 AYearId, int APe
 namespace {
 
 // The documents of a journal file and their order: that of the document list sorted by journal position.
+// An approved document always has a position, unique in its year, so the position alone orders them; the
+// explicit IS NOT NULL lets the year's partial index of positions walk them in order; with the id after it
+// SQLite takes the entries in the order of their own unique index too, so a year's lines are never sorted.
 const char* const KrJpkDocumentsFrom = " FROM kr_dokument d JOIN kr_okres o ON o.id = d.id_kr_okres";
-const char* const KrJpkDocumentsWhere = " WHERE d.id_firma = :firma AND d.id_kr_rok = :rok AND d.stan = 2 AND o.numer <> 0";
-const char* const KrJpkDocumentsOrder = " ORDER BY COALESCE(d.lp_dziennika, 0), o.numer, d.data_ksiegowania, d.id";
+const char* const KrJpkDocumentsWhere =
+    " WHERE d.id_firma = :firma AND d.id_kr_rok = :rok AND d.stan = 2 AND d.lp_dziennika IS NOT NULL AND o.numer <> 0";
+const char* const KrJpkDocumentsOrder = " ORDER BY d.lp_dziennika, d.id";
 
 } // namespace
 
@@ -2295,7 +2299,8 @@ private:
 
 // The columns of the journal file's query, read by position in this order.
 enum { kjrId, kjrJournal, kjrJournalCode, kjrNumber, kjrLp, kjrKind, kjrProof, kjrOperation, kjrDocumentDate, kjrPosting, kjrContractor,
-       kjrText, kjrCreatedBy, kjrApprovedBy, kjrEntry, kjrAccountNumber, kjrSide, kjrAmount, kjrCurrency, kjrCurrencyAmount, kjrEntryText };
+       kjrText, kjrCreatedBy, kjrApprovedBy, kjrEntry, kjrAccountNumber, kjrSide, kjrAmount, kjrCurrency, kjrCurrencyAmount, kjrEntryText,
+       kjrAccount };
 
 template <typename TRows>
 void KrReadJpkRows(TRows& ARows, qint32 AYearId, const TKrJournalRepository::TKrJpkDocumentProc& ADocument)
@@ -2304,7 +2309,7 @@ void KrReadJpkRows(TRows& ARows, qint32 AYearId, const TKrJournalRepository::TKr
     TKrDocumentRow document;
     TKrJournalLines lines; // of the current document only
     Currency debit;
-    QHash<QString, QString> accounts; // one copy of each account number over the year
+    QHash<qint32, QString> accounts; // one copy of each account number over the year, its text read once
     const auto finish = [&] {
         if (document.Id == 0)
             return;
@@ -2339,10 +2344,10 @@ void KrReadJpkRows(TRows& ARows, qint32 AYearId, const TKrJournalRepository::TKr
             continue;
         TKrJournalLine& l = lines.emplace_back();
         l.DocumentId = id;
-        const QString number = ARows.Text(kjrAccountNumber);
-        auto account = accounts.constFind(number);
+        const qint32 accountId = ARows.Int(kjrAccount);
+        auto account = accounts.constFind(accountId);
         if (account == accounts.constEnd())
-            account = accounts.insert(number, number);
+            account = accounts.insert(accountId, ARows.Text(kjrAccountNumber));
         l.AccountNumber = *account;
         l.Side = KrSideFromDb(ARows.Int(kjrSide));
         l.Amount = ARows.Amount(kjrAmount);
@@ -2363,7 +2368,7 @@ void TKrJournalRepository::ReadJpkJournal(qint32 ACompanyId, qint32 AYearId, con
     const QString sql =
         QStringLiteral("SELECT d.id, d.id_kr_dziennik, j.kod, d.numer, d.lp_dziennika, d.rodzaj_dowodu, d.numer_dowodu, d.data_operacji, "
                        "d.data_dowodu, d.data_ksiegowania, d.id_kontrahent, d.opis, d.utworzyl, d.zatwierdzil, z.id, k.numer, z.strona, "
-                       "z.kwota, z.waluta, z.kwota_waluta, z.opis")
+                       "z.kwota, z.waluta, z.kwota_waluta, z.opis, z.id_kr_konto")
         + QLatin1String(KrJpkDocumentsFrom)
         + QStringLiteral(" JOIN kr_dziennik j ON j.id = d.id_kr_dziennik LEFT JOIN kr_zapis z ON z.id_kr_dokument = d.id "
                          "LEFT JOIN kr_konto k ON k.id = z.id_kr_konto")

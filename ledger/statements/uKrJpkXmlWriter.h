@@ -5,10 +5,10 @@
 #include "db/uCompany.h"
 #include "ledger/statements/uKrJpk.h"
 #include "ledger/statements/uKrJpkXml.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 
-#include <QCryptographicHash>
 #include <QIODevice>
 
 #include <algorithm>
@@ -93,7 +93,9 @@ public:
     QString Finish()
     {
         Write();
-        return QString::fromLatin1(FHash.result().toBase64());
+        unsigned char digest[TSha256::DigestSize];
+        FHash.Final(digest);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), TSha256::DigestSize).toBase64());
     }
     qint64 WrittenBytes() const { return FWritten; }
 
@@ -110,7 +112,7 @@ private:
             return;
         const QByteArray bytes = FText.toUtf8();
         FText.resize(0);
-        FHash.addData(bytes);
+        FHash.Update(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         if (FOut->write(bytes) != bytes.size())
             throw EStreamError(Format(QString::fromUtf8("Nie można zapisać pliku JPK: %s"), FOut->errorString()));
         FWritten += bytes.size();
@@ -146,7 +148,7 @@ private:
     }
     QString FText;
     QIODevice* FOut = nullptr;
-    QCryptographicHash FHash{QCryptographicHash::Sha256};
+    TSha256 FHash; // OpenSSL's: the file's hash is a good share of its writing time
     qint64 FWritten = 0;
 };
 
