@@ -1,5 +1,7 @@
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 
+#include "payroll/additions/uPpkDocumentRepository.h"
+
 #include "payroll/storage/uPayrollSchema.h"
 #include "payroll/storage/uPayrollSchemaText.h"
 
@@ -131,5 +133,7 @@ bool RegisterPayrollAdditionsMigrations()
     TDbMigrator::Global().AddProc(PayrollModule(), 21,
                                   S("Pelvan i płace: premie od sprzedaży (progi, rejestr sprzedaży) i nieobecności w premiach"),
                                   SalesBonusesV21);
+    TDbMigrator::Global().AddProc(PayrollModule(), 26, QStringLiteral("Pelvan i płace: dokumenty PPK i zwroty wpłat"),
+                                  CreatePpkDocumentsV26);
     return true;
 }

@@ -494,3 +494,161 @@ TPpkMemberChange PpkMemberChange(const TPpkDocument& ADocument, const TPpkMember
     change.Kind = change.Member.Id != 0 ? TPpkMemberChangeKind::pmcUpdate : TPpkMemberChangeKind::pmcInsert;
     return change;
 }
+
+bool TPpkRefund::IsPaid() const
+{
+    if (Kept)
+        return false;
+    return OnPayroll() ? !PaidPayrollNumber.isEmpty() && PaidApproved : PaidOn != 0;
+}
+
+QString TPpkRefund::SourceText() const
+{
+    if (SourcePaymentDate == 0)
+        return SourceNumber;
+    return SourceNumber + DocText(" (wypłata ") + DateToText(DocDay(SourcePaymentDate)) + u')';
+}
+
+QString TPpkRefund::PayoutText() const
+{
+    if (Kept)
+        return DocText("bez zwrotu - wpłaty przekazane instytucji");
+    if (OnPayroll()) {
+        if (!PaidPayrollNumber.isEmpty())
+            return PaidPayrollNumber + (PaidApproved ? DocText(" (zatwierdzona)") : DocText(" (robocza)"));
+        return Format(DocText("lista płac za %.2d.%d"), PayMonth, PayYear);
+    }
+    return PaidOn != 0 ? DocText("osobno - wypłacono ") + DateToText(DocDay(PaidOn)) : DocText("osobno");
+}
+
+int TPpkRefundArrayHelper::IndexOfId(const TPpkRefunds& A, qint32 AId)
+{
+    for (int i = 0; i < A.size(); ++i)
+        if (A.at(i).Id == AId)
+            return i;
+    return -1;
+}
+
+bool TPpkRefundArrayHelper::HasItem(const TPpkRefunds& A, qint32 AItemId)
+{
+    for (const TPpkRefund& r : A)
+        if (AItemId != 0 && r.ItemId == AItemId)
+            return true;
+    return false;
+}
+
+bool TPpkRefundArrayHelper::HasBill(const TPpkRefunds& A, qint32 ABillId)
+{
+    for (const TPpkRefund& r : A)
+        if (ABillId != 0 && r.BillId == ABillId)
+            return true;
+    return false;
+}
+
+TPpkRefunds PpkRefundCandidatesOf(const TPpkDocument& ADocument, const TPayrollItems& AItems, const TContractBills& ABills,
+                                  const TPpkRefunds& AExisting)
+{
+    const TPpkDocument d = NormalizePpkDocument(ADocument);
+    TPpkRefunds result;
+    if (d.Kind != K::pdkResignation || d.Date == 0 || d.PersonId == 0)
+        return result;
+    const TDateTime first = DocFirstOfMonth(d.Date);
+    const TDateTime last = DocFirstOfNextMonth(d.Date) - 1;
+    const auto inMonth = [&](TDateTime ADay) { return ADay != 0 && DocDay(ADay) >= first && DocDay(ADay) <= last; };
+    const auto base = [&](const TPayoutResults& ASource, TDateTime APaid) {
+        TPpkRefund r;
+        r.CompanyId = d.CompanyId;
+        r.PersonId = d.PersonId;
+        r.DocumentId = d.Id;
+        r.SourcePaymentDate = DocDay(APaid);
+        r.EmployeeBasic = ASource.PpkEmployee;
+        r.EmployeeExtra = ASource.PpkEmployeeExtra;
+        r.EmployerBasic = ASource.PpkEmployer;
+        r.EmployerExtra = ASource.PpkEmployerExtra;
+        return r;
+    };
+    for (const TPayrollItem& item : AItems) {
+        if (item.PersonId != d.PersonId || item.PayrollStatus != TPayrollStatus::prsApproved ||
+            !inMonth(item.PaymentDate) || item.PpkTotal() <= Currency() || TPpkRefundArrayHelper::HasItem(AExisting, item.Id))
+            continue;
+        TPpkRefund r = base(item, item.PaymentDate);
+        r.ItemId = item.Id;
+        r.SourceNumber = item.PayrollNumber;
+        const QDate next = QDate(item.Year, item.Month, 1).addMonths(1);
+        r.PayYear = next.year();
+        r.PayMonth = next.month();
+        r.PersonName = item.PersonName;
+        result.append(r);
+    }
+    for (const TContractBill& bill : ABills) {
+        if (bill.PersonId != d.PersonId || bill.Status != TContractBillStatus::cbsApproved || !inMonth(bill.PaymentDate) ||
+            bill.PpkEmployeeTotal() + bill.PpkEmployerTotal() <= Currency() ||
+            TPpkRefundArrayHelper::HasBill(AExisting, bill.Id))
+            continue;
+        TPpkRefund r = base(bill, bill.PaymentDate);
+        r.BillId = bill.Id;
+        r.SourceNumber = bill.Number;
+        r.PersonName = bill.PersonName;
+        result.append(r);
+    }
+    return result;
+}
+
+TPayrollValidationResult ValidatePpkRefund(const TPpkRefund& ARefund)
+{
+    if (ARefund.PersonId == 0)
+        return DocFail(F::pfPerson, DocText("Wybierz pracownika."));
+    if ((ARefund.ItemId != 0) == (ARefund.BillId != 0))
+        return DocFail(F::pfNone, DocText("Zwrot dotyczy jednej pozycji listy płac albo jednego rachunku zlecenia."));
+    const Currency zero;
+    if (ARefund.EmployeeBasic < zero || ARefund.EmployeeExtra < zero || ARefund.EmployerBasic < zero ||
+        ARefund.EmployerExtra < zero || ARefund.EmployeeTotal() + ARefund.EmployerTotal() <= zero)
+        return DocFail(F::pfComponentAmount, DocText("Zwrot - wpłaty PPK większe od zera."));
+    if (ARefund.ItemId != 0 && !ARefund.OnPayroll() && !ARefund.Kept)
+        return DocFail(F::pfMonth, DocText("Zwrot z listy płac - podaj miesiąc listy płac, na której zostanie wypłacony."));
+    if (ARefund.OnPayroll() && (ARefund.PayMonth < 1 || ARefund.PayMonth > 12))
+        return DocFail(F::pfMonth, DocText("Miesiąc listy płac ze zwrotem: 1-12."));
+    if (ARefund.Notes.trimmed().size() > 500)
+        return DocFail(F::pfNone, Format(DocText("Uwagi - najwyżej %d znaków."), 500));
+    return PayrollValidationOk();
+}
+
+namespace {
+
+TPpkExclusions DocRefundSources(const TPpkRefunds& ARefunds, bool AWithKept)
+{
+    TPpkExclusions result;
+    for (const TPpkRefund& r : ARefunds) {
+        if (r.Kept && !AWithKept)
+            continue;
+        if (r.ItemId != 0)
+            result.ItemIds.append(r.ItemId);
+        else if (r.BillId != 0)
+            result.BillIds.append(r.BillId);
+    }
+    return result;
+}
+
+} // namespace
+
+TPpkExclusions PpkRefundExclusions(const TPpkRefunds& ARefunds) { return DocRefundSources(ARefunds, false); }
+
+TPpkExclusions PpkRefundSources(const TPpkRefunds& ARefunds) { return DocRefundSources(ARefunds, true); }
+
+Currency PpkRefundEmployeeSum(const TPpkRefunds& ARefunds)
+{
+    Currency sum;
+    for (const TPpkRefund& r : ARefunds)
+        if (!r.Kept)
+            sum += r.EmployeeTotal();
+    return sum;
+}
+
+Currency PpkRefundEmployerSum(const TPpkRefunds& ARefunds)
+{
+    Currency sum;
+    for (const TPpkRefund& r : ARefunds)
+        if (!r.Kept)
+            sum += r.EmployerTotal();
+    return sum;
+}

@@ -98,8 +98,26 @@ struct TPpkRefund : TRecordAudit {
     QString PersonName;
     QString PaidPayrollNumber;
     bool PaidApproved = false;
+
+    Currency EmployeeTotal() const { return EmployeeBasic + EmployeeExtra; }
+    Currency EmployerTotal() const { return EmployerBasic + EmployerExtra; }
+    bool OnPayroll() const { return PayYear > 0; }
+    // Not kept, and on an approved list or paid out separately.
+    bool IsPaid() const;
+    // "LP/1/2027 (wypłata 31.01.2027)".
+    QString SourceText() const;
+    // How the refund is (to be) paid.
+    QString PayoutText() const;
 };
 using TPpkRefunds = QList<TPpkRefund>;
+
+struct TPpkRefundArrayHelper {
+    static int Count(const TPpkRefunds& A) { return int(A.size()); }
+    static void Add(TPpkRefunds& A, const TPpkRefund& AItem) { A.append(AItem); }
+    static int IndexOfId(const TPpkRefunds& A, qint32 AId);
+    static bool HasItem(const TPpkRefunds& A, qint32 AItemId);
+    static bool HasBill(const TPpkRefunds& A, qint32 ABillId);
+};
 
 struct TPpkTransferStatus {
     qint32 PersonId = 0;
@@ -143,3 +161,15 @@ QString PpkMonthText(TDateTime ADate);
 TPpkMemberChange PpkMemberChange(const TPpkDocument& ADocument, const TPpkMembers& AMembers,
                                  const TContractPerson& APerson);
 TPayrollValidationResult ValidatePpkDocument(const TPpkDocument& ADocument);
+
+// The refunds a resignation gives: the person's approved items, then approved bills, paid in the month of the
+// declaration with PPK contributions and without a refund among AExisting.
+TPpkRefunds PpkRefundCandidatesOf(const TPpkDocument& ADocument, const TPayrollItems& AItems, const TContractBills& ABills,
+                                  const TPpkRefunds& AExisting);
+TPayrollValidationResult ValidatePpkRefund(const TPpkRefund& ARefund);
+// The sources of the refunds that are not kept.
+TPpkExclusions PpkRefundExclusions(const TPpkRefunds& ARefunds);
+// The sources of every refund record, kept ones included.
+TPpkExclusions PpkRefundSources(const TPpkRefunds& ARefunds);
+Currency PpkRefundEmployeeSum(const TPpkRefunds& ARefunds);
+Currency PpkRefundEmployerSum(const TPpkRefunds& ARefunds);

@@ -1,5 +1,7 @@
 #include "payroll/additions/uPpkDocuments.h"
 
+#include "payroll/additions/tests/PpkTestValues.h"
+
 #include "db/uAppDateText.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +13,7 @@ using S = TPpkTransferSource;
 using X = TPpkTransferState;
 using F = TPayrollField;
 
-TDateTime D(int AYear, int AMonth, int ADay) { return EncodeDate(AYear, AMonth, ADay); }
-Currency C(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
-QString U(const char* AText) { return QString::fromUtf8(AText); }
+using namespace ppktest;
 
 TContractPerson Person(TDateTime ABirth = 0)
 {

@@ -1,0 +1,350 @@
+// PPK documents and refunds stored over the payroll test store: the memberships a declaration changes and
+// undoes, the refunds of the resignation's month, the links between documents and the rights.
+
+#include "payroll/additions/uPpkDocumentRepository.h"
+
+#include "payroll/additions/uPayrollAdditionsLinks.h"
+
+#include "payroll/additions/tests/PpkTestValues.h"
+#include "payroll/storage/tests/PayrollTestRows.h"
+
+#include "db/uAppDateText.h"
+#include "platform/testing/MessageOf.h"
+
+namespace {
+
+using K = TPpkDocumentKind;
+
+using namespace ppktest;
+
+// The bills of the test are computed with the payroll's statutory values and 20 % costs.
+struct TContractRatesOfPayroll : IContractRatesProvider {
+    std::shared_ptr<TFixedPayrollRates> Payroll;
+    TContractRates RatesOn(TDateTime ADay) override
+    {
+        TContractRates r;
+        static_cast<TPayoutRates&>(r) = Payroll->RatesOn(ADay);
+        r.StandardCostPercent = Currency::FromInt(20);
+        return r;
+    }
+};
+
+// The refund slots filled while a test runs, as in the program.
+struct TAdditionsRegistered {
+    TAdditionsRegistered() { RegisterPayrollAdditions(); }
+    ~TAdditionsRegistered() { UnregisterPayrollAdditions(); }
+};
+
+class PpkDocumentRepositoryTest : public TPayrollRowsTest {
+protected:
+    PpkDocumentRepositoryTest()
+    {
+        auto contractRates = std::make_shared<TContractRatesOfPayroll>();
+        contractRates->Payroll = Rates;
+        Repo.Persons().SetRates(contractRates);
+        Person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+        TPpkSettings s = NewPpkSettings(Company, D(2025, 1, 1));
+        s.Institution = QStringLiteral("PFR TFI");
+        Repo.SavePpkSettings(s, QStringLiteral("anna"));
+    }
+
+    TPpkMember SavedMember(TDateTime AFrom)
+    {
+        TPpkMember m = NewPpkMember(Company, Person, AFrom);
+        Repo.SavePpkMember(m, QStringLiteral("anna"));
+        return m;
+    }
+
+    TPpkDocument Saved(K AKind, TDateTime ADay, TPpkRefundMode AMode = TPpkRefundMode::prmAsk)
+    {
+        TPpkDocument d = NewPpkDocument(Company, Person, AKind, ADay);
+        Docs.SaveDocument(d, QStringLiteral("anna"), AMode);
+        return d;
+    }
+
+    int Count(const char* ATable) { return Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(ATable)).toInt(); }
+
+    // A March list paid on the 10th with the person's item, approved, and an approved mandate bill of
+    // 1 000,00 paid on the 20th.
+    void ApprovedMarch()
+    {
+        const qint32 contract = AddContract(Person, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-02")});
+        MarchItem = ItemOn(AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-03-10")), contract);
+        Repo.RecalculatePerson(Person, 0, true);
+        Exec(QStringLiteral("UPDATE lista_plac SET stan = 2"));
+        Exec(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, "
+                            "przedmiot, sposob_wynagrodzenia, kwota) VALUES (%1, %2, 1, 'UZ/1/2025', '2025-01-02 00:00:00.000', "
+                            "'2025-01-02 00:00:00.000', 'Porządki', 1, 1000)")
+                 .arg(Company)
+                 .arg(Person));
+        TCivilContract mandate;
+        ASSERT_TRUE(Repo.Persons().FindContract(Scalar(QStringLiteral("SELECT MAX(id) FROM umowa")).toInt(), mandate));
+        TContractBill bill = NewContractBill(mandate, D(2025, 3, 20));
+        bill.Number = QStringLiteral("R/1/2025");
+        bill.Gross = Currency::FromInt(1000);
+        Repo.Persons().SaveBill(bill, QStringLiteral("anna"));
+        Exec(QStringLiteral("UPDATE umowa_rachunek SET stan = 2"));
+    }
+
+    TPpkRefunds Refunds() { return Docs.GetRefunds(Company, Person); }
+
+    TAdditionsRegistered Additions;
+    TPpkDocumentRepository Docs{&Repo};
+    qint32 Person = 0;
+    qint32 MarchItem = 0;
+};
+
+TEST_F(PpkDocumentRepositoryTest, SchemaStepIsRecorded)
+{
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'Place' AND wersja = 26")),
+              U("Pelvan i płace: dokumenty PPK i zwroty wpłat"));
+    EXPECT_TRUE(TPpkDocumentRepository::PersonRefunds(&Db.Connection(), 0).isEmpty());
+    EXPECT_TRUE(TPpkDocumentRepository::PersonRefunds(nullptr, Person).isEmpty());
+}
+
+TEST_F(PpkDocumentRepositoryTest, ResignationWithoutMembershipCreatesOneAndDeletingRemovesIt)
+{
+    TPpkDocument d = Saved(K::pdkResignation, D(2025, 5, 12));
+    const TPpkMembers members = Repo.GetPpkMembers(Company, Person);
+    ASSERT_EQ(members.size(), 1);
+    EXPECT_EQ(members.first().DateFrom, D(2025, 5, 12));
+    EXPECT_EQ(members.first().ResignDate, D(2025, 5, 12));
+    EXPECT_EQ(members.first().EmployeeBasic, Currency::FromInt(2));
+    EXPECT_EQ(d.MemberId, members.first().Id);
+    EXPECT_EQ(d.CreatedBy, QStringLiteral("anna"));
+
+    Docs.DeleteDocument(d.Id);
+    EXPECT_TRUE(Repo.GetPpkMembers(Company, Person).isEmpty());
+    EXPECT_EQ(Count("ppk_dokument"), 0);
+    Docs.DeleteDocument(d.Id); // gone already: nothing happens
+}
+
+TEST_F(PpkDocumentRepositoryTest, ResignationEndsAMembershipAndDeletingClearsItsDay)
+{
+    const TPpkMember m = SavedMember(D(2025, 1, 1));
+    TPpkDocument d = Saved(K::pdkResignation, D(2025, 5, 12));
+    EXPECT_EQ(d.MemberId, m.Id);
+    EXPECT_EQ(Repo.GetPpkMembers(Company, Person).first().ResignDate, D(2025, 5, 12));
+
+    // Notes only: the row is rewritten and keeps its link.
+    d.Notes = QStringLiteral("oryginał w aktach");
+    Docs.SaveDocument(d, QStringLiteral("ewa"), TPpkRefundMode::prmAsk);
+    EXPECT_EQ(d.Version, 1);
+    EXPECT_EQ(d.MemberId, m.Id);
+    TPpkDocument changed = d;
+    changed.PersonId = AddPerson(QStringLiteral("Kowal"), QStringLiteral("Jan"));
+    EXPECT_EQ(MessageOf([&] { Docs.SaveDocument(changed, QStringLiteral("ewa"), TPpkRefundMode::prmAsk); }),
+              U("Rodzaju dokumentu i pracownika nie można zmienić - usuń dokument i dodaj nowy."));
+
+    Docs.DeleteDocument(d.Id);
+    const TPpkMembers members = Repo.GetPpkMembers(Company, Person);
+    ASSERT_EQ(members.size(), 1);
+    EXPECT_EQ(members.first().ResignDate, 0);
+}
+
+TEST_F(PpkDocumentRepositoryTest, SecondResignationOfTheCycleIsRefusedAndNothingWritten)
+{
+    SavedMember(D(2024, 1, 1));
+    Saved(K::pdkResignation, D(2025, 5, 10));
+    const QString message = MessageOf([&] { Saved(K::pdkResignation, D(2026, 6, 1)); });
+    EXPECT_TRUE(message.startsWith(U("Uczestnik złożył już deklarację rezygnacji z ") + DateToText(D(2025, 5, 10))))
+        << message.toStdString();
+    EXPECT_EQ(Count("ppk_dokument"), 1);
+    Saved(K::pdkResignation, D(2027, 3, 2));
+    EXPECT_EQ(Count("ppk_dokument"), 2);
+    EXPECT_EQ(Repo.GetPpkMembers(Company, Person).size(), 2);
+}
+
+TEST_F(PpkDocumentRepositoryTest, ResignationMonthRefundsAskFirstThenComeOnceEach)
+{
+    SavedMember(D(2025, 1, 1));
+    ApprovedMarch();
+    TPpkDocument d = NewPpkDocument(Company, Person, K::pdkResignation, D(2025, 3, 25));
+    try {
+        Docs.SaveDocument(d, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+        FAIL() << "no decision asked";
+    } catch (const EPpkRefundDecision& e) {
+        const QString text = e.Message();
+        EXPECT_TRUE(text.startsWith(
+            U("W miesiącu deklaracji rezygnacji pobrano wpłaty PPK - podlegają zwrotowi (art. 23 ust. 4):")));
+        ASSERT_EQ(e.Candidates().size(), 2);
+        EXPECT_LT(text.indexOf(QStringLiteral("LP/3/2025")), text.indexOf(QStringLiteral("R/1/2025")));
+        EXPECT_FALSE(e.Transferred());
+    }
+    EXPECT_EQ(Count("ppk_dokument"), 0);
+    EXPECT_EQ(Repo.GetPpkMembers(Company, Person).first().ResignDate, 0);
+
+    Docs.SaveDocument(d, QStringLiteral("anna"), TPpkRefundMode::prmRefund);
+    TPpkRefunds refunds = Refunds();
+    ASSERT_EQ(refunds.size(), 2);
+    // Newest source payment first: the bill of the 20th, then the item of the 10th.
+    const TPpkRefund bill = refunds.at(0);
+    const TPpkRefund item = refunds.at(1);
+    EXPECT_EQ(item.ItemId, MarchItem);
+    EXPECT_EQ(item.EmployeeTotal(), Currency::FromInt(100)); // 2 % of 5 000,00
+    EXPECT_EQ(item.EmployerTotal(), Currency::FromInt(75));  // 1,5 %
+    EXPECT_EQ(item.PayYear, 2025);
+    EXPECT_EQ(item.PayMonth, 4);
+    EXPECT_EQ(bill.SourceNumber, QStringLiteral("R/1/2025"));
+    EXPECT_EQ(bill.EmployerTotal(), Currency::FromInt(15));
+    EXPECT_FALSE(bill.OnPayroll());
+    EXPECT_EQ(bill.PayoutText(), QStringLiteral("osobno"));
+    EXPECT_EQ(Docs.Exclusions(Company).ItemIds, QList<qint32>{MarchItem});
+
+    // Saved again: nothing repeated, nothing asked.
+    d.Notes = QStringLiteral("ponownie");
+    Docs.SaveDocument(d, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+    EXPECT_EQ(Refunds().size(), 2);
+
+    // The item's refund on April's first item of the person.
+    const qint32 april = AddPayroll(QStringLiteral("LP/4/2025"), 2025, 4, QStringLiteral("2025-04-10"));
+    const qint32 aprilItem = ItemOn(april, Scalar(QStringLiteral("SELECT MAX(id) FROM umowa_o_prace")).toInt());
+    TPayrollItem found;
+    for (const TPayrollItem& i : Repo.GetPersonItems(Person))
+        if (i.Id == aprilItem)
+            found = i;
+    ASSERT_EQ(found.Id, aprilItem);
+    const TPayComponents components =
+        PpkRefundComponents(Repo, found, Contract(Scalar(QStringLiteral("SELECT MAX(id) FROM umowa_o_prace")).toInt()), true);
+    ASSERT_EQ(components.size(), 1);
+    EXPECT_EQ(components.first().Kind, TPayComponentKind::pckPpkRefund);
+    EXPECT_EQ(components.first().Name, QStringLiteral("Zwrot wpłaty PPK (LP/3/2025)"));
+    EXPECT_EQ(components.first().SourceId, item.Id);
+
+    // The bill's refund paid out: the declaration can no longer move to April.
+    TPpkRefund paid = bill;
+    paid.PaidOn = D(2025, 3, 28);
+    Docs.SaveRefund(paid, QStringLiteral("anna"));
+    d.Date = D(2025, 4, 2);
+    EXPECT_EQ(MessageOf([&] { Docs.SaveDocument(d, QStringLiteral("anna"), TPpkRefundMode::prmAsk); }),
+              U("Zwrot wpłat PPK z R/1/2025 (wypłata ") + DateToText(D(2025, 3, 20)) +
+                  U(") jest wypłacony (osobno - wypłacono ") + DateToText(D(2025, 3, 28)) +
+                  U(") - dnia deklaracji nie można przenieść na inny miesiąc."));
+}
+
+TEST_F(PpkDocumentRepositoryTest, KeptRefundsAndRefundsOfDeletedItems)
+{
+    SavedMember(D(2025, 1, 1));
+    ApprovedMarch();
+    const TPpkDocument d = Saved(K::pdkResignation, D(2025, 3, 25), TPpkRefundMode::prmNoRefund);
+    TPpkRefunds refunds = Refunds();
+    ASSERT_EQ(refunds.size(), 2);
+    for (const TPpkRefund& r : refunds) {
+        EXPECT_TRUE(r.Kept);
+        EXPECT_EQ(r.PayMonth, 0);
+    }
+    EXPECT_TRUE(Docs.Exclusions(Company).ItemIds.isEmpty());
+    EXPECT_EQ(PpkRefundSources(refunds).ItemIds, QList<qint32>{MarchItem});
+    EXPECT_EQ(MessageOf([&] { Docs.DeleteRefund(refunds.first().Id); }),
+              U("Zapis bez zwrotu (wpłaty przekazane instytucji) usuwa się razem z deklaracją rezygnacji."));
+
+    Exec(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = %1").arg(MarchItem));
+    Exec(QStringLiteral("DELETE FROM lista_plac_pozycja WHERE id = %1").arg(MarchItem));
+    Exec(QStringLiteral("DELETE FROM umowa_rachunek"));
+    TPpkRefund item, bill;
+    ASSERT_TRUE(Docs.FindRefund(refunds.at(1).Id, item));
+    ASSERT_TRUE(Docs.FindRefund(refunds.at(0).Id, bill));
+    EXPECT_EQ(item.SourceNumber, U("LP/3/2025 (pozycja usunięta)"));
+    EXPECT_EQ(bill.SourceNumber, U("R/1/2025 (rachunek usunięty)"));
+
+    Docs.DeleteDocument(d.Id);
+    EXPECT_EQ(Count("ppk_zwrot"), 0);
+}
+
+TEST_F(PpkDocumentRepositoryTest, GivingUpARefundKeepsTheRecordAndAnApprovedListWins)
+{
+    SavedMember(D(2025, 1, 1));
+    ApprovedMarch();
+    Saved(K::pdkResignation, D(2025, 3, 25), TPpkRefundMode::prmRefund);
+    const TPpkRefund item = Refunds().at(1);
+    ASSERT_EQ(item.ItemId, MarchItem);
+
+    // The refund's component on a draft and on an approved list.
+    const qint32 draft = ItemOn(AddPayroll(QStringLiteral("LP/4/2025"), 2025, 4, QStringLiteral("2025-04-10")),
+                                Scalar(QStringLiteral("SELECT MAX(id) FROM umowa_o_prace")).toInt());
+    const auto component = [&](qint32 AItem) {
+        Exec(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, id_zrodla) "
+                            "VALUES (%1, %2, 'Zwrot', 100, %3)")
+                 .arg(AItem)
+                 .arg(PayComponentKindToDb(TPayComponentKind::pckPpkRefund))
+                 .arg(item.Id));
+    };
+    component(draft);
+    TPpkRefund r;
+    ASSERT_TRUE(Docs.FindRefund(item.Id, r));
+    EXPECT_EQ(r.PayoutText(), QStringLiteral("LP/4/2025 (robocza)"));
+    EXPECT_FALSE(r.IsPaid());
+    component(MarchItem);
+    ASSERT_TRUE(Docs.FindRefund(item.Id, r));
+    EXPECT_EQ(r.PayoutText(), QStringLiteral("LP/3/2025 (zatwierdzona)"));
+    EXPECT_TRUE(r.IsPaid());
+    Exec(QStringLiteral("DELETE FROM lista_plac_skladnik WHERE rodzaj = %1")
+             .arg(PayComponentKindToDb(TPayComponentKind::pckPpkRefund)));
+
+    Docs.DeleteRefund(item.Id);
+    ASSERT_TRUE(Docs.FindRefund(item.Id, r));
+    EXPECT_TRUE(r.Kept);
+    EXPECT_EQ(r.PayYear, 0);
+    EXPECT_EQ(r.Version, 1);
+}
+
+TEST_F(PpkDocumentRepositoryTest, LinkedDocumentsGuardEachOther)
+{
+    TPpkDocument statement = NewPpkDocument(Company, Person, K::pdkAccountsStatement, D(2025, 3, 3));
+    statement.Institutions = QStringLiteral("Inna TFI");
+    Docs.SaveDocument(statement, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+    TPpkDocument info = NewPpkDocument(Company, Person, K::pdkTransferInfo, D(2025, 3, 10));
+    info.TransferSource = TPpkTransferSource::ptsNewEmployer;
+    info.RelatedId = statement.Id;
+    Docs.SaveDocument(info, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+
+    TPpkDocument second = info;
+    second.Id = 0;
+    second.Version = 0;
+    EXPECT_EQ(MessageOf([&] { Docs.SaveDocument(second, QStringLiteral("anna"), TPpkRefundMode::prmAsk); }),
+              U("Informację do oświadczenia z ") + DateToText(D(2025, 3, 3)) + U(" już wydano (") +
+                  DateToText(D(2025, 3, 10)) + U(")."));
+
+    TPpkDocument objection = NewPpkDocument(Company, Person, K::pdkTransferObjection, D(2025, 3, 18));
+    objection.RelatedId = info.Id;
+    EXPECT_EQ(MessageOf([&] { Docs.SaveDocument(objection, QStringLiteral("anna"), TPpkRefundMode::prmAsk); }),
+              U("Termin na brak zgody minął ") + DateToText(D(2025, 3, 17)) + U(" (7 dni od doręczenia informacji ") +
+                  DateToText(D(2025, 3, 10)) +
+                  U(" - art. 19 ust. 3, art. 12 ust. 3): pracodawca składa wniosek o wypłatę transferową."));
+    objection.Date = D(2025, 3, 17);
+    Docs.SaveDocument(objection, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+    EXPECT_EQ(MessageOf([&] { Docs.SaveTransferRequest(info.Id, D(2025, 3, 20), QStringLiteral("anna")); }),
+              U("Uczestnik nie zgodził się na wypłatę transferową (") + DateToText(D(2025, 3, 17)) +
+                  U(") - wniosku się nie składa, środki zostają w dotychczasowej instytucji (art. 19 ust. 5, art. 12 "
+                    "ust. 5)."));
+
+    EXPECT_EQ(MessageOf([&] { Docs.DeleteDocument(statement.Id); }),
+              U("Do dokumentu odnosi się: ") + info.Caption() + U(" - najpierw usuń tamten dokument."));
+    Docs.DeleteDocument(objection.Id);
+    Docs.DeleteDocument(info.Id);
+    Docs.DeleteDocument(statement.Id);
+    EXPECT_EQ(Count("ppk_dokument"), 0);
+}
+
+TEST_F(PpkDocumentRepositoryTest, ViewOnlyUserWritesNothing)
+{
+    SavedMember(D(2025, 1, 1));
+    ApprovedMarch();
+    const TPpkDocument stored = Saved(K::pdkResignation, D(2025, 3, 25), TPpkRefundMode::prmRefund);
+    const TPpkRefund refund = Refunds().first();
+    SignInWith({QStringLiteral("PAYROLLS:podglad")});
+    TPpkDocument d = NewPpkDocument(Company, Person, K::pdkResignation, D(2025, 6, 2));
+    EXPECT_EQ(MessageOf([&] { Docs.SaveDocument(d, QStringLiteral("anna"), TPpkRefundMode::prmRefund); }),
+              NoPermissionMessage(upAdd));
+    TPpkRefund r = refund;
+    r.Notes = QStringLiteral("x");
+    EXPECT_EQ(MessageOf([&] { Docs.SaveRefund(r, QStringLiteral("anna")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Docs.MarkReported(Company, 2025, 3, D(2025, 4, 1), QStringLiteral("anna")); }),
+              NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Docs.DeleteDocument(stored.Id); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(Count("ppk_dokument"), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ppk_dokument WHERE data_przekazania IS NULL")), QStringLiteral("1"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COALESCE(uwagi, '') FROM ppk_zwrot WHERE id = %1").arg(refund.Id)), QString());
+}
+
+} // namespace
