@@ -7,6 +7,9 @@
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollAbsence.h"
 #include "payroll/model/uPayrollTypes.h"
+#include "payroll/storage/uWageHistory.h"
+
+#include "db/uCompany.h"
 
 #include <QList>
 #include <QString>
@@ -167,3 +170,68 @@ struct TPostalCityParts {
 TStreetAddressParts SplitStreetAddress(const QString& ALine);
 // "00-950 Warszawa" → "00-950", "Warszawa"; without a code the whole line is the city.
 TPostalCityParts SplitPostalCity(const QString& ALine);
+
+class TPayrollRepository;
+
+// Prepares Z-3 certificates for one employee: everything about the person is read once on creation, and
+// every request computes a new certificate from that; nothing is stored.
+class TZ3Builder {
+public:
+    // EZ3CertificateError when the person or the person's company does not exist.
+    TZ3Builder(TPayrollRepository* ARepository, qint32 APersonId, TDateTime AToday);
+
+    // EZ3CertificateError for an absence without a day paid by ZUS, and for an employee without contracts.
+    TZ3Certificate ForAbsence(const TAbsence& AAbsence) const;
+    // The absence with ZUS days that covers the day, else a blank claim of that day.
+    TZ3Certificate ForDate(TDateTime ADate) const;
+
+    // ---- the queries the fill steps share (days by their whole-day part) ----
+    // The last contract active on the day; -1 when none.
+    int ContractIndexOn(TDateTime ADay) const;
+    bool EmployedOn(TDateTime ADay) const;
+    bool TermsOn(TDateTime ADay, TEmploymentTerms& ATerms) const;
+    bool AbsenceDayOn(TDateTime ADay, TAbsenceDay& ADayRecord) const;
+    bool HasApprovedPayroll(int AYear, int AMonth) const;
+    // Months of approved items, then the wage history's months without approved items.
+    TSicknessBaseMonths BaseMonths() const;
+    // The employee's pension, disability and sickness rates together on the first day of the day's month.
+    Currency EmployeeSocialRate(TDateTime ADay) const;
+    // The first day of the month 12 months before the month of ReferenceDate.
+    static TDateTime TableStart(const TZ3Certificate& ACertificate);
+    // From AStart back to ALowest, the first day with a contract; 0 when none.
+    TDateTime LastEmployedDay(TDateTime AStart, TDateTime ALowest) const;
+    // What the terms pay for the whole month of the day (by the month's norm hours when paid by the hour).
+    static Currency ContractMonthPay(const TEmploymentTerms& ATerms, TDateTime ADay);
+    // "choroba - okres wyczekiwania - 2 dni; wynagrodzenie chorobowe - 3 dni" of the missed working days.
+    QString AbsenceSummary(TDateTime AFirst, TDateTime ALast) const;
+
+    // ---- the fill steps, each completing the certificate in place ----
+    void FillPayer(TZ3Certificate& C) const;
+    void FillEmployment(TZ3Certificate& C, TDateTime AIncapacityStart) const;
+    void FillReferenceDate(TZ3Certificate& C) const;
+    void FillSickPay(TZ3Certificate& C) const;
+    void FillInsured(TZ3Certificate& C) const;
+    void FillMonths(TZ3Certificate& C) const;
+    void FillPeriodicBonuses(TZ3Certificate& C) const;
+    void FillOtherContracts(TZ3Certificate& C) const;
+    void FillProgramInfo(TZ3Certificate& C) const;
+    // The steps after who and what, in the order in which each reads what the earlier wrote.
+    void Complete(TZ3Certificate& C) const;
+
+private:
+    TPayrollRepository* FRepository;
+    TDateTime FToday = 0;
+    TCompany FCompany;
+    TContractPerson FPerson;
+    TEmploymentContracts FContracts;
+    QList<TEmploymentChanges> FChanges;
+    TAbsences FAbsences;
+    TAbsenceDays FDays;
+    TPayrollItems FItems;
+    TSicknessSettings FSettings;
+    TWageHistoryMonths FHistory;
+};
+
+// The certificate of a stored absence, for the absences window (AToday 0: the current day).
+// EArgumentNilException without a repository.
+TZ3Certificate BuildZ3ForAbsence(TPayrollRepository* ARepository, qint32 AAbsenceId, TDateTime AToday);
