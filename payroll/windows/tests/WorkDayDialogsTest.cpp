@@ -14,24 +14,24 @@
 
 namespace {
 
-const TDateTime Monday = EncodeDate(2025, 3, 3);
+const TDateTime DialogMonday = EncodeDate(2025, 3, 3);
 
-TScheduleDay WorkDay(int AStart, int AMinutes)
+TScheduleDay DialogWorkDay(int AStart, int AMinutes)
 {
-    TScheduleDay d = NewWorkDay(7, Monday, AStart, AMinutes);
+    TScheduleDay d = NewWorkDay(7, DialogMonday, AStart, AMinutes);
     d.Id = 41;
     d.CompanyId = 3;
     d.Notes = QStringLiteral("zmiana");
     return d;
 }
 
-TWorkRecordDay StoredRecord()
+TWorkRecordDay DialogStoredRecord()
 {
     TWorkRecordDay r;
     r.Id = 12;
     r.CompanyId = 3;
     r.PersonId = 7;
-    r.Date = Monday;
+    r.Date = DialogMonday;
     r.StartMinute = 480;
     r.Minutes = 540;
     r.BreastfeedingMinutes = 60;
@@ -39,7 +39,7 @@ TWorkRecordDay StoredRecord()
     return r;
 }
 
-QStringList FooterCaptions(const TAppCodeForm& AForm)
+QStringList DialogFooterCaptions(const TAppCodeForm& AForm)
 {
     QStringList r;
     for (QPushButton* b : AForm.findChildren<QPushButton*>())
@@ -50,9 +50,9 @@ QStringList FooterCaptions(const TAppCodeForm& AForm)
 
 } // namespace
 
-ARDENO_APP_WINDOW(ScheduleDayForm, [] { return AppWindowSample(std::make_unique<TfrmScheduleDay>(nullptr, WorkDay(420, 720))); });
+ARDENO_APP_WINDOW(ScheduleDayForm, [] { return AppWindowSample(std::make_unique<TfrmScheduleDay>(nullptr, DialogWorkDay(420, 720))); });
 ARDENO_APP_WINDOW(WorkRecordDayForm, [] {
-    return AppWindowSample(std::make_unique<TfrmWorkRecordDay>(nullptr, StoredRecord(), WorkDay(420, 480), true, true));
+    return AppWindowSample(std::make_unique<TfrmWorkRecordDay>(nullptr, DialogStoredRecord(), DialogWorkDay(420, 480), true, true));
 });
 
 TEST(WorkTimeTextsTest, StartsAndLengthsParseByTheirPatterns)
@@ -86,13 +86,13 @@ TEST(WorkTimeTextsTest, StartsAndLengthsParseByTheirPatterns)
     EXPECT_EQ(HoursInputText(450), QStringLiteral("7,5"));
     EXPECT_EQ(HoursInputText(720), QStringLiteral("12"));
     EXPECT_EQ(HoursInputText(460), QStringLiteral("7,67"));
-    EXPECT_EQ(WeekDayName(Monday), QStringLiteral("poniedziałek"));
-    EXPECT_EQ(WeekDayName(Monday + 6), QStringLiteral("niedziela"));
+    EXPECT_EQ(WeekDayName(DialogMonday), QStringLiteral("poniedziałek"));
+    EXPECT_EQ(WeekDayName(DialogMonday + 6), QStringLiteral("niedziela"));
 }
 
 TEST(ScheduleDayDialogTest, ShowsTheDayAndReadsWorkOrAFreeKind)
 {
-    TfrmScheduleDay dialog(nullptr, WorkDay(420, 450));
+    TfrmScheduleDay dialog(nullptr, DialogWorkDay(420, 450));
     EXPECT_EQ(dialog.TitleText(), QStringLiteral("Dzień harmonogramu"));
     EXPECT_EQ(dialog.SubtitleText(), QStringLiteral("03.03.2025, poniedziałek"));
     QStringList kinds;
@@ -146,9 +146,9 @@ TEST(ScheduleDayDialogTest, ShowsTheDayAndReadsWorkOrAFreeKind)
 TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
 {
     // A free day without a record starts at 7:00 with no hours, and offers no way back.
-    const TScheduleDay freeDay = NewFreeDay(7, Monday, TScheduleDayKind::sdkFree);
+    const TScheduleDay freeDay = NewFreeDay(7, DialogMonday, TScheduleDayKind::sdkFree);
     TWorkRecordDay fresh;
-    fresh.Date = Monday;
+    fresh.Date = DialogMonday;
     fresh.BreastfeedingMinutes = 25;
     {
         TfrmWorkRecordDay dialog(nullptr, fresh, freeDay, false, false);
@@ -156,7 +156,7 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
         EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("7:00"));
         EXPECT_EQ(dialog.DurationEdit()->text(), QStringLiteral("0"));
         EXPECT_EQ(dialog.ScheduleButton(), nullptr);
-        EXPECT_EQ(FooterCaptions(dialog), (QStringList{QStringLiteral("Zapisz"), QStringLiteral("Anuluj")}));
+        EXPECT_EQ(DialogFooterCaptions(dialog), (QStringList{QStringLiteral("Zapisz"), QStringLiteral("Anuluj")}));
         EXPECT_TRUE(dialog.BreaksEdit()->isHidden());
         TWorkRecordDay read;
         ASSERT_TRUE(dialog.ReadRecord(read)) << "0 hours is a day without work";
@@ -169,12 +169,12 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
     }
 
     // A stored record shows its own time, its breaks and the way back.
-    TfrmWorkRecordDay dialog(nullptr, StoredRecord(), WorkDay(420, 480), true, true);
+    TfrmWorkRecordDay dialog(nullptr, DialogStoredRecord(), DialogWorkDay(420, 480), true, true);
     EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("8:00"));
     EXPECT_EQ(dialog.DurationEdit()->text(), QStringLiteral("9"));
     EXPECT_EQ(dialog.BreaksEdit()->text(), QStringLiteral("60"));
     EXPECT_FALSE(dialog.BreaksEdit()->isHidden());
-    EXPECT_EQ(FooterCaptions(dialog),
+    EXPECT_EQ(DialogFooterCaptions(dialog),
               (QStringList{QStringLiteral("Zapisz"), QStringLiteral("Według harmonogramu"), QStringLiteral("Anuluj")}));
     TWorkRecordDay read;
     for (const char* bad : {"91", "-1", "x"}) {

@@ -1,0 +1,401 @@
+// The working-time window over a real payroll store: the persons with a contract, the rows of the period the
+// contracts cover, filling from a pattern with the suggested first step, the checks with the parental
+// protections, saving with and without a question, the night period, the record card with a day's actual
+// time, the printouts handed on, and the whole road by keys.
+
+#include "payroll/hr/tests/ParentalTestSupport.h"
+#include "payroll/windows/uWorkSchedulesForm.h"
+
+#include "platform/testing/MessageOf.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppMnemonics.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const TDateTime WorkTimeToday = EncodeDate(2025, 6, 16);
+
+TPayrollAccess WorkTimeAccess(TUserPermissions AEmployment)
+{
+    TPayrollAccess a;
+    a.UserName = QStringLiteral("anna");
+    a.Employment = AEmployment;
+    a.Payrolls = {upView, upPrint};
+    return a;
+}
+
+const TPayrollAccess FullAccess = WorkTimeAccess({upView, upAdd, upEdit, upDelete});
+
+TCompany WorkTimeCompany(qint32 AId)
+{
+    TCompany c;
+    c.Id = AId;
+    c.ShortName = QStringLiteral("Firma testowa");
+    c.Name = QStringLiteral("Firma Testowa sp. z o.o.");
+    c.Nip = QStringLiteral("5260250274");
+    return c;
+}
+
+// What the frame's checks open: an employee with a contract and a filled schedule.
+struct TWorkTimeSampleStore {
+    bool Registered = RegisterPayrollTestMigrations();
+    THrModuleScope Module;
+    TSignedInAdmin Admin;
+    TTestDatabase Db;
+    TPayrollRepository Repo{&Db.Connection(), std::make_shared<TFixedPayrollRates>(), {}};
+};
+
+TAppWindowSample WorkTimeSample(int ATab)
+{
+    auto store = std::make_shared<TWorkTimeSampleStore>();
+    store->Repo.CreateSchema();
+    const TCompany company = WorkTimeCompany(store->Db.AddCompany());
+    TDbQuery insert(store->Db.Connection(), QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) "
+                                                          "VALUES (:firma, 'Anna', 'Nowak', '85031520000', 'PL', 1)"));
+    insert.ParamByName(QStringLiteral("firma")).SetAsInteger(company.Id);
+    insert.ExecSQL();
+    TDbQuery last(store->Db.Connection(), QStringLiteral("SELECT MAX(id) FROM umowa_wykonawca"));
+    last.Open();
+    const qint32 person = last.Fields(0).AsInteger();
+    TEmploymentContract c = NewEmploymentContract(company.Id, person, EncodeDate(2025, 1, 1));
+    c.Number = QStringLiteral("UP/1/2025");
+    c.Kind = TEmploymentKind::ekIndefinite;
+    c.Position = QStringLiteral("Pielęgniarka");
+    c.MonthlySalary = Currency::FromInt(6000);
+    store->Repo.SaveContract(c, QStringLiteral("anna"));
+    auto form = std::make_unique<TfrmWorkSchedules>(nullptr, &store->Repo, company, FullAccess, WorkTimeToday);
+    form->Confirmation() = [](const QString&) { return true; };
+    form->FillPattern(0, 0);
+    form->Tabs()->setCurrentIndex(ATab);
+    return AppWindowSample(std::move(form), store);
+}
+
+} // namespace
+
+ARDENO_APP_WINDOW(WorkSchedulesForm, [] { return WorkTimeSample(0); });
+ARDENO_APP_WINDOW(WorkSchedulesFormCard, [] { return WorkTimeSample(2); });
+
+namespace {
+
+class WorkSchedulesFormTest : public TParentalStoreTest {
+protected:
+    WorkSchedulesFormTest() : FCompany(WorkTimeCompany(Company)) {}
+
+    qint32 Employ(qint32 APerson, TDateTime AStart, TDateTime AEnd = 0, int AMonths = 1,
+                  TWorkTimeSystem ASystem = TWorkTimeSystem::wtsBasic)
+    {
+        TEmploymentContract c = NewEmploymentContract(Company, APerson, AStart);
+        c.Number = QStringLiteral("UP/%1/2025").arg(++FContracts);
+        c.Kind = AEnd == 0 ? TEmploymentKind::ekIndefinite : TEmploymentKind::ekFixedTerm;
+        c.EndDate = AEnd;
+        c.Position = QStringLiteral("Pielęgniarka");
+        c.MonthlySalary = Currency::FromInt(6000);
+        c.SettlementMonths = AMonths;
+        c.WorkTimeSystem = ASystem;
+        Repo.SaveContract(c, QStringLiteral("anna"));
+        return c.Id;
+    }
+
+    std::unique_ptr<TfrmWorkSchedules> Form(const TPayrollAccess& AAccess = FullAccess, TDateTime AToday = WorkTimeToday)
+    {
+        auto f = std::make_unique<TfrmWorkSchedules>(nullptr, &Repo, FCompany, AAccess, AToday);
+        f->Confirmation() = [this](const QString& AText) {
+            Questions << AText;
+            return Answer;
+        };
+        f->ShowDocument() = [this](const TPrintDocument& ADocument) { Documents << ADocument; };
+        f->DayEditor() = [this](TScheduleDay& ADay) {
+            if (!EditedDay)
+                return false;
+            EditedDay(ADay);
+            return true;
+        };
+        return f;
+    }
+
+    static QString Cell(TGridTableView* AView, int ARow, int AColumn) { return GetGridValue(AView, ARow, AColumn).toString(); }
+
+    static TScheduleDay Stored(qint32 APerson, TDateTime ADate, int AStart, int AMinutes)
+    {
+        return AMinutes == 0 ? NewFreeDay(APerson, ADate, TScheduleDayKind::sdkFree) : NewWorkDay(APerson, ADate, AStart, AMinutes);
+    }
+
+    TCompany FCompany;
+    QStringList Questions;
+    bool Answer = true;
+    QList<TPrintDocument> Documents;
+    std::function<void(TScheduleDay&)> EditedDay;
+
+private:
+    int FContracts = 0;
+};
+
+TEST_F(WorkSchedulesFormTest, WithoutEmployeesOnlyTheListsWorkAndTheRightsAndRepositoryAreSaid)
+{
+    AddPerson(QStringLiteral("Zleceniobiorca"), QStringLiteral("Jan")); // a person without an employment contract
+    auto f = Form();
+    EXPECT_EQ(f->TitleText(), QStringLiteral("Czas pracy"));
+    EXPECT_EQ(f->SubtitleText(), QStringLiteral("Firma testowa (NIP 526-025-02-74)"));
+    EXPECT_EQ(f->PersonCombo()->count(), 0);
+    EXPECT_EQ(f->SettingsLabel()->text(), QStringLiteral("Pracownik nie ma umowy o pracę w tym miesiącu."));
+    EXPECT_EQ(f->SummaryLabel()->text(), QStringLiteral("Wybierz pracownika z umową o pracę i miesiąc."));
+    EXPECT_EQ(f->CardSummaryLabel()->text(), QString());
+    for (QWidget* w : std::initializer_list<QWidget*>{f->PatternCombo(), f->OffsetCombo(), f->FillButton(), f->EditDayButton(),
+                                                      f->SaveButton(), f->PrintScheduleButton(), f->RecordButton(), f->PrintCardButton()})
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " " << w->property("text").toString().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{f->PersonCombo(), f->YearCombo(), f->MonthCombo(), f->NightCombo()})
+        EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(f->FillPattern(1, 0));
+    EXPECT_FALSE(f->SaveSchedule());
+    f->PrintSchedule();
+    EXPECT_TRUE(Documents.isEmpty());
+    EXPECT_EQ(f->YearCombo()->itemText(0), QStringLiteral("2026"));
+    EXPECT_EQ(f->YearCombo()->itemText(f->YearCombo()->count() - 1), QStringLiteral("2020"));
+    EXPECT_EQ(f->YearCombo()->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(f->MonthCombo()->currentText(), QStringLiteral("czerwiec"));
+    EXPECT_EQ(f->NightCombo()->currentText(), QStringLiteral("22:00-6:00"));
+    EXPECT_EQ(f->PatternCombo()->currentText(), QStringLiteral("12 godz.: dzień, noc, 2 dni wolne (7:00-19:00, 19:00-7:00)"));
+
+    auto viewer = Form(WorkTimeAccess({upView}));
+    EXPECT_EQ(viewer->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę)."));
+    EXPECT_FALSE(viewer->NightCombo()->isEnabled());
+
+    // A clock before the list's years leaves it empty and the window on the clock's year.
+    auto early = Form(FullAccess, EncodeDate(2018, 5, 10));
+    EXPECT_EQ(early->YearCombo()->count(), 0);
+    EXPECT_EQ(early->Period().DateFrom, EncodeDate(2018, 5, 1));
+
+    EXPECT_EQ(MessageOf<EArgumentNilException>([this] { TfrmWorkSchedules(nullptr, nullptr, FCompany, FullAccess, WorkTimeToday); }),
+              QStringLiteral("Okno czasu pracy wymaga repozytorium kadr i płac."));
+}
+
+TEST_F(WorkSchedulesFormTest, AContractFromTheTenthStartsTheRowsThereWithTheNormOfThatSpan)
+{
+    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    Employ(person, EncodeDate(2025, 2, 10), 0, 3);
+    auto f = Form();
+    f->SelectMonth(2025, 2);
+    EXPECT_EQ(f->Period().Text(), QStringLiteral("I-III 2025"));
+    EXPECT_EQ(f->DateFrom(), EncodeDate(2025, 2, 10));
+    EXPECT_EQ(f->DateTo(), EncodeDate(2025, 3, 31));
+    // 10-28 February: 15 working days; March: 21; 36 x 8 hours.
+    ASSERT_EQ(GridRowCount(f->View()), 19 + 31);
+    EXPECT_EQ(Cell(f->View(), 0, 0), QStringLiteral("1"));
+    EXPECT_EQ(GetGridValue(f->View(), 0, 1).toDateTime().date(), QDate(2025, 2, 10));
+    EXPECT_EQ(Cell(f->View(), 0, 2), QStringLiteral("poniedziałek"));
+    EXPECT_EQ(Cell(f->View(), 0, 3), QStringLiteral("(brak harmonogramu)"));
+    EXPECT_EQ(f->SettingsLabel()->text(),
+              QStringLiteral("Okres rozliczeniowy I-III 2025 (01.01.2025 - 31.03.2025); system: Podstawowy (8 godz. na dobę); etat 1/1; "
+                             "wymiar okresu 288 godz.."));
+    EXPECT_TRUE(f->SummaryLabel()->text().startsWith(QStringLiteral("Zaplanowano 0 godz. z 288 godz. wymiaru okresu; dni pracy 0, wolne 0, "
+                                                                    "bez harmonogramu 50; ")))
+        << f->SummaryLabel()->text().toStdString();
+
+    // The weekly pattern plans exactly the norm and saves without a question.
+    f->PatternCombo()->setCurrentIndex(0);
+    EXPECT_FALSE(f->OffsetCombo()->isEnabled()) << "a weekly pattern has no first step to choose";
+    ASSERT_TRUE(f->FillPattern(0, 0));
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Harmonogram wypełniony wzorcem - sprawdź uwagi i zapisz."));
+    EXPECT_EQ(f->SummaryLabel()->text(), QStringLiteral("Zaplanowano 288 godz. z 288 godz. wymiaru okresu; dni pracy 36, wolne 14; zgodny z "
+                                                        "przepisami (kontrola programu). Zmiany niezapisane."));
+    EXPECT_EQ(Cell(f->View(), 0, 3), QStringLiteral("P - Praca"));
+    EXPECT_EQ(Cell(f->View(), 0, 4), QStringLiteral("7:00"));
+    EXPECT_EQ(Cell(f->View(), 0, 5), QStringLiteral("15:00"));
+    EXPECT_EQ(GetGridValue(f->View(), 0, 6).toDouble(), 8.0);
+    EXPECT_EQ(GetGridValue(f->View(), 0, 7).toDouble(), 0.0);
+    EXPECT_TRUE(f->SaveButton()->isEnabled());
+    for (const TScheduleProblem& p : f->Problems())
+        EXPECT_NE(p.Severity, TScheduleProblemSeverity::spsError) << p.Text.toStdString();
+    ASSERT_TRUE(f->SaveSchedule());
+    EXPECT_TRUE(Questions.isEmpty()) << Questions.join(u'|').toStdString();
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano harmonogram I-III 2025 - listy płac robocze przeliczone. Przekaż go pracownikowi co "
+                                              "najmniej tydzień przed rozpoczęciem okresu (art. 129 § 3 KP)."));
+    EXPECT_FALSE(f->Dirty());
+    EXPECT_EQ(Repo.GetSchedule(person, EncodeDate(2025, 1, 1), EncodeDate(2025, 3, 31)).size(), 50);
+
+    // A shift of 13 hours breaks the basic system: the save asks, and No keeps the working copy.
+    EditedDay = [](TScheduleDay& ADay) {
+        ADay.Kind = TScheduleDayKind::sdkWork;
+        ADay.StartMinute = 360;
+        ADay.Minutes = 780;
+    };
+    ASSERT_TRUE(f->EditDay(EncodeDate(2025, 2, 11)));
+    EXPECT_TRUE(HasScheduleErrors(f->Problems()));
+    EXPECT_TRUE(f->SummaryLabel()->text().contains(QStringLiteral("; naruszenia przepisów: ")));
+    Answer = false;
+    EXPECT_FALSE(f->SaveSchedule());
+    EXPECT_EQ(Questions, QStringList{QStringLiteral("Harmonogram narusza przepisy o czasie pracy (lista uwag pod harmonogramem). Zapisać mimo to?")});
+    EXPECT_TRUE(f->Dirty());
+    TScheduleDay stored;
+    ASSERT_TRUE(TScheduleDayArrayHelper::Find(Repo.GetSchedule(person, EncodeDate(2025, 2, 11), EncodeDate(2025, 2, 11)),
+                                              EncodeDate(2025, 2, 11), stored));
+    EXPECT_EQ(stored.Minutes, 480);
+    EXPECT_TRUE(f->Tabs()->tabText(1).startsWith(QStringLiteral("Kontrola harmonogramu (")));
+}
+
+TEST_F(WorkSchedulesFormTest, TheSettingsComeFromTheLastContractDayOfTheMonth)
+{
+    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    Employ(person, EncodeDate(2025, 1, 1), EncodeDate(2025, 3, 5), 1, TWorkTimeSystem::wtsEquivalent);
+    auto f = Form();
+    f->SelectMonth(2025, 3);
+    EXPECT_EQ(f->Settings().System, TWorkTimeSystem::wtsEquivalent);
+    EXPECT_EQ(f->DateFrom(), EncodeDate(2025, 3, 1));
+    EXPECT_EQ(f->DateTo(), EncodeDate(2025, 3, 5));
+    EXPECT_EQ(GridRowCount(f->View()), 5);
+}
+
+TEST_F(WorkSchedulesFormTest, TheFirstStepIsSuggestedFromTheStoredDaysBeforeThePeriod)
+{
+    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    Employ(person, EncodeDate(2025, 1, 1), 0, 1, TWorkTimeSystem::wtsEquivalent);
+    // The rotation day, night, free, free with its night on 31 March: three of the four days agree.
+    const auto store = [&](int ADay30Minutes) {
+        Repo.SaveSchedule(Company, person, EncodeDate(2025, 3, 28), EncodeDate(2025, 3, 31),
+                          {Stored(person, EncodeDate(2025, 3, 28), 420, 720), Stored(person, EncodeDate(2025, 3, 29), 0, 0),
+                           Stored(person, EncodeDate(2025, 3, 30), 420, ADay30Minutes), Stored(person, EncodeDate(2025, 3, 31), 1140, 720)},
+                          QStringLiteral("anna"));
+    };
+    store(720);
+    auto f = Form();
+    f->SelectMonth(2025, 4);
+    EXPECT_EQ(f->SuggestedOffset(1), 2);
+    EXPECT_EQ(f->OffsetCombo()->currentText(), QStringLiteral("3. wolne"));
+    QStringList steps;
+    for (int i = 0; i < f->OffsetCombo()->count(); ++i)
+        steps << f->OffsetCombo()->itemText(i);
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("1. 7:00-19:00"), QStringLiteral("2. 19:00-7:00"), QStringLiteral("3. wolne"),
+                                  QStringLiteral("4. wolne")}));
+    EXPECT_EQ(f->SuggestedOffset(0), 0) << "a weekly pattern gets no suggestion";
+    EXPECT_TRUE(f->OffsetCombo()->isEnabled());
+
+    store(0); // only two days agree now
+    f->SelectMonth(2025, 4);
+    EXPECT_EQ(f->SuggestedOffset(1), 0);
+    EXPECT_EQ(f->OffsetCombo()->currentText(), QStringLiteral("1. 7:00-19:00"));
+
+    // Without stored days before the period there is nothing to follow.
+    f->SelectMonth(2025, 1);
+    EXPECT_EQ(f->SuggestedOffset(1), 0);
+}
+
+TEST_F(WorkSchedulesFormTest, ParentalProtectionsLimitTheFillAndWarnOncePerConsent)
+{
+    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    Employ(person, EncodeDate(2025, 1, 1), 0, 1, TWorkTimeSystem::wtsEquivalent);
+    // Pregnant from the 20th: the whole fill goes without nights and over 8 hours.
+    TPregnancyPeriod pregnancy = Pregnancy(person, EncodeDate(2025, 4, 20));
+    Store.SavePregnancy(pregnancy, QStringLiteral("anna"));
+    auto f = Form();
+    f->SelectMonth(2025, 4);
+    const TScheduleLimits limits = f->ParentalLimits();
+    EXPECT_TRUE(limits.NoNight);
+    EXPECT_EQ(limits.MaxDayMinutes, 480);
+    ASSERT_TRUE(f->FillPattern(1, 0));
+    EXPECT_EQ(f->StatusText(), Format(QStringLiteral("Harmonogram wypełniony wzorcem z ochroną rodzicielską (%s; art. 148 i 178 KP) - sprawdź "
+                                                     "uwagi i zapisz."),
+                                      limits.Text()));
+    for (const TScheduleDay& d : f->Days())
+        if (d.Kind == TScheduleDayKind::sdkWork) {
+            EXPECT_LE(d.Minutes, 480) << PayrollDateText(d.Date).toStdString();
+            EXPECT_EQ(NightMinutes(d.Date, d.StartMinute, d.Minutes, 1320), 0) << PayrollDateText(d.Date).toStdString();
+        }
+}
+
+TEST_F(WorkSchedulesFormTest, ChangingTheMonthAsksAboutUnsavedChangesAndTheNightPeriodKeepsThem)
+{
+    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    Employ(person, EncodeDate(2025, 1, 1));
+    auto f = Form();
+    f->SelectMonth(2025, 3);
+    ASSERT_TRUE(f->FillPattern(0, 0));
+    ASSERT_TRUE(f->Dirty());
+
+    Answer = false;
+    f->MonthCombo()->setCurrentIndex(3);
+    EXPECT_EQ(Questions, QStringList{QStringLiteral("Harmonogram ma niezapisane zmiany - pominąć je?")});
+    EXPECT_TRUE(f->Dirty()) << "the unsaved schedule stays";
+    EXPECT_EQ(f->MonthCombo()->currentText(), QStringLiteral("marzec")) << "the list goes back to the loaded month";
+
+    // The night period is the company's: stored at once, the working copy survives and is checked again.
+    f->NightCombo()->setCurrentIndex(2);
+    EXPECT_EQ(Repo.NightStartMinute(Company), 1380);
+    EXPECT_TRUE(f->Dirty());
+    EXPECT_EQ(f->Days().size(), 31);
+    EXPECT_TRUE(f->SummaryLabel()->text().endsWith(QStringLiteral(" Zmiany niezapisane."))) << f->SummaryLabel()->text().toStdString();
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano porę nocną firmy - listy płac robocze pracowników z harmonogramem przeliczone."));
+    EXPECT_EQ(f->Settings().NightStartMinute, 1380);
+
+    Questions.clear();
+    Answer = true;
+    f->SelectMonth(2025, 4);
+    EXPECT_TRUE(Questions.isEmpty()) << "choosing the month by code drops the changes without a question";
+    EXPECT_FALSE(f->Dirty());
+    EXPECT_TRUE(Repo.GetSchedule(person, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31)).isEmpty());
+
+    // Without the edit right the night period stays as stored.
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:przeglądanie")});
+    auto viewer = Form(WorkTimeAccess({upView}));
+    viewer->NightCombo()->setCurrentIndex(0);
+    EXPECT_EQ(Repo.NightStartMinute(Company), 1380);
+}
+
+TEST_F(WorkSchedulesFormTest, ARefusedWriteLandsInTheStatusLineAsAnError)
+{
+    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    Employ(person, EncodeDate(2025, 1, 1));
+    // The window believes in the right, the store asks the signed-in user and refuses.
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:przeglądanie")});
+    auto f = Form();
+    f->SelectMonth(2025, 3);
+    ASSERT_TRUE(f->FillPattern(0, 0));
+    EXPECT_FALSE(f->SaveSchedule());
+    EXPECT_TRUE(f->StatusIsError());
+    EXPECT_FALSE(f->StatusText().isEmpty());
+    EXPECT_TRUE(f->Dirty());
+    EXPECT_TRUE(Repo.GetSchedule(person, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31)).isEmpty());
+}
+
+TEST(ParentalDayCheckTest, AConsentWarningComesOncePerCheckAndABlockEveryDay)
+{
+    TParentalData parent;
+    TEmployeeChild child = NewEmployeeChild(1, 5);
+    child.BirthDate = EncodeDate(2021, 5, 1);
+    parent.Children << child;
+    TParentalConsent consent = NewParentalConsent(1, 5, TParentalConsentKind::cnkNightWork);
+    consent.DateFrom = EncodeDate(2025, 1, 1);
+    parent.Consents << consent;
+    TScheduleSettings settings = DefaultScheduleSettings();
+    const QList<TScheduleDay> nights = {NewWorkDay(5, EncodeDate(2025, 3, 3), 1320, 480), NewWorkDay(5, EncodeDate(2025, 3, 5), 1320, 480),
+                                        NewWorkDay(5, EncodeDate(2025, 3, 7), 1320, 480)};
+    const auto count = [&](const TParentalData& AData, TScheduleProblemSeverity ASeverity) {
+        const TScheduleDayCheck check = ParentalDayCheck(AData, settings);
+        int n = 0;
+        for (const TScheduleDay& d : nights)
+            for (const TScheduleProblem& p : check(d)) {
+                EXPECT_EQ(p.Date, d.Date);
+                n += p.Severity == ASeverity ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_EQ(count(parent, TScheduleProblemSeverity::spsWarning), 1);
+    EXPECT_EQ(count(parent, TScheduleProblemSeverity::spsError), 0);
+    EXPECT_EQ(count(parent, TScheduleProblemSeverity::spsWarning), 1) << "each check starts afresh";
+
+    TParentalData pregnant;
+    TPregnancyPeriod p = NewPregnancyPeriod(1, 5);
+    p.DateFrom = EncodeDate(2025, 2, 1);
+    pregnant.Pregnancies << p;
+    EXPECT_EQ(count(pregnant, TScheduleProblemSeverity::spsError), 3);
+}
+
+} // namespace
