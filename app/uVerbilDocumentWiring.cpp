@@ -49,6 +49,7 @@
 #include "ledger/links/uCompanyBooksStart.h"
 #include "ledger/links/uKrLinkContext.h"
 #include "platform/rtl/Format.h"
+#include "purchases/model/uPurchaseLinks.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "refdata/indicators/uIndicatorService.h"
 #include "purchases/storage/uPurchaseSupplier.h"
@@ -485,7 +486,10 @@ QString PurchaseSupplierCheckText(TVerbilDocuments& AHub, const TPurchaseInvoice
         return text;
     TBankStatementRepository statements(&connection, AHub.CompanyId());
     statements.CreateSchema();
-    const QString note = BankPaymentsWhiteListText(statements.ForDocument(bdkPurchase, AInvoice.Id), AToday);
+    const auto accounts = CreatePurchaseAccounts(&connection);
+    const QString note = BankPaymentsWhiteListText(statements.ForDocument(bdkPurchase, AInvoice.Id), AToday, [&](TDateTime ADay) {
+        return accounts && accounts->HasBooks(AHub.CompanyId(), ADay);
+    });
     if (note.isEmpty())
         return text;
     if (note.startsWith(QStringLiteral("UWAGA")))

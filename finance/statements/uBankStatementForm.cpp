@@ -571,6 +571,11 @@ QString TfrmBankStatement::ActionItemText(int AIndex, TBankActionKind AAction) c
     return text;
 }
 
+bool TfrmBankStatement::KeepsBooksOn(const TStoredBankOperation& AOperation) const
+{
+    return FSettlement && FSettlement->KeepsBooks(DateOf(OperationDate(AOperation.Operation)));
+}
+
 QString TfrmBankStatement::SurplusItemText(const TStoredBankOperation& AOperation, TBankSurplusAction AAction) const
 {
     const QString surplus = Format(QStringLiteral("nadwyżka %s %s"), FormatAmount(AOperation.UnsettledSurplus()), AOperation.CurrencyOrPln());
@@ -582,8 +587,7 @@ QString TfrmBankStatement::SurplusItemText(const TStoredBankOperation& AOperatio
                       surplus);
     case bsaOther:
         return Format(QStringLiteral("Odsetki / inne (%s, bez zapisu w %s)"), surplus,
-                      FSettlement && FSettlement->KeepsBooks(DateOf(OperationDate(AOperation.Operation))) ? QStringLiteral("księgach")
-                                                                                                         : QStringLiteral("KPiR"));
+                      KeepsBooksOn(AOperation) ? QStringLiteral("księgach") : QStringLiteral("KPiR"));
     case bsaUndo: return QStringLiteral("Cofnij rozliczenie nadwyżki");
     }
     return {};
@@ -659,7 +663,7 @@ void TfrmBankStatement::UpdateWhiteListInfo()
         return;
     }
     const TStoredBankOperation& s = FOperations[static_cast<size_t>(i)];
-    FWhiteListInfo->setText(BankWhiteListHintText(s, ClockDate()));
+    FWhiteListInfo->setText(BankWhiteListHintText(s, ClockDate(), KeepsBooksOn(s)));
     BsfSetLabelColour(FWhiteListInfo, TBankWhiteListChecker::NeedsAttention(s) ? ErrorTextColor() : NormalTextColor());
     if (s.WhiteList.ZawNrDate > 0) {
         SetButtonCaption(FZawNrButton, QStringLiteral("Cofnij ZAW-NR"));
@@ -1170,7 +1174,8 @@ bool TfrmBankStatement::ZawNrDocument(TPrintDocument& ADocument)
     const int i = SelectedIndex();
     if (i < 0 || !FOperations[static_cast<size_t>(i)].WhiteList.NeedsZawNr())
         return false;
-    ADocument = BuildZawNrDocument(FOperations[static_cast<size_t>(i)], FPayer);
+    const TStoredBankOperation& s = FOperations[static_cast<size_t>(i)];
+    ADocument = BuildZawNrDocument(s, FPayer, KeepsBooksOn(s));
     return true;
 }
 

@@ -131,6 +131,7 @@ private:
     void WriteSummary();
     QString ActionItemText(int AIndex, TBankActionKind AAction) const;
     void SetInfoTip(bool ABooks);
+    bool KeepsBooksOn(const TStoredBankOperation& AOperation) const;
     QString SurplusItemText(const TStoredBankOperation& AOperation, TBankSurplusAction AAction) const;
     QString ExecuteAction(int AIndex, TBankActionKind AAction);
     bool RunSurplusAction(int AAction);

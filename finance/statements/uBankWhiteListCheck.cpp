@@ -34,6 +34,12 @@ Currency BwlPaid(const TStoredBankOperation& AItem)
     return -AItem.Operation.Amount;
 }
 
+// The cost exclusion for a payment off the white list: the PIT act for KPiR, the CIT act for books of account.
+QString BwlCostRule(bool ABooks)
+{
+    return ABooks ? QStringLiteral("art. 15d ust. 1 pkt 2 ustawy o CIT") : QStringLiteral("art. 22p ustawy o PIT");
+}
+
 bool BwlDefinite(TBankWhiteListStatus AStatus)
 {
     return AStatus == bwsListed || AStatus == bwsNotListed || AStatus == bwsNotActive;
@@ -425,7 +431,7 @@ QString BankWhiteListColumnText(const TStoredBankOperation& AItem, TDateTime ATo
     return QStringLiteral("SPOZA WYKAZU - termin ZAW-NR minął ") + DateToText(deadline);
 }
 
-QString BankWhiteListHintText(const TStoredBankOperation& AItem, TDateTime AToday)
+QString BankWhiteListHintText(const TStoredBankOperation& AItem, TDateTime AToday, bool ABooks)
 {
     if (!TBankWhiteListChecker::IsExpense(AItem))
         return {};
@@ -457,22 +463,23 @@ QString BankWhiteListHintText(const TStoredBankOperation& AItem, TDateTime AToda
                                                       + QStringLiteral(", zawiadomienie nie usuwa sankcji"));
         else if (DateOf(deadline) >= DateOf(AToday))
             r += Format(QStringLiteral(" Złóż ZAW-NR do %s (7 dni od przelewu) w urzędzie skarbowym właściwym dla firmy, np. przez "
-                                       "e-Urząd Skarbowy - inaczej wydatek nie jest kosztem (art. 22p ustawy o PIT) i odpowiadasz "
+                                       "e-Urząd Skarbowy - inaczej wydatek nie jest kosztem (%s) i odpowiadasz "
                                        "solidarnie za VAT dostawcy (art. 117ba Ordynacji podatkowej)."),
-                        DateToText(deadline));
+                        DateToText(deadline), BwlCostRule(ABooks));
         else
-            r += Format(QStringLiteral(" Termin ZAW-NR minął %s (nie podlega przywróceniu) - wydatek nie jest kosztem (art. 22p ustawy "
-                                       "o PIT); jeśli jest już w kosztach, zmniejsz koszty w miesiącu zapłaty."),
-                        DateToText(deadline));
+            r += Format(QStringLiteral(" Termin ZAW-NR minął %s (nie podlega przywróceniu) - wydatek nie jest kosztem (%s); "
+                                       "jeśli jest już w kosztach, zmniejsz koszty w miesiącu zapłaty."),
+                        DateToText(deadline), BwlCostRule(ABooks));
     }
     return r;
 }
 
-QString BankPaymentsWhiteListText(const TStoredBankOperations& AItems, TDateTime AToday)
+QString BankPaymentsWhiteListText(const TStoredBankOperations& AItems, TDateTime AToday, const TBankBooksRule& AKeepsBooks)
 {
     QStringList good, warnings;
     for (const TStoredBankOperation& item : AItems) {
         const TBankWhiteListInfo& w = item.WhiteList;
+        const auto rule = [&] { return BwlCostRule(AKeepsBooks && AKeepsBooks(DateOf(OperationDate(item.Operation)))); };
         const QString base = Format(QStringLiteral("zapłata %s %s z %s"), FormatAmount(BwlPaid(item)), item.CurrencyOrPln(),
                                     DateToText(OperationDate(item.Operation)));
         const TDateTime deadline = item.ZawNrDeadline();
@@ -483,14 +490,14 @@ QString BankPaymentsWhiteListText(const TStoredBankOperations& AItems, TDateTime
                 good << base + QStringLiteral(" na rachunek spoza białej listy - ZAW-NR złożone ") + DateToText(w.ZawNrDate);
             else if (w.ZawNrDate > 0)
                 warnings << base + QStringLiteral(" na rachunek spoza białej listy, ZAW-NR złożone po terminie (") + DateToText(w.ZawNrDate)
-                                + QStringLiteral(") - wydatek w tej części nie jest kosztem (art. 22p ustawy o PIT)");
+                                + QStringLiteral(") - wydatek w tej części nie jest kosztem (") + rule() + u')';
             else if (DateOf(deadline) >= DateOf(AToday))
-                warnings << base + QStringLiteral(" na rachunek spoza białej listy - wydatek nie jest kosztem (art. 22p ")
-                                + QStringLiteral("ustawy o PIT), chyba że złożysz ZAW-NR do ") + DateToText(deadline)
+                warnings << base + QStringLiteral(" na rachunek spoza białej listy - wydatek nie jest kosztem (") + rule()
+                                + QStringLiteral("), chyba że złożysz ZAW-NR do ") + DateToText(deadline)
                                 + QStringLiteral(" (okno „Wyciąg bankowy”)");
             else
                 warnings << base + QStringLiteral(" na rachunek spoza białej listy bez ZAW-NR - wydatek w tej części nie ")
-                                + QStringLiteral("jest kosztem (art. 22p ustawy o PIT); jeśli jest już w kosztach, zmniejsz koszty w miesiącu zapłaty");
+                                + QStringLiteral("jest kosztem (") + rule() + QStringLiteral("); jeśli jest już w kosztach, zmniejsz koszty w miesiącu zapłaty");
             break;
         case bwsNoTaxId:
         case bwsUnchecked:
@@ -524,7 +531,7 @@ TBankZawNrPayer LoadBankZawNrPayer(TDbConnection* AConnection, const TCompany& A
     return payer;
 }
 
-TPrintDocument BuildZawNrDocument(const TStoredBankOperation& AItem, const TBankZawNrPayer& APayer)
+TPrintDocument BuildZawNrDocument(const TStoredBankOperation& AItem, const TBankZawNrPayer& APayer, bool ABooks)
 {
     QString subtitle = APayer.Name.trimmed();
     if (!APayer.Nip.trimmed().isEmpty())
@@ -550,12 +557,13 @@ TPrintDocument BuildZawNrDocument(const TStoredBankOperation& AItem, const TBank
     if (!w.Evidence.isEmpty())
         s.AddPair(QStringLiteral("Sprawdzenie w wykazie"), w.Evidence + QStringLiteral(" (") + PrintDateTime(w.CheckedAt) + u')');
     s.AddPair(QStringLiteral("Termin złożenia"), PrintDate(AItem.ZawNrDeadline()) + QStringLiteral(" (7 dni od dnia zlecenia przelewu)"));
-    s.Notes = QStringLiteral(
+    s.Notes = Format(QStringLiteral(
         "Zawiadomienie ZAW-NR składa się w urzędzie skarbowym właściwym dla płacącego w terminie 7 dni od dnia zlecenia przelewu na "
-        "rachunek inny niż zawarty w wykazie podmiotów (art. 117ba § 3 pkt 2 Ordynacji podatkowej, art. 22p ust. 4 ustawy o PIT) - "
+        "rachunek inny niż zawarty w wykazie podmiotów (art. 117ba § 3 pkt 2 Ordynacji podatkowej, %s) - "
         "najprościej przez e-Urząd Skarbowy (formularz ZAW-NR). Termin nie podlega przywróceniu. Po zawiadomieniu złożonym w terminie "
         "wydatek pozostaje kosztem i nie ma solidarnej odpowiedzialności za VAT dostawcy. Po złożeniu zapisz dzień złożenia w oknie "
-        "„Wyciąg bankowy” („ZAW-NR złożone”). Dokument zawiera dane do wpisania w formularzu - nie jest urzędowym wzorem zawiadomienia.");
+        "„Wyciąg bankowy” („ZAW-NR złożone”). Dokument zawiera dane do wpisania w formularzu - nie jest urzędowym wzorem zawiadomienia."),
+        ABooks ? QStringLiteral("art. 15d ust. 4 ustawy o CIT") : QStringLiteral("art. 22p ust. 4 ustawy o PIT"));
     AddPrintSection(doc, s);
     return doc;
 }

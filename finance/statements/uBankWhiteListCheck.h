@@ -102,9 +102,11 @@ private:
 
 QString BankWhiteListRunText(const TBankWhiteListRun& ARun);
 QString BankWhiteListColumnText(const TStoredBankOperation& AItem, TDateTime AToday);
-QString BankWhiteListHintText(const TStoredBankOperation& AItem, TDateTime AToday);
+// Whether the company keeps books of account on a day; then the cost rule cited is the CIT act's, else the PIT act's.
+using TBankBooksRule = std::function<bool(TDateTime ADay)>;
+QString BankWhiteListHintText(const TStoredBankOperation& AItem, TDateTime AToday, bool ABooks = false);
 // One sentence on the statement payments of one purchase document; empty when there is nothing to say.
-QString BankPaymentsWhiteListText(const TStoredBankOperations& AItems, TDateTime AToday);
+QString BankPaymentsWhiteListText(const TStoredBankOperations& AItems, TDateTime AToday, const TBankBooksRule& AKeepsBooks = {});
 // Never fails: without the VAT settings the tax office stays empty (logged).
 TBankZawNrPayer LoadBankZawNrPayer(TDbConnection* AConnection, const TCompany& ACompany, TDateTime ADate);
-TPrintDocument BuildZawNrDocument(const TStoredBankOperation& AItem, const TBankZawNrPayer& APayer);
+TPrintDocument BuildZawNrDocument(const TStoredBankOperation& AItem, const TBankZawNrPayer& APayer, bool ABooks = false);

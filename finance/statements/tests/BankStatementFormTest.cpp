@@ -344,6 +344,31 @@ TEST_F(BankStatementFormTest, WithoutTheEditRightTheWindowOnlyShows)
     SetSessionUser(C.SignIn.User);
 }
 
+// The white-list hint and the ZAW-NR printout cite the act of the books the company keeps on the payment's day.
+TEST_F(BankStatementFormTest, TheWhiteListTextsCiteTheActOfTheBooksOfThePaymentDay)
+{
+    C.Import({C.Op("a", "-20000.00", EncodeDate(2026, 3, 10), QStringLiteral("27114020040000300201355387"))});
+    C.NotListed("a");
+    auto books = std::make_shared<TPurchaseBooksFake>();
+    SetPurchaseAccountsFactory([books](TDbConnection*) { return books; });
+    TfrmBankStatement& form = Open(true, &C.Checker);
+    ASSERT_TRUE(form.SelectOperation(C.IdOf("a")));
+    const QString hint = form.WhiteListLabel()->text();
+    TPrintDocument doc;
+    const bool printed = form.ZawNrDocument(doc);
+    const TDateTime asked = books->Asked;
+    ClearPurchaseAccountsFactory();
+    EXPECT_TRUE(hint.contains(QStringLiteral("art. 15d ust. 1 pkt 2 ustawy o CIT"))) << hint.toStdString();
+    EXPECT_FALSE(hint.contains(QStringLiteral("PIT"))) << hint.toStdString();
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(doc.Text().contains(QStringLiteral("art. 15d ust. 4 ustawy o CIT")));
+    EXPECT_EQ(asked, EncodeDate(2026, 3, 10));
+
+    TfrmBankStatement& kpir = Open(true, &C.Checker);
+    ASSERT_TRUE(kpir.SelectOperation(C.IdOf("a")));
+    EXPECT_TRUE(kpir.WhiteListLabel()->text().contains(QStringLiteral("art. 22p ustawy o PIT"))) << kpir.WhiteListLabel()->text().toStdString();
+}
+
 TEST_F(BankStatementFormTest, TheZawNrFilingDayIsCheckedAndRecorded)
 {
     C.Import({C.Op("a", "-20000.00", EncodeDate(2026, 3, 10), QStringLiteral("27114020040000300201355387"))});

@@ -236,6 +236,54 @@ TEST(BankWhiteListTexts, TheZawNrDeadlineIsTheSeventhDay)
     EXPECT_EQ(BankWhiteListColumnText(s, StatementDay(2026, 3, 20)), QStringLiteral("spoza wykazu - ZAW-NR złożone 18.03.2026 (po terminie)"));
 }
 
+// A company keeping books of account is pointed to the CIT act, a KPiR one to the PIT act, in every text on the same payment.
+TEST(BankWhiteListTexts, TheCostRuleFollowsTheBooksOfTheCompany)
+{
+    TStoredBankOperation s = WlItem("-20000.00");
+    s.WhiteList.Status = bwsNotListed;
+    s.WhiteList.TaxId = kNip;
+    const QString pit = QStringLiteral("art. 22p ustawy o PIT");
+    const QString cit = QStringLiteral("art. 15d ust. 1 pkt 2 ustawy o CIT");
+    struct {
+        TDateTime Today;
+        TDateTime ZawNr;
+        bool Hint;
+        const char* Case;
+    } cases[] = {
+        {StatementDay(2026, 3, 12), 0, true, "before the ZAW-NR deadline"},
+        {StatementDay(2026, 3, 20), 0, true, "after the deadline without ZAW-NR"},
+        {StatementDay(2026, 3, 20), StatementDay(2026, 3, 18), false, "ZAW-NR filed late"},
+    };
+    for (const auto& c : cases) {
+        s.WhiteList.ZawNrDate = c.ZawNr;
+        for (const bool books : {false, true}) {
+            const QString rule = books ? cit : pit;
+            const QString other = books ? pit : cit;
+            TDateTime asked = 0;
+            const QString payments = BankPaymentsWhiteListText({s}, c.Today, [&](TDateTime ADay) {
+                asked = ADay;
+                return books;
+            });
+            EXPECT_TRUE(payments.contains(u'(' + rule + u')')) << c.Case << books << payments.toStdString();
+            EXPECT_FALSE(payments.contains(other)) << c.Case << books;
+            EXPECT_EQ(asked, StatementDay(2026, 3, 10)) << "the books are those of the payment's day: " << c.Case;
+            const QString hint = BankWhiteListHintText(s, c.Today, books);
+            EXPECT_EQ(hint.contains(u'(' + rule + u')'), c.Hint) << c.Case << books << hint.toStdString();
+            EXPECT_FALSE(hint.contains(other)) << c.Case << books;
+        }
+    }
+    // Without a rule the payments text keeps the KPiR company's wording.
+    s.WhiteList.ZawNrDate = 0;
+    EXPECT_TRUE(BankPaymentsWhiteListText({s}, StatementDay(2026, 3, 12)).contains(pit));
+
+    const TBankZawNrPayer payer{QStringLiteral("Firma sp. z o.o."), QStringLiteral("5260250274"), QString()};
+    const QString kpir = BuildZawNrDocument(s, payer, false).Text();
+    const QString full = BuildZawNrDocument(s, payer, true).Text();
+    EXPECT_TRUE(kpir.contains(QStringLiteral("art. 22p ust. 4 ustawy o PIT"))) << kpir.toStdString();
+    EXPECT_TRUE(full.contains(QStringLiteral("art. 15d ust. 4 ustawy o CIT"))) << full.toStdString();
+    EXPECT_FALSE(full.contains(QStringLiteral("PIT"))) << full.toStdString();
+}
+
 TEST_F(BankWhiteListCheckTest, TheFlatFileDecidesWhatItKnowsAndTheRestIsNamed)
 {
     const QString mask = QStringLiteral("XX10901014XXXXYYYYYYYYYYYY");
