@@ -5,6 +5,7 @@
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "refdata/indicators/uIndicatorService.h"
 #include "refdata/windows/uIndicatorsForm.h"
@@ -195,6 +196,10 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
         const TPayrollAccess access = AContext.PayrollAccess();
         return TfrmPayrollOpening::Execute(AContext.Data.Payroll.get(), AContext.Company.Id, AContract.PersonId, AContract.PersonName,
                                            access.UserName, access.CanEditEmployment());
+    };
+    form->RemoteWorkProc = [AContext](const TEmploymentContract& AContract) {
+        TfrmOccasionalRemoteWork::Execute(AContext.Data.Payroll.get(), AContext.Company, AContract.PersonId, AContract.PersonName,
+                                          AContext.PayrollAccess());
     };
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();

@@ -4,6 +4,7 @@
 
 #include "PayrollHubTestSupport.h"
 #include "payroll/hub/uPayrollBuiltInWindows.h"
+#include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
@@ -180,4 +181,22 @@ TEST_F(EmploymentContractsCreatorTest, ThePersonsAndThePreviousProgramsDataOpenF
     EXPECT_EQ(ModalTitle<TfrmPayrollOpening>([&] { saved = form->OpeningEditor(contract); }),
               QStringLiteral("Dane z poprzedniego programu / Anna Nowak"));
     EXPECT_FALSE(saved) << "closed without saving";
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheRemoteWorkOfTheContractsPersonOpensFromTheContracts)
+{
+    TPayrollWindowContext context;
+    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
+    context.Company = Repo.Persons().CompanyById(Company);
+    context.User.Id = 1;
+    context.User.IsAdmin = true;
+    std::unique_ptr<QWidget> widget(CreateEmploymentContracts(context));
+    auto* form = qobject_cast<TfrmEmploymentContracts*>(widget.get());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->RemoteWorkProc);
+    TEmploymentContract contract;
+    contract.PersonId = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    contract.PersonName = QStringLiteral("Anna Nowak");
+    EXPECT_EQ(ModalTitle<TfrmOccasionalRemoteWork>([&] { form->RemoteWorkProc(contract); }),
+              QStringLiteral("Praca zdalna okazjonalna / Anna Nowak"));
 }

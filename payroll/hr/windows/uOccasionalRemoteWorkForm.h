@@ -1,0 +1,113 @@
+#pragma once
+// One employee's occasional remote work: the list of entries with the use of the yearly limit, and the
+// dialog in which one entry is typed and saved.
+
+#include "db/uCompany.h"
+#include "payroll/hr/uOccasionalRemoteWork.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "ui/uAppCodeForm.h"
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TDateEdit;
+class TGridTableView;
+class TNumberEdit;
+class TPayrollRepository;
+
+// Edits the entry in place; true when it was saved.
+using TRemoteWorkEditorFunc = std::function<bool(TRemoteWorkEntry&)>;
+// True for yes.
+using TRemoteWorkConfirmFunc = std::function<bool(const QString&)>;
+
+class TfrmOccasionalRemoteWork : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the system date. Raises EArgumentNilException without the repository (not owned).
+    TfrmOccasionalRemoteWork(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, qint32 APersonId,
+                             const QString& APersonName, const TPayrollAccess& AAccess, TDateTime AToday = 0);
+    ~TfrmOccasionalRemoteWork() override;
+    static void Execute(TPayrollRepository* ARepository, const TCompany& ACompany, qint32 APersonId, const QString& APersonName,
+                        const TPayrollAccess& AAccess);
+
+    // ASelectId 0 keeps the focused entry.
+    void LoadEntries(qint32 ASelectId);
+    bool SelectEntry(qint32 AId);
+    bool AddEntry();
+    bool EditEntry();
+    bool DeleteEntry();
+
+    const TRemoteWorkEntries& Items() const { return FItems; }
+    TGridTableView* View() const { return FView; }
+    QLabel* SummaryLabel() const { return FSummary; }
+    QPushButton* NewButton() const { return FAddButton; }
+    QPushButton* EditButton() const { return FEditButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
+    TRemoteWorkEditorFunc& Editor() { return FEditor; }
+    TRemoteWorkConfirmFunc& Confirm() { return FConfirm; }
+
+private:
+    int SelectedIndex() const;
+    void UpdateButtons();
+
+    TPayrollRepository* FRepository;
+    std::unique_ptr<TOccasionalRemoteWorkRepository> FWork;
+    TCompany FCompany;
+    qint32 FPersonId;
+    QString FPersonName;
+    TPayrollAccess FAccess;
+    bool FCanEdit = false;
+    TDateTime FToday;
+    TRemoteWorkEntries FItems;
+    TGridTableView* FView = nullptr;
+    QLabel* FSummary = nullptr;
+    QPushButton* FAddButton = nullptr;
+    QPushButton* FEditButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+    TRemoteWorkEditorFunc FEditor;
+    TRemoteWorkConfirmFunc FConfirm;
+};
+
+class TfrmRemoteWorkEntry : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // Raises EArgumentNilException without the register (not owned).
+    TfrmRemoteWorkEntry(QWidget* AOwner, TOccasionalRemoteWorkRepository* AWork, const TRemoteWorkEntry& AEntry, const QString& AUserName,
+                        bool ACanEdit);
+    // True when the user saved; AEntry then holds the saved entry.
+    static bool Execute(TOccasionalRemoteWorkRepository* AWork, TRemoteWorkEntry& AEntry, const QString& AUserName, bool ACanEdit);
+
+    TRemoteWorkEntry EditedEntry() const;
+    bool Save();
+
+    const TRemoteWorkEntry& Entry() const { return FEntry; }
+    TDateEdit* DateFromEdit() const { return FDateFrom; }
+    TDateEdit* DateToEdit() const { return FDateTo; }
+    TNumberEdit* DaysEdit() const { return FDays; }
+    TDateEdit* RequestDateEdit() const { return FRequestDate; }
+    QLabel* InfoLabel() const { return FInfo; }
+    QPushButton* SaveButton() const { return FSaveButton; }
+
+protected:
+    QWidget* InitialFocus() override;
+
+private:
+    void DateChanged();
+    void ShowInfo();
+
+    TOccasionalRemoteWorkRepository* FWork;
+    TRemoteWorkEntry FEntry;
+    QString FUserName;
+    bool FCanEdit;
+    bool FLoading = false;
+    TDateEdit* FDateFrom = nullptr;
+    TDateEdit* FDateTo = nullptr;
+    TNumberEdit* FDays = nullptr;
+    TDateEdit* FRequestDate = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    QLabel* FInfo = nullptr;
+    QPushButton* FSaveButton = nullptr;
+};
