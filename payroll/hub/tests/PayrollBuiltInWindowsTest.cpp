@@ -130,6 +130,15 @@ protected:
         AOpen();
         return title;
     }
+    std::unique_ptr<QWidget> CreateContractsAsAdmin()
+    {
+        TPayrollWindowContext context;
+        context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
+        context.Company = Repo.Persons().CompanyById(Company);
+        context.User.Id = 1;
+        context.User.IsAdmin = true;
+        return std::unique_ptr<QWidget>(CreateEmploymentContracts(context));
+    }
 };
 
 } // namespace
@@ -161,12 +170,7 @@ TEST_F(PayerSettingsCreatorTest, TheProgramsSuggestionsFillTheWindowOnlyForAnEdi
 
 TEST_F(EmploymentContractsCreatorTest, ThePersonsAndThePreviousProgramsDataOpenFromTheContracts)
 {
-    TPayrollWindowContext context;
-    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
-    context.Company = Repo.Persons().CompanyById(Company);
-    context.User.Id = 1;
-    context.User.IsAdmin = true;
-    std::unique_ptr<QWidget> widget(CreateEmploymentContracts(context));
+    const std::unique_ptr<QWidget> widget = CreateContractsAsAdmin();
     auto* form = qobject_cast<TfrmEmploymentContracts*>(widget.get());
     ASSERT_TRUE(form);
     ASSERT_TRUE(form->PersonsProc);
@@ -185,12 +189,7 @@ TEST_F(EmploymentContractsCreatorTest, ThePersonsAndThePreviousProgramsDataOpenF
 
 TEST_F(EmploymentContractsCreatorTest, TheRemoteWorkOfTheContractsPersonOpensFromTheContracts)
 {
-    TPayrollWindowContext context;
-    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
-    context.Company = Repo.Persons().CompanyById(Company);
-    context.User.Id = 1;
-    context.User.IsAdmin = true;
-    std::unique_ptr<QWidget> widget(CreateEmploymentContracts(context));
+    const std::unique_ptr<QWidget> widget = CreateContractsAsAdmin();
     auto* form = qobject_cast<TfrmEmploymentContracts*>(widget.get());
     ASSERT_TRUE(form);
     ASSERT_TRUE(form->RemoteWorkProc);
