@@ -3,6 +3,7 @@
 // the entry point of an import: read a statement file, tell MT940 from CSV, name the format.
 
 #include "finance/statements/uBankStatement.h"
+#include "platform/rtl/CsvLine.h"
 
 #include <QChar>
 #include <QString>
@@ -48,7 +49,6 @@ public:
     TBankStatements Parse(const QString& AText, QString& ABank);
 };
 
-QStringList SplitCsvLine(const QString& ALine, QChar ASeparator);
 QString FoldPolishLetters(const QString& AText);
 QString NormalizeCsvHeader(const QString& AText);
 QString NormalizeCsvLabel(const QString& AText);

@@ -5,11 +5,10 @@
 #include "payroll/storage/uPayrollSchema.h"
 #include "payroll/storage/uPayrollSchemaText.h"
 
-#include "payroll/additions/uPayrollBonus.h"
+#include "payroll/additions/uPayrollBonusRepository.h"
 
 #include "db/uDbMigrations.h"
 #include "platform/data/DbConnection.h"
-#include "platform/data/DbQuery.h"
 
 namespace {
 
@@ -104,21 +103,12 @@ void SalesBonusesV21(TDbConnection& C)
                            S("CONSTRAINT fk_premia_sprzedaz_wykonawca FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)"),
                            S("CONSTRAINT ck_premia_sprzedaz_zrodlo CHECK (zrodlo BETWEEN 1 AND 2)")}));
     C.ExecSQL(S("CREATE INDEX ix_premia_sprzedaz_osoba ON premia_sprzedaz (id_umowa_wykonawca, data_od)"));
-    ConvertBonusSicknessFlags(C);
+    TPayrollBonusRepository::ConvertSicknessFlags(C);
 }
 
 bool GAdditionsMigrationsRegistered = false;
 
 } // namespace
-
-void ConvertBonusSicknessFlags(TDbConnection& AConnection)
-{
-    // Types of before the absence rules were reduced for sickness alone: they get the default kinds.
-    TDbQuery q(AConnection, QStringLiteral("UPDATE premia_rodzaj SET nieobecnosci = :maska, nieobecnosci_sposob = 1 "
-                                           "WHERE zmniejszana = 1 AND nieobecnosci = 0"));
-    q.ParamByName(QStringLiteral("maska")).SetAsInteger(BonusAbsenceKindsToDb(DefaultBonusAbsenceKinds()));
-    q.ExecSQL();
-}
 
 bool RegisterPayrollAdditionsMigrations()
 {

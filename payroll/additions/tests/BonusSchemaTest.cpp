@@ -1,4 +1,5 @@
 #include "payroll/additions/uPayrollAdditionsSchema.h"
+#include "payroll/additions/uPayrollBonusRepository.h"
 
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 
@@ -47,7 +48,7 @@ TEST_F(BonusSchemaTest, OldTypesReducedForSicknessGetTheDefaultAbsenceKinds)
 {
     const QString reduced = TypeRow("A", 1), kept = TypeRow("B", 0), masked = TypeRow("C", 1);
     Exec(QStringLiteral("UPDATE premia_rodzaj SET nieobecnosci = 512, nieobecnosci_sposob = 2 WHERE id = ") + masked);
-    ConvertBonusSicknessFlags(Db.Connection());
+    TPayrollBonusRepository::ConvertSicknessFlags(Db.Connection());
     const auto row = [&](const QString& AId) {
         return Scalar(QStringLiteral("SELECT nieobecnosci || '/' || nieobecnosci_sposob || '/' || prog_wartosc || '/' || "
                                      "utrata_od_dni || '/' || limit_kwoty FROM premia_rodzaj WHERE id = ") + AId);

@@ -1,0 +1,790 @@
+#include "payroll/additions/uPayrollBonusRepository.h"
+
+#include "payroll/additions/uPayrollBonusCalc.h"
+#include "payroll/model/uPayrollCalendar.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollStoreInternal.h"
+
+#include "db/uDbParams.h"
+#include "db/uDbWrite.h"
+#include "db/uSessionUser.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
+#include "platform/rtl/Format.h"
+#include "users/uUsers.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QStringList TypeColumns = DbColumnList(QStringLiteral(
+    "nazwa, rodzaj, okres, sposob, wartosc, zmniejszana, zus, pit, aktywny, uwagi, prog_wartosc, prog_tryb, limit_kwoty, "
+    "nieobecnosci, nieobecnosci_sposob, utrata_od_dni"));
+const QStringList GrantColumns = DbColumnList(QStringLiteral(
+    "id_premia_rodzaj, id_umowa_wykonawca, za_okres_od, za_okres_do, rok_wyplaty, miesiac_wyplaty, id_lista_plac, kwota, uwagi, sprzedaz"));
+const QStringList SalesColumns = DbColumnList(QStringLiteral("id_umowa_wykonawca, data_od, data_do, kwota, zrodlo, uwagi"));
+const QString AuditSelect = QStringLiteral("utworzyl, %1.data_utworzenia, %1.zmienil, %1.data_modyfikacji, %1.wersja");
+
+QString P(const char* AName) { return QString::fromLatin1(AName); }
+
+void RequireRight(TUserPermission ARight) { RequireSessionRight<EPayrollError>(PayrollsFunction, ARight); }
+
+template <class T>
+void ReadAudit(const TDbRow& R, T& A)
+{
+    A.CreatedBy = R.Text("utworzyl");
+    A.CreatedAt = R.IsNull("data_utworzenia") ? TDateTime(0) : R.DateTime("data_utworzenia");
+    A.ModifiedBy = R.Text("zmienil");
+    A.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
+    A.Version = R.Int("wersja");
+}
+
+QString AuditColumns(const char* AAlias)
+{
+    const QString a = QString::fromLatin1(AAlias);
+    return a + u'.' + AuditSelect.arg(a);
+}
+
+TBonusType ReadBonusType(const TDbRow& R)
+{
+    TBonusType t;
+    t.Id = R.Int("id");
+    t.CompanyId = R.Int("id_firma");
+    t.Name = R.Text("nazwa");
+    t.Kind = BonusKindFromDb(R.Int("rodzaj"));
+    t.Period = BonusPeriodFromDb(R.Int("okres"));
+    t.Method = BonusMethodFromDb(R.Int("sposob"));
+    t.Value = R.Money("wartosc");
+    t.SalesValue = BonusSalesValueFromDb(R.Int("prog_wartosc"));
+    t.SalesMode = BonusSalesModeFromDb(R.Int("prog_tryb"));
+    t.MaxAmount = R.Money("limit_kwoty");
+    t.AbsenceKinds = BonusAbsenceKindsFromDb(R.Int("nieobecnosci"));
+    t.AbsenceMode = BonusAbsenceModeFromDb(R.Int("nieobecnosci_sposob"));
+    t.ForfeitDays = R.Int("utrata_od_dni");
+    t.Zus = PayrollRowFlag(R, "zus");
+    t.Pit = PayrollRowFlag(R, "pit");
+    t.Active = PayrollRowFlag(R, "aktywny");
+    t.Notes = R.Text("uwagi");
+    ReadAudit(R, t);
+    return t;
+}
+
+TBonusGrant ReadBonusGrant(const TDbRow& R)
+{
+    TBonusGrant g;
+    g.Id = R.Int("id");
+    g.CompanyId = R.Int("id_firma");
+    g.TypeId = R.Int("id_premia_rodzaj");
+    g.PersonId = R.Int("id_umowa_wykonawca");
+    g.ForFrom = PayrollRowDay(R, "za_okres_od");
+    g.ForTo = PayrollRowDay(R, "za_okres_do");
+    g.PayYear = R.Int("rok_wyplaty");
+    g.PayMonth = R.Int("miesiac_wyplaty");
+    g.PayrollId = R.Int("id_lista_plac");
+    g.Amount = R.Money("kwota");
+    g.Notes = R.Text("uwagi");
+    ReadAudit(R, g);
+    g.Sales = R.Money("sprzedaz");
+    g.TypeName = R.Text("nazwa_rodzaju");
+    g.PersonName = PayrollRowPersonName(R);
+    return g;
+}
+
+TBonusSales ReadSales(const TDbRow& R)
+{
+    TBonusSales s;
+    s.Id = R.Int("id");
+    s.CompanyId = R.Int("id_firma");
+    s.PersonId = R.Int("id_umowa_wykonawca");
+    s.DateFrom = PayrollRowDay(R, "data_od");
+    s.DateTo = PayrollRowDay(R, "data_do");
+    s.Amount = R.Money("kwota");
+    s.Source = BonusSalesSourceFromDb(R.Int("zrodlo"));
+    s.Notes = R.Text("uwagi");
+    ReadAudit(R, s);
+    s.PersonName = PayrollRowPersonName(R);
+    return s;
+}
+
+// Case of the letters A to Z alone: "Premia" and "PREMIA" are one name, "Ł" and "ł" are not folded.
+QString AsciiFolded(const QString& AText)
+{
+    QString r = AText;
+    for (QChar& c : r)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return r;
+}
+
+bool SharesDefaultKind(const TBonusAbsenceKinds& AKinds)
+{
+    return (AKinds.Bits & DefaultBonusAbsenceKinds().Bits) != 0;
+}
+
+QList<qint32> Distinct(const QList<qint32>& AIds)
+{
+    QList<qint32> r;
+    for (const qint32 id : AIds)
+        if (id != 0 && !r.contains(id))
+            r << id;
+    return r;
+}
+
+// What makes two sales entries the same entry for the import: person, days and amount.
+struct TSalesKey {
+    qint32 Person = 0;
+    qint64 From = 0, To = 0, Amount = 0;
+    friend bool operator==(const TSalesKey&, const TSalesKey&) = default;
+};
+size_t qHash(const TSalesKey& AKey, size_t ASeed = 0) { return qHashMulti(ASeed, AKey.Person, AKey.From, AKey.To, AKey.Amount); }
+TSalesKey SalesKey(const TBonusSales& S)
+{
+    return {S.PersonId, qint64(std::floor(S.DateFrom)), qint64(std::floor(S.DateTo)), S.Amount.Raw()};
+}
+
+} // namespace
+
+TPayrollBonusRepository::TPayrollBonusRepository(TPayrollRepository* APayroll) : FPayroll(APayroll)
+{
+    if (!APayroll)
+        throw EArgumentNilException(QStringLiteral("Premie i nagrody jubileuszowe wymagają repozytorium kadr i płac."));
+}
+
+void TPayrollBonusRepository::ConvertSicknessFlags(TDbConnection& AConnection)
+{
+    // Types of before the absence rules that were reduced for sickness alone get the default kinds.
+    TDbQuery q(AConnection, QStringLiteral("UPDATE premia_rodzaj SET nieobecnosci = :maska, nieobecnosci_sposob = 1 "
+                                           "WHERE zmniejszana = 1 AND nieobecnosci = 0"));
+    SetParamInt(q, P("maska"), BonusAbsenceKindsToDb(DefaultBonusAbsenceKinds()));
+    q.ExecSQL();
+}
+
+// ---- shared guards ------------------------------------------------------------------------------------------
+
+TPayrollBonusRepository::TPaidComponent TPayrollBonusRepository::FindPaidComponent(TPayComponentKind AKind, qint32 ASourceId)
+{
+    auto q = FPayroll->NewQuery(QStringLiteral(
+        "SELECT s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
+        "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = :rodzaj AND s.id_zrodla = :id_zrodla ORDER BY l.stan DESC"));
+    SetParamInt(*q, P("rodzaj"), PayComponentKindToDb(AKind));
+    SetParamInt(*q, P("id_zrodla"), ASourceId);
+    q->Open();
+    TPaidComponent r;
+    if (q->Eof())
+        return r;
+    const TDbRow row(*q);
+    r.Found = true;
+    r.Amount = row.Money("kwota");
+    r.PayrollNumber = row.Text("numer");
+    r.Approved = row.Int("stan") == 2;
+    return r;
+}
+
+void TPayrollBonusRepository::CheckPersonCompany(qint32 ACompanyId, qint32 APersonId)
+{
+    TContractPerson person;
+    if (!FPayroll->Persons().FindPerson(APersonId, person) || person.CompanyId != ACompanyId)
+        throw EPayrollError(QStringLiteral("Pracownik nie należy do firmy."));
+}
+
+void TPayrollBonusRepository::CheckNotOnApprovedPayroll(TPayComponentKind AKind, qint32 ASourceId, const QString& AWhat)
+{
+    const TPaidComponent paid = FindPaidComponent(AKind, ASourceId);
+    if (paid.Found && paid.Approved)
+        throw EPayrollError(
+            Format(QStringLiteral("%s jest na zatwierdzonej liście płac %s - najpierw cofnij zatwierdzenie listy."), AWhat, paid.PayrollNumber));
+}
+
+void TPayrollBonusRepository::CheckPayrollTarget(qint32 ACompanyId, qint32 APersonId, qint32 APayrollId, qint32& AYear,
+                                                 qint32& AMonth, const QString& AWhat)
+{
+    if (APayrollId != 0) {
+        TPayroll list;
+        if (!FPayroll->FindPayroll(APayrollId, list) || list.CompanyId != ACompanyId)
+            throw EPayrollError(QStringLiteral("Nie znaleziono listy płac do wypłaty - wybierz listę jeszcze raz."));
+        if (list.Status == TPayrollStatus::prsApproved)
+            throw EPayrollError(Format(QStringLiteral("Lista płac %s jest zatwierdzona - %s można wypłacić na liście roboczej."), list.Number,
+                                       AWhat.toLower()));
+        AYear = list.Year;
+        AMonth = list.Month;
+        return;
+    }
+    for (const TPayrollItem& item : FPayroll->GetPersonItems(APersonId))
+        if (item.Year == AYear && item.Month == AMonth && item.PayrollStatus == TPayrollStatus::prsApproved)
+            throw EPayrollError(Format(QStringLiteral("Lista płac %s za %s z pracownikiem jest zatwierdzona - wskaż listę roboczą (np. listę "
+                                                      "premii) albo cofnij zatwierdzenie."),
+                                       item.PayrollNumber, MonthYearText(AYear, AMonth)));
+}
+
+bool TPayrollBonusRepository::FindGrantContract(qint32 APersonId, TDateTime ADate, TEmploymentContract& AContract)
+{
+    AContract = TEmploymentContract();
+    TContractPerson person;
+    if (!FPayroll->Persons().FindPerson(APersonId, person))
+        return false;
+    const TEmploymentContracts contracts = FPayroll->GetContracts(person.CompanyId, APersonId);
+    if (contracts.isEmpty())
+        return false;
+    const auto active = std::find_if(contracts.begin(), contracts.end(), [&](const TEmploymentContract& C) { return C.ActiveOn(ADate); });
+    AContract = active != contracts.end() ? *active : contracts.first();
+    return true;
+}
+
+void TPayrollBonusRepository::Recalculate(const QList<qint32>& APersons)
+{
+    for (const qint32 person : Distinct(APersons))
+        FPayroll->RecalculatePerson(person, 0, true);
+}
+
+// ---- bonus types ----------------------------------------------------------------------------------------
+
+TBonusTypes TPayrollBonusRepository::QueryTypes(const QString& ACondition, const QString& AParam, qint32 AValue)
+{
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT r.id, r.id_firma, r.nazwa, r.rodzaj, r.okres, r.sposob, r.wartosc, r.zus, r.pit, "
+                                               "r.aktywny, r.uwagi, r.prog_wartosc, r.prog_tryb, r.limit_kwoty, r.nieobecnosci, "
+                                               "r.nieobecnosci_sposob, r.utrata_od_dni, ") +
+                                AuditColumns("r") + QStringLiteral(" FROM premia_rodzaj r WHERE ") + ACondition);
+    SetParamInt(*q, AParam, AValue);
+    TBonusTypes types;
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next())
+        types << ReadBonusType(row);
+    LoadThresholds(types);
+    return types;
+}
+
+void TPayrollBonusRepository::LoadThresholds(TBonusTypes& ATypes)
+{
+    if (ATypes.isEmpty())
+        return;
+    QStringList ids;
+    QHash<qint32, int> index;
+    for (int i = 0; i < ATypes.size(); ++i) {
+        ids << QString::number(ATypes[i].Id);
+        index.insert(ATypes[i].Id, i);
+    }
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT id_premia_rodzaj, od_kwoty, wartosc FROM premia_rodzaj_prog WHERE id_premia_rodzaj IN (") +
+                                ids.join(u',') + QStringLiteral(") ORDER BY id_premia_rodzaj, od_kwoty"));
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next())
+        if (const auto it = index.constFind(row.Int("id_premia_rodzaj")); it != index.constEnd())
+            ATypes[*it].Thresholds << TBonusThreshold{row.Money("od_kwoty"), row.Money("wartosc")};
+}
+
+TBonusTypes TPayrollBonusRepository::GetBonusTypes(qint32 ACompanyId, bool AActiveOnly)
+{
+    TBonusTypes types = QueryTypes(QStringLiteral("r.id_firma = :id_firma") + (AActiveOnly ? QStringLiteral(" AND r.aktywny = 1") : QString()),
+                                   P("id_firma"), ACompanyId);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(types.begin(), types.end(), [&](const TBonusType& A, const TBonusType& B) {
+        const int byName = collator.compare(A.Name, B.Name);
+        return byName != 0 ? byName < 0 : A.Id < B.Id;
+    });
+    return types;
+}
+
+bool TPayrollBonusRepository::FindBonusType(qint32 AId, TBonusType& AType)
+{
+    const TBonusTypes found = QueryTypes(QStringLiteral("r.id = :id"), P("id"), AId);
+    AType = found.isEmpty() ? TBonusType() : found.first();
+    return !found.isEmpty();
+}
+
+void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AUser)
+{
+    RequireRight(AType.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+    const TBonusType t = NormalizeBonusType(AType);
+    if (const TPayrollValidationResult v = ValidateBonusType(t); !v.Valid)
+        throw EPayrollError(v.Message);
+    FPayroll->RequireCompany(t.CompanyId);
+    const QString folded = AsciiFolded(t.Name);
+    for (const TBonusType& other : GetBonusTypes(t.CompanyId, false))
+        if (other.Id != t.Id && AsciiFolded(other.Name) == folded)
+            throw EPayrollError(Format(QStringLiteral("Rodzaj premii „%s” już jest - popraw go zamiast dodawać nowy."), t.Name));
+    QList<qint32> persons;
+    if (t.Id != 0) {
+        TBonusType stored;
+        if (!FindBonusType(t.Id, stored))
+            throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju premii - mógł zostać usunięty."));
+        if (stored.Version != t.Version)
+            throw EPayrollConflictError(Format(
+                QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+        for (const TBonusGrant& g : QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{P("id"), t.Id}}))
+            persons << g.PersonId;
+    }
+    const TDateTime at = FPayroll->Now();
+    qint32 id = t.Id;
+    FPayroll->InTransaction([&] {
+        id = PayrollWriteVersioned(
+            FPayroll->Connection(), P("premia_rodzaj"), TypeColumns, t.Id, t.Version, AUser.trimmed(), at,
+            [&](TDbQuery& Q) {
+                SetParamInt(Q, P("id_firma"), t.CompanyId);
+                SetParamText(Q, P("nazwa"), t.Name);
+                SetParamInt(Q, P("rodzaj"), BonusKindToDb(t.Kind));
+                SetParamInt(Q, P("okres"), BonusPeriodToDb(t.Period));
+                SetParamInt(Q, P("sposob"), BonusMethodToDb(t.Method));
+                SetParamCurrency(Q, P("wartosc"), t.Value);
+                SetParamInt(Q, P("zmniejszana"), SharesDefaultKind(t.AbsenceKinds) ? 1 : 0);
+                SetParamInt(Q, P("zus"), t.Zus ? 1 : 0);
+                SetParamInt(Q, P("pit"), t.Pit ? 1 : 0);
+                SetParamInt(Q, P("aktywny"), t.Active ? 1 : 0);
+                SetParamText(Q, P("uwagi"), t.Notes);
+                SetParamInt(Q, P("prog_wartosc"), BonusSalesValueToDb(t.SalesValue));
+                SetParamInt(Q, P("prog_tryb"), BonusSalesModeToDb(t.SalesMode));
+                SetParamCurrency(Q, P("limit_kwoty"), t.MaxAmount);
+                SetParamInt(Q, P("nieobecnosci"), BonusAbsenceKindsToDb(t.AbsenceKinds));
+                SetParamInt(Q, P("nieobecnosci_sposob"), BonusAbsenceModeToDb(t.AbsenceMode));
+                SetParamInt(Q, P("utrata_od_dni"), t.ForfeitDays);
+            },
+            QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+        auto del = FPayroll->NewQuery(QStringLiteral("DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id"));
+        SetParamInt(*del, P("id"), id);
+        del->ExecSQL();
+        if (t.Method == TBonusMethod::bmSales) {
+            auto ins = FPayroll->NewQuery(
+                QStringLiteral("INSERT INTO premia_rodzaj_prog (id_premia_rodzaj, od_kwoty, wartosc) VALUES (:id, :od_kwoty, :wartosc)"));
+            for (const TBonusThreshold& step : t.Thresholds) {
+                SetParamInt(*ins, P("id"), id);
+                SetParamCurrency(*ins, P("od_kwoty"), step.SalesFrom);
+                SetParamCurrency(*ins, P("wartosc"), step.Value);
+                ins->ExecSQL();
+            }
+        }
+        Recalculate(persons);
+    });
+    if (!FindBonusType(id, AType))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanego rodzaju premii."));
+}
+
+void TPayrollBonusRepository::DeleteBonusType(qint32 AId)
+{
+    RequireRight(TUserPermission::upDelete);
+    TBonusType t;
+    if (!FindBonusType(AId, t))
+        return;
+    if (!QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{P("id"), AId}}).isEmpty())
+        throw EPayrollError(
+            Format(QStringLiteral("Rodzaj premii „%s” ma przyznane premie - usuń je albo oznacz rodzaj jako nieaktywny."), t.Name));
+    FPayroll->InTransaction([&] {
+        for (const char* sql : {"DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", "DELETE FROM premia_rodzaj WHERE id = :id"}) {
+            auto q = FPayroll->NewQuery(QString::fromLatin1(sql));
+            SetParamInt(*q, P("id"), AId);
+            q->ExecSQL();
+        }
+    });
+}
+
+// ---- granted bonuses ------------------------------------------------------------------------------------
+
+TBonusGrants TPayrollBonusRepository::QueryGrants(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams)
+{
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT g.id, g.id_firma, g.id_premia_rodzaj, g.id_umowa_wykonawca, g.za_okres_od, "
+                                               "g.za_okres_do, g.rok_wyplaty, g.miesiac_wyplaty, g.id_lista_plac, g.kwota, g.uwagi, ") +
+                                AuditColumns("g") +
+                                QStringLiteral(", g.sprzedaz, r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM premia g JOIN premia_rodzaj r ON "
+                                               "r.id = g.id_premia_rodzaj JOIN umowa_wykonawca w ON w.id = g.id_umowa_wykonawca WHERE ") +
+                                ACondition);
+    for (const auto& [name, value] : AParams)
+        SetParamInt(*q, name, value);
+    TBonusGrants grants;
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next())
+        grants << ReadBonusGrant(row);
+    return grants;
+}
+
+void TPayrollBonusRepository::FillPaidGrants(qint32 ACompanyId, TBonusGrants& AGrants)
+{
+    if (AGrants.isEmpty())
+        return;
+    QHash<qint32, int> index;
+    for (int i = 0; i < AGrants.size(); ++i)
+        index.insert(AGrants[i].Id, i);
+    auto q = FPayroll->NewQuery(QStringLiteral(
+        "SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
+        "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE l.id_firma = :id_firma AND s.rodzaj = :rodzaj"));
+    SetParamInt(*q, P("id_firma"), ACompanyId);
+    SetParamInt(*q, P("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckBonusGrant));
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const auto it = index.constFind(row.Int("id_zrodla"));
+        if (it == index.constEnd())
+            continue;
+        TBonusGrant& g = AGrants[*it];
+        g.PaidAmount += row.Money("kwota");
+        g.PayrollNumber = row.Text("numer");
+        g.Approved = row.Int("stan") == 2;
+    }
+}
+
+TBonusGrants TPayrollBonusRepository::GetBonusGrants(qint32 ACompanyId, qint32 AYear, qint32 APersonId)
+{
+    QString condition = QStringLiteral("g.id_firma = :id_firma");
+    QList<QPair<QString, qint32>> params{{P("id_firma"), ACompanyId}};
+    if (AYear != 0) {
+        condition += QStringLiteral(" AND g.rok_wyplaty = :rok");
+        params.append({P("rok"), AYear});
+    }
+    if (APersonId != 0) {
+        condition += QStringLiteral(" AND g.id_umowa_wykonawca = :id_osoby");
+        params.append({P("id_osoby"), APersonId});
+    }
+    TBonusGrants grants = QueryGrants(condition, params);
+    FillPaidGrants(ACompanyId, grants);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Names compared once each: a long list sorts by keys, not by collating in every comparison.
+    std::vector<std::pair<QCollatorSortKey, int>> keys;
+    keys.reserve(grants.size());
+    for (int i = 0; i < grants.size(); ++i)
+        keys.emplace_back(collator.sortKey(grants[i].PersonName), i);
+    std::sort(keys.begin(), keys.end(), [&](const auto& A, const auto& B) {
+        const TBonusGrant &a = grants[A.second], &b = grants[B.second];
+        const int am = a.PayYear * 100 + a.PayMonth, bm = b.PayYear * 100 + b.PayMonth;
+        if (am != bm)
+            return am > bm;
+        if (const int byName = A.first.compare(B.first); byName != 0)
+            return byName < 0;
+        return a.Id < b.Id;
+    });
+    TBonusGrants sorted;
+    sorted.reserve(grants.size());
+    for (const auto& k : keys)
+        sorted << grants[k.second];
+    return sorted;
+}
+
+bool TPayrollBonusRepository::FindBonusGrant(qint32 AId, TBonusGrant& AGrant)
+{
+    TBonusGrants found = QueryGrants(QStringLiteral("g.id = :id"), {{P("id"), AId}});
+    if (found.isEmpty()) {
+        AGrant = TBonusGrant();
+        return false;
+    }
+    FillPaidGrants(found.first().CompanyId, found);
+    AGrant = found.first();
+    return true;
+}
+
+void TPayrollBonusRepository::SaveBonusGrant(TBonusGrant& AGrant, const QString& AUser)
+{
+    RequireRight(AGrant.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+    SaveGrantIn(AGrant, AUser);
+}
+
+void TPayrollBonusRepository::SaveGrantIn(TBonusGrant& AGrant, const QString& AUser)
+{
+    TBonusGrant g = NormalizeBonusGrant(AGrant);
+    if (const TPayrollValidationResult v = ValidateBonusGrant(g); !v.Valid)
+        throw EPayrollError(v.Message);
+    FPayroll->RequireCompany(g.CompanyId);
+    TBonusType type;
+    if (!FindBonusType(g.TypeId, type) || type.CompanyId != g.CompanyId)
+        throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju premii firmy."));
+    CheckPersonCompany(g.CompanyId, g.PersonId);
+    QList<qint32> persons{g.PersonId};
+    if (g.Id != 0) {
+        TBonusGrant stored;
+        if (!FindBonusGrant(g.Id, stored))
+            throw EPayrollError(QStringLiteral("Nie znaleziono premii - mogła zostać usunięta."));
+        if (stored.Version != g.Version)
+            throw EPayrollConflictError(Format(
+                QStringLiteral("Premię zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+        CheckNotOnApprovedPayroll(TPayComponentKind::pckBonusGrant, g.Id, QStringLiteral("Premia"));
+        persons << stored.PersonId;
+    }
+    CheckPayrollTarget(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth, QStringLiteral("Premię"));
+    const TDateTime at = FPayroll->Now();
+    qint32 id = g.Id;
+    FPayroll->InTransaction([&] {
+        id = PayrollWriteVersioned(
+            FPayroll->Connection(), P("premia"), GrantColumns, g.Id, g.Version, AUser.trimmed(), at,
+            [&](TDbQuery& Q) {
+                SetParamInt(Q, P("id_firma"), g.CompanyId);
+                SetParamInt(Q, P("id_premia_rodzaj"), g.TypeId);
+                SetParamInt(Q, P("id_umowa_wykonawca"), g.PersonId);
+                SetParamDate(Q, P("za_okres_od"), g.ForFrom);
+                SetParamDate(Q, P("za_okres_do"), g.ForTo);
+                SetParamInt(Q, P("rok_wyplaty"), g.PayYear);
+                SetParamInt(Q, P("miesiac_wyplaty"), g.PayMonth);
+                SetParamInt(Q, P("id_lista_plac"), g.PayrollId);
+                SetParamCurrency(Q, P("kwota"), g.Amount);
+                SetParamText(Q, P("uwagi"), g.Notes);
+                SetParamCurrency(Q, P("sprzedaz"), g.Sales);
+            },
+            QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+        Recalculate(persons);
+    });
+    if (!FindBonusGrant(id, AGrant))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanej premii."));
+}
+
+int TPayrollBonusRepository::GrantToGroup(const TBonusGrant& AGrant, const QList<qint32>& APersonIds, const QString& AUser)
+{
+    RequireRight(TUserPermission::upAdd);
+    int saved = 0;
+    FPayroll->InTransaction([&] {
+        for (const qint32 person : APersonIds) {
+            TBonusGrant g = AGrant;
+            g.Id = 0;
+            g.Version = 0;
+            g.PersonId = person;
+            SaveGrantIn(g, AUser);
+            ++saved;
+        }
+    });
+    return saved;
+}
+
+void TPayrollBonusRepository::DeleteBonusGrant(qint32 AId)
+{
+    RequireRight(TUserPermission::upDelete);
+    TBonusGrant g;
+    if (!FindBonusGrant(AId, g))
+        return;
+    CheckNotOnApprovedPayroll(TPayComponentKind::pckBonusGrant, AId, QStringLiteral("Premia"));
+    FPayroll->InTransaction([&] {
+        auto q = FPayroll->NewQuery(QStringLiteral("DELETE FROM premia WHERE id = :id"));
+        SetParamInt(*q, P("id"), AId);
+        q->ExecSQL();
+        Recalculate({g.PersonId});
+    });
+}
+
+TBonusComputation TPayrollBonusRepository::GrantComputation(const TBonusGrant& AGrant)
+{
+    TBonusType type;
+    TEmploymentContract contract;
+    if (!FindBonusType(AGrant.TypeId, type) || !FindGrantContract(AGrant.PersonId, AGrant.ForTo, contract))
+        return {};
+    return ComputeBonusGrant(*FPayroll, type, AGrant, contract, FPayroll->AbsenceDays(AGrant.PersonId));
+}
+
+Currency TPayrollBonusRepository::GrantAmount(const TBonusGrant& AGrant) { return GrantComputation(AGrant).Amount; }
+
+// ---- the sales register ---------------------------------------------------------------------------------
+
+TBonusSalesList TPayrollBonusRepository::QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind)
+{
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.data_od, s.data_do, s.kwota, s.zrodlo, "
+                                               "s.uwagi, ") +
+                                AuditColumns("s") +
+                                QStringLiteral(", w.nazwisko, w.imie FROM premia_sprzedaz s JOIN umowa_wykonawca w ON "
+                                               "w.id = s.id_umowa_wykonawca WHERE ") +
+                                ACondition);
+    ABind(*q);
+    TBonusSalesList list;
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next())
+        list << ReadSales(row);
+    return list;
+}
+
+TBonusSalesList TPayrollBonusRepository::GetSales(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, qint32 APersonId)
+{
+    QString condition = QStringLiteral("s.id_firma = :id_firma");
+    if (AFrom != 0)
+        condition += QStringLiteral(" AND s.data_do >= :od");
+    if (ATo != 0)
+        condition += QStringLiteral(" AND s.data_od <= :do");
+    if (APersonId != 0)
+        condition += QStringLiteral(" AND s.id_umowa_wykonawca = :id_osoby");
+    TBonusSalesList list = QuerySales(condition, [&](TDbQuery& Q) {
+        SetParamInt(Q, P("id_firma"), ACompanyId);
+        if (AFrom != 0)
+            SetParamDate(Q, P("od"), DateOf(AFrom));
+        if (ATo != 0)
+            SetParamDate(Q, P("do"), DateOf(ATo));
+        if (APersonId != 0)
+            SetParamInt(Q, P("id_osoby"), APersonId);
+    });
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(list.begin(), list.end(), [&](const TBonusSales& A, const TBonusSales& B) {
+        if (A.DateFrom != B.DateFrom)
+            return A.DateFrom > B.DateFrom;
+        const int byName = collator.compare(A.PersonName, B.PersonName);
+        return byName != 0 ? byName < 0 : A.Id < B.Id;
+    });
+    return list;
+}
+
+bool TPayrollBonusRepository::FindSales(qint32 AId, TBonusSales& ASales)
+{
+    const TBonusSalesList found = QuerySales(QStringLiteral("s.id = :id"), [&](TDbQuery& Q) { SetParamInt(Q, P("id"), AId); });
+    ASales = found.isEmpty() ? TBonusSales() : found.first();
+    return !found.isEmpty();
+}
+
+void TPayrollBonusRepository::CheckSalesNotUsed(qint32 APersonId, TDateTime AFirstDay, TDateTime ALastDay)
+{
+    const TBonusGrants grants = QueryGrants(QStringLiteral("g.id_umowa_wykonawca = :id_osoby AND r.sposob = :sposob"),
+                                            {{P("id_osoby"), APersonId}, {P("sposob"), BonusMethodToDb(TBonusMethod::bmSales)}});
+    for (const TBonusGrant& g : grants) {
+        // A grant with a sales figure of its own does not use the register.
+        if (g.Sales != Currency() || g.ForFrom > ALastDay || g.ForTo < AFirstDay)
+            continue;
+        CheckNotOnApprovedPayroll(TPayComponentKind::pckBonusGrant, g.Id,
+                                  Format(QStringLiteral("Premia „%s” za %s liczona z tej sprzedaży"), g.TypeName,
+                                         BonusForPeriodText(TBonusPeriod::bnpMonthly, g.ForFrom, g.ForTo)));
+    }
+}
+
+void TPayrollBonusRepository::WriteSales(TBonusSales& ASales, const QString& AUser, TDateTime AAt)
+{
+    ASales.Id = PayrollWriteVersioned(
+        FPayroll->Connection(), P("premia_sprzedaz"), SalesColumns, ASales.Id, ASales.Version, AUser.trimmed(), AAt,
+        [&](TDbQuery& Q) {
+            SetParamInt(Q, P("id_firma"), ASales.CompanyId);
+            SetParamInt(Q, P("id_umowa_wykonawca"), ASales.PersonId);
+            SetParamDate(Q, P("data_od"), ASales.DateFrom);
+            SetParamDate(Q, P("data_do"), ASales.DateTo);
+            SetParamCurrency(Q, P("kwota"), ASales.Amount);
+            SetParamInt(Q, P("zrodlo"), BonusSalesSourceToDb(ASales.Source));
+            SetParamText(Q, P("uwagi"), ASales.Notes);
+        },
+        QStringLiteral("Wpis sprzedaży zmienił w międzyczasie inny użytkownik - odśwież listę."));
+}
+
+void TPayrollBonusRepository::SaveSales(TBonusSales& ASales, const QString& AUser)
+{
+    RequireRight(ASales.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+    TBonusSales s = NormalizeBonusSales(ASales);
+    if (const TPayrollValidationResult v = ValidateBonusSales(s); !v.Valid)
+        throw EPayrollError(v.Message);
+    FPayroll->RequireCompany(s.CompanyId);
+    CheckPersonCompany(s.CompanyId, s.PersonId);
+    QList<qint32> persons{s.PersonId};
+    if (s.Id != 0) {
+        TBonusSales stored;
+        if (!FindSales(s.Id, stored))
+            throw EPayrollError(QStringLiteral("Nie znaleziono wpisu sprzedaży - mógł zostać usunięty."));
+        if (stored.Version != s.Version)
+            throw EPayrollConflictError(
+                Format(QStringLiteral("Wpis sprzedaży zmienił w międzyczasie inny użytkownik (%s) - odśwież listę."), stored.ModifiedBy));
+        CheckSalesNotUsed(stored.PersonId, stored.DateFrom, stored.DateTo);
+        persons << stored.PersonId;
+    }
+    CheckSalesNotUsed(s.PersonId, s.DateFrom, s.DateTo);
+    const TDateTime at = FPayroll->Now();
+    FPayroll->InTransaction([&] {
+        WriteSales(s, AUser, at);
+        Recalculate(persons);
+    });
+    if (!FindSales(s.Id, ASales))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanego wpisu sprzedaży."));
+}
+
+void TPayrollBonusRepository::DeleteSales(qint32 AId)
+{
+    RequireRight(TUserPermission::upDelete);
+    TBonusSales s;
+    if (!FindSales(AId, s))
+        return;
+    CheckSalesNotUsed(s.PersonId, s.DateFrom, s.DateTo);
+    FPayroll->InTransaction([&] {
+        auto q = FPayroll->NewQuery(QStringLiteral("DELETE FROM premia_sprzedaz WHERE id = :id"));
+        SetParamInt(*q, P("id"), AId);
+        q->ExecSQL();
+        Recalculate({s.PersonId});
+    });
+}
+
+TBonusSalesImport TPayrollBonusRepository::ImportSales(qint32 ACompanyId, const QString& AText, const QString& AUser)
+{
+    RequireRight(TUserPermission::upAdd);
+    FPayroll->RequireCompany(ACompanyId);
+    TBonusSalesImport result = ParseBonusSalesCsv(AText, ACompanyId, FPayroll->GetEmployees(ACompanyId, true));
+    if (result.Sales.isEmpty() && result.Errors.isEmpty()) {
+        result.Errors << QStringLiteral("Plik nie zawiera wierszy sprzedaży (pracownik; okres; kwota).");
+        return result;
+    }
+    // The register once, as keys: a row is looked up, not compared with every stored entry.
+    QSet<TSalesKey> stored;
+    for (const TBonusSales& s : GetSales(ACompanyId, 0, 0, 0))
+        stored.insert(SalesKey(s));
+    for (const TBonusSales& s : result.Sales)
+        if (stored.contains(SalesKey(s)))
+            result.Errors << Format(QStringLiteral("%s, %s, %s - taki wpis już jest w rejestrze sprzedaży (plik zaimportowany wcześniej?)."),
+                                    s.PersonName, s.PeriodText(), FormatZloty(s.Amount));
+    for (const TBonusSales& s : result.Sales) {
+        try {
+            CheckSalesNotUsed(s.PersonId, s.DateFrom, s.DateTo);
+        } catch (const EPayrollError& e) {
+            result.Errors << s.PersonName + QStringLiteral(": ") + e.Message();
+        }
+    }
+    if (!result.Errors.isEmpty())
+        return result;
+    const TDateTime at = FPayroll->Now();
+    FPayroll->InTransaction([&] {
+        QList<qint32> persons;
+        for (TBonusSales& s : result.Sales) {
+            WriteSales(s, AUser, at);
+            persons << s.PersonId;
+        }
+        Recalculate(persons);
+    });
+    return result;
+}
+
+Currency TPayrollBonusRepository::SalesTotal(qint32 APersonId, TDateTime AFrom, TDateTime ATo)
+{
+    return BonusSalesTotal(*FPayroll, APersonId, AFrom, ATo);
+}
+
+// ---- the computation on payroll data --------------------------------------------------------------------
+
+Currency BonusSalesTotal(TPayrollRepository& ARepository, qint32 APersonId, TDateTime AFirstDay, TDateTime ALastDay)
+{
+    const TDateTime first = DateOf(AFirstDay), last = DateOf(ALastDay);
+    if (APersonId == 0 || first == 0 || first > last)
+        return {};
+    auto q = ARepository.NewQuery(QStringLiteral("SELECT data_od, data_do, kwota FROM premia_sprzedaz WHERE id_umowa_wykonawca = :id_osoby "
+                                                 "AND data_do >= :od AND data_od <= :do"));
+    SetParamInt(*q, P("id_osoby"), APersonId);
+    SetParamDate(*q, P("od"), first);
+    SetParamDate(*q, P("do"), last);
+    Currency total;
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        TBonusSales s;
+        s.DateFrom = PayrollRowDay(row, "data_od");
+        s.DateTo = PayrollRowDay(row, "data_do");
+        s.Amount = row.Money("kwota");
+        total += s.AmountIn(first, last);
+    }
+    return total;
+}
+
+TBonusComputation ComputeBonusGrant(TPayrollRepository& ARepository, const TBonusType& AType, const TBonusGrant& AGrant,
+                                    const TEmploymentContract& AContract, const TAbsenceDays& AAbsenceDays)
+{
+    const TDateTime from = DateOf(AGrant.ForFrom), to = DateOf(AGrant.ForTo);
+    Currency salary;
+    if (AType.Method == TBonusMethod::bmPercent) {
+        const TEmploymentTerms terms = EmploymentTermsOn(ARepository.GetChanges(AContract.Id), AContract, to);
+        salary = terms.MonthlySalary;
+        if (terms.PayKind == TEmploymentPayKind::epkHourly) {
+            int year = 0, month = 0, day = 0;
+            DecodeDate(to, year, month, day);
+            const qint64 hours = MonthNormHours(year, month);
+            // Rate × hours × the work time kept to the ten-thousandth, then the grosz.
+            salary = terms.WorkTimeDenominator < 1
+                         ? Currency()
+                         : RoundMoney(Currency::MulDiv(terms.HourlyRate, hours * terms.WorkTimeNumerator, terms.WorkTimeDenominator,
+                                                       TRoundingMode::HalfEven));
+        }
+    }
+    Currency sales;
+    if (AType.Method == TBonusMethod::bmSales)
+        sales = AGrant.Sales > Currency() ? AGrant.Sales : BonusSalesTotal(ARepository, AContract.PersonId, from, to);
+    const int absences = BonusAbsenceDays(AType, AAbsenceDays, from, to);
+    return ComputeBonus(AType, AGrant, salary, sales, absences, int(to - from) + 1);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The bonus store: the company's bonus types with their thresholds, the bonuses granted to employees and the
+// sales register with its import from a file. Works through the payroll repository (its connection, persons,
+// clock, lists and the recalculation); guards every change against approved payroll lists and recalculates
+// the persons concerned in the same transaction. Every write asks the session user's right on the payroll
+// lists first.
+
+#include "payroll/additions/uPayrollBonus.h"
+#include "payroll/model/uCivilContract.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <functional>
+
+class TPayrollRepository;
+class TDbConnection;
+class TDbQuery;
+
+class TPayrollBonusRepository {
+public:
+    // EArgumentNilException without the payroll repository.
+    explicit TPayrollBonusRepository(TPayrollRepository* APayroll);
+    TPayrollRepository& Payroll() const { return *FPayroll; }
+
+    TBonusTypes GetBonusTypes(qint32 ACompanyId, bool AActiveOnly);
+    bool FindBonusType(qint32 AId, TBonusType& AType);
+    void SaveBonusType(TBonusType& AType, const QString& AUser);
+    void DeleteBonusType(qint32 AId);
+
+    // AYear 0: every year; APersonId 0: every person.
+    TBonusGrants GetBonusGrants(qint32 ACompanyId, qint32 AYear, qint32 APersonId);
+    bool FindBonusGrant(qint32 AId, TBonusGrant& AGrant);
+    void SaveBonusGrant(TBonusGrant& AGrant, const QString& AUser);
+    // All or nothing; gives the number saved.
+    int GrantToGroup(const TBonusGrant& AGrant, const QList<qint32>& APersonIds, const QString& AUser);
+    void DeleteBonusGrant(qint32 AId);
+    // The grant as it stands in the dialog, neither normalised nor read back.
+    TBonusComputation GrantComputation(const TBonusGrant& AGrant);
+    Currency GrantAmount(const TBonusGrant& AGrant);
+
+    // Zero dates and person 0 set no condition; entries overlapping the period.
+    TBonusSalesList GetSales(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, qint32 APersonId);
+    bool FindSales(qint32 AId, TBonusSales& ASales);
+    void SaveSales(TBonusSales& ASales, const QString& AUser);
+    void DeleteSales(qint32 AId);
+    // Bad rows are reported, never raised; when any row is bad nothing is written.
+    TBonusSalesImport ImportSales(qint32 ACompanyId, const QString& AText, const QString& AUser);
+    Currency SalesTotal(qint32 APersonId, TDateTime AFrom, TDateTime ATo);
+
+    // Runs inside the schema step that adds the absence rules.
+    static void ConvertSicknessFlags(TDbConnection& AConnection);
+
+protected:
+    // Shared with the jubilee awards.
+    struct TPaidComponent {
+        bool Found = false;
+        Currency Amount;
+        QString PayrollNumber;
+        bool Approved = false;
+    };
+    TPaidComponent FindPaidComponent(TPayComponentKind AKind, qint32 ASourceId);
+    void CheckPersonCompany(qint32 ACompanyId, qint32 APersonId);
+    void CheckNotOnApprovedPayroll(TPayComponentKind AKind, qint32 ASourceId, const QString& AWhat);
+    void CheckPayrollTarget(qint32 ACompanyId, qint32 APersonId, qint32 APayrollId, qint32& AYear, qint32& AMonth,
+                            const QString& AWhat);
+    bool FindGrantContract(qint32 APersonId, TDateTime ADate, TEmploymentContract& AContract);
+    void Recalculate(const QList<qint32>& APersons);
+
+private:
+    TBonusTypes QueryTypes(const QString& ACondition, const QString& AParam, qint32 AValue);
+    TBonusGrants QueryGrants(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams);
+    TBonusSalesList QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);
+    void LoadThresholds(TBonusTypes& ATypes);
+    void FillPaidGrants(qint32 ACompanyId, TBonusGrants& AGrants);
+    void CheckSalesNotUsed(qint32 APersonId, TDateTime AFirstDay, TDateTime ALastDay);
+    void WriteSales(TBonusSales& ASales, const QString& AUser, TDateTime AAt);
+    void SaveGrantIn(TBonusGrant& AGrant, const QString& AUser);
+
+    TPayrollRepository* FPayroll;
+};
+
+// The person's sales in the period from the register, each entry by its share of days.
+Currency BonusSalesTotal(TPayrollRepository& ARepository, qint32 APersonId, TDateTime AFirstDay, TDateTime ALastDay);
+// The basic salary, the sales and the absence days of the grant gathered for ComputeBonus.
+TBonusComputation ComputeBonusGrant(TPayrollRepository& ARepository, const TBonusType& AType, const TBonusGrant& AGrant,
+                                    const TEmploymentContract& AContract, const TAbsenceDays& AAbsenceDays);
+
+// ---- the sales file -------------------------------------------------------------------------------------
+// UTF-8 after a byte-order mark, UTF-8 when the bytes form it, else Windows-1250.
+QString DecodeImportBytes(const QByteArray& ABytes);
+// "RRRR-MM", "RRRR/MM" or "MM.RRRR" of 2000-2099: the month's first and last day.
+bool TryParseImportMonth(const QString& AText, TDateTime& AFirstDay, TDateTime& ALastDay);
+// "RRRR-MM-DD" or "DD.MM.RRRR".
+bool TryParseImportDate(const QString& AText, TDateTime& ADate);
+// "1 234,50 zł", "1.234,50 PLN", "1,234.50": the later comma or point separates the decimals.
+bool TryParseImportAmount(const QString& AText, Currency& AAmount);
+// Trimmed, runs of blanks as one space, lower case.
+QString NormalizePersonName(const QString& AName);
+// The rows of the file against the company's persons (matched by PESEL or by name in either order).
+TBonusSalesImport ParseBonusSalesCsv(const QString& AText, qint32 ACompanyId, const TContractPersons& APersons);
