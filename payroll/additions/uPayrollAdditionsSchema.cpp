@@ -9,6 +9,7 @@
 
 #include "db/uDbMigrations.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
 
 namespace {
 

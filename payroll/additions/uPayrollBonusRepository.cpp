@@ -622,11 +622,20 @@ bool TPayrollBonusRepository::FindSales(qint32 AId, TBonusSales& ASales)
     return !found.isEmpty();
 }
 
+TBonusGrants TPayrollBonusRepository::SalesGrants(qint32 APersonId)
+{
+    return QueryGrants(QStringLiteral("g.id_umowa_wykonawca = :id_osoby AND r.sposob = :sposob"),
+                       {{P("id_osoby"), APersonId}, {P("sposob"), BonusMethodToDb(TBonusMethod::bmSales)}});
+}
+
 void TPayrollBonusRepository::CheckSalesNotUsed(qint32 APersonId, TDateTime AFirstDay, TDateTime ALastDay)
 {
-    const TBonusGrants grants = QueryGrants(QStringLiteral("g.id_umowa_wykonawca = :id_osoby AND r.sposob = :sposob"),
-                                            {{P("id_osoby"), APersonId}, {P("sposob"), BonusMethodToDb(TBonusMethod::bmSales)}});
-    for (const TBonusGrant& g : grants) {
+    CheckSalesNotUsed(SalesGrants(APersonId), AFirstDay, ALastDay);
+}
+
+void TPayrollBonusRepository::CheckSalesNotUsed(const TBonusGrants& AGrants, TDateTime AFirstDay, TDateTime ALastDay)
+{
+    for (const TBonusGrant& g : AGrants) {
         // A grant with a sales figure of its own does not use the register.
         if (g.Sales != Currency() || g.ForFrom > ALastDay || g.ForTo < AFirstDay)
             continue;
@@ -713,9 +722,14 @@ TBonusSalesImport TPayrollBonusRepository::ImportSales(qint32 ACompanyId, const 
         if (stored.contains(SalesKey(s)))
             result.Errors << Format(QStringLiteral("%s, %s, %s - taki wpis już jest w rejestrze sprzedaży (plik zaimportowany wcześniej?)."),
                                     s.PersonName, s.PeriodText(), FormatZloty(s.Amount));
+    // Each person's sales bonuses read once for all of the person's rows.
+    QHash<qint32, TBonusGrants> grants;
     for (const TBonusSales& s : result.Sales) {
+        auto it = grants.find(s.PersonId);
+        if (it == grants.end())
+            it = grants.insert(s.PersonId, SalesGrants(s.PersonId));
         try {
-            CheckSalesNotUsed(s.PersonId, s.DateFrom, s.DateTo);
+            CheckSalesNotUsed(*it, s.DateFrom, s.DateTo);
         } catch (const EPayrollError& e) {
             result.Errors << s.PersonName + QStringLiteral(": ") + e.Message();
         }

@@ -73,7 +73,10 @@ private:
     TBonusSalesList QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);
     void LoadThresholds(TBonusTypes& ATypes);
     void FillPaidGrants(qint32 ACompanyId, TBonusGrants& AGrants);
+    // The person's grants of sales types: those that may use the register.
+    TBonusGrants SalesGrants(qint32 APersonId);
     void CheckSalesNotUsed(qint32 APersonId, TDateTime AFirstDay, TDateTime ALastDay);
+    void CheckSalesNotUsed(const TBonusGrants& AGrants, TDateTime AFirstDay, TDateTime ALastDay);
     void WriteSales(TBonusSales& ASales, const QString& AUser, TDateTime AAt);
     void SaveGrantIn(TBonusGrant& AGrant, const QString& AUser);
 

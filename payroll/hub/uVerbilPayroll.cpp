@@ -4,6 +4,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uLogger.h"
 #include "efiling/uPayerSends.h"
+#include "payroll/additions/uPayrollAdditionsLinks.h"
 #include "payroll/hub/uCivilContractRates.h"
 #include "payroll/hub/uPayrollBuiltInWindows.h"
 #include "payroll/hub/uPayrollRates.h"
@@ -224,6 +225,7 @@ void BuildPayrollRibbon(TVerbilRibbonContext& AContext, const std::shared_ptr<TP
 
 void RegisterPayrollHub()
 {
+    RegisterPayrollAdditions();
     TPayrollWindowCatalog::BuiltInRows() = PayrollBuiltInEntries;
     TVerbilModuleHooks& hooks = VerbilModules();
     hooks.RegisterPayrollFunctions = [earlier = hooks.RegisterPayrollFunctions] {

@@ -1,8 +1,11 @@
+#include "payroll/additions/uPayrollAdditionsLinks.h"
 #include "payroll/additions/uPayrollAdditionsSchema.h"
+#include "payroll/storage/uPayrollAdditionsLink.h"
 #include "payroll/additions/uPayrollBonusRepository.h"
 
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 
+#include "db/uDbMigrations.h"
 #include "platform/data/DbQuery.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +45,17 @@ TEST_F(BonusSchemaTest, StepsAreRecordedOnceWithTheirDescriptions)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'Place' AND wersja = 21")),
               QStringLiteral("Pelvan i płace: premie od sprzedaży (progi, rejestr sprzedaży) i nieobecności w premiach"));
     EXPECT_TRUE(RegisterPayrollAdditionsMigrations());
+}
+
+TEST_F(BonusSchemaTest, UnregisteringEmptiesTheSlotsButKeepsTheSteps)
+{
+    const int steps = TDbMigrator::Global().Count();
+    RegisterPayrollAdditions();
+    RegisterPayrollAdditions();
+    TPayrollAdditionsLink::Global().DeleteContractRows = [](TDbConnection&, qint32) {};
+    UnregisterPayrollAdditions();
+    EXPECT_FALSE(TPayrollAdditionsLink::Global().DeleteContractRows);
+    EXPECT_EQ(TDbMigrator::Global().Count(), steps) << "registered once, kept after the unregistration";
 }
 
 TEST_F(BonusSchemaTest, OldTypesReducedForSicknessGetTheDefaultAbsenceKinds)
