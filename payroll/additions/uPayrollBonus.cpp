@@ -252,12 +252,14 @@ TBonusGrant TBonusGrant::New(qint32 ACompanyId, qint32 ATypeId, qint32 APersonId
     return g;
 }
 
-QString TBonusGrant::PaymentText() const
+QString PayrollAdditionPaymentText(const QString& APayrollNumber, bool AApproved, int APayYear, int APayMonth)
 {
-    if (!PayrollNumber.isEmpty())
-        return Format(Msg("na liście %s (%s)"), PayrollNumber, Approved ? Msg("zatwierdzona") : Msg("robocza"));
-    return Msg("do wypłaty - lista za ") + MonthYearText(PayYear, PayMonth);
+    if (!APayrollNumber.isEmpty())
+        return Format(Msg("na liście %s (%s)"), APayrollNumber, AApproved ? Msg("zatwierdzona") : Msg("robocza"));
+    return Msg("do wypłaty - lista za ") + MonthYearText(APayYear, APayMonth);
 }
+
+QString TBonusGrant::PaymentText() const { return PayrollAdditionPaymentText(PayrollNumber, Approved, PayYear, PayMonth); }
 
 TBonusSales TBonusSales::New(qint32 ACompanyId, qint32 APersonId)
 {

@@ -194,6 +194,9 @@ TPayrollValidationResult ValidateBonusType(const TBonusType& AType);
 TPayrollValidationResult ValidateBonusGrant(const TBonusGrant& AGrant);
 TPayrollValidationResult ValidateBonusSales(const TBonusSales& ASales);
 
+// "na liście 3/2025 (robocza)" of a record on a list, else "do wypłaty - lista za …" of its pay month.
+QString PayrollAdditionPaymentText(const QString& APayrollNumber, bool AApproved, int APayYear, int APayMonth);
+
 // Calendar months touched from the first to the last day; 1 for no or a reversed range.
 int MonthsInPeriod(TDateTime AFirstDay, TDateTime ALastDay);
 // The month, quarter or year of a bonus period; a number out of range counts as 1.
