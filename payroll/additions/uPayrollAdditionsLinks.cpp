@@ -1,6 +1,7 @@
 #include "payroll/additions/uPayrollAdditionsLinks.h"
 
 #include "payroll/additions/uPayrollAdditionsSchema.h"
+#include "payroll/additions/uPayrollBonusRepository.h"
 #include "payroll/additions/uPpkDocumentRepository.h"
 #include "payroll/storage/uPayrollAdditionsLink.h"
 
@@ -8,6 +9,7 @@ void RegisterPayrollAdditions()
 {
     RegisterPayrollAdditionsMigrations();
     TPayrollAdditionsLink& link = TPayrollAdditionsLink::Global();
+    link.BonusComponents = PayrollItemBonusComponents;
     link.PpkRefundComponents = PpkRefundComponents;
     link.PersonRefundExclusions = [](TDbConnection& AConnection, qint32 APersonId) {
         return PpkRefundExclusions(TPpkDocumentRepository::PersonRefunds(&AConnection, APersonId));

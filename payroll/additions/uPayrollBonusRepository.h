@@ -102,3 +102,10 @@ bool TryParseImportAmount(const QString& AText, Currency& AAmount);
 QString NormalizePersonName(const QString& AName);
 // The rows of the file against the company's persons (matched by PESEL or by name in either order).
 TBonusSalesImport ParseBonusSalesCsv(const QString& AText, qint32 ACompanyId, const TContractPersons& APersons);
+
+// ---- on a payroll item ----------------------------------------------------------------------------------
+// The granted bonuses and jubilee awards paid on the item: those bound to its list and, for the contract's
+// first item of the month (AByMonth), those of its month bound to no list. Only the person's paying contract
+// (the lowest id active on the payment day, else overlapping the month) gets them.
+TPayComponents PayrollItemBonusComponents(TPayrollRepository& APayroll, const TPayrollItem& AItem, const TEmploymentContract& AContract,
+                                          bool AByMonth, const TAbsenceDays& AAbsences);
