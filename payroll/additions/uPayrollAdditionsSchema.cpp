@@ -107,6 +107,73 @@ void SalesBonusesV21(TDbConnection& C)
     TPayrollBonusRepository::ConvertSicknessFlags(C);
 }
 
+QString FirmaKey(const char* ATable)
+{
+    return QStringLiteral("CONSTRAINT fk_%1_firma FOREIGN KEY (id_firma) REFERENCES firma (id)").arg(QString::fromLatin1(ATable));
+}
+
+QString PersonKey(const char* AName)
+{
+    return QStringLiteral("CONSTRAINT %1 FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)").arg(QString::fromLatin1(AName));
+}
+
+void CreateSocialFundTables(TDbConnection& C)
+{
+    const TPlaceTypes T(C);
+    const QString firma = Col(QStringLiteral("id_firma"), T.Integer, true);
+    const QString person = Col(QStringLiteral("id_umowa_wykonawca"), T.Integer, true);
+    const QString year = Col(QStringLiteral("rok"), T.Small, true);
+    const QString notes = Col(QStringLiteral("uwagi"), T.Text(500));
+    const auto one = [&](const char* AName) { return Col(QString::fromLatin1(AName), T.Small, true, QStringLiteral("1")); };
+    C.ExecSQL(CreateTable(T, QStringLiteral("zfss_rok"),
+                          {firma, year, one("tworzy_fundusz"), Money(QStringLiteral("podstawa")), Money(QStringLiteral("odpis_na_etat")),
+                           QStringLiteral("etaty DECIMAL(9,2) DEFAULT 0 NOT NULL"), Money(QStringLiteral("zwiekszenia")),
+                           Money(QStringLiteral("saldo_poczatkowe")), notes},
+                          Audit::Full, {FirmaKey("zfss_rok"), QStringLiteral("CONSTRAINT uq_zfss_rok UNIQUE (id_firma, rok)")}));
+    C.ExecSQL(CreateTable(T, QStringLiteral("zfss_zapis"),
+                          {firma, year, Col(QStringLiteral("rodzaj"), T.Small, true), Col(QStringLiteral("data_zapisu"), T.Date, true),
+                           Money(QStringLiteral("kwota")), Col(QStringLiteral("opis"), T.Text(200))},
+                          Audit::Created, {FirmaKey("zfss_zapis"), QStringLiteral("CONSTRAINT ck_zfss_zapis_rodzaj CHECK (rodzaj BETWEEN 1 AND 3)")}));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_zfss_zapis_rok ON zfss_zapis (id_firma, rok)"));
+    C.ExecSQL(CreateTable(T, QStringLiteral("zfss_rodzaj"),
+                          {firma, Col(QStringLiteral("nazwa"), T.Text(100), true), one("forma"), one("bez_oswiadczenia"), one("aktywny"), notes},
+                          Audit::Full,
+                          {FirmaKey("zfss_rodzaj"), QStringLiteral("CONSTRAINT ck_zfss_rodzaj_forma CHECK (forma BETWEEN 1 AND 4)"),
+                           QStringLiteral("CONSTRAINT ck_zfss_rodzaj_bez_osw CHECK (bez_oswiadczenia BETWEEN 1 AND 2)")}));
+    C.ExecSQL(CreateTable(T, QStringLiteral("zfss_prog"),
+                          {Col(QStringLiteral("id_zfss_rodzaj"), T.Integer, true), Money(QStringLiteral("dochod_do")), Money(QStringLiteral("kwota"))},
+                          Audit::None,
+                          {QStringLiteral("CONSTRAINT fk_zfss_prog_rodzaj FOREIGN KEY (id_zfss_rodzaj) REFERENCES zfss_rodzaj (id)")}));
+    C.ExecSQL(CreateTable(T, QStringLiteral("zfss_oswiadczenie"),
+                          {firma, person, year, Col(QStringLiteral("data_zlozenia"), T.Date, true), Money(QStringLiteral("dochod_na_osobe")),
+                           one("liczba_osob"), notes},
+                          Audit::Full,
+                          {FirmaKey("zfss_osw"), PersonKey("fk_zfss_osw_wykonawca"),
+                           QStringLiteral("CONSTRAINT uq_zfss_osw_osoba_rok UNIQUE (id_umowa_wykonawca, rok)")}));
+    C.ExecSQL(CreateTable(T, QStringLiteral("zfss_swiadczenie"),
+                          {firma, Col(QStringLiteral("id_zfss_rodzaj"), T.Integer, true), person, one("forma"), Money(QStringLiteral("kwota")),
+                           Col(QStringLiteral("data_przyznania"), T.Date, true), Col(QStringLiteral("rok_wyplaty"), T.Small, true),
+                           Col(QStringLiteral("miesiac_wyplaty"), T.Small, true), Col(QStringLiteral("id_lista_plac"), T.Integer, true, QStringLiteral("0")),
+                           notes},
+                          Audit::Full,
+                          {FirmaKey("zfss_sw"), QStringLiteral("CONSTRAINT fk_zfss_sw_rodzaj FOREIGN KEY (id_zfss_rodzaj) REFERENCES zfss_rodzaj (id)"),
+                           PersonKey("fk_zfss_sw_wykonawca"), QStringLiteral("CONSTRAINT ck_zfss_sw_forma CHECK (forma BETWEEN 1 AND 4)"),
+                           QStringLiteral("CONSTRAINT ck_zfss_sw_miesiac CHECK (miesiac_wyplaty BETWEEN 1 AND 12)")}));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_zfss_sw_osoba ON zfss_swiadczenie (id_umowa_wykonawca, rok_wyplaty, miesiac_wyplaty)"));
+}
+
+void CreateSocialFundPreviousTable(TDbConnection& C)
+{
+    const TPlaceTypes T(C);
+    C.ExecSQL(CreateTable(T, QStringLiteral("zfss_poprzedni_program"),
+                          {Col(QStringLiteral("id_firma"), T.Integer, true), Col(QStringLiteral("id_umowa_wykonawca"), T.Integer, true),
+                           Col(QStringLiteral("rok"), T.Small, true), Money(QStringLiteral("kwota")), Col(QStringLiteral("uwagi"), T.Text(500))},
+                          Audit::Full,
+                          {FirmaKey("zfss_pp"), PersonKey("fk_zfss_pp_wykonawca"),
+                           QStringLiteral("CONSTRAINT uq_zfss_pp_osoba_rok UNIQUE (id_umowa_wykonawca, rok)"),
+                           QStringLiteral("CONSTRAINT ck_zfss_pp_kwota CHECK (kwota >= 0)")}));
+}
+
 bool GAdditionsMigrationsRegistered = false;
 
 } // namespace
@@ -124,7 +191,12 @@ bool RegisterPayrollAdditionsMigrations()
     TDbMigrator::Global().AddProc(PayrollModule(), 21,
                                   S("Pelvan i płace: premie od sprzedaży (progi, rejestr sprzedaży) i nieobecności w premiach"),
                                   SalesBonusesV21);
+    TDbMigrator::Global().AddProc(PayrollModule(), 22,
+                                  QStringLiteral("Pelvan i płace: zakładowy fundusz świadczeń socjalnych (fundusz, regulamin, oświadczenia, świadczenia)"),
+                                  CreateSocialFundTables);
     TDbMigrator::Global().AddProc(PayrollModule(), 26, QStringLiteral("Pelvan i płace: dokumenty PPK i zwroty wpłat"),
                                   CreatePpkDocumentsV26);
+    TDbMigrator::Global().AddProc(PayrollModule(), 35, QStringLiteral("Pelvan i płace: zwolnienie świadczeń z ZFŚS wykorzystane u poprzedniego programu"),
+                                  CreateSocialFundPreviousTable);
     return true;
 }

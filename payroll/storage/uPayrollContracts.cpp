@@ -183,33 +183,57 @@ bool TPayrollRepository::IsGrantContract(const TPayrollItem& AItem, const TEmplo
     return !chosen || *chosen == AContract.Id;
 }
 
+namespace {
+
+const char* const ChangeSelect =
+    "SELECT z.id, z.id_umowa_o_prace, z.obowiazuje_od, z.stanowisko, z.etat_licznik, z.etat_mianownik, z.wynagrodzenie, "
+    "z.stawka_godzinowa, z.uwagi, z.utworzyl, z.data_utworzenia FROM umowa_o_prace_zmiana z ";
+
+TEmploymentChange ReadEmploymentChange(const TDbRow& r)
+{
+    TEmploymentChange c;
+    c.Id = r.Int("id");
+    c.ContractId = r.Int("id_umowa_o_prace");
+    c.ValidFrom = PayrollRowDay(r, "obowiazuje_od");
+    c.Position = r.Text("stanowisko");
+    c.WorkTimeNumerator = r.Int("etat_licznik");
+    c.WorkTimeDenominator = r.Int("etat_mianownik");
+    c.MonthlySalary = r.Money("wynagrodzenie");
+    c.HourlyRate = r.Money("stawka_godzinowa");
+    c.Notes = r.Text("uwagi");
+    c.CreatedBy = r.Text("utworzyl");
+    c.CreatedAt = r.DateTime("data_utworzenia");
+    return c;
+}
+
+} // namespace
+
 TEmploymentChanges TPayrollRepository::GetChanges(qint32 AContractId)
 {
     TEmploymentChanges list;
     if (AContractId == 0)
         return list;
-    auto q = NewQuery(QStringLiteral(
-        "SELECT id, id_umowa_o_prace, obowiazuje_od, stanowisko, etat_licznik, etat_mianownik, wynagrodzenie, "
-        "stawka_godzinowa, uwagi, utworzyl, data_utworzenia FROM umowa_o_prace_zmiana "
-        "WHERE id_umowa_o_prace = :id ORDER BY obowiazuje_od, id"));
+    auto q = NewQuery(QLatin1String(ChangeSelect) + QStringLiteral("WHERE z.id_umowa_o_prace = :id ORDER BY z.obowiazuje_od, z.id"));
     q->ParamByName(QStringLiteral("id")).SetAsInteger(AContractId);
     TDbRow r(*q);
-    for (q->Open(); !q->Eof(); q->Next()) {
-        TEmploymentChange c;
-        c.Id = r.Int("id");
-        c.ContractId = r.Int("id_umowa_o_prace");
-        c.ValidFrom = PayrollRowDay(r, "obowiazuje_od");
-        c.Position = r.Text("stanowisko");
-        c.WorkTimeNumerator = r.Int("etat_licznik");
-        c.WorkTimeDenominator = r.Int("etat_mianownik");
-        c.MonthlySalary = r.Money("wynagrodzenie");
-        c.HourlyRate = r.Money("stawka_godzinowa");
-        c.Notes = r.Text("uwagi");
-        c.CreatedBy = r.Text("utworzyl");
-        c.CreatedAt = r.DateTime("data_utworzenia");
-        list << c;
-    }
+    for (q->Open(); !q->Eof(); q->Next())
+        list << ReadEmploymentChange(r);
     return list;
+}
+
+QHash<qint32, TEmploymentChanges> TPayrollRepository::GetCompanyChanges(qint32 ACompanyId)
+{
+    QHash<qint32, TEmploymentChanges> byContract;
+    auto q = NewQuery(QLatin1String(ChangeSelect) +
+                      QStringLiteral("JOIN umowa_o_prace u ON u.id = z.id_umowa_o_prace WHERE u.id_firma = :id_firma "
+                                     "ORDER BY z.id_umowa_o_prace, z.obowiazuje_od, z.id"));
+    q->ParamByName(QStringLiteral("id_firma")).SetAsInteger(ACompanyId);
+    TDbRow r(*q);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const TEmploymentChange c = ReadEmploymentChange(r);
+        byContract[c.ContractId] << c;
+    }
+    return byContract;
 }
 
 TEmploymentTerms TPayrollRepository::TermsOn(const TEmploymentContract& AContract, TDateTime ADate)

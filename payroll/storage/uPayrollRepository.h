@@ -146,6 +146,8 @@ public:
     // ---- changes of terms -----------------------------------------------------------------------------
     // Oldest first; of two on one day the lower id first. Empty for contract 0.
     TEmploymentChanges GetChanges(qint32 AContractId);
+    // The changes of every contract of the company in one read, by contract id, each list ordered as GetChanges.
+    QHash<qint32, TEmploymentChanges> GetCompanyChanges(qint32 ACompanyId);
     TEmploymentTerms TermsOn(const TEmploymentContract& AContract, TDateTime ADate);
     // One change a day; the amount of the contract's other pay kind cleared; the person recalculated.
     void SaveChange(TEmploymentChange& AChange, const QString& AUser);
