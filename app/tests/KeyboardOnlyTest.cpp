@@ -24,6 +24,7 @@
 #include "ledger/windows/uKrDocumentForm.h"
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "shell/uAppRibbonKeys.h"
+#include "ui/testing/uAppKeyScript.h"
 #include "ui/uAppMnemonics.h"
 
 #include "finance/statements/uBankStatementForm.h"
@@ -50,152 +51,18 @@
 
 namespace {
 
-// Where the keyboard's keys go: an open menu, else the focused control, else the active window.
-QWidget* KeyTarget()
-{
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup;
-    if (QWidget* focus = QApplication::focusWidget())
-        return focus;
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-}
-
-void Key(int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
-{
-    QWidget* target = KeyTarget();
-    ASSERT_TRUE(target) << "no window takes keys";
-    QTest::keyClick(target, static_cast<Qt::Key>(AKey), AModifiers);
-}
-
-void Type(const QString& AText)
-{
-    for (QChar c : AText) {
-        QWidget* target = KeyTarget();
-        ASSERT_TRUE(target);
-        // QTest knows the keys of ASCII characters only; a Polish letter comes as its text alone.
-        if (c.unicode() < 128)
-            QTest::keyClicks(target, QString(c));
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-int KeyOfChar(QChar AChar)
-{
-    const char16_t c = AChar.toLower().unicode();
-    return c >= u'0' && c <= u'9' ? Qt::Key_0 + (c - u'0') : Qt::Key_A + (c - u'a');
-}
-
-// Alt with the underlined letter of a caption in the window, as the user reads it there.
-void AltFor(QWidget* AWindow, const QString& ACaption)
-{
-    QString shown;
-    for (QWidget* w : AWindow->findChildren<QWidget*>()) {
-        if (!w->isVisible())
-            continue;
-        if (auto* button = qobject_cast<QAbstractButton*>(w); button && PlainCaption(button->text()) == ACaption)
-            shown = button->text();
-        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && PlainCaption(label->text()) == ACaption)
-            shown = label->text();
-        if (!shown.isEmpty())
-            break;
-    }
-    const QChar letter = MnemonicLetter(shown);
-    ASSERT_FALSE(letter.isNull()) << "no letter on " << ACaption.toStdString() << " (" << shown.toStdString() << ")";
-    Key(KeyOfChar(letter), Qt::AltModifier);
-}
-
 // Tab to a button of the question shown and Enter on it.
 void AnswerWith(const QString& ACaption)
 {
     for (int i = 0; i < 12; ++i) {
         auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
         if (button && PlainCaption(button->text()) == ACaption) {
-            Key(Qt::Key_Return);
+            PressKey(Qt::Key_Return);
             return;
         }
-        Key(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
     }
     ADD_FAILURE() << "no button " << ACaption.toStdString() << " in the question";
-}
-
-// Steps run from timers one after another, each when the window it needs is there, so that a step may open a
-// modal window whose own loop then runs the steps that follow.
-class TKeyScript {
-public:
-    void Then(const QString& AName, std::function<bool()> AReady, std::function<void()> ADo)
-    {
-        FSteps.push_back({AName, std::move(AReady), std::move(ADo)});
-    }
-
-    std::function<void()> OnStuck;
-
-    // The name of the step that never became ready, empty when all ran.
-    QString Run(int ATimeoutMs)
-    {
-        FDeadline.start();
-        FTimeout = ATimeoutMs;
-        QTimer::singleShot(0, &FContext, [this] { Tick(); });
-        static_cast<void>(QTest::qWaitFor([this] { return FNext >= FSteps.size() || FStuck; }, ATimeoutMs + 2000));
-        return FNext >= FSteps.size() && !FStuck ? QString() : FSteps[FNext].Name;
-    }
-
-private:
-    struct TStep {
-        QString Name;
-        std::function<bool()> Ready;
-        std::function<void()> Do;
-    };
-    void Tick()
-    {
-        if (FNext >= FSteps.size() || FStuck)
-            return;
-        if (FDeadline.elapsed() > FTimeout) {
-            FStuck = true;
-            if (OnStuck)
-                OnStuck();
-            // Every modal window and menu left open is closed, the innermost first, so that the test ends.
-            // Past the windows' own done(): a question asked on closing would start a loop of its own inside
-            // this timer, which then could not fire again to close it.
-            QObject::connect(&FCloser, &QTimer::timeout, [] {
-                if (QWidget* popup = QApplication::activePopupWidget())
-                    popup->close();
-                else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                    dialog->QDialog::done(QDialog::Rejected);
-            });
-            FCloser.start(50);
-            return;
-        }
-        if (!FSteps[FNext].Ready()) {
-            QTimer::singleShot(20, &FContext, [this] { Tick(); });
-            return;
-        }
-        const TStep& step = FSteps[FNext++];
-        QTimer::singleShot(20, &FContext, [this] { Tick(); });
-        step.Do();
-    }
-
-    std::vector<TStep> FSteps;
-    size_t FNext = 0;
-    bool FStuck = false;
-    QElapsedTimer FDeadline;
-    int FTimeout = 0;
-    QTimer FCloser;
-    // Timers still pending when the script goes are dropped with it.
-    QObject FContext;
-};
-
-// The modal window of a class once it shows and has the keyboard. The offscreen platform has no window
-// manager to activate a new window, so the test does that part.
-template <class T>
-T* Modal()
-{
-    auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!form || !form->isVisible())
-        return nullptr;
-    if (QApplication::activeWindow() != form)
-        QApplication::setActiveWindow(form);
-    return form->isAncestorOf(QApplication::focusWidget()) ? form : nullptr;
 }
 
 class KeyboardOnlyTest : public AppTest {
@@ -252,20 +119,20 @@ protected:
     void FromRibbon(TKeyScript& AScript, const QString& ATab, const QString& AItemKey)
     {
         AScript.Then(QStringLiteral("ribbon for ") + AItemKey, [this] { return MainHasKeys(); },
-                     [] { Key(Qt::Key_F10); });
+                     [] { PressKey(Qt::Key_F10); });
         AScript.Then(QStringLiteral("tab tips for ") + AItemKey, [this] { return Main->Ribbon()->Keys()->Level() == rklTabs; },
-                     [this, ATab] { Type(Main->Ribbon()->Keys()->TabTip(ATab)); });
+                     [this, ATab] { TypeText(Main->Ribbon()->Keys()->TabTip(ATab)); });
         auto dropDown = std::make_shared<QPointer<QToolButton>>();
         AScript.Then(QStringLiteral("item tips for ") + AItemKey, [this] { return Main->Ribbon()->Keys()->Level() == rklItems; },
                      [this, AItemKey, dropDown] {
                          QAction* item = Main->RibbonItem(AItemKey);
                          if (const QString tip = Main->Ribbon()->Keys()->ItemTip(item); !tip.isEmpty()) {
-                             Type(tip);
+                             TypeText(tip);
                              return;
                          }
                          *dropDown = TAppRibbonLayout::DropDownOf(TAppRibbonLayout::BarOf(Main->Ribbon(), item));
                          ASSERT_TRUE(*dropDown) << AItemKey.toStdString() << " has neither a tip nor a drop-down";
-                         Type(Main->Ribbon()->Keys()->ButtonTip(*dropDown));
+                         TypeText(Main->Ribbon()->Keys()->ButtonTip(*dropDown));
                      });
         AScript.Then(QStringLiteral("menu entry for ") + AItemKey,
                      [dropDown] { return !*dropDown || qobject_cast<TAppRibbonMenu*>(QApplication::activePopupWidget()); },
@@ -273,7 +140,7 @@ protected:
                          if (!*dropDown)
                              return;
                          auto* menu = qobject_cast<TAppRibbonMenu*>(QApplication::activePopupWidget());
-                         Type(QString(menu->LetterOf(TAppRibbonLayout::MenuEntryOf(*dropDown, Main->RibbonItem(AItemKey)))));
+                         TypeText(QString(menu->LetterOf(TAppRibbonLayout::MenuEntryOf(*dropDown, Main->RibbonItem(AItemKey)))));
                      });
     }
 };
@@ -307,21 +174,21 @@ TEST_F(KeyboardOnlyTest, ALedgerDocumentAndAnInvoiceFromTheRibbonByKeysAlone)
     const auto documents = [] { return qobject_cast<TfrmKrDocuments*>(TAppMdi::FindWindow(QStringLiteral("KR_DOCUMENTS"))); };
     script.Then(QStringLiteral("the list of documents"),
                 [&] { return MainHasKeys() && documents() && documents()->isAncestorOf(QApplication::focusWidget()); },
-                [] { Key(Qt::Key_Insert); });
+                [] { PressKey(Qt::Key_Insert); });
     script.Then(QStringLiteral("a new document"), [] { return Modal<TfrmKrDocument>() != nullptr; }, [] {
         AltFor(Modal<TfrmKrDocument>(), QStringLiteral("Numer dowodu:"));
-        Type(QStringLiteral("PK 1"));
+        TypeText(QStringLiteral("PK 1"));
         AltFor(Modal<TfrmKrDocument>(), QStringLiteral("Opis:"));
-        Type(QStringLiteral("Sprzedaz towaru"));
-        Key(Qt::Key_Insert);
+        TypeText(QStringLiteral("Sprzedaz towaru"));
+        PressKey(Qt::Key_Insert);
     });
     const auto entry = [](const QString& AAccount) {
         return [AAccount] {
-            Type(AAccount);
-            Key(Qt::Key_Tab);  // the typed number takes its account
-            Key(Qt::Key_Tab);  // past the side
-            Type(QStringLiteral("1234,56"));
-            Key(Qt::Key_Return);
+            TypeText(AAccount);
+            PressKey(Qt::Key_Tab);  // the typed number takes its account
+            PressKey(Qt::Key_Tab);  // past the side
+            TypeText(QStringLiteral("1234,56"));
+            PressKey(Qt::Key_Return);
         };
     };
     script.Then(QStringLiteral("the Wn entry"), [] { return Modal<TfrmKrEntry>() != nullptr; }, entry(QStringLiteral("401")));
@@ -361,20 +228,20 @@ TEST_F(KeyboardOnlyTest, ALedgerDocumentAndAnInvoiceFromTheRibbonByKeysAlone)
     const auto invoices = [] { return qobject_cast<TfrmInvoices*>(TAppMdi::FindWindow(QStringLiteral("INVOICES"))); };
     script.Then(QStringLiteral("the list of invoices"),
                 [&] { return MainHasKeys() && invoices() && invoices()->isAncestorOf(QApplication::focusWidget()); },
-                [] { Key(Qt::Key_Insert); });
+                [] { PressKey(Qt::Key_Insert); });
     script.Then(QStringLiteral("a new invoice"), [] { return Modal<TfrmInvoice>() != nullptr; }, [] {
         AltFor(Modal<TfrmInvoice>(), QStringLiteral("Kontrahent"));
-        Type(QStringLiteral("Han"));
-        Key(Qt::Key_Return); // takes the buyer the text names from the list under the box
-        Key(Qt::Key_Insert);
+        TypeText(QStringLiteral("Han"));
+        PressKey(Qt::Key_Return); // takes the buyer the text names from the list under the box
+        PressKey(Qt::Key_Insert);
     });
     script.Then(QStringLiteral("the invoice line"), [] { return Modal<TfrmInvoiceLine>() != nullptr; }, [] {
-        Type(QStringLiteral("Usługa doradcza"));
+        TypeText(QStringLiteral("Usługa doradcza"));
         AltFor(Modal<TfrmInvoiceLine>(), QStringLiteral("Ilość"));
-        Type(QStringLiteral("2"));
+        TypeText(QStringLiteral("2"));
         AltFor(Modal<TfrmInvoiceLine>(), QStringLiteral("Cena netto"));
-        Type(QStringLiteral("500"));
-        Key(Qt::Key_Return);
+        TypeText(QStringLiteral("500"));
+        PressKey(Qt::Key_Return);
     });
     QString invoiceStatus;
     script.Then(QStringLiteral("the invoice with its line"), [] { return Modal<TfrmInvoice>() != nullptr; }, [&] {
@@ -397,7 +264,7 @@ TEST_F(KeyboardOnlyTest, ALedgerDocumentAndAnInvoiceFromTheRibbonByKeysAlone)
     bool ksefSettingsShown = false;
     script.Then(QStringLiteral("Ustawienia KSeF"), [] { return Modal<TfrmKsefSettings>() != nullptr; }, [&] {
         ksefSettingsShown = true;
-        Key(Qt::Key_Escape);
+        PressKey(Qt::Key_Escape);
     });
     script.Then(QStringLiteral("back from Ustawienia KSeF"), [this] { return MainHasKeys(); }, [] {});
 
@@ -491,26 +358,26 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
     const auto purchases = [] { return qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES"))); };
     script.Then(QStringLiteral("the list of purchases"),
                 [&] { return MainHasKeys() && purchases() && purchases()->isAncestorOf(QApplication::focusWidget()); },
-                [] { Key(Qt::Key_Insert); });
+                [] { PressKey(Qt::Key_Insert); });
     script.Then(QStringLiteral("a new purchase"), [] { return Modal<TfrmPurchase>() != nullptr; }, [this] {
-        Type(PurchaseNumber);
+        TypeText(PurchaseNumber);
         AltFor(Modal<TfrmPurchase>(), QStringLiteral("Z kartoteki:"));
-        Type(QStringLiteral("Han"));
-        Key(Qt::Key_Return);
+        TypeText(QStringLiteral("Han"));
+        PressKey(Qt::Key_Return);
         // Down the window to its lines, where Insert adds one.
         for (int i = 0; i < 60 && QApplication::focusWidget() != Modal<TfrmPurchase>()->LinesView()->Table(); ++i)
-            Key(Qt::Key_Tab);
-        Key(Qt::Key_Insert);
+            PressKey(Qt::Key_Tab);
+        PressKey(Qt::Key_Insert);
     });
     QString net, vat, vatWarning;
     script.Then(QStringLiteral("the purchase line"), [] { return Modal<TfrmPurchaseLine>() != nullptr; }, [] {
-        Type(QStringLiteral("Papier"));
+        TypeText(QStringLiteral("Papier"));
         AltFor(Modal<TfrmPurchaseLine>(), QStringLiteral("Ilość:"));
-        Type(QStringLiteral("2"));
-        Key(Qt::Key_Tab);
-        Type(QStringLiteral("10"));
-        Key(Qt::Key_Tab);
-        Key(Qt::Key_Tab); // past the net, to the rate
+        TypeText(QStringLiteral("2"));
+        PressKey(Qt::Key_Tab);
+        TypeText(QStringLiteral("10"));
+        PressKey(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab); // past the net, to the rate
     });
     // What the user reads before saving the line: the boxes left behind show their amounts.
     script.Then(QStringLiteral("the line's amounts"),
@@ -545,20 +412,20 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
         fileWindowFaults = TextFitFaults(files);
         if (const QString placed = OwnerPlacementFault(files, files->parentWidget() ? files->parentWidget()->window() : Main.get()); !placed.isEmpty())
             fileWindowFaults << placed;
-        Type(StatementFile);
+        TypeText(StatementFile);
     });
     // A completion the window offers is drawn at the window's scale as well.
     script.Then(QStringLiteral("the typed path"), [] { return Modal<QFileDialog>() != nullptr || QApplication::activePopupWidget(); },
                 [&] {
                     if (QApplication::activePopupWidget() && Modal<QFileDialog>())
                         fileWindowFaults << TextFitFaults(Modal<QFileDialog>());
-                    Key(Qt::Key_Return);
+                    PressKey(Qt::Key_Return);
                 });
     script.Then(QStringLiteral("the file chosen"),
                 [] { return Modal<TfrmBankStatement>() != nullptr || (Modal<QFileDialog>() && !QApplication::activePopupWidget()); },
                 [] {
                     if (Modal<QFileDialog>())
-                        Key(Qt::Key_Return);
+                        PressKey(Qt::Key_Return);
                 });
     QString importStatus;
     script.Then(QStringLiteral("the imported statement"),
@@ -580,7 +447,7 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
                 },
                 [&] {
                     settleStatus = Modal<TfrmBankStatement>()->StatusText();
-                    Key(Qt::Key_Escape);
+                    PressKey(Qt::Key_Escape);
                 });
 
     // "Ewidencja VAT i JPK": the month's documents taken in.
@@ -594,11 +461,11 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
                     if (jpk()->Year() != today.year()) {
                         AltFor(jpk(), QStringLiteral("Rok:"));
                         for (int i = 0; i < 3 && jpk()->YearEdit()->value() < today.year(); ++i)
-                            Key(Qt::Key_Up);
+                            PressKey(Qt::Key_Up);
                     }
                     AltFor(jpk(), QStringLiteral("Miesiąc:"));
                     for (int i = 0; i < 12 && jpk()->MonthCombo()->currentIndex() != today.month() - 1; ++i)
-                        Key(jpk()->MonthCombo()->currentIndex() < today.month() - 1 ? Qt::Key_Down : Qt::Key_Up);
+                        PressKey(jpk()->MonthCombo()->currentIndex() < today.month() - 1 ? Qt::Key_Down : Qt::Key_Up);
                 });
     script.Then(QStringLiteral("this month's register"),
                 [&] { return MainHasKeys() && jpk()->Year() == today.year() && jpk()->Month() == today.month(); },
@@ -607,8 +474,8 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
     // "Utwórz plik".
     script.Then(QStringLiteral("the purchase in the register"), [&] { return MainHasKeys() && jpk()->Entries().size() == 1; }, [&] {
         for (int i = 0; i < 30 && QApplication::focusWidget() != jpk()->Tabs()->tabBar(); ++i)
-            Key(Qt::Key_Tab);
-        Key(Qt::Key_Right);
+            PressKey(Qt::Key_Tab);
+        PressKey(Qt::Key_Right);
     });
     script.Then(QStringLiteral("the files of the year"), [&] { return MainHasKeys() && jpk()->Tabs()->currentIndex() == 1; },
                 [&] { AltFor(jpk(), QStringLiteral("Utwórz plik JPK")); });
@@ -684,7 +551,7 @@ void AssetTabTo(QWidget* AControl)
         QWidget* focus = QApplication::focusWidget();
         if (focus && (focus == AControl || AControl->isAncestorOf(focus)))
             return;
-        Key(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab);
     }
     ADD_FAILURE() << "Tab never reached " << ControlName(AControl).toStdString();
 }
@@ -715,25 +582,25 @@ TEST_F(KeyboardAssetsTest, ACardItsFirstWriteOffAndThePostedMonthByKeysAlone)
     script.Then(QStringLiteral("a new card"), [] { return Modal<TfrmFixedAsset>() != nullptr; }, [] {
         TfrmFixedAsset* card = Modal<TfrmFixedAsset>();
         AssetTabTo(card->NameEdit());
-        Type(QStringLiteral("Koparka"));
+        TypeText(QStringLiteral("Koparka"));
         // Without the classification in the database the symbol is typed (580: 20 % in the rate list).
         AssetTabTo(card->KstCombo());
-        Type(QStringLiteral("580"));
+        TypeText(QStringLiteral("580"));
         for (QWidget* date : std::initializer_list<QWidget*>{card->AcquisitionEdit(), card->UseEdit(), card->EntryEdit()}) {
             AssetTabTo(date);
-            Type(QStringLiteral("15.03.2025"));
+            TypeText(QStringLiteral("15.03.2025"));
         }
         AssetTabTo(card->ValueEdit());
-        Type(QStringLiteral("12000"));
-        Key(Qt::Key_Tab);
-        Key(Qt::Key_Tab, Qt::ControlModifier);
+        TypeText(QStringLiteral("12000"));
+        PressKey(Qt::Key_Tab);
+        PressKey(Qt::Key_Tab, Qt::ControlModifier);
     });
     script.Then(QStringLiteral("the depreciation tab"),
                 [] { return Modal<TfrmFixedAsset>() && Modal<TfrmFixedAsset>()->RateEdit()->isVisible(); },
                 [] {
                     AssetTabTo(Modal<TfrmFixedAsset>()->RateEdit());
-                    Type(QStringLiteral("20"));
-                    Key(Qt::Key_Tab);
+                    TypeText(QStringLiteral("20"));
+                    PressKey(Qt::Key_Tab);
                     AltFor(Modal<TfrmFixedAsset>(), QStringLiteral("Zapisz"));
                 });
     QString cardStatus;
@@ -763,7 +630,7 @@ TEST_F(KeyboardAssetsTest, ACardItsFirstWriteOffAndThePostedMonthByKeysAlone)
                     if (generated == 1)
                         amount = Modal<TfrmDepreciation>()->Records().front().Amount;
                     AssetTabTo(Modal<TfrmDepreciation>()->PostButton());
-                    Key(Qt::Key_Space);
+                    PressKey(Qt::Key_Space);
                 });
     QString postedStatus;
     script.Then(QStringLiteral("the posted month"),

@@ -6,10 +6,12 @@
 #include "ContractWindowsTestSupport.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -120,6 +122,59 @@ TEST_F(ContractPersonsFormTest, KeyboardAddsThePersonWithAPendingStatement)
     EXPECT_EQ(stored[0].Pit2, p2Twelfth);
     EXPECT_EQ(stored[0].CreatedBy, QStringLiteral("kadry"));
     EXPECT_EQ(list->VisiblePersons().at(list->SelectedIndex()).Id, seen.Id) << "the new person is focused";
+}
+
+// The whole road by keys alone, through the windows the list opens itself: the person's card, then its statement.
+// Back on the card the keyboard is where it was when the statement was added, without the test activating it.
+TEST_F(ContractPersonsFormTest, KeyboardAloneAddsAPersonWithAStatement)
+{
+    auto list = Persons();
+    list->show();
+    QApplication::setActiveWindow(list.get());
+    TKeyScript script;
+    TfrmContractPerson* card = nullptr;
+    script.Then("the persons list", [&] { return list->isActiveWindow(); }, [&] { AltFor(list.get(), QStringLiteral("Dodaj")); });
+    script.Then("the person's card", [&] { return (card = Modal<TfrmContractPerson>()) != nullptr; }, [&] {
+        for (const auto& [caption, text] : {std::pair{"Imię:", "Jan"}, {"Nazwisko:", "Nowak"}, {"PESEL:", "44051401359"}}) {
+            AltFor(card, QString::fromUtf8(caption));
+            TypeText(QString::fromUtf8(text));
+        }
+        AltFor(card, QStringLiteral("Adres i urzędy"));
+        for (const auto& [caption, text] : {std::pair{"Miejscowość:", "Warszawa"}, {"Nr domu:", "5"}, {"Kod pocztowy:", "00-950"}}) {
+            AltFor(card, QString::fromUtf8(caption));
+            TypeText(QString::fromUtf8(text));
+        }
+        AltFor(card, QString::fromUtf8("Oświadczenia"));
+        AltFor(card, QStringLiteral("Dodaj"));
+    });
+    script.Then("the statement dialog", [] { return Modal<TfrmPersonStatement>() != nullptr; }, [] {
+        TfrmPersonStatement* dialog = Modal<TfrmPersonStatement>();
+        AltFor(dialog, QStringLiteral("Podatek i uwagi"));
+        AltFor(dialog, QStringLiteral("PIT-2:"));
+        PressKey(Qt::Key_Down);
+        AltFor(dialog, QStringLiteral("Zapisz"));
+    });
+    script.Then("the card with the keyboard again",
+                [&] { return QApplication::activeModalWidget() == card && card->isActiveWindow() && card->isAncestorOf(QApplication::focusWidget()); },
+                [&] {
+                    EXPECT_EQ(QApplication::focusWidget(), card->AddStatementButton()) << "the focus is back where the dialog was opened";
+                    EXPECT_EQ(card->Statements().size(), 1);
+                    AltFor(card, QStringLiteral("Zapisz"));
+                });
+    script.Then("the list again", [&] { return !QApplication::activeModalWidget(); }, [] {});
+    const QString stuck = script.Run(12000);
+    EXPECT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString();
+    EXPECT_EQ(list->StatusText(), QString::fromUtf8("Zapisano wykonawcę Jan Nowak."));
+    const TContractPersons stored = Store.GetPersons(Company, true);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].Pesel, Pesel1944);
+    EXPECT_EQ(stored[0].BirthDate, Day(1944, 5, 14)) << "the PESEL filled the birth date";
+    EXPECT_EQ(stored[0].City, QStringLiteral("Warszawa"));
+    EXPECT_EQ(stored[0].HouseNumber, QStringLiteral("5"));
+    EXPECT_EQ(stored[0].PostalCode, QStringLiteral("00-950"));
+    const TPersonStatements statements = Store.GetStatements(stored[0].Id);
+    ASSERT_EQ(statements.size(), 1);
+    EXPECT_EQ(statements[0].Pit2, p2Twelfth);
 }
 
 TEST_F(ContractPersonsFormTest, SearchFindsByFragmentsAndInactiveOnesStillCount)

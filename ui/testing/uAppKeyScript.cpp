@@ -1,0 +1,115 @@
+#include "ui/testing/uAppKeyScript.h"
+
+#include "ui/uAppMnemonics.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QTabBar>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+int KeyOfChar(QChar AChar)
+{
+    const char16_t c = AChar.toLower().unicode();
+    return c >= u'0' && c <= u'9' ? Qt::Key_0 + (c - u'0') : Qt::Key_A + (c - u'a');
+}
+
+QString ShownCaption(QWidget* AWindow, const QString& ACaption)
+{
+    for (QWidget* w : AWindow->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && PlainCaption(button->text()) == ACaption)
+            return button->text();
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && PlainCaption(label->text()) == ACaption)
+            return label->text();
+        if (auto* bar = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < bar->count(); ++i)
+                if (PlainCaption(bar->tabText(i)) == ACaption)
+                    return bar->tabText(i);
+    }
+    return {};
+}
+
+} // namespace
+
+QWidget* KeyTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
+
+void PressKey(int AKey, Qt::KeyboardModifiers AModifiers)
+{
+    QWidget* target = KeyTarget();
+    ASSERT_TRUE(target) << "no window takes keys";
+    QTest::keyClick(target, static_cast<Qt::Key>(AKey), AModifiers);
+}
+
+void TypeText(const QString& AText)
+{
+    for (QChar c : AText) {
+        QWidget* target = KeyTarget();
+        ASSERT_TRUE(target);
+        if (c.unicode() < 128)
+            QTest::keyClicks(target, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void AltFor(QWidget* AWindow, const QString& ACaption)
+{
+    const QString shown = ShownCaption(AWindow, ACaption);
+    const QChar letter = MnemonicLetter(shown);
+    ASSERT_FALSE(letter.isNull()) << "no letter on " << ACaption.toStdString() << " (" << shown.toStdString() << ")";
+    PressKey(KeyOfChar(letter), Qt::AltModifier);
+}
+
+void TKeyScript::Then(const QString& AName, std::function<bool()> AReady, std::function<void()> ADo)
+{
+    FSteps.push_back({AName, std::move(AReady), std::move(ADo)});
+}
+
+QString TKeyScript::Run(int ATimeoutMs)
+{
+    FDeadline.start();
+    FTimeout = ATimeoutMs;
+    QTimer::singleShot(0, &FContext, [this] { Tick(); });
+    static_cast<void>(QTest::qWaitFor([this] { return FNext >= FSteps.size() || FStuck; }, ATimeoutMs + 2000));
+    return FNext >= FSteps.size() && !FStuck ? QString() : FSteps[FNext].Name;
+}
+
+void TKeyScript::Tick()
+{
+    if (FNext >= FSteps.size() || FStuck)
+        return;
+    if (FDeadline.elapsed() > FTimeout) {
+        FStuck = true;
+        if (OnStuck)
+            OnStuck();
+        // Past the windows' own done(): a question asked on closing would start a loop of its own inside
+        // this timer, which then could not fire again to close it.
+        QObject::connect(&FCloser, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->QDialog::done(QDialog::Rejected);
+        });
+        FCloser.start(50);
+        return;
+    }
+    if (!FSteps[FNext].Ready()) {
+        QTimer::singleShot(20, &FContext, [this] { Tick(); });
+        return;
+    }
+    const TStep& step = FSteps[FNext++];
+    QTimer::singleShot(20, &FContext, [this] { Tick(); });
+    step.Do();
+}
