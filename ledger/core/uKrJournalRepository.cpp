@@ -830,15 +830,17 @@ TKrDocumentRows TKrJournalRepository::GetDocuments(qint32 ACompanyId, const TKrD
 TKrDocuments TKrJournalRepository::FindDocumentsBySource(qint32 ACompanyId, TKrSourceKind ASource, qint32 ASourceId)
 {
     QList<qint32> ids;
-    {
-        auto q = FCore->NewQuery(QStringLiteral(
+    // Prepared once: planning a month asks this for every source document.
+    if (!FBySource)
+        FBySource = FCore->NewQuery(QStringLiteral(
             "SELECT id FROM kr_dokument WHERE id_firma = :id_firma AND zrodlo = :zrodlo AND id_zrodla = :id_zrodla ORDER BY id"));
-        SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
-        SetParamInt(*q, QStringLiteral("zrodlo"), KrSourceKindToDb(ASource));
-        SetParamInt(*q, QStringLiteral("id_zrodla"), ASourceId);
-        for (q->Open(); !q->Eof(); q->Next())
-            ids.append(q->Fields(0).AsInteger());
-    }
+    TDbQuery& q = *FBySource;
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamInt(q, QStringLiteral("zrodlo"), KrSourceKindToDb(ASource));
+    SetParamInt(q, QStringLiteral("id_zrodla"), ASourceId);
+    for (q.Open(); !q.Eof(); q.Next())
+        ids.append(q.Fields(0).AsInteger());
+    q.Close();
     TKrDocuments documents;
     for (const qint32 id : ids)
         documents.append(GetDocument(id));

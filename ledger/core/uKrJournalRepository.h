@@ -240,6 +240,7 @@ private:
     TKrDictionaryFunction FDictionary;
     qint32 FMovingAccountId = 0; // the synthetic account whose balance a correction moves to its analytic account
     TKeptJournals FKeptJournals;
+    std::unique_ptr<TDbQuery> FBySource; // FindDocumentsBySource's statement
 };
 
 // Turnovers of the journal for the financial statements, the income tax and the year closing.

@@ -1162,12 +1162,16 @@ bool TKrRepository::FindAccount(qint32 AId, TKrAccount& AAccount)
         }
     }
     AAccount = TKrAccount();
-    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id = :id"));
-    SetParamInt(*q, QStringLiteral("id"), AId);
-    q->Open();
-    if (q->Eof())
+    std::unique_ptr<TDbQuery> own;
+    TDbQuery& q = KeptQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id = :id"), own);
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.Open();
+    if (q.Eof()) {
+        q.Close();
         return false;
-    AAccount = ReadAccount(*q);
+    }
+    AAccount = ReadAccount(q);
+    q.Close();
     if (FKept)
         FKept->Accounts.insert(AId, AAccount);
     return true;
@@ -1211,10 +1215,12 @@ bool TKrRepository::HasChildren(qint32 AAccountId)
         if (kept != FKept->Children.constEnd())
             return *kept;
     }
-    auto q = NewQuery(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE id_kr_konto_nadrzedne = :id"));
-    SetParamInt(*q, QStringLiteral("id"), AAccountId);
-    q->Open();
-    const bool children = q->Fields(0).AsInteger() > 0;
+    std::unique_ptr<TDbQuery> own;
+    TDbQuery& q = KeptQuery(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE id_kr_konto_nadrzedne = :id"), own);
+    SetParamInt(q, QStringLiteral("id"), AAccountId);
+    q.Open();
+    const bool children = q.Fields(0).AsInteger() > 0;
+    q.Close();
     if (FKept)
         FKept->Children.insert(AAccountId, children);
     return children;
@@ -1464,6 +1470,12 @@ TKrAccount TKrRepository::EnsureDictionaryAccount(qint32 AYearId, const QString&
         if (!q.Eof()) {
             TKrAccount found = ReadAccount(q);
             q.Close();
+            // Kept as FindAccount keeps it: the posting asks for this contractor's account again for its chart.
+            if (FKept) {
+                FKept->ChildByObject.insert(key, found.Id);
+                FKept->Accounts.insert(found.Id, found);
+                FKept->AccountByNumber.insert(qMakePair(found.YearId, found.Number), found.Id);
+            }
             return found;
         }
         q.Close();
