@@ -347,4 +347,97 @@ TEST_F(PpkDocumentRepositoryTest, ViewOnlyUserWritesNothing)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COALESCE(uwagi, '') FROM ppk_zwrot WHERE id = %1").arg(refund.Id)), QString());
 }
 
+TEST_F(PpkDocumentRepositoryTest, MarkReportedPassesTheUnpassedDeclarationsOfTheMonth)
+{
+    EXPECT_EQ(MessageOf([&] { Docs.MarkReported(Company, 2025, 3, 0, QStringLiteral("anna")); }),
+              U("Podaj dzień przekazania dokumentów instytucji finansowej."));
+    EXPECT_EQ(Docs.MarkReported(Company, 2025, 3, D(2025, 4, 1), QStringLiteral("anna")), 0);
+
+    SavedMember(D(2025, 1, 1));
+    Saved(K::pdkResignation, D(2025, 3, 10));
+    const qint32 other = AddPerson(QStringLiteral("Kowal"), QStringLiteral("Jan"));
+    TPpkDocument late = NewPpkDocument(Company, other, K::pdkResignation, D(2025, 3, 31));
+    Docs.SaveDocument(late, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+    TPpkDocument april = NewPpkDocument(Company, AddPerson(QStringLiteral("Lis"), QStringLiteral("Ewa")),
+                                        K::pdkResignation, D(2025, 4, 2));
+    Docs.SaveDocument(april, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+
+    EXPECT_EQ(MessageOf([&] { Docs.MarkReported(Company, 2025, 3, D(2025, 3, 20), QStringLiteral("ewa")); }),
+              late.Caption() + U(" - dzień przekazania instytucji (") + DateToText(D(2025, 3, 20)) +
+                  U(") nie może być wcześniejszy niż dzień złożenia."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ppk_dokument WHERE data_przekazania IS NOT NULL")), QStringLiteral("0"));
+
+    EXPECT_EQ(Docs.MarkReported(Company, 2025, 3, D(2025, 4, 1), QStringLiteral(" ewa ")), 2);
+    TPpkDocument marked;
+    ASSERT_TRUE(Docs.FindDocument(late.Id, marked));
+    EXPECT_EQ(marked.ReportedDate, D(2025, 4, 1));
+    EXPECT_EQ(marked.ModifiedBy, QStringLiteral("ewa"));
+    EXPECT_EQ(marked.Version, late.Version + 1);
+    ASSERT_TRUE(Docs.FindDocument(april.Id, marked));
+    EXPECT_EQ(marked.ReportedDate, 0);
+    EXPECT_EQ(Docs.MarkReported(Company, 2025, 3, D(2025, 4, 2), QStringLiteral("ewa")), 0);
+}
+
+TEST_F(PpkDocumentRepositoryTest, TransferInformationsAreIssuedAllOrNoneAndTheRequestWaitsSevenDays)
+{
+    AddContract(Person, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-02")});
+    SavedMember(D(2025, 1, 2));
+    TPpkSettings change = NewPpkSettings(Company, D(2025, 3, 1));
+    change.Institution = QStringLiteral("Nowa TFI");
+    Repo.SavePpkSettings(change, QStringLiteral("anna"));
+    TPpkDocument statement = NewPpkDocument(Company, Person, K::pdkAccountsStatement, D(2025, 3, 3));
+    statement.Institutions = QStringLiteral("Inna TFI");
+    Docs.SaveDocument(statement, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+
+    const TPpkTransferStatuses open = Docs.TransferStatuses(Company, D(2025, 3, 5));
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_EQ(open.at(0).Source, TPpkTransferSource::ptsNewEmployer);
+    EXPECT_EQ(open.at(1).Source, TPpkTransferSource::ptsInstitutionChange);
+    EXPECT_EQ(open.at(1).Deadline, D(2025, 3, 8));
+
+    // The change's information may go on the 2nd, the statement's not before the 3rd: neither stays.
+    EXPECT_EQ(MessageOf([&] { Docs.IssueTransferInfos(Company, {open.at(1), open.at(0)}, D(2025, 3, 2), QStringLiteral("anna")); }),
+              U("Informacji nie można doręczyć przed złożeniem oświadczenia (") + DateToText(D(2025, 3, 3)) + U(")."));
+    EXPECT_EQ(Count("ppk_dokument"), 1);
+
+    const TPpkDocuments issued = Docs.IssueTransferInfos(Company, open, D(2025, 3, 10), QStringLiteral("anna"));
+    ASSERT_EQ(issued.size(), 2);
+    EXPECT_EQ(issued.at(0).RelatedId, statement.Id);
+    EXPECT_EQ(issued.at(1).SettingsId, change.Id);
+    const TPpkTransferStatuses waiting = Docs.TransferStatuses(Company, D(2025, 3, 17));
+    ASSERT_EQ(waiting.size(), 2);
+    EXPECT_EQ(waiting.at(0).State, TPpkTransferState::pxsWaitObjection);
+    EXPECT_EQ(waiting.at(0).Deadline, D(2025, 3, 17));
+    EXPECT_TRUE(Docs.IssueTransferInfos(Company, waiting, D(2025, 3, 17), QStringLiteral("anna")).isEmpty());
+
+    EXPECT_EQ(MessageOf([&] { Docs.SaveTransferRequest(issued.at(0).Id, D(2025, 3, 17), QStringLiteral("anna")); }),
+              U("Wniosek o wypłatę transferową składa się po upływie 7 dni od doręczenia informacji bez sprzeciwu - "
+                "najwcześniej ") +
+                  DateToText(D(2025, 3, 18)) + u'.');
+    Docs.SaveTransferRequest(issued.at(0).Id, D(2025, 3, 18), QStringLiteral("anna"));
+    EXPECT_EQ(Docs.TransferStatuses(Company, D(2025, 3, 20)).at(0).State, TPpkTransferState::pxsSubmitted);
+    EXPECT_EQ(MessageOf([&] { Docs.SaveTransferRequest(statement.Id, D(2025, 3, 18), QStringLiteral("anna")); }),
+              U("Nie znaleziono informacji o wniosku o wypłatę transferową - mogła zostać usunięta."));
+}
+
+TEST_F(PpkDocumentRepositoryTest, ReenrolInformationsOncePerPersonAndYear)
+{
+    const qint32 other = AddPerson(QStringLiteral("Kowal"), QStringLiteral("Jan"));
+    const qint32 foreign = AddPerson(QStringLiteral("Lis"), QStringLiteral("Ewa"), Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7740001454")));
+    EXPECT_EQ(MessageOf([&] { Docs.IssueReenrolInfos(Company, {Person, foreign}, D(2027, 2, 20), QStringLiteral("anna")); }),
+              U("Pracownik nie należy do firmy."));
+    EXPECT_EQ(Count("ppk_dokument"), 0);
+
+    const TPpkDocuments issued = Docs.IssueReenrolInfos(Company, {Person, Person, other}, D(2027, 2, 20), QStringLiteral("anna"));
+    ASSERT_EQ(issued.size(), 2);
+    EXPECT_EQ(issued.at(0).EffectiveFrom, D(2027, 4, 1));
+    // Another day of the same re-enrolment year: skipped here, refused when saved by hand.
+    EXPECT_TRUE(Docs.IssueReenrolInfos(Company, {Person}, D(2027, 3, 1), QStringLiteral("anna")).isEmpty());
+    TPpkDocument again = NewPpkDocument(Company, other, K::pdkReenrolInfo, D(2027, 3, 5));
+    EXPECT_EQ(MessageOf([&] { Docs.SaveDocument(again, QStringLiteral("anna"), TPpkRefundMode::prmAsk); }),
+              U("Informację o ponownym dokonywaniu wpłat od ") + DateToText(D(2027, 4, 1)) + U(" już wydano (") +
+                  DateToText(D(2027, 2, 20)) + U(")."));
+    EXPECT_EQ(Count("ppk_dokument"), 2);
+}
+
 } // namespace
