@@ -17,6 +17,8 @@
 #include "users/uUsers.h"
 
 #include <QDate>
+#include <QHash>
+#include <QPair>
 #include <QSet>
 #include <algorithm>
 
@@ -770,16 +772,24 @@ TPpkNotice RpNotice(qint32 APersonId, const QString& AName, TPpkNoticeKind AKind
 
 } // namespace
 
-QString PpkPersonName(const TContractPersons& APersons, qint32 APersonId)
+namespace {
+
+QString RpPersonName(const TContractPerson& APerson)
 {
-    for (const TContractPerson& p : APersons)
-        if (p.Id == APersonId)
-            return (p.LastName.trimmed() + u' ' + p.FirstName.trimmed()).trimmed();
-    return {};
+    return (APerson.LastName.trimmed() + u' ' + APerson.FirstName.trimmed()).trimmed();
 }
 
-void ApplyPpkTransferState(TPpkTransferStatus& AStatus, const TPpkDocuments& ADocuments, const TPpkDocument* AInfo,
-                           TDateTime AToday)
+// PpkPersonName of every person at once.
+QHash<qint32, QString> RpPersonNames(const TContractPersons& APersons)
+{
+    QHash<qint32, QString> names;
+    for (const TContractPerson& p : APersons)
+        if (!names.contains(p.Id))
+            names.insert(p.Id, RpPersonName(p));
+    return names;
+}
+
+void RpApplyState(TPpkTransferStatus& AStatus, const TPpkDocument* AInfo, const TPpkDocument* AObjection, TDateTime AToday)
 {
     if (!AInfo) {
         AStatus.State = TPpkTransferState::pxsInform;
@@ -787,10 +797,9 @@ void ApplyPpkTransferState(TPpkTransferStatus& AStatus, const TPpkDocuments& ADo
     }
     AStatus.InfoId = AInfo->Id;
     AStatus.InfoDate = AInfo->Date;
-    TPpkDocument objection;
-    if (TPpkDocumentArrayHelper::FindRelated(ADocuments, K::pdkTransferObjection, AInfo->Id, objection)) {
+    if (AObjection) {
         AStatus.State = TPpkTransferState::pxsObjected;
-        AStatus.ObjectionDate = objection.Date;
+        AStatus.ObjectionDate = AObjection->Date;
         AStatus.Deadline = 0;
     } else if (AInfo->RequestDate != 0) {
         AStatus.State = TPpkTransferState::pxsSubmitted;
@@ -805,48 +814,98 @@ void ApplyPpkTransferState(TPpkTransferStatus& AStatus, const TPpkDocuments& ADo
     }
 }
 
+// The first document of a kind by a key, as the array helpers find them, for thousands of participants.
+template <typename TKey>
+QHash<TKey, const TPpkDocument*> RpFirstBy(const TPpkDocuments& ADocuments,
+                                           const std::function<bool(const TPpkDocument&, TKey&)>& AKeyOf)
+{
+    QHash<TKey, const TPpkDocument*> found;
+    for (const TPpkDocument& d : ADocuments) {
+        TKey key{};
+        if (AKeyOf(d, key) && !found.contains(key))
+            found.insert(key, &d);
+    }
+    return found;
+}
+
+QHash<qint32, const TPpkDocument*> RpFirstRelated(const TPpkDocuments& ADocuments, K AKind)
+{
+    return RpFirstBy<qint32>(ADocuments, [AKind](const TPpkDocument& d, qint32& AKey) {
+        AKey = d.RelatedId;
+        return d.Kind == AKind && d.RelatedId != 0;
+    });
+}
+
+} // namespace
+
+QString PpkPersonName(const TContractPersons& APersons, qint32 APersonId)
+{
+    for (const TContractPerson& p : APersons)
+        if (p.Id == APersonId)
+            return RpPersonName(p);
+    return {};
+}
+
+void ApplyPpkTransferState(TPpkTransferStatus& AStatus, const TPpkDocuments& ADocuments, const TPpkDocument* AInfo,
+                           TDateTime AToday)
+{
+    TPpkDocument objection;
+    const bool objected =
+        AInfo && TPpkDocumentArrayHelper::FindRelated(ADocuments, K::pdkTransferObjection, AInfo->Id, objection);
+    RpApplyState(AStatus, AInfo, objected ? &objection : nullptr, AToday);
+}
+
 TPpkTransferStatuses BuildPpkTransferStatuses(const TPpkDocuments& ADocuments, const TPpkMembers& AMembers,
                                               const TPpkSettingsList& ASettings, const TContractPersons& APersons,
                                               TDateTime AToday, const TPpkEmployedFunc& AEmployed)
 {
     TPpkTransferStatuses result;
     const TDateTime today = RpDay(AToday);
+    const QHash<qint32, const TPpkDocument*> infoOfStatement = RpFirstRelated(ADocuments, K::pdkTransferInfo);
+    const QHash<qint32, const TPpkDocument*> objectionOfInfo = RpFirstRelated(ADocuments, K::pdkTransferObjection);
+    const QHash<QPair<qint32, qint32>, const TPpkDocument*> infoOfChange =
+        RpFirstBy<QPair<qint32, qint32>>(ADocuments, [](const TPpkDocument& d, QPair<qint32, qint32>& AKey) {
+            AKey = {d.PersonId, d.SettingsId};
+            return d.Kind == K::pdkTransferInfo && d.TransferSource == TPpkTransferSource::ptsInstitutionChange;
+        });
+    const QHash<qint32, TDateTime> firstContract = EarliestPpkMemberships(AMembers);
+    const QHash<qint32, QString> names = RpPersonNames(APersons);
+    const auto apply = [&](TPpkTransferStatus& AStatus, const TPpkDocument* AInfo) {
+        RpApplyState(AStatus, AInfo, AInfo ? objectionOfInfo.value(AInfo->Id) : nullptr, today);
+    };
     for (const TPpkDocument& s : ADocuments) {
         if (s.Kind != K::pdkAccountsStatement)
             continue;
         TPpkTransferStatus status;
         status.PersonId = s.PersonId;
-        status.PersonName = s.PersonName.isEmpty() ? PpkPersonName(APersons, s.PersonId) : s.PersonName;
+        status.PersonName = s.PersonName.isEmpty() ? names.value(s.PersonId) : s.PersonName;
         status.Source = TPpkTransferSource::ptsNewEmployer;
         status.SourceId = s.Id;
         status.SourceDate = s.Date;
         status.Institutions = s.Institutions;
         status.NewInstitution = PpkSettingsOn(ASettings, s.Date).Institution;
-        const TDateTime first = EarliestPpkMembership(AMembers, s.PersonId);
+        const TDateTime first = firstContract.value(s.PersonId);
         status.Late = first != 0 && s.Date > first + 7;
-        TPpkDocument info;
-        const bool hasInfo = TPpkDocumentArrayHelper::FindRelated(ADocuments, K::pdkTransferInfo, s.Id, info);
-        ApplyPpkTransferState(status, ADocuments, hasInfo ? &info : nullptr, today);
+        apply(status, infoOfStatement.value(s.Id));
         result.append(status);
     }
     const TDateTime recentFrom = RpMonthsBack(today, 3);
     for (const TPpkInstitutionChange& change : TPpkCalc::InstitutionChanges(ASettings)) {
         const TDateTime day = RpDay(change.Date);
         for (const qint32 person : PpkMembersBefore(AMembers, day)) {
-            TPpkDocument info;
-            const bool hasInfo = TPpkDocumentArrayHelper::FindSettingsInfo(ADocuments, person, change.SettingsId, info);
-            if (!hasInfo && !(day >= recentFrom && (!AEmployed || AEmployed(person, day))))
+            const TPpkDocument* info = infoOfChange.value({person, change.SettingsId});
+            if (!info && !(day >= recentFrom && (!AEmployed || AEmployed(person, day))))
                 continue;
             TPpkTransferStatus status;
             status.PersonId = person;
-            status.PersonName = PpkPersonName(APersons, person);
+            status.PersonName = names.value(person);
             status.Source = TPpkTransferSource::ptsInstitutionChange;
             status.SourceId = change.SettingsId;
             status.SourceDate = day;
             status.Institutions = change.OldInstitution;
             status.NewInstitution = change.NewInstitution;
             status.Deadline = day + 7;
-            ApplyPpkTransferState(status, ADocuments, hasInfo ? &info : nullptr, today);
+            apply(status, info);
             result.append(status);
         }
     }
@@ -870,9 +929,8 @@ TPpkNotices PpkDocumentNotices(const TPpkDocuments& ADocuments, const TPpkRefund
     TPpkNotices notices;
     const TDateTime today = RpDay(AToday);
     const TDateTime recentFrom = RpMonthsBack(today, 6);
-    const auto nameOf = [&](const QString& AName, qint32 APersonId) {
-        return AName.isEmpty() ? PpkPersonName(APersons, APersonId) : AName;
-    };
+    const QHash<qint32, QString> names = RpPersonNames(APersons);
+    const auto nameOf = [&](const QString& AName, qint32 APersonId) { return AName.isEmpty() ? names.value(APersonId) : AName; };
     for (const TPpkDocument& d : ADocuments) {
         if (!IsPpkReportedDocument(d.Kind) || d.ReportedDate != 0 || d.Date < recentFrom)
             continue;
@@ -940,17 +998,20 @@ TPpkNotices PpkDocumentNotices(const TPpkDocuments& ADocuments, const TPpkRefund
 
 TPpkEmployedFunc TPpkDocumentRepository::EmployedFunc(qint32 ACompanyId)
 {
-    const TEmploymentContracts employment = FPayroll->GetContracts(ACompanyId, 0);
-    TCivilContracts mandates;
+    // By person: the function is asked about every participant.
+    QHash<qint32, TEmploymentContracts> employment;
+    for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, 0))
+        employment[c.PersonId].append(c);
+    QHash<qint32, TCivilContracts> mandates;
     for (const TCivilContract& c : FPayroll->Persons().GetContracts(ACompanyId, 0, 0))
         if (c.Kind == ckMandate)
-            mandates.append(c);
+            mandates[c.PersonId].append(c);
     return [employment, mandates](qint32 APersonId, TDateTime ADay) {
-        for (const TEmploymentContract& c : employment)
-            if (c.PersonId == APersonId && c.ActiveOn(ADay))
+        for (const TEmploymentContract& c : employment.value(APersonId))
+            if (c.ActiveOn(ADay))
                 return true;
-        for (const TCivilContract& c : mandates)
-            if (c.PersonId == APersonId && c.ActiveOn(ADay))
+        for (const TCivilContract& c : mandates.value(APersonId))
+            if (c.ActiveOn(ADay))
                 return true;
         return false;
     };

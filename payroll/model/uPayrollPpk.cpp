@@ -5,6 +5,7 @@
 #include "platform/rtl/ZlotyRounding.h"
 
 #include <QDate>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -546,24 +547,46 @@ QList<TPpkInstitutionChange> TPpkCalc::InstitutionChanges(const TPpkSettingsList
     return changes;
 }
 
+namespace {
+
+bool CountsAsPpkContract(const TPpkMember& AMember) { return !AMember.ResignedFromStart() && AMember.DateFrom != 0; }
+
+} // namespace
+
 TDateTime EarliestPpkMembership(const TPpkMembers& AMembers, qint32 APersonId)
 {
     TDateTime earliest = 0;
     for (const TPpkMember& m : AMembers)
-        if (m.PersonId == APersonId && !m.ResignedFromStart() && m.DateFrom != 0 &&
-            (earliest == 0 || PkDay(m.DateFrom) < earliest))
+        if (m.PersonId == APersonId && CountsAsPpkContract(m) && (earliest == 0 || PkDay(m.DateFrom) < earliest))
             earliest = PkDay(m.DateFrom);
+    return earliest;
+}
+
+QHash<qint32, TDateTime> EarliestPpkMemberships(const TPpkMembers& AMembers)
+{
+    QHash<qint32, TDateTime> earliest;
+    for (const TPpkMember& m : AMembers) {
+        if (!CountsAsPpkContract(m))
+            continue;
+        TDateTime& day = earliest[m.PersonId];
+        if (day == 0 || PkDay(m.DateFrom) < day)
+            day = PkDay(m.DateFrom);
+    }
     return earliest;
 }
 
 QList<qint32> PpkMembersBefore(const TPpkMembers& AMembers, TDateTime ADate)
 {
+    // Many participants: the earliest days once, not per membership.
+    const QHash<qint32, TDateTime> earliest = EarliestPpkMemberships(AMembers);
     QList<qint32> persons;
+    QSet<qint32> seen;
     for (const TPpkMember& m : AMembers) {
-        if (persons.contains(m.PersonId))
+        if (seen.contains(m.PersonId))
             continue;
-        const TDateTime earliest = EarliestPpkMembership(AMembers, m.PersonId);
-        if (earliest != 0 && earliest < PkDay(ADate))
+        seen.insert(m.PersonId);
+        const TDateTime day = earliest.value(m.PersonId);
+        if (day != 0 && day < PkDay(ADate))
             persons.append(m.PersonId);
     }
     return persons;

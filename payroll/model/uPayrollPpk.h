@@ -9,6 +9,7 @@
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -220,6 +221,8 @@ struct TPpkCalc {
 
 // 0 when the person has no membership that outlived its first month.
 TDateTime EarliestPpkMembership(const TPpkMembers& AMembers, qint32 APersonId);
+// The same day of every person with one, in one pass over the memberships.
+QHash<qint32, TDateTime> EarliestPpkMemberships(const TPpkMembers& AMembers);
 QList<qint32> PpkMembersBefore(const TPpkMembers& AMembers, TDateTime ADate);
 
 TPayrollValidationResult ValidatePpkSettings(const TPpkSettings& ASettings);

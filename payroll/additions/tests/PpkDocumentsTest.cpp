@@ -4,6 +4,7 @@
 
 #include "db/uAppDateText.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -352,6 +353,122 @@ TEST(PpkTransferStatusText, EachState)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.Status.Text(), c.Text) << int(c.Status.State);
+}
+
+TEST(PpkRefundModel, CandidatesAreTheApprovedPaymentsOfTheDeclarationMonth)
+{
+    TPpkDocument resignation = NewPpkDocument(1, 7, K::pdkResignation, D(2027, 3, 25));
+    resignation.Id = 40;
+    const auto item = [](qint32 AId, TDateTime APaid, TPayrollStatus AStatus = TPayrollStatus::prsApproved, qint32 APerson = 7) {
+        TPayrollItem i;
+        i.Id = AId;
+        i.PersonId = APerson;
+        i.PayrollNumber = QStringLiteral("LP/%1").arg(AId);
+        i.Year = 2027;
+        i.Month = 12 == AId ? 12 : 2;
+        i.PaymentDate = APaid;
+        i.PayrollStatus = AStatus;
+        i.PpkEmployee = C("80");
+        i.PpkEmployeeExtra = C("20");
+        i.PpkEmployer = C("60");
+        return i;
+    };
+    TPayrollItem noPpk = item(5, D(2027, 3, 10));
+    noPpk.PpkEmployee = noPpk.PpkEmployeeExtra = noPpk.PpkEmployer = Currency();
+    TPayrollItem december = item(12, D(2027, 3, 31)); // a list of another month paid on the month's last day
+    december.Year = 2026;
+    const TPayrollItems items = {item(1, D(2027, 3, 1)),  item(2, D(2027, 2, 28)), item(3, D(2027, 4, 1)),
+                                 item(4, D(2027, 3, 10), TPayrollStatus::prsDraft), noPpk,
+                                 item(6, D(2027, 3, 10), TPayrollStatus::prsApproved, 8), item(7, D(2027, 3, 15)), december};
+    const auto bill = [](qint32 AId, TContractBillStatus AStatus) {
+        TContractBill b;
+        b.Id = AId;
+        b.PersonId = 7;
+        b.Number = QStringLiteral("R/%1").arg(AId);
+        b.PaymentDate = D(2027, 3, 20);
+        b.Status = AStatus;
+        b.PpkEmployer = C("15");
+        return b;
+    };
+    TPpkRefund refunded;
+    refunded.ItemId = 7;
+
+    const TPpkRefunds found =
+        PpkRefundCandidatesOf(resignation, items, {bill(30, cbsDraft), bill(31, cbsApproved)}, {refunded});
+    QList<qint32> sources;
+    for (const TPpkRefund& r : found)
+        sources << (r.ItemId != 0 ? r.ItemId : r.BillId);
+    // 1 March and 31 March are in; February, April, the draft, the empty one, the other person's and the
+    // refunded item are not; items before bills.
+    EXPECT_EQ(sources, (QList<qint32>{1, 12, 31}));
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found.at(0).DocumentId, 40);
+    EXPECT_EQ(found.at(0).EmployeeTotal(), C("100"));
+    EXPECT_EQ(found.at(0).EmployerTotal(), C("60"));
+    EXPECT_EQ(found.at(0).PayYear * 100 + found.at(0).PayMonth, 202703);
+    EXPECT_EQ(found.at(1).PayYear * 100 + found.at(1).PayMonth, 202701); // December 2026's list: January
+    EXPECT_FALSE(found.at(2).OnPayroll());
+    EXPECT_EQ(found.at(2).EmployerTotal(), C("15"));
+    EXPECT_TRUE(PpkRefundCandidatesOf(NewPpkDocument(1, 7, K::pdkResume, D(2027, 3, 25)), items, {}, {}).isEmpty());
+}
+
+TEST(PpkRefundModel, ValidationInOrderAndTexts)
+{
+    TPpkRefund ok;
+    ok.PersonId = 7;
+    ok.ItemId = 1;
+    ok.SourceNumber = QStringLiteral("LP/3/2027");
+    ok.EmployeeBasic = C("10");
+    ok.PayYear = 2027;
+    ok.PayMonth = 4;
+    const struct {
+        std::function<void(TPpkRefund&)> Change;
+        F Field;
+        QString Message;
+    } cases[] = {
+        {[](TPpkRefund& r) { r.PersonId = 0; r.ItemId = 0; }, F::pfPerson, U("Wybierz pracownika.")},
+        {[](TPpkRefund& r) { r.BillId = 2; }, F::pfNone,
+         U("Zwrot dotyczy jednej pozycji listy płac albo jednego rachunku zlecenia.")},
+        {[](TPpkRefund& r) { r.EmployerExtra = C("-0.01"); }, F::pfComponentAmount, U("Zwrot - wpłaty PPK większe od zera.")},
+        {[](TPpkRefund& r) { r.EmployeeBasic = Currency(); }, F::pfComponentAmount, U("Zwrot - wpłaty PPK większe od zera.")},
+        {[](TPpkRefund& r) { r.PayYear = 0; }, F::pfMonth,
+         U("Zwrot z listy płac - podaj miesiąc listy płac, na której zostanie wypłacony.")},
+        {[](TPpkRefund& r) { r.PayMonth = 13; }, F::pfMonth, U("Miesiąc listy płac ze zwrotem: 1-12.")},
+        {[](TPpkRefund& r) { r.Notes = QString(501, u'x'); }, F::pfNone, U("Uwagi - najwyżej 500 znaków.")},
+    };
+    EXPECT_TRUE(ValidatePpkRefund(ok).Valid);
+    for (const auto& c : cases) {
+        TPpkRefund r = ok;
+        c.Change(r);
+        const TPayrollValidationResult v = ValidatePpkRefund(r);
+        EXPECT_FALSE(v.Valid) << c.Message.toStdString();
+        EXPECT_EQ(v.Field, c.Field) << c.Message.toStdString();
+        EXPECT_EQ(v.Message, c.Message);
+    }
+    TPpkRefund kept = ok;
+    kept.PayYear = kept.PayMonth = 0;
+    kept.Kept = true;
+    EXPECT_TRUE(ValidatePpkRefund(kept).Valid);
+
+    TPpkRefund r = ok;
+    r.SourcePaymentDate = D(2027, 3, 10);
+    EXPECT_EQ(r.SourceText(), U("LP/3/2027 (wypłata ") + DateToText(D(2027, 3, 10)) + u')');
+    EXPECT_EQ(r.PayoutText(), U("lista płac za 04.2027"));
+    r.PaidPayrollNumber = QStringLiteral("LP/4/2027");
+    EXPECT_EQ(r.PayoutText(), U("LP/4/2027 (robocza)"));
+    EXPECT_FALSE(r.IsPaid());
+    r.PaidApproved = true;
+    EXPECT_EQ(r.PayoutText(), U("LP/4/2027 (zatwierdzona)"));
+    EXPECT_TRUE(r.IsPaid());
+    EXPECT_EQ(kept.PayoutText(), U("bez zwrotu - wpłaty przekazane instytucji"));
+    EXPECT_FALSE(kept.IsPaid());
+    TPpkRefund separate = ok;
+    separate.PayYear = separate.PayMonth = 0;
+    EXPECT_EQ(separate.PayoutText(), U("osobno"));
+    separate.PaidOn = D(2027, 3, 28);
+    EXPECT_EQ(separate.PayoutText(), U("osobno - wypłacono ") + DateToText(D(2027, 3, 28)));
+    EXPECT_TRUE(separate.IsPaid());
+    EXPECT_EQ(PpkRefundEmployeeSum({r, kept, separate}), C("20"));
 }
 
 } // namespace
