@@ -365,6 +365,187 @@ TEST_F(WorkSchedulesFormTest, ARefusedWriteLandsInTheStatusLineAsAnError)
     EXPECT_TRUE(Repo.GetSchedule(person, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31)).isEmpty());
 }
 
+TEST_F(WorkSchedulesFormTest, TheCardCountsTheMonthAndADaysActualTimeIsStoredAtOnce)
+{
+    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    Employ(person, EncodeDate(2025, 1, 1));
+    auto f = Form();
+    f->SelectMonth(2025, 3);
+    ASSERT_TRUE(f->FillPattern(0, 0));
+    ASSERT_TRUE(f->SaveSchedule());
+    // March 2025: 21 working days of 8 hours, no holiday.
+    EXPECT_EQ(f->Card().Days.size(), 31);
+    EXPECT_EQ(f->Card().NormMinutes, 168 * 60);
+    EXPECT_EQ(f->Card().ScheduledMinutes, 168 * 60);
+    EXPECT_EQ(f->Card().WorkedMinutes, 168 * 60);
+    EXPECT_EQ(f->Card().WorkDays, 21);
+    EXPECT_EQ(GridRowCount(f->CardView()), 31);
+    EXPECT_EQ(Cell(f->CardView(), 2, 3), QStringLiteral("7:00-15:00 (8 godz.)"));
+
+    struct TCall {
+        bool HasRecord;
+        QString Scheduled;
+    };
+    QList<TCall> calls;
+    int start = 420, minutes = 600;
+    bool back = false;
+    f->RecordEditor() = [&](TWorkRecordDay& ARecord, const TScheduleDay& AScheduled, bool AHasRecord, bool& ADelete) {
+        calls << TCall{AHasRecord, AScheduled.Text()};
+        ARecord.StartMinute = start;
+        ARecord.Minutes = minutes;
+        ADelete = back;
+        return true;
+    };
+    // 3 March, 7:00 for 10 hours: two hours over the day's 8, on a working day at 50 %.
+    ASSERT_TRUE(f->EditRecord(EncodeDate(2025, 3, 3)));
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano czas pracy dnia - karta ewidencji i lista płac robocza przeliczone."));
+    EXPECT_FALSE(f->Dirty()) << "a record day never makes the schedule dirty";
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_FALSE(calls[0].HasRecord);
+    EXPECT_EQ(calls[0].Scheduled, QStringLiteral("7:00-15:00 (8 godz.)"));
+    EXPECT_EQ(f->Card().WorkedMinutes, 170 * 60);
+    EXPECT_EQ(f->Card().Overtime50Minutes, 120);
+    EXPECT_EQ(f->Card().Overtime100Minutes, 0);
+    EXPECT_EQ(f->Card().NightMinutes, 0);
+    EXPECT_EQ(GetGridValue(f->CardView(), 2, 5).toDouble(), 10.0);
+    EXPECT_EQ(GetGridValue(f->CardView(), 2, 8).toDouble(), 2.0);
+    EXPECT_TRUE(f->CardSummaryLabel()->text().startsWith(QStringLiteral("marzec 2025: wymiar 168 godz., przepracowano 170 godz. (w nocy 0 godz., "
+                                                                        "w niedziele i święta 0 godz.), nadgodziny 50%: 2 godz., 100%: 0 godz.")))
+        << f->CardSummaryLabel()->text().toStdString();
+    EXPECT_EQ(Repo.GetWorkRecords(person, EncodeDate(2025, 3, 3), EncodeDate(2025, 3, 3)).size(), 1);
+
+    // 4 March from 14:00 for 10 hours: 22:00 to midnight is night time.
+    start = 840;
+    ASSERT_TRUE(f->EditRecord(EncodeDate(2025, 3, 4)));
+    EXPECT_EQ(f->Card().NightMinutes, 120);
+    EXPECT_EQ(f->Card().Overtime50Minutes + f->Card().Overtime100Minutes, 240);
+    EXPECT_EQ(f->Card().WorkedMinutes, 172 * 60);
+
+    // Back to the schedule: the stored record goes and the day follows the plan again.
+    back = true;
+    ASSERT_TRUE(f->EditRecord(EncodeDate(2025, 3, 3)));
+    EXPECT_TRUE(calls.last().HasRecord);
+    EXPECT_TRUE(Repo.GetWorkRecords(person, EncodeDate(2025, 3, 3), EncodeDate(2025, 3, 3)).isEmpty());
+    EXPECT_EQ(f->Card().WorkedMinutes, 170 * 60);
+    EXPECT_FALSE(f->EditRecord(EncodeDate(2025, 4, 1))) << "a day outside the card";
+
+    f->PrintSchedule();
+    f->PrintCard();
+    ASSERT_EQ(Documents.size(), 2);
+    EXPECT_EQ(Documents[0].Title, QStringLiteral("Harmonogram czasu pracy"));
+    EXPECT_EQ(Documents[0].Sections[0].Rows.size(), 31);
+    EXPECT_EQ(Documents[1].Title, QStringLiteral("Karta ewidencji czasu pracy"));
+    EXPECT_EQ(Documents[1].Subtitle, QStringLiteral("Nowak Anna - marzec 2025"));
+
+    auto viewer = Form(WorkTimeAccess({upView}));
+    viewer->SelectMonth(2025, 3);
+    EXPECT_FALSE(viewer->EditRecord(EncodeDate(2025, 3, 5)));
+    EXPECT_FALSE(viewer->RecordButton()->isEnabled());
+    EXPECT_TRUE(viewer->PrintCardButton()->isEnabled());
+}
+
+TEST_F(WorkSchedulesFormTest, ARotationShowsItsNightHoursInTheGrid)
+{
+    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    Employ(person, EncodeDate(2025, 1, 1), 0, 1, TWorkTimeSystem::wtsEquivalent);
+    auto f = Form();
+    f->SelectMonth(2025, 4);
+    ASSERT_TRUE(f->FillPattern(1, 1)); // 1 April on the night step
+    TScheduleDay first;
+    ASSERT_TRUE(TScheduleDayArrayHelper::Find(f->Days(), EncodeDate(2025, 4, 1), first));
+    ASSERT_EQ(first.Kind, TScheduleDayKind::sdkWork);
+    EXPECT_EQ(Cell(f->View(), 0, 4), QStringLiteral("19:00"));
+    EXPECT_EQ(Cell(f->View(), 0, 5), QStringLiteral("7:00")) << "the end on the next day's clock";
+    // 19:00-7:00 against 22:00-6:00: eight hours.
+    EXPECT_EQ(GetGridValue(f->View(), 0, 7).toDouble(), 8.0);
+    EXPECT_EQ(GetGridValue(f->View(), 0, 6).toDouble(), 12.0);
+}
+
+TEST_F(WorkSchedulesFormTest, ByKeysAloneTheEmployeeIsChosenFilledADayChangedAndTheScheduleSaved)
+{
+    AddWoman(QStringLiteral("Adamska"), QStringLiteral("Ewa"));
+    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    Employ(person, EncodeDate(2025, 1, 1));
+    auto f = std::make_unique<TfrmWorkSchedules>(nullptr, &Repo, FCompany, FullAccess, EncodeDate(2025, 3, 10));
+    f->Confirmation() = [this](const QString& AText) {
+        Questions << AText;
+        return true;
+    };
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    const auto alt = [&](QWidget* AControl) {
+        const QString caption = qobject_cast<QPushButton*>(AControl) ? qobject_cast<QPushButton*>(AControl)->text()
+                                                                      : TLayoutItem::Of(AControl)->CaptionLabel()->text();
+        const char16_t letter = MnemonicLetter(caption).toLower().unicode();
+        ASSERT_TRUE(letter >= u'a' && letter <= u'z') << caption.toStdString();
+        QWidget* target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::focusWidget();
+        QTest::keyClick(target ? target : f.get(), static_cast<Qt::Key>(Qt::Key_A + (letter - u'a')), Qt::AltModifier);
+    };
+
+    // The person list offers only the employee with a contract.
+    alt(f->PersonCombo());
+    ASSERT_EQ(QApplication::focusWidget(), f->PersonCombo());
+    ASSERT_EQ(f->PersonCombo()->count(), 1);
+    EXPECT_EQ(f->PersonCombo()->currentText(), QStringLiteral("Nowak Anna"));
+    alt(f->PatternCombo());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(f->PatternCombo()->currentIndex(), 0);
+    alt(f->FillButton());
+    // A button's letter clicks it a moment later, as its press is shown first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->Dirty(); }, 2000));
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Harmonogram wypełniony wzorcem - sprawdź uwagi i zapisz."));
+
+    // Saturday 1 March becomes a work day from 7:00 for 8 hours in the day dialog.
+    f->View()->setFocus();
+    QTest::keyClick(f->View()->Table(), Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(FocusedGridInt(f->View(), 0), 1);
+    bool typed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TfrmScheduleDay*>(QApplication::activeModalWidget());
+        // Keys go in once the dialog has put the focus on its first field.
+        if (!dialog || typed || !QApplication::focusWidget() || !dialog->isAncestorOf(QApplication::focusWidget()))
+            return;
+        poll.stop();
+        QWidget* kind = QApplication::focusWidget();
+        EXPECT_TRUE(kind == dialog->KindCombo() || dialog->KindCombo()->isAncestorOf(kind)) << "the dialog opens on the kind";
+        QTest::keyClick(kind, Qt::Key_Home); // P - Praca
+        QTest::keyClick(kind, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7:00"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8"));
+        typed = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << dialog->StatusText().toStdString();
+            dialog->reject();
+        }
+    });
+    poll.start();
+    alt(f->EditDayButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed && !QApplication::activeModalWidget(); }, 3000));
+    TScheduleDay changed;
+    ASSERT_TRUE(TScheduleDayArrayHelper::Find(f->Days(), EncodeDate(2025, 3, 1), changed));
+    EXPECT_EQ(changed.Kind, TScheduleDayKind::sdkWork);
+    EXPECT_EQ(changed.StartMinute, 420);
+    EXPECT_EQ(changed.Minutes, 480);
+    EXPECT_EQ(Cell(f->View(), 0, 3), QStringLiteral("P - Praca"));
+
+    // 22 days of 8 hours against the norm of 168: the check finds the excess, the save asks and stores.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    alt(f->SaveButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->Dirty(); }, 2000));
+    EXPECT_EQ(Questions.size(), HasScheduleErrors(f->Problems()) ? 1 : 0);
+    EXPECT_FALSE(f->Dirty());
+    EXPECT_TRUE(f->StatusText().startsWith(QStringLiteral("Zapisano harmonogram III 2025"))) << f->StatusText().toStdString();
+    const TScheduleDays stored = Repo.GetSchedule(person, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31));
+    EXPECT_EQ(stored.size(), 31);
+    EXPECT_EQ(TScheduleDayArrayHelper::WorkMinutes(stored), 22 * 480);
+}
+
 TEST(ParentalDayCheckTest, AConsentWarningComesOncePerCheckAndABlockEveryDay)
 {
     TParentalData parent;
