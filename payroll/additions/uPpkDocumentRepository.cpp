@@ -484,15 +484,12 @@ void TPpkDocumentRepository::SaveDocument(TPpkDocument& ADocument, const QString
     qint32 id = d.Id;
     FPayroll->InTransaction([&] {
         id = WriteDocument(d, user, at);
-        for (const qint32 refundId : dropped) {
-            TDbQuery q(FPayroll->Connection(), QStringLiteral("DELETE FROM ppk_zwrot WHERE id = :id"));
-            SetParamInt(q, QStringLiteral("id"), refundId);
-            q.ExecSQL();
-        }
         for (TPpkRefund r : candidates) {
             r.DocumentId = id;
             InsertRefund(r, user, at);
         }
+        // The membership's check of approved lists compares with the lists as they were: the old month's
+        // refunds still keep its contributions then, the new month's already do.
         if (change.Kind != TPpkMemberChangeKind::pmcNone) {
             TPpkMember member = change.Member;
             FPayroll->SavePpkMember(member, AUser);
@@ -503,6 +500,11 @@ void TPpkDocumentRepository::SaveDocument(TPpkDocument& ADocument, const QString
                 SetParamInt(q, QStringLiteral("id"), id);
                 q.ExecSQL();
             }
+        }
+        for (const qint32 refundId : dropped) {
+            TDbQuery q(FPayroll->Connection(), QStringLiteral("DELETE FROM ppk_zwrot WHERE id = :id"));
+            SetParamInt(q, QStringLiteral("id"), refundId);
+            q.ExecSQL();
         }
         if (!dropped.isEmpty() || !candidates.isEmpty())
             FPayroll->RecalculatePerson(d.PersonId, 0, true);

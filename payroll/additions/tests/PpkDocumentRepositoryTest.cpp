@@ -11,6 +11,8 @@
 #include "db/uAppDateText.h"
 #include "platform/testing/MessageOf.h"
 
+#include <functional>
+
 namespace {
 
 using K = TPpkDocumentKind;
@@ -255,7 +257,7 @@ TEST_F(PpkDocumentRepositoryTest, GivingUpARefundKeepsTheRecordAndAnApprovedList
 {
     SavedMember(D(2025, 1, 1));
     ApprovedMarch();
-    Saved(K::pdkResignation, D(2025, 3, 25), TPpkRefundMode::prmRefund);
+    const TPpkDocument d = Saved(K::pdkResignation, D(2025, 3, 25), TPpkRefundMode::prmRefund);
     const TPpkRefund item = Refunds().at(1);
     ASSERT_EQ(item.ItemId, MarchItem);
 
@@ -286,6 +288,11 @@ TEST_F(PpkDocumentRepositoryTest, GivingUpARefundKeepsTheRecordAndAnApprovedList
     EXPECT_TRUE(r.Kept);
     EXPECT_EQ(r.PayYear, 0);
     EXPECT_EQ(r.Version, 1);
+
+    // The declaration deleted with its refunds: the approved March list keeps its contributions.
+    Docs.DeleteDocument(d.Id);
+    EXPECT_EQ(Count("ppk_zwrot"), 0);
+    EXPECT_EQ(Repo.GetPpkMembers(Company, Person).first().ResignDate, 0);
 }
 
 TEST_F(PpkDocumentRepositoryTest, LinkedDocumentsGuardEachOther)
@@ -438,6 +445,99 @@ TEST_F(PpkDocumentRepositoryTest, ReenrolInformationsOncePerPersonAndYear)
               U("Informację o ponownym dokonywaniu wpłat od ") + DateToText(D(2027, 4, 1)) + U(" już wydano (") +
                   DateToText(D(2027, 2, 20)) + U(")."));
     EXPECT_EQ(Count("ppk_dokument"), 2);
+}
+
+TEST_F(PpkDocumentRepositoryTest, MovingTheDayToAnotherMonthDropsTheUnpaidRefunds)
+{
+    SavedMember(D(2025, 1, 1));
+    ApprovedMarch();
+    TPpkDocument d = Saved(K::pdkResignation, D(2025, 3, 25), TPpkRefundMode::prmRefund);
+    ASSERT_EQ(Refunds().size(), 2);
+
+    d.Date = D(2025, 4, 2);
+    Docs.SaveDocument(d, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+    EXPECT_TRUE(Refunds().isEmpty());
+    EXPECT_EQ(Repo.GetPpkMembers(Company, Person).first().ResignDate, D(2025, 4, 2));
+
+    // Back into March: the month's payments are proposed again.
+    d.Date = D(2025, 3, 31);
+    try {
+        Docs.SaveDocument(d, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+        FAIL() << "no decision asked";
+    } catch (const EPpkRefundDecision& e) {
+        EXPECT_EQ(e.Candidates().size(), 2);
+    }
+    EXPECT_EQ(Repo.GetPpkMembers(Company, Person).first().ResignDate, D(2025, 4, 2));
+}
+
+TEST_F(PpkDocumentRepositoryTest, RefundPayoutChangesAndTheirRefusals)
+{
+    SavedMember(D(2025, 1, 1));
+    ApprovedMarch();
+    const TPpkDocument d = Saved(K::pdkResignation, D(2025, 3, 25), TPpkRefundMode::prmRefund);
+    const TPpkRefund bill = Refunds().at(0);
+    const TPpkRefund item = Refunds().at(1);
+    const qint32 march = Scalar(QStringLiteral("SELECT id FROM lista_plac WHERE numer = 'LP/3/2025'")).toInt();
+    const qint32 may = AddPayroll(QStringLiteral("LP/5/2025"), 2025, 5, QStringLiteral("2025-05-10"));
+    const qint32 elsewhere = AddPayroll(QStringLiteral("LP/X"), 2025, 5, QStringLiteral("2025-05-10"), 1,
+                                        Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7740001454")));
+
+    const struct {
+        const TPpkRefund* From;
+        std::function<void(TPpkRefund&)> Change;
+        QString Message;
+    } refusals[] = {
+        {&bill, [](TPpkRefund& r) { r.PaidOn = D(2025, 3, 19); },
+         U("Dzień wypłaty zwrotu nie może być wcześniejszy niż wypłata, z której pobrano wpłaty (") +
+             DateToText(D(2025, 3, 20)) + U(").")},
+        {&item, [&](TPpkRefund& r) { r.PayrollId = march; },
+         U("Lista płac LP/3/2025 jest zatwierdzona - zwrot można wypłacić na liście roboczej.")},
+        {&item, [&](TPpkRefund& r) { r.PayrollId = elsewhere; },
+         U("Nie znaleziono listy płac do zwrotu - wybierz listę jeszcze raz.")},
+        {&item, [](TPpkRefund& r) { r.PayMonth = 3; },
+         U("Lista płac LP/3/2025 za ") + MonthYearText(2025, 3) +
+             U(" z pracownikiem jest zatwierdzona - wskaż listę roboczą albo cofnij zatwierdzenie.")},
+        {&item, [](TPpkRefund& r) { r.PayMonth = 13; }, U("Miesiąc listy płac ze zwrotem: 1-12.")},
+        {&item, [](TPpkRefund& r) { r.Version = 5; },
+         U("Zwrot wpłat PPK zmienił w międzyczasie inny użytkownik (anna) - zamknij okno i otwórz je ponownie.")},
+        {&item, [](TPpkRefund& r) { r.Id = 999; },
+         U("Nie znaleziono zwrotu wpłat PPK - mógł zostać usunięty (zwroty powstają przy zapisie deklaracji rezygnacji).")},
+    };
+    for (const auto& c : refusals) {
+        TPpkRefund r = *c.From;
+        c.Change(r);
+        EXPECT_EQ(MessageOf([&] { Docs.SaveRefund(r, QStringLiteral("ewa")); }), c.Message);
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT MAX(wersja) FROM ppk_zwrot")), QStringLiteral("0"));
+
+    // On May's draft list: its month, whatever month was typed; amounts never change here.
+    TPpkRefund r = item;
+    r.PayrollId = may;
+    r.PayMonth = 7;
+    r.EmployeeBasic = Currency::FromInt(1);
+    r.Notes = QStringLiteral("  na liście majowej ");
+    Docs.SaveRefund(r, QStringLiteral(" ewa "));
+    EXPECT_EQ(r.PayMonth, 5);
+    EXPECT_EQ(r.PayrollId, may);
+    EXPECT_EQ(r.EmployeeTotal(), item.EmployeeTotal());
+    EXPECT_EQ(r.Notes, QStringLiteral("na liście majowej"));
+    EXPECT_EQ(r.ModifiedBy, QStringLiteral("ewa"));
+    EXPECT_EQ(r.Version, 1);
+
+    // Its component on the approved March list: paid, so nothing more can change.
+    Exec(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, id_zrodla) "
+                        "VALUES (%1, %2, 'Zwrot', 100, %3)")
+             .arg(MarchItem)
+             .arg(PayComponentKindToDb(TPayComponentKind::pckPpkRefund))
+             .arg(item.Id));
+    ASSERT_TRUE(Docs.FindRefund(item.Id, r));
+    EXPECT_EQ(MessageOf([&] { Docs.SaveRefund(r, QStringLiteral("ewa")); }),
+              U("Zwrot wpłat PPK jest na zatwierdzonej liście płac LP/3/2025 - najpierw cofnij zatwierdzenie listy."));
+    const QString paid = U("Zwrot wpłat PPK z LP/3/2025 (wypłata ") + DateToText(D(2025, 3, 10)) +
+                         U(") jest wypłacony (LP/3/2025 (zatwierdzona)) - ");
+    EXPECT_EQ(MessageOf([&] { Docs.DeleteRefund(item.Id); }), paid + U("nie można z niego zrezygnować."));
+    EXPECT_EQ(MessageOf([&] { Docs.DeleteDocument(d.Id); }), paid + U("dokumentu nie można usunąć."));
+    EXPECT_EQ(Count("ppk_zwrot"), 2);
 }
 
 } // namespace
