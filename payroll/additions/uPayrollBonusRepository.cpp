@@ -1,6 +1,7 @@
 #include "payroll/additions/uPayrollBonusRepository.h"
 
 #include "payroll/additions/uPayrollBonusCalc.h"
+#include "payroll/additions/uPayrollBonusStoreInternal.h"
 #include "payroll/model/uPayrollCalendar.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace bonusstore;
+
 namespace {
 
 const QStringList TypeColumns = DbColumnList(QStringLiteral(
@@ -28,28 +31,6 @@ const QStringList TypeColumns = DbColumnList(QStringLiteral(
 const QStringList GrantColumns = DbColumnList(QStringLiteral(
     "id_premia_rodzaj, id_umowa_wykonawca, za_okres_od, za_okres_do, rok_wyplaty, miesiac_wyplaty, id_lista_plac, kwota, uwagi, sprzedaz"));
 const QStringList SalesColumns = DbColumnList(QStringLiteral("id_umowa_wykonawca, data_od, data_do, kwota, zrodlo, uwagi"));
-const QString AuditSelect = QStringLiteral("utworzyl, %1.data_utworzenia, %1.zmienil, %1.data_modyfikacji, %1.wersja");
-
-QString P(const char* AName) { return QString::fromLatin1(AName); }
-
-void RequireRight(TUserPermission ARight) { RequireSessionRight<EPayrollError>(PayrollsFunction, ARight); }
-
-template <class T>
-void ReadAudit(const TDbRow& R, T& A)
-{
-    A.CreatedBy = R.Text("utworzyl");
-    A.CreatedAt = R.IsNull("data_utworzenia") ? TDateTime(0) : R.DateTime("data_utworzenia");
-    A.ModifiedBy = R.Text("zmienil");
-    A.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
-    A.Version = R.Int("wersja");
-}
-
-QString AuditColumns(const char* AAlias)
-{
-    const QString a = QString::fromLatin1(AAlias);
-    return a + u'.' + AuditSelect.arg(a);
-}
-
 TBonusType ReadBonusType(const TDbRow& R)
 {
     TBonusType t;
@@ -160,7 +141,7 @@ void TPayrollBonusRepository::ConvertSicknessFlags(TDbConnection& AConnection)
     // Types of before the absence rules that were reduced for sickness alone get the default kinds.
     TDbQuery q(AConnection, QStringLiteral("UPDATE premia_rodzaj SET nieobecnosci = :maska, nieobecnosci_sposob = 1 "
                                            "WHERE zmniejszana = 1 AND nieobecnosci = 0"));
-    SetParamInt(q, P("maska"), BonusAbsenceKindsToDb(DefaultBonusAbsenceKinds()));
+    SetParamInt(q, Par("maska"), BonusAbsenceKindsToDb(DefaultBonusAbsenceKinds()));
     q.ExecSQL();
 }
 
@@ -171,8 +152,8 @@ TPayrollBonusRepository::TPaidComponent TPayrollBonusRepository::FindPaidCompone
     auto q = FPayroll->NewQuery(QStringLiteral(
         "SELECT s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
         "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = :rodzaj AND s.id_zrodla = :id_zrodla ORDER BY l.stan DESC"));
-    SetParamInt(*q, P("rodzaj"), PayComponentKindToDb(AKind));
-    SetParamInt(*q, P("id_zrodla"), ASourceId);
+    SetParamInt(*q, Par("rodzaj"), PayComponentKindToDb(AKind));
+    SetParamInt(*q, Par("id_zrodla"), ASourceId);
     q->Open();
     TPaidComponent r;
     if (q->Eof())
@@ -279,7 +260,7 @@ void TPayrollBonusRepository::LoadThresholds(TBonusTypes& ATypes)
 TBonusTypes TPayrollBonusRepository::GetBonusTypes(qint32 ACompanyId, bool AActiveOnly)
 {
     TBonusTypes types = QueryTypes(QStringLiteral("r.id_firma = :id_firma") + (AActiveOnly ? QStringLiteral(" AND r.aktywny = 1") : QString()),
-                                   P("id_firma"), ACompanyId);
+                                   Par("id_firma"), ACompanyId);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(types.begin(), types.end(), [&](const TBonusType& A, const TBonusType& B) {
@@ -291,7 +272,7 @@ TBonusTypes TPayrollBonusRepository::GetBonusTypes(qint32 ACompanyId, bool AActi
 
 bool TPayrollBonusRepository::FindBonusType(qint32 AId, TBonusType& AType)
 {
-    const TBonusTypes found = QueryTypes(QStringLiteral("r.id = :id"), P("id"), AId);
+    const TBonusTypes found = QueryTypes(QStringLiteral("r.id = :id"), Par("id"), AId);
     AType = found.isEmpty() ? TBonusType() : found.first();
     return !found.isEmpty();
 }
@@ -315,44 +296,44 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AU
         if (stored.Version != t.Version)
             throw EPayrollConflictError(Format(
                 QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
-        for (const TBonusGrant& g : QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{P("id"), t.Id}}))
+        for (const TBonusGrant& g : QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{Par("id"), t.Id}}))
             persons << g.PersonId;
     }
     const TDateTime at = FPayroll->Now();
     qint32 id = t.Id;
     FPayroll->InTransaction([&] {
         id = PayrollWriteVersioned(
-            FPayroll->Connection(), P("premia_rodzaj"), TypeColumns, t.Id, t.Version, AUser.trimmed(), at,
+            FPayroll->Connection(), Par("premia_rodzaj"), TypeColumns, t.Id, t.Version, AUser.trimmed(), at,
             [&](TDbQuery& Q) {
-                SetParamInt(Q, P("id_firma"), t.CompanyId);
-                SetParamText(Q, P("nazwa"), t.Name);
-                SetParamInt(Q, P("rodzaj"), BonusKindToDb(t.Kind));
-                SetParamInt(Q, P("okres"), BonusPeriodToDb(t.Period));
-                SetParamInt(Q, P("sposob"), BonusMethodToDb(t.Method));
-                SetParamCurrency(Q, P("wartosc"), t.Value);
-                SetParamInt(Q, P("zmniejszana"), SharesDefaultKind(t.AbsenceKinds) ? 1 : 0);
-                SetParamInt(Q, P("zus"), t.Zus ? 1 : 0);
-                SetParamInt(Q, P("pit"), t.Pit ? 1 : 0);
-                SetParamInt(Q, P("aktywny"), t.Active ? 1 : 0);
-                SetParamText(Q, P("uwagi"), t.Notes);
-                SetParamInt(Q, P("prog_wartosc"), BonusSalesValueToDb(t.SalesValue));
-                SetParamInt(Q, P("prog_tryb"), BonusSalesModeToDb(t.SalesMode));
-                SetParamCurrency(Q, P("limit_kwoty"), t.MaxAmount);
-                SetParamInt(Q, P("nieobecnosci"), BonusAbsenceKindsToDb(t.AbsenceKinds));
-                SetParamInt(Q, P("nieobecnosci_sposob"), BonusAbsenceModeToDb(t.AbsenceMode));
-                SetParamInt(Q, P("utrata_od_dni"), t.ForfeitDays);
+                SetParamInt(Q, Par("id_firma"), t.CompanyId);
+                SetParamText(Q, Par("nazwa"), t.Name);
+                SetParamInt(Q, Par("rodzaj"), BonusKindToDb(t.Kind));
+                SetParamInt(Q, Par("okres"), BonusPeriodToDb(t.Period));
+                SetParamInt(Q, Par("sposob"), BonusMethodToDb(t.Method));
+                SetParamCurrency(Q, Par("wartosc"), t.Value);
+                SetParamInt(Q, Par("zmniejszana"), SharesDefaultKind(t.AbsenceKinds) ? 1 : 0);
+                SetParamInt(Q, Par("zus"), t.Zus ? 1 : 0);
+                SetParamInt(Q, Par("pit"), t.Pit ? 1 : 0);
+                SetParamInt(Q, Par("aktywny"), t.Active ? 1 : 0);
+                SetParamText(Q, Par("uwagi"), t.Notes);
+                SetParamInt(Q, Par("prog_wartosc"), BonusSalesValueToDb(t.SalesValue));
+                SetParamInt(Q, Par("prog_tryb"), BonusSalesModeToDb(t.SalesMode));
+                SetParamCurrency(Q, Par("limit_kwoty"), t.MaxAmount);
+                SetParamInt(Q, Par("nieobecnosci"), BonusAbsenceKindsToDb(t.AbsenceKinds));
+                SetParamInt(Q, Par("nieobecnosci_sposob"), BonusAbsenceModeToDb(t.AbsenceMode));
+                SetParamInt(Q, Par("utrata_od_dni"), t.ForfeitDays);
             },
             QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         auto del = FPayroll->NewQuery(QStringLiteral("DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id"));
-        SetParamInt(*del, P("id"), id);
+        SetParamInt(*del, Par("id"), id);
         del->ExecSQL();
         if (t.Method == TBonusMethod::bmSales) {
             auto ins = FPayroll->NewQuery(
                 QStringLiteral("INSERT INTO premia_rodzaj_prog (id_premia_rodzaj, od_kwoty, wartosc) VALUES (:id, :od_kwoty, :wartosc)"));
             for (const TBonusThreshold& step : t.Thresholds) {
-                SetParamInt(*ins, P("id"), id);
-                SetParamCurrency(*ins, P("od_kwoty"), step.SalesFrom);
-                SetParamCurrency(*ins, P("wartosc"), step.Value);
+                SetParamInt(*ins, Par("id"), id);
+                SetParamCurrency(*ins, Par("od_kwoty"), step.SalesFrom);
+                SetParamCurrency(*ins, Par("wartosc"), step.Value);
                 ins->ExecSQL();
             }
         }
@@ -368,13 +349,13 @@ void TPayrollBonusRepository::DeleteBonusType(qint32 AId)
     TBonusType t;
     if (!FindBonusType(AId, t))
         return;
-    if (!QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{P("id"), AId}}).isEmpty())
+    if (!QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{Par("id"), AId}}).isEmpty())
         throw EPayrollError(
             Format(QStringLiteral("Rodzaj premii „%s” ma przyznane premie - usuń je albo oznacz rodzaj jako nieaktywny."), t.Name));
     FPayroll->InTransaction([&] {
         for (const char* sql : {"DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", "DELETE FROM premia_rodzaj WHERE id = :id"}) {
             auto q = FPayroll->NewQuery(QString::fromLatin1(sql));
-            SetParamInt(*q, P("id"), AId);
+            SetParamInt(*q, Par("id"), AId);
             q->ExecSQL();
         }
     });
@@ -409,8 +390,8 @@ void TPayrollBonusRepository::FillPaidGrants(qint32 ACompanyId, TBonusGrants& AG
     auto q = FPayroll->NewQuery(QStringLiteral(
         "SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
         "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE l.id_firma = :id_firma AND s.rodzaj = :rodzaj"));
-    SetParamInt(*q, P("id_firma"), ACompanyId);
-    SetParamInt(*q, P("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckBonusGrant));
+    SetParamInt(*q, Par("id_firma"), ACompanyId);
+    SetParamInt(*q, Par("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckBonusGrant));
     const TDbRow row(*q);
     for (q->Open(); !q->Eof(); q->Next()) {
         const auto it = index.constFind(row.Int("id_zrodla"));
@@ -426,14 +407,14 @@ void TPayrollBonusRepository::FillPaidGrants(qint32 ACompanyId, TBonusGrants& AG
 TBonusGrants TPayrollBonusRepository::GetBonusGrants(qint32 ACompanyId, qint32 AYear, qint32 APersonId)
 {
     QString condition = QStringLiteral("g.id_firma = :id_firma");
-    QList<QPair<QString, qint32>> params{{P("id_firma"), ACompanyId}};
+    QList<QPair<QString, qint32>> params{{Par("id_firma"), ACompanyId}};
     if (AYear != 0) {
         condition += QStringLiteral(" AND g.rok_wyplaty = :rok");
-        params.append({P("rok"), AYear});
+        params.append({Par("rok"), AYear});
     }
     if (APersonId != 0) {
         condition += QStringLiteral(" AND g.id_umowa_wykonawca = :id_osoby");
-        params.append({P("id_osoby"), APersonId});
+        params.append({Par("id_osoby"), APersonId});
     }
     TBonusGrants grants = QueryGrants(condition, params);
     FillPaidGrants(ACompanyId, grants);
@@ -462,7 +443,7 @@ TBonusGrants TPayrollBonusRepository::GetBonusGrants(qint32 ACompanyId, qint32 A
 
 bool TPayrollBonusRepository::FindBonusGrant(qint32 AId, TBonusGrant& AGrant)
 {
-    TBonusGrants found = QueryGrants(QStringLiteral("g.id = :id"), {{P("id"), AId}});
+    TBonusGrants found = QueryGrants(QStringLiteral("g.id = :id"), {{Par("id"), AId}});
     if (found.isEmpty()) {
         AGrant = TBonusGrant();
         return false;
@@ -504,19 +485,19 @@ void TPayrollBonusRepository::SaveGrantIn(TBonusGrant& AGrant, const QString& AU
     qint32 id = g.Id;
     FPayroll->InTransaction([&] {
         id = PayrollWriteVersioned(
-            FPayroll->Connection(), P("premia"), GrantColumns, g.Id, g.Version, AUser.trimmed(), at,
+            FPayroll->Connection(), Par("premia"), GrantColumns, g.Id, g.Version, AUser.trimmed(), at,
             [&](TDbQuery& Q) {
-                SetParamInt(Q, P("id_firma"), g.CompanyId);
-                SetParamInt(Q, P("id_premia_rodzaj"), g.TypeId);
-                SetParamInt(Q, P("id_umowa_wykonawca"), g.PersonId);
-                SetParamDate(Q, P("za_okres_od"), g.ForFrom);
-                SetParamDate(Q, P("za_okres_do"), g.ForTo);
-                SetParamInt(Q, P("rok_wyplaty"), g.PayYear);
-                SetParamInt(Q, P("miesiac_wyplaty"), g.PayMonth);
-                SetParamInt(Q, P("id_lista_plac"), g.PayrollId);
-                SetParamCurrency(Q, P("kwota"), g.Amount);
-                SetParamText(Q, P("uwagi"), g.Notes);
-                SetParamCurrency(Q, P("sprzedaz"), g.Sales);
+                SetParamInt(Q, Par("id_firma"), g.CompanyId);
+                SetParamInt(Q, Par("id_premia_rodzaj"), g.TypeId);
+                SetParamInt(Q, Par("id_umowa_wykonawca"), g.PersonId);
+                SetParamDate(Q, Par("za_okres_od"), g.ForFrom);
+                SetParamDate(Q, Par("za_okres_do"), g.ForTo);
+                SetParamInt(Q, Par("rok_wyplaty"), g.PayYear);
+                SetParamInt(Q, Par("miesiac_wyplaty"), g.PayMonth);
+                SetParamInt(Q, Par("id_lista_plac"), g.PayrollId);
+                SetParamCurrency(Q, Par("kwota"), g.Amount);
+                SetParamText(Q, Par("uwagi"), g.Notes);
+                SetParamCurrency(Q, Par("sprzedaz"), g.Sales);
             },
             QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         Recalculate(persons);
@@ -551,7 +532,7 @@ void TPayrollBonusRepository::DeleteBonusGrant(qint32 AId)
     CheckNotOnApprovedPayroll(TPayComponentKind::pckBonusGrant, AId, QStringLiteral("Premia"));
     FPayroll->InTransaction([&] {
         auto q = FPayroll->NewQuery(QStringLiteral("DELETE FROM premia WHERE id = :id"));
-        SetParamInt(*q, P("id"), AId);
+        SetParamInt(*q, Par("id"), AId);
         q->ExecSQL();
         Recalculate({g.PersonId});
     });
@@ -596,13 +577,13 @@ TBonusSalesList TPayrollBonusRepository::GetSales(qint32 ACompanyId, TDateTime A
     if (APersonId != 0)
         condition += QStringLiteral(" AND s.id_umowa_wykonawca = :id_osoby");
     TBonusSalesList list = QuerySales(condition, [&](TDbQuery& Q) {
-        SetParamInt(Q, P("id_firma"), ACompanyId);
+        SetParamInt(Q, Par("id_firma"), ACompanyId);
         if (AFrom != 0)
-            SetParamDate(Q, P("od"), DateOf(AFrom));
+            SetParamDate(Q, Par("od"), DateOf(AFrom));
         if (ATo != 0)
-            SetParamDate(Q, P("do"), DateOf(ATo));
+            SetParamDate(Q, Par("do"), DateOf(ATo));
         if (APersonId != 0)
-            SetParamInt(Q, P("id_osoby"), APersonId);
+            SetParamInt(Q, Par("id_osoby"), APersonId);
     });
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -617,7 +598,7 @@ TBonusSalesList TPayrollBonusRepository::GetSales(qint32 ACompanyId, TDateTime A
 
 bool TPayrollBonusRepository::FindSales(qint32 AId, TBonusSales& ASales)
 {
-    const TBonusSalesList found = QuerySales(QStringLiteral("s.id = :id"), [&](TDbQuery& Q) { SetParamInt(Q, P("id"), AId); });
+    const TBonusSalesList found = QuerySales(QStringLiteral("s.id = :id"), [&](TDbQuery& Q) { SetParamInt(Q, Par("id"), AId); });
     ASales = found.isEmpty() ? TBonusSales() : found.first();
     return !found.isEmpty();
 }
@@ -625,7 +606,7 @@ bool TPayrollBonusRepository::FindSales(qint32 AId, TBonusSales& ASales)
 TBonusGrants TPayrollBonusRepository::SalesGrants(qint32 APersonId)
 {
     return QueryGrants(QStringLiteral("g.id_umowa_wykonawca = :id_osoby AND r.sposob = :sposob"),
-                       {{P("id_osoby"), APersonId}, {P("sposob"), BonusMethodToDb(TBonusMethod::bmSales)}});
+                       {{Par("id_osoby"), APersonId}, {Par("sposob"), BonusMethodToDb(TBonusMethod::bmSales)}});
 }
 
 void TPayrollBonusRepository::CheckSalesNotUsed(qint32 APersonId, TDateTime AFirstDay, TDateTime ALastDay)
@@ -648,15 +629,15 @@ void TPayrollBonusRepository::CheckSalesNotUsed(const TBonusGrants& AGrants, TDa
 void TPayrollBonusRepository::WriteSales(TBonusSales& ASales, const QString& AUser, TDateTime AAt)
 {
     ASales.Id = PayrollWriteVersioned(
-        FPayroll->Connection(), P("premia_sprzedaz"), SalesColumns, ASales.Id, ASales.Version, AUser.trimmed(), AAt,
+        FPayroll->Connection(), Par("premia_sprzedaz"), SalesColumns, ASales.Id, ASales.Version, AUser.trimmed(), AAt,
         [&](TDbQuery& Q) {
-            SetParamInt(Q, P("id_firma"), ASales.CompanyId);
-            SetParamInt(Q, P("id_umowa_wykonawca"), ASales.PersonId);
-            SetParamDate(Q, P("data_od"), ASales.DateFrom);
-            SetParamDate(Q, P("data_do"), ASales.DateTo);
-            SetParamCurrency(Q, P("kwota"), ASales.Amount);
-            SetParamInt(Q, P("zrodlo"), BonusSalesSourceToDb(ASales.Source));
-            SetParamText(Q, P("uwagi"), ASales.Notes);
+            SetParamInt(Q, Par("id_firma"), ASales.CompanyId);
+            SetParamInt(Q, Par("id_umowa_wykonawca"), ASales.PersonId);
+            SetParamDate(Q, Par("data_od"), ASales.DateFrom);
+            SetParamDate(Q, Par("data_do"), ASales.DateTo);
+            SetParamCurrency(Q, Par("kwota"), ASales.Amount);
+            SetParamInt(Q, Par("zrodlo"), BonusSalesSourceToDb(ASales.Source));
+            SetParamText(Q, Par("uwagi"), ASales.Notes);
         },
         QStringLiteral("Wpis sprzedaży zmienił w międzyczasie inny użytkownik - odśwież listę."));
 }
@@ -699,7 +680,7 @@ void TPayrollBonusRepository::DeleteSales(qint32 AId)
     CheckSalesNotUsed(s.PersonId, s.DateFrom, s.DateTo);
     FPayroll->InTransaction([&] {
         auto q = FPayroll->NewQuery(QStringLiteral("DELETE FROM premia_sprzedaz WHERE id = :id"));
-        SetParamInt(*q, P("id"), AId);
+        SetParamInt(*q, Par("id"), AId);
         q->ExecSQL();
         Recalculate({s.PersonId});
     });
@@ -762,9 +743,9 @@ Currency BonusSalesTotal(TPayrollRepository& ARepository, qint32 APersonId, TDat
         return {};
     auto q = ARepository.NewQuery(QStringLiteral("SELECT data_od, data_do, kwota FROM premia_sprzedaz WHERE id_umowa_wykonawca = :id_osoby "
                                                  "AND data_do >= :od AND data_od <= :do"));
-    SetParamInt(*q, P("id_osoby"), APersonId);
-    SetParamDate(*q, P("od"), first);
-    SetParamDate(*q, P("do"), last);
+    SetParamInt(*q, Par("id_osoby"), APersonId);
+    SetParamDate(*q, Par("od"), first);
+    SetParamDate(*q, Par("do"), last);
     Currency total;
     const TDbRow row(*q);
     for (q->Open(); !q->Eof(); q->Next()) {
@@ -777,24 +758,25 @@ Currency BonusSalesTotal(TPayrollRepository& ARepository, qint32 APersonId, TDat
     return total;
 }
 
+Currency MonthlySalaryOfTerms(const TEmploymentTerms& ATerms, TDateTime ADay)
+{
+    if (ATerms.PayKind != TEmploymentPayKind::epkHourly)
+        return ATerms.MonthlySalary;
+    if (ATerms.WorkTimeDenominator < 1)
+        return {};
+    int year = 0, month = 0, day = 0;
+    DecodeDate(ADay, year, month, day);
+    const qint64 hours = MonthNormHours(year, month);
+    return RoundMoney(Currency::MulDiv(ATerms.HourlyRate, hours * ATerms.WorkTimeNumerator, ATerms.WorkTimeDenominator, TRoundingMode::HalfEven));
+}
+
 TBonusComputation ComputeBonusGrant(TPayrollRepository& ARepository, const TBonusType& AType, const TBonusGrant& AGrant,
                                     const TEmploymentContract& AContract, const TAbsenceDays& AAbsenceDays)
 {
     const TDateTime from = DateOf(AGrant.ForFrom), to = DateOf(AGrant.ForTo);
     Currency salary;
     if (AType.Method == TBonusMethod::bmPercent) {
-        const TEmploymentTerms terms = EmploymentTermsOn(ARepository.GetChanges(AContract.Id), AContract, to);
-        salary = terms.MonthlySalary;
-        if (terms.PayKind == TEmploymentPayKind::epkHourly) {
-            int year = 0, month = 0, day = 0;
-            DecodeDate(to, year, month, day);
-            const qint64 hours = MonthNormHours(year, month);
-            // Rate × hours × the work time kept to the ten-thousandth, then the grosz.
-            salary = terms.WorkTimeDenominator < 1
-                         ? Currency()
-                         : RoundMoney(Currency::MulDiv(terms.HourlyRate, hours * terms.WorkTimeNumerator, terms.WorkTimeDenominator,
-                                                       TRoundingMode::HalfEven));
-        }
+        salary = MonthlySalaryOfTerms(EmploymentTermsOn(ARepository.GetChanges(AContract.Id), AContract, to), to);
     }
     Currency sales;
     if (AType.Method == TBonusMethod::bmSales)

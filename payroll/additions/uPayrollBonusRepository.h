@@ -6,6 +6,7 @@
 // lists first.
 
 #include "payroll/additions/uPayrollBonus.h"
+#include "payroll/additions/uPayrollJubilee.h"
 #include "payroll/model/uCivilContract.h"
 
 #include <QByteArray>
@@ -51,6 +52,37 @@ public:
     // Runs inside the schema step that adds the absence rules.
     static void ConvertSicknessFlags(TDbConnection& AConnection);
 
+    // ---- seniority and jubilee awards ------------------------------------------------------------------
+    // By years.
+    TJubileeThresholds GetJubileeThresholds(qint32 ACompanyId);
+    // Replaces the company's thresholds.
+    void SaveJubileeThresholds(qint32 ACompanyId, const TJubileeThresholds& AThresholds, const QString& AUser);
+    // 0: none.
+    TDateTime GetSeniorityStart(qint32 APersonId);
+    // ADate 0 removes the start; the person's draft items recalculated, a change of an approved one refused.
+    void SaveSeniorityStart(qint32 ACompanyId, qint32 APersonId, TDateTime ADate, const QString& AUser);
+    // APersonId 0: of every person of the company.
+    TSeniorityPeriods GetSeniorityPeriods(qint32 ACompanyId, qint32 APersonId);
+    void SaveSeniorityPeriod(TSeniorityPeriod& APeriod, const QString& AUser);
+    void DeleteSeniorityPeriod(qint32 AId);
+    TSeniority Seniority(qint32 APersonId, TDateTime ADate);
+    // 0 without employment; AToday 0: today.
+    TDateTime JubileeRightDate(qint32 APersonId, int AYears, TDateTime AToday);
+    Currency MonthlySalaryOn(qint32 APersonId, TDateTime ADate);
+    // The fixed allowances of the person's latest approved item up to the month.
+    Currency FixedAllowancesOn(qint32 APersonId, TDateTime ADate);
+    Currency JubileeBaseOn(qint32 APersonId, TDateTime ADate);
+    bool GetJubileeWithAllowances(qint32 ACompanyId);
+    void SaveJubileeWithAllowances(qint32 ACompanyId, bool AValue, const QString& AUser);
+    // Awards due within AMonths months (and those up to 12 months overdue), with the employer's cost.
+    TJubileeForecasts JubileeForecast(qint32 ACompanyId, TDateTime AToday, int AMonths);
+    // Of the next 2 months; empty when nothing is due.
+    QString JubileeReminder(qint32 ACompanyId, TDateTime AToday);
+    // APersonId 0: of every person; with what was paid of them.
+    TJubileeAwards GetJubileeAwards(qint32 ACompanyId, qint32 APersonId);
+    void SaveJubileeAward(TJubileeAward& AAward, const QString& AUser);
+    void DeleteJubileeAward(qint32 AId);
+
 protected:
     // Shared with the jubilee awards.
     struct TPaidComponent {
@@ -68,6 +100,11 @@ protected:
     void Recalculate(const QList<qint32>& APersons);
 
 private:
+    // The periods counted on the day (starts, ends; 0 open) and the start of the current employment.
+    void CountedPeriodsOn(qint32 APersonId, TDateTime ADate, QList<TDateTime>& AStarts, QList<TDateTime>& AEnds, TDateTime& AEmploymentStart);
+    TJubileeAwards ReadJubileeAwards(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams);
+    void FillPaidAwards(qint32 ACompanyId, TJubileeAwards& AAwards);
+    Currency EmployerCostOf(const TContractPerson& APerson, Currency AAmount, TDateTime ADay, Currency ACompanyAccidentRate);
     TBonusTypes QueryTypes(const QString& ACondition, const QString& AParam, qint32 AValue);
     TBonusGrants QueryGrants(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams);
     TBonusSalesList QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);
@@ -85,6 +122,9 @@ private:
 
 // The person's sales in the period from the register, each entry by its share of days.
 Currency BonusSalesTotal(TPayrollRepository& ARepository, qint32 APersonId, TDateTime AFirstDay, TDateTime ALastDay);
+// The monthly pay of the terms: the salary, or for hourly pay the rate × the norm hours of the day's month ×
+// the work time, to the ten-thousandth and then to the grosz.
+Currency MonthlySalaryOfTerms(const TEmploymentTerms& ATerms, TDateTime ADay);
 // The basic salary, the sales and the absence days of the grant gathered for ComputeBonus.
 TBonusComputation ComputeBonusGrant(TPayrollRepository& ARepository, const TBonusType& AType, const TBonusGrant& AGrant,
                                     const TEmploymentContract& AContract, const TAbsenceDays& AAbsenceDays);

@@ -28,8 +28,9 @@ TEST(BonusImportTest, AmountsInTheirLocalForms)
         Currency amount;
         const bool read = TryParseImportAmount(QString::fromUtf8(c.Text), amount);
         EXPECT_EQ(read, c.Expected != nullptr) << c.Text;
-        if (read && c.Expected)
+        if (read && c.Expected) {
             EXPECT_EQ(amount, M(c.Expected)) << c.Text;
+        }
     }
 }
 

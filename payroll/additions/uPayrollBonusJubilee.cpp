@@ -1,0 +1,545 @@
+// The jubilee half of the bonus store: award thresholds and the basis setting of a company, a person's
+// seniority start and earlier employment, seniority and right dates, the award basis, the forecast with the
+// employer's contributions, and the granted awards guarded against approved payroll lists.
+
+#include "payroll/additions/uPayrollBonusRepository.h"
+
+#include "payroll/additions/uPayrollBonusStoreInternal.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollStoreInternal.h"
+
+#include "db/uAppDateText.h"
+#include "db/uDbParams.h"
+#include "db/uDbWrite.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/ZlotyRounding.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+using namespace bonusstore;
+
+namespace {
+
+const QStringList AwardColumns = DbColumnList(QStringLiteral(
+    "id_umowa_wykonawca, lata, data_nabycia, procent, podstawa, kwota, rok_wyplaty, miesiac_wyplaty, id_lista_plac, uwagi"));
+
+TDateTime AwardDay(TDateTime AValue) { return std::floor(AValue); }
+
+TDateTime PlusMonths(TDateTime ADay, int AMonths) { return DateTimeFromQDate(ToQDate(ADay).addMonths(AMonths)); }
+
+void DeleteWhere(TPayrollRepository& APayroll, const char* ASql, qint32 AId)
+{
+    auto q = APayroll.NewQuery(QString::fromLatin1(ASql));
+    SetParamInt(*q, Par("id"), AId);
+    q->ExecSQL();
+}
+
+} // namespace
+
+// ---- thresholds and the basis setting -----------------------------------------------------------------
+
+TJubileeThresholds TPayrollBonusRepository::GetJubileeThresholds(qint32 ACompanyId)
+{
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT lata, procent FROM nagroda_jubileuszowa_prog WHERE id_firma = :id_firma ORDER BY lata"));
+    SetParamInt(*q, Par("id_firma"), ACompanyId);
+    TJubileeThresholds list;
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next())
+        list << TJubileeThreshold{row.Int("lata"), row.Money("procent")};
+    return list;
+}
+
+void TPayrollBonusRepository::SaveJubileeThresholds(qint32 ACompanyId, const TJubileeThresholds& AThresholds, const QString& AUser)
+{
+    RequireRight(TUserPermission::upEdit);
+    FPayroll->RequireCompany(ACompanyId);
+    if (const TPayrollValidationResult v = ValidateJubileeThresholds(AThresholds); !v.Valid)
+        throw EPayrollError(v.Message);
+    const TJubileeThresholds sorted = TJubileeThresholdArrayHelper::Sorted(AThresholds);
+    const TDateTime at = FPayroll->Now();
+    FPayroll->InTransaction([&] {
+        DeleteWhere(*FPayroll, "DELETE FROM nagroda_jubileuszowa_prog WHERE id_firma = :id", ACompanyId);
+        auto ins = FPayroll->NewQuery(QStringLiteral("INSERT INTO nagroda_jubileuszowa_prog (id_firma, lata, procent, zmienil, data_modyfikacji) "
+                                                     "VALUES (:id_firma, :lata, :procent, :zmienil, :data_modyfikacji)"));
+        for (const TJubileeThreshold& t : sorted) {
+            SetParamInt(*ins, Par("id_firma"), ACompanyId);
+            SetParamInt(*ins, Par("lata"), t.Years);
+            SetParamCurrency(*ins, Par("procent"), t.Percent);
+            SetParamText(*ins, Par("zmienil"), AUser.trimmed());
+            SetParamDateTime(*ins, Par("data_modyfikacji"), at);
+            ins->ExecSQL();
+        }
+    });
+}
+
+bool TPayrollBonusRepository::GetJubileeWithAllowances(qint32 ACompanyId)
+{
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT z_dodatkami FROM nagroda_jubileuszowa_ustawienia WHERE id_firma = :id_firma"));
+    SetParamInt(*q, Par("id_firma"), ACompanyId);
+    q->Open();
+    return !q->Eof() && q->Fields(0).AsInteger() == 1;
+}
+
+void TPayrollBonusRepository::SaveJubileeWithAllowances(qint32 ACompanyId, bool AValue, const QString& AUser)
+{
+    RequireRight(TUserPermission::upEdit);
+    FPayroll->RequireCompany(ACompanyId);
+    const TDateTime at = FPayroll->Now();
+    FPayroll->InTransaction([&] {
+        DeleteWhere(*FPayroll, "DELETE FROM nagroda_jubileuszowa_ustawienia WHERE id_firma = :id", ACompanyId);
+        auto ins = FPayroll->NewQuery(QStringLiteral("INSERT INTO nagroda_jubileuszowa_ustawienia (id_firma, z_dodatkami, zmienil, "
+                                                     "data_modyfikacji) VALUES (:id_firma, :z_dodatkami, :zmienil, :data_modyfikacji)"));
+        SetParamInt(*ins, Par("id_firma"), ACompanyId);
+        SetParamInt(*ins, Par("z_dodatkami"), AValue ? 1 : 0);
+        SetParamText(*ins, Par("zmienil"), AUser.trimmed());
+        SetParamDateTime(*ins, Par("data_modyfikacji"), at);
+        ins->ExecSQL();
+    });
+}
+
+// ---- seniority ------------------------------------------------------------------------------------------
+
+TDateTime TPayrollBonusRepository::GetSeniorityStart(qint32 APersonId)
+{
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT staz_od FROM pracownik_staz WHERE id_umowa_wykonawca = :id_osoby"));
+    SetParamInt(*q, Par("id_osoby"), APersonId);
+    q->Open();
+    const TDbRow row(*q);
+    return q->Eof() ? TDateTime(0) : PayrollRowDay(row, "staz_od");
+}
+
+void TPayrollBonusRepository::SaveSeniorityStart(qint32 ACompanyId, qint32 APersonId, TDateTime ADate, const QString& AUser)
+{
+    RequireRight(TUserPermission::upEdit);
+    FPayroll->RequireCompany(ACompanyId);
+    CheckPersonCompany(ACompanyId, APersonId);
+    const TDateTime at = FPayroll->Now();
+    FPayroll->ChangeAndRecalculate({APersonId}, [&] {
+        DeleteWhere(*FPayroll, "DELETE FROM pracownik_staz WHERE id_umowa_wykonawca = :id", APersonId);
+        if (ADate == 0)
+            return;
+        auto ins = FPayroll->NewQuery(QStringLiteral("INSERT INTO pracownik_staz (id_firma, id_umowa_wykonawca, staz_od, zmienil, data_modyfikacji) "
+                                                     "VALUES (:id_firma, :id_osoby, :staz_od, :zmienil, :data_modyfikacji)"));
+        SetParamInt(*ins, Par("id_firma"), ACompanyId);
+        SetParamInt(*ins, Par("id_osoby"), APersonId);
+        SetParamDate(*ins, Par("staz_od"), AwardDay(ADate));
+        SetParamText(*ins, Par("zmienil"), AUser.trimmed());
+        SetParamDateTime(*ins, Par("data_modyfikacji"), at);
+        ins->ExecSQL();
+    });
+}
+
+TSeniorityPeriods TPayrollBonusRepository::GetSeniorityPeriods(qint32 ACompanyId, qint32 APersonId)
+{
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data_od, data_do, pracodawca, uwagi FROM staz_okres "
+                                               "WHERE id_firma = :id_firma") +
+                                (APersonId != 0 ? QStringLiteral(" AND id_umowa_wykonawca = :id_osoby") : QString()) +
+                                QStringLiteral(" ORDER BY data_od, id"));
+    SetParamInt(*q, Par("id_firma"), ACompanyId);
+    if (APersonId != 0)
+        SetParamInt(*q, Par("id_osoby"), APersonId);
+    TSeniorityPeriods list;
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next())
+        list << TSeniorityPeriod{row.Int("id"),          row.Int("id_firma"), row.Int("id_umowa_wykonawca"), PayrollRowDay(row, "data_od"),
+                                 PayrollRowDay(row, "data_do"), row.Text("pracodawca"), row.Text("uwagi")};
+    return list;
+}
+
+void TPayrollBonusRepository::SaveSeniorityPeriod(TSeniorityPeriod& APeriod, const QString& AUser)
+{
+    RequireRight(APeriod.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+    TSeniorityPeriod p = APeriod;
+    p.DateFrom = AwardDay(p.DateFrom);
+    p.DateTo = AwardDay(p.DateTo);
+    p.Employer = p.Employer.trimmed();
+    p.Notes = p.Notes.trimmed();
+    FPayroll->RequireCompany(p.CompanyId);
+    if (const TPayrollValidationResult v = ValidateSeniorityPeriod(p); !v.Valid)
+        throw EPayrollError(v.Message);
+    CheckPersonCompany(p.CompanyId, p.PersonId);
+    const TDateTime at = FPayroll->Now();
+    FPayroll->ChangeAndRecalculate({p.PersonId}, [&] {
+        const auto bind = [&](TDbQuery& Q) {
+            SetParamDate(Q, Par("data_od"), p.DateFrom);
+            SetParamDate(Q, Par("data_do"), p.DateTo);
+            SetParamText(Q, Par("pracodawca"), p.Employer);
+            SetParamText(Q, Par("uwagi"), p.Notes);
+            SetParamText(Q, Par("zmienil"), AUser.trimmed());
+            SetParamDateTime(Q, Par("data_modyfikacji"), at);
+        };
+        if (p.Id != 0) {
+            auto q = FPayroll->NewQuery(QStringLiteral("UPDATE staz_okres SET data_od = :data_od, data_do = :data_do, pracodawca = :pracodawca, "
+                                                       "uwagi = :uwagi, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji WHERE id = :id"));
+            bind(*q);
+            SetParamInt(*q, Par("id"), p.Id);
+            q->ExecSQL();
+            return;
+        }
+        p.Id = DbInsertReturningId(FPayroll->Connection(), Par("staz_okres"),
+                                   DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, data_od, data_do, pracodawca, uwagi, zmienil, data_modyfikacji")),
+                                   [&](TDbQuery& Q) {
+                                       bind(Q);
+                                       SetParamInt(Q, Par("id_firma"), p.CompanyId);
+                                       SetParamInt(Q, Par("id_umowa_wykonawca"), p.PersonId);
+                                   });
+    });
+    APeriod = p;
+}
+
+void TPayrollBonusRepository::DeleteSeniorityPeriod(qint32 AId)
+{
+    RequireRight(TUserPermission::upDelete);
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT id_umowa_wykonawca FROM staz_okres WHERE id = :id"));
+    SetParamInt(*q, Par("id"), AId);
+    q->Open();
+    const QList<qint32> persons = q->Eof() ? QList<qint32>() : QList<qint32>{q->Fields(0).AsInteger()};
+    q->Close();
+    FPayroll->ChangeAndRecalculate(persons, [&] { DeleteWhere(*FPayroll, "DELETE FROM staz_okres WHERE id = :id", AId); });
+}
+
+void TPayrollBonusRepository::CountedPeriodsOn(qint32 APersonId, TDateTime ADate, QList<TDateTime>& AStarts, QList<TDateTime>& AEnds,
+                                               TDateTime& AEmploymentStart)
+{
+    AStarts.clear();
+    AEnds.clear();
+    AEmploymentStart = 0;
+    TContractPerson person;
+    if (!FPayroll->Persons().FindPerson(APersonId, person))
+        return;
+    const TEmploymentContracts contracts = FPayroll->GetContracts(person.CompanyId, APersonId);
+    for (const TEmploymentContract& c : contracts) {
+        AStarts << AwardDay(c.StartDate);
+        AEnds << (c.EndDate == 0 ? TDateTime(0) : AwardDay(c.EndDate));
+    }
+    if (const TDateTime start = GetSeniorityStart(APersonId); start != 0) {
+        // The day set by hand stands for the contracts: open while any contract is, else to the latest end.
+        const bool open = AEnds.isEmpty() || AEnds.contains(TDateTime(0));
+        const TDateTime latest = AEnds.isEmpty() ? TDateTime(0) : *std::max_element(AEnds.begin(), AEnds.end());
+        AStarts = {AwardDay(start)};
+        AEnds = {open ? TDateTime(0) : latest};
+    }
+    const TDateTime day = AwardDay(ADate);
+    QList<TDateTime> sorted = AStarts;
+    std::sort(sorted.begin(), sorted.end());
+    for (const TDateTime d : sorted) {
+        if (d > day)
+            break;
+        TDateTime c = d;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int k = 0; k < AStarts.size(); ++k)
+                if (c > AStarts[k] && (AEnds[k] == 0 || AEnds[k] >= c - 1)) {
+                    c = AStarts[k];
+                    changed = true;
+                }
+        }
+        AEmploymentStart = c;
+    }
+    if (AEmploymentStart == 0 && !sorted.isEmpty())
+        AEmploymentStart = sorted.first();
+    for (const TSeniorityPeriod& p : GetSeniorityPeriods(person.CompanyId, APersonId)) {
+        AStarts << p.DateFrom;
+        AEnds << p.DateTo;
+    }
+}
+
+TSeniority TPayrollBonusRepository::Seniority(qint32 APersonId, TDateTime ADate)
+{
+    QList<TDateTime> starts, ends;
+    TDateTime employment = 0;
+    CountedPeriodsOn(APersonId, ADate, starts, ends, employment);
+    return SeniorityOfPeriods(starts, ends, ADate);
+}
+
+TDateTime TPayrollBonusRepository::JubileeRightDate(qint32 APersonId, int AYears, TDateTime AToday)
+{
+    const TDateTime today = AToday != 0 ? AwardDay(AToday) : Date();
+    QList<TDateTime> starts, ends;
+    TDateTime employment = 0;
+    CountedPeriodsOn(APersonId, today, starts, ends, employment);
+    if (employment == 0)
+        return 0;
+    return SeniorityOfPeriods(starts, ends, employment - 1).RightDate(employment, AYears);
+}
+
+// ---- the award basis ------------------------------------------------------------------------------------
+
+Currency TPayrollBonusRepository::MonthlySalaryOn(qint32 APersonId, TDateTime ADate)
+{
+    TEmploymentContract contract;
+    if (!FindGrantContract(APersonId, ADate, contract))
+        return {};
+    return MonthlySalaryOfTerms(EmploymentTermsOn(FPayroll->GetChanges(contract.Id), contract, AwardDay(ADate)), AwardDay(ADate));
+}
+
+Currency TPayrollBonusRepository::FixedAllowancesOn(qint32 APersonId, TDateTime ADate)
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(ADate, year, month, day);
+    const int limit = year * 12 + month;
+    const TPayrollItem* latest = nullptr;
+    const TPayrollItems items = FPayroll->GetPersonItems(APersonId);
+    for (const TPayrollItem& item : items) {
+        const int at = item.Year * 12 + item.Month;
+        if (item.PayrollStatus != TPayrollStatus::prsApproved || at > limit)
+            continue;
+        if (!latest || at > latest->Year * 12 + latest->Month || (at == latest->Year * 12 + latest->Month && item.Id < latest->Id))
+            latest = &item;
+    }
+    Currency sum;
+    if (latest)
+        for (const TPayComponent& c : latest->Components)
+            if (c.Kind == TPayComponentKind::pckAllowance && c.Fixed)
+                sum += c.Amount;
+    return sum;
+}
+
+Currency TPayrollBonusRepository::JubileeBaseOn(qint32 APersonId, TDateTime ADate)
+{
+    Currency base = MonthlySalaryOn(APersonId, ADate);
+    TEmploymentContract contract;
+    if (FindGrantContract(APersonId, ADate, contract) && GetJubileeWithAllowances(contract.CompanyId))
+        base += FixedAllowancesOn(APersonId, ADate);
+    return base;
+}
+
+// ---- the forecast ---------------------------------------------------------------------------------------
+
+Currency TPayrollBonusRepository::EmployerCostOf(const TContractPerson& APerson, Currency AAmount, TDateTime ADay, Currency ACompanyAccidentRate)
+{
+    if (!FPayroll->Rates())
+        return {};
+    try {
+        const QDate day = ToQDate(ADay);
+        const TDateTime month = EncodeDate(day.year(), day.month(), 1);
+        const TPayrollRates rates = FPayroll->Rates()->RatesOn(month);
+        Currency rate = rates.PensionPayer + rates.DisabilityPayer + (ACompanyAccidentRate > Currency() ? ACompanyAccidentRate : rates.Accident);
+        if (!APerson.LaborFundExemptOn(month)) {
+            TEmploymentContract contract;
+            if (!(FindGrantContract(APerson.Id, month, contract) && FPayroll->FundsExemptIn(contract, day.year(), day.month())))
+                rate += rates.LaborFund + rates.Fgsp;
+        }
+        return PercentOf(AAmount, rate);
+    } catch (const EPayrollError&) {
+        // A missing statutory value leaves the cost unknown, the award still forecast.
+        return {};
+    }
+}
+
+TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 ACompanyId, TDateTime AToday, int AMonths)
+{
+    const TDateTime today = AwardDay(AToday), horizon = PlusMonths(today, AMonths), overdueFrom = PlusMonths(today, -12);
+    const TJubileeThresholds thresholds = TJubileeThresholdArrayHelper::Sorted(GetJubileeThresholds(ACompanyId));
+    if (thresholds.isEmpty())
+        return {};
+    const TJubileeAwards awards = GetJubileeAwards(ACompanyId, 0);
+    Currency accident;
+    {
+        const TPayrolls lists = FPayroll->GetPayrolls(ACompanyId, 0, 0);
+        const auto newest = std::max_element(lists.begin(), lists.end(), [](const TPayroll& A, const TPayroll& B) {
+            return std::tie(A.Year, A.Month, A.PaymentDate, A.Id) < std::tie(B.Year, B.Month, B.PaymentDate, B.Id);
+        });
+        if (newest != lists.end())
+            accident = newest->AccidentRate;
+    }
+    QList<qint32> persons;
+    for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, 0))
+        if (c.ActiveOn(today) && !persons.contains(c.PersonId))
+            persons << c.PersonId;
+    TJubileeForecasts rows;
+    for (const qint32 id : persons) {
+        TContractPerson person;
+        if (!FPayroll->Persons().FindPerson(id, person))
+            continue;
+        QList<TDateTime> starts, ends;
+        TDateTime employment = 0;
+        CountedPeriodsOn(id, today, starts, ends, employment);
+        if (employment == 0)
+            continue;
+        const TSeniority prior = SeniorityOfPeriods(starts, ends, employment - 1);
+        for (const TJubileeThreshold& t : thresholds) {
+            if (TJubileeAwardArrayHelper::IndexOfPersonYears(awards, id, t.Years) >= 0)
+                continue;
+            const TDateTime right = prior.RightDate(employment, t.Years);
+            if (right < employment || right < overdueFrom)
+                continue;
+            if (right > horizon)
+                break;
+            TJubileeForecast f;
+            f.PersonId = id;
+            f.PersonName = person.LastFirstName();
+            f.Seniority = SeniorityOfPeriods(starts, ends, today);
+            f.Years = t.Years;
+            f.RightDate = right;
+            f.Percent = t.Percent;
+            const TDateTime basisDay = std::max(right, today);
+            f.BaseSalary = JubileeBaseOn(id, basisDay);
+            f.Amount = JubileeAmount(f.BaseSalary, t.Percent);
+            f.Overdue = right < today;
+            f.EmployerCost = EmployerCostOf(person, f.Amount, basisDay, accident);
+            rows << f;
+        }
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(rows.begin(), rows.end(), [&](const TJubileeForecast& A, const TJubileeForecast& B) {
+        if (AwardDay(A.RightDate) != AwardDay(B.RightDate))
+            return A.RightDate < B.RightDate;
+        return collator.compare(A.PersonName, B.PersonName) < 0;
+    });
+    return rows;
+}
+
+QString TPayrollBonusRepository::JubileeReminder(qint32 ACompanyId, TDateTime AToday)
+{
+    constexpr int Months = 2;
+    const TJubileeForecasts rows = JubileeForecast(ACompanyId, AToday, Months);
+    if (rows.isEmpty())
+        return {};
+    QStringList texts;
+    for (const TJubileeForecast& f : rows)
+        texts << Format(QStringLiteral("%s - %d lat, %s%s"), f.PersonName, f.Years, DateToText(f.RightDate),
+                        f.Overdue ? QStringLiteral(" (termin minął)") : QString());
+    return Format(QStringLiteral("Nagrody jubileuszowe w ciągu %d miesięcy (%d): %s."), Months, int(rows.size()), texts.join(QStringLiteral("; ")));
+}
+
+// ---- granted awards -------------------------------------------------------------------------------------
+
+TJubileeAwards TPayrollBonusRepository::ReadJubileeAwards(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams)
+{
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT a.id, a.id_firma, a.id_umowa_wykonawca, a.lata, a.data_nabycia, a.procent, a.podstawa, "
+                                               "a.kwota, a.rok_wyplaty, a.miesiac_wyplaty, a.id_lista_plac, a.uwagi, ") +
+                                AuditColumns("a") +
+                                QStringLiteral(", w.nazwisko, w.imie FROM nagroda_jubileuszowa a JOIN umowa_wykonawca w ON "
+                                               "w.id = a.id_umowa_wykonawca WHERE ") +
+                                ACondition + QStringLiteral(" ORDER BY a.data_nabycia, a.id"));
+    for (const auto& [name, value] : AParams)
+        SetParamInt(*q, name, value);
+    TJubileeAwards list;
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        TJubileeAward a;
+        a.Id = row.Int("id");
+        a.CompanyId = row.Int("id_firma");
+        a.PersonId = row.Int("id_umowa_wykonawca");
+        a.Years = row.Int("lata");
+        a.RightDate = PayrollRowDay(row, "data_nabycia");
+        a.Percent = row.Money("procent");
+        a.BaseSalary = row.Money("podstawa");
+        a.Amount = row.Money("kwota");
+        a.PayYear = row.Int("rok_wyplaty");
+        a.PayMonth = row.Int("miesiac_wyplaty");
+        a.PayrollId = row.Int("id_lista_plac");
+        a.Notes = row.Text("uwagi");
+        ReadAudit(row, a);
+        a.PersonName = PayrollRowPersonName(row);
+        list << a;
+    }
+    return list;
+}
+
+void TPayrollBonusRepository::FillPaidAwards(qint32 ACompanyId, TJubileeAwards& AAwards)
+{
+    if (AAwards.isEmpty())
+        return;
+    QHash<qint32, int> index;
+    for (int i = 0; i < AAwards.size(); ++i)
+        index.insert(AAwards[i].Id, i);
+    auto q = FPayroll->NewQuery(QStringLiteral(
+        "SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
+        "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE l.id_firma = :id_firma AND s.rodzaj = :rodzaj"));
+    SetParamInt(*q, Par("id_firma"), ACompanyId);
+    SetParamInt(*q, Par("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckJubilee));
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const auto it = index.constFind(row.Int("id_zrodla"));
+        if (it == index.constEnd())
+            continue;
+        TJubileeAward& a = AAwards[*it];
+        a.PaidAmount += row.Money("kwota");
+        a.PayrollNumber = row.Text("numer");
+        a.Approved = row.Int("stan") == 2;
+    }
+}
+
+TJubileeAwards TPayrollBonusRepository::GetJubileeAwards(qint32 ACompanyId, qint32 APersonId)
+{
+    TJubileeAwards awards =
+        APersonId != 0 ? ReadJubileeAwards(QStringLiteral("a.id_firma = :id_firma AND a.id_umowa_wykonawca = :id_osoby"),
+                                           {{Par("id_firma"), ACompanyId}, {Par("id_osoby"), APersonId}})
+                       : ReadJubileeAwards(QStringLiteral("a.id_firma = :id_firma"), {{Par("id_firma"), ACompanyId}});
+    FillPaidAwards(ACompanyId, awards);
+    return awards;
+}
+
+void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QString& AUser)
+{
+    RequireRight(AAward.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+    TJubileeAward a = NormalizeJubileeAward(AAward);
+    FPayroll->RequireCompany(a.CompanyId);
+    if (const TPayrollValidationResult v = ValidateJubileeAward(a); !v.Valid)
+        throw EPayrollError(v.Message);
+    CheckPersonCompany(a.CompanyId, a.PersonId);
+    QList<qint32> persons{a.PersonId};
+    if (a.Id != 0) {
+        const TJubileeAwards stored = ReadJubileeAwards(QStringLiteral("a.id = :id"), {{Par("id"), a.Id}});
+        if (stored.isEmpty())
+            throw EPayrollError(QStringLiteral("Nie znaleziono nagrody jubileuszowej - mogła zostać usunięta."));
+        if (stored.first().Version != a.Version)
+            throw EPayrollConflictError(Format(
+                QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.first().ModifiedBy));
+        CheckNotOnApprovedPayroll(TPayComponentKind::pckJubilee, a.Id, QStringLiteral("Nagroda jubileuszowa"));
+        persons << stored.first().PersonId;
+    }
+    for (const TJubileeAward& other : GetJubileeAwards(a.CompanyId, a.PersonId))
+        if (other.Id != a.Id && other.Years == a.Years)
+            throw EPayrollError(Format(QStringLiteral("Nagroda za %d lat pracy dla tego pracownika już jest (lista za %s)."), a.Years,
+                                       MonthYearText(other.PayYear, other.PayMonth)));
+    CheckPayrollTarget(a.CompanyId, a.PersonId, a.PayrollId, a.PayYear, a.PayMonth, QStringLiteral("Nagrodę"));
+    const TDateTime at = FPayroll->Now();
+    qint32 id = a.Id;
+    FPayroll->InTransaction([&] {
+        id = PayrollWriteVersioned(
+            FPayroll->Connection(), Par("nagroda_jubileuszowa"), AwardColumns, a.Id, a.Version, AUser.trimmed(), at,
+            [&](TDbQuery& Q) {
+                SetParamInt(Q, Par("id_firma"), a.CompanyId);
+                SetParamInt(Q, Par("id_umowa_wykonawca"), a.PersonId);
+                SetParamInt(Q, Par("lata"), a.Years);
+                SetParamDate(Q, Par("data_nabycia"), a.RightDate);
+                SetParamCurrency(Q, Par("procent"), a.Percent);
+                SetParamCurrency(Q, Par("podstawa"), a.BaseSalary);
+                SetParamCurrency(Q, Par("kwota"), a.Amount);
+                SetParamInt(Q, Par("rok_wyplaty"), a.PayYear);
+                SetParamInt(Q, Par("miesiac_wyplaty"), a.PayMonth);
+                SetParamInt(Q, Par("id_lista_plac"), a.PayrollId);
+                SetParamText(Q, Par("uwagi"), a.Notes);
+            },
+            QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+        Recalculate(persons);
+    });
+    TJubileeAwards read = ReadJubileeAwards(QStringLiteral("a.id = :id"), {{Par("id"), id}});
+    if (read.isEmpty())
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanej nagrody jubileuszowej."));
+    FillPaidAwards(read.first().CompanyId, read);
+    AAward = read.first();
+}
+
+void TPayrollBonusRepository::DeleteJubileeAward(qint32 AId)
+{
+    RequireRight(TUserPermission::upDelete);
+    const TJubileeAwards stored = ReadJubileeAwards(QStringLiteral("a.id = :id"), {{Par("id"), AId}});
+    if (stored.isEmpty())
+        return;
+    FPayroll->RequireCompany(stored.first().CompanyId);
+    CheckNotOnApprovedPayroll(TPayComponentKind::pckJubilee, AId, QStringLiteral("Nagroda jubileuszowa"));
+    FPayroll->InTransaction([&] {
+        DeleteWhere(*FPayroll, "DELETE FROM nagroda_jubileuszowa WHERE id = :id", AId);
+        Recalculate({stored.first().PersonId});
+    });
+}
