@@ -17,6 +17,8 @@
 
 #include <QCollator>
 #include <QHash>
+#include <QPair>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -39,16 +41,75 @@ const QString FundTypeSelect = QStringLiteral(
     "SELECT id, id_firma, nazwa, forma, bez_oswiadczenia, aktywny, uwagi, utworzyl, data_utworzenia, zmienil, data_modyfikacji, wersja "
     "FROM zfss_rodzaj WHERE ");
 
-// The right a save asks: adding a new record, editing a stored one.
-void RequireFundWrite(bool ANew)
+// The right a save asks: adding a new record, editing a stored one. Statements are the employees' papers
+// and go with the contracts' rights; everything else of the fund with the payrolls'.
+void RequireFundWrite(bool ANew, const QString& AFunction = PayrollsFunction)
 {
-    RequireSessionRight<EPayrollError>(PayrollsFunction, ANew ? TUserPermission::upAdd : TUserPermission::upEdit);
+    RequireSessionRight<EPayrollError>(AFunction, ANew ? TUserPermission::upAdd : TUserPermission::upEdit);
 }
 
-void RequireFundDelete()
+void RequireFundDelete(const QString& AFunction = PayrollsFunction)
 {
-    RequireSessionRight<EPayrollError>(PayrollsFunction, TUserPermission::upDelete);
+    RequireSessionRight<EPayrollError>(AFunction, TUserPermission::upDelete);
 }
+
+// Names in the user's locale, case ignored.
+int FundCompareNames(const QString& A, const QString& B)
+{
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(A, B);
+}
+
+void FundBindInts(TDbQuery& AQuery, const QStringList& ANames, const QList<qint32>& AValues)
+{
+    for (qsizetype i = 0; i < ANames.size(); ++i)
+        SetParamInt(AQuery, ANames[i], AValues[i]);
+}
+
+// The company's rows of a table aliased AAlias, of a year's column and of a person when those are not 0.
+struct TFundFilter {
+    QString Condition;
+    QStringList Names;
+    QList<qint32> Values;
+
+    TFundFilter(const char* AAlias, qint32 ACompanyId, const char* AYearColumn, int AYear, qint32 APersonId)
+    {
+        const QString alias = QString::fromLatin1(AAlias);
+        Add(alias + QStringLiteral(".id_firma = :id_firma"), QStringLiteral("id_firma"), ACompanyId);
+        if (AYear != 0)
+            Add(alias + u'.' + QString::fromLatin1(AYearColumn) + QStringLiteral(" = :rok"), QStringLiteral("rok"), AYear);
+        if (APersonId != 0)
+            Add(alias + QStringLiteral(".id_umowa_wykonawca = :id_osoby"), QStringLiteral("id_osoby"), APersonId);
+    }
+    void Add(const QString& ACondition, const QString& AName, qint32 AValue)
+    {
+        Condition += (Condition.isEmpty() ? QString() : QStringLiteral(" AND ")) + ACondition;
+        Names << AName;
+        Values << AValue;
+    }
+};
+
+// Newest period first (AKey descending), then by the person's name, then by id.
+template <class T, class K>
+void FundSortByPeriodThenName(QList<T>& AList, K AKey)
+{
+    std::stable_sort(AList.begin(), AList.end(), [&](const T& A, const T& B) {
+        if (AKey(A) != AKey(B))
+            return AKey(A) > AKey(B);
+        if (const int byName = FundCompareNames(A.PersonName, B.PersonName); byName != 0)
+            return byName < 0;
+        return A.Id < B.Id;
+    });
+}
+
+const QStringList FundStatementColumns =
+    DbColumnList(QStringLiteral("id_umowa_wykonawca, rok, data_zlozenia, dochod_na_osobe, liczba_osob, uwagi"));
+const QStringList FundGrantColumns = DbColumnList(
+    QStringLiteral("id_zfss_rodzaj, id_umowa_wykonawca, forma, kwota, data_przyznania, rok_wyplaty, miesiac_wyplaty, id_lista_plac, uwagi"));
 
 QChar FundFoldLatinLetter(QChar AChar)
 {
@@ -408,10 +469,8 @@ TSocialBenefitTypes TSocialFundRepository::GetBenefitTypes(qint32 ACompanyId, bo
 {
     TSocialBenefitTypes list =
         QueryBenefitTypes(AActiveOnly ? QStringLiteral("id_firma = :value AND aktywny = 1") : QStringLiteral("id_firma = :value"), ACompanyId);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(list.begin(), list.end(), [&](const TSocialBenefitType& A, const TSocialBenefitType& B) {
-        if (const int byName = collator.compare(A.Name, B.Name); byName != 0)
+    std::stable_sort(list.begin(), list.end(), [](const TSocialBenefitType& A, const TSocialBenefitType& B) {
+        if (const int byName = FundCompareNames(A.Name, B.Name); byName != 0)
             return byName < 0;
         return A.Id < B.Id;
     });
@@ -491,5 +550,378 @@ void TSocialFundRepository::DeleteBenefitType(qint32 AId)
             SetParamInt(d, QStringLiteral("id"), AId);
             d.ExecSQL();
         }
+    });
+}
+
+// ---- Income statements ----
+
+TSocialIncomeStatement TSocialFundRepository::ReadStatement(const TDbRow& R)
+{
+    TSocialIncomeStatement st;
+    st.Id = R.Int("id");
+    st.CompanyId = R.Int("id_firma");
+    st.PersonId = R.Int("id_umowa_wykonawca");
+    st.Year = R.Int("rok");
+    st.FiledOn = PayrollRowDay(R, "data_zlozenia");
+    st.IncomePerPerson = R.Money("dochod_na_osobe");
+    st.FamilySize = R.Int("liczba_osob");
+    st.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, st);
+    st.PersonName = PayrollRowPersonName(R);
+    return st;
+}
+
+TSocialIncomeStatements TSocialFundRepository::QueryStatements(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
+{
+    TDbQuery q(Connection(), QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.rok, s.data_zlozenia, s.dochod_na_osobe, s.liczba_osob, "
+                                            "s.uwagi, s.utworzyl, s.data_utworzenia, s.zmienil, s.data_modyfikacji, s.wersja, w.nazwisko, w.imie "
+                                            "FROM zfss_oswiadczenie s JOIN umowa_wykonawca w ON w.id = s.id_umowa_wykonawca WHERE ") +
+                                 ACondition);
+    FundBindInts(q, ANames, AValues);
+    TSocialIncomeStatements list;
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        list << ReadStatement(r);
+    return list;
+}
+
+TSocialIncomeStatements TSocialFundRepository::GetStatements(qint32 ACompanyId, int AYear, qint32 APersonId, TDateTime AToday)
+{
+    const TFundFilter filter("s", ACompanyId, "rok", AYear, APersonId);
+    TSocialIncomeStatements list = QueryStatements(filter.Condition, filter.Names, filter.Values);
+    if (AToday != 0) {
+        QSet<QPair<qint32, int>> granted;
+        for (const TSocialBenefitGrant& g : QueryGrants(QStringLiteral("g.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId}))
+            granted.insert({g.PersonId, g.PayYear});
+        for (TSocialIncomeStatement& st : list)
+            st.ReviewReason = StatementReviewReason(st, granted.contains({st.PersonId, st.Year}), AToday);
+    }
+    FundSortByPeriodThenName(list, [](const TSocialIncomeStatement& A) { return A.Year; });
+    return list;
+}
+
+bool TSocialFundRepository::FindStatement(qint32 APersonId, int AYear, TSocialIncomeStatement& AStatement)
+{
+    const TSocialIncomeStatements found = QueryStatements(QStringLiteral("s.id_umowa_wykonawca = :id_osoby AND s.rok = :rok"),
+                                                          {QStringLiteral("id_osoby"), QStringLiteral("rok")}, {APersonId, AYear});
+    AStatement = found.isEmpty() ? TSocialIncomeStatement() : found.first();
+    return !found.isEmpty();
+}
+
+void TSocialFundRepository::SaveStatement(TSocialIncomeStatement& AStatement, const QString& AUser)
+{
+    RequireFundWrite(AStatement.Id == 0, EmploymentContractsFunction);
+    const TSocialIncomeStatement st = NormalizeSocialIncomeStatement(AStatement);
+    if (const TPayrollValidationResult v = ValidateSocialIncomeStatement(st); !v.Valid)
+        throw EPayrollError(v.Message);
+    FPayroll->RequireCompany(st.CompanyId);
+    RequireCompanyPerson(st.CompanyId, st.PersonId);
+    TSocialIncomeStatement other;
+    if (FindStatement(st.PersonId, st.Year, other) && other.Id != st.Id)
+        throw EPayrollError(Format(QStringLiteral("Oświadczenie osoby na %d r. już jest - popraw je zamiast dodawać nowe."), st.Year));
+    if (st.Id != 0) {
+        const TSocialIncomeStatements stored = QueryStatements(QStringLiteral("s.id = :id"), {QStringLiteral("id")}, {st.Id});
+        if (stored.isEmpty())
+            throw EPayrollError(QStringLiteral("Nie znaleziono oświadczenia - mogło zostać usunięte."));
+        if (stored.first().Version != st.Version)
+            throw EPayrollConflictError(Format(QStringLiteral("Oświadczenie zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."),
+                                               stored.first().ModifiedBy));
+    }
+    PayrollWriteVersioned(Connection(), QStringLiteral("zfss_oswiadczenie"), FundStatementColumns, st.Id, st.Version, AUser.trimmed(), FPayroll->Now(),
+                          [&](TDbQuery& Q) {
+                              SetParamInt(Q, QStringLiteral("id_firma"), st.CompanyId);
+                              SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), st.PersonId);
+                              SetParamInt(Q, QStringLiteral("rok"), st.Year);
+                              SetParamDate(Q, QStringLiteral("data_zlozenia"), st.FiledOn);
+                              SetParamCurrency(Q, QStringLiteral("dochod_na_osobe"), st.IncomePerPerson);
+                              SetParamInt(Q, QStringLiteral("liczba_osob"), st.FamilySize);
+                              SetParamText(Q, QStringLiteral("uwagi"), st.Notes);
+                          },
+                          QStringLiteral("Oświadczenie zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+    if (!FindStatement(st.PersonId, st.Year, AStatement))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanego oświadczenia."));
+}
+
+void TSocialFundRepository::DeleteStatement(qint32 AId)
+{
+    RequireFundDelete(EmploymentContractsFunction);
+    if (QueryStatements(QStringLiteral("s.id = :id"), {QStringLiteral("id")}, {AId}).isEmpty())
+        return;
+    TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_oswiadczenie WHERE id = :id"));
+    SetParamInt(d, QStringLiteral("id"), AId);
+    d.ExecSQL();
+}
+
+TSocialIncomeStatements TSocialFundRepository::StatementsForReview(qint32 ACompanyId, TDateTime AToday)
+{
+    TSocialIncomeStatements due;
+    for (const TSocialIncomeStatement& st : GetStatements(ACompanyId, 0, 0, AToday))
+        if (!st.ReviewReason.isEmpty())
+            due << st;
+    return due;
+}
+
+int TSocialFundRepository::DeleteStatements(qint32 ACompanyId, const QList<qint32>& AIds)
+{
+    RequireFundDelete(EmploymentContractsFunction);
+    int deleted = 0;
+    InTransaction([&] {
+        TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_oswiadczenie WHERE id = :id AND id_firma = :id_firma"));
+        for (const qint32 id : AIds) {
+            SetParamInt(d, QStringLiteral("id"), id);
+            SetParamInt(d, QStringLiteral("id_firma"), ACompanyId);
+            d.ExecSQL();
+            deleted += int(d.RowsAffected());
+        }
+    });
+    return deleted;
+}
+
+TContractPersons TSocialFundRepository::Employees(qint32 ACompanyId, int AYear, int AMonth)
+{
+    QSet<qint32> employed;
+    for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, 0)) {
+        TDateTime from = 0, to = 0;
+        if (c.MonthRange(AYear, AMonth, from, to))
+            employed.insert(c.PersonId);
+    }
+    TContractPersons persons;
+    for (const TContractPerson& p : FPayroll->GetEmployees(ACompanyId, true))
+        if (employed.contains(p.Id))
+            persons << p;
+    return persons;
+}
+
+// ---- Benefit grants ----
+
+TSocialBenefitGrant TSocialFundRepository::ReadGrant(const TDbRow& R)
+{
+    TSocialBenefitGrant g;
+    g.Id = R.Int("id");
+    g.CompanyId = R.Int("id_firma");
+    g.BenefitTypeId = R.Int("id_zfss_rodzaj");
+    g.PersonId = R.Int("id_umowa_wykonawca");
+    g.Form = SocialBenefitFormFromDb(R.Int("forma"));
+    g.Amount = R.Money("kwota");
+    g.GrantDate = PayrollRowDay(R, "data_przyznania");
+    g.PayYear = R.Int("rok_wyplaty");
+    g.PayMonth = R.Int("miesiac_wyplaty");
+    g.PayrollId = R.Int("id_lista_plac");
+    g.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, g);
+    g.TypeName = R.Text("nazwa_rodzaju");
+    g.PersonName = PayrollRowPersonName(R);
+    return g;
+}
+
+TSocialBenefitGrants TSocialFundRepository::QueryGrants(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
+{
+    TDbQuery q(Connection(),
+               QStringLiteral("SELECT g.id, g.id_firma, g.id_zfss_rodzaj, g.id_umowa_wykonawca, g.forma, g.kwota, g.data_przyznania, g.rok_wyplaty, "
+                              "g.miesiac_wyplaty, g.id_lista_plac, g.uwagi, g.utworzyl, g.data_utworzenia, g.zmienil, g.data_modyfikacji, g.wersja, "
+                              "r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM zfss_swiadczenie g JOIN zfss_rodzaj r ON r.id = g.id_zfss_rodzaj "
+                              "JOIN umowa_wykonawca w ON w.id = g.id_umowa_wykonawca WHERE ") +
+                   ACondition + QStringLiteral(" ORDER BY g.id"));
+    FundBindInts(q, ANames, AValues);
+    TSocialBenefitGrants list;
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        list << ReadGrant(r);
+    return list;
+}
+
+void TSocialFundRepository::FillGrantPayments(TSocialBenefitGrants& AGrants, qint32 ACompanyId)
+{
+    if (AGrants.isEmpty())
+        return;
+    QHash<qint32, int> index;
+    for (int i = 0; i < AGrants.size(); ++i)
+        index.insert(AGrants[i].Id, i);
+    TDbQuery q(Connection(), QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s "
+                                            "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac "
+                                            "WHERE s.rodzaj = :rodzaj AND l.id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckSocialBenefit));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const auto it = index.constFind(r.Int("id_zrodla"));
+        if (it == index.constEnd())
+            continue;
+        TSocialBenefitGrant& g = AGrants[*it];
+        g.PaidAmount += r.Money("kwota");
+        g.PayrollNumber = r.Text("numer");
+        g.Approved = r.Int("stan") == PayrollStatusToDb(TPayrollStatus::prsApproved);
+    }
+}
+
+TSocialBenefitGrants TSocialFundRepository::GetGrants(qint32 ACompanyId, int AYear, qint32 APersonId)
+{
+    const TFundFilter filter("g", ACompanyId, "rok_wyplaty", AYear, APersonId);
+    TSocialBenefitGrants list = QueryGrants(filter.Condition, filter.Names, filter.Values);
+    FillGrantPayments(list, ACompanyId);
+    FundSortByPeriodThenName(list, [](const TSocialBenefitGrant& A) { return A.PayYear * 100 + A.PayMonth; });
+    return list;
+}
+
+bool TSocialFundRepository::FindGrant(qint32 AId, TSocialBenefitGrant& AGrant)
+{
+    TSocialBenefitGrants found = QueryGrants(QStringLiteral("g.id = :id"), {QStringLiteral("id")}, {AId});
+    if (found.isEmpty()) {
+        AGrant = TSocialBenefitGrant();
+        return false;
+    }
+    FillGrantPayments(found, found.first().CompanyId);
+    AGrant = found.first();
+    return true;
+}
+
+Currency TSocialFundRepository::SuggestedAmount(qint32 ATypeId, qint32 APersonId, int AYear, QString& AReason)
+{
+    AReason.clear();
+    TSocialBenefitType type;
+    if (!FindBenefitType(ATypeId, type)) {
+        AReason = QStringLiteral("wybierz rodzaj świadczenia");
+        return {};
+    }
+    TSocialIncomeStatement statement;
+    const bool hasStatement = APersonId != 0 && FindStatement(APersonId, AYear, statement);
+    return SuggestedBenefitAmount(type, hasStatement, statement.IncomePerPerson, AReason);
+}
+
+void TSocialFundRepository::RequireGrantNotApproved(qint32 AGrantId)
+{
+    TDbQuery q(Connection(), QStringLiteral("SELECT l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
+                                            "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = :rodzaj AND s.id_zrodla = :id ORDER BY l.stan DESC"));
+    SetParamInt(q, QStringLiteral("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckSocialBenefit));
+    SetParamInt(q, QStringLiteral("id"), AGrantId);
+    const TDbRow r(q);
+    q.Open();
+    if (!q.Eof() && r.Int("stan") == PayrollStatusToDb(TPayrollStatus::prsApproved))
+        throw EPayrollError(Format(QStringLiteral("Świadczenie z ZFŚS jest na zatwierdzonej liście płac %s - najpierw cofnij zatwierdzenie listy."),
+                                   r.Text("numer")));
+}
+
+void TSocialFundRepository::RequireDraftPayroll(qint32 ACompanyId, qint32 APersonId, qint32 APayrollId, int& AYear, int& AMonth)
+{
+    if (APayrollId != 0) {
+        TPayroll list;
+        if (!FPayroll->FindPayroll(APayrollId, list) || list.CompanyId != ACompanyId)
+            throw EPayrollError(QStringLiteral("Nie znaleziono listy płac - wybierz listę jeszcze raz."));
+        if (list.Status != TPayrollStatus::prsDraft)
+            throw EPayrollError(Format(QStringLiteral("Lista płac %s jest zatwierdzona - świadczenie można rozliczyć na liście roboczej."), list.Number));
+        AYear = list.Year;
+        AMonth = list.Month;
+        return;
+    }
+    for (const TPayrollItem& item : FPayroll->GetPersonItems(APersonId))
+        if (item.Year == AYear && item.Month == AMonth && item.PayrollStatus == TPayrollStatus::prsApproved)
+            throw EPayrollError(Format(QStringLiteral("Lista płac %s za %s z pracownikiem jest zatwierdzona - wskaż listę roboczą albo cofnij zatwierdzenie."),
+                                       item.PayrollNumber, MonthYearText(AYear, AMonth)));
+}
+
+void TSocialFundRepository::RequireEmployment(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth)
+{
+    RequireCompanyPerson(ACompanyId, APersonId);
+    for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, APersonId)) {
+        TDateTime from = 0, to = 0;
+        if (c.MonthRange(AYear, AMonth, from, to))
+            return;
+    }
+    throw EPayrollError(Format(QStringLiteral("Świadczenia z ZFŚS przyznaje się w programie pracownikom - osoba nie ma umowy o pracę w miesiącu listy "
+                                              "płac (%s). %s"),
+                               MonthYearText(AYear, AMonth), PensionerBenefitNote()));
+}
+
+void TSocialFundRepository::SaveGrant(TSocialBenefitGrant& AGrant, const QString& AUser)
+{
+    RequireFundWrite(AGrant.Id == 0);
+    TSocialBenefitGrant g = NormalizeSocialBenefitGrant(AGrant);
+    if (const TPayrollValidationResult v = ValidateSocialBenefitGrant(g); !v.Valid)
+        throw EPayrollError(v.Message);
+    FPayroll->RequireCompany(g.CompanyId);
+    TSocialBenefitType type;
+    if (!FindBenefitType(g.BenefitTypeId, type) || type.CompanyId != g.CompanyId)
+        throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju świadczenia firmy."));
+    TSocialBenefitGrant stored;
+    if (g.Id != 0) {
+        if (!FindGrant(g.Id, stored))
+            throw EPayrollError(QStringLiteral("Nie znaleziono świadczenia - mogło zostać usunięte."));
+        if (stored.Version != g.Version)
+            throw EPayrollConflictError(
+                Format(QStringLiteral("Świadczenie zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+        RequireGrantNotApproved(stored.Id);
+    }
+    RequireDraftPayroll(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth);
+    RequireFund(g.CompanyId, g.PayYear, QStringLiteral("świadczenie z funduszu"));
+    RequireEmployment(g.CompanyId, g.PersonId, g.PayYear, g.PayMonth);
+    QList<qint32> persons{g.PersonId};
+    if (g.Id != 0 && stored.PersonId != g.PersonId)
+        persons << stored.PersonId;
+    const TDateTime at = FPayroll->Now();
+    InTransaction([&] {
+        g.Id = PayrollWriteVersioned(Connection(), QStringLiteral("zfss_swiadczenie"), FundGrantColumns, g.Id, g.Version, AUser.trimmed(), at,
+                                     [&](TDbQuery& Q) {
+                                         SetParamInt(Q, QStringLiteral("id_firma"), g.CompanyId);
+                                         SetParamInt(Q, QStringLiteral("id_zfss_rodzaj"), g.BenefitTypeId);
+                                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), g.PersonId);
+                                         SetParamInt(Q, QStringLiteral("forma"), SocialBenefitFormToDb(g.Form));
+                                         SetParamCurrency(Q, QStringLiteral("kwota"), g.Amount);
+                                         SetParamDate(Q, QStringLiteral("data_przyznania"), g.GrantDate);
+                                         SetParamInt(Q, QStringLiteral("rok_wyplaty"), g.PayYear);
+                                         SetParamInt(Q, QStringLiteral("miesiac_wyplaty"), g.PayMonth);
+                                         SetParamInt(Q, QStringLiteral("id_lista_plac"), g.PayrollId);
+                                         SetParamText(Q, QStringLiteral("uwagi"), g.Notes);
+                                     },
+                                     QStringLiteral("Świadczenie zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+        for (const qint32 person : persons)
+            FPayroll->RecalculatePerson(person, 0, true);
+    });
+    if (!FindGrant(g.Id, AGrant))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanego świadczenia."));
+}
+
+int TSocialFundRepository::GrantToGroup(const TSocialBenefitGrant& AGrant, const QList<qint32>& APersonIds, const QString& AUser,
+                                        QStringList& ASkipped)
+{
+    ASkipped.clear();
+    int saved = 0;
+    QStringList skipped;
+    InTransaction([&] {
+        for (const qint32 person : APersonIds) {
+            TSocialBenefitGrant g = AGrant;
+            g.Id = 0;
+            g.Version = 0;
+            g.PersonId = person;
+            if (AGrant.Amount == Currency()) {
+                QString reason;
+                const Currency suggested = SuggestedAmount(AGrant.BenefitTypeId, person, AGrant.PayYear, reason);
+                if (suggested <= Currency()) {
+                    TContractPerson card;
+                    const QString name = FPayroll->Persons().FindPerson(person, card) ? card.LastFirstName() : QString::number(person);
+                    skipped << name + QStringLiteral(" - ") + reason;
+                    continue;
+                }
+                g.Amount = suggested;
+            }
+            SaveGrant(g, AUser);
+            ++saved;
+        }
+    });
+    ASkipped = skipped;
+    return saved;
+}
+
+void TSocialFundRepository::DeleteGrant(qint32 AId)
+{
+    RequireFundDelete();
+    TSocialBenefitGrant g;
+    if (!FindGrant(AId, g))
+        return;
+    RequireGrantNotApproved(g.Id);
+    InTransaction([&] {
+        TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_swiadczenie WHERE id = :id"));
+        SetParamInt(d, QStringLiteral("id"), AId);
+        d.ExecSQL();
+        FPayroll->RecalculatePerson(g.PersonId, 0, true);
     });
 }

@@ -5,8 +5,10 @@
 // the payroll first.
 
 #include "payroll/additions/uSocialFund.h"
+#include "payroll/model/uCivilContract.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 
@@ -44,6 +46,30 @@ public:
     // Refused while a benefit of the type exists; the thresholds go with the type.
     void DeleteBenefitType(qint32 AId);
 
+    // AYear and APersonId 0: all; with AToday each statement's review reason on that day. By year descending,
+    // then name, then id.
+    TSocialIncomeStatements GetStatements(qint32 ACompanyId, int AYear, qint32 APersonId, TDateTime AToday);
+    bool FindStatement(qint32 APersonId, int AYear, TSocialIncomeStatement& AStatement);
+    // One statement a person and year; statements do not enter the payroll, so nobody is recalculated.
+    void SaveStatement(TSocialIncomeStatement& AStatement, const QString& AUser);
+    void DeleteStatement(qint32 AId);
+    TSocialIncomeStatements StatementsForReview(qint32 ACompanyId, TDateTime AToday);
+    // All or nothing; ids missing or of another company count 0. The rows deleted.
+    int DeleteStatements(qint32 ACompanyId, const QList<qint32>& AIds);
+    // The company's persons, inactive ones too, with an employment contract in the month.
+    TContractPersons Employees(qint32 ACompanyId, int AYear, int AMonth);
+
+    // With their payment state; AYear (pay year) and APersonId 0: all. By pay month descending, then name, id.
+    TSocialBenefitGrants GetGrants(qint32 ACompanyId, int AYear, qint32 APersonId);
+    bool FindGrant(qint32 AId, TSocialBenefitGrant& AGrant);
+    Currency SuggestedAmount(qint32 ATypeId, qint32 APersonId, int AYear, QString& AReason);
+    // The person's draft items recalculated (the old person's too when it changed) in the write's transaction.
+    void SaveGrant(TSocialBenefitGrant& AGrant, const QString& AUser);
+    // All or nothing. A template amount of 0 takes each person's suggestion; persons with none are skipped
+    // with "name - reason" in ASkipped. The grants saved.
+    int GrantToGroup(const TSocialBenefitGrant& AGrant, const QList<qint32>& APersonIds, const QString& AUser, QStringList& ASkipped);
+    void DeleteGrant(qint32 AId);
+
 private:
     TPayrollRepository* FPayroll;
     bool FGrantTableChecked = false;
@@ -62,6 +88,14 @@ private:
     static TSocialBenefitType ReadBenefitType(const TDbRow& ARow);
     TSocialBenefitThresholds ReadThresholds(qint32 ATypeId);
     TSocialBenefitTypes QueryBenefitTypes(const QString& ACondition, qint32 AValue);
+    TSocialIncomeStatements QueryStatements(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues);
+    static TSocialIncomeStatement ReadStatement(const TDbRow& ARow);
+    TSocialBenefitGrants QueryGrants(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues);
+    static TSocialBenefitGrant ReadGrant(const TDbRow& ARow);
+    void FillGrantPayments(TSocialBenefitGrants& AGrants, qint32 ACompanyId);
+    void RequireEmployment(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth);
+    void RequireGrantNotApproved(qint32 AGrantId);
+    void RequireDraftPayroll(qint32 ACompanyId, qint32 APersonId, qint32 APayrollId, int& AYear, int& AMonth);
 };
 
 bool IntArrayContains(const QList<qint32>& AValues, qint32 AValue);
