@@ -412,3 +412,126 @@ TEST_F(Z3BuilderTest, MoreThanTwentyInsuredOnThirtiethNovember)
                                     "ubezpieczonych sam wypłaca zasiłki (art. 61 ustawy zasiłkowej); Z-3 składa się wtedy tylko "
                                     "w sprawach, w których zasiłek wypłaca ZUS."_s));
 }
+
+class Z3OtherContractsTest : public Z3BuilderTest {
+protected:
+    qint32 Civil(qint32 APerson, const QString& ANumber, const QString& AFrom, const QString& ATo,
+                 TContractStatus AStatus = TContractStatus::cstActive)
+    {
+        Exec(u"INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, data_zakonczenia, "
+             "przedmiot, sposob_wynagrodzenia, kwota, stan) VALUES (%1, %2, %3, '%4', '%5', '%5', %6, 'Sprzątanie', 1, 1000, %7)"_s
+                 .arg(Company)
+                 .arg(APerson)
+                 .arg(ContractKindToDb(TContractKind::ckMandate))
+                 .arg(ANumber, AFrom + u" 00:00:00.000"_s, ATo.isEmpty() ? u"NULL"_s : u"'%1 00:00:00.000'"_s.arg(ATo))
+                 .arg(ContractStatusToDb(AStatus)));
+        return Scalar(u"SELECT MAX(id) FROM umowa"_s).toInt();
+    }
+    void Bill(qint32 AContract, qint32 APerson, const QString& APaid, const char* AGross, const char* ASocialBase,
+              TContractBillStatus AStatus = TContractBillStatus::cbsApproved)
+    {
+        Exec(u"INSERT INTO umowa_rachunek (id_firma, id_umowa, id_umowa_wykonawca, numer, data_wyplaty, brutto, podstawa_spoleczna, "
+             "stan) VALUES (%1, %2, %3, 'R/%4', '%5 00:00:00.000', %6, %7, %8)"_s
+                 .arg(Company)
+                 .arg(AContract)
+                 .arg(APerson)
+                 .arg(++FBills)
+                 .arg(APaid, QString::fromLatin1(AGross), QString::fromLatin1(ASocialBase))
+                 .arg(ContractBillStatusToDb(AStatus)));
+    }
+
+private:
+    int FBills = 0;
+};
+
+TEST_F(Z3OtherContractsTest, AMandateEndingOnTheFirstDaySumsItsApprovedBillsByMonthOfPayment)
+{
+    const qint32 person = Anna();
+    const qint32 contract = AddContract(person, {u"UP/1/2020"_s, u"2020-01-01"_s});
+    PayYear(contract, "5000");
+    // Saved before the bills: a saved absence recalculates the person's bills, which needs the rates of bills.
+    const qint32 absence = Absence(person, TAbsenceKind::akCare, Day(2025, 3, 10), Day(2025, 3, 14));
+    const qint32 mandate = Civil(person, u"UZ/1/2025"_s, u"2025-01-01"_s, u"2025-03-10"_s);
+    Civil(person, u"UZ/2/2025"_s, u"2025-01-01"_s, u"2025-03-09"_s);
+    Civil(person, u"UZ/3/2025"_s, u"2025-01-01"_s, {}, TContractStatus::cstCancelled);
+    Bill(mandate, person, u"2025-01-31"_s, "1000", "1000");
+    Bill(mandate, person, u"2025-01-15"_s, "500", "500");
+    Bill(mandate, person, u"2025-02-28"_s, "800", "800");
+    Bill(mandate, person, u"2025-02-27"_s, "300", "300", TContractBillStatus::cbsDraft);
+    Bill(mandate, person, u"2025-02-26"_s, "200", "0");
+    Bill(mandate, person, u"2025-03-05"_s, "400", "400"); // March is not in the table
+    const TZ3Certificate c = Build(absence);
+
+    EXPECT_TRUE(c.OtherContract);
+    EXPECT_EQ(c.OtherContractText,
+              u"UZ/1/2025 (%1) od 2025.01.01 do 2025.03.10"_s.arg(ContractKindText(TContractKind::ckMandate).toLower()));
+    ASSERT_EQ(c.OtherIncome.size(), 2);
+    EXPECT_EQ(c.OtherIncome.at(0).Month, 1);
+    EXPECT_EQ(c.OtherIncome.at(0).Amount, Money("1500"));
+    EXPECT_EQ(c.OtherIncome.at(1).Month, 2);
+    EXPECT_EQ(c.OtherIncome.at(1).Amount, Money("800"));
+}
+
+TEST_F(Z3OtherContractsTest, AMandateEndedTheDayBeforeIsNoOtherContract)
+{
+    const qint32 person = Anna();
+    AddContract(person, {u"UP/1/2020"_s, u"2020-01-01"_s});
+    const qint32 mandate = Civil(person, u"UZ/2/2025"_s, u"2025-01-01"_s, u"2025-03-09"_s);
+    Bill(mandate, person, u"2025-01-31"_s, "1000", "1000");
+    const TZ3Certificate c = Build(Absence(person, TAbsenceKind::akCare, Day(2025, 3, 10), Day(2025, 3, 14)));
+
+    EXPECT_FALSE(c.OtherContract);
+    EXPECT_EQ(c.OtherContractText, QString());
+    EXPECT_TRUE(c.OtherIncome.isEmpty());
+}
+
+TEST_F(Z3BuilderTest, AGapBetweenContractsAndAnUnpaidLeaveAreBreaks)
+{
+    const qint32 person = Anna();
+    const qint32 first = AddContract(person, {u"UP/1/2020"_s, u"2020-01-01"_s, u"2024-05-31"_s});
+    const qint32 second = AddContract(person, {u"UP/1/2024"_s, u"2024-06-06"_s});
+    Absence(person, TAbsenceKind::akUnpaidLeave, Day(2024, 9, 2), Day(2024, 9, 4), {});
+    for (int month = 3; month <= 5; ++month)
+        PayMonth(first, {2024, month, {Basic("5000")}, 20, 20});
+    for (int index = 2024 * 12 + 6; index <= 2025 * 12 + 1; ++index)
+        PayMonth(second, {index / 12, index % 12 + 1, {Basic("5000")}, 20, 20});
+    const TZ3Certificate c = Build(Absence(person, TAbsenceKind::akCare, Day(2025, 3, 10), Day(2025, 3, 14)));
+
+    // The employment runs from the second contract: five days lie between.
+    EXPECT_EQ(c.EmploymentFrom, Day(2024, 6, 6));
+    EXPECT_EQ(c.SicknessInsuredFrom, Day(2024, 6, 6));
+    ASSERT_EQ(c.Breaks.size(), 2);
+    EXPECT_EQ(c.Breaks.at(0).DateFrom, Day(2024, 6, 1));
+    EXPECT_EQ(c.Breaks.at(0).DateTo, Day(2024, 6, 5));
+    EXPECT_EQ(c.Breaks.at(0).Code, u"brak umowy o pracę (przerwa w ubezpieczeniu)"_s);
+    EXPECT_EQ(c.Breaks.at(1).DateFrom, Day(2024, 9, 2));
+    EXPECT_EQ(c.Breaks.at(1).DateTo, Day(2024, 9, 4));
+    EXPECT_EQ(c.Breaks.at(1).Code, u"urlop bezpłatny"_s);
+    EXPECT_TRUE(c.SkippedMonths.contains(u"2024.06 - niepełny miesiąc zatrudnienia"_s));
+    const int september = TZ3MonthArrayHelper::IndexOfMonth(c.Months, 2024, 9);
+    ASSERT_GE(september, 0);
+    EXPECT_EQ(c.Months.at(september).Reason, u"urlop bezpłatny - 3 dni"_s);
+}
+
+TEST_F(Z3BuilderTest, AWorkTimeChangeLeavesTheEarlierMonthsOutOfTheTable)
+{
+    const qint32 person = Anna();
+    TRow half{u"UP/1/2020"_s, u"2020-01-01"_s};
+    half.Salary = u"2500"_s;
+    half.Denominator = 2;
+    const qint32 contract = AddContract(person, half);
+    AddChange(contract, u"2024-10-15"_s, u"5000"_s); // to 1/1
+    PayYear(contract, "5000");
+    const TZ3Certificate c = Build(Absence(person, TAbsenceKind::akCare, Day(2025, 3, 10), Day(2025, 3, 14)));
+
+    EXPECT_EQ(c.WorkTimeFrom, Day(2024, 10, 15));
+    EXPECT_EQ(c.WorkTimeNumerator, 1);
+    EXPECT_EQ(c.WorkTimeDenominator, 1);
+    ASSERT_EQ(c.Months.size(), 4);
+    EXPECT_EQ(c.Months.first().Month, 11);
+    ASSERT_EQ(c.SkippedMonths.size(), 8);
+    EXPECT_EQ(c.SkippedMonths.first(), u"2024.03 - przed zmianą wymiaru czasu pracy"_s);
+    EXPECT_EQ(c.SkippedMonths.last(), u"2024.10 - przed zmianą wymiaru czasu pracy"_s);
+    EXPECT_EQ(c.Remarks, QStringList{u"Zmiana wymiaru czasu pracy od 2024.10.15: poprzedni wymiar 1/2, obecny 1/1 - w tabeli "
+                                     "wynagrodzenie za pełne miesiące kalendarzowe po zmianie wymiaru."_s});
+}
