@@ -55,31 +55,7 @@ int main(int argc, char** argv)
     c.Commit();
 
     // 120 approved months with the basic salary, then a draft March 2025.
-    TEmploymentContract k;
-    payroll.FindContract(employeeContract, k);
-    c.StartTransaction();
-    for (int m = 0; m < 120; ++m) {
-        const int year = 2015 + m / 12, month = m % 12 + 1;
-        TDbQuery list(c, QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stopa_wypadkowa, stan, wersja) "
-                                        "VALUES (:f, :n, :r, :m, :d, 1.67, 2, 0)"));
-        SetParamInt(list, QStringLiteral("f"), company);
-        SetParamText(list, QStringLiteral("n"), QStringLiteral("LP/%1/%2").arg(month).arg(year));
-        SetParamInt(list, QStringLiteral("r"), year);
-        SetParamInt(list, QStringLiteral("m"), month);
-        SetParamDate(list, QStringLiteral("d"), EncodeDate(year, month, 28));
-        list.ExecSQL();
-        TPayroll p;
-        p.Id = qint32(c.LastInsertId());
-        p.CompanyId = company;
-        p.Year = year;
-        p.Month = month;
-        TPayrollItem item = NewPayrollItem(p, k);
-        item.WorkHours = Currency::FromInt(160);
-        item.Components.first().Amount = Currency::FromInt(6000);
-        item.Components << NewPayComponent(TPayComponentKind::pckOvertime, Currency::FromInt(300 + m));
-        payroll.InsertItem(item);
-    }
-    c.Commit();
+    AddBenchApprovedMonths(payroll, c, company, employeeContract, 120);
     TPayroll march = payroll.NewPayroll(company, 2025, 3);
     payroll.SavePayroll(march, QStringLiteral("bench"));
     payroll.AddItem(march.Id, employeeContract, QStringLiteral("bench"));

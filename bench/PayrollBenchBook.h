@@ -96,6 +96,39 @@ inline QList<qint32> AddBenchEmployees(TDbConnection& C, int ACompany, int AEmpl
     return persons;
 }
 
+// AMonths approved lists from January 2015 on, each with one item of the contract: the basic salary of 6 000
+// and an overtime supplement of 300 growing by one a month; in one transaction. The items' ids, in order.
+inline QList<qint32> AddBenchApprovedMonths(TPayrollRepository& APayroll, TDbConnection& C, int ACompany, qint32 AContract, int AMonths)
+{
+    TEmploymentContract k;
+    APayroll.FindContract(AContract, k);
+    QList<qint32> items;
+    C.StartTransaction();
+    for (int m = 0; m < AMonths; ++m) {
+        const int year = 2015 + m / 12, month = m % 12 + 1;
+        TDbQuery list(C, QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stopa_wypadkowa, stan, wersja) "
+                                        "VALUES (:f, :n, :r, :m, :d, 1.67, 2, 0)"));
+        SetParamInt(list, QStringLiteral("f"), ACompany);
+        SetParamText(list, QStringLiteral("n"), QStringLiteral("LP/%1/%2").arg(month).arg(year));
+        SetParamInt(list, QStringLiteral("r"), year);
+        SetParamInt(list, QStringLiteral("m"), month);
+        SetParamDate(list, QStringLiteral("d"), EncodeDate(year, month, 28));
+        list.ExecSQL();
+        TPayroll p;
+        p.Id = qint32(C.LastInsertId());
+        p.CompanyId = ACompany;
+        p.Year = year;
+        p.Month = month;
+        TPayrollItem item = NewPayrollItem(p, k);
+        item.WorkHours = Currency::FromInt(160);
+        item.Components.first().Amount = Currency::FromInt(6000);
+        item.Components << NewPayComponent(TPayComponentKind::pckOvertime, Currency::FromInt(300 + m));
+        items << APayroll.InsertItem(item);
+    }
+    C.Commit();
+    return items;
+}
+
 // The wall time of AWork in ms.
 template <typename F>
 double PayrollBenchMs(F AWork)

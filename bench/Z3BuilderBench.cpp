@@ -56,36 +56,17 @@ int main(int argc, char** argv)
     const qint32 care = addAbsence(TAbsenceKind::akCare, EncodeDate(2025, 3, 10), EncodeDate(2025, 3, 14));
     c.Commit();
 
-    // 122 approved months (01.2015-02.2025) with the basic salary and an overtime supplement, 20 of 20 days.
-    TEmploymentContract k;
-    payroll.FindContract(employeeContract, k);
+    // 122 approved months (01.2015-02.2025), 20 of 20 days; the month each item covers, which the pay table
+    // reads, is a column of the calculation.
+    const QList<qint32> items = AddBenchApprovedMonths(payroll, c, company, employeeContract, 122);
     c.StartTransaction();
-    for (int m = 0; m < 122; ++m) {
-        const int year = 2015 + m / 12, month = m % 12 + 1;
-        TDbQuery list(c, QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stopa_wypadkowa, stan, wersja) "
-                                        "VALUES (:f, :n, :r, :m, :d, 1.67, 2, 0)"));
-        SetParamInt(list, QStringLiteral("f"), company);
-        SetParamText(list, QStringLiteral("n"), QStringLiteral("LP/%1/%2").arg(month).arg(year));
-        SetParamInt(list, QStringLiteral("r"), year);
-        SetParamInt(list, QStringLiteral("m"), month);
-        SetParamDate(list, QStringLiteral("d"), EncodeDate(year, month, 28));
-        list.ExecSQL();
-        TPayroll p;
-        p.Id = qint32(c.LastInsertId());
-        p.CompanyId = company;
-        p.Year = year;
-        p.Month = month;
-        TPayrollItem item = NewPayrollItem(p, k);
-        item.WorkHours = Currency::FromInt(160);
-        item.Components.first().Amount = Currency::FromInt(6000);
-        item.Components << NewPayComponent(TPayComponentKind::pckOvertime, Currency::FromInt(300 + m));
-        const qint32 id = payroll.InsertItem(item);
-        // The calculation's columns the pay table reads: the month the item covers and its days.
-        TDbQuery period(c, QStringLiteral("UPDATE lista_plac_pozycja SET okres_od = :od, okres_do = :do, dni_wymagane = 20, "
-                                          "dni_przepracowane = 20 WHERE id = :id"));
-        SetParamDate(period, QStringLiteral("od"), EncodeDate(year, month, 1));
-        SetParamDate(period, QStringLiteral("do"), EncodeDate(year, month, QDate(year, month, 1).daysInMonth()));
-        SetParamInt(period, QStringLiteral("id"), id);
+    TDbQuery period(c, QStringLiteral("UPDATE lista_plac_pozycja SET okres_od = :od, okres_do = :do, dni_wymagane = 20, "
+                                      "dni_przepracowane = 20 WHERE id = :id"));
+    for (int m = 0; m < items.size(); ++m) {
+        const QDate first(2015 + m / 12, m % 12 + 1, 1);
+        SetParamDate(period, QStringLiteral("od"), DateTimeFromQDate(first));
+        SetParamDate(period, QStringLiteral("do"), DateTimeFromQDate(first.addMonths(1).addDays(-1)));
+        SetParamInt(period, QStringLiteral("id"), items.at(m));
         period.ExecSQL();
     }
     c.Commit();

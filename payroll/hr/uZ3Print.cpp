@@ -75,6 +75,16 @@ public:
         FSection.AddRow({APoint, ACaption, AValue});
     }
     void Field(const QString& ACaption, const QString& AValue) { Field(QString(), ACaption, AValue); }
+    // The five address fields of the payer and of the insured person.
+    void Address(const QString& AStreet, const QString& AHouse, const QString& AFlat, const QString& APostalCode,
+                 const QString& ACity)
+    {
+        Field(QStringLiteral("Ulica"), AStreet);
+        Field(QStringLiteral("Numer domu"), AHouse);
+        Field(QStringLiteral("Numer lokalu"), AFlat);
+        Field(QStringLiteral("Kod pocztowy"), APostalCode);
+        Field(QStringLiteral("Miejscowość"), ACity);
+    }
 
 private:
     TPrintSection& FSection;
@@ -105,11 +115,7 @@ TPrintSection FormSection(const TZ3Certificate& C)
                            "PESEL)"),
         QString());
     t.Field(QStringLiteral("Nazwa albo imię i nazwisko"), C.PayerName);
-    t.Field(QStringLiteral("Ulica"), C.PayerStreet);
-    t.Field(QStringLiteral("Numer domu"), C.PayerHouse);
-    t.Field(QStringLiteral("Numer lokalu"), C.PayerFlat);
-    t.Field(QStringLiteral("Kod pocztowy"), C.PayerPostalCode);
-    t.Field(QStringLiteral("Miejscowość"), C.PayerCity);
+    t.Address(C.PayerStreet, C.PayerHouse, C.PayerFlat, C.PayerPostalCode, C.PayerCity);
     t.Field(QStringLiteral("Nazwa państwa (adres inny niż polski)"), QString());
     t.Field(QStringLiteral("Numer telefonu (pole dobrowolne)"), C.PayerPhone);
 
@@ -121,11 +127,7 @@ TPrintSection FormSection(const TZ3Certificate& C)
         QString());
     t.Field(QStringLiteral("Imię"), p.FirstName);
     t.Field(QStringLiteral("Nazwisko"), p.LastName);
-    t.Field(QStringLiteral("Ulica"), p.Street);
-    t.Field(QStringLiteral("Numer domu"), p.HouseNumber);
-    t.Field(QStringLiteral("Numer lokalu"), p.FlatNumber);
-    t.Field(QStringLiteral("Kod pocztowy"), p.PostalCode);
-    t.Field(QStringLiteral("Miejscowość"), p.City);
+    t.Address(p.Street, p.HouseNumber, p.FlatNumber, p.PostalCode, p.City);
     const bool foreign =
         !p.CountryCode.isEmpty() && p.CountryCode.compare(QStringLiteral("PL"), Qt::CaseInsensitive) != 0;
     t.Field(QStringLiteral("Nazwa państwa (adres inny niż polski)"), foreign ? p.CountryCode : QString());
