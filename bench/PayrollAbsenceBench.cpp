@@ -30,29 +30,12 @@ int main(int argc, char** argv)
     const int company = store.Company;
     TPayrollRepository& payroll = store.Payroll;
 
-    // The company's employees, the first of them the one with the history.
-    const qint32 employee = AddBenchEmployees(c, company, contracts, [](int) { return Currency::FromInt(6000); },
-                                              [](int i) { return EncodeDate(2015, 1, 1) + (i % 3000); })
-                                .first();
-    const qint32 employeeContract = payroll.GetContracts(company, employee).first().Id;
+    const TBenchHistoryEmployee history = AddBenchHistoryEmployees(store, contracts);
+    const qint32 employee = history.Person;
+    const qint32 employeeContract = history.Contract;
 
-    c.StartTransaction();
-    // 500 absences over 2015-2024, one a week: two-day sickness and one-day unpaid leave in turn.
-    TDbQuery absence(c, QStringLiteral("INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do, podstawa, urlop_rodzaj, "
-                                       "inne_tytuly, zasilek_inne_tytuly, wersja, poprzedni_program) VALUES (:f, :o, :r, :od, :do, 0, 0, 0, 0, 0, 0)"));
-    const TDateTime firstMonday = EncodeDate(2015, 1, 5);
-    for (int i = 0; i < 500; ++i) {
-        const bool sick = i % 2 == 0;
-        const TDateTime from = firstMonday + 7.3 * i;
-        const TDateTime day = DateOf(from);
-        SetParamInt(absence, QStringLiteral("f"), company);
-        SetParamInt(absence, QStringLiteral("o"), employee);
-        SetParamInt(absence, QStringLiteral("r"), AbsenceKindToDb(sick ? TAbsenceKind::akSickness : TAbsenceKind::akUnpaidLeave));
-        SetParamDate(absence, QStringLiteral("od"), day);
-        SetParamDate(absence, QStringLiteral("do"), day + (sick ? 1 : 0));
-        absence.ExecSQL();
-    }
-    c.Commit();
+    // 500 absences over 2015-2024, one a week.
+    AddBenchAbsences(c, company, employee, 500, 7.3);
 
     // 120 approved months with the basic salary, then a draft March 2025.
     AddBenchApprovedMonths(payroll, c, company, employeeContract, 120);

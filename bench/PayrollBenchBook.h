@@ -96,6 +96,43 @@ inline QList<qint32> AddBenchEmployees(TDbConnection& C, int ACompany, int AEmpl
     return persons;
 }
 
+// The store's company's AEmployees employees, started day by day from 1 January 2015, the first of them the
+// one the bench gives a history; its person and its contract.
+struct TBenchHistoryEmployee {
+    qint32 Person = 0;
+    qint32 Contract = 0;
+};
+inline TBenchHistoryEmployee AddBenchHistoryEmployees(TPayrollBenchStore& AStore, int AEmployees)
+{
+    TBenchHistoryEmployee e;
+    e.Person = AddBenchEmployees(AStore.Connection, AStore.Company, AEmployees, [](int) { return Currency::FromInt(6000); },
+                                 [](int i) { return EncodeDate(2015, 1, 1) + (i % 3000); })
+                   .first();
+    e.Contract = AStore.Payroll.GetContracts(AStore.Company, e.Person).first().Id;
+    return e;
+}
+
+// ACount absences of the person from Monday 5 January 2015 on, one every AStepDays: two-day sickness and
+// one-day unpaid leave in turn; in one transaction.
+inline void AddBenchAbsences(TDbConnection& C, int ACompany, qint32 APerson, int ACount, double AStepDays)
+{
+    C.StartTransaction();
+    TDbQuery absence(C, QStringLiteral("INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do, podstawa, urlop_rodzaj, "
+                                       "inne_tytuly, zasilek_inne_tytuly, wersja, poprzedni_program) VALUES (:f, :o, :r, :od, :do, 0, 0, 0, 0, 0, 0)"));
+    const TDateTime firstMonday = EncodeDate(2015, 1, 5);
+    for (int i = 0; i < ACount; ++i) {
+        const bool sick = i % 2 == 0;
+        const TDateTime day = DateOf(firstMonday + AStepDays * i);
+        SetParamInt(absence, QStringLiteral("f"), ACompany);
+        SetParamInt(absence, QStringLiteral("o"), APerson);
+        SetParamInt(absence, QStringLiteral("r"), AbsenceKindToDb(sick ? TAbsenceKind::akSickness : TAbsenceKind::akUnpaidLeave));
+        SetParamDate(absence, QStringLiteral("od"), day);
+        SetParamDate(absence, QStringLiteral("do"), day + (sick ? 1 : 0));
+        absence.ExecSQL();
+    }
+    C.Commit();
+}
+
 // AMonths approved lists from January 2015 on, each with one item of the contract: the basic salary of 6 000
 // and an overtime supplement of 300 growing by one a month; in one transaction. The items' ids, in order.
 inline QList<qint32> AddBenchApprovedMonths(TPayrollRepository& APayroll, TDbConnection& C, int ACompany, qint32 AContract, int AMonths)

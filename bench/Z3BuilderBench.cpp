@@ -28,33 +28,20 @@ int main(int argc, char** argv)
     const int company = store.Company;
     TPayrollRepository& payroll = store.Payroll;
 
-    const qint32 employee = AddBenchEmployees(c, company, contracts, [](int) { return Currency::FromInt(6000); },
-                                              [](int i) { return EncodeDate(2015, 1, 1) + (i % 3000); })
-                                .first();
-    const qint32 employeeContract = payroll.GetContracts(company, employee).first().Id;
+    const TBenchHistoryEmployee history = AddBenchHistoryEmployees(store, contracts);
+    const qint32 employee = history.Person;
+    const qint32 employeeContract = history.Contract;
 
-    c.StartTransaction();
-    // 300 absences over 2015-2024, about one in twelve days: two-day sickness and one-day unpaid leave in turn;
-    // then the care absence the certificate is for.
+    // 300 absences over 2015-2024, about one in twelve days; then the care absence the certificate is for.
+    AddBenchAbsences(c, company, employee, 300, 12.1);
     TDbQuery absence(c, QStringLiteral("INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do, zaswiadczenie, "
                                        "podstawa, urlop_rodzaj, inne_tytuly, zasilek_inne_tytuly, wersja, poprzedni_program) VALUES "
-                                       "(:f, :o, :r, :od, :do, 'ZA 1', 0, 0, 0, 0, 0, 0)"));
-    const auto addAbsence = [&](TAbsenceKind AKind, TDateTime AFrom, TDateTime ATo) {
-        SetParamInt(absence, QStringLiteral("f"), company);
-        SetParamInt(absence, QStringLiteral("o"), employee);
-        SetParamInt(absence, QStringLiteral("r"), AbsenceKindToDb(AKind));
-        SetParamDate(absence, QStringLiteral("od"), AFrom);
-        SetParamDate(absence, QStringLiteral("do"), ATo);
-        absence.ExecSQL();
-        return qint32(c.LastInsertId());
-    };
-    for (int i = 0; i < 300; ++i) {
-        const bool sick = i % 2 == 0;
-        const TDateTime day = DateOf(EncodeDate(2015, 1, 5) + 12.1 * i);
-        addAbsence(sick ? TAbsenceKind::akSickness : TAbsenceKind::akUnpaidLeave, day, day + (sick ? 1 : 0));
-    }
-    const qint32 care = addAbsence(TAbsenceKind::akCare, EncodeDate(2025, 3, 10), EncodeDate(2025, 3, 14));
-    c.Commit();
+                                       "(:f, :o, :r, '2025-03-10 00:00:00.000', '2025-03-14 00:00:00.000', 'ZA 1', 0, 0, 0, 0, 0, 0)"));
+    SetParamInt(absence, QStringLiteral("f"), company);
+    SetParamInt(absence, QStringLiteral("o"), employee);
+    SetParamInt(absence, QStringLiteral("r"), AbsenceKindToDb(TAbsenceKind::akCare));
+    absence.ExecSQL();
+    const qint32 care = qint32(c.LastInsertId());
 
     // 122 approved months (01.2015-02.2025), 20 of 20 days; the month each item covers, which the pay table
     // reads, is a column of the calculation.
