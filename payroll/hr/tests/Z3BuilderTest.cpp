@@ -535,3 +535,30 @@ TEST_F(Z3BuilderTest, AWorkTimeChangeLeavesTheEarlierMonthsOutOfTheTable)
     EXPECT_EQ(c.Remarks, QStringList{u"Zmiana wymiaru czasu pracy od 2024.10.15: poprzedni wymiar 1/2, obecny 1/1 - w tabeli "
                                      "wynagrodzenie za pełne miesiące kalendarzowe po zmianie wymiaru."_s});
 }
+
+TEST_F(Z3BuilderTest, AnAbsenceRightAfterAnotherWithZusDaysContinuesItsBenefit)
+{
+    const qint32 person = Born1970();
+    const qint32 contract = AddContract(person, {u"UP/1/2019"_s, u"2019-01-01"_s});
+    PayYear(contract, "5000", 2024, 2);
+    Absence(person, TAbsenceKind::akSickness, Day(2025, 2, 1), Day(2025, 2, 20), u"ZA 1"_s);
+    const TZ3Certificate c = Build(Absence(person, TAbsenceKind::akSickness, Day(2025, 2, 21), Day(2025, 2, 28), {}));
+
+    EXPECT_TRUE(c.Continuation);
+    EXPECT_EQ(c.IncapacityStart, Day(2025, 2, 1));
+    EXPECT_EQ(c.ZusFrom, Day(2025, 2, 21));
+    EXPECT_EQ(c.ReferenceDate, Day(2025, 2, 1));
+    // Days 1-14 of sick pay and six of benefit before: the 28th is day 28 of the benefit period.
+    EXPECT_EQ(c.BenefitDay, 28);
+    EXPECT_EQ(c.BenefitLimit, 182);
+    EXPECT_EQ(c.SickPayDays, 14);
+    ASSERT_EQ(c.SickPayPeriods.size(), 1);
+    EXPECT_EQ(c.SickPayPeriods.first().DateFrom, Day(2025, 2, 1));
+    EXPECT_EQ(c.SickPayPeriods.first().DateTo, Day(2025, 2, 14));
+    const qsizetype certificate = c.Warnings.indexOf(
+        u"Pracownik występuje o: brak serii i numeru zaświadczenia lekarskiego (nieobecność) - podaj, jeśli znasz."_s);
+    const qsizetype continuation = c.Warnings.indexOf(u"Kontynuacja świadczenia - wystarczy zaświadczenie wypełnione do pkt 1 i pkt 5 "
+                                                      "sekcji „Informacje o pracowniku” albo ZAS-12."_s);
+    ASSERT_GE(certificate, 0);
+    EXPECT_EQ(continuation, certificate + 1);
+}
