@@ -19,18 +19,6 @@ using K = TPpkDocumentKind;
 
 using namespace ppktest;
 
-// The bills of the test are computed with the payroll's statutory values and 20 % costs.
-struct TContractRatesOfPayroll : IContractRatesProvider {
-    std::shared_ptr<TFixedPayrollRates> Payroll;
-    TContractRates RatesOn(TDateTime ADay) override
-    {
-        TContractRates r;
-        static_cast<TPayoutRates&>(r) = Payroll->RatesOn(ADay);
-        r.StandardCostPercent = Currency::FromInt(20);
-        return r;
-    }
-};
-
 // The refund slots filled while a test runs, as in the program.
 struct TAdditionsRegistered {
     TAdditionsRegistered() { RegisterPayrollAdditions(); }
@@ -41,9 +29,7 @@ class PpkDocumentRepositoryTest : public TPayrollRowsTest {
 protected:
     PpkDocumentRepositoryTest()
     {
-        auto contractRates = std::make_shared<TContractRatesOfPayroll>();
-        contractRates->Payroll = Rates;
-        Repo.Persons().SetRates(contractRates);
+        Repo.Persons().SetRates(std::make_shared<TFixedContractRates>(Rates));
         Person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
         TPpkSettings s = NewPpkSettings(Company, D(2025, 1, 1));
         s.Institution = QStringLiteral("PFR TFI");
@@ -89,6 +75,16 @@ protected:
     }
 
     TPpkRefunds Refunds() { return Docs.GetRefunds(Company, Person); }
+
+    // The refund's component on an item, as the payroll calculation stores it.
+    void RefundComponent(qint32 AItem, qint32 ARefund)
+    {
+        Exec(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, id_zrodla) "
+                            "VALUES (%1, %2, 'Zwrot', 100, %3)")
+                 .arg(AItem)
+                 .arg(PayComponentKindToDb(TPayComponentKind::pckPpkRefund))
+                 .arg(ARefund));
+    }
 
     TAdditionsRegistered Additions;
     TPpkDocumentRepository Docs{&Repo};
@@ -264,19 +260,12 @@ TEST_F(PpkDocumentRepositoryTest, GivingUpARefundKeepsTheRecordAndAnApprovedList
     // The refund's component on a draft and on an approved list.
     const qint32 draft = ItemOn(AddPayroll(QStringLiteral("LP/4/2025"), 2025, 4, QStringLiteral("2025-04-10")),
                                 Scalar(QStringLiteral("SELECT MAX(id) FROM umowa_o_prace")).toInt());
-    const auto component = [&](qint32 AItem) {
-        Exec(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, id_zrodla) "
-                            "VALUES (%1, %2, 'Zwrot', 100, %3)")
-                 .arg(AItem)
-                 .arg(PayComponentKindToDb(TPayComponentKind::pckPpkRefund))
-                 .arg(item.Id));
-    };
-    component(draft);
+    RefundComponent(draft, item.Id);
     TPpkRefund r;
     ASSERT_TRUE(Docs.FindRefund(item.Id, r));
     EXPECT_EQ(r.PayoutText(), QStringLiteral("LP/4/2025 (robocza)"));
     EXPECT_FALSE(r.IsPaid());
-    component(MarchItem);
+    RefundComponent(MarchItem, item.Id);
     ASSERT_TRUE(Docs.FindRefund(item.Id, r));
     EXPECT_EQ(r.PayoutText(), QStringLiteral("LP/3/2025 (zatwierdzona)"));
     EXPECT_TRUE(r.IsPaid());
@@ -525,11 +514,7 @@ TEST_F(PpkDocumentRepositoryTest, RefundPayoutChangesAndTheirRefusals)
     EXPECT_EQ(r.Version, 1);
 
     // Its component on the approved March list: paid, so nothing more can change.
-    Exec(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa, kwota, id_zrodla) "
-                        "VALUES (%1, %2, 'Zwrot', 100, %3)")
-             .arg(MarchItem)
-             .arg(PayComponentKindToDb(TPayComponentKind::pckPpkRefund))
-             .arg(item.Id));
+    RefundComponent(MarchItem, item.Id);
     ASSERT_TRUE(Docs.FindRefund(item.Id, r));
     EXPECT_EQ(MessageOf([&] { Docs.SaveRefund(r, QStringLiteral("ewa")); }),
               U("Zwrot wpłat PPK jest na zatwierdzonej liście płac LP/3/2025 - najpierw cofnij zatwierdzenie listy."));

@@ -44,6 +44,14 @@ TPayrollRates TFixedPayrollRates::RatesOn(TDateTime ADate)
     return r;
 }
 
+TContractRates TFixedContractRates::RatesOn(TDateTime ADay)
+{
+    TContractRates r;
+    static_cast<TPayoutRates&>(r) = FPayroll->RatesOn(ADay);
+    r.StandardCostPercent = Currency::FromInt(20);
+    return r;
+}
+
 TPayrollStoreTest::TPayrollStoreTest() = default;
 
 void TPayrollStoreTest::SignInWith(const QStringList& AGranted)

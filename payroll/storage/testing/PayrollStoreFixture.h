@@ -31,6 +31,16 @@ public:
     TPayrollRates RatesOn(TDateTime ADate) override;
 };
 
+// The bills' rates: the payroll's statutory values of the day and 20 % costs.
+class TFixedContractRates : public IContractRatesProvider {
+public:
+    explicit TFixedContractRates(std::shared_ptr<TFixedPayrollRates> APayroll) : FPayroll(std::move(APayroll)) {}
+    TContractRates RatesOn(TDateTime ADay) override;
+
+private:
+    std::shared_ptr<TFixedPayrollRates> FPayroll;
+};
+
 class TPayrollStoreTest : public ::testing::Test {
 protected:
     TPayrollStoreTest();

@@ -319,19 +319,7 @@ TEST_F(PayrollRecalcTest, AStatementSavedInTheRegisterRecalculatesTheDraftItemsF
 // items inside the bill's write, so a stale stored item is put right.
 TEST_F(PayrollRecalcTest, ABillSavedInTheRegisterRecalculatesTheDraftItems)
 {
-    struct TContractRatesOfPayroll : IContractRatesProvider {
-        std::shared_ptr<TFixedPayrollRates> Payroll;
-        TContractRates RatesOn(TDateTime ADay) override
-        {
-            TContractRates r;
-            static_cast<TPayoutRates&>(r) = Payroll->RatesOn(ADay);
-            r.StandardCostPercent = Money("20");
-            return r;
-        }
-    };
-    auto contractRates = std::make_shared<TContractRatesOfPayroll>();
-    contractRates->Payroll = Rates;
-    Repo.Persons().SetRates(contractRates);
+    Repo.Persons().SetRates(std::make_shared<TFixedContractRates>(Rates));
     const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
     const qint32 draft = ItemOn(AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-04-10")), c);
     Repo.RecalculatePerson(Person, 0, true);
