@@ -525,4 +525,42 @@ TEST_F(PpkDocumentRepositoryTest, RefundPayoutChangesAndTheirRefusals)
     EXPECT_EQ(Count("ppk_zwrot"), 2);
 }
 
+TEST_F(PpkDocumentRepositoryTest, DeletingAResumeRequestUndoesOnlyTheMembershipItStarted)
+{
+    for (const bool edited : {false, true}) {
+        Exec(QStringLiteral("DELETE FROM ppk_dokument"));
+        Exec(QStringLiteral("DELETE FROM ppk_uczestnik"));
+        SavedMember(D(2025, 1, 1));
+        Saved(K::pdkResignation, D(2025, 3, 10));
+        // Handed in on 12 May: contributions again from 1 June, in a membership of its own.
+        const TPpkDocument resume = Saved(K::pdkResume, D(2025, 5, 12));
+        EXPECT_EQ(resume.EffectiveFrom, D(2025, 6, 1));
+        TPpkMembers members = Repo.GetPpkMembers(Company, Person);
+        ASSERT_EQ(members.size(), 2) << edited;
+        const int i = TPpkMemberArrayHelper::IndexOf(members, resume.MemberId);
+        ASSERT_GE(i, 0);
+        if (edited) {
+            TPpkMember moved = members.at(i);
+            moved.DateFrom = D(2025, 7, 1);
+            Repo.SavePpkMember(moved, QStringLiteral("ewa"));
+        }
+        Docs.DeleteDocument(resume.Id);
+        members = Repo.GetPpkMembers(Company, Person);
+        EXPECT_EQ(members.size(), edited ? 2 : 1) << edited;
+    }
+}
+
+TEST_F(PpkDocumentRepositoryTest, PersonsDueForReenrolInformationUntilInformed)
+{
+    AddContract(Person, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-02")});
+    SavedMember(D(2025, 1, 2));
+    Saved(K::pdkResignation, D(2025, 3, 10));
+    // Contributions start again on 1 April 2027; the payroll reminds of it until the information is issued.
+    EXPECT_EQ(Docs.ReenrolInfoPersons(Company, D(2027, 2, 1)), QList<qint32>{Person});
+    Docs.IssueReenrolInfos(Company, Docs.ReenrolInfoPersons(Company, D(2027, 2, 1)), D(2027, 2, 20), QStringLiteral("anna"));
+    EXPECT_TRUE(Docs.ReenrolInfoPersons(Company, D(2027, 2, 21)).isEmpty());
+    for (const TPpkNotice& n : Docs.Notices(Company, D(2027, 2, 21)))
+        EXPECT_NE(n.Kind, TPpkNoticeKind::pnkReenrol) << n.Text.toStdString();
+}
+
 } // namespace
