@@ -1,5 +1,6 @@
 #include "payroll/additions/uPayrollAdditionsLinks.h"
 
+#include "payroll/additions/uPayComponentCatalog.h"
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/additions/uPayrollBonusRepository.h"
 #include "payroll/additions/uPpkDocumentRepository.h"
@@ -10,6 +11,16 @@ void RegisterPayrollAdditions()
     RegisterPayrollAdditionsMigrations();
     TPayrollAdditionsLink& link = TPayrollAdditionsLink::Global();
     link.BonusComponents = PayrollItemBonusComponents;
+    link.MonthComponents = [](TDbConnection& AConnection, const TEmploymentContract& AContract, int AYear, int AMonth,
+                              const std::function<int(TDateTime)>& ASeniority) {
+        TPayComponents components;
+        for (const TPayrollContractComponent& c : TPayComponentCatalog::MonthComponents(AConnection, AContract, AYear, AMonth, ASeniority))
+            components << c.Component;
+        return components;
+    };
+    link.SeniorityYears = TPayComponentCatalog::SeniorityYears;
+    link.DayComponents = TPayComponentCatalog::DayComponents;
+    link.DeleteContractRows = TPayComponentCatalog::DeleteContractRows;
     link.PpkRefundComponents = PpkRefundComponents;
     link.PersonRefundExclusions = [](TDbConnection& AConnection, qint32 APersonId) {
         return PpkRefundExclusions(TPpkDocumentRepository::PersonRefunds(&AConnection, APersonId));

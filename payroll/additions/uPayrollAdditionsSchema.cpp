@@ -174,6 +174,45 @@ void CreateSocialFundPreviousTable(TDbConnection& C)
                            QStringLiteral("CONSTRAINT ck_zfss_pp_kwota CHECK (kwota >= 0)")}));
 }
 
+void PayComponentsV37(TDbConnection& C)
+{
+    const TPlaceTypes T(C);
+    const auto one = [&](const char* AName) { return Col(S(AName), T.Small, true, S("1")); };
+    C.ExecSQL(CreateTable(T, S("pelvan_skladnik"),
+                          {Col(S("id_firma"), T.Integer, true), Col(S("nazwa"), T.Text(100), true), Col(S("rodzaj"), T.Small, true),
+                           Money(S("kwota")), SmallZero(T, S("staly")), one("zus"), one("pit"), SmallZero(T, S("chorobowe")), one("aktywny"),
+                           Col(S("uwagi"), T.Text(500))},
+                          Audit::Full,
+                          {S("CONSTRAINT fk_pelvan_skladnik_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
+                           S("CONSTRAINT ck_pelvan_skladnik_rodzaj CHECK (rodzaj BETWEEN 2 AND 5)"),
+                           S("CONSTRAINT uq_pelvan_skladnik_nazwa UNIQUE (id_firma, nazwa)")}));
+    C.ExecSQL(CreateTable(T, S("umowa_o_prace_skladnik"),
+                          {Col(S("id_umowa_o_prace"), T.Integer, true), Col(S("id_pelvan_skladnik"), T.Integer, true), Money(S("kwota")),
+                           Col(S("data_od"), T.Date), Col(S("data_do"), T.Date), Col(S("uwagi"), T.Text(500))},
+                          Audit::NoVersion,
+                          {S("CONSTRAINT fk_umowa_o_prace_skladnik_umowa FOREIGN KEY (id_umowa_o_prace) REFERENCES umowa_o_prace (id)"),
+                           S("CONSTRAINT fk_umowa_o_prace_skladnik_slownik FOREIGN KEY (id_pelvan_skladnik) REFERENCES pelvan_skladnik (id)")}));
+    C.ExecSQL(S("CREATE INDEX ix_umowa_o_prace_skladnik_umowa ON umowa_o_prace_skladnik (id_umowa_o_prace)"));
+    C.ExecSQL(S("CREATE INDEX ix_umowa_o_prace_skladnik_slownik ON umowa_o_prace_skladnik (id_pelvan_skladnik)"));
+}
+
+void StarterMarksV38(TDbConnection& C)
+{
+    const TPlaceTypes T(C);
+    C.ExecSQL(S("CREATE TABLE pelvan_start (") + Col(S("id_firma"), T.Integer, true) + S(", ") + Col(S("zakres"), T.Small, true) + S(", ") +
+              Col(S("utworzyl"), T.Text(100)) + S(", ") + Col(S("data_utworzenia"), T.Date) +
+              S(", CONSTRAINT ck_pelvan_start_zakres CHECK (zakres BETWEEN 1 AND 2), CONSTRAINT pk_pelvan_start PRIMARY KEY (id_firma, zakres))"));
+}
+
+void PercentComponentsV39(TDbConnection& C)
+{
+    const TPlaceTypes T(C);
+    const QString percent = S("procent DECIMAL(9,2) DEFAULT 0 NOT NULL");
+    AddColumns(C, S("pelvan_skladnik"),
+               {Col(S("sposob"), T.Small, true, S("1")), percent, SmallZero(T, S("staz_od_lat")), S("procent_max DECIMAL(9,2) DEFAULT 0 NOT NULL")});
+    AddColumns(C, S("umowa_o_prace_skladnik"), {percent});
+}
+
 bool GAdditionsMigrationsRegistered = false;
 
 } // namespace
@@ -198,5 +237,10 @@ bool RegisterPayrollAdditionsMigrations()
                                   CreatePpkDocumentsV26);
     TDbMigrator::Global().AddProc(PayrollModule(), 35, QStringLiteral("Pelvan i płace: zwolnienie świadczeń z ZFŚS wykorzystane u poprzedniego programu"),
                                   CreateSocialFundPreviousTable);
+    TDbMigrator::Global().AddProc(PayrollModule(), 37, S("Pelvan i płace: słownik składników wynagrodzenia i składniki stałe umów o pracę"),
+                                  PayComponentsV37);
+    TDbMigrator::Global().AddProc(PayrollModule(), 38, S("Pelvan i płace: znacznik składników i rodzajów premii startowych firmy"), StarterMarksV38);
+    TDbMigrator::Global().AddProc(PayrollModule(), 39, S("Pelvan i płace: składniki procentowe (% wynagrodzenia zasadniczego, % za lata stażu)"),
+                                  PercentComponentsV39);
     return true;
 }
