@@ -562,3 +562,38 @@ TEST_F(Z3BuilderTest, AnAbsenceRightAfterAnotherWithZusDaysContinuesItsBenefit)
     ASSERT_GE(certificate, 0);
     EXPECT_EQ(continuation, certificate + 1);
 }
+
+TEST_F(Z3BuilderTest, EmploymentRunsOverContractsWithoutAGapAndAfterItsEnd)
+{
+    const QString afterEmployment = u"Zasiłek za okres po ustaniu zatrudnienia (zatrudnienie do %1): w tabeli wszystkie składniki z "
+                                    "podstawy składki na ubezpieczenie chorobowe."_s;
+    struct TCase {
+        const char* Name;
+        QList<TRow> Contracts;
+        TDateTime Day;
+        TDateTime From, To;
+        bool After;
+        int Numerator; // 0: no work time
+        TDateTime WorkTimeFrom;
+    } cases[] = {
+        {"one after the other", {{u"UP/1"_s, u"2024-01-01"_s, u"2024-03-31"_s}, {u"UP/2"_s, u"2024-04-01"_s}}, Day(2024, 5, 10),
+         Day(2024, 1, 1), 0, false, 1, Day(2024, 1, 1)},
+        {"a gap of two days", {{u"UP/3"_s, u"2024-01-01"_s, u"2024-03-31"_s}, {u"UP/4"_s, u"2024-04-03"_s}}, Day(2024, 5, 10),
+         Day(2024, 4, 3), 0, false, 1, Day(2024, 4, 3)},
+        {"ended before", {{u"UP/5"_s, u"2020-01-01"_s, u"2024-12-31"_s}}, Day(2025, 2, 10), Day(2020, 1, 1), Day(2024, 12, 31), true, 1,
+         Day(2020, 1, 1)},
+        {"starts after", {{u"UP/6"_s, u"2025-06-01"_s}}, Day(2025, 2, 10), Day(2025, 6, 1), 0, true, 0, 0},
+    };
+    for (const TCase& t : cases) {
+        const qint32 person = AddPerson(QString::fromLatin1(t.Name), u"Jan"_s);
+        for (const TRow& row : t.Contracts)
+            AddContract(person, row);
+        const TZ3Certificate c = Checked(TZ3Builder(&Repo, person, Day(2025, 3, 17)).ForDate(t.Day));
+        EXPECT_EQ(c.EmploymentFrom, t.From) << t.Name;
+        EXPECT_EQ(c.EmploymentTo, t.To) << t.Name;
+        EXPECT_EQ(c.AfterEmployment, t.After) << t.Name;
+        EXPECT_EQ(c.WorkTimeNumerator, t.Numerator) << t.Name;
+        EXPECT_EQ(c.WorkTimeFrom, t.WorkTimeFrom) << t.Name;
+        EXPECT_EQ(c.Warnings.contains(afterEmployment.arg(PrintDate(t.To))), t.After) << t.Name;
+    }
+}
