@@ -204,17 +204,20 @@ int TBusinessTripRepository::FillRates(qint32 ATripId, TDateTime ASettlementDate
     AMessages.clear();
     EnsureSchema();
     RequirePermission(TripFunction, upEdit, QString::fromUtf8("zmiana delegacji"));
-    TBusinessTrip trip = Get(ATripId);
-    const TTripSettings settings = Settings(trip.CompanyId);
+    const TRatePlan plan = PlanRates(Get(ATripId), ASettlementDate, AMessages);
+    if (plan.Empty())
+        return 0;
+    InTransaction([&] {
+        ApplyRates(ATripId, plan);
+        Recalculate(ATripId);
+    });
+    return plan.Added;
+}
 
-    // Every look-up first, with no write made: the provider may download a table.
-    struct TAdvanceRate {
-        qint32 Id;
-        double Rate;
-        TDateTime Date;
-        QString Table;
-    };
-    std::vector<TAdvanceRate> advanceRates;
+TBusinessTripRepository::TRatePlan TBusinessTripRepository::PlanRates(TBusinessTrip trip, TDateTime ASettlementDate, QStringList& AMessages)
+{
+    const TTripSettings settings = Settings(trip.CompanyId);
+    TRatePlan plan;
     for (TTripAdvance& a : trip.Advances) {
         if (a.IsPln() || a.Rate > 0)
             continue;
@@ -222,7 +225,7 @@ int TBusinessTripRepository::FillRates(qint32 ATripId, TDateTime ASettlementDate
         TDateTime rateDate = 0;
         QString table, error;
         if (FRateProvider->TryExchangeRate(a.Currency, a.Date, false, rate, rateDate, table, error)) {
-            advanceRates.push_back({a.Id, rate, rateDate, table});
+            plan.Advances.push_back({a.Id, rate, rateDate, table});
             // The trip as it will stand after the write: an advance that gains a rate gives its currency
             // the advance rate below.
             a.Rate = rate;
@@ -232,16 +235,6 @@ int TBusinessTripRepository::FillRates(qint32 ATripId, TDateTime ASettlementDate
             AMessages << Format(QStringLiteral("Zaliczka %s: %s"), a.Currency, error);
         }
     }
-    struct TCurrencyPlan {
-        QString Currency;
-        bool FromAdvances;
-        qint32 RowId;
-        double Rate;
-        TDateTime Date;
-        QString Table;
-    };
-    std::vector<TCurrencyPlan> plans;
-    int added = 0;
     const TTripSettlement settlement = Calculate(trip);
     for (const TTripCurrencyTotal& total : settlement.Currencies) {
         if (IsTripPlnCode(total.Currency))
@@ -250,9 +243,9 @@ int TBusinessTripRepository::FillRates(qint32 ATripId, TDateTime ASettlementDate
         if (row && row->Source == trsManual)
             continue;
         if (trip.AdvanceRate(total.Currency) > 0) {
-            plans.push_back({total.Currency, true, 0, 0, 0, QString()});
+            plan.Currencies.push_back({total.Currency, true, 0, 0, 0, QString()});
             if (!row)
-                ++added;
+                ++plan.Added;
             continue;
         }
         double rate = 0;
@@ -260,25 +253,24 @@ int TBusinessTripRepository::FillRates(qint32 ATripId, TDateTime ASettlementDate
         QString table, error;
         if (FRateProvider->TryExchangeRate(total.Currency, ASettlementDate, settings.RateRule == trrDayBeforeSettlement, rate, rateDate, table,
                                            error)) {
-            plans.push_back({total.Currency, false, row ? row->Id : 0, rate, rateDate, table});
+            plan.Currencies.push_back({total.Currency, false, row ? row->Id : 0, rate, rateDate, table});
             if (!row)
-                ++added;
+                ++plan.Added;
         } else if (!row) {
             AMessages << Format(QStringLiteral("%s: %s"), total.Currency, error);
         }
     }
-    if (advanceRates.empty() && plans.empty())
-        return 0;
-    InTransaction([&] {
-        for (const TAdvanceRate& a : advanceRates)
-            UpdateAdvanceRate(a.Id, a.Rate, a.Date, a.Table);
-        for (const TCurrencyPlan& p : plans) {
-            if (p.FromAdvances)
-                SyncAdvanceRate(trip.Id, p.Currency);
-            else
-                WriteTripRate(trip.Id, p.RowId, p.Currency, p.Rate, p.Date, p.Table, trsNbp);
-        }
-        Recalculate(trip.Id);
-    });
-    return added;
+    return plan;
+}
+
+void TBusinessTripRepository::ApplyRates(qint32 ATripId, const TRatePlan& APlan)
+{
+    for (const TRatePlan::TAdvanceRate& a : APlan.Advances)
+        UpdateAdvanceRate(a.Id, a.Rate, a.Date, a.Table);
+    for (const TRatePlan::TCurrencyRate& p : APlan.Currencies) {
+        if (p.FromAdvances)
+            SyncAdvanceRate(ATripId, p.Currency);
+        else
+            WriteTripRate(ATripId, p.RowId, p.Currency, p.Rate, p.Date, p.Table, trsNbp);
+    }
 }

@@ -25,7 +25,7 @@ const QStringList TripColumns = {
     QStringLiteral("wyplata_rok"),    QStringLiteral("wyplata_miesiac"), QStringLiteral("uwagi"),          QStringLiteral("zagraniczna"),
     QStringLiteral("rachunek")};
 
-const QString TripSelect = QStringLiteral(
+const QString TripSelectSql = QStringLiteral(
     "SELECT id, id_firma, numer, rok, numer_w_roku, rodzaj_osoby, id_osoby, osoba, stanowisko, cel, miejsce, miejsce_rozpoczecia, "
     "srodek_transportu, opis_transportu, data_polecenia, polecajacy, wyjazd, powrot, granica_powrot, ryczalt_dojazdy, zagraniczna, stan, "
     "data_rozliczenia, data_zatwierdzenia, zatwierdzil, sposob_wyplaty, wyplata_rok, wyplata_miesiac, data_wyplaty, dokument_wyplaty, "
@@ -55,6 +55,11 @@ void LoadTripItems(TDbConnection& AConnection, const QString& ASql, qint32 ATrip
 }
 
 } // namespace
+
+const QString& TBusinessTripRepository::TripSelect()
+{
+    return TripSelectSql;
+}
 
 TBusinessTripRepository::TBusinessTripRepository(TDbConnection* AConnection, ITripRateProviderPtr ARateProvider)
 {
@@ -423,7 +428,7 @@ TBusinessTrips TBusinessTripRepository::List(const TTripFilter& AFilter)
     }
     if (!AFilter.States.IsEmpty())
         where += QStringLiteral(" AND stan IN (") + TripCodeList(AFilter.States, 4, TripStateToDb) + u')';
-    TDbQuery q(*FConnection, TripSelect + where + QStringLiteral(" ORDER BY wyjazd DESC, id DESC"));
+    TDbQuery q(*FConnection, TripSelectSql + where + QStringLiteral(" ORDER BY wyjazd DESC, id DESC"));
     SetParamInt(q, QStringLiteral("id_firma"), AFilter.CompanyId);
     if (AFilter.DateFrom > 0)
         SetParamDateTime(q, QStringLiteral("od"), DateOf(AFilter.DateFrom));
@@ -446,7 +451,7 @@ bool TBusinessTripRepository::TryGet(qint32 AId, TBusinessTrip& ATrip)
     if (AId <= 0 || !SchemaReady())
         return false;
     {
-        TDbQuery q(*FConnection, TripSelect + QStringLiteral("id = :id"));
+        TDbQuery q(*FConnection, TripSelectSql + QStringLiteral("id = :id"));
         SetParamInt(q, QStringLiteral("id"), AId);
         q.Open();
         if (q.Eof())

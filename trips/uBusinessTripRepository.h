@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TCompanyRepository;
 class TDbConnection;
@@ -84,12 +85,35 @@ public:
     // result is the number of new rate rows.
     int FillRates(qint32 ATripId, TDateTime ASettlementDate, QStringList& AMessages);
 
+    // Settlement, approval and payout. Each state change is guarded by the state and version read, so the
+    // second of two workstations gets the conflict error and writes nothing.
+    void Settle(qint32 ATripId, TDateTime ASettlementDate, const TUser& AUser);
+    void Reopen(qint32 ATripId, const TUser& AUser);
+    void Approve(qint32 ATripId, const TUser& AUser);
+    void Unapprove(qint32 ATripId, const TUser& AUser);
+    void SetPayout(qint32 ATripId, TTripPayoutMethod AMethod, qint32 AYear, qint32 AMonth, const TUser& AUser);
+    void MarkPaid(qint32 ATripId, TDateTime ADate, const QString& ADocument, qint32 ADocumentId, const TUser& AUser);
+    void UnmarkPaid(qint32 ATripId, const TUser& AUser);
+
+    // The company's settings (versioned) and the common table of foreign per diems (manual rows only).
+    void SaveSettings(TTripSettings& ASettings, const TUser& AUser);
+    void SaveForeignRate(TForeignDietRate& ARate, const TUser& AUser);
+    void DeleteForeignRate(qint32 AId, const TUser& AUser);
+
+    // The trips of an employee's payroll month and what they add to the list; SyncPayrollPaid mirrors the
+    // approved payroll lists into the trips' paid state and answers how many trips changed.
+    TBusinessTrips PayrollTrips(qint32 ACompanyId, qint32 APersonId, qint32 AYear, qint32 AMonth);
+    TTripPayrollAmounts PayrollAmounts(qint32 ACompanyId, qint32 APersonId, qint32 AYear, qint32 AMonth);
+    int SyncPayrollPaid(qint32 ACompanyId);
+
     // The current row of a statement over podroz_sluzbowa's columns as a trip without items.
     static TBusinessTrip ReadTrip(const TDbRow& ARow);
 
 private:
     using TBindProc = std::function<void(TDbQuery&)>;
 
+    // "SELECT <every header column> FROM podroz_sluzbowa WHERE ", for ReadTrip.
+    static const QString& TripSelect();
     TDateTime CurrentTime() const;
     qint32 InsertRow(const QString& ATable, const QStringList& AColumns, const TBindProc& ABind);
     qint64 UpdateRow(const QString& ATable, const QStringList& AColumns, const QString& ACondition, const TBindProc& ABind);
@@ -102,6 +126,41 @@ private:
     static void RequireCompanyAccess(const TUser& AUser, qint32 ACompanyId);
     static void RequirePermission(const QString& AFunctionCode, TUserPermission APermission, const QString& AAction);
     TBusinessTrip LoadForChange(qint32 ATripId, const TUser& AUser);
+    // The checks shared by the operations that start from a stored trip: schema, trip, company access.
+    TBusinessTrip LoadChecked(qint32 ATripId, const TUser& AUser);
+
+    // One guarded state update; AColumns follow the four stamped ones and ABind sets them.
+    void ChangeState(const TBusinessTrip& ATrip, TTripState AState, const QStringList& AColumns, const TBindProc& ABind, const QString& AAuthor);
+    void ChangeToPaid(const TBusinessTrip& ATrip, TDateTime ADate, const QString& ADocument, qint32 ADocumentId, const QString& AAuthor);
+    // Back to approved with the payout day, document and id cleared.
+    void ChangeToUnpaid(const TBusinessTrip& ATrip, const QString& AAuthor);
+    static bool UsesPayrollWith(const TBusinessTrip& ATrip, TTripPayoutMethod AMethod);
+    void DefaultPayrollPeriod(const TBusinessTrip& ATrip, int& AYear, int& AMonth);
+
+    // What FillRates writes, found before any write: a look-up may download a table and must not run
+    // inside a transaction.
+    struct TRatePlan {
+        struct TAdvanceRate {
+            qint32 Id;
+            double Rate;
+            TDateTime Date;
+            QString Table;
+        };
+        struct TCurrencyRate {
+            QString Currency;
+            bool FromAdvances;
+            qint32 RowId;
+            double Rate;
+            TDateTime Date;
+            QString Table;
+        };
+        std::vector<TAdvanceRate> Advances;
+        std::vector<TCurrencyRate> Currencies;
+        int Added = 0;
+        bool Empty() const { return Advances.empty() && Currencies.empty(); }
+    };
+    TRatePlan PlanRates(TBusinessTrip ATrip, TDateTime ASettlementDate, QStringList& AMessages);
+    void ApplyRates(qint32 ATripId, const TRatePlan& APlan);
     qint32 TripIdOfItem(const QString& ATable, qint32 AId);
 
     static void SetTripParams(TDbQuery& AQuery, const TBusinessTrip& ATrip);
