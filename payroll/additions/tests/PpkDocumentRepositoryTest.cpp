@@ -60,13 +60,8 @@ protected:
         MarchItem = ItemOn(AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-03-10")), contract);
         Repo.RecalculatePerson(Person, 0, true);
         Exec(QStringLiteral("UPDATE lista_plac SET stan = 2"));
-        Exec(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, "
-                            "przedmiot, sposob_wynagrodzenia, kwota) VALUES (%1, %2, 1, 'UZ/1/2025', '2025-01-02 00:00:00.000', "
-                            "'2025-01-02 00:00:00.000', 'Porządki', 1, 1000)")
-                 .arg(Company)
-                 .arg(Person));
-        TCivilContract mandate;
-        ASSERT_TRUE(Repo.Persons().FindContract(Scalar(QStringLiteral("SELECT MAX(id) FROM umowa")).toInt(), mandate));
+        const TCivilContract mandate =
+            AddMandate(Person, QStringLiteral("UZ/1/2025"), QStringLiteral("2025-01-02"), QStringLiteral("Porządki"));
         TContractBill bill = NewContractBill(mandate, D(2025, 3, 20));
         bill.Number = QStringLiteral("R/1/2025");
         bill.Gross = Currency::FromInt(1000);

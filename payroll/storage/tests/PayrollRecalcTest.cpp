@@ -324,13 +324,8 @@ TEST_F(PayrollRecalcTest, ABillSavedInTheRegisterRecalculatesTheDraftItems)
     const qint32 draft = ItemOn(AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-04-10")), c);
     Repo.RecalculatePerson(Person, 0, true);
     Exec(QStringLiteral("UPDATE lista_plac_pozycja SET podatek = 1, do_wyplaty = 1 WHERE id = %1").arg(draft));
-    Exec(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, przedmiot, "
-                        "sposob_wynagrodzenia, kwota) VALUES (%1, %2, 1, 'UZ/1/2025', '2025-03-01 00:00:00.000', "
-                        "'2025-03-01 00:00:00.000', 'Porządkowanie archiwum', 1, 1000)")
-             .arg(Company)
-             .arg(Person));
-    TCivilContract mandate;
-    ASSERT_TRUE(Repo.Persons().FindContract(Scalar(QStringLiteral("SELECT MAX(id) FROM umowa")).toInt(), mandate));
+    const TCivilContract mandate =
+        AddMandate(Person, QStringLiteral("UZ/1/2025"), QStringLiteral("2025-03-01"), QStringLiteral("Porządkowanie archiwum"));
     TContractBill bill = NewContractBill(mandate, EncodeDate(2025, 3, 20));
     bill.Number = QStringLiteral("R/1/2025");
     bill.Gross = Money("1000");

@@ -68,6 +68,20 @@ protected:
         return Repo.InsertItem(NewPayrollItem(list, Contract(AContract)));
     }
 
+    // A mandate of 1 000,00 a month of the person from AStart ("yyyy-mm-dd"), as the register reads it.
+    TCivilContract AddMandate(qint32 APerson, const QString& ANumber, const QString& AStart, const QString& ASubject)
+    {
+        Exec(QStringLiteral("INSERT INTO umowa (id_firma, id_umowa_wykonawca, rodzaj, numer, data_zawarcia, data_rozpoczecia, "
+                            "przedmiot, sposob_wynagrodzenia, kwota) VALUES (%1, %2, 1, '%3', '%4 00:00:00.000', "
+                            "'%4 00:00:00.000', '%5', 1, 1000)")
+                 .arg(Company)
+                 .arg(APerson)
+                 .arg(ANumber, AStart, ASubject));
+        TCivilContract mandate;
+        EXPECT_TRUE(Repo.Persons().FindContract(Scalar(QStringLiteral("SELECT MAX(id) FROM umowa")).toInt(), mandate));
+        return mandate;
+    }
+
     // A payroll list of the company; AStatus 1 draft, 2 approved.
     qint32 AddPayroll(const QString& ANumber, int AYear, int AMonth, const QString& APaid, int AStatus = 1, qint32 ACompany = 0)
     {
