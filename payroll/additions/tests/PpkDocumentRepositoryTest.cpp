@@ -558,4 +558,30 @@ TEST_F(PpkDocumentRepositoryTest, PersonsDueForReenrolInformationUntilInformed)
         EXPECT_NE(n.Kind, TPpkNoticeKind::pnkReenrol) << n.Text.toStdString();
 }
 
+TEST_F(PpkDocumentRepositoryTest, ThePayrollPaysTheRefundAndLeavesItOutOfTheMonthsTransfer)
+{
+    SavedMember(D(2025, 1, 1));
+    ApprovedMarch();
+    Saved(K::pdkResignation, D(2025, 3, 25), TPpkRefundMode::prmRefund);
+    const TPpkRefund item = Refunds().at(1);
+
+    // April's list: the registered slot puts the refund on the person's item when it is computed.
+    const qint32 april = AddPayroll(QStringLiteral("LP/4/2025"), 2025, 4, QStringLiteral("2025-04-10"));
+    const qint32 aprilItem = ItemOn(april, Scalar(QStringLiteral("SELECT MAX(id) FROM umowa_o_prace")).toInt());
+    Repo.RecalculatePerson(Person, 0, true);
+    TPayrollItem computed;
+    ASSERT_TRUE(Repo.FindItem(aprilItem, computed));
+    EXPECT_EQ(TPayComponentArrayHelper::KindTotal(computed.Components, TPayComponentKind::pckPpkRefund), Currency::FromInt(100));
+    TPpkRefund r;
+    ASSERT_TRUE(Docs.FindRefund(item.Id, r));
+    EXPECT_EQ(r.PayoutText(), QStringLiteral("LP/4/2025 (robocza)"));
+
+    // March's transfer: the refunded item and bill are marked and paid to nobody.
+    const TPpkMonth march = Repo.PpkMonth(Company, 2025, 3);
+    int refunded = 0;
+    for (const TPpkMonthLine& line : march.Lines)
+        refunded += line.Refunded ? 1 : 0;
+    EXPECT_EQ(refunded, 2);
+}
+
 } // namespace
