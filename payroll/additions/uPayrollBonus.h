@@ -6,6 +6,7 @@
 
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollAbsence.h"
+#include "payroll/model/uPayrollTypes.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -65,7 +66,7 @@ struct TBonusThresholdArrayHelper {
     static int IndexOfSalesFrom(const TBonusThresholds& A, Currency ASalesFrom);
 };
 
-struct TBonusType {
+struct TBonusType : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     QString Name;
@@ -84,11 +85,6 @@ struct TBonusType {
     bool Pit = false;
     bool Active = false;
     QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
 
     static TBonusType New(qint32 ACompanyId);
     QString ValueText() const;
@@ -99,7 +95,7 @@ struct TBonusType {
 };
 using TBonusTypes = QList<TBonusType>;
 
-struct TBonusGrant {
+struct TBonusGrant : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 TypeId = 0;
@@ -112,11 +108,6 @@ struct TBonusGrant {
     Currency Amount;      // replaces the type's amount or percentage when above 0
     Currency Sales;       // 0: from the sales register
     QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     // Read with the grant.
     QString TypeName;
     QString PersonName;
@@ -129,7 +120,7 @@ struct TBonusGrant {
 };
 using TBonusGrants = QList<TBonusGrant>;
 
-struct TBonusSales {
+struct TBonusSales : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 PersonId = 0;
@@ -138,11 +129,6 @@ struct TBonusSales {
     Currency Amount;
     TBonusSalesSource Source = TBonusSalesSource::bssManual;
     QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     QString PersonName;
 
     static TBonusSales New(qint32 ACompanyId, qint32 APersonId);

@@ -437,7 +437,7 @@ TJubileeAwards TPayrollBonusRepository::ReadJubileeAwards(const QString& ACondit
         a.PayMonth = row.Int("miesiac_wyplaty");
         a.PayrollId = row.Int("id_lista_plac");
         a.Notes = row.Text("uwagi");
-        ReadAudit(row, a);
+        PayrollRowAudit(row, a);
         a.PersonName = PayrollRowPersonName(row);
         list << a;
     }

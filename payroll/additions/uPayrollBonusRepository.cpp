@@ -51,7 +51,7 @@ TBonusType ReadBonusType(const TDbRow& R)
     t.Pit = PayrollRowFlag(R, "pit");
     t.Active = PayrollRowFlag(R, "aktywny");
     t.Notes = R.Text("uwagi");
-    ReadAudit(R, t);
+    PayrollRowAudit(R, t);
     return t;
 }
 
@@ -69,7 +69,7 @@ TBonusGrant ReadBonusGrant(const TDbRow& R)
     g.PayrollId = R.Int("id_lista_plac");
     g.Amount = R.Money("kwota");
     g.Notes = R.Text("uwagi");
-    ReadAudit(R, g);
+    PayrollRowAudit(R, g);
     g.Sales = R.Money("sprzedaz");
     g.TypeName = R.Text("nazwa_rodzaju");
     g.PersonName = PayrollRowPersonName(R);
@@ -87,7 +87,7 @@ TBonusSales ReadSales(const TDbRow& R)
     s.Amount = R.Money("kwota");
     s.Source = BonusSalesSourceFromDb(R.Int("zrodlo"));
     s.Notes = R.Text("uwagi");
-    ReadAudit(R, s);
+    PayrollRowAudit(R, s);
     s.PersonName = PayrollRowPersonName(R);
     return s;
 }

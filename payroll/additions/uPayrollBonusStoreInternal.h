@@ -1,6 +1,5 @@
 #pragma once
-// What the two halves of the bonus store share: the right asked before a write and the readers of the audit
-// columns.
+// What the two halves of the bonus store share: the right asked before a write and the audit columns read.
 
 #include "db/uSessionUser.h"
 #include "payroll/model/uPayrollValidation.h"
@@ -16,16 +15,6 @@ inline QString Par(const char* AName) { return QString::fromLatin1(AName); }
 // Before the write reads anything: EPayrollError with the right's message unless the session user holds it
 // on the payroll lists now.
 inline void RequireRight(TUserPermission ARight) { RequireSessionRight<EPayrollError>(PayrollsFunction, ARight); }
-
-template <class T>
-void ReadAudit(const TDbRow& R, T& A)
-{
-    A.CreatedBy = R.Text("utworzyl");
-    A.CreatedAt = R.IsNull("data_utworzenia") ? TDateTime(0) : R.DateTime("data_utworzenia");
-    A.ModifiedBy = R.Text("zmienil");
-    A.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
-    A.Version = R.Int("wersja");
-}
 
 // "g.utworzyl, g.data_utworzenia, g.zmienil, g.data_modyfikacji, g.wersja" of the alias.
 inline QString AuditColumns(const char* AAlias)

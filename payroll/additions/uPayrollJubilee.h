@@ -3,6 +3,7 @@
 // days), the day a number of years is reached, the award of a percent of the basis, the texts shown for
 // them and their validations. Plain values and pure functions: the store lives beside.
 
+#include "payroll/model/uPayrollTypes.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -44,7 +45,7 @@ struct TSeniorityPeriod {
 };
 using TSeniorityPeriods = QList<TSeniorityPeriod>;
 
-struct TJubileeAward {
+struct TJubileeAward : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 PersonId = 0;
@@ -57,11 +58,6 @@ struct TJubileeAward {
     qint32 PayMonth = 0;
     qint32 PayrollId = 0; // 0: the person's list of the pay month
     QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     // Read with the award.
     QString PersonName;
     QString PayrollNumber;
