@@ -13,6 +13,8 @@
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
+#include "payroll/windows/uWorkSchedulesForm.h"
+#include "platform/widgets/FilterComboBox.h"
 #include "platform/data/DbQuery.h"
 #include "refdata/windows/uIndicatorsForm.h"
 
@@ -139,6 +141,17 @@ TEST_F(PayrollTabTest, ThePersonsOpenFromTheirButtonWithTheirTitle)
     EXPECT_TRUE(persons->CanEdit());
 }
 
+TEST_F(PayrollTabTest, TheWorkingTimeOpensFromItsButtonForTheCompany)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmWorkSchedules>(QStringLiteral("PELVAN_CZAS_PRACY"), QStringLiteral("PELVAN_CZAS_PRACY"));
+    Click(QStringLiteral("PELVAN_CZAS_PRACY"));
+    auto* window = qobject_cast<TfrmWorkSchedules*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_CZAS_PRACY")));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Czas pracy"));
+    EXPECT_TRUE(window->NightCombo()->isEnabled()) << "the administrator edits working time";
+}
+
 TEST_F(PayrollTabTest, ThePayerSettingsOpenFromTheirButtonAsAModalDialog)
 {
     OpenMain();
@@ -164,7 +177,7 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
     OpenMain();
     EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab));
     EXPECT_EQ(GroupCaptions(PayrollTab), (QStringList{"Pelvan", QString::fromUtf8("Płatnik")}));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")), (QStringList{"Osoby", "Umowy o pracę", "Próba"})) << "the hub's rows first";
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")), (QStringList{"Osoby", "Umowy o pracę", "Czas pracy", "Próba"})) << "the hub's rows first";
     Click(QStringLiteral("PROBA_OSOBY"));
     EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PROBA_OSOBY")));
     Main.reset();

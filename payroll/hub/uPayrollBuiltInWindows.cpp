@@ -7,6 +7,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
+#include "payroll/windows/uWorkSchedulesForm.h"
 #include "refdata/indicators/uIndicatorService.h"
 #include "refdata/windows/uIndicatorsForm.h"
 #include "ui/uAppMdi.h"
@@ -49,7 +50,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        "macierzyńskie i bezpłatne");
     rows << PayrollRow("PELVAN_CZAS_PRACY", "Czas pracy", prgStaff, aiCalendar, {EmploymentCode},
                        "Harmonogramy czasu pracy (system podstawowy i równoważny - zmiany do 12 godz.), kontrola przepisów, karta "
-                       "ewidencji, nadgodziny i praca w nocy");
+                       "ewidencji, nadgodziny i praca w nocy",
+                       CreateWorkSchedules);
     rows << PayrollRow("PELVAN_UPRAWNIENIA_RODZICIELSKIE", "Uprawnienia rodzicielskie", prgStaff, aiFamily, {EmploymentCode},
                        "Ochrona pracownic w ciąży i karmiących piersią oraz rodziców dzieci do 8 lat: okresy ciąży i karmienia, przerwy "
                        "na karmienie (art. 187 KP), dzieci, zgody na nadgodziny, pracę w nocy, delegowanie i pracę ponad 8 godz. (art. "
@@ -201,6 +203,13 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
         TfrmOccasionalRemoteWork::Execute(AContext.Data.Payroll.get(), AContext.Company, AContract.PersonId, AContract.PersonName,
                                           AContext.PayrollAccess());
     };
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateWorkSchedules(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmWorkSchedules>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

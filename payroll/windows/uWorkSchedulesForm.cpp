@@ -74,6 +74,18 @@ void WsNumberColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
     SetColumnDisplayFormat(AddGridColumn(AView, ACaption, TGridValueType::Float, AWidth), QStringLiteral(",0.##"));
 }
 
+// A grid of one row a day: the hidden row number, the date and its weekday come first in both.
+TGridTableView* WsDayGrid(TAppCodeForm& AForm, TLayoutGroup* ATab, int AHeight)
+{
+    TGridTableView* view = AForm.AddGrid(ATab, AHeight);
+    ATab->SetItemStretch(view, 1);
+    SetupReadOnlyGrid(view);
+    AddGridColumn(view, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridDateColumn(view, QStringLiteral("Data"), 90);
+    AddGridColumn(view, QStringLiteral("Nazwa dnia"), TGridValueType::String, 100);
+    return view;
+}
+
 TDateTime WsMonthEnd(TDateTime AMonthStart)
 {
     const QDate d = ToQDate(AMonthStart);
@@ -380,12 +392,7 @@ TfrmWorkSchedules::TfrmWorkSchedules(QWidget* AOwner, TPayrollRepository* ARepos
     FEditDayButton = AddButton(tools, QStringLiteral("Zmień dzień..."), TAppIcon::aiEdit, [this] { EditFocusedDay(); });
     FSaveButton = AddButton(tools, QStringLiteral("Zapisz harmonogram"), TAppIcon::aiSave, [this] { SaveSchedule(); });
     FSummary = AddSummaryLabel(tools);
-    FView = AddGrid(scheduleTab, 260);
-    scheduleTab->SetItemStretch(FView, 1);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
-    AddGridDateColumn(FView, QStringLiteral("Data"), 90);
-    AddGridColumn(FView, QStringLiteral("Nazwa dnia"), TGridValueType::String, 100);
+    FView = WsDayGrid(*this, scheduleTab, 260);
     AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 260);
     AddGridColumn(FView, QStringLiteral("Początek"), TGridValueType::String, 70);
     AddGridColumn(FView, QStringLiteral("Koniec"), TGridValueType::String, 70);
@@ -403,12 +410,7 @@ TfrmWorkSchedules::TfrmWorkSchedules(QWidget* AOwner, TPayrollRepository* ARepos
     FRecordButton = AddButton(cardTools, QStringLiteral("Czas rzeczywisty dnia..."), TAppIcon::aiEdit, [this] { EditFocusedRecord(); });
     FPrintCardButton = AddButton(cardTools, QStringLiteral("Drukuj kartę"), TAppIcon::aiPrint, [this] { PrintCard(); });
     FCardSummary = AddSummaryLabel(cardTools);
-    FCardView = AddGrid(cardTab, 300);
-    cardTab->SetItemStretch(FCardView, 1);
-    SetupReadOnlyGrid(FCardView);
-    AddGridColumn(FCardView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
-    AddGridDateColumn(FCardView, QStringLiteral("Data"), 90);
-    AddGridColumn(FCardView, QStringLiteral("Nazwa dnia"), TGridValueType::String, 100);
+    FCardView = WsDayGrid(*this, cardTab, 300);
     AddGridColumn(FCardView, QStringLiteral("Harmonogram"), TGridValueType::String, 170);
     AddGridColumn(FCardView, QStringLiteral("Karta"), TGridValueType::String, 60);
     for (const char16_t* caption : {u"Przepracowano", u"W nocy", u"Niedziele i święta", u"Nadgodziny 50%", u"Nadgodziny 100%",

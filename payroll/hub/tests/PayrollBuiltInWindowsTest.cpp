@@ -42,7 +42,7 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     }
     QStringList built;
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
-    EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
+    EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_CZAS_PRACY", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
