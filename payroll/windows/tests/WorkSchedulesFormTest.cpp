@@ -122,6 +122,17 @@ protected:
         return f;
     }
 
+    // An employee with an open contract from January and the window on March filled from the weekly pattern.
+    std::unique_ptr<TfrmWorkSchedules> MarchFilledWeekly(qint32& APerson)
+    {
+        APerson = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+        Employ(APerson, EncodeDate(2025, 1, 1));
+        auto f = Form();
+        f->SelectMonth(2025, 3);
+        EXPECT_TRUE(f->FillPattern(0, 0));
+        return f;
+    }
+
     static QString Cell(TGridTableView* AView, int ARow, int AColumn) { return GetGridValue(AView, ARow, AColumn).toString(); }
 
     static TScheduleDay Stored(qint32 APerson, TDateTime ADate, int AStart, int AMinutes)
@@ -313,11 +324,8 @@ TEST_F(WorkSchedulesFormTest, ParentalProtectionsLimitTheFillAndWarnOncePerConse
 
 TEST_F(WorkSchedulesFormTest, ChangingTheMonthAsksAboutUnsavedChangesAndTheNightPeriodKeepsThem)
 {
-    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
-    Employ(person, EncodeDate(2025, 1, 1));
-    auto f = Form();
-    f->SelectMonth(2025, 3);
-    ASSERT_TRUE(f->FillPattern(0, 0));
+    qint32 person = 0;
+    auto f = MarchFilledWeekly(person);
     ASSERT_TRUE(f->Dirty());
 
     Answer = false;
@@ -351,13 +359,10 @@ TEST_F(WorkSchedulesFormTest, ChangingTheMonthAsksAboutUnsavedChangesAndTheNight
 
 TEST_F(WorkSchedulesFormTest, ARefusedWriteLandsInTheStatusLineAsAnError)
 {
-    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
-    Employ(person, EncodeDate(2025, 1, 1));
+    qint32 person = 0;
+    auto f = MarchFilledWeekly(person);
     // The window believes in the right, the store asks the signed-in user and refuses.
     SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:przeglądanie")});
-    auto f = Form();
-    f->SelectMonth(2025, 3);
-    ASSERT_TRUE(f->FillPattern(0, 0));
     EXPECT_FALSE(f->SaveSchedule());
     EXPECT_TRUE(f->StatusIsError());
     EXPECT_FALSE(f->StatusText().isEmpty());
@@ -367,11 +372,8 @@ TEST_F(WorkSchedulesFormTest, ARefusedWriteLandsInTheStatusLineAsAnError)
 
 TEST_F(WorkSchedulesFormTest, TheCardCountsTheMonthAndADaysActualTimeIsStoredAtOnce)
 {
-    const qint32 person = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
-    Employ(person, EncodeDate(2025, 1, 1));
-    auto f = Form();
-    f->SelectMonth(2025, 3);
-    ASSERT_TRUE(f->FillPattern(0, 0));
+    qint32 person = 0;
+    auto f = MarchFilledWeekly(person);
     ASSERT_TRUE(f->SaveSchedule());
     // March 2025: 21 working days of 8 hours, no holiday.
     EXPECT_EQ(f->Card().Days.size(), 31);
