@@ -4,7 +4,9 @@
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/additions/uPayrollBonusRepository.h"
 #include "payroll/additions/uPpkDocumentRepository.h"
+#include "payroll/additions/uSocialFundPayroll.h"
 #include "payroll/storage/uPayrollAdditionsLink.h"
+#include "payroll/storage/uPayrollRepository.h"
 
 void RegisterPayrollAdditions()
 {
@@ -22,6 +24,8 @@ void RegisterPayrollAdditions()
     link.DayComponents = TPayComponentCatalog::DayComponents;
     link.DeleteContractRows = TPayComponentCatalog::DeleteContractRows;
     link.PpkRefundComponents = PpkRefundComponents;
+    link.SocialFundComponents = SocialBenefitPayComponents;
+    TPayrollRepository::RegisterItemWarningProvider(QStringLiteral("zfss"), SocialBenefitItemWarnings);
     link.PersonRefundExclusions = [](TDbConnection& AConnection, qint32 APersonId) {
         return PpkRefundExclusions(TPpkDocumentRepository::PersonRefunds(&AConnection, APersonId));
     };
@@ -36,4 +40,5 @@ void RegisterPayrollAdditions()
 void UnregisterPayrollAdditions()
 {
     TPayrollAdditionsLink::Global().Clear();
+    TPayrollRepository::UnregisterItemWarningProvider(QStringLiteral("zfss"));
 }

@@ -14,8 +14,6 @@
 namespace {
 
 const QString SocialFundBaseIndicator = QStringLiteral("ZFSS_PODSTAWA");
-const Currency YearlyExemptLimit = Currency::FromInt(1000);
-const Currency PensionerExemptLimit = Currency::FromInt(4500);
 constexpr int FundNotesMaxLength = 500;
 
 // Leading and trailing spaces and control characters.
@@ -247,7 +245,7 @@ QString TSocialBenefitGrant::PayoutText() const
 
 Currency TSocialPreviousExemption::Remaining() const
 {
-    return MaxCurrency(Currency(), YearlyExemptLimit - Amount - ProgramExempt);
+    return MaxCurrency(Currency(), SocialFundYearlyExemptLimit - Amount - ProgramExempt);
 }
 
 TSocialFundFtePeriod SocialFundFtePeriod(TDateTime ADateFrom, TDateTime ADateTo, qint32 ANumerator, qint32 ADenominator)
@@ -572,7 +570,7 @@ QString StatementReviewReason(const TSocialIncomeStatement& AStatement, bool AHa
 
 Currency ExemptPartOfBenefit(Currency AAmount, Currency APreviousExempt, Currency AProgramExempt)
 {
-    const Currency free = YearlyExemptLimit - MaxCurrency(Currency(), APreviousExempt) - MaxCurrency(Currency(), AProgramExempt);
+    const Currency free = SocialFundYearlyExemptLimit - MaxCurrency(Currency(), APreviousExempt) - MaxCurrency(Currency(), AProgramExempt);
     return MaxCurrency(Currency(), MinCurrency(AAmount, free));
 }
 
@@ -581,7 +579,7 @@ QString PensionerBenefitNote()
     return Format(QStringLiteral("Emerytom i rencistom - byłym pracownikom - świadczenia z funduszu przyznaje się poza programem: zwolnienie z "
                                  "PIT do %s w roku (art. 21 ust. 1 pkt 38 ustawy o PIT), od nadwyżki zryczałtowany podatek 10%% (art. 30 ust. "
                                  "1 pkt 4, PIT-8AR)."),
-                  FormatZloty(PensionerExemptLimit));
+                  FormatZloty(SocialFundPensionerExemptLimit));
 }
 
 TPayrollValidationResult ValidateSocialFundYear(const TSocialFundYear& AFund)
@@ -681,10 +679,10 @@ TPayrollValidationResult ValidateSocialPreviousExemption(const TSocialPreviousEx
     if (p.Amount <= Currency())
         return PayrollValidationError(TPayrollField::pfComponentAmount,
                                       QStringLiteral("Podaj kwotę zwolnienia wykorzystanego u poprzedniego programu."));
-    if (p.Amount > YearlyExemptLimit)
+    if (p.Amount > SocialFundYearlyExemptLimit)
         return PayrollValidationError(TPayrollField::pfComponentAmount,
                                       Format(QStringLiteral("Zwolnienie świadczeń z ZFŚS w roku - najwyżej %s (art. 21 ust. 1 pkt 67 ustawy o PIT)."),
-                                             FormatZloty(YearlyExemptLimit)));
+                                             FormatZloty(SocialFundYearlyExemptLimit)));
     if (p.Notes.size() > FundNotesMaxLength)
         return FundTextTooLong(QStringLiteral("Uwagi"), FundNotesMaxLength);
     return PayrollValidationOk();

@@ -108,6 +108,7 @@ void FundSortByPeriodThenName(QList<T>& AList, K AKey)
 
 const QStringList FundStatementColumns =
     DbColumnList(QStringLiteral("id_umowa_wykonawca, rok, data_zlozenia, dochod_na_osobe, liczba_osob, uwagi"));
+const QStringList FundPreviousColumns = DbColumnList(QStringLiteral("id_umowa_wykonawca, rok, kwota, uwagi"));
 const QStringList FundGrantColumns = DbColumnList(
     QStringLiteral("id_zfss_rodzaj, id_umowa_wykonawca, forma, kwota, data_przyznania, rok_wyplaty, miesiac_wyplaty, id_lista_plac, uwagi"));
 
@@ -924,4 +925,154 @@ void TSocialFundRepository::DeleteGrant(qint32 AId)
         d.ExecSQL();
         FPayroll->RecalculatePerson(g.PersonId, 0, true);
     });
+}
+
+// ---- Exemptions used in the previous program ----
+
+TSocialPreviousExemption TSocialFundRepository::ReadPreviousExemption(const TDbRow& R)
+{
+    TSocialPreviousExemption e;
+    e.Id = R.Int("id");
+    e.CompanyId = R.Int("id_firma");
+    e.PersonId = R.Int("id_umowa_wykonawca");
+    e.Year = R.Int("rok");
+    e.Amount = R.Money("kwota");
+    e.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, e);
+    e.PersonName = PayrollRowPersonName(R);
+    return e;
+}
+
+TSocialPreviousExemptions TSocialFundRepository::QueryPreviousExemptions(const QString& ACondition, const QStringList& ANames,
+                                                                         const QList<qint32>& AValues)
+{
+    TSocialPreviousExemptions list;
+    // The table comes with a later step than the rest of the fund.
+    if (!HasPreviousTable())
+        return list;
+    TDbQuery q(Connection(), QStringLiteral("SELECT e.id, e.id_firma, e.id_umowa_wykonawca, e.rok, e.kwota, e.uwagi, e.utworzyl, e.data_utworzenia, "
+                                            "e.zmienil, e.data_modyfikacji, e.wersja, w.nazwisko, w.imie FROM zfss_poprzedni_program e "
+                                            "JOIN umowa_wykonawca w ON w.id = e.id_umowa_wykonawca WHERE ") +
+                                 ACondition + QStringLiteral(" ORDER BY e.id"));
+    FundBindInts(q, ANames, AValues);
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        list << ReadPreviousExemption(r);
+    return list;
+}
+
+Currency TSocialFundRepository::ProgramExempt(qint32 APersonId, int AYear)
+{
+    Currency total;
+    if (APersonId == 0)
+        return total;
+    for (const TPayrollItem& item : FPayroll->GetPersonItems(APersonId))
+        if (item.PaymentDate != 0 && FundYearOfDay(item.PaymentDate) == AYear)
+            total += item.SocialExempt;
+    return total;
+}
+
+TSocialPreviousExemptions TSocialFundRepository::GetPreviousExemptions(qint32 ACompanyId, int AYear, qint32 APersonId)
+{
+    const TFundFilter filter("e", ACompanyId, "rok", AYear, APersonId);
+    TSocialPreviousExemptions list = QueryPreviousExemptions(filter.Condition, filter.Names, filter.Values);
+    for (TSocialPreviousExemption& e : list)
+        e.ProgramExempt = ProgramExempt(e.PersonId, e.Year);
+    FundSortByPeriodThenName(list, [](const TSocialPreviousExemption& A) { return A.Year; });
+    return list;
+}
+
+bool TSocialFundRepository::FindPreviousExemption(qint32 APersonId, int AYear, TSocialPreviousExemption& AExemption)
+{
+    const TSocialPreviousExemptions found = QueryPreviousExemptions(QStringLiteral("e.id_umowa_wykonawca = :id_osoby AND e.rok = :rok"),
+                                                                    {QStringLiteral("id_osoby"), QStringLiteral("rok")}, {APersonId, AYear});
+    if (found.isEmpty()) {
+        AExemption = TSocialPreviousExemption();
+        return false;
+    }
+    AExemption = found.first();
+    AExemption.ProgramExempt = ProgramExempt(AExemption.PersonId, AExemption.Year);
+    return true;
+}
+
+Currency TSocialFundRepository::PreviousExempt(qint32 APersonId, int AYear)
+{
+    const TSocialPreviousExemptions found = QueryPreviousExemptions(QStringLiteral("e.id_umowa_wykonawca = :id_osoby AND e.rok = :rok"),
+                                                                    {QStringLiteral("id_osoby"), QStringLiteral("rok")}, {APersonId, AYear});
+    return found.isEmpty() ? Currency() : found.first().Amount;
+}
+
+void TSocialFundRepository::SavePreviousExemption(TSocialPreviousExemption& AExemption, const QString& AUser)
+{
+    RequireFundWrite(AExemption.Id == 0);
+    const TSocialPreviousExemption e = NormalizeSocialPreviousExemption(AExemption);
+    if (const TPayrollValidationResult v = ValidateSocialPreviousExemption(e); !v.Valid)
+        throw EPayrollError(v.Message);
+    FPayroll->RequireCompany(e.CompanyId);
+    RequireCompanyPerson(e.CompanyId, e.PersonId);
+    TSocialPreviousExemption other;
+    if (FindPreviousExemption(e.PersonId, e.Year, other) && other.Id != e.Id)
+        throw EPayrollError(Format(QStringLiteral("Zwolnienie wykorzystane u poprzedniego programu w %d r. jest już wpisane dla pracownika - popraw "
+                                                  "je zamiast dodawać nowe."),
+                                   e.Year));
+    QList<qint32> persons{e.PersonId};
+    if (e.Id != 0) {
+        const TSocialPreviousExemptions stored = QueryPreviousExemptions(QStringLiteral("e.id = :id"), {QStringLiteral("id")}, {e.Id});
+        if (stored.isEmpty())
+            throw EPayrollError(QStringLiteral("Nie znaleziono wpisu - mógł zostać usunięty."));
+        if (stored.first().Version != e.Version)
+            throw EPayrollConflictError(
+                Format(QStringLiteral("Wpis zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.first().ModifiedBy));
+        if (stored.first().PersonId != e.PersonId)
+            persons << stored.first().PersonId;
+    }
+    const TDateTime at = FPayroll->Now();
+    InTransaction([&] {
+        PayrollWriteVersioned(Connection(), QStringLiteral("zfss_poprzedni_program"), FundPreviousColumns, e.Id, e.Version, AUser.trimmed(), at,
+                              [&](TDbQuery& Q) {
+                                  SetParamInt(Q, QStringLiteral("id_firma"), e.CompanyId);
+                                  SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), e.PersonId);
+                                  SetParamInt(Q, QStringLiteral("rok"), e.Year);
+                                  SetParamCurrency(Q, QStringLiteral("kwota"), e.Amount);
+                                  SetParamText(Q, QStringLiteral("uwagi"), e.Notes);
+                              },
+                              QStringLiteral("Wpis zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+        for (const qint32 person : persons)
+            FPayroll->RecalculatePerson(person, 0, true);
+    });
+    if (!FindPreviousExemption(e.PersonId, e.Year, AExemption))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanego wpisu."));
+}
+
+void TSocialFundRepository::DeletePreviousExemption(qint32 AId)
+{
+    RequireFundDelete();
+    const TSocialPreviousExemptions found = QueryPreviousExemptions(QStringLiteral("e.id = :id"), {QStringLiteral("id")}, {AId});
+    if (found.isEmpty())
+        return;
+    InTransaction([&] {
+        TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_poprzedni_program WHERE id = :id"));
+        SetParamInt(d, QStringLiteral("id"), AId);
+        d.ExecSQL();
+        FPayroll->RecalculatePerson(found.first().PersonId, 0, true);
+    });
+}
+
+// ---- Grants on a payroll item ----
+
+TSocialBenefitGrants TSocialFundRepository::GrantsForItem(qint32 APersonId, const TPayrollItem& AItem, bool AMain)
+{
+    if (APersonId == 0 || AItem.Year == 0 || !HasGrantTable())
+        return {};
+    QString condition = QStringLiteral("g.id_umowa_wykonawca = :id_osoby AND ((g.id_lista_plac <> 0 AND g.id_lista_plac = :id_lista)");
+    QStringList names{QStringLiteral("id_osoby"), QStringLiteral("id_lista")};
+    QList<qint32> values{APersonId, AItem.PayrollId};
+    // A grant whose list was deleted falls back to the first item of its pay month.
+    if (AMain) {
+        condition += QStringLiteral(" OR ((g.id_lista_plac = 0 OR g.id_lista_plac IS NULL OR NOT EXISTS (SELECT 1 FROM lista_plac l WHERE "
+                                    "l.id = g.id_lista_plac)) AND g.rok_wyplaty = :rok AND g.miesiac_wyplaty = :miesiac)");
+        names << QStringLiteral("rok") << QStringLiteral("miesiac");
+        values << AItem.Year << AItem.Month;
+    }
+    return QueryGrants(condition + u')', names, values);
 }

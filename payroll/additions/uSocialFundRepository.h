@@ -70,6 +70,21 @@ public:
     int GrantToGroup(const TSocialBenefitGrant& AGrant, const QList<qint32>& APersonIds, const QString& AUser, QStringList& ASkipped);
     void DeleteGrant(qint32 AId);
 
+    // The SocialExempt of the person's items paid in the tax year (by the payment day), draft and approved.
+    Currency ProgramExempt(qint32 APersonId, int AYear);
+    // With each entry's ProgramExempt; AYear and APersonId 0: all. By year descending, then name, then id.
+    TSocialPreviousExemptions GetPreviousExemptions(qint32 ACompanyId, int AYear, qint32 APersonId);
+    bool FindPreviousExemption(qint32 APersonId, int AYear, TSocialPreviousExemption& AExemption);
+    // 0 without an entry, and while the table is not there.
+    Currency PreviousExempt(qint32 APersonId, int AYear);
+    // One entry a person and year; the person's draft items recalculated (the old person's too).
+    void SavePreviousExemption(TSocialPreviousExemption& AExemption, const QString& AUser);
+    void DeletePreviousExemption(qint32 AId);
+
+    // The person's grants the item settles: those bound to its list, and with AMain those of its month bound
+    // to no list that still exists. Without payment state.
+    TSocialBenefitGrants GrantsForItem(qint32 APersonId, const TPayrollItem& AItem, bool AMain);
+
 private:
     TPayrollRepository* FPayroll;
     bool FGrantTableChecked = false;
@@ -93,6 +108,8 @@ private:
     TSocialBenefitGrants QueryGrants(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues);
     static TSocialBenefitGrant ReadGrant(const TDbRow& ARow);
     void FillGrantPayments(TSocialBenefitGrants& AGrants, qint32 ACompanyId);
+    TSocialPreviousExemptions QueryPreviousExemptions(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues);
+    static TSocialPreviousExemption ReadPreviousExemption(const TDbRow& ARow);
     void RequireEmployment(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth);
     void RequireGrantNotApproved(qint32 AGrantId);
     void RequireDraftPayroll(qint32 ACompanyId, qint32 APersonId, qint32 APayrollId, int& AYear, int& AMonth);

@@ -168,7 +168,7 @@ void CalculatePayrollItem(TPayrollItem& AItem, const TEmploymentContract& AContr
     i.SocialBenefits = RoundMoney(H::KindTotal(i.Components, K::pckSocialBenefit));
     i.NoPayout = PcNotBelowZero(RoundMoney(H::NoPayoutTotal(i.Components)));
     i.SocialExempt = PcNotBelowZero(MinCurrency(MinCurrency(RoundMoney(H::SocialExemptTotal(i.Components)),
-                                                            PcMoney("1000") - AContext.YearSocialExemptBefore),
+                                                            SocialFundYearlyExemptLimit - AContext.YearSocialExemptBefore),
                                                 p));
     p -= i.SocialExempt;
 

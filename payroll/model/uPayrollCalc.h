@@ -62,6 +62,12 @@ public:
 };
 using ISocialFundBaseWageProviderPtr = std::shared_ptr<ISocialFundBaseWageProvider>;
 
+// Fund benefits free of PIT in a tax year (art. 21 ust. 1 pkt 67 of the PIT act): a sum of the act, not an
+// indicator; the item calculation and the fund's own checks use this one figure.
+inline const Currency SocialFundYearlyExemptLimit = Currency::FromInt(1000);
+// The same for former employees who are pensioners, granted outside the payroll (art. 21 ust. 1 pkt 38).
+inline const Currency SocialFundPensionerExemptLimit = Currency::FromInt(4500);
+
 // The person's other payouts, without the item being calculated.
 struct TPayrollCalcContext {
     Currency YearPensionBaseBefore;

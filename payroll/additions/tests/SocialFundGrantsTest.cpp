@@ -24,18 +24,6 @@ protected:
         return st;
     }
 
-    TSocialBenefitGrant Grant(qint32 APerson, qint32 AType, int AYear, int AMonth, const char* AAmount = "300", qint32 APayroll = 0)
-    {
-        TSocialBenefitGrant g = NewSocialBenefitGrant(Company, APerson);
-        g.BenefitTypeId = AType;
-        g.GrantDate = EncodeDate(AYear, AMonth, 1);
-        g.PayYear = AYear;
-        g.PayMonth = AMonth;
-        g.PayrollId = APayroll;
-        g.Amount = M(AAmount);
-        return g;
-    }
-
     // A benefit component of the grant on the item, as the payroll calculation stores one.
     void AddComponent(qint32 AItem, qint32 AGrant, const char* AAmount)
     {

@@ -66,6 +66,19 @@ protected:
         return t;
     }
 
+    // A grant in cash of the month's first day, settled in that month (or on APayroll), not yet saved.
+    TSocialBenefitGrant Grant(qint32 APerson, qint32 AType, int AYear, int AMonth, const char* AAmount = "300", qint32 APayroll = 0)
+    {
+        TSocialBenefitGrant g = NewSocialBenefitGrant(Company, APerson);
+        g.BenefitTypeId = AType;
+        g.GrantDate = EncodeDate(AYear, AMonth, 1);
+        g.PayYear = AYear;
+        g.PayMonth = AMonth;
+        g.PayrollId = APayroll;
+        g.Amount = M(AAmount);
+        return g;
+    }
+
     // A benefit of the type paid on a list of AYear, written straight into its table.
     void AddGrant(qint32 AType, qint32 APerson, int AYear, const char* AAmount)
     {
