@@ -322,6 +322,34 @@ TEST_F(WorkSchedulesFormTest, ParentalProtectionsLimitTheFillAndWarnOncePerConse
         }
 }
 
+TEST_F(WorkSchedulesFormTest, AScheduleWithWarningsOnlySavesWithoutAQuestion)
+{
+    qint32 person = 0;
+    auto f = MarchFilledWeekly(person);
+    // A parent of a child under 8 who consented to night work: a night shift is allowed, with a warning.
+    TEmployeeChild child = Child(person, QStringLiteral("Ola"), EncodeDate(2021, 5, 1));
+    Store.SaveChild(child, QStringLiteral("anna"));
+    TParentalConsent consent = Consent(person, TParentalConsentKind::cnkNightWork, EncodeDate(2025, 1, 1));
+    Store.SaveConsent(consent, QStringLiteral("anna"));
+    f->SelectMonth(2025, 3);
+    EXPECT_TRUE(f->SettingsLabel()->text().contains(QStringLiteral(" Ochrona rodzicielska: "))) << f->SettingsLabel()->text().toStdString();
+    ASSERT_TRUE(f->FillPattern(0, 0));
+    EditedDay = [](TScheduleDay& ADay) { ADay.StartMinute = 1320; }; // Friday 7 March, 22:00 for 8 hours
+    ASSERT_TRUE(f->EditDay(EncodeDate(2025, 3, 7)));
+    ASSERT_FALSE(f->Problems().isEmpty());
+    EXPECT_FALSE(HasScheduleErrors(f->Problems()));
+    EXPECT_EQ(f->Problems()[0].Severity, TScheduleProblemSeverity::spsWarning);
+    EXPECT_EQ(Cell(f->ProblemView(), 0, 0), QStringLiteral("Uwaga"));
+    EXPECT_TRUE(Cell(f->ProblemView(), 0, 1).startsWith(QStringLiteral("07.03.2025: "))) << Cell(f->ProblemView(), 0, 1).toStdString();
+    EXPECT_EQ(GetGridValue(f->View(), 6, 7).toDouble(), 8.0);
+    ASSERT_TRUE(f->SaveSchedule());
+    EXPECT_TRUE(Questions.isEmpty());
+    TScheduleDay night;
+    ASSERT_TRUE(TScheduleDayArrayHelper::Find(Repo.GetSchedule(person, EncodeDate(2025, 3, 7), EncodeDate(2025, 3, 7)),
+                                              EncodeDate(2025, 3, 7), night));
+    EXPECT_EQ(night.StartMinute, 1320);
+}
+
 TEST_F(WorkSchedulesFormTest, ChangingTheMonthAsksAboutUnsavedChangesAndTheNightPeriodKeepsThem)
 {
     qint32 person = 0;
