@@ -1,0 +1,394 @@
+// The absence windows over a real payroll store: the preview's runs of days and its sentences, the list of
+// the company's absences with their pay and commands, the leave cards and adjustments of a year, and the
+// adjustment window.
+
+#include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "payroll/windows/uAbsencesForm.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppFieldValues.h"
+#include "ui/uAppListFilters.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TDateTime AbsDate(int AYear, int AMonth, int ADay) { return EncodeDate(AYear, AMonth, ADay); }
+
+Currency AbsAmount(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+TAbsenceDay AbsenceDayOf(TDateTime ADate, TAbsenceKind AKind, TAbsencePay APay, const char* ADailyPay = "0", const char* AHours = "8")
+{
+    TAbsenceDay d;
+    d.Date = ADate;
+    d.AbsenceId = 1;
+    d.Kind = AKind;
+    d.Pay = APay;
+    d.DailyPay = AbsAmount(ADailyPay);
+    d.Hours = AbsAmount(AHours);
+    if (APay == TAbsencePay::apEmployer || APay == TAbsencePay::apZus)
+        d.Rate = Currency::FromInt(80);
+    else if (APay == TAbsencePay::apPaidLeave)
+        d.Rate = Currency::FromInt(100);
+    d.Base = AbsAmount("6000");
+    d.BaseRule = QStringLiteral("z 12 miesięcy");
+    return d;
+}
+
+// Five sick days from Monday 3 March 2025: two of sick pay, three of the benefit.
+TAbsenceDays FiveSickDays()
+{
+    TAbsenceDays days;
+    for (int i = 0; i < 5; ++i) {
+        TAbsenceDay d = AbsenceDayOf(AbsDate(2025, 3, 3) + i, TAbsenceKind::akSickness, i < 2 ? TAbsencePay::apEmployer : TAbsencePay::apZus, "160");
+        d.EmployerDay = i < 2 ? i + 1 : 0;
+        d.BenefitDay = i + 1;
+        days << d;
+    }
+    return days;
+}
+
+// Leave from Wednesday 5 March to Tuesday 11 March 2025 with the weekend free by the schedule.
+TAbsenceDays LeaveAroundWeekend()
+{
+    TAbsenceDays days;
+    for (TDateTime d = AbsDate(2025, 3, 5); d <= AbsDate(2025, 3, 11); d += 1) {
+        const bool weekend = d == AbsDate(2025, 3, 8) || d == AbsDate(2025, 3, 9);
+        TAbsenceDay day = AbsenceDayOf(d, TAbsenceKind::akLeave, TAbsencePay::apPaidLeave, weekend ? "0" : "300", weekend ? "0" : "8");
+        day.HourRate = d == AbsDate(2025, 3, 11) ? AbsAmount("38") : AbsAmount("37.5");
+        days << day;
+    }
+    return days;
+}
+
+TEST(AbsenceStaticsTest, SegmentsJoinRunsPaidAlike)
+{
+    struct Case {
+        const char* Name;
+        TAbsenceDays Days;
+        bool PayerPays;
+        QList<int> Lengths;
+    };
+    TAbsenceDays twoRates = FiveSickDays().mid(0, 2);
+    twoRates[1].DailyPay = AbsAmount("150");
+    const Case cases[] = {
+        {"sick pay then ZUS", FiveSickDays(), false, {2, 3}},
+        {"leave around a free weekend", LeaveAroundWeekend(), false, {3, 2, 2}},
+        {"employer days at two daily rates", twoRates, false, {1, 1}},
+        {"nothing", {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        QList<int> lengths;
+        for (const TAbsenceSegment& s : TfrmAbsence::Segments(c.Days, c.PayerPays))
+            lengths << s.Days;
+        EXPECT_EQ(lengths, c.Lengths) << c.Name;
+    }
+
+    // The ZUS run carries base, daily amount and amount only when the payer pays the benefits; the rate always.
+    for (const bool payerPays : {false, true}) {
+        const TAbsenceSegments s = TfrmAbsence::Segments(FiveSickDays(), payerPays);
+        ASSERT_EQ(s.size(), 2);
+        EXPECT_EQ(s[0].Amount, AbsAmount("320"));
+        EXPECT_EQ(s[0].Base, AbsAmount("6000"));
+        EXPECT_EQ(s[1].Rate, Currency::FromInt(80)) << payerPays;
+        EXPECT_EQ(s[1].Base, payerPays ? AbsAmount("6000") : Currency()) << payerPays;
+        EXPECT_EQ(s[1].DailyPay, payerPays ? AbsAmount("160") : Currency()) << payerPays;
+        EXPECT_EQ(s[1].Amount, payerPays ? AbsAmount("480") : Currency()) << payerPays;
+        EXPECT_EQ(s[1].DateFrom, AbsDate(2025, 3, 5));
+        EXPECT_EQ(s[1].DateTo, AbsDate(2025, 3, 7));
+    }
+
+    const TAbsenceSegments leave = TfrmAbsence::Segments(LeaveAroundWeekend(), false);
+    ASSERT_EQ(leave.size(), 3);
+    EXPECT_TRUE(leave[1].DayOff);
+    EXPECT_EQ(leave[1].Rate, Currency());
+    EXPECT_EQ(leave[1].Amount, Currency());
+    EXPECT_EQ(leave[0].DailyPay, AbsAmount("37.5")) << "leave shows its hourly rate";
+    EXPECT_EQ(leave[2].Amount, AbsAmount("600")) << "leave days at another hourly rate stay one run";
+}
+
+TEST(AbsenceStaticsTest, DaysAndPayTextsCountWorkdaysOfLeaveOnly)
+{
+    TAbsence leave = NewAbsence(1, 1, TAbsenceKind::akLeave, AbsDate(2025, 3, 5), AbsDate(2025, 3, 11));
+    TAbsence sick = NewAbsence(1, 1, TAbsenceKind::akSickness, AbsDate(2025, 3, 3), AbsDate(2025, 3, 7));
+    TAbsence reversed = NewAbsence(1, 1, TAbsenceKind::akSickness, AbsDate(2025, 3, 7), AbsDate(2025, 3, 3));
+    EXPECT_EQ(TfrmAbsence::DaysCount(leave, LeaveAroundWeekend()), 5);
+    EXPECT_EQ(TfrmAbsence::DaysCount(leave, {}), 7) << "without days the calendar length";
+    EXPECT_EQ(TfrmAbsence::DaysCount(sick, FiveSickDays()), 5);
+    EXPECT_EQ(TfrmAbsence::DaysCount(reversed, {}), 0);
+
+    EXPECT_EQ(TfrmAbsence::PayText(LeaveAroundWeekend()),
+              AbsencePayText(TAbsencePay::apPaidLeave) + QStringLiteral(" 5 dni; dni wolne według rozkładu (bez urlopu) 2 dni"));
+    EXPECT_EQ(TfrmAbsence::PayText(FiveSickDays()),
+              AbsencePayText(TAbsencePay::apEmployer) + QStringLiteral(" 2 dni; ") + AbsencePayText(TAbsencePay::apZus) + QStringLiteral(" 3 dni"));
+    TAbsenceDay carerOff = AbsenceDayOf(AbsDate(2025, 3, 8), TAbsenceKind::akCarerLeave, TAbsencePay::apNone, "0", "0");
+    EXPECT_TRUE(TfrmAbsence::IsDayOff(carerOff));
+    carerOff.Kind = TAbsenceKind::akUnpaidLeave;
+    EXPECT_FALSE(TfrmAbsence::IsDayOff(carerOff)) << "unpaid leave has no days off";
+}
+
+TEST(AbsenceStaticsTest, SummarySentencesComeInTheirOrder)
+{
+    EXPECT_EQ(TfrmAbsence::SummaryText({}, false), QString());
+    EXPECT_EQ(TfrmAbsence::SummaryText(FiveSickDays(), false),
+              QStringLiteral("Wynagrodzenie chorobowe: 2 dni, 320,00 zł; podstawa 6 000,00 zł - z 12 miesięcy. W 2025 r. to dni 1-2 wynagrodzenia "
+                             "chorobowego (limit 33 dni, po roku ukończenia 50 lat - 14; z dniami u poprzednich pracodawców). Zasiłek wypłaca "
+                             "ZUS: 3 dni - przekaż do ZUS zaświadczenie płatnika (Z-3) albo wniosek. Okres zasiłkowy (182 dni, w ciąży 270): do "
+                             "dnia 5."));
+    EXPECT_TRUE(TfrmAbsence::SummaryText(FiveSickDays(), true)
+                    .contains(QStringLiteral("Zasiłek wypłaca płatnik zasiłków (ponad 20 ubezpieczonych) na liście płac: 3 dni, 480,00 zł")));
+
+    TAbsenceDays mixed;
+    mixed << AbsenceDayOf(AbsDate(2025, 4, 1), TAbsenceKind::akSickness, TAbsencePay::apWaiting)
+          << AbsenceDayOf(AbsDate(2025, 4, 2), TAbsenceKind::akSickness, TAbsencePay::apExhausted)
+          << AbsenceDayOf(AbsDate(2025, 4, 3), TAbsenceKind::akRehabilitation, TAbsencePay::apExhausted);
+    TAbsenceDay maternity = AbsenceDayOf(AbsDate(2025, 4, 4), TAbsenceKind::akMaternity, TAbsencePay::apZus);
+    maternity.CompensationRequest = AbsDate(2025, 4, 2);
+    maternity.OtherTitles = TMaternityOtherTitles::motOtherPayer;
+    mixed << maternity << AbsenceDayOf(AbsDate(2025, 4, 5), TAbsenceKind::akLeave, TAbsencePay::apPaidLeave, "0", "0");
+    EXPECT_EQ(TfrmAbsence::SummaryText(mixed, false),
+              QStringLiteral("Zasiłek wypłaca ZUS: 1 dzień - przekaż do ZUS zaświadczenie płatnika (Z-3) albo wniosek. Okres wyczekiwania (30 dni "
+                             "ubezpieczenia chorobowego): 1 dzień bez wynagrodzenia chorobowego i zasiłku. Po okresie zasiłkowym: 1 dzień bez "
+                             "zasiłku chorobowego (możliwe świadczenie rehabilitacyjne z ZUS). Świadczenie rehabilitacyjne przysługuje najwyżej 12 "
+                             "miesięcy (art. 18 ust. 2 ustawy zasiłkowej): 1 dzień bez świadczenia. Wniosek o wyrównanie zasiłku za urlop "
+                             "macierzyński do 100% (art. 31 ust. 4) z dnia 02.04.2025: zasiłek wypłaca ZUS - wniosek o wyrównanie składa się w "
+                             "ZUS. Zasiłek także z innych tytułów - podwyższenie wypłaca inny płatnik albo ZUS (tu bez podwyższenia). Dni wolne "
+                             "według rozkładu czasu pracy (1 dzień) nie są dniami urlopu - urlopu udziela się w dni pracy, w godzinach z rozkładu "
+                             "(art. 154¹ KP)."));
+}
+
+TEST(AbsenceStaticsTest, LeaveTextNamesTheYearWithoutAContract)
+{
+    TLeaveYear none;
+    none.Year = 2024;
+    EXPECT_EQ(TfrmAbsence::LeaveText(none), QStringLiteral("W 2024 r. pracownik nie ma umowy o pracę."));
+    TLeaveYear l;
+    l.Year = 2025;
+    l.Employed = true;
+    l.EntitlementHours = Currency::FromInt(208);
+    l.CarryHours = AbsAmount("12.5");
+    l.UsedHours = Currency::FromInt(40);
+    l.Rule = QStringLiteral("26 dni");
+    l.OnDemandDays = 1;
+    const QString text = TfrmAbsence::LeaveText(l);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Urlop wypoczynkowy 2025: do wykorzystania 220,5 godz. (wymiar 208 - 26 dni; zaległy 12,5; korekty 0), "
+                                               "wykorzystano z tą nieobecnością 40 godz., pozostało 180,5 godz. (")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("na żądanie 1 z 4 dni."))) << text.toStdString();
+    l.CarerDays = 2;
+    EXPECT_TRUE(TfrmAbsence::LeaveText(l).endsWith(
+        QStringLiteral(" Opieka nad dzieckiem: 0 z 16 godz.; siła wyższa: 0 z 16 godz.; urlop opiekuńczy: 2 z 5 dni.")));
+}
+
+
+TPayrollAccess AbsenceAccess(TUserPermissions AEmployment, TUserPermissions APayrolls = {upView, upPrint})
+{
+    TPayrollAccess a;
+    a.UserName = QStringLiteral("anna");
+    a.Employment = AEmployment;
+    a.Payrolls = APayrolls;
+    return a;
+}
+
+TPayrollAccess FullAbsenceAccess() { return AbsenceAccess({upView, upAdd, upEdit, upDelete}); }
+
+struct TAbsencesSampleStore {
+    bool Registered = RegisterPayrollTestMigrations();
+    TSignedInAdmin Admin;
+    TTestDatabase Db;
+    TCompany Company;
+    TPayrollRepository Repo{&Db.Connection(), std::make_shared<TFixedPayrollRates>(), {}};
+};
+
+template <class TForm, class TMake>
+TAppWindowSample AbsencesWindowSample(TMake AMake)
+{
+    auto store = std::make_shared<TAbsencesSampleStore>();
+    store->Company.Id = store->Db.AddCompany();
+    store->Company.ShortName = QStringLiteral("Firma testowa");
+    store->Company.Nip = QStringLiteral("5260250274");
+    return AppWindowSample(AMake(*store), store);
+}
+
+ARDENO_APP_WINDOW(AbsencesForm, [] {
+    return AbsencesWindowSample<TfrmAbsences>([](TAbsencesSampleStore& S) {
+        return std::make_unique<TfrmAbsences>(nullptr, &S.Repo, S.Company, FullAbsenceAccess(), AbsDate(2025, 6, 16));
+    });
+});
+ARDENO_APP_WINDOW(AbsenceForm, [] {
+    return AbsencesWindowSample<TfrmAbsence>([](TAbsencesSampleStore& S) {
+        const TAbsence a = NewAbsence(S.Company.Id, 0, TAbsenceKind::akSickness, AbsDate(2025, 6, 16), AbsDate(2025, 6, 16));
+        return std::make_unique<TfrmAbsence>(nullptr, &S.Repo, S.Company, a, FullAbsenceAccess());
+    });
+});
+ARDENO_APP_WINDOW(LeaveAdjustmentForm, [] {
+    return AbsencesWindowSample<TfrmLeaveAdjustment>([](TAbsencesSampleStore& S) {
+        TLeaveAdjustment a;
+        return std::make_unique<TfrmLeaveAdjustment>(nullptr, &S.Repo, S.Company, a, QStringLiteral("anna"));
+    });
+});
+
+class AbsencesFormTest : public TPayrollStoreTest {
+protected:
+    AbsencesFormTest()
+    {
+        FCompany.Id = Company;
+        FCompany.ShortName = QStringLiteral("Firma testowa");
+        FCompany.Nip = QStringLiteral("5260250274");
+        Person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+        ContractFor(Person, QStringLiteral("UP/1/2024"), AbsDate(2024, 1, 1));
+    }
+
+    TEmploymentContract ContractFor(qint32 APerson, const QString& ANumber, TDateTime AStart, TDateTime AEnd = 0)
+    {
+        TEmploymentContract c = NewEmploymentContract(Company, APerson, AStart);
+        c.Number = ANumber;
+        c.Kind = AEnd == 0 ? TEmploymentKind::ekIndefinite : TEmploymentKind::ekFixedTerm;
+        c.EndDate = AEnd;
+        c.Position = QStringLiteral("Księgowa");
+        c.MonthlySalary = Currency::FromInt(6000);
+        Repo.SaveContract(c, QStringLiteral("anna"));
+        return c;
+    }
+
+    TAbsence SavedAbsence(TAbsenceKind AKind, TDateTime AFrom, TDateTime ATo, qint32 APerson = 0)
+    {
+        TAbsence a = NewAbsence(Company, APerson ? APerson : Person, AKind, AFrom, ATo);
+        Repo.SaveAbsence(a, QStringLiteral("anna"));
+        return a;
+    }
+
+    void SetBenefitsPayer(TBenefitsPayer APayer)
+    {
+        TContractPayerSettings s = Repo.Persons().GetPayerSettings(Company);
+        s.CompanyId = Company;
+        s.BenefitsPayer = APayer;
+        Repo.Persons().SavePayerSettings(s, QStringLiteral("anna"));
+    }
+
+    std::unique_ptr<TfrmAbsences> List(const TPayrollAccess& AAccess = FullAbsenceAccess(), TDateTime AToday = AbsDate(2025, 6, 16))
+    {
+        auto f = std::make_unique<TfrmAbsences>(nullptr, &Repo, FCompany, AAccess, AToday);
+        f->Confirm = [this](const QString& AText) {
+            Questions << AText;
+            return Answer;
+        };
+        f->ShowDocument = [this](const TPrintDocument&) { ++Documents; };
+        return f;
+    }
+
+    std::unique_ptr<TfrmAbsence> Card(const TAbsence& AAbsence, const TPayrollAccess& AAccess = FullAbsenceAccess())
+    {
+        return std::make_unique<TfrmAbsence>(nullptr, &Repo, FCompany, AAbsence, AAccess);
+    }
+
+    static QStringList EnabledButtons(TfrmAbsences& AForm)
+    {
+        QStringList r;
+        for (QPushButton* b : {AForm.NewButton(), AForm.EditButton(), AForm.DeleteButton(), AForm.ImportButton(), AForm.Z3Button()})
+            if (b->isEnabled())
+                r << b->text();
+        return r;
+    }
+
+    TCompany FCompany;
+    qint32 Person = 0;
+    QStringList Questions;
+    bool Answer = true;
+    int Documents = 0;
+};
+
+TEST_F(AbsencesFormTest, ANoticeProviderIsTrimmedAndItsFailureGivesNoText)
+{
+    TAbsence a;
+    a.Id = 7;
+    const struct {
+        const char* Name;
+        TAbsenceNoticeFunc Provider;
+        QString Text;
+    } cases[] = {
+        {"empty slot", nullptr, {}},
+        {"trimmed", [](TPayrollRepository&, const TAbsence&) { return QStringLiteral("  z delegacji  "); }, QStringLiteral("z delegacji")},
+        {"failing", [](TPayrollRepository&, const TAbsence&) -> QString { throw EPayrollError(QStringLiteral("awaria")); }, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmAbsence::AbsenceNoticeText(c.Provider, Repo, a), c.Text) << c.Name;
+}
+
+TEST_F(AbsencesFormTest, TheAbsenceWindowPreviewsAndEnablesFieldsByKind)
+{
+    auto f = Card(NewAbsence(Company, 0, TAbsenceKind::akSickness, AbsDate(2025, 6, 16), AbsDate(2025, 6, 16)));
+    EXPECT_EQ(f->TitleText(), QStringLiteral("Nowa nieobecność"));
+    EXPECT_EQ(f->PreviewView()->RecordCount(), 0);
+    EXPECT_EQ(f->SummaryLabel()->text(), QStringLiteral("Wybierz pracownika i dni nieobecności - wyliczenie pojawi się tutaj."));
+    EXPECT_TRUE(f->HospitalFromEdit()->isEnabled());
+    EXPECT_FALSE(f->MaternityCombo()->isEnabled());
+
+    f->KindCombo()->setCurrentIndex(static_cast<int>(TAbsenceKind::akMaternity));
+    EXPECT_TRUE(f->MaternityCombo()->isEnabled());
+    EXPECT_TRUE(f->OtherTitlesCombo()->isEnabled());
+    EXPECT_FALSE(f->CompensationEdit()->isEnabled());
+    EXPECT_FALSE(f->HospitalFromEdit()->isEnabled());
+    f->MaternityCombo()->setCurrentIndex(static_cast<int>(TMaternityLeave::mlMaternityAll));
+    EXPECT_TRUE(f->CompensationEdit()->isEnabled());
+    f->OtherTitlesCombo()->setCurrentIndex(static_cast<int>(TMaternityOtherTitles::motThisPayer));
+    EXPECT_TRUE(f->OtherBenefitEdit()->isEnabled());
+    f->MaternityCombo()->setCurrentIndex(static_cast<int>(TMaternityLeave::mlPaternity));
+    EXPECT_FALSE(f->OtherTitlesCombo()->isEnabled());
+    EXPECT_FALSE(f->OtherBenefitEdit()->isEnabled());
+    EXPECT_FALSE(f->CompensationEdit()->isEnabled());
+}
+
+TEST_F(AbsencesFormTest, SickDaysArePricedOnScreenAndSaved)
+{
+    for (const bool payerPays : {false, true}) {
+        SetBenefitsPayer(payerPays ? bpPayer : bpZus);
+        TAbsence a = NewAbsence(Company, Person, TAbsenceKind::akSickness, AbsDate(2025, 3, 3), AbsDate(2025, 3, 7));
+        auto f = Card(a);
+        ASSERT_EQ(f->Days().size(), 5) << f->StatusText().toStdString();
+        ASSERT_EQ(f->PreviewView()->RecordCount(), f->PreviewSegments().size());
+        for (int i = 0; i < f->PreviewSegments().size(); ++i) {
+            const TAbsenceSegment& s = f->PreviewSegments()[i];
+            const bool byPayer = s.Pay == TAbsencePay::apEmployer || (s.Pay == TAbsencePay::apZus && payerPays);
+            EXPECT_EQ(GetGridValue(f->PreviewView(), i, 6).isNull(), !byPayer) << payerPays << " row " << i;
+            EXPECT_EQ(GetGridValue(f->PreviewView(), i, 4).toString(), AbsencePayText(s.Pay));
+        }
+        EXPECT_EQ(f->SummaryLabel()->text(), TfrmAbsence::SummaryText(f->Days(), payerPays));
+    }
+    TAbsence a = NewAbsence(Company, Person, TAbsenceKind::akSickness, AbsDate(2025, 3, 3), AbsDate(2025, 3, 7));
+    auto f = Card(a);
+    ASSERT_TRUE(f->Save()) << f->StatusText().toStdString();
+    EXPECT_NE(f->Absence().Id, 0);
+    EXPECT_EQ(Repo.GetAbsences(Company, Person, 0, 0).size(), 1);
+
+    auto none = Card(NewAbsence(Company, 0, TAbsenceKind::akSickness, AbsDate(2025, 3, 3), AbsDate(2025, 3, 7)));
+    EXPECT_FALSE(none->Save());
+    EXPECT_TRUE(none->StatusIsError());
+    auto view = Card(a, AbsenceAccess({upView}));
+    EXPECT_FALSE(view->Save());
+    EXPECT_FALSE(view->PersonCombo()->isEnabled());
+    EXPECT_EQ(view->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę)."));
+}
+
+TEST_F(AbsencesFormTest, LeaveInAYearWithoutAContractSaysSo)
+{
+    const qint32 late = AddPerson(QStringLiteral("Późna"), QStringLiteral("Ewa"));
+    ContractFor(late, QStringLiteral("UP/1/2026"), AbsDate(2026, 1, 1));
+    auto f = Card(NewAbsence(Company, late, TAbsenceKind::akLeave, AbsDate(2025, 3, 5), AbsDate(2025, 3, 11)));
+    ASSERT_FALSE(f->Days().isEmpty()) << f->StatusText().toStdString();
+    EXPECT_TRUE(f->SummaryLabel()->text().endsWith(QStringLiteral("W 2025 r. pracownik nie ma umowy o pracę.")))
+        << f->SummaryLabel()->text().toStdString();
+}
+
+} // namespace
