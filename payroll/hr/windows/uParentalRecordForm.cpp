@@ -1,0 +1,409 @@
+#include "payroll/hr/windows/uParentalRecordForm.h"
+
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/model/uPayrollTypes.h"
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "db/uAppDateText.h"
+#include "db/uCompany.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppFieldValues.h"
+#include "ui/uAppTheme.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <cmath>
+
+namespace {
+
+const QString PrfDefaultSubtitle = QStringLiteral("Uprawnienia rodzicielskie");
+
+QString PrfSubtitle(const TParentalRecord& ARecord)
+{
+    return ARecord.PersonName.isEmpty() ? PrfDefaultSubtitle : ARecord.PersonName;
+}
+
+QString PrfTitle(const TParentalRecord& ARecord, const char* ANew, const char* AStored)
+{
+    return QString::fromUtf8(ARecord.Id == 0 ? ANew : AStored);
+}
+
+// The dialog lives for one modal run; the caller's record changes only after a save.
+template <typename TForm, typename TRecord, typename... TArgs>
+bool PrfExecute(TParentalRightsRepository* ARights, TRecord& ARecord, const QString& AUserName, bool ACanEdit,
+                const TRecord& (TForm::*AStored)() const, TArgs... AArgs)
+{
+    EnsureAppTheme();
+    TForm form(nullptr, ARights, ARecord, AUserName, ACanEdit, AArgs...);
+    if (form.exec() != mrOk)
+        return false;
+    ARecord = (form.*AStored)();
+    return true;
+}
+
+} // namespace
+
+// ---- the base ----------------------------------------------------------------------------------------------
+
+TParentalRecordForm::TParentalRecordForm(QWidget* AOwner, TParentalRightsRepository* ARights, const QString& ATitle,
+                                         const QString& ASubtitle, const QString& AUserName, bool ACanEdit)
+    : TAppCodeForm(AOwner, ATitle, ASubtitle), FRights(ARights), FUserName(AUserName), FCanEdit(ACanEdit)
+{
+    if (!ARights)
+        throw EArgumentNilException(QStringLiteral("Okno wymaga repozytorium uprawnień rodzicielskich."));
+    resize(720, height());
+}
+
+void TParentalRecordForm::AddPersonCombo(TLayoutGroup* AParent, const QString& ACaption, qint32 ACompanyId, qint32 APersonId)
+{
+    FPersons = FRights->Employees(ACompanyId);
+    int index = -1;
+    for (int i = 0; i < FPersons.size(); ++i)
+        if (FPersons[i].Id == APersonId)
+            index = i;
+    if (index < 0 && APersonId != 0) {
+        TContractPerson person;
+        if (FRights->Payroll().Persons().FindPerson(APersonId, person)) {
+            FPersons.append(person);
+            index = static_cast<int>(FPersons.size()) - 1;
+        }
+    }
+    QStringList items;
+    for (const TContractPerson& p : FPersons)
+        items << (p.Pesel.isEmpty() ? p.LastFirstName() : Format(QStringLiteral("%s (PESEL %s)"), p.LastFirstName(), p.Pesel));
+    FPerson = AddSearchCombo(AParent, ACaption, items, 360);
+    FPerson->setCurrentIndex(index);
+}
+
+qint32 TParentalRecordForm::SelectedPersonId() const
+{
+    const int index = FPerson ? FPerson->currentIndex() : -1;
+    return index >= 0 && index < FPersons.size() ? FPersons[index].Id : 0;
+}
+
+void TParentalRecordForm::AddNotes(TLayoutGroup* AParent, const QString& ANotes)
+{
+    FNotes = AddMemo(AParent, QStringLiteral("Uwagi:"), 30);
+    FNotes->setPlainText(ANotes);
+}
+
+QString TParentalRecordForm::NotesText() const
+{
+    return FNotes->toPlainText().trimmed();
+}
+
+void TParentalRecordForm::AddFooterButtons()
+{
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
+    if (!FCanEdit)
+        SetStatus(QStringLiteral("Tylko podgląd."));
+}
+
+void TParentalRecordForm::EnableEditors(std::initializer_list<QWidget*> AEditors)
+{
+    SetControlEnabled(FPerson, FCanEdit);
+    SetControlEnabled(FNotes, FCanEdit);
+    for (QWidget* w : AEditors)
+        SetControlEnabled(w, FCanEdit);
+}
+
+QWidget* TParentalRecordForm::InitialFocus()
+{
+    return FPerson;
+}
+
+bool TParentalRecordForm::Save()
+{
+    if (!FCanEdit)
+        return false;
+    return DoSave();
+}
+
+bool TParentalRecordForm::CheckAndStore(const QString& AMessage, const std::function<void()>& AStore)
+{
+    if (!AMessage.isEmpty()) {
+        SetStatus(AMessage, true);
+        return false;
+    }
+    try {
+        AStore();
+    } catch (const EPayrollError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    } catch (const ECompanyError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    return true;
+}
+
+// ---- the child ---------------------------------------------------------------------------------------------
+
+TfrmEmployeeChild::TfrmEmployeeChild(QWidget* AOwner, TParentalRightsRepository* ARights, const TEmployeeChild& AChild,
+                                     const QString& AUserName, bool ACanEdit)
+    : TParentalRecordForm(AOwner, ARights, PrfTitle(AChild, "Nowe dziecko pracownika", "Dziecko pracownika"), PrfSubtitle(AChild),
+                          AUserName, ACanEdit),
+      FChild(AChild)
+{
+    TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Dziecko"));
+    AddPersonCombo(group, QStringLiteral("Pracownik:"), FChild.CompanyId, FChild.PersonId);
+    TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
+    FFirstName = AddText(row, QStringLiteral("Imię:"), 100, 220);
+    FBirthDate = AddDate(row, QStringLiteral("Data urodzenia:"));
+    FOtherParent = AddCheck(group, QStringLiteral("Z uprawnień (art. 148 pkt 3, art. 178 § 2 KP) korzysta drugi rodzic (art. 189¹ KP)"));
+    AddNotes(group, FChild.Notes);
+    AddLabel(group,
+             QStringLiteral("Dziecko do ukończenia 8 lat: bez zgody pracownika nie wolno go zatrudniać w godzinach nadliczbowych, w porze "
+                            "nocnej, w systemie przerywanym ani delegować poza stałe miejsce pracy (art. 178 § 2 KP); do ukończenia 4 lat "
+                            "- także ponad 8 godzin na dobę w systemie równoważnym (art. 148 pkt 3 KP). Gdy oboje rodzice są zatrudnieni, "
+                            "z tych uprawnień korzysta jedno z nich (art. 189¹ KP)."),
+             true);
+    AddFooterButtons();
+    FFirstName->setText(FChild.FirstName);
+    SetDateEditValue(FBirthDate, FChild.BirthDate);
+    FOtherParent->setChecked(FChild.OtherParentUses);
+    EnableEditors({FFirstName, FBirthDate, FOtherParent});
+}
+
+bool TfrmEmployeeChild::Execute(TParentalRightsRepository* ARights, TEmployeeChild& AChild, const QString& AUserName, bool ACanEdit)
+{
+    return PrfExecute<TfrmEmployeeChild>(ARights, AChild, AUserName, ACanEdit, &TfrmEmployeeChild::Child);
+}
+
+TEmployeeChild TfrmEmployeeChild::ReadChild() const
+{
+    TEmployeeChild c = FChild;
+    c.PersonId = SelectedPersonId();
+    c.FirstName = FFirstName->text().trimmed();
+    c.BirthDate = DateEditValue(FBirthDate);
+    c.OtherParentUses = FOtherParent->isChecked();
+    c.Notes = NotesText();
+    return c;
+}
+
+bool TfrmEmployeeChild::DoSave()
+{
+    TEmployeeChild c = ReadChild();
+    if (!CheckAndStore(ValidateEmployeeChild(c, Date()), [&] { FRights->SaveChild(c, FUserName); }))
+        return false;
+    FChild = c;
+    return true;
+}
+
+// ---- the pregnancy -----------------------------------------------------------------------------------------
+
+TfrmPregnancyPeriod::TfrmPregnancyPeriod(QWidget* AOwner, TParentalRightsRepository* ARights, const TPregnancyPeriod& APeriod,
+                                         const QString& AUserName, bool ACanEdit)
+    : TParentalRecordForm(AOwner, ARights, PrfTitle(APeriod, "Nowy okres ciąży", "Okres ciąży"), PrfSubtitle(APeriod), AUserName,
+                          ACanEdit),
+      FPeriod(APeriod)
+{
+    TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Ciąża"));
+    AddPersonCombo(group, QStringLiteral("Pracownica:"), FPeriod.CompanyId, FPeriod.PersonId);
+    TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
+    FFrom = AddDate(period, QStringLiteral("Od:"));
+    FTo = AddDate(period, QStringLiteral("Do (puste - trwa):"));
+    TLayoutGroup* birth = AddPanel(group, TLayoutDirection::Horizontal);
+    FExpected = AddDate(birth, QStringLiteral("Przewidywana data porodu:"));
+    FCertificate = AddDate(birth, QStringLiteral("Zaświadczenie lekarskie z dnia:"));
+    AddNotes(group, FPeriod.Notes);
+    AddLabel(group,
+             QStringLiteral("Pracownicy w ciąży nie wolno zatrudniać w godzinach nadliczbowych ani w porze nocnej, a bez jej zgody - "
+                            "delegować poza stałe miejsce pracy ani zatrudniać w systemie przerywanym (art. 178 § 1 KP); czas pracy nie "
+                            "może przekraczać 8 godzin na dobę (art. 148 pkt 2 KP). Prace wzbronione - art. 176 KP i rozporządzenie Rady "
+                            "Ministrów z 3.04.2017 r.; na badania lekarskie pracodawca zwalnia z zachowaniem wynagrodzenia (art. 185 § 2 "
+                            "KP). Ciąża i karmienie piersią to dane dotyczące zdrowia (art. 9 RODO) - przetwarza się je tylko w zakresie "
+                            "potrzebnym do ochrony pracownicy (art. 9 ust. 2 lit. b RODO) i usuwa, gdy przestaną być potrzebne, np. po "
+                            "zakończeniu ciąży, karmienia i okresu ochrony (przechowywanie w aktach osobowych - według przepisów o "
+                            "dokumentacji pracowniczej)."),
+             true);
+    AddFooterButtons();
+    SetDateEditValue(FFrom, FPeriod.DateFrom);
+    SetDateEditValue(FTo, FPeriod.DateTo);
+    SetDateEditValue(FExpected, FPeriod.ExpectedBirth);
+    SetDateEditValue(FCertificate, FPeriod.CertificateDate);
+    EnableEditors({FFrom, FTo, FExpected, FCertificate});
+}
+
+bool TfrmPregnancyPeriod::Execute(TParentalRightsRepository* ARights, TPregnancyPeriod& APeriod, const QString& AUserName, bool ACanEdit)
+{
+    return PrfExecute<TfrmPregnancyPeriod>(ARights, APeriod, AUserName, ACanEdit, &TfrmPregnancyPeriod::Period);
+}
+
+TPregnancyPeriod TfrmPregnancyPeriod::ReadPeriod() const
+{
+    TPregnancyPeriod p = FPeriod;
+    p.PersonId = SelectedPersonId();
+    p.DateFrom = DateEditValue(FFrom);
+    p.DateTo = DateEditValue(FTo);
+    p.ExpectedBirth = DateEditValue(FExpected);
+    p.CertificateDate = DateEditValue(FCertificate);
+    p.Notes = NotesText();
+    return p;
+}
+
+bool TfrmPregnancyPeriod::DoSave()
+{
+    TPregnancyPeriod p = ReadPeriod();
+    if (!CheckAndStore(ValidatePregnancyPeriod(p), [&] { FRights->SavePregnancy(p, FUserName); }))
+        return false;
+    FPeriod = p;
+    return true;
+}
+
+// ---- the breastfeeding -------------------------------------------------------------------------------------
+
+TfrmBreastfeedingPeriod::TfrmBreastfeedingPeriod(QWidget* AOwner, TParentalRightsRepository* ARights, const TBreastfeedingPeriod& APeriod,
+                                                 const QString& AUserName, bool ACanEdit, TDateTime APreviewDate)
+    : TParentalRecordForm(AOwner, ARights, PrfTitle(APeriod, "Nowy okres karmienia piersią", "Okres karmienia piersią"),
+                          PrfSubtitle(APeriod), AUserName, ACanEdit),
+      FPeriod(APeriod), FPreviewDate(APreviewDate != 0 ? DateOf(APreviewDate) : Date())
+{
+    TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Karmienie piersią"));
+    AddPersonCombo(group, QStringLiteral("Pracownica:"), FPeriod.CompanyId, FPeriod.PersonId);
+    TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
+    FFrom = AddDate(period, QStringLiteral("Od:"));
+    FTo = AddDate(period, QStringLiteral("Do (puste - do odwołania):"));
+    TLayoutGroup* children = AddPanel(group, TLayoutDirection::Horizontal);
+    FChildren = AddNumber(children, QStringLiteral("Liczba karmionych dzieci:"), 0, 70);
+    FChildren->SetDisplayFormat(QStringLiteral("0"));
+    FStatement = AddDate(children, QStringLiteral("Oświadczenie z dnia:"));
+    FCombined = AddCheck(group, QStringLiteral("Przerwy udzielane łącznie (na wniosek pracownicy)"));
+    FPreview = AddLabel(group, QString(), true);
+    AddNotes(group, FPeriod.Notes);
+    AddLabel(group,
+             QStringLiteral("Pracownica karmiąca dziecko piersią ma prawo do dwóch przerw po 30 minut wliczanych do czasu pracy, karmiąca "
+                            "więcej niż jedno dziecko - po 45 minut; na wniosek przerwy udziela się łącznie. Przy czasie pracy krótszym "
+                            "niż 4 godziny dziennie przerwy nie przysługują, do 6 godzin - jedna przerwa (art. 187 KP)."),
+             true);
+    AddFooterButtons();
+    SetDateEditValue(FFrom, FPeriod.DateFrom);
+    SetDateEditValue(FTo, FPeriod.DateTo);
+    FChildren->SetValue(std::max(FPeriod.ChildrenCount, 1));
+    SetDateEditValue(FStatement, FPeriod.StatementDate);
+    FCombined->setChecked(FPeriod.Combined);
+    EnableEditors({FFrom, FTo, FChildren, FStatement, FCombined});
+
+    // The dates do not change the breaks: they depend on the person's day, count and the combined flag.
+    connect(FPerson, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
+    connect(FChildren, &TNumberEdit::ValueChanged, this, [this] { UpdatePreview(); });
+    connect(FCombined, &QCheckBox::toggled, this, [this] { UpdatePreview(); });
+    UpdatePreview();
+}
+
+bool TfrmBreastfeedingPeriod::Execute(TParentalRightsRepository* ARights, TBreastfeedingPeriod& APeriod, const QString& AUserName,
+                                      bool ACanEdit)
+{
+    return PrfExecute<TfrmBreastfeedingPeriod>(ARights, APeriod, AUserName, ACanEdit, &TfrmBreastfeedingPeriod::Period, TDateTime(0));
+}
+
+TBreastfeedingPeriod TfrmBreastfeedingPeriod::ReadPeriod() const
+{
+    TBreastfeedingPeriod p = FPeriod;
+    p.PersonId = SelectedPersonId();
+    p.DateFrom = DateEditValue(FFrom);
+    p.DateTo = DateEditValue(FTo);
+    p.ChildrenCount = FChildren->Value().isNull() ? 0 : static_cast<qint32>(std::lround(FChildren->AsDouble()));
+    p.StatementDate = DateEditValue(FStatement);
+    p.Combined = FCombined->isChecked();
+    p.Notes = NotesText();
+    return p;
+}
+
+void TfrmBreastfeedingPeriod::UpdatePreview()
+{
+    const TBreastfeedingPeriod p = ReadPeriod();
+    QString text;
+    if (p.PersonId == 0)
+        text = QStringLiteral("Wybierz pracownicę - przerwy na karmienie zależą od jej czasu pracy.");
+    else {
+        QString breaks = FRights->BreaksFor(p.PersonId, FPreviewDate, p.ChildrenCount, p.Combined).Text();
+        if (breaks.isEmpty())
+            breaks = QStringLiteral("-");
+        text = Format(QStringLiteral("Przerwy na karmienie w dniu %s: %s"), DateToText(FPreviewDate), breaks);
+    }
+    FPreview->setText(text);
+    FPreview->setToolTip(text);
+}
+
+bool TfrmBreastfeedingPeriod::DoSave()
+{
+    TBreastfeedingPeriod p = ReadPeriod();
+    if (!CheckAndStore(ValidateBreastfeedingPeriod(p), [&] { FRights->SaveBreastfeeding(p, FUserName); }))
+        return false;
+    FPeriod = p;
+    return true;
+}
+
+// ---- the consent -------------------------------------------------------------------------------------------
+
+TfrmParentalConsent::TfrmParentalConsent(QWidget* AOwner, TParentalRightsRepository* ARights, const TParentalConsent& AConsent,
+                                         const QString& AUserName, bool ACanEdit)
+    : TParentalRecordForm(AOwner, ARights, PrfTitle(AConsent, "Nowa zgoda pracownika", "Zgoda pracownika"), PrfSubtitle(AConsent),
+                          AUserName, ACanEdit),
+      FConsent(AConsent)
+{
+    TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Zgoda pracownika"));
+    AddPersonCombo(group, QStringLiteral("Pracownik:"), FConsent.CompanyId, FConsent.PersonId);
+    FKind = AddCombo(group, QStringLiteral("Rodzaj:"), ParentalConsentKindTexts());
+    TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
+    FFrom = AddDate(period, QStringLiteral("Obowiązuje od:"));
+    FTo = AddDate(period, QStringLiteral("do (puste - bez terminu):"));
+    TLayoutGroup* filed = AddPanel(group, TLayoutDirection::Horizontal);
+    FFiledOn = AddDate(filed, QStringLiteral("Złożona dnia:"));
+    FRevokedOn = AddDate(filed, QStringLiteral("Cofnięta z dniem:"));
+    AddNotes(group, FConsent.Notes);
+    FInfo = AddLabel(group, QString(), true);
+    AddFooterButtons();
+    FKind->setCurrentIndex(static_cast<int>(FConsent.Kind));
+    SetDateEditValue(FFrom, FConsent.DateFrom);
+    SetDateEditValue(FTo, FConsent.DateTo);
+    SetDateEditValue(FFiledOn, FConsent.FiledOn);
+    SetDateEditValue(FRevokedOn, FConsent.RevokedOn);
+    EnableEditors({FKind, FFrom, FTo, FFiledOn, FRevokedOn});
+    connect(FKind, &QComboBox::currentIndexChanged, this, [this] { UpdateInfo(); });
+    UpdateInfo();
+}
+
+bool TfrmParentalConsent::Execute(TParentalRightsRepository* ARights, TParentalConsent& AConsent, const QString& AUserName, bool ACanEdit)
+{
+    return PrfExecute<TfrmParentalConsent>(ARights, AConsent, AUserName, ACanEdit, &TfrmParentalConsent::Consent);
+}
+
+TParentalConsent TfrmParentalConsent::ReadConsent() const
+{
+    TParentalConsent c = FConsent;
+    c.PersonId = SelectedPersonId();
+    const int kind = FKind->currentIndex();
+    if (kind >= 0 && kind <= int(TParentalConsentKind::cnkTeacherExtraHours))
+        c.Kind = static_cast<TParentalConsentKind>(kind);
+    c.DateFrom = DateEditValue(FFrom);
+    c.DateTo = DateEditValue(FTo);
+    c.FiledOn = DateEditValue(FFiledOn);
+    c.RevokedOn = DateEditValue(FRevokedOn);
+    c.Notes = NotesText();
+    return c;
+}
+
+void TfrmParentalConsent::UpdateInfo()
+{
+    FInfo->setText(ParentalConsentKindHint(ReadConsent().Kind) + QStringLiteral(" Zgodę można cofnąć - wpisz dzień cofnięcia."));
+}
+
+bool TfrmParentalConsent::DoSave()
+{
+    TParentalConsent c = ReadConsent();
+    if (!CheckAndStore(ValidateParentalConsent(c), [&] { FRights->SaveConsent(c, FUserName); }))
+        return false;
+    FConsent = c;
+    return true;
+}
