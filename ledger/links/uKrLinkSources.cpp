@@ -2,6 +2,7 @@
 
 #include "contractors/register/uContractorRepository.h"
 #include "db/uDbMigrations.h"
+#include "ledger/links/uKrBusinessTripSource.h"
 #include "ledger/links/uKrSourceRegistry.h"
 #include "ledger/posting/uKrSchemes.h"
 
@@ -11,7 +12,10 @@ std::unique_ptr<TKrSourceRegistry> TKrLinkSources::BuildRegistry(const TKrProgra
     TKrSourceSettings settings = ASettings.Sources;
     if (!settings.Rates)
         settings.Rates = AData.Rates;
-    return KrSourceRegistryStandard(AData.Connection, settings, AData.Payroll, ASettings.PayrollPostingDate, AData.Contracts);
+    auto registry = KrSourceRegistryStandard(AData.Connection, settings, AData.Payroll, ASettings.PayrollPostingDate, AData.Contracts);
+    if (AData.Connection)
+        registry->AddSource(std::make_shared<TKrBusinessTripSource>(AData.Connection));
+    return registry;
 }
 
 TKrContractorJpkParties::TKrContractorJpkParties(TDbConnection* AConnection) : FConnection(AConnection)
