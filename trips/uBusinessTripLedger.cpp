@@ -24,6 +24,18 @@ TBusinessTripLedgerEntries ReadEntries(TDbQuery& AQuery)
 
 } // namespace
 
+const QString PayrollTripsCondition = QStringLiteral(
+    "id_firma = :id_firma AND id_osoby = :id_osoby AND rodzaj_osoby = 1 AND wyplata_rok = :rok AND wyplata_miesiac = :miesiac "
+    "AND stan IN (3, 4) AND (sposob_wyplaty = 3 OR nadwyzka > 0) ORDER BY wyjazd, id");
+
+void BindPayrollTrips(TDbQuery& AQuery, qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth)
+{
+    SetParamInt(AQuery, QStringLiteral("id_firma"), ACompanyId);
+    SetParamInt(AQuery, QStringLiteral("id_osoby"), APersonId);
+    SetParamInt(AQuery, QStringLiteral("rok"), AYear);
+    SetParamInt(AQuery, QStringLiteral("miesiac"), AMonth);
+}
+
 Currency TBusinessTripLedgerEntry::Column15Pln() const
 {
     return IsOwnerOrCooperating(PersonKind) ? TaxCostPln : ExemptPln;
@@ -111,12 +123,7 @@ TBusinessTripLedgerEntries PayrollTripEntries(TDbConnection* AConnection, qint32
 {
     if (!TripTableExists(AConnection))
         return {};
-    TDbQuery q(*AConnection, EntrySelect + QStringLiteral("id_firma = :id_firma AND id_osoby = :id_osoby AND rodzaj_osoby = 1 AND wyplata_rok = :rok "
-                                                          "AND wyplata_miesiac = :miesiac AND stan IN (3, 4) AND (sposob_wyplaty = 3 OR nadwyzka > 0) "
-                                                          "ORDER BY wyjazd, id"));
-    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-    SetParamInt(q, QStringLiteral("id_osoby"), APersonId);
-    SetParamInt(q, QStringLiteral("rok"), AYear);
-    SetParamInt(q, QStringLiteral("miesiac"), AMonth);
+    TDbQuery q(*AConnection, EntrySelect + PayrollTripsCondition);
+    BindPayrollTrips(q, ACompanyId, APersonId, AYear, AMonth);
     return ReadEntries(q);
 }

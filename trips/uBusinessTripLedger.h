@@ -7,6 +7,7 @@
 #include <vector>
 
 class TDbConnection;
+class TDbQuery;
 class TDbRow;
 
 struct TBusinessTripLedgerEntry {
@@ -41,5 +42,9 @@ TBusinessTripLedgerEntry ReadTripLedgerEntry(const TDbRow& ARow);
 bool TripTableExists(TDbConnection* AConnection);
 // Approved and paid trips whose cost day lies from ADateFrom to ADateTo, both days included.
 TBusinessTripLedgerEntries BusinessTripLedgerEntries(TDbConnection* AConnection, qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo);
+// The condition over podroz_sluzbowa of an employee's trips paid with a month's list: parameters id_firma,
+// id_osoby, rok and miesiac, ordered by departure.
+extern const QString PayrollTripsCondition;
+void BindPayrollTrips(TDbQuery& AQuery, qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth);
 // An employee's trips to pay with the payroll list of a month: paid by payroll or with an excess.
 TBusinessTripLedgerEntries PayrollTripEntries(TDbConnection* AConnection, qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth);

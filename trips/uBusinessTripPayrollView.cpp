@@ -1,5 +1,7 @@
 #include "trips/uBusinessTripRepository.h"
 
+#include "trips/uBusinessTripLedger.h"
+
 #include "db/uDbParams.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
@@ -16,13 +18,8 @@ TBusinessTrips TBusinessTripRepository::PayrollTrips(qint32 ACompanyId, qint32 A
     TBusinessTrips trips;
     if (!SchemaReady())
         return trips;
-    TDbQuery q(*FConnection, TripSelect() + QStringLiteral("id_firma = :id_firma AND id_osoby = :id_osoby AND rodzaj_osoby = 1 AND wyplata_rok = :rok "
-                                                           "AND wyplata_miesiac = :miesiac AND stan IN (3, 4) AND (sposob_wyplaty = 3 OR nadwyzka > 0) "
-                                                           "ORDER BY wyjazd, id"));
-    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-    SetParamInt(q, QStringLiteral("id_osoby"), APersonId);
-    SetParamInt(q, QStringLiteral("rok"), AYear);
-    SetParamInt(q, QStringLiteral("miesiac"), AMonth);
+    TDbQuery q(*FConnection, TripSelect() + PayrollTripsCondition);
+    BindPayrollTrips(q, ACompanyId, APersonId, AYear, AMonth);
     TDbRow r(q);
     for (q.Open(); !q.Eof(); q.Next())
         trips.push_back(ReadTrip(r));

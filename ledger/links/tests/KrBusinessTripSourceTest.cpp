@@ -1,15 +1,12 @@
 // Business trips in the books: the source document of a trip, the trips a period offers, and an approved
 // March trip posted by "Zaksięguj okres" against the employee's settlement account.
 
-#include "KrBooksFlowSupport.h"
+#include "KrPayrollBooksSupport.h"
 
 #include "ledger/links/uKrBusinessTripSource.h"
-#include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/links/uKrLinkDictionaries.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkSources.h"
-#include "ledger/windows/uKrPostingForm.h"
-#include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "platform/testing/MessageOf.h"
 #include "trips/uBusinessTripRepository.h"
 #include "trips/uBusinessTripSchema.h"
@@ -90,32 +87,13 @@ TEST(KrBusinessTripSourceTest, TheDocumentSplitsTheTripIntoTaxCostAndTheRest)
     EXPECT_EQ(MessageOf([] { TKrBusinessTripSource source(nullptr); }), QString::fromUtf8("Źródło delegacji wymaga połączenia z bazą danych."));
 }
 
-struct TKrTripModules {
-    bool Registered = RegisterKrMigrations() && RegisterKrJournalMigrations() && RegisterKrSchemeMigrations() &&
-                      RegisterKrSourceSettingsMigrations() && (RegisterBusinessTripMigrations(), true);
-};
-
-// The payroll store with the trips and the books of 2026: an employee, Anna Nowak.
-class KrBusinessTripBooksTest : public TKrTripModules, public TPayrollStoreTest {
+// The payroll store with the trips and the books: an employee, Anna Nowak.
+class KrBusinessTripBooksTest : public TKrPayrollBooksTest {
 protected:
     KrBusinessTripBooksTest()
     {
-        Companies.FindById(Company, Firm);
-        BooksUser.Id = 1;
-        BooksUser.Login = QStringLiteral("admin");
-        BooksUser.IsAdmin = true;
-        TKrProgramData data{&Db.Connection(), &Companies, QStringLiteral("Ardeno"), {}};
-        data.Payroll = &Repo;
-        Context = std::make_unique<TKrBooksContext>(data);
-        Context->CreateSchema();
-        Context->SetCompany(Firm);
-        Context->SetUser(BooksUser);
+        RegisterBusinessTripMigrations();
         Person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
-    }
-    ~KrBusinessTripBooksTest() override
-    {
-        Context.reset();
-        UnregisterKrJournalModule();
     }
 
     // A trip stored through the trip repository, then given its state, days and totals as a settled one.
@@ -150,10 +128,6 @@ protected:
         return ids;
     }
 
-    TCompanyRepository Companies{&Db.Connection()};
-    TCompany Firm;
-    TUser BooksUser;
-    std::unique_ptr<TKrBooksContext> Context;
     TBusinessTripRepository Trips{&Db.Connection()};
     qint32 Person = 0;
 };
@@ -185,13 +159,8 @@ TEST_F(KrBusinessTripBooksTest, AnApprovedMarchTripIsPostedOnce)
     EXPECT_EQ(registry->Sources().last()->Kind(), kskBusinessTrip);
     EXPECT_EQ(registry->Sources().last()->Caption(), QStringLiteral("Delegacja"));
 
-    const TKrWindowEntries entries = TKrWindowCatalog::Entries();
-    const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
-    ASSERT_GE(index, 0);
-    std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(*Context)));
+    const std::unique_ptr<TfrmKrPosting> form = PostingForm(setup.Year.Id, 3);
     ASSERT_TRUE(form);
-    form->Confirm() = [](const QString&) { return true; };
-    form->SelectPeriod(setup.Year.Id, 3);
     ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
     int trips = 0;
     for (const TKrPlanItem& item : form->Plan().Items)

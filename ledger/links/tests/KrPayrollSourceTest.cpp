@@ -2,7 +2,7 @@
 // installation, the payroll-list source over the payroll store, and an approved March list posted by
 // "Zaksięguj okres" into journal PL.
 
-#include "KrBooksFlowSupport.h"
+#include "KrPayrollBooksSupport.h"
 #include "KrContractBillRows.h"
 
 #include "db/uDbMigrations.h"
@@ -159,36 +159,16 @@ TEST(KrHrSchemesTest, TemplatesAndCategoryAccounts)
     TKrHrSchemes::UnregisterTemplates();
 }
 
-struct TKrPayrollModules {
-    bool Registered = RegisterKrMigrations() && RegisterKrJournalMigrations() && RegisterKrSchemeMigrations() && RegisterKrSourceSettingsMigrations();
-};
-
 // The payroll store of the company with its books: an employee of 5 000,00 a month from January 2025.
-class KrPayrollSourceTest : public TKrPayrollModules, public TPayrollStoreTest {
+class KrPayrollSourceTest : public TKrPayrollBooksTest {
 protected:
     KrPayrollSourceTest()
     {
-        Companies.FindById(Company, Firm);
-        BooksUser.Id = 1;
-        BooksUser.Login = QStringLiteral("admin");
-        BooksUser.IsAdmin = true;
-        TKrProgramData data{&Db.Connection(), &Companies, QStringLiteral("Ardeno"), {}};
-        data.Payroll = &Repo;
-        data.Contracts = &Repo.Persons();
-        Context = std::make_unique<TKrBooksContext>(data);
-        Context->CreateSchema();
-        Context->SetCompany(Firm);
-        Context->SetUser(BooksUser);
         TEmploymentContract c = NewEmploymentContract(Company, AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna")), EncodeDate(2025, 1, 2));
         c.Number = QStringLiteral("UP/1/2025");
         c.Position = QString::fromUtf8("Księgowa");
         c.MonthlySalary = Currency::FromInt(5000);
         Repo.SaveContract(c, QStringLiteral("anna"));
-    }
-    ~KrPayrollSourceTest() override
-    {
-        Context.reset();
-        UnregisterKrJournalModule();
     }
 
     TPayroll List(int AMonth, TDateTime APaid, bool AApprove)
@@ -204,25 +184,7 @@ protected:
         return p;
     }
 
-    // "Zaksięguj okres" of the catalog, every question answered yes, on March of the year; none without the window.
-    std::unique_ptr<TfrmKrPosting> MarchPostingForm(qint32 AYearId)
-    {
-        const TKrWindowEntries entries = TKrWindowCatalog::Entries();
-        const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
-        if (index < 0)
-            return nullptr;
-        std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(*Context)));
-        if (form) {
-            form->Confirm() = [](const QString&) { return true; };
-            form->SelectPeriod(AYearId, 3);
-        }
-        return form;
-    }
-
-    TCompanyRepository Companies{&Db.Connection()};
-    TCompany Firm;
-    TUser BooksUser;
-    std::unique_ptr<TKrBooksContext> Context;
+    std::unique_ptr<TfrmKrPosting> MarchPostingForm(qint32 AYearId) { return PostingForm(AYearId, 3); }
 };
 
 TEST_F(KrPayrollSourceTest, ApprovedListsByTheirPostingDate)

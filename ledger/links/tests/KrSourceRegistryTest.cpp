@@ -23,7 +23,8 @@ TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesDepreciationAndCa
     const QStringList expected{QString::fromUtf8("Faktury sprzedaży i korekty"), QStringLiteral("Faktury zakupu i korekty"),
                                QStringLiteral("Rozliczenie VAT (deklaracje JPK_V7)"), QString::fromUtf8("Wyciągi bankowe"),
                                QStringLiteral("Noty odsetkowe"), QString::fromUtf8("Amortyzacja i środki trwałe"),
-                               QStringLiteral("Dowody kasowe KP / KW"), QString::fromUtf8("Rozliczenia międzyokresowe (RMK, RMP)")};
+                               QStringLiteral("Dowody kasowe KP / KW"), QString::fromUtf8("Rozliczenia międzyokresowe (RMK, RMP)"),
+                               QStringLiteral("Delegacja")};
     EXPECT_EQ(captions(), expected);
     Context.SourcesChanged();
     EXPECT_EQ(captions(), expected) << "a rebuild registers no kind twice";
