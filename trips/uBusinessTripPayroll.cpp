@@ -70,20 +70,24 @@ bool PayrollTablesExist(TDbConnection& AConnection)
 TPayComponents TripPayrollComponents(TPayrollRepository& ARepository, const TPayrollItem& AItem, const TEmploymentContract& AContract, bool AMain)
 {
     TPayComponents components;
-    if (!AMain || AContract.PersonId <= 0 || AItem.PaymentDate <= 0 || !ARepository.IsGrantContract(AItem, AContract))
+    if (!AMain || AContract.PersonId <= 0 || AItem.PaymentDate <= 0)
         return components;
     int year = 0, month = 0, day = 0;
     DecodeDate(AItem.PaymentDate, year, month, day);
     TDbConnection& connection = ARepository.Connection();
+    // Most employees have no trip of the month: their trips are read before the dearer contract check.
     const TBusinessTripLedgerEntries trips = PayrollTripEntries(&connection, AContract.CompanyId, AContract.PersonId, year, month);
-    if (trips.empty())
+    if (trips.empty() || !ARepository.IsGrantContract(AItem, AContract))
         return components;
-    // A trip another list of the company already carries, draft or approved, is not paid twice.
+    // A trip another list of the company already carries, draft or approved, is not paid twice. Only the
+    // person's items can carry the person's trips; naming them lets the look-up use the person's index
+    // instead of reading every component of the company.
     QSet<qint32> elsewhere;
     if (PayrollTablesExist(connection)) {
-        TDbQuery q(connection, TripComponentsSql + QStringLiteral("l.id <> :id_listy"));
+        TDbQuery q(connection, TripComponentsSql + QStringLiteral("l.id <> :id_listy AND p.id_umowa_wykonawca = :id_osoby"));
         BindTripKinds(q, AContract.CompanyId);
         SetParamInt(q, QStringLiteral("id_listy"), AItem.PayrollId);
+        SetParamInt(q, QStringLiteral("id_osoby"), AContract.PersonId);
         for (q.Open(); !q.Eof(); q.Next())
             elsewhere.insert(q.FieldByName(QStringLiteral("id_zrodla")).AsInteger());
     }

@@ -237,3 +237,28 @@ TEST_F(BusinessTripPayrollTest, WithoutThePayrollTablesNothingIsPaidOrLocked)
     EXPECT_EQ(MessageOf<EArgumentException>([] { TBusinessTripPayroll::Register(nullptr, nullptr); }),
               QString::fromUtf8("Most delegacji do listy płac wymaga połączenia z bazą danych."));
 }
+
+TEST_F(BusinessTripPayrollTest, AFailedRecalculationUndoesTheApproval)
+{
+    const qint32 person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    const TEmploymentContract contract = SavedContract(person, EncodeDate(2025, 1, 2));
+    const TPayroll march = SavedPayroll("2025-03-28");
+    Repo.AddItem(march.Id, contract.Id, QStringLiteral("anna"));
+    const TBusinessTrip trip = ApprovedTrip(person, tpmPayroll, "0", "300");
+    Exec(QStringLiteral("UPDATE podroz_sluzbowa SET stan = 2 WHERE id = %1").arg(trip.Id));
+
+    TPayrollRepository::RegisterComponentProvider(QStringLiteral("awaria"), [](TPayrollRepository&, const TPayrollItem&, const TEmploymentContract&,
+                                                                               bool) -> TPayComponents {
+        throw EPayrollError(QStringLiteral("Brak wskaźnika."));
+    });
+    const QString message = MessageOf<EBusinessTripError>([&] { Trips.Approve(trip.Id, TripUser); });
+    TPayrollRepository::UnregisterComponentProvider(QStringLiteral("awaria"));
+    EXPECT_EQ(message, QString::fromUtf8("Nie można przeliczyć list płac pracownika: Brak wskaźnika."));
+    const TBusinessTrip stored = Trips.Get(trip.Id);
+    EXPECT_EQ(stored.State, tsSettled);
+    EXPECT_EQ(stored.Version, trip.Version);
+
+    Trips.Approve(trip.Id, TripUser);
+    EXPECT_EQ(Trips.Get(trip.Id).State, tsApproved);
+    EXPECT_EQ(TripComponentsOn(march.Id, contract.Id).size(), 1) << "the draft list was recalculated with the trip";
+}
