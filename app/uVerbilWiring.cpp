@@ -53,6 +53,7 @@
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/hr/uHrRecordModule.h"
+#include "payroll/medical/uMedicalDutyRepository.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "purchases/windows/uPurchaseWindowLinks.h"
@@ -135,6 +136,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterCivilContractMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollAdditionsMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterMedicalDutyMigrations(); });
     // Once for the program, not per database: its step, its person check and its payroll providers.
     RegisterHrRecordModule();
     VerbilModules().RegisterCashDeskFunction = [] { RegisterCashFunction(QStringLiteral("Rozliczenia")); };

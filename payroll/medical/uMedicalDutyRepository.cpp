@@ -1,0 +1,729 @@
+#include "payroll/medical/uMedicalDutyRepository.h"
+
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/model/uParentalRights.h"
+#include "payroll/model/uPayrollCalendar.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
+#include "payroll/storage/uPayrollStoreInternal.h"
+
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
+#include "platform/data/PolishText.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "users/uUsers.h"
+
+#include <QDate>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString MrText(const char* AText)
+{
+    return QString::fromUtf8(AText);
+}
+
+const QString SettingsTable = QStringLiteral("dyzur_ustawienia");
+const QString NormTable = QStringLiteral("pracownik_medyczny");
+const QString DutyTable = QStringLiteral("dyzur_medyczny");
+const QString OptOutTable = QStringLiteral("dyzur_zgoda_opt_out");
+
+QString RowGoneMessage()
+{
+    return MrText("Nie znaleziono zapisu - mógł zostać usunięty przez innego użytkownika.");
+}
+
+QString ConflictMessage()
+{
+    return MrText("Zapis został zmieniony w międzyczasie (inne okno lub stanowisko) - zmian nie zapisano. Wczytaj go ponownie.");
+}
+
+void RequireSave(qint32 AId)
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, AId == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+}
+
+void RequireDelete()
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, TUserPermission::upDelete);
+}
+
+TDateTime FirstOfMonth(TDateTime ADate)
+{
+    const QDate d = ToQDate(ADate);
+    return EncodeDate(d.year(), d.month(), 1);
+}
+
+// Minutes since day 0 of the entry's start, so entries of neighbouring days compare exactly.
+qint64 StartMinuteOf(const TMedicalDuty& ADuty)
+{
+    return qint64(std::lround(DateOf(ADuty.Date))) * 1440 + ADuty.StartMinute;
+}
+
+bool ByName(const QString& A, const QString& B, int& AOrder)
+{
+    AOrder = PolishCompare(A, B, true, false);
+    return AOrder != 0;
+}
+
+TMedicalDuty ReadDuty(const TDbRow& R)
+{
+    TMedicalDuty d;
+    d.Id = R.Int("id");
+    d.CompanyId = R.Int("id_firma");
+    d.PersonId = R.Int("id_umowa_wykonawca");
+    d.Kind = MedicalDutyKindFromDb(R.Int("rodzaj"));
+    d.ContractId = R.Int("id_umowa_o_prace");
+    d.Date = PayrollRowDay(R, "data");
+    d.StartMinute = R.Int("minuta_od");
+    d.EndMinute = R.Int("minuta_do");
+    d.Place = R.Text("miejsce");
+    d.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, d);
+    d.PersonName = (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
+    return d;
+}
+
+TMedicalEmployee ReadEmployee(const TDbRow& R)
+{
+    TMedicalEmployee e;
+    e.Id = R.Int("id");
+    e.CompanyId = R.Int("id_firma");
+    e.PersonId = R.Int("id_umowa_wykonawca");
+    e.ContractId = R.Int("id_umowa_o_prace");
+    e.DateFrom = PayrollRowDay(R, "data_od");
+    e.DateTo = PayrollRowDay(R, "data_do");
+    e.DailyMinutes = R.Int("norma_dobowa");
+    e.WeeklyMinutes = R.Int("norma_tygodniowa");
+    e.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, e);
+    e.PersonName = (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
+    return e;
+}
+
+TMedicalOptOut ReadOptOut(const TDbRow& R)
+{
+    TMedicalOptOut c;
+    c.Id = R.Int("id");
+    c.CompanyId = R.Int("id_firma");
+    c.PersonId = R.Int("id_umowa_wykonawca");
+    c.DateFrom = PayrollRowDay(R, "data_od");
+    c.DateTo = PayrollRowDay(R, "data_do");
+    c.SignedOn = PayrollRowDay(R, "data_podpisania");
+    c.RevokedOn = PayrollRowDay(R, "data_cofniecia");
+    c.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, c);
+    c.PersonName = (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
+    return c;
+}
+
+// By person name, the latest period first, then id.
+template <class T>
+void SortPeriods(QList<T>& AList)
+{
+    std::stable_sort(AList.begin(), AList.end(), [](const T& A, const T& B) {
+        if (int order = 0; ByName(A.PersonName, B.PersonName, order))
+            return order < 0;
+        if (A.DateFrom != B.DateFrom)
+            return A.DateFrom > B.DateFrom;
+        return A.Id < B.Id;
+    });
+}
+
+bool GMedicalStepsRegistered = false;
+
+} // namespace
+
+// ---- schema ------------------------------------------------------------------------------------------------
+
+void RegisterMedicalDutyMigrations()
+{
+    if (GMedicalStepsRegistered)
+        return;
+    GMedicalStepsRegistered = true;
+    TDbMigrator::Global().AddProc(PayrollModule(), 30,
+                                  MrText("Pelvan i płace: dyżury medyczne (ustawienia, norma pracownika medycznego, dyżury, zgody opt-out)"),
+                                  CreateMedicalDutyTables);
+    TDbMigrator::Global().AddProc(PayrollModule(), 31,
+                                  MrText("Pelvan i płace: gotowość do udzielania świadczeń (rodzaj wpisu grafiku dyżurów, wynagrodzenie)"),
+                                  AddMedicalStandby);
+}
+
+void CreateMedicalDutyTables(TDbConnection& C)
+{
+    const QString I = DbIntegerType(C);
+    const QString S = DbSmallIntType(C);
+    const QString D = DbDateTimeType(C);
+    const QString M = QStringLiteral("DECIMAL(18,2)");
+    const QString notes = DbColumn(QStringLiteral("uwagi"), DbVarCharType(C, 500), false);
+    const QString lead = DbColumn(QStringLiteral("id_firma"), I, true) + DbColumn(QStringLiteral("id_umowa_wykonawca"), I, true);
+    const auto keys = [](const QString& ATable, const QString& AName) {
+        return QStringList{Format(QStringLiteral("CONSTRAINT fk_%s_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"), AName),
+                           Format(QStringLiteral("CONSTRAINT fk_%s_osoba FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)"), ATable)};
+    };
+
+    C.ExecSQL(DbCreateTable(C, SettingsTable,
+                            DbColumn(QStringLiteral("id_firma"), I, true) + DbColumn(QStringLiteral("sposob"), S, true, QStringLiteral("1"))
+                                + DbColumn(QStringLiteral("procent_dzien"), I, true, QStringLiteral("50"))
+                                + DbColumn(QStringLiteral("procent_wyzszy"), I, true, QStringLiteral("100"))
+                                + DbColumn(QStringLiteral("stawka_dzien"), M, true, QStringLiteral("0"))
+                                + DbColumn(QStringLiteral("stawka_wyzsza"), M, true, QStringLiteral("0"))
+                                + DbColumn(QStringLiteral("noc_od"), I, true, QStringLiteral("1320"))
+                                + DbColumn(QStringLiteral("noc_do"), I, true, QStringLiteral("360"))
+                                + DbColumn(QStringLiteral("doba_swiateczna_od"), I, true, QStringLiteral("360"))
+                                + DbColumn(QStringLiteral("limit_opt_out"), I, true, QStringLiteral("0")) + notes,
+                            true,
+                            {QStringLiteral("CONSTRAINT fk_dyzur_ustawienia_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
+                             QStringLiteral("CONSTRAINT uq_dyzur_ustawienia_firma UNIQUE (id_firma)"),
+                             QStringLiteral("CONSTRAINT ck_dyzur_ustawienia_sposob CHECK (sposob BETWEEN 1 AND 2)")}));
+    C.ExecSQL(DbCreateTable(C, NormTable,
+                            lead + DbColumn(QStringLiteral("id_umowa_o_prace"), I, true) + DbColumn(QStringLiteral("data_od"), D, true)
+                                + DbColumn(QStringLiteral("data_do"), D, false)
+                                + DbColumn(QStringLiteral("norma_dobowa"), I, true, QStringLiteral("455"))
+                                + DbColumn(QStringLiteral("norma_tygodniowa"), I, true, QStringLiteral("2275")) + notes,
+                            true, keys(NormTable, NormTable)));
+    QStringList dutyConstraints = keys(DutyTable, DutyTable);
+    dutyConstraints << QStringLiteral("CONSTRAINT ck_dyzur_medyczny_minuty CHECK (minuta_od BETWEEN 0 AND 1439 AND minuta_do BETWEEN 0 AND 1439)");
+    C.ExecSQL(DbCreateTable(C, DutyTable,
+                            lead + DbColumn(QStringLiteral("id_umowa_o_prace"), I, false) + DbColumn(QStringLiteral("data"), D, true)
+                                + DbColumn(QStringLiteral("minuta_od"), I, true) + DbColumn(QStringLiteral("minuta_do"), I, true)
+                                + DbColumn(QStringLiteral("miejsce"), DbVarCharType(C, 200), false) + notes,
+                            true, dutyConstraints));
+    C.ExecSQL(DbCreateTable(C, OptOutTable,
+                            lead + DbColumn(QStringLiteral("data_od"), D, true) + DbColumn(QStringLiteral("data_do"), D, false)
+                                + DbColumn(QStringLiteral("data_podpisania"), D, false) + DbColumn(QStringLiteral("data_cofniecia"), D, false) + notes,
+                            true, keys(OptOutTable, OptOutTable)));
+    for (const QString& table : {NormTable, DutyTable, OptOutTable})
+        C.ExecSQL(QStringLiteral("CREATE INDEX ix_%1_osoba ON %1 (id_umowa_wykonawca)").arg(table));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_dyzur_medyczny_data ON dyzur_medyczny (id_firma, data)"));
+}
+
+void AddMedicalStandby(TDbConnection& C)
+{
+    C.ExecSQL(QStringLiteral("ALTER TABLE dyzur_medyczny ADD rodzaj ") + DbSmallIntType(C) + QStringLiteral(" DEFAULT 1 NOT NULL"));
+    C.ExecSQL(QStringLiteral("ALTER TABLE dyzur_ustawienia ADD procent_gotowosc ") + DbIntegerType(C) + QStringLiteral(" DEFAULT 50 NOT NULL"));
+    C.ExecSQL(QStringLiteral("ALTER TABLE dyzur_ustawienia ADD stawka_gotowosc DECIMAL(18,2) DEFAULT 0 NOT NULL"));
+}
+
+// ---- the store ---------------------------------------------------------------------------------------------
+
+TMedicalDutyRepository::TMedicalDutyRepository(TPayrollRepository* APayroll) : FPayroll(APayroll)
+{
+    if (!APayroll)
+        throw EArgumentNilException(MrText("Dyżury medyczne wymagają repozytorium kadr i płac."));
+}
+
+void TMedicalDutyRepository::SelectRows(const QString& ATable, qint32 AId, qint32 ACompanyId, qint32 APersonId, const QString& AExtra,
+                                        const std::function<void(TDbQuery&)>& ABind, const TRowReader& AReader)
+{
+    TDbConnection& c = FPayroll->Connection();
+    if (!TableExists(c, ATable))
+        return;
+    QString condition;
+    if (AId != 0) {
+        condition = QStringLiteral("t.id = :id");
+    } else {
+        condition = QStringLiteral("t.id_firma = :id_firma");
+        if (APersonId != 0)
+            condition += QStringLiteral(" AND t.id_umowa_wykonawca = :id_umowa_wykonawca");
+        if (!AExtra.isEmpty())
+            condition += QStringLiteral(" AND ") + AExtra;
+    }
+    TDbQuery q(c, QStringLiteral("SELECT t.*, w.nazwisko AS osoba_nazwisko, w.imie AS osoba_imie FROM ") + ATable
+                      + QStringLiteral(" t JOIN umowa_wykonawca w ON w.id = t.id_umowa_wykonawca WHERE ") + condition);
+    SetParamInt(q, QStringLiteral("id"), AId);
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamInt(q, QStringLiteral("id_umowa_wykonawca"), APersonId);
+    if (ABind)
+        ABind(q);
+    const TDbRow R(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        AReader(R);
+}
+
+qint32 TMedicalDutyRepository::SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
+                                       const std::function<void(TDbQuery&)>& ABind, const QString& AUser)
+{
+    TDbConnection& c = FPayroll->Connection();
+    if (AId != 0) {
+        // A row another user deleted is told apart from one he changed.
+        TDbQuery exists(c, QStringLiteral("SELECT COUNT(*) FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
+        SetParamInt(exists, QStringLiteral("id"), AId);
+        exists.Open();
+        if (exists.Fields(0).AsInteger() == 0)
+            throw EPayrollError(RowGoneMessage());
+    }
+    // id_firma leads every column list and is bound by the caller.
+    return PayrollWriteVersioned(c, ATable, AColumns.mid(1), AId, AVersion, AUser.trimmed(), FPayroll->Now(), ABind, ConflictMessage());
+}
+
+void TMedicalDutyRepository::DeleteRow(const QString& ATable, qint32 AId)
+{
+    TDbQuery q(FPayroll->Connection(), QStringLiteral("DELETE FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.ExecSQL();
+}
+
+TContractPerson TMedicalDutyRepository::RequirePerson(qint32 ACompanyId, qint32 APersonId)
+{
+    TContractPerson person;
+    if (!FPayroll->Persons().FindPerson(APersonId, person) || person.CompanyId != ACompanyId)
+        throw EPayrollError(MrText("Wybierz pracownika firmy."));
+    return person;
+}
+
+void TMedicalDutyRepository::RequireContractOf(qint32 AContractId, qint32 APersonId, TEmploymentContract& AContract)
+{
+    if (!FPayroll->FindContract(AContractId, AContract) || AContract.PersonId != APersonId)
+        throw EPayrollError(MrText("Wybierz umowę o pracę pracownika."));
+}
+
+void TMedicalDutyRepository::RequireOpenMonth(qint32 APersonId, TDateTime ADate)
+{
+    if (ADate == 0)
+        return;
+    const QDate day = ToQDate(ADate);
+    for (const TPayrollItem& item : FPayroll->GetPersonItems(APersonId))
+        if (item.PayrollStatus == TPayrollStatus::prsApproved && item.Year == day.year() && item.Month == day.month())
+            throw EPayrollError(Format(MrText("Lista płac %s za %s z pracownikiem jest zatwierdzona - najpierw cofnij zatwierdzenie "
+                                              "(dyżury zmieniają wynagrodzenie za miesiąc)."),
+                                       item.PayrollNumber, MonthYearText(item.Year, item.Month)));
+}
+
+bool TMedicalDutyRepository::ContractOn(qint32 APersonId, TDateTime ADate, TEmploymentContract& AContract)
+{
+    AContract = TEmploymentContract();
+    TContractPerson person;
+    if (!FPayroll->Persons().FindPerson(APersonId, person))
+        return false;
+    const TDateTime day = DateOf(ADate);
+    for (const TEmploymentContract& c : FPayroll->GetContracts(person.CompanyId, APersonId))
+        if (c.StartDate <= day && (c.EndDate == 0 || c.EndDate >= day)) {
+            AContract = c;
+            return true;
+        }
+    return false;
+}
+
+TContractPersons TMedicalDutyRepository::Employees(qint32 ACompanyId)
+{
+    QSet<qint32> withContract;
+    for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, 0))
+        withContract.insert(c.PersonId);
+    TContractPersons persons;
+    for (const TContractPerson& p : FPayroll->GetEmployees(ACompanyId, true))
+        if (withContract.contains(p.Id))
+            persons << p;
+    std::stable_sort(persons.begin(), persons.end(), [](const TContractPerson& A, const TContractPerson& B) {
+        if (int order = 0; ByName(A.LastFirstName(), B.LastFirstName(), order))
+            return order < 0;
+        return A.Id < B.Id;
+    });
+    return persons;
+}
+
+// ---- settings ----------------------------------------------------------------------------------------------
+
+TMedicalDutySettings TMedicalDutyRepository::GetSettings(qint32 ACompanyId)
+{
+    TMedicalDutySettings s = TMedicalDutySettings::Default(ACompanyId);
+    s.NightStart = FPayroll->NightStartMinute(ACompanyId);
+    s.NightEnd = (s.NightStart + 480) % 1440;
+    TDbConnection& c = FPayroll->Connection();
+    if (!TableExists(c, SettingsTable))
+        return s;
+    TDbQuery q(c, QStringLiteral("SELECT * FROM dyzur_ustawienia WHERE id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    q.Open();
+    if (q.Eof())
+        return s;
+    // noc_od and noc_do are not read: the night follows the HR settings.
+    const TDbRow R(q);
+    s.Id = R.Int("id");
+    s.Method = MedicalPayMethodFromDb(R.Int("sposob"));
+    s.DayPercent = R.Int("procent_dzien");
+    s.HigherPercent = R.Int("procent_wyzszy");
+    s.DayRate = R.Money("stawka_dzien");
+    s.HigherRate = R.Money("stawka_wyzsza");
+    s.HolidayStart = R.Int("doba_swiateczna_od");
+    s.OptOutWeeklyMinutes = R.Int("limit_opt_out");
+    s.StandbyPercent = R.Int("procent_gotowosc");
+    s.StandbyRate = R.Money("stawka_gotowosc");
+    s.Notes = R.Text("uwagi");
+    s.ModifiedBy = R.Text("zmienil");
+    s.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
+    s.Version = R.Int("wersja");
+    return s;
+}
+
+void TMedicalDutyRepository::SaveSettings(TMedicalDutySettings& ASettings, const QString& AUser)
+{
+    RequireSave(ASettings.Id);
+    if (const QString error = ASettings.Validate(); !error.isEmpty())
+        throw EPayrollError(error);
+    const TMedicalDutySettings stored = GetSettings(ASettings.CompanyId);
+    // Another station stored or deleted the company's row since this copy was read.
+    if (stored.Id != ASettings.Id) {
+        if (stored.Id == 0)
+            throw EPayrollError(RowGoneMessage());
+        throw EPayrollConflictError(ConflictMessage());
+    }
+    TMedicalDutySettings s = ASettings;
+    s.NightStart = stored.NightStart;
+    s.NightEnd = stored.NightEnd;
+    QList<qint32> persons;
+    for (const TMedicalDuty& d : GetDuties(s.CompanyId, 0, 0, 0))
+        if (!persons.contains(d.PersonId))
+            persons << d.PersonId;
+    RunInTransaction(FPayroll->Connection(), [&] {
+        SaveRow(SettingsTable, stored.Id, s.Version,
+                DbColumnList(QStringLiteral("id_firma, sposob, procent_dzien, procent_wyzszy, stawka_dzien, stawka_wyzsza, noc_od, noc_do, "
+                                            "doba_swiateczna_od, limit_opt_out, procent_gotowosc, stawka_gotowosc, uwagi")),
+                [&](TDbQuery& Q) {
+                    SetParamInt(Q, QStringLiteral("id_firma"), s.CompanyId);
+                    SetParamInt(Q, QStringLiteral("sposob"), MedicalPayMethodToDb(s.Method));
+                    SetParamInt(Q, QStringLiteral("procent_dzien"), s.DayPercent);
+                    SetParamInt(Q, QStringLiteral("procent_wyzszy"), s.HigherPercent);
+                    // Both engines keep the grosz the column holds.
+                    SetParamCurrency(Q, QStringLiteral("stawka_dzien"), RoundMoney(s.DayRate));
+                    SetParamCurrency(Q, QStringLiteral("stawka_wyzsza"), RoundMoney(s.HigherRate));
+                    SetParamInt(Q, QStringLiteral("noc_od"), s.NightStart);
+                    SetParamInt(Q, QStringLiteral("noc_do"), s.NightEnd);
+                    SetParamInt(Q, QStringLiteral("doba_swiateczna_od"), s.HolidayStart);
+                    SetParamInt(Q, QStringLiteral("limit_opt_out"), s.OptOutWeeklyMinutes);
+                    SetParamInt(Q, QStringLiteral("procent_gotowosc"), s.StandbyPercent);
+                    SetParamCurrency(Q, QStringLiteral("stawka_gotowosc"), RoundMoney(s.StandbyRate));
+                    SetParamText(Q, QStringLiteral("uwagi"), s.Notes);
+                },
+                AUser);
+        for (const qint32 person : persons)
+            FPayroll->RecalculatePerson(person, 0, true);
+    });
+    ASettings = GetSettings(s.CompanyId);
+}
+
+// ---- duties ------------------------------------------------------------------------------------------------
+
+TMedicalDuties TMedicalDutyRepository::GetDuties(qint32 ACompanyId, TDateTime AFirst, TDateTime ALast, qint32 APersonId)
+{
+    QStringList extra;
+    if (AFirst != 0)
+        extra << QStringLiteral("t.data >= :od");
+    if (ALast != 0)
+        extra << QStringLiteral("t.data <= :do");
+    TMedicalDuties duties;
+    SelectRows(
+        DutyTable, 0, ACompanyId, APersonId, extra.join(QStringLiteral(" AND ")),
+        [&](TDbQuery& Q) {
+            SetParamDate(Q, QStringLiteral("od"), DateOf(AFirst));
+            SetParamDate(Q, QStringLiteral("do"), DateOf(ALast));
+        },
+        [&](const TDbRow& R) { duties << ReadDuty(R); });
+    std::stable_sort(duties.begin(), duties.end(), [](const TMedicalDuty& A, const TMedicalDuty& B) {
+        if (const qint64 a = StartMinuteOf(A), b = StartMinuteOf(B); a != b)
+            return a < b;
+        if (int order = 0; ByName(A.PersonName, B.PersonName, order))
+            return order < 0;
+        return A.Id < B.Id;
+    });
+    return duties;
+}
+
+bool TMedicalDutyRepository::FindDuty(qint32 AId, TMedicalDuty& ADuty)
+{
+    ADuty = TMedicalDuty();
+    if (AId == 0)
+        return false;
+    bool found = false;
+    SelectRows(DutyTable, AId, 0, 0, {}, {}, [&](const TDbRow& R) {
+        ADuty = ReadDuty(R);
+        found = true;
+    });
+    return found;
+}
+
+void TMedicalDutyRepository::SaveDuty(TMedicalDuty& ADuty, const QString& AUser)
+{
+    RequireSave(ADuty.Id);
+    TMedicalDuty d = ADuty;
+    d.Date = DateOf(d.Date);
+    d.Place = d.Place.trimmed();
+    d.Notes = d.Notes.trimmed();
+    if (const QString error = d.Validate(); !error.isEmpty())
+        throw EPayrollError(error);
+    RequirePerson(d.CompanyId, d.PersonId);
+    TEmploymentContract contract;
+    if (d.ContractId != 0) {
+        RequireContractOf(d.ContractId, d.PersonId, contract);
+        if (d.Date < contract.StartDate || (contract.EndDate != 0 && d.Date > contract.EndDate))
+            throw EPayrollError(MrText("Umowa o pracę nie obowiązuje w dniu dyżuru."));
+    } else if (!ContractOn(d.PersonId, d.Date, contract)) {
+        throw EPayrollError(MrText("Pracownik nie ma umowy o pracę w dniu dyżuru (art. 95 ustawy o działalności leczniczej - dyżur pełni pracownik)."));
+    }
+    const qint64 start = StartMinuteOf(d);
+    const qint64 end = start + d.Minutes();
+    for (const TMedicalDuty& other : GetDuties(d.CompanyId, d.Date - 1, d.Date + 1, d.PersonId)) {
+        const qint64 otherStart = StartMinuteOf(other);
+        if (other.Id != d.Id && otherStart < end && start < otherStart + other.Minutes())
+            throw EPayrollError(Format(MrText("Wpis nakłada się na inny wpis pracownika: %s %s %s."), MedicalDutyKindText(other.Kind).toLower(),
+                                       FormatDateTime(QStringLiteral("yyyy-mm-dd"), other.Date), other.TimeText()));
+    }
+    TMedicalDuty previous;
+    if (d.Id != 0 && !FindDuty(d.Id, previous))
+        throw EPayrollError(MrText("Nie znaleziono dyżuru - mógł zostać usunięty przez innego użytkownika."));
+    RequireOpenMonth(d.PersonId, d.Date);
+    if (previous.Id != 0)
+        RequireOpenMonth(previous.PersonId, previous.Date);
+
+    qint32 id = 0;
+    RunInTransaction(FPayroll->Connection(), [&] {
+        id = SaveRow(DutyTable, d.Id, d.Version,
+                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, rodzaj, id_umowa_o_prace, data, minuta_od, minuta_do, miejsce, uwagi")),
+                     [&](TDbQuery& Q) {
+                         SetParamInt(Q, QStringLiteral("id_firma"), d.CompanyId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), d.PersonId);
+                         SetParamInt(Q, QStringLiteral("rodzaj"), MedicalDutyKindToDb(d.Kind));
+                         SetParamIntOrNull(Q, QStringLiteral("id_umowa_o_prace"), d.ContractId);
+                         SetParamDate(Q, QStringLiteral("data"), d.Date);
+                         SetParamInt(Q, QStringLiteral("minuta_od"), d.StartMinute);
+                         SetParamInt(Q, QStringLiteral("minuta_do"), d.EndMinute);
+                         SetParamText(Q, QStringLiteral("miejsce"), d.Place);
+                         SetParamText(Q, QStringLiteral("uwagi"), d.Notes);
+                     },
+                     AUser);
+        TDateTime from = FirstOfMonth(d.Date);
+        if (previous.Id != 0 && previous.PersonId != d.PersonId)
+            FPayroll->RecalculatePerson(previous.PersonId, FirstOfMonth(previous.Date), true);
+        else if (previous.Id != 0)
+            from = std::min(from, FirstOfMonth(previous.Date));
+        FPayroll->RecalculatePerson(d.PersonId, from, true);
+    });
+    FindDuty(id, ADuty);
+}
+
+void TMedicalDutyRepository::DeleteDuty(qint32 AId)
+{
+    RequireDelete();
+    TMedicalDuty d;
+    if (!FindDuty(AId, d))
+        return;
+    RequireOpenMonth(d.PersonId, d.Date);
+    RunInTransaction(FPayroll->Connection(), [&] {
+        DeleteRow(DutyTable, AId);
+        FPayroll->RecalculatePerson(d.PersonId, FirstOfMonth(d.Date), true);
+    });
+}
+
+// ---- medical norm periods ----------------------------------------------------------------------------------
+
+TMedicalEmployees TMedicalDutyRepository::GetMedicalEmployees(qint32 ACompanyId, qint32 APersonId)
+{
+    TMedicalEmployees periods;
+    SelectRows(NormTable, 0, ACompanyId, APersonId, {}, {}, [&](const TDbRow& R) { periods << ReadEmployee(R); });
+    for (TMedicalEmployee& p : periods) {
+        TEmploymentContract c;
+        if (FPayroll->FindContract(p.ContractId, c))
+            p.ContractNumber = c.Number;
+    }
+    SortPeriods(periods);
+    return periods;
+}
+
+bool TMedicalDutyRepository::FindMedicalEmployee(qint32 AId, TMedicalEmployee& APeriod)
+{
+    APeriod = TMedicalEmployee();
+    if (AId == 0)
+        return false;
+    bool found = false;
+    SelectRows(NormTable, AId, 0, 0, {}, {}, [&](const TDbRow& R) {
+        APeriod = ReadEmployee(R);
+        found = true;
+    });
+    if (TEmploymentContract c; found && FPayroll->FindContract(APeriod.ContractId, c))
+        APeriod.ContractNumber = c.Number;
+    return found;
+}
+
+void TMedicalDutyRepository::SaveMedicalEmployee(TMedicalEmployee& APeriod, const QString& AUser)
+{
+    RequireSave(APeriod.Id);
+    TMedicalEmployee p = APeriod;
+    p.DateFrom = DateOf(p.DateFrom);
+    p.DateTo = DateOf(p.DateTo);
+    p.Notes = p.Notes.trimmed();
+    if (const QString error = p.Validate(); !error.isEmpty())
+        throw EPayrollError(error);
+    RequirePerson(p.CompanyId, p.PersonId);
+    TEmploymentContract contract;
+    RequireContractOf(p.ContractId, p.PersonId, contract);
+    for (const TMedicalEmployee& other : GetMedicalEmployees(p.CompanyId, p.PersonId))
+        if (other.Id != p.Id && other.ContractId == p.ContractId && PeriodsOverlap(p.DateFrom, p.DateTo, other.DateFrom, other.DateTo))
+            throw EPayrollError(MrText("Okres normy pracownika medycznego nakłada się na inny okres tej umowy."));
+    qint32 id = 0;
+    RunInTransaction(FPayroll->Connection(), [&] {
+        id = SaveRow(NormTable, p.Id, p.Version,
+                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, id_umowa_o_prace, data_od, data_do, norma_dobowa, norma_tygodniowa, uwagi")),
+                     [&](TDbQuery& Q) {
+                         SetParamInt(Q, QStringLiteral("id_firma"), p.CompanyId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), p.PersonId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), p.ContractId);
+                         SetParamDate(Q, QStringLiteral("data_od"), p.DateFrom);
+                         SetParamDate(Q, QStringLiteral("data_do"), p.DateTo);
+                         SetParamInt(Q, QStringLiteral("norma_dobowa"), p.DailyMinutes);
+                         SetParamInt(Q, QStringLiteral("norma_tygodniowa"), p.WeeklyMinutes);
+                         SetParamText(Q, QStringLiteral("uwagi"), p.Notes);
+                     },
+                     AUser);
+        FPayroll->RecalculatePerson(p.PersonId, FirstOfMonth(p.DateFrom), true);
+    });
+    FindMedicalEmployee(id, APeriod);
+}
+
+void TMedicalDutyRepository::DeleteMedicalEmployee(qint32 AId)
+{
+    RequireDelete();
+    TMedicalEmployee p;
+    if (!FindMedicalEmployee(AId, p))
+        return;
+    RunInTransaction(FPayroll->Connection(), [&] {
+        DeleteRow(NormTable, AId);
+        FPayroll->RecalculatePerson(p.PersonId, FirstOfMonth(p.DateFrom), true);
+    });
+}
+
+bool TMedicalDutyRepository::MedicalNormOn(qint32 AContractId, TDateTime ADate, TMedicalEmployee& APeriod)
+{
+    APeriod = TMedicalEmployee();
+    TEmploymentContract c;
+    if (AContractId == 0 || !TableExists(FPayroll->Connection(), NormTable) || !FPayroll->FindContract(AContractId, c))
+        return false;
+    return FindMedicalNorm(GetMedicalEmployees(c.CompanyId, c.PersonId), AContractId, DateOf(ADate), APeriod);
+}
+
+// ---- opt-out consents --------------------------------------------------------------------------------------
+
+TMedicalOptOuts TMedicalDutyRepository::GetOptOuts(qint32 ACompanyId, qint32 APersonId)
+{
+    TMedicalOptOuts consents;
+    SelectRows(OptOutTable, 0, ACompanyId, APersonId, {}, {}, [&](const TDbRow& R) { consents << ReadOptOut(R); });
+    SortPeriods(consents);
+    return consents;
+}
+
+bool TMedicalDutyRepository::FindOptOut(qint32 AId, TMedicalOptOut& AConsent)
+{
+    AConsent = TMedicalOptOut();
+    if (AId == 0)
+        return false;
+    bool found = false;
+    SelectRows(OptOutTable, AId, 0, 0, {}, {}, [&](const TDbRow& R) {
+        AConsent = ReadOptOut(R);
+        found = true;
+    });
+    return found;
+}
+
+void TMedicalDutyRepository::SaveOptOut(TMedicalOptOut& AConsent, const QString& AUser)
+{
+    RequireSave(AConsent.Id);
+    TMedicalOptOut o = AConsent;
+    o.DateFrom = DateOf(o.DateFrom);
+    o.DateTo = DateOf(o.DateTo);
+    o.SignedOn = DateOf(o.SignedOn);
+    o.RevokedOn = DateOf(o.RevokedOn);
+    o.Notes = o.Notes.trimmed();
+    if (const QString error = o.Validate(); !error.isEmpty())
+        throw EPayrollError(error);
+    RequirePerson(o.CompanyId, o.PersonId);
+    for (const TMedicalOptOut& other : GetOptOuts(o.CompanyId, o.PersonId))
+        if (other.Id != o.Id && PeriodsOverlap(o.DateFrom, o.EffectiveEnd(), other.DateFrom, other.EffectiveEnd()))
+            throw EPayrollError(MrText("Okres zgody nakłada się na inną zgodę pracownika."));
+    qint32 id = 0;
+    RunInTransaction(FPayroll->Connection(), [&] {
+        id = SaveRow(OptOutTable, o.Id, o.Version,
+                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, data_od, data_do, data_podpisania, data_cofniecia, uwagi")),
+                     [&](TDbQuery& Q) {
+                         SetParamInt(Q, QStringLiteral("id_firma"), o.CompanyId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), o.PersonId);
+                         SetParamDate(Q, QStringLiteral("data_od"), o.DateFrom);
+                         SetParamDate(Q, QStringLiteral("data_do"), o.DateTo);
+                         SetParamDate(Q, QStringLiteral("data_podpisania"), o.SignedOn);
+                         SetParamDate(Q, QStringLiteral("data_cofniecia"), o.RevokedOn);
+                         SetParamText(Q, QStringLiteral("uwagi"), o.Notes);
+                     },
+                     AUser);
+    });
+    FindOptOut(id, AConsent);
+}
+
+void TMedicalDutyRepository::DeleteOptOut(qint32 AId)
+{
+    RequireDelete();
+    TMedicalOptOut o;
+    if (!FindOptOut(AId, o))
+        return;
+    RunInTransaction(FPayroll->Connection(), [&] { DeleteRow(OptOutTable, AId); });
+}
+
+// ---- pay ---------------------------------------------------------------------------------------------------
+
+Currency TMedicalDutyRepository::HourlyRateFor(const TEmploymentContract& AContract, int AYear, int AMonth)
+{
+    TDateTime day = EncodeDate(AYear, AMonth, QDate(AYear, AMonth, 1).daysInMonth());
+    if (AContract.EndDate != 0 && AContract.EndDate < day)
+        day = DateOf(AContract.EndDate);
+    const TEmploymentTerms terms = EmploymentTermsOn(FPayroll->GetChanges(AContract.Id), AContract, day);
+    TMedicalEmployee norm;
+    const int daily = MedicalNormOn(AContract.Id, day, norm) ? norm.DailyMinutes : FPayroll->DailyNormMinutes(AContract.Id, day);
+    return HourlyRateFromNorm(terms, ScaleToDailyNorm(Currency::FromInt(MonthNormHours(AYear, AMonth)), daily));
+}
+
+TMedicalDuties TMedicalDutyRepository::ContractDuties(const TEmploymentContract& AContract, int AYear, int AMonth)
+{
+    TMedicalDuties result;
+    if (!TableExists(FPayroll->Connection(), DutyTable))
+        return result;
+    const TDateTime first = EncodeDate(AYear, AMonth, 1);
+    const TDateTime last = EncodeDate(AYear, AMonth, QDate(AYear, AMonth, 1).daysInMonth());
+    for (const TMedicalDuty& d : GetDuties(AContract.CompanyId, first, last, AContract.PersonId)) {
+        TEmploymentContract inForce;
+        if (d.ContractId == AContract.Id || (d.ContractId == 0 && ContractOn(d.PersonId, d.Date, inForce) && inForce.Id == AContract.Id))
+            result << d;
+    }
+    return result;
+}
+
+TMedicalDutyPay TMedicalDutyRepository::MonthPay(const TEmploymentContract& AContract, int AYear, int AMonth)
+{
+    return PriceMedicalDuties(ContractDuties(AContract, AYear, AMonth), GetSettings(AContract.CompanyId), HourlyRateFor(AContract, AYear, AMonth));
+}
+
+TMedicalDutyPay TMedicalDutyRepository::DutyPay(const TMedicalDuty& ADuty, const TMedicalDutySettings& ASettings)
+{
+    TEmploymentContract contract;
+    const bool found = ADuty.ContractId != 0 ? FPayroll->FindContract(ADuty.ContractId, contract) : ContractOn(ADuty.PersonId, ADuty.Date, contract);
+    Currency rate;
+    if (found && ADuty.Date != 0) {
+        const QDate day = ToQDate(ADuty.Date);
+        rate = HourlyRateFor(contract, day.year(), day.month());
+    }
+    return PriceMedicalDuties({ADuty}, ASettings, rate);
+}
+
+Currency TMedicalDutyRepository::NightHoursFor(const TEmploymentContract& AContract, int AYear, int AMonth)
+{
+    const TMedicalDutySettings settings = GetSettings(AContract.CompanyId);
+    qint64 minutes = 0;
+    for (const TMedicalDuty& d : MedicalDutiesOfKind(ContractDuties(AContract, AYear, AMonth), TMedicalDutyKind::mdkDuty))
+        minutes += ClassifyMedicalDuty(d, settings).NightAll;
+    return PayrollMinutesAsHours(minutes);
+}
