@@ -75,6 +75,12 @@ bool ByName(const QString& A, const QString& B, int& AOrder)
     return AOrder != 0;
 }
 
+// "Nowak Anna" of the person joined to the row.
+QString RowPersonName(const TDbRow& R)
+{
+    return (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
+}
+
 TMedicalDuty ReadDuty(const TDbRow& R)
 {
     TMedicalDuty d;
@@ -89,7 +95,7 @@ TMedicalDuty ReadDuty(const TDbRow& R)
     d.Place = R.Text("miejsce");
     d.Notes = R.Text("uwagi");
     PayrollRowAudit(R, d);
-    d.PersonName = (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
+    d.PersonName = RowPersonName(R);
     return d;
 }
 
@@ -106,7 +112,7 @@ TMedicalEmployee ReadEmployee(const TDbRow& R)
     e.WeeklyMinutes = R.Int("norma_tygodniowa");
     e.Notes = R.Text("uwagi");
     PayrollRowAudit(R, e);
-    e.PersonName = (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
+    e.PersonName = RowPersonName(R);
     return e;
 }
 
@@ -122,7 +128,7 @@ TMedicalOptOut ReadOptOut(const TDbRow& R)
     c.RevokedOn = PayrollRowDay(R, "data_cofniecia");
     c.Notes = R.Text("uwagi");
     PayrollRowAudit(R, c);
-    c.PersonName = (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
+    c.PersonName = RowPersonName(R);
     return c;
 }
 
@@ -248,6 +254,19 @@ void TMedicalDutyRepository::SelectRows(const QString& ATable, qint32 AId, qint3
     const TDbRow R(q);
     for (q.Open(); !q.Eof(); q.Next())
         AReader(R);
+}
+
+template <class T>
+bool TMedicalDutyRepository::FindRow(const QString& ATable, qint32 AId, T& ARecord, T (*AReader)(const TDbRow&))
+{
+    ARecord = T();
+    bool found = false;
+    if (AId != 0)
+        SelectRows(ATable, AId, 0, 0, {}, {}, [&](const TDbRow& R) {
+            ARecord = AReader(R);
+            found = true;
+        });
+    return found;
 }
 
 qint32 TMedicalDutyRepository::SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
@@ -440,15 +459,7 @@ TMedicalDuties TMedicalDutyRepository::GetDuties(qint32 ACompanyId, TDateTime AF
 
 bool TMedicalDutyRepository::FindDuty(qint32 AId, TMedicalDuty& ADuty)
 {
-    ADuty = TMedicalDuty();
-    if (AId == 0)
-        return false;
-    bool found = false;
-    SelectRows(DutyTable, AId, 0, 0, {}, {}, [&](const TDbRow& R) {
-        ADuty = ReadDuty(R);
-        found = true;
-    });
-    return found;
+    return FindRow(DutyTable, AId, ADuty, ReadDuty);
 }
 
 void TMedicalDutyRepository::SaveDuty(TMedicalDuty& ADuty, const QString& AUser)
@@ -540,14 +551,7 @@ TMedicalEmployees TMedicalDutyRepository::GetMedicalEmployees(qint32 ACompanyId,
 
 bool TMedicalDutyRepository::FindMedicalEmployee(qint32 AId, TMedicalEmployee& APeriod)
 {
-    APeriod = TMedicalEmployee();
-    if (AId == 0)
-        return false;
-    bool found = false;
-    SelectRows(NormTable, AId, 0, 0, {}, {}, [&](const TDbRow& R) {
-        APeriod = ReadEmployee(R);
-        found = true;
-    });
+    const bool found = FindRow(NormTable, AId, APeriod, ReadEmployee);
     if (TEmploymentContract c; found && FPayroll->FindContract(APeriod.ContractId, c))
         APeriod.ContractNumber = c.Number;
     return found;
@@ -621,15 +625,7 @@ TMedicalOptOuts TMedicalDutyRepository::GetOptOuts(qint32 ACompanyId, qint32 APe
 
 bool TMedicalDutyRepository::FindOptOut(qint32 AId, TMedicalOptOut& AConsent)
 {
-    AConsent = TMedicalOptOut();
-    if (AId == 0)
-        return false;
-    bool found = false;
-    SelectRows(OptOutTable, AId, 0, 0, {}, {}, [&](const TDbRow& R) {
-        AConsent = ReadOptOut(R);
-        found = true;
-    });
-    return found;
+    return FindRow(OptOutTable, AId, AConsent, ReadOptOut);
 }
 
 void TMedicalDutyRepository::SaveOptOut(TMedicalOptOut& AConsent, const QString& AUser)

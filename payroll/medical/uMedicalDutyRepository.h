@@ -79,6 +79,9 @@ private:
     using TRowReader = std::function<void(const TDbRow&)>;
     void SelectRows(const QString& ATable, qint32 AId, qint32 ACompanyId, qint32 APersonId, const QString& AExtra,
                     const std::function<void(TDbQuery&)>& ABind, const TRowReader& AReader);
+    // False and an empty record for id 0 or a row not there.
+    template <class T>
+    bool FindRow(const QString& ATable, qint32 AId, T& ARecord, T (*AReader)(const TDbRow&));
     // Inserts (id 0) or updates the row under its version; the id.
     qint32 SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
                    const std::function<void(TDbQuery&)>& ABind, const QString& AUser);
