@@ -441,3 +441,75 @@ TEST_F(MedicalDutyRepositoryTest, EmployeesAreThoseWithAContract)
     EXPECT_EQ(MessageOf<EArgumentNilException>([] { TMedicalDutyRepository none(nullptr); }),
               U("Dyżury medyczne wymagają repozytorium kadr i płac."));
 }
+
+namespace {
+
+// A component provider of the test's life: it sees every item the payroll recalculates.
+struct TProviderScope {
+    explicit TProviderScope(TPayrollComponentProvider AProvider) { TPayrollRepository::RegisterComponentProvider(Key, std::move(AProvider)); }
+    ~TProviderScope() { TPayrollRepository::UnregisterComponentProvider(Key); }
+    TProviderScope(const TProviderScope&) = delete;
+    TProviderScope& operator=(const TProviderScope&) = delete;
+    const QString Key = QStringLiteral("DyzuryMedyczneTest");
+};
+
+} // namespace
+
+// The payroll recalculates a person's draft items from the year of the day it is given, so the days are
+// told apart across a new year.
+TEST_F(MedicalDutyRepositoryTest, ASaveRecalculatesThePersonsFromTheDaysConcerned)
+{
+    const qint32 annaEarlier = AddContract(Anna, {U("UP/1/2024"), U("2024-01-01"), U("2024-12-31")});
+    const qint32 ewa = AddPerson(U("Kowalska"), U("Ewa"));
+    const qint32 ewaContract = AddContract(ewa, {U("UP/2/2024"), U("2024-01-01")});
+    const qint32 december = AddPayroll(U("LP/12/2024"), 2024, 12, U("2024-12-31"));
+    const qint32 january = AddPayroll(U("LP/1/2025"), 2025, 1, U("2025-01-31"));
+    ItemOn(december, annaEarlier);
+    ItemOn(december, ewaContract);
+    ItemOn(january, AnnaContract);
+    ItemOn(january, ewaContract);
+    TMedicalDuty duty = Saved(Day(1, 8), 935, 480);
+
+    QStringList seen;
+    const TProviderScope recorder([&](TPayrollRepository&, const TPayrollItem& AItem, const TEmploymentContract&, bool) {
+        seen << QStringLiteral("%1/%2").arg(AItem.PersonId == Anna ? U("Anna") : U("Ewa")).arg(AItem.Month);
+        return TPayComponents();
+    });
+    const auto recalculated = [&] {
+        QStringList s = seen;
+        s.removeDuplicates();
+        s.sort();
+        seen.clear();
+        return s.join(u' ');
+    };
+    // To another person and an earlier month: the old person from its month, the new one from the new month.
+    duty.PersonId = ewa;
+    duty.Date = Day(12, 10, 2024);
+    Store.SaveDuty(duty, U("anna"));
+    EXPECT_EQ(recalculated(), U("Anna/1 Ewa/1 Ewa/12"));
+    // Within one person to a later month: from the earlier, previous one.
+    duty.Date = Day(1, 14);
+    Store.SaveDuty(duty, U("anna"));
+    EXPECT_EQ(recalculated(), U("Ewa/1 Ewa/12"));
+    Store.DeleteDuty(duty.Id);
+    EXPECT_EQ(recalculated(), U("Ewa/1"));
+    // A consent changes no pay.
+    TMedicalOptOut consent = Consent(Day(1, 1));
+    Store.SaveOptOut(consent, U("anna"));
+    EXPECT_EQ(recalculated(), QString());
+}
+
+TEST_F(MedicalDutyRepositoryTest, AFailedRecalculationLeavesTheRowAsItWas)
+{
+    const qint32 may = AddPayroll(U("LP/5/2025"), 2025, 5, U("2025-05-31"));
+    ItemOn(may, AnnaContract);
+    TMedicalDuty stored = Saved(Day(4, 7), 935, 480);
+    const TProviderScope failing([](TPayrollRepository&, const TPayrollItem&, const TEmploymentContract&, bool) -> TPayComponents {
+        throw EPayrollError(U("Przeliczenie przerwane."));
+    });
+    EXPECT_EQ(SaveError(NewDuty(Day(5, 7), 935, 480)), U("Przeliczenie przerwane."));
+    stored.Place = U("SOR");
+    EXPECT_EQ(SaveError(stored), U("Przeliczenie przerwane."));
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { Store.DeleteDuty(stored.Id); }), U("Przeliczenie przerwane."));
+    EXPECT_EQ(Scalar(U("SELECT COUNT(*) || ' ' || COALESCE(MAX(miejsce), '-') || ' ' || MAX(wersja) FROM dyzur_medyczny")), U("1 - 0"));
+}
