@@ -1,5 +1,6 @@
 #include "payroll/hr/uHrRecordModule.h"
 
+#include "payroll/hr/uEmploymentCertificateRepository.h"
 #include "payroll/hr/uOccasionalRemoteWork.h"
 #include "payroll/hr/uParentalRightsRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -11,6 +12,7 @@ namespace {
 
 const QString HrParentalKey = QStringLiteral("UprawnieniaRodzicielskie");
 const QString HrRemoteWorkKey = QStringLiteral("PracaZdalnaOkazjonalna");
+const QString HrCertificateKey = QStringLiteral("SwiadectwaPracy");
 
 bool GHrStepsRegistered = false;
 int GHrHooks = 0;
@@ -24,6 +26,8 @@ void RegisterHrRecordModule()
         TDbMigrator::Global().AddProc(PayrollModule(), 28,
                                       QStringLiteral("Pelvan i płace: uprawnienia rodzicielskie (dzieci, ciąża, karmienie piersią, zgody pracowników)"),
                                       CreateParentalRightsSchema);
+        TDbMigrator::Global().AddProc(PayrollModule(), 40, QStringLiteral("Pelvan i płace: rejestr świadectw pracy (zapis, sprostowanie)"),
+                                      CreateEmploymentCertificateTables);
         TDbMigrator::Global().AddProc(PayrollModule(), 41, QStringLiteral("Pelvan i płace: praca zdalna okazjonalna (art. 67³³ KP)"),
                                       CreateRemoteWorkSchema);
     }
@@ -31,6 +35,7 @@ void RegisterHrRecordModule()
         return;
     TCivilContractRepository::RegisterPersonUsageCheck(HrParentalKey, &TParentalRightsRepository::PersonUsage);
     TCivilContractRepository::RegisterPersonUsageCheck(HrRemoteWorkKey, &TOccasionalRemoteWorkRepository::PersonUsage);
+    TCivilContractRepository::RegisterPersonUsageCheck(HrCertificateKey, &TEmploymentCertificateRepository::PersonUsage);
     TPayrollRepository::RegisterBreastfeedingProvider(ParentalBreastfeedingProvider);
     TPayrollRepository::RegisterItemWarningProvider(HrParentalKey, ParentalItemWarnings);
 }
@@ -41,6 +46,7 @@ void UnregisterHrRecordModule()
         return;
     TCivilContractRepository::UnregisterPersonUsageCheck(HrParentalKey);
     TCivilContractRepository::UnregisterPersonUsageCheck(HrRemoteWorkKey);
+    TCivilContractRepository::UnregisterPersonUsageCheck(HrCertificateKey);
     TPayrollRepository::RegisterBreastfeedingProvider({});
     TPayrollRepository::UnregisterItemWarningProvider(HrParentalKey);
 }
