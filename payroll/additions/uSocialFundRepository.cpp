@@ -9,6 +9,7 @@
 #include "payroll/model/uCivilContract.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
+#include "payroll/additions/uSocialFundStoreInternal.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
@@ -41,16 +42,14 @@ const QString FundTypeSelect = QStringLiteral(
     "SELECT id, id_firma, nazwa, forma, bez_oswiadczenia, aktywny, uwagi, utworzyl, data_utworzenia, zmienil, data_modyfikacji, wersja "
     "FROM zfss_rodzaj WHERE ");
 
-// The right a save asks: adding a new record, editing a stored one. Statements are the employees' papers
-// and go with the contracts' rights; everything else of the fund with the payrolls'.
 void RequireFundWrite(bool ANew, const QString& AFunction = PayrollsFunction)
 {
-    RequireSessionRight<EPayrollError>(AFunction, ANew ? TUserPermission::upAdd : TUserPermission::upEdit);
+    FundRequireWrite(ANew, AFunction);
 }
 
 void RequireFundDelete(const QString& AFunction = PayrollsFunction)
 {
-    RequireSessionRight<EPayrollError>(AFunction, TUserPermission::upDelete);
+    FundRequireDelete(AFunction);
 }
 
 // Names in the user's locale, case ignored.
@@ -738,20 +737,14 @@ void TSocialFundRepository::FillGrantPayments(TSocialBenefitGrants& AGrants, qin
     QHash<qint32, int> index;
     for (int i = 0; i < AGrants.size(); ++i)
         index.insert(AGrants[i].Id, i);
-    TDbQuery q(Connection(), QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s "
-                                            "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac "
-                                            "WHERE s.rodzaj = :rodzaj AND l.id_firma = :id_firma"));
-    SetParamInt(q, QStringLiteral("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckSocialBenefit));
-    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const auto it = index.constFind(r.Int("id_zrodla"));
+    for (const TFundComponentPayment& p : FundComponentPayments(Connection(), TPayComponentKind::pckSocialBenefit, ACompanyId)) {
+        const auto it = index.constFind(p.SourceId);
         if (it == index.constEnd())
             continue;
         TSocialBenefitGrant& g = AGrants[*it];
-        g.PaidAmount += r.Money("kwota");
-        g.PayrollNumber = r.Text("numer");
-        g.Approved = r.Int("stan") == PayrollStatusToDb(TPayrollStatus::prsApproved);
+        g.PaidAmount += p.Amount;
+        g.PayrollNumber = p.PayrollNumber;
+        g.Approved = p.Approved;
     }
 }
 
@@ -791,33 +784,14 @@ Currency TSocialFundRepository::SuggestedAmount(qint32 ATypeId, qint32 APersonId
 
 void TSocialFundRepository::RequireGrantNotApproved(qint32 AGrantId)
 {
-    TDbQuery q(Connection(), QStringLiteral("SELECT l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
-                                            "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = :rodzaj AND s.id_zrodla = :id ORDER BY l.stan DESC"));
-    SetParamInt(q, QStringLiteral("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckSocialBenefit));
-    SetParamInt(q, QStringLiteral("id"), AGrantId);
-    const TDbRow r(q);
-    q.Open();
-    if (!q.Eof() && r.Int("stan") == PayrollStatusToDb(TPayrollStatus::prsApproved))
-        throw EPayrollError(Format(QStringLiteral("Świadczenie z ZFŚS jest na zatwierdzonej liście płac %s - najpierw cofnij zatwierdzenie listy."),
-                                   r.Text("numer")));
+    if (const QString number = FundApprovedListOf(Connection(), TPayComponentKind::pckSocialBenefit, AGrantId); !number.isEmpty())
+        throw EPayrollError(Format(QStringLiteral("Świadczenie z ZFŚS jest na zatwierdzonej liście płac %s - najpierw cofnij zatwierdzenie listy."), number));
 }
 
 void TSocialFundRepository::RequireDraftPayroll(qint32 ACompanyId, qint32 APersonId, qint32 APayrollId, int& AYear, int& AMonth)
 {
-    if (APayrollId != 0) {
-        TPayroll list;
-        if (!FPayroll->FindPayroll(APayrollId, list) || list.CompanyId != ACompanyId)
-            throw EPayrollError(QStringLiteral("Nie znaleziono listy płac - wybierz listę jeszcze raz."));
-        if (list.Status != TPayrollStatus::prsDraft)
-            throw EPayrollError(Format(QStringLiteral("Lista płac %s jest zatwierdzona - świadczenie można rozliczyć na liście roboczej."), list.Number));
-        AYear = list.Year;
-        AMonth = list.Month;
-        return;
-    }
-    for (const TPayrollItem& item : FPayroll->GetPersonItems(APersonId))
-        if (item.Year == AYear && item.Month == AMonth && item.PayrollStatus == TPayrollStatus::prsApproved)
-            throw EPayrollError(Format(QStringLiteral("Lista płac %s za %s z pracownikiem jest zatwierdzona - wskaż listę roboczą albo cofnij zatwierdzenie."),
-                                       item.PayrollNumber, MonthYearText(AYear, AMonth)));
+    FundRequireDraftPayroll(*FPayroll, ACompanyId, APersonId, APayrollId, AYear, AMonth, QStringLiteral("Nie znaleziono listy płac - wybierz listę jeszcze raz."),
+                            QStringLiteral("Lista płac %s jest zatwierdzona - świadczenie można rozliczyć na liście roboczej."));
 }
 
 void TSocialFundRepository::RequireEmployment(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth)
@@ -1075,4 +1049,61 @@ TSocialBenefitGrants TSocialFundRepository::GrantsForItem(qint32 APersonId, cons
         values << AItem.Year << AItem.Month;
     }
     return QueryGrants(condition + u')', names, values);
+}
+
+// ---- Shared with the holiday benefit ----
+
+void FundRequireWrite(bool ANew, const QString& AFunction)
+{
+    RequireSessionRight<EPayrollError>(AFunction, ANew ? TUserPermission::upAdd : TUserPermission::upEdit);
+}
+
+void FundRequireDelete(const QString& AFunction)
+{
+    RequireSessionRight<EPayrollError>(AFunction, TUserPermission::upDelete);
+}
+
+QList<TFundComponentPayment> FundComponentPayments(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ACompanyId)
+{
+    TDbQuery q(AConnection, QStringLiteral("SELECT s.id_zrodla, s.kwota, l.numer, l.stan, l.data_wyplaty FROM lista_plac_skladnik s "
+                                           "JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac "
+                                           "WHERE s.rodzaj = :rodzaj AND l.id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("rodzaj"), PayComponentKindToDb(AKind));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    QList<TFundComponentPayment> list;
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        list << TFundComponentPayment{r.Int("id_zrodla"), r.Money("kwota"), r.Text("numer"),
+                                      r.Int("stan") == PayrollStatusToDb(TPayrollStatus::prsApproved), PayrollRowDay(r, "data_wyplaty")};
+    return list;
+}
+
+QString FundApprovedListOf(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ASourceId)
+{
+    TDbQuery q(AConnection, QStringLiteral("SELECT l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
+                                           "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = :rodzaj AND s.id_zrodla = :id ORDER BY l.stan DESC"));
+    SetParamInt(q, QStringLiteral("rodzaj"), PayComponentKindToDb(AKind));
+    SetParamInt(q, QStringLiteral("id"), ASourceId);
+    const TDbRow r(q);
+    q.Open();
+    return !q.Eof() && r.Int("stan") == PayrollStatusToDb(TPayrollStatus::prsApproved) ? r.Text("numer") : QString();
+}
+
+void FundRequireDraftPayroll(TPayrollRepository& APayroll, qint32 ACompanyId, qint32 APersonId, qint32 APayrollId, int& AYear, int& AMonth,
+                             const QString& ANotFound, const QString& AApprovedFormat)
+{
+    if (APayrollId != 0) {
+        TPayroll list;
+        if (!APayroll.FindPayroll(APayrollId, list) || list.CompanyId != ACompanyId)
+            throw EPayrollError(ANotFound);
+        if (list.Status != TPayrollStatus::prsDraft)
+            throw EPayrollError(Format(AApprovedFormat, list.Number));
+        AYear = list.Year;
+        AMonth = list.Month;
+        return;
+    }
+    for (const TPayrollItem& item : APayroll.GetPersonItems(APersonId))
+        if (item.Year == AYear && item.Month == AMonth && item.PayrollStatus == TPayrollStatus::prsApproved)
+            throw EPayrollError(Format(QStringLiteral("Lista płac %s za %s z pracownikiem jest zatwierdzona - wskaż listę roboczą albo cofnij zatwierdzenie."),
+                                       item.PayrollNumber, MonthYearText(AYear, AMonth)));
 }

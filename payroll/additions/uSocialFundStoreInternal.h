@@ -1,0 +1,32 @@
+#pragma once
+// What the social fund's and the holiday benefit's stores share: the payroll components that pay their
+// records, the approved list that freezes one, the draft list a payment is settled on, and the rights.
+
+#include "payroll/model/uPayroll.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QList>
+#include <QString>
+
+class TDbConnection;
+class TPayrollRepository;
+
+// One payroll component of AKind paying a record of the additions (its id in id_zrodla).
+struct TFundComponentPayment {
+    qint32 SourceId = 0;
+    Currency Amount;
+    QString PayrollNumber;
+    bool Approved = false;
+    TDateTime PaymentDate = 0;
+};
+QList<TFundComponentPayment> FundComponentPayments(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ACompanyId);
+// The number of an approved list holding a component of AKind of the record; empty when none does.
+QString FundApprovedListOf(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ASourceId);
+// With a list chosen, its pay month (ANotFound, or AApprovedFormat with the number, when it is no draft
+// list of the company); without one, refused while the person's item of the month is on an approved list.
+void FundRequireDraftPayroll(TPayrollRepository& APayroll, qint32 ACompanyId, qint32 APersonId, qint32 APayrollId, int& AYear, int& AMonth,
+                             const QString& ANotFound, const QString& AApprovedFormat);
+// The session user's right on the payrolls (or AFunction): adding a new record, editing a stored one.
+void FundRequireWrite(bool ANew, const QString& AFunction);
+void FundRequireDelete(const QString& AFunction);
