@@ -1,6 +1,7 @@
 #include "payroll/additions/uPayrollAdditionsLinks.h"
 
 #include "payroll/additions/uPayComponentCatalog.h"
+#include "payroll/additions/uHolidayBenefit.h"
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/additions/uPayrollBonusRepository.h"
 #include "payroll/additions/uPpkDocumentRepository.h"
@@ -25,6 +26,7 @@ void RegisterPayrollAdditions()
     link.DeleteContractRows = TPayComponentCatalog::DeleteContractRows;
     link.PpkRefundComponents = PpkRefundComponents;
     link.SocialFundComponents = SocialBenefitPayComponents;
+    link.HolidayBenefitComponents = HolidayBenefitPayComponents;
     TPayrollRepository::RegisterItemWarningProvider(QStringLiteral("zfss"), SocialBenefitItemWarnings);
     link.PersonRefundExclusions = [](TDbConnection& AConnection, qint32 APersonId) {
         return PpkRefundExclusions(TPpkDocumentRepository::PersonRefunds(&AConnection, APersonId));

@@ -213,6 +213,25 @@ void PercentComponentsV39(TDbConnection& C)
     AddColumns(C, S("umowa_o_prace_skladnik"), {percent});
 }
 
+void CreateHolidayBenefitTables(TDbConnection& C)
+{
+    const TPlaceTypes T(C);
+    C.ExecSQL(CreateTable(T, QStringLiteral("swiadczenie_urlopowe_ustawienia"),
+                          {Col(QStringLiteral("id_firma"), T.Integer, true), Col(QStringLiteral("rok"), T.Small, true),
+                           SmallZero(T, QStringLiteral("wyplaca")), Money(QStringLiteral("kwota_etat"))},
+                          Audit::Modified,
+                          {FirmaKey("swiadczenie_urlopowe_ust"), QStringLiteral("CONSTRAINT uq_swiadczenie_urlopowe_ust UNIQUE (id_firma, rok)")}));
+    C.ExecSQL(CreateTable(T, QStringLiteral("swiadczenie_urlopowe"),
+                          {Col(QStringLiteral("id_firma"), T.Integer, true), Col(QStringLiteral("id_umowa_wykonawca"), T.Integer, true),
+                           Col(QStringLiteral("rok"), T.Small, true), Col(QStringLiteral("urlop_od"), T.Date, true), Money(QStringLiteral("kwota")),
+                           Col(QStringLiteral("rok_wyplaty"), T.Small, true), Col(QStringLiteral("miesiac_wyplaty"), T.Small, true),
+                           Col(QStringLiteral("id_lista_plac"), T.Integer, true, QStringLiteral("0")), Col(QStringLiteral("uwagi"), T.Text(500))},
+                          Audit::Full,
+                          {FirmaKey("swiadczenie_urlopowe"), PersonKey("fk_swiadczenie_urlopowe_osoba"),
+                           QStringLiteral("CONSTRAINT ck_swiadczenie_urlopowe_miesiac CHECK (miesiac_wyplaty BETWEEN 1 AND 12)"),
+                           QStringLiteral("CONSTRAINT uq_swiadczenie_urlopowe_osoba_rok UNIQUE (id_umowa_wykonawca, rok)")}));
+}
+
 bool GAdditionsMigrationsRegistered = false;
 
 } // namespace
@@ -233,6 +252,8 @@ bool RegisterPayrollAdditionsMigrations()
     TDbMigrator::Global().AddProc(PayrollModule(), 22,
                                   QStringLiteral("Pelvan i płace: zakładowy fundusz świadczeń socjalnych (fundusz, regulamin, oświadczenia, świadczenia)"),
                                   CreateSocialFundTables);
+    TDbMigrator::Global().AddProc(PayrollModule(), 25, QStringLiteral("Pelvan i płace: świadczenie urlopowe pracodawcy bez ZFŚS"),
+                                  CreateHolidayBenefitTables);
     TDbMigrator::Global().AddProc(PayrollModule(), 26, QStringLiteral("Pelvan i płace: dokumenty PPK i zwroty wpłat"),
                                   CreatePpkDocumentsV26);
     TDbMigrator::Global().AddProc(PayrollModule(), 35, QStringLiteral("Pelvan i płace: zwolnienie świadczeń z ZFŚS wykorzystane u poprzedniego programu"),

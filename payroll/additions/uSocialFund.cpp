@@ -236,11 +236,16 @@ bool SocialFundEntryKindIsInflow(TSocialFundEntryKind AValue)
     return AValue == TSocialFundEntryKind::sfeTransfer || AValue == TSocialFundEntryKind::sfeIncome;
 }
 
+QString FundPayoutText(const QString& APayrollNumber, bool AApproved, int APayYear, int APayMonth)
+{
+    if (!APayrollNumber.isEmpty())
+        return Format(QStringLiteral("na liście %s (%s)"), APayrollNumber, AApproved ? QStringLiteral("zatwierdzona") : QStringLiteral("robocza"));
+    return QStringLiteral("do wypłaty - lista za ") + MonthYearText(APayYear, APayMonth);
+}
+
 QString TSocialBenefitGrant::PayoutText() const
 {
-    if (!PayrollNumber.isEmpty())
-        return Format(QStringLiteral("na liście %s (%s)"), PayrollNumber, Approved ? QStringLiteral("zatwierdzona") : QStringLiteral("robocza"));
-    return QStringLiteral("do wypłaty - lista za ") + MonthYearText(PayYear, PayMonth);
+    return FundPayoutText(PayrollNumber, Approved, PayYear, PayMonth);
 }
 
 Currency TSocialPreviousExemption::Remaining() const

@@ -94,6 +94,9 @@ struct TSocialIncomeStatement : TRecordAudit {
 };
 using TSocialIncomeStatements = QList<TSocialIncomeStatement>;
 
+// "na liście LP/3/2026 (robocza)" once a list pays it, else "do wypłaty - lista za marzec 2026".
+QString FundPayoutText(const QString& APayrollNumber, bool AApproved, int APayYear, int APayMonth);
+
 struct TSocialBenefitGrant : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;

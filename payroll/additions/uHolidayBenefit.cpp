@@ -1,0 +1,416 @@
+#include "payroll/additions/uHolidayBenefit.h"
+
+#include "db/uAppDateText.h"
+#include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
+#include "payroll/additions/uSocialFund.h"
+#include "payroll/additions/uSocialFundRepository.h"
+#include "payroll/additions/uSocialFundStoreInternal.h"
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/model/uPayrollCalc.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollStoreInternal.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
+#include "platform/rtl/Format.h"
+
+#include <QCollator>
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const QStringList HolidayBenefitColumns =
+    DbColumnList(QStringLiteral("id_umowa_wykonawca, rok, urlop_od, kwota, rok_wyplaty, miesiac_wyplaty, id_lista_plac, uwagi"));
+constexpr int HolidayNotesMaxLength = 500;
+
+int HolidayYearOf(TDateTime ADay)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(ADay, y, m, d);
+    return y;
+}
+
+bool HolidayYearValid(int AYear)
+{
+    return AYear >= 2000 && AYear <= 2099;
+}
+
+} // namespace
+
+QString THolidayBenefit::PayoutText() const
+{
+    QString text = FundPayoutText(PayrollNumber, Approved, PayYear, PayMonth);
+    if (PaidOnOrAfterLeaveStart(PaymentDate, LeaveFrom))
+        text += Format(QStringLiteral("; wypłata %s - po rozpoczęciu urlopu %s (art. 3 ust. 5a)"), DateToText(PaymentDate), DateToText(LeaveFrom));
+    return text;
+}
+
+THolidayBenefit NewHolidayBenefit(qint32 ACompanyId, qint32 APersonId, int AYear)
+{
+    THolidayBenefit b;
+    b.CompanyId = ACompanyId;
+    b.PersonId = APersonId;
+    b.Year = AYear;
+    return b;
+}
+
+THolidayBenefit NormalizeHolidayBenefit(const THolidayBenefit& ABenefit)
+{
+    THolidayBenefit b = ABenefit;
+    b.LeaveFrom = b.LeaveFrom == 0 ? TDateTime(0) : DateOf(b.LeaveFrom);
+    b.Notes = b.Notes.trimmed();
+    b.Amount = RoundMoney(b.Amount);
+    return b;
+}
+
+Currency ProRataAmount(Currency AAmount, qint32 ANumerator, qint32 ADenominator)
+{
+    if (ANumerator > 0 && ADenominator > 0)
+        return RoundMoney(Currency::MulDiv(AAmount, ANumerator, ADenominator, TRoundingMode::HalfEven));
+    return RoundMoney(AAmount);
+}
+
+bool PaidOnOrAfterLeaveStart(TDateTime APaymentDate, TDateTime ALeaveFrom)
+{
+    return APaymentDate != 0 && ALeaveFrom != 0 && DateOf(APaymentDate) >= DateOf(ALeaveFrom);
+}
+
+Currency HolidayBenefitsTotal(const THolidayBenefits& ABenefits)
+{
+    Currency total;
+    for (const THolidayBenefit& b : ABenefits)
+        total += b.PayrollNumber.isEmpty() ? b.Amount : b.PaidAmount;
+    return total;
+}
+
+int HolidayBenefitIndexOfPerson(const THolidayBenefits& ABenefits, qint32 APersonId)
+{
+    for (int i = 0; i < ABenefits.size(); ++i)
+        if (ABenefits[i].PersonId == APersonId)
+            return i;
+    return -1;
+}
+
+TPayrollValidationResult ValidateHolidayBenefitSettings(const THolidayBenefitSettings& ASettings, Currency AWriteOff)
+{
+    using F = TPayrollField;
+    if (!HolidayYearValid(ASettings.Year))
+        return PayrollValidationError(F::pfMonth, QStringLiteral("Podaj rok świadczenia urlopowego."));
+    if (ASettings.FullTimeAmount < Currency())
+        return PayrollValidationError(F::pfComponentAmount, QStringLiteral("Kwota świadczenia urlopowego nie może być ujemna."));
+    if (ASettings.Pays && ASettings.FullTimeAmount <= Currency())
+        return PayrollValidationError(F::pfComponentAmount, QStringLiteral("Podaj kwotę świadczenia urlopowego na pełny etat."));
+    if (ASettings.Pays && AWriteOff > Currency() && AWriteOff < ASettings.FullTimeAmount)
+        return PayrollValidationError(F::pfComponentAmount,
+                            Format(QStringLiteral("Świadczenie urlopowe nie może przekroczyć odpisu podstawowego na ZFŚS (%s na pełny etat w %d r. - "
+                                                  "art. 3 ust. 4 ustawy o ZFŚS)."),
+                                   FormatZloty(AWriteOff), ASettings.Year));
+    return {};
+}
+
+TPayrollValidationResult ValidateHolidayBenefit(const THolidayBenefit& ABenefit, Currency ACap)
+{
+    using F = TPayrollField;
+    const THolidayBenefit b = NormalizeHolidayBenefit(ABenefit);
+    if (b.PersonId == 0)
+        return PayrollValidationError(F::pfPerson, QStringLiteral("Wybierz pracownika."));
+    if (!HolidayYearValid(b.Year))
+        return PayrollValidationError(F::pfMonth, QStringLiteral("Podaj rok świadczenia urlopowego."));
+    if (b.LeaveFrom == 0 || HolidayYearOf(b.LeaveFrom) != b.Year)
+        return PayrollValidationError(F::pfDateFrom, Format(QStringLiteral("Podaj pierwszy dzień urlopu wypoczynkowego w %d r. (art. 3 ust. 5 ustawy o ZFŚS)."), b.Year));
+    if (b.Amount <= Currency())
+        return PayrollValidationError(F::pfComponentAmount, QStringLiteral("Podaj kwotę świadczenia urlopowego."));
+    if (ACap <= Currency())
+        return PayrollValidationError(F::pfComponentAmount,
+                            Format(QStringLiteral("Uzupełnij odpis podstawowy na ZFŚS na %d r. (okno „Fundusz socjalny”) - świadczenie urlopowe nie "
+                                                  "może go przekroczyć (art. 3 ust. 4 ustawy o ZFŚS)."),
+                                   b.Year));
+    if (ACap < b.Amount)
+        return PayrollValidationError(F::pfComponentAmount,
+                            Format(QStringLiteral("Świadczenie urlopowe nie może przekroczyć odpisu podstawowego według etatu pracownika (%s - art. 3 "
+                                                  "ust. 4 ustawy o ZFŚS)."),
+                                   FormatZloty(ACap)));
+    if (!HolidayYearValid(b.PayYear) || b.PayMonth < 1 || b.PayMonth > 12)
+        return PayrollValidationError(F::pfMonth, QStringLiteral("Podaj miesiąc listy płac, na której świadczenie ma być wypłacone."));
+    if (b.Notes.size() > HolidayNotesMaxLength)
+        return PayrollValidationError(F::pfNone, Format(QStringLiteral("Uwagi - najwyżej %d znaków."), HolidayNotesMaxLength));
+    return {};
+}
+
+TPayComponents HolidayBenefitPayComponents(TPayrollRepository& APayroll, const TPayrollItem& AItem, const TEmploymentContract& AContract, bool AMain)
+{
+    TPayComponents list;
+    if (!APayroll.IsGrantContract(AItem, AContract))
+        return list;
+    QString sql = QStringLiteral("SELECT b.id, b.rok, b.kwota FROM swiadczenie_urlopowe b WHERE b.id_umowa_wykonawca = :id_osoby AND "
+                                 "((b.id_lista_plac <> 0 AND b.id_lista_plac = :id_lista_plac)");
+    // A benefit whose list was deleted falls back to the first item of its pay month.
+    if (AMain)
+        sql += QStringLiteral(" OR ((b.id_lista_plac = 0 OR NOT EXISTS (SELECT 1 FROM lista_plac l WHERE l.id = b.id_lista_plac)) AND "
+                              "b.rok_wyplaty = :rok AND b.miesiac_wyplaty = :miesiac)");
+    TDbQuery q(APayroll.Connection(), sql + QStringLiteral(") ORDER BY b.id"));
+    SetParamInt(q, QStringLiteral("id_osoby"), AContract.PersonId);
+    SetParamInt(q, QStringLiteral("id_lista_plac"), AItem.PayrollId);
+    if (AMain) {
+        SetParamInt(q, QStringLiteral("rok"), AItem.Year);
+        SetParamInt(q, QStringLiteral("miesiac"), AItem.Month);
+    }
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        if (r.Money("kwota") <= Currency())
+            continue;
+        TPayComponent c = NewPayComponent(TPayComponentKind::pckHolidayBenefit, RoundMoney(r.Money("kwota")));
+        c.Name = Format(QStringLiteral("Świadczenie urlopowe za %d r."), r.Int("rok"));
+        c.Fixed = false;
+        c.Zus = false;
+        c.Pit = true;
+        c.SicknessBase = false;
+        c.NoPayout = false;
+        c.SocialExempt = false;
+        c.SourceId = r.Int("id");
+        list << c;
+    }
+    return list;
+}
+
+THolidayBenefitRepository::THolidayBenefitRepository(TPayrollRepository* APayroll) : FPayroll(APayroll)
+{
+    if (!APayroll)
+        throw EArgumentNilException(QStringLiteral("Świadczenie urlopowe wymaga repozytorium kadr i płac."));
+    FBasicWriteOff = [payroll = APayroll](qint32 ACompanyId, int AYear) { return TSocialFundRepository(payroll).BasicWriteOff(ACompanyId, AYear); };
+}
+
+TDbConnection& THolidayBenefitRepository::Connection() const
+{
+    return FPayroll->Connection();
+}
+
+Currency THolidayBenefitRepository::BasicWriteOff(qint32 ACompanyId, int AYear)
+{
+    return FBasicWriteOff ? FBasicWriteOff(ACompanyId, AYear) : Currency();
+}
+
+THolidayBenefitSettings THolidayBenefitRepository::GetSettings(qint32 ACompanyId, int AYear)
+{
+    THolidayBenefitSettings s;
+    s.CompanyId = ACompanyId;
+    s.Year = AYear;
+    TDbQuery q(Connection(), QStringLiteral("SELECT wyplaca, kwota_etat, zmienil, data_modyfikacji FROM swiadczenie_urlopowe_ustawienia "
+                                            "WHERE id_firma = :id_firma AND rok = :rok"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamInt(q, QStringLiteral("rok"), AYear);
+    const TDbRow r(q);
+    q.Open();
+    if (!q.Eof()) {
+        s.Pays = PayrollRowFlag(r, "wyplaca");
+        s.FullTimeAmount = r.Money("kwota_etat");
+        s.ModifiedBy = r.Text("zmienil");
+        s.ModifiedAt = r.IsNull("data_modyfikacji") ? TDateTime(0) : r.DateTime("data_modyfikacji");
+    }
+    return s;
+}
+
+void THolidayBenefitRepository::SaveSettings(const THolidayBenefitSettings& ASettings, const QString& AUser)
+{
+    FundRequireWrite(false, PayrollsFunction);
+    THolidayBenefitSettings s = ASettings;
+    s.FullTimeAmount = RoundMoney(s.FullTimeAmount);
+    if (const TPayrollValidationResult v = ValidateHolidayBenefitSettings(s, BasicWriteOff(s.CompanyId, s.Year)); !v.Valid)
+        throw EPayrollError(v.Message);
+    FPayroll->RequireCompany(s.CompanyId);
+    const TDateTime at = FPayroll->Now();
+    RunInTransaction(Connection(), [&] {
+        TDbQuery d(Connection(), QStringLiteral("DELETE FROM swiadczenie_urlopowe_ustawienia WHERE id_firma = :id_firma AND rok = :rok"));
+        SetParamInt(d, QStringLiteral("id_firma"), s.CompanyId);
+        SetParamInt(d, QStringLiteral("rok"), s.Year);
+        d.ExecSQL();
+        DbInsertReturningId(Connection(), QStringLiteral("swiadczenie_urlopowe_ustawienia"),
+                            DbColumnList(QStringLiteral("id_firma, rok, wyplaca, kwota_etat, zmienil, data_modyfikacji")), [&](TDbQuery& Q) {
+                                SetParamInt(Q, QStringLiteral("id_firma"), s.CompanyId);
+                                SetParamInt(Q, QStringLiteral("rok"), s.Year);
+                                SetParamInt(Q, QStringLiteral("wyplaca"), s.Pays ? 1 : 0);
+                                SetParamCurrency(Q, QStringLiteral("kwota_etat"), s.FullTimeAmount);
+                                SetParamText(Q, QStringLiteral("zmienil"), AUser.trimmed());
+                                SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), at);
+                            });
+    });
+}
+
+THolidayBenefit THolidayBenefitRepository::ReadBenefit(const TDbRow& R)
+{
+    THolidayBenefit b;
+    b.Id = R.Int("id");
+    b.CompanyId = R.Int("id_firma");
+    b.PersonId = R.Int("id_umowa_wykonawca");
+    b.Year = R.Int("rok");
+    b.LeaveFrom = PayrollRowDay(R, "urlop_od");
+    b.Amount = R.Money("kwota");
+    b.PayYear = R.Int("rok_wyplaty");
+    b.PayMonth = R.Int("miesiac_wyplaty");
+    b.PayrollId = R.Int("id_lista_plac");
+    b.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, b);
+    b.PersonName = PayrollRowPersonName(R);
+    return b;
+}
+
+THolidayBenefits THolidayBenefitRepository::QueryBenefits(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
+{
+    TDbQuery q(Connection(), QStringLiteral("SELECT b.id, b.id_firma, b.id_umowa_wykonawca, b.rok, b.urlop_od, b.kwota, b.rok_wyplaty, b.miesiac_wyplaty, "
+                                            "b.id_lista_plac, b.uwagi, b.utworzyl, b.data_utworzenia, b.zmienil, b.data_modyfikacji, b.wersja, "
+                                            "w.nazwisko, w.imie FROM swiadczenie_urlopowe b JOIN umowa_wykonawca w ON w.id = b.id_umowa_wykonawca WHERE ") +
+                                 ACondition);
+    for (qsizetype i = 0; i < ANames.size(); ++i)
+        SetParamInt(q, ANames[i], AValues[i]);
+    THolidayBenefits list;
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        list << ReadBenefit(r);
+    return list;
+}
+
+void THolidayBenefitRepository::FillBenefitPayments(qint32 ACompanyId, THolidayBenefits& ABenefits)
+{
+    if (ABenefits.isEmpty())
+        return;
+    QHash<qint32, int> index;
+    for (int i = 0; i < ABenefits.size(); ++i)
+        index.insert(ABenefits[i].Id, i);
+    for (const TFundComponentPayment& p : FundComponentPayments(Connection(), TPayComponentKind::pckHolidayBenefit, ACompanyId)) {
+        const auto it = index.constFind(p.SourceId);
+        if (it == index.constEnd())
+            continue;
+        THolidayBenefit& b = ABenefits[*it];
+        b.PaidAmount += p.Amount;
+        b.PayrollNumber = p.PayrollNumber;
+        b.Approved = p.Approved;
+        b.PaymentDate = p.PaymentDate;
+    }
+}
+
+THolidayBenefits THolidayBenefitRepository::GetBenefits(qint32 ACompanyId, int AYear)
+{
+    THolidayBenefits list = AYear == 0 ? QueryBenefits(QStringLiteral("b.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId})
+                                       : QueryBenefits(QStringLiteral("b.id_firma = :id_firma AND b.rok = :rok"),
+                                                       {QStringLiteral("id_firma"), QStringLiteral("rok")}, {ACompanyId, AYear});
+    FillBenefitPayments(ACompanyId, list);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(), [&](const THolidayBenefit& A, const THolidayBenefit& B) {
+        if (const int byName = collator.compare(A.PersonName, B.PersonName); byName != 0)
+            return byName < 0;
+        if (A.Year != B.Year)
+            return A.Year > B.Year;
+        return A.Id < B.Id;
+    });
+    return list;
+}
+
+bool THolidayBenefitRepository::FindBenefit(qint32 AId, THolidayBenefit& ABenefit)
+{
+    THolidayBenefits found = QueryBenefits(QStringLiteral("b.id = :id"), {QStringLiteral("id")}, {AId});
+    if (found.isEmpty()) {
+        ABenefit = THolidayBenefit();
+        return false;
+    }
+    FillBenefitPayments(found.first().CompanyId, found);
+    ABenefit = found.first();
+    return true;
+}
+
+bool THolidayBenefitRepository::ContractOnDay(qint32 APersonId, TDateTime ADay, TEmploymentContract& AContract)
+{
+    TContractPerson person;
+    if (!FPayroll->Persons().FindPerson(APersonId, person))
+        return false;
+    for (const TEmploymentContract& c : FPayroll->GetContracts(person.CompanyId, APersonId))
+        if (c.ActiveOn(ADay)) {
+            AContract = c;
+            return true;
+        }
+    return false;
+}
+
+void THolidayBenefitRepository::RequireBenefitNotApproved(qint32 AId)
+{
+    if (const QString number = FundApprovedListOf(Connection(), TPayComponentKind::pckHolidayBenefit, AId); !number.isEmpty())
+        throw EPayrollError(Format(QStringLiteral("Świadczenie urlopowe jest na zatwierdzonej liście płac %s - najpierw cofnij zatwierdzenie listy."), number));
+}
+
+void THolidayBenefitRepository::SaveBenefit(THolidayBenefit& ABenefit, const QString& AUser)
+{
+    FundRequireWrite(ABenefit.Id == 0, PayrollsFunction);
+    THolidayBenefit b = NormalizeHolidayBenefit(ABenefit);
+    TContractPerson person;
+    if (!FPayroll->Persons().FindPerson(b.PersonId, person) || person.CompanyId != b.CompanyId)
+        throw EPayrollError(QStringLiteral("Pracownik nie należy do firmy."));
+    Currency cap;
+    if (b.LeaveFrom != 0) {
+        TEmploymentContract contract;
+        if (!ContractOnDay(b.PersonId, b.LeaveFrom, contract))
+            throw EPayrollError(Format(QStringLiteral("Pracownik nie ma umowy o pracę w dniu %s (pierwszy dzień urlopu)."), DateToText(b.LeaveFrom)));
+        const TEmploymentTerms terms = FPayroll->TermsOn(contract, b.LeaveFrom);
+        cap = ProRataAmount(BasicWriteOff(b.CompanyId, b.Year), terms.WorkTimeNumerator, terms.WorkTimeDenominator);
+    }
+    if (const TPayrollValidationResult v = ValidateHolidayBenefit(b, cap); !v.Valid)
+        throw EPayrollError(v.Message);
+    for (const THolidayBenefit& other : QueryBenefits(QStringLiteral("b.id_umowa_wykonawca = :id_osoby AND b.rok = :rok"),
+                                                      {QStringLiteral("id_osoby"), QStringLiteral("rok")}, {b.PersonId, b.Year}))
+        if (other.Id != b.Id)
+            throw EPayrollError(Format(QStringLiteral("Świadczenie urlopowe za %d r. dla pracownika %s jest już zapisane - wypłaca się je raz w roku "
+                                                      "(art. 3 ust. 5 ustawy o ZFŚS)."),
+                                       b.Year, other.PersonName));
+    QList<qint32> persons{b.PersonId};
+    if (b.Id != 0) {
+        THolidayBenefit stored;
+        if (!FindBenefit(b.Id, stored))
+            throw EPayrollError(QStringLiteral("Nie znaleziono świadczenia urlopowego - mogło zostać usunięte."));
+        if (stored.Version != b.Version)
+            throw EPayrollConflictError(Format(
+                QStringLiteral("Świadczenie urlopowe zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+        RequireBenefitNotApproved(stored.Id);
+        if (stored.PersonId != b.PersonId)
+            persons << stored.PersonId;
+    }
+    FundRequireDraftPayroll(*FPayroll, b.CompanyId, b.PersonId, b.PayrollId, b.PayYear, b.PayMonth,
+                            QStringLiteral("Nie znaleziono listy płac do wypłaty - wybierz listę jeszcze raz."),
+                            QStringLiteral("Lista płac %s jest zatwierdzona - świadczenie urlopowe można wypłacić na liście roboczej."));
+    const TDateTime at = FPayroll->Now();
+    RunInTransaction(Connection(), [&] {
+        b.Id = PayrollWriteVersioned(Connection(), QStringLiteral("swiadczenie_urlopowe"), HolidayBenefitColumns, b.Id, b.Version, AUser.trimmed(), at,
+                                     [&](TDbQuery& Q) {
+                                         SetParamInt(Q, QStringLiteral("id_firma"), b.CompanyId);
+                                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), b.PersonId);
+                                         SetParamInt(Q, QStringLiteral("rok"), b.Year);
+                                         SetParamDate(Q, QStringLiteral("urlop_od"), b.LeaveFrom);
+                                         SetParamCurrency(Q, QStringLiteral("kwota"), b.Amount);
+                                         SetParamInt(Q, QStringLiteral("rok_wyplaty"), b.PayYear);
+                                         SetParamInt(Q, QStringLiteral("miesiac_wyplaty"), b.PayMonth);
+                                         SetParamInt(Q, QStringLiteral("id_lista_plac"), b.PayrollId);
+                                         SetParamText(Q, QStringLiteral("uwagi"), b.Notes);
+                                     },
+                                     QStringLiteral("Świadczenie urlopowe zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+        for (const qint32 p : persons)
+            FPayroll->RecalculatePerson(p, 0, true);
+    });
+    if (!FindBenefit(b.Id, ABenefit))
+        throw EPayrollError(QStringLiteral("Nie odczytano zapisanego świadczenia urlopowego."));
+}
+
+void THolidayBenefitRepository::DeleteBenefit(qint32 AId)
+{
+    FundRequireDelete(PayrollsFunction);
+    THolidayBenefit b;
+    if (!FindBenefit(AId, b))
+        return;
+    RequireBenefitNotApproved(b.Id);
+    RunInTransaction(Connection(), [&] {
+        TDbQuery d(Connection(), QStringLiteral("DELETE FROM swiadczenie_urlopowe WHERE id = :id"));
+        SetParamInt(d, QStringLiteral("id"), AId);
+        d.ExecSQL();
+        FPayroll->RecalculatePerson(b.PersonId, 0, true);
+    });
+}
