@@ -258,3 +258,59 @@ TEST_F(EmploymentCertificateBuilderTest, HeadingPlaceholdersAndPay)
     EXPECT_TRUE(HasWarning(c, u"Pracodawca: brak adresu siedziby (dane firmy)."_s));
     EXPECT_TRUE(HasWarning(c, u"Nagłówek: podaj miejscowość wystawienia świadectwa."_s));
 }
+
+TEST_F(EmploymentCertificateBuilderTest, SeizuresSpecialWorkTheYear2003AndThePayOfTheLastApprovedList)
+{
+    const qint32 contract = Contract(u"2003-06-01"_s, u"2025-03-31"_s, 2);
+    Exec(u"UPDATE umowa_o_prace SET warunki_szczegolne = 1, stanowisko = ' Spawacz ' WHERE id = %1"_s.arg(contract));
+    const struct {
+        TDeductionKind Kind;
+        const char* Reference;
+        const char* Debt;
+        const char* Prior;
+    } titles[] = {
+        {TDeductionKind::dkEnforcement, "KM 12/25", "5000", "1200"},
+        {TDeductionKind::dkAdvance, "zaliczka", "900", "0"},
+        {TDeductionKind::dkAlimony, "III RC 7/24", "0", "600"},
+    };
+    for (const auto& k : titles) {
+        TDeductionTitle t = NewDeductionTitle(Company, Anna, Day(1, 1));
+        t.Kind = k.Kind;
+        t.Creditor = u"Komornik Jan Kowal"_s;
+        t.Reference = QString::fromUtf8(k.Reference);
+        t.Debt = Currency::FromString(QString::fromUtf8(k.Debt));
+        t.MonthlyAmount = Currency::FromString(u"100"_s);
+        t.PriorDeducted = Currency::FromString(QString::fromUtf8(k.Prior));
+        Repo.SaveDeduction(t, u"anna"_s);
+    }
+    const auto payMonth = [&](const QString& ANumber, int AMonth, int AStatus, const char* ABasic) {
+        TPayroll list;
+        list.Id = AddPayroll(ANumber, 2025, AMonth, u"2025-%1-28"_s.arg(AMonth, 2, 10, QLatin1Char('0')), AStatus);
+        list.CompanyId = Company;
+        TPayrollItem item = NewPayrollItem(list, TPayrollRowsTest::Contract(contract));
+        item.Components = {NewPayComponent(TPayComponentKind::pckBasic, Currency::FromString(QString::fromUtf8(ABasic))),
+                           NewPayComponent(TPayComponentKind::pckBonus, Currency())};
+        Repo.InsertItem(item);
+    };
+    payMonth(u"LP/1/2025"_s, 2, 2, "5000");
+    payMonth(u"LP/2/2025"_s, 3, 1, "7000"); // a draft does not count
+
+    const TEmploymentCertificate c = Build(Day(3, 31), {}, 0, true);
+    ASSERT_EQ(c.Seizures.size(), 2);
+    EXPECT_EQ(TCertificateFieldArrayHelper::ValueOf(CertificateFields(c), u"pkt7"_s),
+              u"Komornik Jan Kowal, sygn. III RC 7/24 - potrącono 600,00 zł; "
+              "Komornik Jan Kowal, sygn. KM 12/25 - potrącono 1 200,00 zł, pozostało 3 800,00 zł"_s);
+    EXPECT_EQ(c.SpecialWorkText, u"2003.06.01 - 2025.03.31 (Spawacz) - rodzaj pracy według wykazu (uzupełnij)"_s);
+    EXPECT_EQ(c.Year2003Text, u"uzupełnij (dni bez prawa do wynagrodzenia w 2003 r., art. 92 § 1¹ KP w ówczesnym brzmieniu)"_s);
+    EXPECT_TRUE(HasWarning(c, u"Pkt 6 ust. 12: zatrudnienie w 2003 r. - podaj dni bez prawa do wynagrodzenia."_s));
+    ASSERT_EQ(c.Supplementary.size(), 2) << c.Supplementary.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(c.Supplementary.at(1).startsWith(u"Składniki wynagrodzenia za 2025.02 (lista LP/1/2025): "_s))
+        << c.Supplementary.at(1).toStdString();
+    EXPECT_TRUE(c.Supplementary.at(1).endsWith(u" 5 000,00 zł"_s)) << c.Supplementary.at(1).toStdString(); // the zero bonus left out
+    EXPECT_EQ(c.Supplementary.at(1).count(u" zł"_s), 1);
+
+    // The special-work period certified earlier is left out of point 6.14 too.
+    const TEmploymentCertificate later = Build(Day(3, 31), {TZ3Period{Day(6, 1, 2003), Day(12, 31, 2024), u"SP/1/2025"_s}});
+    EXPECT_EQ(later.SpecialWorkText, u"2025.01.01 - 2025.03.31 (Spawacz) - rodzaj pracy według wykazu (uzupełnij)"_s);
+    EXPECT_EQ(later.Year2003Text, u"nie dotyczy"_s);
+}
