@@ -9,7 +9,9 @@
 #include "users/uUsers.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -65,6 +67,9 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
     std::stable_sort(items.begin(), items.end(), &TPayrollRepository::CompareItemsByPayment);
     const int fromYear = YearOfDay(AFromDate);
     std::vector<bool> changed(items.size(), false);
+    QHash<QPair<qint32, bool>, TPayComponents> providers;
+    QHash<QPair<qint32, bool>, TPayComponents>* const outer = std::exchange(FProviderMemo, &providers);
+    const auto restore = qScopeGuard([&] { FProviderMemo = outer; });
     // Twice, so that an item earlier in payment order also sees the final results of the later ones.
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < items.size(); ++i) {

@@ -212,9 +212,15 @@ int TPayrollRepository::DailyNormMinutes(qint32 AContractId, TDateTime ADate)
 
 TPayComponents TPayrollRepository::ProviderComponents(const TPayrollItem& AItem, const TEmploymentContract& AContract, bool AMain)
 {
+    const QPair<qint32, bool> key(AItem.Id, AMain);
+    if (FProviderMemo && AItem.Id > 0)
+        if (const auto kept = FProviderMemo->constFind(key); kept != FProviderMemo->cend())
+            return *kept;
     TPayComponents result;
-    for (const auto& [key, provider] : TPayrollExtensions::Global().ComponentProviders.Entries())
+    for (const auto& [name, provider] : TPayrollExtensions::Global().ComponentProviders.Entries())
         result << provider(*this, AItem, AContract, AMain);
+    if (FProviderMemo && AItem.Id > 0)
+        FProviderMemo->insert(key, result);
     return result;
 }
 

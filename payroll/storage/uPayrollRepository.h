@@ -458,6 +458,9 @@ private:
     void RecalculateCausedBy(qint32 APersonId, TDateTime AFromDate = 0);
 
     TDbConnection* FConnection;
+    // The providers' components of a stored item by (item, main), kept while RecalculateItems runs its two
+    // passes: nothing is written between them, so the providers would answer the same.
+    QHash<QPair<qint32, bool>, TPayComponents>* FProviderMemo = nullptr;
     bool FIsSqlServer;
     std::unique_ptr<TCivilContractRepository> FPersons;
     IPayrollRatesProviderPtr FRates;
