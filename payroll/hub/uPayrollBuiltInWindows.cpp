@@ -5,6 +5,7 @@
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/declarations/uPayStarter.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
@@ -222,4 +223,10 @@ QWidget* CreateIndicators(const TPayrollWindowContext& AContext)
     form->Initialize(service.get(), AContext.CanEditIndicators());
     TAppMdi::BindObject(form.get(), service);
     return form.release();
+}
+
+TPayrollStarterResult PayrollStarterStep(TPayrollRepository& APayroll, qint32 ACompanyId, const TPayrollAccess& AAccess)
+{
+    const TPayStarterResult r = SeedStarterCatalog(&APayroll, ACompanyId, AAccess);
+    return TPayrollStarterResult{r.ComponentsAdded, r.BonusTypesAdded, r.Error};
 }

@@ -25,3 +25,5 @@ QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
 QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext);
 // An employee's working time for the user's payroll rights, from today: the schedule, its checks and the card.
 QWidget* CreateWorkSchedules(const TPayrollWindowContext& AContext);
+// The hub's starter step: the company's starter pay components and bonus types, once.
+TPayrollStarterResult PayrollStarterStep(TPayrollRepository& APayroll, qint32 ACompanyId, const TPayrollAccess& AAccess);

@@ -227,6 +227,7 @@ void RegisterPayrollHub()
 {
     RegisterPayrollAdditions();
     TPayrollWindowCatalog::BuiltInRows() = PayrollBuiltInEntries;
+    TPayrollWindowCatalog::StarterStep() = PayrollStarterStep;
     TVerbilModuleHooks& hooks = VerbilModules();
     hooks.RegisterPayrollFunctions = [earlier = hooks.RegisterPayrollFunctions] {
         TVerbilPayroll::RegisterFunctions();

@@ -6,6 +6,7 @@
 #include "payroll/hub/uPayrollBuiltInWindows.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "payroll/additions/uPayrollAdditionsLinks.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
@@ -64,6 +65,21 @@ TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
     SetAppDialogHandler(nullptr);
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0].Title, QStringLiteral("Wskaźniki"));
+}
+
+class PayrollStarterStepTest : public TPayrollStoreTest {};
+
+TEST_F(PayrollStarterStepTest, TheStepSeedsTheCompanyOnceAndPassesTheCounts)
+{
+    RegisterPayrollAdditions();
+    const TPayrollAccess access{QStringLiteral("kadrowa"), {}, {upAdd, upEdit}};
+    const TPayrollStarterResult first = PayrollStarterStep(Repo, Company, access);
+    EXPECT_EQ(first.ComponentsAdded, 13);
+    EXPECT_EQ(first.BonusTypesAdded, 3);
+    EXPECT_TRUE(first.Error.isEmpty()) << first.Error.toStdString();
+    const TPayrollStarterResult second = PayrollStarterStep(Repo, Company, access);
+    EXPECT_EQ(second.ComponentsAdded + second.BonusTypesAdded, 0);
+    UnregisterPayrollAdditions();
 }
 
 namespace {
