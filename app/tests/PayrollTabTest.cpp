@@ -10,6 +10,7 @@
 #include "finance/transfers/uTransfersForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
+#include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
@@ -150,6 +151,22 @@ TEST_F(PayrollTabTest, TheWorkingTimeOpensFromItsButtonForTheCompany)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Czas pracy"));
     EXPECT_TRUE(window->NightCombo()->isEnabled()) << "the administrator edits working time";
+}
+
+TEST_F(PayrollTabTest, TheParentalRightsOpenFromTheirButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_UPRAWNIENIA_RODZICIELSKIE");
+    ExpectTabFromRibbonPasses<TfrmParentalRights>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmParentalRights*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Uprawnienia rodzicielskie"));
+    // As a tab the company is the tab's own; the subtitle keeps what the window is about.
+    EXPECT_TRUE(window->SubtitleText().endsWith(QStringLiteral("ciąża, karmienie piersią, dzieci, zgody pracowników"), Qt::CaseInsensitive))
+        << window->SubtitleText().toStdString();
+    EXPECT_TRUE(window->CanEdit()) << "the administrator edits the parental data";
+    EXPECT_EQ(window->StatusDate(), Date());
 }
 
 TEST_F(PayrollTabTest, ThePayerSettingsOpenFromTheirButtonAsAModalDialog)

@@ -7,6 +7,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/declarations/uPayStarter.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
+#include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
 #include "refdata/indicators/uIndicatorService.h"
@@ -56,7 +57,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
     rows << PayrollRow("PELVAN_UPRAWNIENIA_RODZICIELSKIE", "Uprawnienia rodzicielskie", prgStaff, aiFamily, {EmploymentCode},
                        "Ochrona pracownic w ciąży i karmiących piersią oraz rodziców dzieci do 8 lat: okresy ciąży i karmienia, przerwy "
                        "na karmienie (art. 187 KP), dzieci, zgody na nadgodziny, pracę w nocy, delegowanie i pracę ponad 8 godz. (art. "
-                       "148, 178 KP)");
+                       "148, 178 KP)",
+                       CreateParentalRights);
     rows << PayrollRow("PELVAN_DYZURY_MEDYCZNE", "Dyżury medyczne", prgStaff, aiMedical, {EmploymentCode},
                        "Personel medyczny: grafik dyżurów z wynagrodzeniem (art. 95 ustawy o działalności leczniczej), norma 7 godz. 35 "
                        "min, zgody na pracę ponad 48 godz. (opt-out), kontrola odpoczynku i limitów");
@@ -204,6 +206,18 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
         TfrmOccasionalRemoteWork::Execute(AContext.Data.Payroll.get(), AContext.Company, AContract.PersonId, AContract.PersonName,
                                           AContext.PayrollAccess());
     };
+    form->ParentalProc = [AContext](const TEmploymentContract& AContract) {
+        TfrmParentalRights parental(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
+        parental.SelectPerson(AContract.PersonId);
+        parental.exec();
+    };
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateParentalRights(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmParentalRights>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -23,6 +23,8 @@ QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
 // The company's employment contracts for the user's payroll rights, from today; the persons register and an
 // employee's data from the previous program open from it.
 QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext);
+// The company's parental rights for the user's payroll rights, from today.
+QWidget* CreateParentalRights(const TPayrollWindowContext& AContext);
 // An employee's working time for the user's payroll rights, from today: the schedule, its checks and the card.
 QWidget* CreateWorkSchedules(const TPayrollWindowContext& AContext);
 // The hub's starter step: the company's starter pay components and bonus types, once.

@@ -5,6 +5,8 @@
 #include "PayrollHubTestSupport.h"
 #include "payroll/hub/uPayrollBuiltInWindows.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
+#include "payroll/hr/uHrRecordModule.h"
+#include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "payroll/additions/uPayrollAdditionsLinks.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
@@ -43,7 +45,8 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     }
     QStringList built;
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
-    EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_CZAS_PRACY", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
+    EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_CZAS_PRACY",
+                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
@@ -214,4 +217,51 @@ TEST_F(EmploymentContractsCreatorTest, TheRemoteWorkOfTheContractsPersonOpensFro
     contract.PersonName = QStringLiteral("Anna Nowak");
     EXPECT_EQ(ModalTitle<TfrmOccasionalRemoteWork>([&] { form->RemoteWorkProc(contract); }),
               QStringLiteral("Praca zdalna okazjonalna / Anna Nowak"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheParentalRightsOpenFocusedOnTheContractsPersonAndAddForThem)
+{
+    const std::unique_ptr<QWidget> widget = CreateContractsAsAdmin();
+    auto* form = qobject_cast<TfrmEmploymentContracts*>(widget.get());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->ParentalProc);
+    AddPerson(QStringLiteral("Adamska"), QStringLiteral("Ewa"));
+    TEmploymentContract contract;
+    contract.PersonId = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    contract.PersonName = QStringLiteral("Anna Nowak");
+    // Both have a record, so both are listed; the window must pick the contract's person.
+    RegisterHrRecordModule();
+    const std::shared_ptr<void> unregister(nullptr, [](void*) { UnregisterHrRecordModule(); });
+    Repo.CreateSchema();
+    TParentalRightsRepository store(&Repo);
+    for (const qint32 person : {contract.PersonId - 1, contract.PersonId}) {
+        TParentalConsent consent = NewParentalConsent(Company, person, TParentalConsentKind::cnkOvertime);
+        consent.DateFrom = EncodeDate(2025, 1, 1);
+        store.SaveConsent(consent, QStringLiteral("kadry"));
+    }
+    qint32 focused = 0;
+    bool added = false;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+        auto* parental = qobject_cast<TfrmParentalRights*>(QApplication::activeModalWidget());
+        if (!parental) {
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+            return;
+        }
+        focused = parental->SelectedPersonId();
+        parental->ChildEditor() = [parental](TEmployeeChild& AChild) {
+            AChild.FirstName = QStringLiteral("Jan");
+            AChild.BirthDate = EncodeDate(2022, 5, 1);
+            parental->Rights().SaveChild(AChild, QStringLiteral("kadry"));
+            return true;
+        };
+        added = parental->AddRecord(TParentalTab::ptChildren);
+        parental->reject();
+    });
+    form->ParentalProc(contract);
+    EXPECT_EQ(focused, contract.PersonId);
+    EXPECT_TRUE(added);
+    const TEmployeeChildren children = store.GetChildren(Company, 0);
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children[0].PersonId, contract.PersonId);
 }
