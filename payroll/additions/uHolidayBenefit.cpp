@@ -9,6 +9,8 @@
 #include "payroll/additions/uSocialFundStoreInternal.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uPayrollCalc.h"
+#include "payroll/model/uPayrollCalendar.h"
+#include "payroll/model/uWorkSchedule.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 #include "platform/data/DbConnection.h"
@@ -18,6 +20,7 @@
 
 #include <QCollator>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -46,6 +49,61 @@ QString THolidayBenefit::PayoutText() const
     if (PaidOnOrAfterLeaveStart(PaymentDate, LeaveFrom))
         text += Format(QStringLiteral("; wypłata %s - po rozpoczęciu urlopu %s (art. 3 ust. 5a)"), DateToText(PaymentDate), DateToText(LeaveFrom));
     return text;
+}
+
+int TRestPeriod::Days() const
+{
+    if (DateFrom == 0 || DateFrom > DateTo)
+        return 0;
+    return int(DateOf(DateTo) - DateOf(DateFrom)) + 1;
+}
+
+TRestPeriods BuildRestPeriods(const QList<TDateTime>& ALeaveDays, const std::function<bool(TDateTime)>& AIsWorkingDay)
+{
+    constexpr int widenAtMost = 7;
+    QList<TDateTime> days;
+    for (const TDateTime d : ALeaveDays)
+        days << DateOf(d);
+    std::sort(days.begin(), days.end());
+    TRestPeriods periods;
+    qsizetype i = 0;
+    while (i < days.size()) {
+        TRestPeriod p;
+        p.LeaveFrom = p.LeaveTo = days[i];
+        p.LeaveDays = 1;
+        for (++i; i < days.size(); ++i) {
+            const TDateTime e = days[i];
+            if (e == p.LeaveTo)
+                continue; // the same day recorded twice
+            bool worked = false;
+            for (TDateTime d = p.LeaveTo + 1; d < e && !worked; d += 1)
+                worked = AIsWorkingDay(d);
+            if (worked)
+                break;
+            p.LeaveTo = e;
+            ++p.LeaveDays;
+        }
+        p.DateFrom = p.LeaveFrom;
+        for (int k = 0; k < widenAtMost && !AIsWorkingDay(p.DateFrom - 1); ++k)
+            p.DateFrom -= 1;
+        p.DateTo = p.LeaveTo;
+        for (int k = 0; k < widenAtMost && !AIsWorkingDay(p.DateTo + 1); ++k)
+            p.DateTo += 1;
+        periods << p;
+    }
+    return periods;
+}
+
+bool FirstEntitlingRest(const TRestPeriods& APeriods, int AYear, TRestPeriod& ARest)
+{
+    constexpr int entitlingDays = 14;
+    for (const TRestPeriod& p : APeriods)
+        if (HolidayYearOf(p.LeaveFrom) == AYear && p.Days() >= entitlingDays) {
+            ARest = p;
+            return true;
+        }
+    ARest = TRestPeriod();
+    return false;
 }
 
 THolidayBenefit NewHolidayBenefit(qint32 ACompanyId, qint32 APersonId, int AYear)
@@ -413,4 +471,91 @@ void THolidayBenefitRepository::DeleteBenefit(qint32 AId)
         d.ExecSQL();
         FPayroll->RecalculatePerson(b.PersonId, 0, true);
     });
+}
+
+// ---- Entitlement and payout ----
+
+TRestPeriods THolidayBenefitRepository::PersonRestPeriods(qint32 ACompanyId, qint32 APersonId, int AYear)
+{
+    // A rest of the year may begin two weeks before it and run well into the next one.
+    const TDateTime from = EncodeDate(AYear, 1, 1) - 14;
+    const TDateTime to = EncodeDate(AYear, 12, 31) + 45;
+    QList<TDateTime> leave;
+    for (const TAbsence& a : FPayroll->GetAbsences(ACompanyId, APersonId, from, to))
+        if (a.Kind == TAbsenceKind::akLeave || a.Kind == TAbsenceKind::akLeaveOnDemand)
+            for (TDateTime d = DateOf(a.DateFrom); d <= DateOf(a.DateTo); d += 1)
+                leave << d;
+    if (leave.isEmpty())
+        return {};
+    QHash<qint64, TScheduleDayKind> schedule;
+    for (const TScheduleDay& d : FPayroll->GetSchedule(APersonId, from - 7, to + 7))
+        schedule.insert(qint64(DateOf(d.Date)), d.Kind);
+    return BuildRestPeriods(leave, [&](TDateTime ADay) {
+        const auto it = schedule.constFind(qint64(DateOf(ADay)));
+        return it != schedule.constEnd() ? *it == TScheduleDayKind::sdkWork : IsWorkingDay(ADay);
+    });
+}
+
+THolidayCandidates THolidayBenefitRepository::Candidates(qint32 ACompanyId, int AYear)
+{
+    const THolidayBenefitSettings settings = GetSettings(ACompanyId, AYear);
+    const Currency writeOff = BasicWriteOff(ACompanyId, AYear);
+    const THolidayBenefits benefits = GetBenefits(ACompanyId, AYear);
+    const TDateTime first = EncodeDate(AYear, 1, 1), last = EncodeDate(AYear, 12, 31);
+    QList<qint32> persons;
+    for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, 0))
+        if (DateOf(c.StartDate) <= last && (c.EndDate == 0 || DateOf(c.EndDate) >= first) && !persons.contains(c.PersonId))
+            persons << c.PersonId;
+    THolidayCandidates list;
+    for (const qint32 person : persons) {
+        THolidayCandidate cand;
+        TEmploymentContract contract;
+        TContractPerson card;
+        if (!FirstEntitlingRest(PersonRestPeriods(ACompanyId, person, AYear), AYear, cand.Rest) ||
+            !ContractOnDay(person, cand.Rest.LeaveFrom, contract) || !FPayroll->Persons().FindPerson(person, card))
+            continue;
+        const TEmploymentTerms terms = FPayroll->TermsOn(contract, cand.Rest.LeaveFrom);
+        cand.PersonId = person;
+        cand.PersonName = card.LastFirstName();
+        cand.WorkTimeNumerator = terms.WorkTimeNumerator;
+        cand.WorkTimeDenominator = terms.WorkTimeDenominator;
+        cand.Amount = ProRataAmount(settings.FullTimeAmount, terms.WorkTimeNumerator, terms.WorkTimeDenominator);
+        if (writeOff > Currency())
+            cand.Amount = std::min(cand.Amount, ProRataAmount(writeOff, terms.WorkTimeNumerator, terms.WorkTimeDenominator));
+        if (const int at = HolidayBenefitIndexOfPerson(benefits, person); at >= 0)
+            cand.BenefitId = benefits[at].Id;
+        list << cand;
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const THolidayCandidate& A, const THolidayCandidate& B) { return collator.compare(A.PersonName, B.PersonName) < 0; });
+    return list;
+}
+
+int THolidayBenefitRepository::PayOut(qint32 ACompanyId, int AYear, const QList<qint32>& APersonIds, int APayYear, int APayMonth, qint32 APayrollId,
+                                      const QString& AUser)
+{
+    FundRequireWrite(true, PayrollsFunction);
+    if (!GetSettings(ACompanyId, AYear).Pays)
+        throw EPayrollError(Format(QStringLiteral("Firma nie wypłaca świadczenia urlopowego w %d r. - zaznacz to w ustawieniach roku i podaj kwotę na "
+                                                  "pełny etat."),
+                                   AYear));
+    const THolidayCandidates candidates = Candidates(ACompanyId, AYear);
+    int saved = 0;
+    RunInTransaction(Connection(), [&] {
+        for (const THolidayCandidate& c : candidates) {
+            if (c.BenefitId != 0 || !APersonIds.contains(c.PersonId))
+                continue;
+            THolidayBenefit b = NewHolidayBenefit(ACompanyId, c.PersonId, AYear);
+            b.LeaveFrom = c.Rest.LeaveFrom;
+            b.Amount = c.Amount;
+            b.PayYear = APayYear;
+            b.PayMonth = APayMonth;
+            b.PayrollId = APayrollId;
+            SaveBenefit(b, AUser);
+            ++saved;
+        }
+    });
+    return saved;
 }

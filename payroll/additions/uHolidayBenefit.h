@@ -47,6 +47,36 @@ struct THolidayBenefit : TRecordAudit {
 };
 using THolidayBenefits = QList<THolidayBenefit>;
 
+// A rest: the leave days with the free days that bridge and widen them.
+struct TRestPeriod {
+    TDateTime DateFrom = 0;
+    TDateTime DateTo = 0;
+    TDateTime LeaveFrom = 0;
+    TDateTime LeaveTo = 0;
+    int LeaveDays = 0;
+
+    // Calendar days from DateFrom to DateTo, both counted.
+    int Days() const;
+};
+using TRestPeriods = QList<TRestPeriod>;
+
+struct THolidayCandidate {
+    qint32 PersonId = 0;
+    QString PersonName;
+    TRestPeriod Rest;
+    qint32 WorkTimeNumerator = 0;
+    qint32 WorkTimeDenominator = 0;
+    Currency Amount;
+    qint32 BenefitId = 0; // the benefit already stored for the person and year
+};
+using THolidayCandidates = QList<THolidayCandidate>;
+
+// Leave days separated by free days only form one rest; a working day without leave ends it. Each rest is
+// widened by the free days before and after it, at most 7 each way.
+TRestPeriods BuildRestPeriods(const QList<TDateTime>& ALeaveDays, const std::function<bool(TDateTime)>& AIsWorkingDay);
+// The first rest of at least 14 days whose first leave day is in the year.
+bool FirstEntitlingRest(const TRestPeriods& APeriods, int AYear, TRestPeriod& ARest);
+
 THolidayBenefit NewHolidayBenefit(qint32 ACompanyId, qint32 APersonId, int AYear);
 THolidayBenefit NormalizeHolidayBenefit(const THolidayBenefit& ABenefit);
 // AAmount by the work time: to 0.0001 ties to even, then to the grosz; the amount itself without a work time.
@@ -84,6 +114,13 @@ public:
     void SaveBenefit(THolidayBenefit& ABenefit, const QString& AUser);
     void DeleteBenefit(qint32 AId);
 
+    // The employees of the year with an entitling rest and the amount proposed, by name; listed whether or
+    // not the company pays the benefit.
+    THolidayCandidates Candidates(qint32 ACompanyId, int AYear);
+    // All or nothing. Persons who are no candidates or already have a benefit of the year are passed over.
+    // The benefits saved.
+    int PayOut(qint32 ACompanyId, int AYear, const QList<qint32>& APersonIds, int APayYear, int APayMonth, qint32 APayrollId, const QString& AUser);
+
 private:
     TPayrollRepository* FPayroll;
     TBasicWriteOffFunc FBasicWriteOff;
@@ -94,4 +131,5 @@ private:
     void FillBenefitPayments(qint32 ACompanyId, THolidayBenefits& ABenefits);
     bool ContractOnDay(qint32 APersonId, TDateTime ADay, TEmploymentContract& AContract);
     void RequireBenefitNotApproved(qint32 AId);
+    TRestPeriods PersonRestPeriods(qint32 ACompanyId, qint32 APersonId, int AYear);
 };

@@ -255,3 +255,133 @@ TEST_F(HolidayBenefitTest, WritesAskThePayrollsRights)
 }
 
 } // namespace holidaybenefit
+
+namespace holidaybenefit {
+
+namespace {
+
+// Monday to Friday, but for the days given as free.
+std::function<bool(TDateTime)> WeekdaysBut(QList<TDateTime> AFree = {})
+{
+    return [AFree](TDateTime ADay) { return ToQDate(ADay).dayOfWeek() <= 5 && !AFree.contains(DateOf(ADay)); };
+}
+
+QList<TDateTime> Days(TDateTime AFrom, TDateTime ATo)
+{
+    QList<TDateTime> list;
+    for (TDateTime d = AFrom; d <= ATo; d += 1)
+        list << d;
+    return list;
+}
+
+// The leave days of a leave from AFrom to ATo taken on working days only.
+QList<TDateTime> Weekdays(TDateTime AFrom, TDateTime ATo)
+{
+    QList<TDateTime> list;
+    for (const TDateTime d : Days(AFrom, ATo))
+        if (ToQDate(d).dayOfWeek() <= 5)
+            list << d;
+    return list;
+}
+
+// "from-to leave days/rest days" of each period, as day numbers of September 2025 (31 August is 0).
+QString Periods(const TRestPeriods& APeriods)
+{
+    const TDateTime base = EncodeDate(2025, 8, 31);
+    QStringList parts;
+    for (const TRestPeriod& p : APeriods)
+        parts << u"%1..%2 %3/%4"_s.arg(int(p.DateFrom - base)).arg(int(p.DateTo - base)).arg(p.LeaveDays).arg(p.Days());
+    return parts.join(u", "_s);
+}
+
+} // namespace
+
+TEST(HolidayRestPeriods, LeaveDaysAreBridgedAndWidenedByFreeDays)
+{
+    const auto sep = [](int ADay) { return EncodeDate(2025, 9, ADay); };
+    const struct {
+        const char* Name;
+        QList<TDateTime> Leave;
+        std::function<bool(TDateTime)> Working;
+        QString Expected;
+        bool Entitled;
+    } cases[] = {
+        {"Monday 1 to Friday 12: one rest over the middle weekend, 16 days", Weekdays(sep(1), sep(12)), WeekdaysBut(), u"-1..14 10/16"_s, true},
+        {"one week: 9 days with both weekends", Weekdays(sep(1), sep(5)), WeekdaysBut(), u"-1..7 5/9"_s, false},
+        {"a worked Monday between two weeks of leave", Weekdays(sep(1), sep(5)) + Weekdays(sep(9), sep(12)), WeekdaysBut(), u"-1..7 5/9, 9..14 4/6"_s, false},
+        {"a free Wednesday inside the leave bridges it", Weekdays(sep(1), sep(9)) + Weekdays(sep(11), sep(12)), WeekdaysBut({sep(10)}), u"-1..14 9/16"_s, true},
+        {"the same days twice count once", Weekdays(sep(1), sep(5)) + Weekdays(sep(3), sep(5)), WeekdaysBut(), u"-1..7 5/9"_s, false},
+        {"more than 7 free days before widen by 7 only", Weekdays(sep(15), sep(19)), WeekdaysBut(Weekdays(sep(1), sep(12))), u"8..21 5/14"_s, true},
+    };
+    for (const auto& c : cases) {
+        const TRestPeriods periods = BuildRestPeriods(c.Leave, c.Working);
+        EXPECT_EQ(Periods(periods), c.Expected) << c.Name;
+        TRestPeriod rest;
+        EXPECT_EQ(FirstEntitlingRest(periods, 2025, rest), c.Entitled) << c.Name;
+    }
+
+    // A rest from 28 December to 10 January counts for the year of its first leave day only.
+    const TRestPeriods turn = BuildRestPeriods(Days(EncodeDate(2025, 12, 28), EncodeDate(2026, 1, 10)), WeekdaysBut());
+    TRestPeriod rest;
+    EXPECT_TRUE(FirstEntitlingRest(turn, 2025, rest));
+    EXPECT_DOUBLE_EQ(rest.LeaveFrom, EncodeDate(2025, 12, 28));
+    EXPECT_FALSE(FirstEntitlingRest(turn, 2026, rest));
+    EXPECT_EQ(rest.Days(), 0);
+}
+
+TEST_F(HolidayBenefitTest, CandidatesGetTheAmountByWorkTimeAndArePaidOnce)
+{
+    const qint32 anna = AddPerson(u"Nowak"_s, u"Anna"_s);
+    const qint32 jan = AddPerson(u"Lis"_s, u"Jan"_s);
+    AddContract(anna, {u"UP/1/2025"_s, u"2025-01-01"_s, {}, 1, u"5000"_s, 3, 4});
+    AddContract(jan, {u"UP/2/2025"_s, u"2025-01-01"_s});
+    const auto leave = [&](qint32 APerson, const char* AFrom, const char* ATo) {
+        Exec(u"INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do, podstawa, urlop_rodzaj, inne_tytuly, "
+             "zasilek_inne_tytuly, wersja, poprzedni_program) VALUES (%1, %2, %3, '%4 00:00:00.000', '%5 00:00:00.000', 0, 0, 0, 0, 0, 0)"_s
+                 .arg(Company)
+                 .arg(APerson)
+                 .arg(AbsenceKindToDb(TAbsenceKind::akLeave))
+                 .arg(QString::fromLatin1(AFrom), QString::fromLatin1(ATo)));
+    };
+    leave(anna, "2025-09-01", "2025-09-12");
+    leave(jan, "2025-09-01", "2025-09-05");
+
+    THolidayBenefitSettings s = Holiday.GetSettings(Company, 2025);
+    s.FullTimeAmount = M("1600");
+    Holiday.SaveSettings(s, u"anna"_s);
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { Holiday.PayOut(Company, 2025, {anna, jan}, 2025, 9, 0, u"anna"_s); }),
+              u"Firma nie wypłaca świadczenia urlopowego w 2025 r. - zaznacz to w ustawieniach roku i podaj kwotę na pełny etat."_s);
+
+    // 3/4 of 1 600,00 = 1 200,00 under 3/4 of 1 700,00; with a write-off of 1 500,00 its 3/4, 1 125,00, is less.
+    const struct {
+        Currency WriteOff;
+        const char* Amount;
+    } proposals[] = {{M("1700"), "1200"}, {M("1500"), "1125"}};
+    for (const auto& p : proposals) {
+        WriteOff = p.WriteOff;
+        const THolidayCandidates c = Holiday.Candidates(Company, 2025);
+        ASSERT_EQ(c.size(), 1) << "a week's leave entitles nobody";
+        EXPECT_EQ(c[0].PersonId, anna);
+        EXPECT_EQ(c[0].PersonName, u"Nowak Anna"_s);
+        EXPECT_EQ(c[0].Rest.Days(), 16);
+        EXPECT_EQ(c[0].WorkTimeNumerator * 10 + c[0].WorkTimeDenominator, 34);
+        EXPECT_EQ(c[0].Amount, M(p.Amount));
+        EXPECT_EQ(c[0].BenefitId, 0);
+    }
+
+    s.Pays = true;
+    WriteOff = M("1700");
+    Holiday.SaveSettings(s, u"anna"_s);
+    EXPECT_EQ(Holiday.PayOut(Company, 2025, {anna, jan}, 2025, 9, 0, u"anna"_s), 1);
+    const THolidayBenefits paid = Holiday.GetBenefits(Company, 2025);
+    ASSERT_EQ(paid.size(), 1);
+    EXPECT_EQ(paid[0].Amount, M("1200"));
+    EXPECT_DOUBLE_EQ(paid[0].LeaveFrom, EncodeDate(2025, 9, 1));
+    EXPECT_EQ(Holiday.Candidates(Company, 2025).first().BenefitId, paid[0].Id);
+    EXPECT_EQ(Holiday.PayOut(Company, 2025, {anna}, 2025, 9, 0, u"anna"_s), 0) << "a benefit of the year is paid once";
+
+    SignInWith({u"PAYROLLS:podglad"_s});
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { Holiday.PayOut(Company, 2025, {anna}, 2025, 9, 0, u"anna"_s); }), NoPermissionMessage(upAdd));
+}
+
+} // namespace holidaybenefit
