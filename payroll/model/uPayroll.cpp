@@ -206,13 +206,20 @@ bool LeaveBaseKindAllowed(TPayComponentKind AKind, bool ASubjectToZus)
     return AKind != TPayComponentKind::pckOther || ASubjectToZus;
 }
 
+QStringList PayrollMonthNames()
+{
+    static const QStringList names = {QStringLiteral("styczeń"),  QStringLiteral("luty"),        QStringLiteral("marzec"),
+                                      QStringLiteral("kwiecień"), QStringLiteral("maj"),         QStringLiteral("czerwiec"),
+                                      QStringLiteral("lipiec"),   QStringLiteral("sierpień"),    QStringLiteral("wrzesień"),
+                                      QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień")};
+    return names;
+}
+
 QString MonthYearText(int AYear, int AMonth)
 {
-    static const char* const names[12] = {"styczeń", "luty",     "marzec",   "kwiecień", "maj",      "czerwiec",
-                                          "lipiec",  "sierpień", "wrzesień", "październik", "listopad", "grudzień"};
     if (AMonth < 1 || AMonth > 12)
         return {};
-    return Format(QStringLiteral("%s %d"), QString::fromUtf8(names[AMonth - 1]), AYear);
+    return Format(QStringLiteral("%s %d"), PayrollMonthNames()[AMonth - 1], AYear);
 }
 
 QString WorkTimeText(int ANumerator, int ADenominator) { return Format(QStringLiteral("%d/%d"), ANumerator, ADenominator); }

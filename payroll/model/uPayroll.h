@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Codes are the ordinal + 1, except TEducationLevel and TBonusPeriod, stored as the ordinal.
 enum class TEmploymentKind { ekProbation, ekFixedTerm, ekIndefinite };
@@ -59,6 +60,8 @@ QString DeductionKindLimitText(TDeductionKind AValue);
 // False only for pckOther outside the ZUS base.
 bool LeaveBaseKindAllowed(TPayComponentKind AKind, bool ASubjectToZus);
 
+// "styczeń" … "grudzień".
+QStringList PayrollMonthNames();
 // "luty 2024"; empty for a month outside 1..12.
 QString MonthYearText(int AYear, int AMonth);
 // "3/4".

@@ -1,0 +1,380 @@
+// The PPK window over a temporary payroll store: the participants' state, the month's summary, the files for
+// the institutions, the rights, and the entry and settings dialogs.
+
+#include "payroll/additions/windows/uPpkForm.h"
+#include "payroll/storage/tests/PayrollTestRows.h"
+
+#include "db/uAppDateText.h"
+#include "db/uCompanyRepository.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppFieldValues.h"
+#include "users/uUsers.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+Currency Pct(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+TPayrollAccess PkAccess(TUserPermissions ARights)
+{
+    TPayrollAccess a;
+    a.UserName = QStringLiteral("płace");
+    a.Payrolls = ARights;
+    return a;
+}
+
+const TUserPermissions PkAll{upView, upAdd, upEdit, upDelete};
+
+struct TPpkWindowStore : TPayrollRowsTest {
+    TPpkWindowStore()
+    {
+        Repo.Companies().FindById(Company, CompanyRecord);
+        Anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+        AddContract(Anna, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-02")});
+    }
+    void TestBody() override {}
+
+    TPpkSettings Settings(TDateTime AFrom, const QString& AInstitution)
+    {
+        TPpkSettings s = NewPpkSettings(Company, AFrom);
+        s.Institution = AInstitution;
+        Repo.SavePpkSettings(s, QStringLiteral("anna"));
+        return s;
+    }
+
+    TPpkMember Member(qint32 APerson, TDateTime AFrom, const char* AExtra = "0")
+    {
+        TPpkMember m = NewPpkMember(Company, APerson, AFrom);
+        m.EmployeeExtra = Pct(AExtra);
+        Repo.SavePpkMember(m, QStringLiteral("anna"));
+        return m;
+    }
+
+    std::unique_ptr<TfrmPpk> Window(TUserPermissions ARights = PkAll, TDateTime AToday = EncodeDate(2025, 3, 20))
+    {
+        auto w = std::make_unique<TfrmPpk>(nullptr, &Repo, CompanyRecord, PkAccess(ARights), AToday);
+        w->SaveFile() = [this](const QString& AName, const QByteArray& ABytes) {
+            Saved.append({AName, ABytes});
+            return Saved.size() != CancelAt;
+        };
+        w->Clock() = [] { return EncodeDateTime(2025, 4, 2, 10, 30, 0, 0); };
+        return w;
+    }
+
+    using TPayrollRowsTest::Company;
+    using TPayrollRowsTest::Repo;
+    TCompany CompanyRecord;
+    qint32 Anna = 0;
+    QList<QPair<QString, QByteArray>> Saved;
+    qsizetype CancelAt = -1;
+};
+
+class PpkFormTest : public TPpkWindowStore {};
+
+QString Cell(TGridTableView* AView, int ARow, int AColumn) { return GetGridValue(AView, ARow, AColumn).toString(); }
+
+int RowOf(TGridTableView* AView, qint32 AId)
+{
+    for (int i = 0; i < GridRowCount(AView); ++i)
+        if (GetGridValue(AView, i, 0).toInt() == AId)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TEST(PpkStateText, ReadsTheRatesTheResignationOrTheStart)
+{
+    TPpkMember m = NewPpkMember(1, 1, EncodeDate(2025, 3, 1));
+    TPpkRates active;
+    active.Active = true;
+    active.EmployeeBasic = Pct("2");
+    active.EmployeeExtra = Pct("1");
+    active.EmployerBasic = Pct("1.5");
+    TPpkRates reenrolled = active;
+    reenrolled.EmployeeExtra = Currency();
+    reenrolled.Reenrolled = true;
+    TPpkMember resigned = m;
+    resigned.ResignDate = EncodeDate(2025, 3, 10);
+    const struct {
+        TPpkRates Rates;
+        TPpkMember Member;
+        TDateTime Day;
+        const char16_t* Text;
+    } cases[] = {
+        {active, m, EncodeDate(2025, 3, 20), u"wpłaty: pracownik 2% + 1%, pracodawca 1,5%"},
+        {reenrolled, m, EncodeDate(2025, 3, 20), u"wpłaty: pracownik 2%, pracodawca 1,5% (ponowne wpłaty z mocy ustawy)"},
+        {TPpkRates(), m, EncodeDate(2025, 2, 28), u"od 01.03.2025"},
+        {TPpkRates(), resigned, EncodeDate(2025, 3, 20), u"rezygnacja od 01.03.2025; ponowne wpłaty od 01.04.2027"},
+        {TPpkRates(), m, EncodeDate(2025, 3, 20), u"bez wpłat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmPpk::StateText(c.Rates, c.Member, c.Day), QString::fromUtf16(c.Text));
+}
+
+TEST_F(PpkFormTest, ThreeEntriesOfOnePersonReadEarlierCurrentAndFuture)
+{
+    Settings(EncodeDate(2025, 1, 1), QStringLiteral("PFR TFI"));
+    const TPpkMember older = Member(Anna, EncodeDate(2025, 1, 1));
+    const TPpkMember current = Member(Anna, EncodeDate(2025, 3, 1), "1");
+    const TPpkMember later = Member(Anna, EncodeDate(2025, 6, 1));
+    auto w = Window(PkAll, EncodeDate(2025, 3, 20) + 0.75);
+    EXPECT_EQ(w->Today(), EncodeDate(2025, 3, 20));
+    EXPECT_EQ(w->SubtitleText(), CompanyRecord.ShortName + QStringLiteral(" (NIP ") + CompanyRecord.NipText() + u')');
+    TGridTableView* v = w->MemberView();
+    ASSERT_EQ(GridRowCount(v), 3);
+    EXPECT_EQ(Cell(v, RowOf(v, older.Id), 7), QStringLiteral("wpis wcześniejszy"));
+    EXPECT_EQ(Cell(v, RowOf(v, current.Id), 7), QStringLiteral("wpłaty: pracownik 2% + 1%, pracodawca 1,5%"));
+    EXPECT_EQ(Cell(v, RowOf(v, later.Id), 7), QStringLiteral("od 01.06.2025"));
+}
+
+TEST_F(PpkFormTest, TheMonthSummaryNamesEachInstitutionItsDraftsAndTheDueDay)
+{
+    auto empty = Window();
+    EXPECT_EQ(empty->MonthSummary()->text(), QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w marzec 2025."));
+
+    // Two institutions in March: the first list approved, the second still a draft; a third payment falls on
+    // a day without settings.
+    Settings(EncodeDate(2025, 1, 1), QStringLiteral("PFR TFI"));
+    Settings(EncodeDate(2025, 3, 15), QStringLiteral("Nowa TFI"));
+    Member(Anna, EncodeDate(2025, 1, 1));
+    const qint32 contract = Scalar(QStringLiteral("SELECT id FROM umowa_o_prace")).toInt();
+    const qint32 first = AddPayroll(QStringLiteral("LP/1/2025"), 2025, 3, QStringLiteral("2025-03-10"));
+    const qint32 second = AddPayroll(QStringLiteral("LP/2/2025"), 2025, 3, QStringLiteral("2025-03-20"));
+    ItemOn(first, contract);
+    ItemOn(second, contract);
+    Repo.RecalculatePerson(Anna, 0, true);
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(first));
+
+    auto w = Window();
+    ASSERT_EQ(w->MonthData().Groups.size(), 2);
+    const QString text = w->MonthSummary()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Wpłaty z wynagrodzeń wypłaconych w marzec 2025 (listy zatwierdzone) - PFR TFI: ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("; Nowa TFI: 0,00 zł (pracownicy 0,00 zł, pracodawca 0,00 zł); listy robocze ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Termin wpłaty do instytucji: 15.04.2025 (art. 28 ust. 4 ustawy o PPK)"))) << text.toStdString();
+    EXPECT_EQ(Cell(w->MonthView(), 0, 4) + u'|' + Cell(w->MonthView(), 1, 4), QStringLiteral("zatwierdzona|robocza"));
+
+    w->SetMonth(2018, 5);
+    EXPECT_EQ(w->YearCombo()->itemText(w->YearCombo()->count() - 1), QStringLiteral("2018"));
+    EXPECT_EQ(w->MonthData().Year * 100 + w->MonthData().Month, 201805);
+    EXPECT_EQ(w->MonthSummary()->text(), QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w maj 2018."));
+}
+
+TEST_F(PpkFormTest, TheMonthFileGoesOutPerInstitutionByteForByte)
+{
+    Settings(EncodeDate(2025, 1, 1), QStringLiteral("PFR TFI"));
+    Settings(EncodeDate(2025, 3, 15), QStringLiteral("Nowa TFI"));
+    Member(Anna, EncodeDate(2025, 1, 1));
+    const qint32 contract = Scalar(QStringLiteral("SELECT id FROM umowa_o_prace")).toInt();
+    ItemOn(AddPayroll(QStringLiteral("LP/1/2025"), 2025, 3, QStringLiteral("2025-03-10")), contract);
+    ItemOn(AddPayroll(QStringLiteral("LP/2/2025"), 2025, 3, QStringLiteral("2025-03-20")), contract);
+    Repo.RecalculatePerson(Anna, 0, true);
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2"));
+
+    auto w = Window();
+    w->SetStatus(QString());
+    CancelAt = 2;
+    EXPECT_FALSE(w->SaveMonthFile());
+    EXPECT_EQ(w->StatusText(), QString());
+
+    Saved.clear();
+    CancelAt = -1;
+    ASSERT_TRUE(w->SaveMonthFile());
+    ASSERT_EQ(Saved.size(), 2);
+    const TDateTime at = EncodeDateTime(2025, 4, 2, 10, 30, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        const TPpkFile file = Repo.PpkFile(Company, 2025, 3, i);
+        EXPECT_EQ(Saved[i].first, file.FileName());
+        EXPECT_EQ(Saved[i].second, file.Content(at));
+    }
+    EXPECT_TRUE(w->StatusText().startsWith(QStringLiteral("Zapisano plik wpłat PPK (wypłaty w marzec 2025): PFR TFI - uczestników 1, razem ")))
+        << w->StatusText().toStdString();
+    EXPECT_TRUE(w->StatusText().contains(QStringLiteral("; Nowa TFI - uczestników 1, razem "))) << w->StatusText().toStdString();
+}
+
+TEST_F(PpkFormTest, AMonthWithoutContributionsSavesNothing)
+{
+    auto w = Window();
+    EXPECT_FALSE(w->SaveMonthFile());
+    EXPECT_TRUE(Saved.isEmpty());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w marzec 2025."));
+    EXPECT_TRUE(w->StatusIsError());
+}
+
+TEST_F(PpkFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWord)
+{
+    Settings(EncodeDate(2025, 1, 1), QStringLiteral("PFR TFI"));
+    const TPpkMember entry = Member(Anna, EncodeDate(2025, 1, 1));
+
+    auto viewer = Window({upView});
+    EXPECT_EQ(viewer->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    EXPECT_FALSE(viewer->StatusIsError());
+    LocateGridRow(viewer->MemberView(), entry.Id, 0);
+    viewer->UpdateButtons();
+    EXPECT_FALSE(viewer->AddMemberButton()->isEnabled());
+    EXPECT_FALSE(viewer->DeleteMemberButton()->isEnabled());
+    EXPECT_TRUE(viewer->EditMemberButton()->isEnabled());
+    EXPECT_FALSE(viewer->AddMember());
+    bool opened = false;
+    viewer->MemberEditor() = [&](TPpkMember&) { return opened = true; };
+    EXPECT_FALSE(viewer->EditMember());
+    EXPECT_TRUE(opened);
+
+    auto editor = Window({upView, upAdd, upEdit});
+    LocateGridRow(editor->MemberView(), entry.Id, 0);
+    editor->UpdateButtons();
+    EXPECT_TRUE(editor->AddMemberButton()->isEnabled());
+    EXPECT_TRUE(editor->EditMemberButton()->isEnabled());
+    EXPECT_FALSE(editor->DeleteMemberButton()->isEnabled());
+
+    // The window believes in the right, the signed-in user lacks it: the repository refuses and nothing changes.
+    SignInWith({QStringLiteral("PAYROLLS:podglad")});
+    auto w = Window();
+    LocateGridRow(w->MemberView(), entry.Id, 0);
+    w->Confirm() = [](const QString&) { return true; };
+    EXPECT_FALSE(w->DeleteMember());
+    EXPECT_TRUE(w->StatusIsError());
+    EXPECT_FALSE(w->StatusText().isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM ppk_uczestnik")), QStringLiteral("1"));
+}
+
+TEST_F(PpkFormTest, AddingSettingsPrefillsTheVersionInForce)
+{
+    TPpkSettings current = NewPpkSettings(Company, EncodeDate(2025, 1, 1));
+    current.Institution = QStringLiteral("PFR TFI");
+    current.Account = QStringLiteral("60102010260000042270201111");
+    current.ContractNumber = QStringLiteral("U/1");
+    current.EmployerExtra = Pct("0.5");
+    current.IncomeMoment = TPpkIncomeMoment::pimSameMonth;
+    current.FileFormat = TPpkFileFormat::pffCsv;
+    Repo.SavePpkSettings(current, QStringLiteral("anna"));
+    auto w = Window();
+    TPpkSettings offered;
+    qint32 saved = 0;
+    w->SettingsEditor() = [&](TPpkSettings& A) {
+        offered = A;
+        Repo.SavePpkSettings(A, QStringLiteral("anna"));
+        saved = A.Id;
+        return true;
+    };
+    ASSERT_TRUE(w->AddSettings());
+    EXPECT_EQ(offered.ValidFrom, EncodeDate(2025, 3, 20));
+    EXPECT_EQ(offered.Institution + u'|' + offered.Account + u'|' + offered.ContractNumber, current.Institution + u'|' + current.Account + u'|');
+    EXPECT_EQ(offered.EmployerExtra, Pct("0.5"));
+    EXPECT_EQ(offered.IncomeMoment, TPpkIncomeMoment::pimSameMonth);
+    EXPECT_EQ(offered.FileFormat, TPpkFileFormat::pffXml);
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano ustawienia PPK od 20.03.2025."));
+    EXPECT_EQ(w->SelectedSettingsIndex(), TPpkSettingsArrayHelper::IndexOf(w->Settings(), saved));
+}
+
+TEST_F(PpkFormTest, TheSettingsDialogReadsItsFieldsAndSaves)
+{
+    TfrmPpkSettings fresh(nullptr, &Repo, NewPpkSettings(Company, EncodeDate(2025, 3, 1)), QStringLiteral("anna"), true);
+    EXPECT_EQ(fresh.TitleText(), QStringLiteral("Nowe ustawienia PPK"));
+    fresh.InstitutionEdit()->setText(QStringLiteral("  PFR TFI "));
+    fresh.FileFormatCombo()->setCurrentIndex(1);
+    fresh.EmployerExtraEdit()->setText(QStringLiteral("1,5"));
+    fresh.IncomeMomentCombo()->setCurrentIndex(-1);
+    const TPpkSettings read = fresh.ReadSettings();
+    EXPECT_EQ(read.Institution, QStringLiteral("PFR TFI"));
+    EXPECT_EQ(read.FileFormat, TPpkFileFormat::pffCsv);
+    EXPECT_EQ(read.EmployerExtra, Pct("1.5"));
+    EXPECT_EQ(read.IncomeMoment, TPpkIncomeMoment::pimNextMonth);
+    ASSERT_TRUE(fresh.Save());
+    EXPECT_NE(fresh.SettingsRecord().Id, 0);
+    EXPECT_EQ(Repo.GetPpkSettings(Company).first().FileFormat, TPpkFileFormat::pffCsv);
+
+    TfrmPpkSettings again(nullptr, &Repo, fresh.SettingsRecord(), QStringLiteral("anna"), false);
+    EXPECT_EQ(again.TitleText(), QStringLiteral("Ustawienia PPK"));
+    EXPECT_EQ(again.EmployerExtraEdit()->text(), QStringLiteral("1,50"));
+    EXPECT_EQ(again.StatusText(), QStringLiteral("Tylko podgląd."));
+    EXPECT_FALSE(again.Save());
+}
+
+TEST_F(PpkFormTest, TheEntryDialogExplainsTheResignationAndTheAgeRule)
+{
+    const qint32 older = AddPerson(QStringLiteral("Zięba"), QStringLiteral("Jan"), 0, QStringLiteral("70051012347"));
+    Exec(QStringLiteral("UPDATE umowa_wykonawca SET data_urodzenia = '1970-05-10 00:00:00.000' WHERE id = %1").arg(older));
+    AddContract(older, {QStringLiteral("UP/2/2025"), QStringLiteral("2025-01-02")});
+    TPpkMember m = NewPpkMember(Company, Anna, EncodeDate(2025, 3, 1));
+    TfrmPpkMember dialog(nullptr, &Repo, CompanyRecord, m, QStringLiteral("anna"), true, EncodeDate(2025, 3, 20));
+    EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), QStringLiteral("Nowy wpis PPK|") + CompanyRecord.ShortName);
+    ASSERT_EQ(dialog.Persons().size(), 2);
+    EXPECT_EQ(dialog.PersonCombo()->currentIndex(), 0);
+
+    const struct {
+        TDateTime From;
+        TDateTime Resign;
+        int Person;
+        const char16_t* Text;
+    } cases[] = {
+        {EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 10), 0, u"Wpis bez wpłat (deklaracja rezygnacji). Ponowne wpłaty z mocy ustawy od 01.04.2027 "
+                                                              u"(informacja do 28.02.2027 - art. 23 ust. 5-6)."},
+        {EncodeDate(2025, 1, 1), EncodeDate(2027, 3, 1), 0, u"Wpłaty od 01.01.2025 do końca miesiąca przed deklaracją (01.03.2027). Ponowne "
+                                                              u"wpłaty z mocy ustawy od 01.04.2031 (informacja do 28.02.2031 - art. 23 ust. 5-6)."},
+        {EncodeDate(2025, 5, 10), 0, 1, u"Pracownik ma ukończone 55 lat - zapis tylko na jego wniosek (art. 15 ust. 2)."},
+        {EncodeDate(2025, 5, 9), 0, 1, u""},
+    };
+    for (const auto& c : cases) {
+        dialog.PersonCombo()->setCurrentIndex(c.Person);
+        SetDateEditValue(dialog.ResignDateEdit(), c.Resign);
+        SetDateEditValue(dialog.DateFromEdit(), c.From);
+        EXPECT_EQ(dialog.StateLabel()->text(), QString::fromUtf16(c.Text));
+    }
+
+    // A rate change alone leaves the state as it was; an unticked employer rate saves 0.
+    dialog.EmployerOwnCheck()->setChecked(true);
+    EXPECT_TRUE(dialog.EmployerExtraEdit()->isEnabled());
+    dialog.EmployerExtraEdit()->setText(QStringLiteral("1"));
+    dialog.EmployerOwnCheck()->setChecked(false);
+    EXPECT_FALSE(dialog.EmployerExtraEdit()->isEnabled());
+    EXPECT_EQ(dialog.ReadMember().EmployerExtra, Currency());
+    dialog.EmployeeBasicEdit()->setText(QStringLiteral("1,5"));
+    EXPECT_EQ(dialog.ReadMember().EmployeeBasic, Pct("1.5"));
+    dialog.EmployeeExtraEdit()->setText(QString());
+    EXPECT_EQ(dialog.ReadMember().EmployeeExtra, Currency());
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(dialog.MemberRecord().PersonId, Repo.GetPpkMembers(Company, 0).first().PersonId);
+}
+
+TEST(PpkFormArguments, AMissingStoreIsRefused)
+{
+    EXPECT_THROW(TfrmPpk(nullptr, nullptr, TCompany(), TPayrollAccess()), EArgumentNilException);
+    EXPECT_THROW(TfrmPpkSettings(nullptr, nullptr, TPpkSettings(), QString(), true), EArgumentNilException);
+    EXPECT_THROW(TfrmPpkMember(nullptr, nullptr, TCompany(), TPpkMember(), QString(), true), EArgumentNilException);
+}
+
+namespace {
+
+template <int AKind>
+TAppWindowSample PkWindowSample()
+{
+    auto context = std::make_shared<TPpkWindowStore>();
+    context->Settings(EncodeDate(2025, 1, 1), QStringLiteral("PFR TFI"));
+    const TPpkMember m = context->Member(context->Anna, EncodeDate(2025, 1, 1));
+    std::unique_ptr<QWidget> w;
+    if (AKind == 0)
+        w = context->Window();
+    else if (AKind == 1)
+        w = std::make_unique<TfrmPpkMember>(nullptr, &context->Repo, context->CompanyRecord, m, QStringLiteral("anna"), true);
+    else
+        w = std::make_unique<TfrmPpkSettings>(nullptr, &context->Repo, context->Repo.GetPpkSettings(context->Company).first(),
+                                              QStringLiteral("anna"), true);
+    return AppWindowSample(std::move(w), context);
+}
+
+} // namespace
+
+ARDENO_APP_WINDOW(PpkForm, (PkWindowSample<0>));
+ARDENO_APP_WINDOW(PpkMemberForm, (PkWindowSample<1>));
+ARDENO_APP_WINDOW(PpkSettingsForm, (PkWindowSample<2>));

@@ -1,0 +1,916 @@
+#include "payroll/additions/windows/uPpkForm.h"
+
+#include "payroll/additions/uPpkDocumentRepository.h"
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/model/uPayrollTypes.h"
+#include "payroll/model/uPpkFile.h"
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "db/uAppDateText.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppFieldValues.h"
+#include "ui/uAppFileFolder.h"
+#include "ui/uAppGridKeys.h"
+#include "ui/uAppGridSearch.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+const QString PpkTitle = QStringLiteral("PPK");
+const QString PpkNoInstitution = QStringLiteral("brak instytucji w ustawieniach");
+const QString PpkReadOnlyDialog = QStringLiteral("Tylko podgląd.");
+
+enum TMemberColumn { mcId, mcName, mcFrom, mcResign, mcBasic, mcExtra, mcEmployerExtra, mcState, mcNotes };
+enum TMonthColumn { ncId, ncName, ncPayroll, ncPaid, ncState, ncBase, ncEmpBasic, ncEmpExtra, ncErBasic, ncErExtra, ncTotal, ncInstitution };
+enum TSettingsColumn { scId, scFrom, scInstitution, scAccount, scExtra, scIncome, scContract, scFormat };
+
+TGridColumn* AddRateColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
+{
+    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
+    SetColumnDisplayFormat(c, QStringLiteral("0.##"));
+    return c;
+}
+
+int YearOf(TDateTime ADay)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(ADay, y, m, d);
+    return y;
+}
+
+int MonthOf(TDateTime ADay)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(ADay, y, m, d);
+    return m;
+}
+
+TDateTime StartOfTheMonth(TDateTime ADay) { return EncodeDate(YearOf(ADay), MonthOf(ADay), 1); }
+
+QVariant RateValue(Currency AValue) { return QVariant::fromValue(AValue); }
+
+// The percents are kept as four-place fixed point; the editors show them with two decimals.
+Currency PercentOf(const TNumberEdit* AEdit)
+{
+    const QVariant v = AEdit->Value();
+    return v.isNull() ? Currency() : Currency::FromDouble(std::round(v.toDouble() * 10000.0) / 10000.0);
+}
+
+void SetPercent(TNumberEdit* AEdit, Currency AValue) { AEdit->SetValue(AValue.ToDouble()); }
+
+QString InstitutionText(const QString& AInstitution) { return AInstitution.isEmpty() ? PpkNoInstitution : AInstitution; }
+
+// Exports are private: the platform's stream creates the file 0600 and replaces its content.
+bool PpkDefaultSaveFile(QWidget* AParent, const QString& AFileName, const QByteArray& ABytes)
+{
+    const QString ext = QFileInfo(AFileName).suffix();
+    const QString filter = Format(QStringLiteral("Plik wpłat PPK (*%s)|*%0:s"), QStringLiteral(".") + ext);
+    QFileDialog dialog(AParent, QString(), InAppLastFolder(AFileName), QString(filter).replace(QLatin1Char('|'), QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(ext);
+    dialog.selectFile(InAppLastFolder(AFileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().first();
+    TFileStream stream(path, TFileStream::TMode::fmCreate);
+    stream.WriteBuffer(ABytes.constData(), ABytes.size());
+    RememberAppFolder(path);
+    return true;
+}
+
+int IndexById(TGridTableView* AView, const auto& AList)
+{
+    const qint32 id = FocusedGridInt(AView, 0);
+    if (id == 0)
+        return -1;
+    for (int i = 0; i < AList.size(); ++i)
+        if (AList[i].Id == id)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TfrmPpk::TfrmPpk(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
+                 TDateTime AToday)
+    : TAppCodeForm(AOwner, QStringLiteral("PPK - Pracownicze Plany Kapitałowe")), FRepository(ARepository)
+{
+    if (!ARepository)
+        throw EArgumentNilException(QStringLiteral("Okno PPK wymaga repozytorium kadr i płac."));
+    SetTitle(QStringLiteral("PPK - Pracownicze Plany Kapitałowe"), Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText()));
+    FCompany = ACompany;
+    FAccess = AAccess;
+    FToday = AToday != 0 ? DateOf(AToday) : Date();
+    FCanEdit = AAccess.CanEditPayrolls();
+    // The repository refuses a delete without "kasowanie": the button is hidden from what it would refuse.
+    FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
+    FDocuments = std::make_unique<TPpkDocumentRepository>(ARepository);
+
+    FMemberEditor = [this](TPpkMember& A) { return TfrmPpkMember::Execute(FRepository, FCompany, A, FAccess.UserName, FCanEdit); };
+    FSettingsEditor = [this](TPpkSettings& A) { return TfrmPpkSettings::Execute(FRepository, A, FAccess.UserName, FCanEdit); };
+    FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, PpkTitle, false, QStringLiteral("Usuń")); };
+    FSaveFile = [this](const QString& AName, const QByteArray& ABytes) { return PpkDefaultSaveFile(this, AName, ABytes); };
+    FClock = [] { return Now(); };
+
+    resize(1200, 600);
+    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    Body()->SetItemStretch(FTabs, 1);
+    BuildMembersPage();
+    BuildMonthPage();
+    BuildNoticesPage();
+    BuildSettingsPage();
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+
+    FYear->setCurrentIndex(FYear->findText(QString::number(YearOf(FToday))));
+    FMonth->setCurrentIndex(MonthOf(FToday) - 1);
+    connect(FYear, &QComboBox::currentIndexChanged, this, [this] { LoadMonth(); });
+    connect(FMonth, &QComboBox::currentIndexChanged, this, [this] { LoadMonth(); });
+
+    if (!FCanEdit)
+        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    LoadAll();
+}
+
+TfrmPpk::~TfrmPpk() = default;
+
+void TfrmPpk::BuildMembersPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Uczestnicy"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FAddMemberButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddMember(); });
+    FEditMemberButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditMember(); });
+    FDeleteMemberButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteMember(); });
+    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
+    FMemberView = AddGrid(page, 320);
+    page->SetItemStretch(FMemberView, 1);
+    SetupReadOnlyGrid(FMemberView);
+    AddGridColumn(FMemberView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FMemberView, QStringLiteral("Pracownik"), TGridValueType::String, 180);
+    AddGridDateColumn(FMemberView, QStringLiteral("Od dnia"), 90);
+    AddGridDateColumn(FMemberView, QStringLiteral("Rezygnacja (deklaracja)"), 110);
+    AddRateColumn(FMemberView, QStringLiteral("Podstawowa %"), 90);
+    AddRateColumn(FMemberView, QStringLiteral("Dodatkowa %"), 90);
+    AddRateColumn(FMemberView, QStringLiteral("Pracodawca dodatkowa %"), 90);
+    AddGridColumn(FMemberView, QStringLiteral("Stan na dziś"), TGridValueType::String, 300);
+    AddGridColumn(FMemberView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
+    BindGridActions(FMemberView, {[this] { EditMember(); }, {}, {}});
+    FMemberView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    FGridSearch = new TAppGridSearch(this, tools, {FMemberView}, 200);
+    AddLabel(page,
+             QStringLiteral("Wpis od dnia: umowa o prowadzenie PPK, wznowienie wpłat na wniosek albo zmiana wysokości wpłat. Deklaracje "
+                            "rezygnacji, wnioski i zmiany wysokości wpłat wpisuje się w zakładce „Dokumenty” - wpis uczestnika powstaje "
+                            "z dokumentu (zwrot wpłat pobranych w miesiącu deklaracji, wydruk deklaracji i potwierdzenia przyjęcia)."),
+             true);
+}
+
+void TfrmPpk::BuildMonthPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Wpłaty miesiąca"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Horizontal);
+    QStringList years;
+    for (int y = YearOf(FToday) + 1; y >= 2019; --y)
+        years << QString::number(y);
+    FYear = AddCombo(tools, QStringLiteral("Wypłaty w miesiącu:"), years, 80);
+    FMonth = AddCombo(tools, QString(), PayrollMonthNames(), 120);
+    FSaveFileButton = AddButton(tools, QStringLiteral("Zapisz plik wpłat..."), TAppIcon::aiSave, [this] { SaveMonthFile(); });
+    FSaveFileButton->setToolTip(QStringLiteral("Plik „Składka PPK” dla instytucji finansowej (standard GRUPA_PPK 2.00; format - ustawienia "
+                                               "PPK): listy płac i rachunki zatwierdzone z wypłatą w miesiącu"));
+    FSaveRegistrationButton =
+        AddButton(tools, QStringLiteral("Zapisz plik zgłoszenia..."), TAppIcon::aiSave, [this] { SaveRegistrationFile(); });
+    FSaveRegistrationButton->setToolTip(
+        QStringLiteral("Plik „Rejestracja uczestnika PPK” dla instytucji finansowej: uczestnicy z umową o prowadzenie PPK od dnia w "
+                       "wybranym miesiącu (pierwszy wpis z wpłatami), z deklaracją wpłaty dodatkowej i obniżonej; zgłoszenie przed "
+                       "pierwszą wpłatą"));
+    FSaveDeclarationsButton =
+        AddButton(tools, QStringLiteral("Zapisz plik deklaracji..."), TAppIcon::aiSave, [this] { SaveDeclarationsFile(); });
+    FSaveDeclarationsButton->setToolTip(
+        QStringLiteral("Plik „Deklaracje uczestnika PPK” dla instytucji finansowej: rezygnacje, wznowienia (na wniosek i co 4 lata) i "
+                       "zmiany wysokości wpłat z dniem w wybranym miesiącu - z wpisów uczestników"));
+    FMonthView = AddGrid(page, 300);
+    page->SetItemStretch(FMonthView, 1);
+    SetupReadOnlyGrid(FMonthView);
+    AddGridColumn(FMonthView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FMonthView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
+    AddGridColumn(FMonthView, QStringLiteral("Lista płac"), TGridValueType::String, 90);
+    AddGridDateColumn(FMonthView, QStringLiteral("Dzień wypłaty"), 90);
+    AddGridColumn(FMonthView, QStringLiteral("Stan listy"), TGridValueType::String, 90);
+    for (const char16_t* caption : {u"Podstawa", u"Pracownik podstawowa", u"Pracownik dodatkowa", u"Pracodawca podstawowa",
+                                    u"Pracodawca dodatkowa", u"Razem"})
+        AddGridAmountColumn(FMonthView, QString::fromUtf16(caption), 100);
+    AddGridColumn(FMonthView, QStringLiteral("Instytucja"), TGridValueType::String, 180);
+    FMonthSearch = new TAppGridSearch(this, tools, {FMonthView}, 200);
+    FMonthSummary = AddLabel(page, QString(), true);
+}
+
+void TfrmPpk::BuildNoticesPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Ostrzeżenia"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Horizontal);
+    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
+    FNoticeView = AddGrid(page, 320);
+    page->SetItemStretch(FNoticeView, 1);
+    SetupReadOnlyGrid(FNoticeView);
+    AddGridColumn(FNoticeView, QStringLiteral("Lp."), TGridValueType::Integer, 0, true);
+    AddGridColumn(FNoticeView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
+    AddGridColumn(FNoticeView, QStringLiteral("Rodzaj"), TGridValueType::String, 150);
+    AddGridDateColumn(FNoticeView, QStringLiteral("Termin"), 90);
+    AddGridColumn(FNoticeView, QStringLiteral("Opis"), TGridValueType::String, 600);
+    FNoticeSearch = new TAppGridSearch(this, tools, {FNoticeView}, 200);
+}
+
+void TfrmPpk::BuildSettingsPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Ustawienia"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FAddSettingsButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddSettings(); });
+    FEditSettingsButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditSettings(); });
+    FDeleteSettingsButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteSettings(); });
+    FSettingsView = AddGrid(page, 200);
+    page->SetItemStretch(FSettingsView, 1);
+    SetupReadOnlyGrid(FSettingsView);
+    AddGridColumn(FSettingsView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridDateColumn(FSettingsView, QStringLiteral("Obowiązuje od"), 100);
+    AddGridColumn(FSettingsView, QStringLiteral("Instytucja finansowa"), TGridValueType::String, 220);
+    AddGridColumn(FSettingsView, QStringLiteral("Rachunek do wpłat"), TGridValueType::String, 220);
+    AddRateColumn(FSettingsView, QStringLiteral("Dodatkowa pracodawcy %"), 100);
+    AddGridColumn(FSettingsView, QStringLiteral("Przychód z wpłat pracodawcy"), TGridValueType::String, 360);
+    AddGridColumn(FSettingsView, QStringLiteral("Numer umowy"), TGridValueType::String, 140);
+    AddGridColumn(FSettingsView, QStringLiteral("Plik wpłat"), TGridValueType::String, 200);
+    BindGridActions(FSettingsView, {[this] { EditSettings(); }, {}, {}});
+    FSettingsView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    AddLabel(page,
+             QStringLiteral("Ustawienia obowiązują dla wynagrodzeń wypłacanych od dnia „obowiązuje od” (zmiana instytucji albo wpłaty "
+                            "dodatkowej - nowy wpis). Wpłaty z miesiąca przekazuje się do instytucji obowiązującej w dniu wypłaty "
+                            "wynagrodzenia."),
+             true);
+}
+
+void TfrmPpk::LoadAll()
+{
+    LoadMembers(0);
+    LoadMonth();
+    LoadNotices();
+    LoadSettings(0);
+}
+
+QString TfrmPpk::StateText(const TPpkRates& ARates, const TPpkMember& AMember, TDateTime ADate)
+{
+    if (ARates.Active) {
+        const auto part = [](Currency ABasic, Currency AExtra) {
+            return PpkPercentText(ABasic) + (AExtra > Currency() ? QStringLiteral(" + ") + PpkPercentText(AExtra) : QString());
+        };
+        QString text = Format(QStringLiteral("wpłaty: pracownik %s, pracodawca %s"), part(ARates.EmployeeBasic, ARates.EmployeeExtra),
+                              part(ARates.EmployerBasic, ARates.EmployerExtra));
+        if (ARates.Reenrolled)
+            text += QStringLiteral(" (ponowne wpłaty z mocy ustawy)");
+        return text;
+    }
+    if (DateOf(ADate) < DateOf(AMember.DateFrom))
+        return QStringLiteral("od ") + DateToText(AMember.DateFrom);
+    if (AMember.ResignDate != 0)
+        return Format(QStringLiteral("rezygnacja od %s; ponowne wpłaty od %s"), DateToText(StartOfTheMonth(AMember.ResignDate)),
+                      DateToText(NextPpkReenrolDate(AMember.ResignDate)));
+    return QStringLiteral("bez wpłat");
+}
+
+void TfrmPpk::LoadMembers(qint32 ASelectId)
+{
+    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FMemberView, 0);
+    FMembers = FRepository->GetPpkMembers(FCompany.Id, 0);
+    FMemberView->BeginUpdate();
+    SetGridRowCount(FMemberView, int(FMembers.size()));
+    for (int i = 0; i < FMembers.size(); ++i) {
+        const TPpkMember& m = FMembers[i];
+        SetGridValue(FMemberView, i, mcId, m.Id);
+        SetGridValue(FMemberView, i, mcName, m.PersonName);
+        SetGridDate(FMemberView, i, mcFrom, m.DateFrom);
+        SetGridDate(FMemberView, i, mcResign, m.ResignDate);
+        SetGridValue(FMemberView, i, mcBasic, RateValue(m.EmployeeBasic));
+        SetGridValue(FMemberView, i, mcExtra, RateValue(m.EmployeeExtra));
+        SetGridValue(FMemberView, i, mcEmployerExtra, m.EmployerExtraOwn ? RateValue(m.EmployerExtra) : QVariant());
+        TPpkMember current;
+        QString state;
+        if (TPpkMemberArrayHelper::FindOn(FMembers, m.PersonId, FToday, current) && current.Id == m.Id)
+            state = StateText(FRepository->PpkRatesOn(m.PersonId, FToday), m, FToday);
+        else if (FToday < DateOf(m.DateFrom))
+            state = QStringLiteral("od ") + DateToText(m.DateFrom);
+        else
+            state = QStringLiteral("wpis wcześniejszy");
+        SetGridValue(FMemberView, i, mcState, state);
+        SetGridValue(FMemberView, i, mcNotes, m.Notes);
+    }
+    FMemberView->EndUpdate();
+    if (id != 0)
+        LocateGridRow(FMemberView, id, 0);
+    UpdateButtons();
+}
+
+void TfrmPpk::LoadSettings(qint32 ASelectId)
+{
+    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FSettingsView, 0);
+    FSettings = FRepository->GetPpkSettings(FCompany.Id);
+    FSettingsView->BeginUpdate();
+    SetGridRowCount(FSettingsView, int(FSettings.size()));
+    for (int i = 0; i < FSettings.size(); ++i) {
+        const TPpkSettings& s = FSettings[i];
+        SetGridValue(FSettingsView, i, scId, s.Id);
+        SetGridDate(FSettingsView, i, scFrom, s.ValidFrom);
+        SetGridValue(FSettingsView, i, scInstitution, s.Institution);
+        SetGridValue(FSettingsView, i, scAccount, s.Account);
+        SetGridValue(FSettingsView, i, scExtra, RateValue(s.EmployerExtra));
+        SetGridValue(FSettingsView, i, scIncome, PpkIncomeMomentText(s.IncomeMoment));
+        SetGridValue(FSettingsView, i, scContract, s.ContractNumber);
+        SetGridValue(FSettingsView, i, scFormat, PpkFileFormatText(s.FileFormat));
+    }
+    FSettingsView->EndUpdate();
+    if (id != 0)
+        LocateGridRow(FSettingsView, id, 0);
+    UpdateButtons();
+}
+
+int TfrmPpk::SelectedYear() const
+{
+    bool ok = false;
+    const int year = FYear->currentText().trimmed().toInt(&ok);
+    return ok ? year : YearOf(FToday);
+}
+
+int TfrmPpk::SelectedMonth() const
+{
+    return FMonth->currentIndex() >= 0 ? FMonth->currentIndex() + 1 : MonthOf(FToday);
+}
+
+void TfrmPpk::SetMonth(int AYear, int AMonth)
+{
+    const QSignalBlocker yearBlock(FYear);
+    const QSignalBlocker monthBlock(FMonth);
+    const QString text = QString::number(AYear);
+    int index = FYear->findText(text);
+    if (index < 0) {
+        FYear->addItem(text);
+        index = FYear->count() - 1;
+    }
+    FYear->setCurrentIndex(index);
+    FMonth->setCurrentIndex(AMonth - 1);
+    LoadMonth();
+}
+
+void TfrmPpk::LoadMonth()
+{
+    FMonthData = FRepository->PpkMonth(FCompany.Id, SelectedYear(), SelectedMonth());
+    FMonthView->BeginUpdate();
+    SetGridRowCount(FMonthView, int(FMonthData.Lines.size()));
+    for (int i = 0; i < FMonthData.Lines.size(); ++i) {
+        const TPpkMonthLine& l = FMonthData.Lines[i];
+        SetGridValue(FMonthView, i, ncId, l.ItemId);
+        SetGridValue(FMonthView, i, ncName, l.PersonName);
+        SetGridValue(FMonthView, i, ncPayroll, l.PayrollNumber);
+        SetGridDate(FMonthView, i, ncPaid, l.PaymentDate);
+        SetGridValue(FMonthView, i, ncState,
+                     l.Refunded   ? QStringLiteral("zatwierdzona - zwrot")
+                     : l.Approved ? QStringLiteral("zatwierdzona")
+                                  : QStringLiteral("robocza"));
+        SetGridValue(FMonthView, i, ncBase, QVariant::fromValue(l.Base));
+        SetGridValue(FMonthView, i, ncEmpBasic, QVariant::fromValue(l.EmployeeBasic));
+        SetGridValue(FMonthView, i, ncEmpExtra, QVariant::fromValue(l.EmployeeExtra));
+        SetGridValue(FMonthView, i, ncErBasic, QVariant::fromValue(l.EmployerBasic));
+        SetGridValue(FMonthView, i, ncErExtra, QVariant::fromValue(l.EmployerExtra));
+        SetGridValue(FMonthView, i, ncTotal, QVariant::fromValue(l.Total()));
+        SetGridValue(FMonthView, i, ncInstitution, l.Institution);
+    }
+    FMonthView->EndUpdate();
+    SetPlainLabelText(FMonthSummary, MonthSummaryText());
+}
+
+QString TfrmPpk::MonthSummaryText() const
+{
+    const QString month = MonthYearText(FMonthData.Year, FMonthData.Month);
+    if (FMonthData.Lines.isEmpty())
+        return Format(QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w %s."), month);
+    QStringList parts;
+    for (const TPpkMonthGroup& g : FMonthData.Groups)
+        parts << Format(QStringLiteral("%s: %s (pracownicy %s, pracodawca %s)%s"), InstitutionText(g.Institution), FormatZloty(g.Total()),
+                        FormatZloty(g.Employee), FormatZloty(g.Employer),
+                        g.Draft > Currency() ? Format(QStringLiteral("; listy robocze %s"), FormatZloty(g.Draft)) : QString());
+    return Format(QStringLiteral("Wpłaty z wynagrodzeń wypłaconych w %s (listy zatwierdzone) - %s. Termin wpłaty do instytucji: %s (art. 28 "
+                                 "ust. 4 ustawy o PPK); przelew - „ZUS i PIT płatnika”, zakładka Przelewy."),
+                  month, parts.join(QStringLiteral("; ")), DateToText(FMonthData.DueDate));
+}
+
+void TfrmPpk::LoadNotices()
+{
+    FNotices = FDocuments->Notices(FCompany.Id, FToday);
+    FNoticeView->BeginUpdate();
+    SetGridRowCount(FNoticeView, int(FNotices.size()));
+    for (int i = 0; i < FNotices.size(); ++i) {
+        const TPpkNotice& n = FNotices[i];
+        SetGridValue(FNoticeView, i, 0, i + 1);
+        SetGridValue(FNoticeView, i, 1, n.PersonName.isEmpty() ? QStringLiteral("Firma") : n.PersonName);
+        SetGridValue(FNoticeView, i, 2, PpkNoticeKindText(n.Kind));
+        SetGridDate(FNoticeView, i, 3, n.Date);
+        SetGridValue(FNoticeView, i, 4, n.Text);
+    }
+    FNoticeView->EndUpdate();
+}
+
+int TfrmPpk::SelectedMemberIndex() const { return IndexById(FMemberView, FMembers); }
+
+int TfrmPpk::SelectedSettingsIndex() const { return IndexById(FSettingsView, FSettings); }
+
+void TfrmPpk::UpdateButtons()
+{
+    const bool member = FocusedGridRow(FMemberView) >= 0;
+    const bool settings = FocusedGridRow(FSettingsView) >= 0;
+    FAddMemberButton->setEnabled(FCanEdit);
+    FAddSettingsButton->setEnabled(FCanEdit);
+    FEditMemberButton->setEnabled(member);
+    FEditSettingsButton->setEnabled(settings);
+    FDeleteMemberButton->setEnabled(FCanDelete && member);
+    FDeleteSettingsButton->setEnabled(FCanDelete && settings);
+}
+
+bool TfrmPpk::AddMember()
+{
+    if (!FCanEdit)
+        return false;
+    TPpkMember entry = NewPpkMember(FCompany.Id, 0, FToday);
+    if (!FMemberEditor(entry) || entry.Id == 0)
+        return false;
+    LoadAll();
+    LoadMembers(entry.Id);
+    SetStatus(Format(QStringLiteral("Zapisano wpis PPK: %s od %s."), entry.PersonName, DateToText(entry.DateFrom)));
+    return true;
+}
+
+bool TfrmPpk::EditMember()
+{
+    const int index = SelectedMemberIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz wpis uczestnika na liście."), true);
+        return false;
+    }
+    TPpkMember entry = FMembers[index];
+    if (!FMemberEditor(entry) || !FCanEdit)
+        return false;
+    LoadAll();
+    SetStatus(Format(QStringLiteral("Zapisano wpis PPK: %s."), entry.PersonName));
+    return true;
+}
+
+bool TfrmPpk::DeleteMember()
+{
+    const int index = SelectedMemberIndex();
+    if (!FCanDelete || index < 0)
+        return false;
+    const TPpkMember entry = FMembers[index];
+    if (!FConfirm(Format(QStringLiteral("Usunąć wpis PPK: %s od %s?"), entry.PersonName, DateToText(entry.DateFrom))))
+        return false;
+    try {
+        FRepository->DeletePpkMember(entry.Id);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    LoadAll();
+    SetStatus(QStringLiteral("Usunięto wpis PPK."));
+    return true;
+}
+
+bool TfrmPpk::AddSettings()
+{
+    if (!FCanEdit)
+        return false;
+    TPpkSettings version = NewPpkSettings(FCompany.Id, FToday);
+    const TPpkSettings current = PpkSettingsOn(FSettings, FToday);
+    if (current.Id != 0) {
+        version.Institution = current.Institution;
+        version.Account = current.Account;
+        version.EmployerExtra = current.EmployerExtra;
+        version.IncomeMoment = current.IncomeMoment;
+    }
+    if (!FSettingsEditor(version) || version.Id == 0)
+        return false;
+    LoadAll();
+    LoadSettings(version.Id);
+    SetStatus(Format(QStringLiteral("Zapisano ustawienia PPK od %s."), DateToText(version.ValidFrom)));
+    return true;
+}
+
+bool TfrmPpk::EditSettings()
+{
+    const int index = SelectedSettingsIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz ustawienia na liście."), true);
+        return false;
+    }
+    TPpkSettings version = FSettings[index];
+    if (!FSettingsEditor(version) || !FCanEdit)
+        return false;
+    LoadAll();
+    SetStatus(QStringLiteral("Zapisano ustawienia PPK."));
+    return true;
+}
+
+bool TfrmPpk::DeleteSettings()
+{
+    const int index = SelectedSettingsIndex();
+    if (!FCanDelete || index < 0)
+        return false;
+    const TPpkSettings version = FSettings[index];
+    if (!FConfirm(Format(QStringLiteral("Usunąć ustawienia PPK od %s (%s)?"), DateToText(version.ValidFrom), version.Institution)))
+        return false;
+    try {
+        FRepository->DeletePpkSettings(version.Id);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    LoadAll();
+    SetStatus(QStringLiteral("Usunięto ustawienia PPK."));
+    return true;
+}
+
+void TfrmPpk::ShowFileSummary(const QString& AText, const QStringList& AWarnings)
+{
+    if (AWarnings.isEmpty())
+        SetStatus(AText);
+    else
+        SetStatus(AText + u' ' + AWarnings.join(u' '), true);
+}
+
+bool TfrmPpk::SaveMonthFile()
+{
+    const int year = FMonthData.Year;
+    const int month = FMonthData.Month;
+    const QString period = MonthYearText(year, month);
+    if (FMonthData.Groups.isEmpty()) {
+        SetStatus(Format(QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w %s."), period), true);
+        return false;
+    }
+    QStringList lines, warnings;
+    const int groups = int(FMonthData.Groups.size());
+    for (int i = 0; i < groups; ++i) {
+        TPpkFile file;
+        try {
+            file = FRepository->PpkFile(FCompany.Id, year, month, i);
+        } catch (const EPpkFileError& E) {
+            SetStatus(groups > 1 ? FMonthData.Groups[i].Institution + QStringLiteral(": ") + E.Message() : E.Message(), true);
+            return false;
+        }
+        if (!FSaveFile(file.FileName(), file.Content(FClock())))
+            return false;
+        lines << Format(QStringLiteral("%s - uczestników %d, razem %s"), InstitutionText(file.Institution), int(file.Participants.size()),
+                        FormatZloty(file.Total()));
+        warnings << file.Warnings;
+    }
+    ShowFileSummary(Format(QStringLiteral("Zapisano plik wpłat PPK (wypłaty w %s): %s."), period, lines.join(QStringLiteral("; "))),
+                    warnings);
+    return true;
+}
+
+bool TfrmPpk::SaveRegistrationFile()
+{
+    const int year = SelectedYear();
+    const int month = SelectedMonth();
+    QList<TPpkRegistrationFile> files;
+    try {
+        files = FRepository->PpkRegistrationFiles(FCompany.Id, year, month);
+    } catch (const EPpkFileError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    QStringList lines, warnings;
+    for (const TPpkRegistrationFile& file : files) {
+        if (!FSaveFile(file.FileName(), file.Content(FClock())))
+            return false;
+        const QByteArray declarations = file.DeclarationContent();
+        if (!declarations.isEmpty() && !FSaveFile(file.DeclarationFileName(), declarations))
+            return false;
+        const int count = file.DeclarationCount();
+        lines << Format(QStringLiteral("%s - uczestników %d%s"), file.Institution, int(file.Registrants.size()),
+                        count >= 1 ? Format(QStringLiteral(", deklaracje wpłat %d"), count) : QString());
+        warnings << file.Warnings;
+    }
+    ShowFileSummary(Format(QStringLiteral("Zapisano plik zgłoszenia PPK (umowy o prowadzenie PPK od dnia w %s): %s."),
+                           MonthYearText(year, month), lines.join(QStringLiteral("; "))),
+                    warnings);
+    return true;
+}
+
+bool TfrmPpk::SaveDeclarationsFile()
+{
+    const int year = SelectedYear();
+    const int month = SelectedMonth();
+    QList<TPpkDeclarationFile> files;
+    try {
+        files = FRepository->PpkDeclarationFiles(FCompany.Id, year, month);
+    } catch (const EPpkFileError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    QStringList lines, warnings;
+    for (const TPpkDeclarationFile& file : files) {
+        if (!FSaveFile(file.FileName(), file.Content(FClock())))
+            return false;
+        lines << Format(QStringLiteral("%s - uczestników %d, deklaracji %d"), file.Institution, int(file.Declarants.size()),
+                        file.DeclarationCount());
+        warnings << file.Warnings;
+    }
+    QString marked;
+    int count = 0;
+    if (FCanEdit && !files.isEmpty()) {
+        try {
+            count = FDocuments->MarkReported(FCompany.Id, year, month, FToday, FAccess.UserName);
+            if (count > 0)
+                marked = Format(QStringLiteral(" Dokumenty przekazane instytucji %s: %d."), DateToText(FToday), count);
+        } catch (const EPayrollError& E) {
+            warnings << E.Message();
+        }
+    }
+    ShowFileSummary(
+        Format(QStringLiteral("Zapisano plik deklaracji PPK (%s): %s."), MonthYearText(year, month), lines.join(QStringLiteral("; "))) + marked,
+        warnings);
+    if (count > 0)
+        LoadNotices();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TfrmPpkSettings::TfrmPpkSettings(QWidget* AOwner, TPayrollRepository* ARepository, const TPpkSettings& ASettings, const QString& AUserName,
+                                 bool ACanEdit)
+    : TAppCodeForm(AOwner, ASettings.Id != 0 ? QStringLiteral("Ustawienia PPK") : QStringLiteral("Nowe ustawienia PPK"),
+                   QStringLiteral("Umowa o zarządzanie PPK")),
+      FRepository(ARepository), FSettings(ASettings), FUserName(AUserName), FCanEdit(ACanEdit)
+{
+    if (!ARepository)
+        throw EArgumentNilException(QStringLiteral("Okno ustawień PPK wymaga repozytorium kadr i płac."));
+    resize(760, height());
+    TLayoutGroup* contract = AddGroup(Body(), QStringLiteral("Umowa o zarządzanie PPK"));
+    FValidFrom = AddDate(contract, QStringLiteral("Obowiązuje od:"));
+    FValidFrom->setToolTip(QStringLiteral("Dzień umowy o zarządzanie PPK albo zmiany (zmiana wpłaty dodatkowej - od miesiąca po zmianie umowy, "
+                                          "art. 26 ust. 4); ustawienia obowiązują dla wynagrodzeń wypłacanych od tego dnia"));
+    FInstitution = AddText(contract, QStringLiteral("Instytucja finansowa:"), 200);
+    FAccount = AddText(contract, QStringLiteral("Rachunek do wpłat (NRB):"), 34);
+    FContractNumber = AddText(contract, QStringLiteral("Numer umowy o zarządzanie:"), 50);
+    FContractNumber->setToolTip(QStringLiteral("Numer umowy o zarządzanie PPK - w pliku wpłat (NR_UMOWY_PPK); opcjonalny"));
+    FFileFormat = AddCombo(contract, QStringLiteral("Format pliku wpłat:"),
+                           {PpkFileFormatText(TPpkFileFormat::pffXml), PpkFileFormatText(TPpkFileFormat::pffCsv)});
+    FFileFormat->setToolTip(QStringLiteral("Standard Grupy Projektowej PPK (GRUPA_PPK 2.00) - format przyjmowany przez instytucję; CSV - gdy "
+                                           "instytucja nie ustaliła innej kolejności kolumn"));
+    TLayoutGroup* employer = AddGroup(Body(), QStringLiteral("Wpłaty pracodawcy"));
+    FEmployerExtra = AddNumber(employer, QStringLiteral("Wpłata dodatkowa pracodawcy (% wynagrodzenia, 0-2,5):"), 2, 80);
+    FIncomeMoment = AddCombo(employer, QStringLiteral("Przychód pracownika z wpłat pracodawcy (PIT):"),
+                             {PpkIncomeMomentText(TPpkIncomeMoment::pimNextMonth), PpkIncomeMomentText(TPpkIncomeMoment::pimSameMonth)});
+    AddLabel(employer,
+             QStringLiteral("Wpłata podstawowa pracodawcy - 1,5% wynagrodzenia (art. 26 ust. 1). Wpłaty pracodawcy są przychodem pracownika "
+                            "w PIT w miesiącu wpłaty do instytucji finansowej (stanowisko MF z 1.07.2019), bez składek ZUS. Wpłaty "
+                            "przekazuje się do 15. dnia miesiąca po miesiącu wypłaty wynagrodzenia (art. 28 ust. 4) - wtedy przychód "
+                            "dolicza się do wynagrodzenia wypłacanego w miesiącu wpłaty."),
+             true);
+    FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 40);
+
+    SetDateEditValue(FValidFrom, ASettings.ValidFrom);
+    FInstitution->setText(ASettings.Institution);
+    FAccount->setText(ASettings.Account);
+    FContractNumber->setText(ASettings.ContractNumber);
+    FFileFormat->setCurrentIndex(int(ASettings.FileFormat));
+    SetPercent(FEmployerExtra, ASettings.EmployerExtra);
+    FIncomeMoment->setCurrentIndex(int(ASettings.IncomeMoment));
+    FNotes->setPlainText(ASettings.Notes);
+
+    AddEntryFooter(ACanEdit, [this] { return Save(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{FValidFrom, FInstitution, FAccount, FContractNumber, FFileFormat, FEmployerExtra,
+                                                      FIncomeMoment, FNotes})
+        w->setEnabled(ACanEdit);
+    if (!ACanEdit)
+        SetStatus(PpkReadOnlyDialog);
+}
+
+bool TfrmPpkSettings::Execute(TPayrollRepository* ARepository, TPpkSettings& ASettings, const QString& AUserName, bool ACanEdit)
+{
+    TfrmPpkSettings dialog(nullptr, ARepository, ASettings, AUserName, ACanEdit);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ASettings = dialog.FSettings;
+    return true;
+}
+
+TPpkSettings TfrmPpkSettings::ReadSettings() const
+{
+    TPpkSettings s = FSettings;
+    s.ValidFrom = DateEditValue(FValidFrom);
+    s.Institution = FInstitution->text().trimmed();
+    s.Account = FAccount->text().trimmed();
+    s.ContractNumber = FContractNumber->text().trimmed();
+    s.FileFormat = FFileFormat->currentIndex() == 1 ? TPpkFileFormat::pffCsv : TPpkFileFormat::pffXml;
+    s.EmployerExtra = PercentOf(FEmployerExtra);
+    s.IncomeMoment = FIncomeMoment->currentIndex() == 1 ? TPpkIncomeMoment::pimSameMonth : TPpkIncomeMoment::pimNextMonth;
+    s.Notes = FNotes->toPlainText().trimmed();
+    return s;
+}
+
+bool TfrmPpkSettings::Save()
+{
+    if (!FCanEdit)
+        return false;
+    TPpkSettings s = ReadSettings();
+    const TPayrollValidationResult check = ValidatePpkSettings(s);
+    if (!check.Valid) {
+        SetStatus(check.Message, true);
+        return false;
+    }
+    try {
+        FRepository->SavePpkSettings(s, FUserName);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    } catch (const ECompanyError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FSettings = s;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TfrmPpkMember::TfrmPpkMember(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPpkMember& AMember,
+                             const QString& AUserName, bool ACanEdit, TDateTime AToday)
+    : TAppCodeForm(AOwner, AMember.Id != 0 ? QStringLiteral("Uczestnik PPK") : QStringLiteral("Nowy wpis PPK"),
+                   AMember.PersonName.isEmpty() ? ACompany.ShortName : AMember.PersonName),
+      FRepository(ARepository), FMember(AMember), FUserName(AUserName), FCanEdit(ACanEdit)
+{
+    if (!ARepository)
+        throw EArgumentNilException(QStringLiteral("Okno uczestnika PPK wymaga repozytorium kadr i płac."));
+    FToday = AToday != 0 ? DateOf(AToday) : Date();
+    resize(760, height());
+    TLayoutGroup* person = AddGroup(Body(), QStringLiteral("Uczestnik"));
+    FPerson = AddSearchCombo(person, QStringLiteral("Pracownik:"), {});
+    TLayoutGroup* dates = AddPanel(person, TLayoutDirection::Horizontal);
+    FDateFrom = AddDate(dates, QStringLiteral("Od dnia:"));
+    FDateFrom->setToolTip(QStringLiteral("Umowa o prowadzenie PPK, wznowienie wpłat na wniosek (od miesiąca po wniosku) albo zmiana wysokości "
+                                         "wpłat - wpłaty od wynagrodzeń wypłacanych od tego dnia (art. 28 ust. 1)"));
+    FResignDate = AddDate(dates, QStringLiteral("Deklaracja rezygnacji z dnia:"));
+    FResignDate->setToolTip(QStringLiteral("Bez wpłat od miesiąca złożenia deklaracji (art. 23 ust. 4); deklaracja przed zapisem albo ponowna "
+                                           "- wpis z dniem od równym dniu deklaracji"));
+    TLayoutGroup* rates = AddGroup(Body(), QStringLiteral("Wpłaty (% wynagrodzenia)"));
+    TLayoutGroup* employee = AddPanel(rates, TLayoutDirection::Horizontal);
+    FEmployeeBasic = AddNumber(employee, QStringLiteral("Podstawowa pracownika (2 albo obniżona 0,5-2):"), 2, 70);
+    FEmployeeExtra = AddNumber(employee, QStringLiteral("Dodatkowa pracownika (0-2):"), 2, 70);
+    TLayoutGroup* employer = AddPanel(rates, TLayoutDirection::Horizontal);
+    FEmployerOwn = AddCheck(employer, QStringLiteral("Indywidualna wpłata dodatkowa pracodawcy:"));
+    FEmployerExtra = AddNumber(employer, QString(), 2, 70);
+    AddLabel(rates,
+             QStringLiteral("Wpłata podstawowa pracodawcy 1,5%; dodatkowa - z ustawień PPK firmy, chyba że wpisano indywidualną (art. 26 ust. "
+                            "3). Obniżona wpłata podstawowa pracownika tylko przy wynagrodzeniu z różnych źródeł w miesiącu do 1,2 "
+                            "minimalnego - w miesiącu z wyższym wynagrodzeniem program nalicza 2% (art. 27 ust. 2 i 5)."),
+             true);
+    FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
+    FState = AddLabel(Body(), QString(), true);
+
+    FillPersons(ACompany);
+    SetDateEditValue(FDateFrom, AMember.DateFrom);
+    SetDateEditValue(FResignDate, AMember.ResignDate);
+    SetPercent(FEmployeeBasic, AMember.EmployeeBasic);
+    SetPercent(FEmployeeExtra, AMember.EmployeeExtra);
+    FEmployerOwn->setChecked(AMember.EmployerExtraOwn);
+    SetPercent(FEmployerExtra, AMember.EmployerExtra);
+    FNotes->setPlainText(AMember.Notes);
+
+    AddEntryFooter(ACanEdit, [this] { return Save(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{FPerson, FDateFrom, FResignDate, FEmployeeBasic, FEmployeeExtra, FEmployerOwn, FNotes})
+        w->setEnabled(ACanEdit);
+    if (!ACanEdit)
+        SetStatus(PpkReadOnlyDialog);
+
+    const auto refresh = [this] {
+        if (!FLoading)
+            UpdateState();
+    };
+    connect(FPerson, &QComboBox::currentIndexChanged, this, refresh);
+    connect(FDateFrom, &TDateEdit::DateChanged, this, refresh);
+    connect(FResignDate, &TDateEdit::DateChanged, this, refresh);
+    connect(FEmployerOwn, &QCheckBox::toggled, this, refresh);
+    FLoading = false;
+    UpdateState();
+}
+
+void TfrmPpkMember::FillPersons(const TCompany& ACompany)
+{
+    QSet<qint32> ids;
+    for (const TEmploymentContract& c : FRepository->GetContracts(ACompany.Id, 0))
+        ids.insert(c.PersonId);
+    for (const TCivilContract& c : FRepository->Persons().GetContracts(ACompany.Id, 0, 0))
+        if (c.Kind == ckMandate && c.Status != cstCancelled)
+            ids.insert(c.PersonId);
+    QStringList items;
+    int selected = -1;
+    for (const TContractPerson& p : FRepository->GetEmployees(ACompany.Id, true)) {
+        if (!ids.contains(p.Id) && p.Id != FMember.PersonId)
+            continue;
+        if (p.Id == FMember.PersonId)
+            selected = int(FPersons.size());
+        FPersons.append(p);
+        items << Format(QStringLiteral("%s (PESEL %s)"), p.LastFirstName(), p.Pesel);
+    }
+    FPerson->addItems(items);
+    FPerson->setCurrentIndex(selected);
+}
+
+bool TfrmPpkMember::Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TPpkMember& AMember, const QString& AUserName,
+                            bool ACanEdit)
+{
+    TfrmPpkMember dialog(nullptr, ARepository, ACompany, AMember, AUserName, ACanEdit);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    AMember = dialog.FMember;
+    return true;
+}
+
+TPpkMember TfrmPpkMember::ReadMember() const
+{
+    TPpkMember m = FMember;
+    const int index = FPerson->currentIndex();
+    m.PersonId = index >= 0 && index < FPersons.size() ? FPersons[index].Id : 0;
+    m.DateFrom = DateEditValue(FDateFrom);
+    m.ResignDate = DateEditValue(FResignDate);
+    m.EmployeeBasic = PercentOf(FEmployeeBasic);
+    m.EmployeeExtra = PercentOf(FEmployeeExtra);
+    m.EmployerExtraOwn = FEmployerOwn->isChecked();
+    m.EmployerExtra = m.EmployerExtraOwn ? PercentOf(FEmployerExtra) : Currency();
+    m.Notes = FNotes->toPlainText().trimmed();
+    return m;
+}
+
+void TfrmPpkMember::UpdateState()
+{
+    FEmployerExtra->setEnabled(FCanEdit && FEmployerOwn->isChecked());
+    const TPpkMember m = ReadMember();
+    if (m.PersonId == 0) {
+        SetPlainLabelText(FState, QString());
+        return;
+    }
+    TContractPerson person;
+    if (!FRepository->Persons().FindPerson(m.PersonId, person))
+        return;
+    QStringList notes;
+    const bool fromStart = m.ResignedFromStart();
+    if (fromStart)
+        notes << QStringLiteral("Wpis bez wpłat (deklaracja rezygnacji).");
+    else if (m.ResignDate != 0)
+        notes << Format(QStringLiteral("Wpłaty od %s do końca miesiąca przed deklaracją (%s)."), DateToText(m.DateFrom),
+                        DateToText(m.ResignDate));
+    if (m.ResignDate != 0) {
+        const TDateTime reenrol = NextPpkReenrolDate(m.ResignDate);
+        if (HasReachedAge(person.BirthDate, reenrol, 55))
+            notes << Format(QStringLiteral("Ponowne wpłaty od %s tylko na wniosek (ukończone 55 lat - art. 23 ust. 9)."), DateToText(reenrol));
+        else
+            notes << Format(QStringLiteral("Ponowne wpłaty z mocy ustawy od %s (informacja do %s - art. 23 ust. 5-6)."), DateToText(reenrol),
+                            DateToText(EndOfFebruary(reenrol)));
+    }
+    const TDateTime day = m.DateFrom != 0 ? m.DateFrom : FToday;
+    if (HasReachedAge(person.BirthDate, day, 55) && !fromStart)
+        notes << QStringLiteral("Pracownik ma ukończone 55 lat - zapis tylko na jego wniosek (art. 15 ust. 2).");
+    SetPlainLabelText(FState, notes.join(u' '));
+}
+
+bool TfrmPpkMember::Save()
+{
+    if (!FCanEdit)
+        return false;
+    TPpkMember m = ReadMember();
+    const TPayrollValidationResult check = ValidatePpkMember(m);
+    if (!check.Valid) {
+        SetStatus(check.Message, true);
+        return false;
+    }
+    try {
+        FRepository->SavePpkMember(m, FUserName);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    } catch (const ECompanyError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FMember = m;
+    return true;
+}

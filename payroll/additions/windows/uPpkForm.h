@@ -1,0 +1,220 @@
+#pragma once
+// The company's employee capital plans: the participants' entries with their state on the window's day, the
+// contributions of a pay month by institution with the files for the institutions, the reminders and the
+// dated company settings; and the two dialogs of an entry and of a settings version.
+
+#include "db/uCompany.h"
+#include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollPpk.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "ui/uAppCodeForm.h"
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TAppGridSearch;
+class TDateEdit;
+class TFilterComboBox;
+class TGridTableView;
+class TNumberEdit;
+class TPayrollRepository;
+class TPpkDocumentRepository;
+
+// Each edits its record in place; true when it was stored (the record then holds the stored id and version).
+using TPpkMemberEditorFunc = std::function<bool(TPpkMember&)>;
+using TPpkSettingsEditorFunc = std::function<bool(TPpkSettings&)>;
+// False when the user gave up.
+using TPpkFileSaveFunc = std::function<bool(const QString& AFileName, const QByteArray& ABytes)>;
+using TPpkClockFunc = std::function<TDateTime()>;
+
+class TfrmPpk : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
+    TfrmPpk(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
+            TDateTime AToday = 0);
+    ~TfrmPpk() override;
+
+    void LoadAll();
+    void LoadMembers(qint32 ASelectId);
+    void LoadSettings(qint32 ASelectId);
+    void SetMonth(int AYear, int AMonth);
+    void LoadMonth();
+    QString MonthSummaryText() const;
+    void LoadNotices();
+    static QString StateText(const TPpkRates& ARates, const TPpkMember& AMember, TDateTime ADate);
+    int SelectedMemberIndex() const;
+    int SelectedSettingsIndex() const;
+    bool AddMember();
+    bool EditMember();
+    bool DeleteMember();
+    bool AddSettings();
+    bool EditSettings();
+    bool DeleteSettings();
+    void UpdateButtons();
+
+    int SelectedYear() const;
+    int SelectedMonth() const;
+    bool SaveMonthFile();
+    bool SaveRegistrationFile();
+    bool SaveDeclarationsFile();
+
+    TLayoutGroup* Tabs() const { return FTabs; }
+    const TPpkMembers& Members() const { return FMembers; }
+    TGridTableView* MemberView() const { return FMemberView; }
+    TAppGridSearch* GridSearch() const { return FGridSearch; }
+    const TPpkMonth& MonthData() const { return FMonthData; }
+    TGridTableView* MonthView() const { return FMonthView; }
+    QLabel* MonthSummary() const { return FMonthSummary; }
+    const TPpkNotices& Notices() const { return FNotices; }
+    TGridTableView* NoticeView() const { return FNoticeView; }
+    const TPpkSettingsList& Settings() const { return FSettings; }
+    TGridTableView* SettingsView() const { return FSettingsView; }
+    QPushButton* AddMemberButton() const { return FAddMemberButton; }
+    QPushButton* EditMemberButton() const { return FEditMemberButton; }
+    QPushButton* DeleteMemberButton() const { return FDeleteMemberButton; }
+    QPushButton* AddSettingsButton() const { return FAddSettingsButton; }
+    QPushButton* DeleteSettingsButton() const { return FDeleteSettingsButton; }
+    QPushButton* SaveFileButton() const { return FSaveFileButton; }
+    QPushButton* SaveRegistrationButton() const { return FSaveRegistrationButton; }
+    QPushButton* SaveDeclarationsButton() const { return FSaveDeclarationsButton; }
+    TFilterComboBox* YearCombo() const { return FYear; }
+    TFilterComboBox* MonthCombo() const { return FMonth; }
+    TPpkDocumentRepository& DocumentRepository() const { return *FDocuments; }
+    bool CanEdit() const { return FCanEdit; }
+    TDateTime Today() const { return FToday; }
+
+    TPpkMemberEditorFunc& MemberEditor() { return FMemberEditor; }
+    TPpkSettingsEditorFunc& SettingsEditor() { return FSettingsEditor; }
+    TContractConfirmFunc& Confirm() { return FConfirm; }
+    TPpkFileSaveFunc& SaveFile() { return FSaveFile; }
+    // The moment written into the files as their generation time.
+    TPpkClockFunc& Clock() { return FClock; }
+
+private:
+    void BuildMembersPage();
+    void BuildMonthPage();
+    void BuildNoticesPage();
+    void BuildSettingsPage();
+    void ShowFileSummary(const QString& AText, const QStringList& AWarnings);
+
+    TPayrollRepository* FRepository;
+    TCompany FCompany;
+    TPayrollAccess FAccess;
+    bool FCanEdit = false;
+    bool FCanDelete = false;
+    TDateTime FToday = 0;
+    TLayoutGroup* FTabs = nullptr;
+    TPpkMembers FMembers;
+    TGridTableView* FMemberView = nullptr;
+    TAppGridSearch* FGridSearch = nullptr;
+    TAppGridSearch* FMonthSearch = nullptr;
+    TAppGridSearch* FNoticeSearch = nullptr;
+    QPushButton* FAddMemberButton = nullptr;
+    QPushButton* FEditMemberButton = nullptr;
+    QPushButton* FDeleteMemberButton = nullptr;
+    TFilterComboBox* FYear = nullptr;
+    TFilterComboBox* FMonth = nullptr;
+    TPpkMonth FMonthData;
+    TGridTableView* FMonthView = nullptr;
+    QLabel* FMonthSummary = nullptr;
+    QPushButton* FSaveFileButton = nullptr;
+    QPushButton* FSaveRegistrationButton = nullptr;
+    QPushButton* FSaveDeclarationsButton = nullptr;
+    TPpkFileSaveFunc FSaveFile;
+    TPpkClockFunc FClock;
+    TPpkNotices FNotices;
+    TGridTableView* FNoticeView = nullptr;
+    TPpkSettingsList FSettings;
+    TGridTableView* FSettingsView = nullptr;
+    QPushButton* FAddSettingsButton = nullptr;
+    QPushButton* FEditSettingsButton = nullptr;
+    QPushButton* FDeleteSettingsButton = nullptr;
+    TPpkMemberEditorFunc FMemberEditor;
+    TPpkSettingsEditorFunc FSettingsEditor;
+    TContractConfirmFunc FConfirm;
+    std::unique_ptr<TPpkDocumentRepository> FDocuments;
+};
+
+class TfrmPpkSettings : public TAppCodeForm {
+    Q_OBJECT
+public:
+    TfrmPpkSettings(QWidget* AOwner, TPayrollRepository* ARepository, const TPpkSettings& ASettings, const QString& AUserName,
+                    bool ACanEdit);
+    // On a save the record becomes the stored one; otherwise it is untouched.
+    static bool Execute(TPayrollRepository* ARepository, TPpkSettings& ASettings, const QString& AUserName, bool ACanEdit);
+
+    TPpkSettings ReadSettings() const;
+    bool Save();
+    const TPpkSettings& SettingsRecord() const { return FSettings; }
+    TDateEdit* ValidFromEdit() const { return FValidFrom; }
+    QLineEdit* InstitutionEdit() const { return FInstitution; }
+    QLineEdit* AccountEdit() const { return FAccount; }
+    TFilterComboBox* FileFormatCombo() const { return FFileFormat; }
+    TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
+    TFilterComboBox* IncomeMomentCombo() const { return FIncomeMoment; }
+
+private:
+    TPayrollRepository* FRepository;
+    TPpkSettings FSettings;
+    QString FUserName;
+    bool FCanEdit = false;
+    TDateEdit* FValidFrom = nullptr;
+    QLineEdit* FInstitution = nullptr;
+    QLineEdit* FAccount = nullptr;
+    QLineEdit* FContractNumber = nullptr;
+    TFilterComboBox* FFileFormat = nullptr;
+    TNumberEdit* FEmployerExtra = nullptr;
+    TFilterComboBox* FIncomeMoment = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+};
+
+class TfrmPpkMember : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the current date (the day of the age rule when the entry has no day).
+    TfrmPpkMember(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPpkMember& AMember,
+                  const QString& AUserName, bool ACanEdit, TDateTime AToday = 0);
+    static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TPpkMember& AMember, const QString& AUserName,
+                        bool ACanEdit);
+
+    TPpkMember ReadMember() const;
+    void UpdateState();
+    bool Save();
+    const TPpkMember& MemberRecord() const { return FMember; }
+    const TContractPersons& Persons() const { return FPersons; }
+    TFilterComboBox* PersonCombo() const { return FPerson; }
+    TDateEdit* DateFromEdit() const { return FDateFrom; }
+    TDateEdit* ResignDateEdit() const { return FResignDate; }
+    TNumberEdit* EmployeeBasicEdit() const { return FEmployeeBasic; }
+    TNumberEdit* EmployeeExtraEdit() const { return FEmployeeExtra; }
+    QCheckBox* EmployerOwnCheck() const { return FEmployerOwn; }
+    TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
+    QLabel* StateLabel() const { return FState; }
+
+private:
+    void FillPersons(const TCompany& ACompany);
+
+    TPayrollRepository* FRepository;
+    TPpkMember FMember;
+    QString FUserName;
+    bool FCanEdit = false;
+    bool FLoading = true;
+    TDateTime FToday = 0;
+    TContractPersons FPersons;
+    TFilterComboBox* FPerson = nullptr;
+    TDateEdit* FDateFrom = nullptr;
+    TDateEdit* FResignDate = nullptr;
+    TNumberEdit* FEmployeeBasic = nullptr;
+    TNumberEdit* FEmployeeExtra = nullptr;
+    QCheckBox* FEmployerOwn = nullptr;
+    TNumberEdit* FEmployerExtra = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    QLabel* FState = nullptr;
+};
