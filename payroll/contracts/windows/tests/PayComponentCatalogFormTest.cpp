@@ -1,0 +1,231 @@
+// The pay-component dictionary over the payroll store: a template added by keys, the summary counting the
+// templates in use, the starter templates added once, a view-only user, and the template dialog's kinds,
+// its method kept while contracts use the template and the values of the other methods dropped.
+
+#include "payroll/contracts/windows/uPayComponentCatalogForm.h"
+
+#include "payroll/additions/uPayComponentCatalog.h"
+#include "payroll/additions/uPayrollAdditionsLinks.h"
+#include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/testing/uAppWindowCatalog.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QPushButton* TemplateFooterButton(QWidget* AForm, const QString& ACaption)
+{
+    for (QPushButton* button : AForm->findChildren<QPushButton*>())
+        if (button->text().remove(u'&') == ACaption && !button->isHidden())
+            return button;
+    return nullptr;
+}
+
+class PayComponentCatalogFormTest : public TPayrollStoreTest {
+protected:
+    struct TRegistered {
+        TRegistered() { RegisterPayrollAdditions(); }
+        ~TRegistered() { UnregisterPayrollAdditions(); }
+    } Registered;
+
+    TCompany CompanyRow()
+    {
+        TCompany c;
+        c.Id = Company;
+        c.ShortName = QStringLiteral("Firma testowa");
+        c.Nip = QStringLiteral("5260250274");
+        return c;
+    }
+
+    std::unique_ptr<TfrmPayComponentTemplates> Dictionary(TUserPermissions APayrolls = {upView, upAdd, upEdit, upDelete})
+    {
+        return std::make_unique<TfrmPayComponentTemplates>(nullptr, &Repo, CompanyRow(), TPayrollAccess{QStringLiteral("kadry"), {}, APayrolls});
+    }
+
+    TPayComponentTemplate Saved(const QString& AName, TPayComponentKind AKind = TPayComponentKind::pckBonus, bool AActive = true)
+    {
+        TPayComponentTemplate t = NewPayComponentTemplate(Company, AKind);
+        t.Name = AName;
+        t.Active = AActive;
+        Catalog.SaveTemplate(t, QStringLiteral("kadry"));
+        return t;
+    }
+
+    TPayComponentCatalog Catalog{&Repo};
+};
+
+} // namespace
+
+TEST_F(PayComponentCatalogFormTest, KeyboardAddsAnAwardWhoseKindClearsTheFixedAndSicknessFlags)
+{
+    auto list = Dictionary();
+    list->Editor() = [this](TPayComponentTemplate& ATemplate) {
+        TfrmPayComponentTemplate dialog(nullptr, &Catalog, ATemplate, QStringLiteral("kadry"), true);
+        EXPECT_EQ(dialog.TitleText(), QString::fromUtf8("Nowy składnik wynagrodzenia"));
+        EXPECT_TRUE(dialog.FixedCheck()->isChecked() && dialog.SicknessCheck()->isChecked()) << "a new allowance";
+        dialog.NameEdit()->setFocus();
+        QTest::keyClicks(dialog.NameEdit(), QStringLiteral("Nagroda roczna"));
+        dialog.KindCombo()->setFocus();
+        QTest::keyClick(dialog.KindCombo(), Qt::Key_Down);
+        EXPECT_EQ(dialog.KindCombo()->currentText(), QStringLiteral("Nagroda"));
+        EXPECT_FALSE(dialog.FixedCheck()->isChecked());
+        EXPECT_FALSE(dialog.SicknessCheck()->isChecked());
+        EXPECT_TRUE(dialog.ZusCheck()->isChecked() && dialog.PitCheck()->isChecked());
+        QTest::keyClick(dialog.KindCombo(), Qt::Key_Up);
+        EXPECT_TRUE(dialog.FixedCheck()->isChecked() && dialog.SicknessCheck()->isChecked()) << "back to an allowance";
+        QTest::keyClick(dialog.KindCombo(), Qt::Key_Down);
+        TemplateFooterButton(&dialog, QStringLiteral("Zapisz"))->click();
+        EXPECT_EQ(dialog.result(), mrOk) << dialog.StatusText().toStdString();
+        ATemplate = dialog.Template();
+        return dialog.result() == mrOk;
+    };
+    list->NewButton()->click();
+    EXPECT_EQ(list->StatusText(), QString::fromUtf8("Zapisano składnik „Nagroda roczna”."));
+    const TPayComponentTemplates stored = Catalog.GetTemplates(Company, false);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].Kind, TPayComponentKind::pckAward);
+    EXPECT_FALSE(stored[0].Fixed || stored[0].SicknessBase);
+    EXPECT_EQ(list->SelectedIndex(), 0);
+}
+
+TEST_F(PayComponentCatalogFormTest, TheSummaryCountsTemplatesInUseAndStartersComeOnce)
+{
+    for (int i = 0; i < 10; ++i)
+        Saved(QStringLiteral("Składnik %1").arg(i), TPayComponentKind::pckBonus, i >= 3);
+    auto list = Dictionary();
+    EXPECT_EQ(list->SummaryText(), QString::fromUtf8("Składników w słowniku: 10 (używanych: 7)."));
+
+    EXPECT_EQ(list->AddStarterTemplates(), 13);
+    EXPECT_EQ(list->StatusText(), QString::fromUtf8("Dodano składniki startowe: 13. Cechy i uwagi można zmienić (Edytuj)."));
+    EXPECT_EQ(list->Items().size(), 23);
+    EXPECT_EQ(list->AddStarterTemplates(), 0);
+    EXPECT_EQ(list->StatusText(), QString::fromUtf8("Wszystkie składniki startowe są już w słowniku."));
+
+    ASSERT_TRUE(list->SelectTemplate(list->Items().first().Id));
+    QStringList asked;
+    list->Confirm() = [&asked](const QString& AQuestion) {
+        asked << AQuestion;
+        return true;
+    };
+    const QString name = list->Items().first().Name;
+    EXPECT_TRUE(list->DeleteTemplate());
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("Usunąć składnik „%1” ze słownika?").arg(name)});
+    EXPECT_EQ(list->StatusText(), QString::fromUtf8("Usunięto składnik „%1”.").arg(name));
+    EXPECT_EQ(list->Items().size(), 22);
+}
+
+TEST_F(PayComponentCatalogFormTest, AViewOnlyUserOnlyLooks)
+{
+    Saved(QStringLiteral("Premia kwartalna"));
+    auto list = Dictionary({upView});
+    EXPECT_EQ(list->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    EXPECT_FALSE(list->NewButton()->isEnabled() || list->StarterButton()->isEnabled() || list->DeleteButton()->isEnabled());
+    EXPECT_TRUE(list->EditButton()->isEnabled());
+    EXPECT_EQ(list->AddStarterTemplates(), -1);
+    EXPECT_FALSE(list->AddTemplate());
+    EXPECT_EQ(Catalog.GetTemplates(Company, false).size(), 1);
+
+    TfrmPayComponentTemplate dialog(nullptr, &Catalog, list->Items().first(), QStringLiteral("kadry"), false);
+    EXPECT_EQ(dialog.StatusText(), QString::fromUtf8("Tylko podgląd."));
+    EXPECT_FALSE(dialog.NameEdit()->isEnabled() || dialog.MethodCombo()->isEnabled() || dialog.AmountEdit()->isEnabled());
+    EXPECT_EQ(TemplateFooterButton(&dialog, QStringLiteral("Zapisz")), nullptr);
+    EXPECT_FALSE(dialog.Save());
+}
+
+TEST_F(PayComponentCatalogFormTest, TheDialogStoresAForeignKindAsAnAllowanceAndDropsTheOtherMethodsValues)
+{
+    EXPECT_EQ(TfrmPayComponentTemplate::KindIndex(TPayComponentKind::pckAward), 2);
+    EXPECT_EQ(TfrmPayComponentTemplate::KindIndex(TPayComponentKind::pckBasic), -1);
+
+    TPayComponentTemplate basic = NewPayComponentTemplate(Company, TPayComponentKind::pckAllowance);
+    basic.Kind = TPayComponentKind::pckBasic;
+    basic.Name = QStringLiteral("Dodatek nocny");
+    TfrmPayComponentTemplate first(nullptr, &Catalog, basic, QStringLiteral("kadry"), true);
+    EXPECT_EQ(first.KindCombo()->currentText(), QStringLiteral("Dodatek"));
+    EXPECT_EQ(first.ReadTemplate().Kind, TPayComponentKind::pckAllowance);
+
+    const struct {
+        TPayComponentMethod Method;
+        const char* Amount;
+        const char* Percent;
+        int From;
+        const char* Max;
+    } cases[] = {
+        {TPayComponentMethod::pcmSeniority, "0", "1", 5, "20"},
+        {TPayComponentMethod::pcmBasicPercent, "0", "12.5", 0, "0"},
+        {TPayComponentMethod::pcmAmount, "300", "0", 0, "0"},
+    };
+    for (const auto& c : cases) {
+        TfrmPayComponentTemplate dialog(nullptr, &Catalog, basic, QStringLiteral("kadry"), true);
+        dialog.MethodCombo()->setCurrentIndex(int(c.Method));
+        // Every editor holds something, enabled or not.
+        dialog.AmountEdit()->SetValue(300);
+        dialog.PercentEdit()->SetValue(c.Method == TPayComponentMethod::pcmBasicPercent ? 12.5 : 1);
+        dialog.SeniorityFromEdit()->SetValue(5);
+        dialog.PercentMaxEdit()->SetValue(20);
+        EXPECT_EQ(dialog.AmountEdit()->isEnabled(), c.Method == TPayComponentMethod::pcmAmount);
+        EXPECT_EQ(dialog.PercentMaxEdit()->isEnabled(), c.Method == TPayComponentMethod::pcmSeniority);
+        const TPayComponentTemplate t = dialog.ReadTemplate();
+        EXPECT_EQ(t.Amount, Currency::FromString(QString::fromLatin1(c.Amount))) << int(c.Method);
+        EXPECT_EQ(t.Percent, Currency::FromString(QString::fromLatin1(c.Percent))) << int(c.Method);
+        EXPECT_EQ(t.SeniorityFrom, c.From) << int(c.Method);
+        EXPECT_EQ(t.PercentMax, Currency::FromString(QString::fromLatin1(c.Max))) << int(c.Method);
+    }
+    TPayComponentTemplate percent = basic;
+    percent.Method = TPayComponentMethod::pcmBasicPercent;
+    percent.Percent = Currency::FromString(QStringLiteral("12.5"));
+    TfrmPayComponentTemplate stored(nullptr, &Catalog, percent, QStringLiteral("kadry"), true);
+    ASSERT_TRUE(stored.Save()) << stored.StatusText().toStdString();
+    EXPECT_EQ(stored.Template().Percent.Raw(), 125000);
+    EXPECT_EQ(stored.Template().Kind, TPayComponentKind::pckAllowance);
+}
+
+TEST_F(PayComponentCatalogFormTest, AMethodUsedByContractsCannotChange)
+{
+    TPayComponentTemplate used = Saved(QStringLiteral("Dodatek funkcyjny"), TPayComponentKind::pckAllowance);
+    used.UsageCount = 2;
+    TfrmPayComponentTemplate dialog(nullptr, &Catalog, used, QStringLiteral("kadry"), true);
+    EXPECT_FALSE(dialog.MethodCombo()->isEnabled());
+    EXPECT_EQ(dialog.MethodCombo()->toolTip(), QString::fromUtf8("Składnik jest w umowach o pracę - sposobu nie ma możliwości zmiany"));
+    EXPECT_TRUE(dialog.NameEdit()->isEnabled());
+    EXPECT_EQ(dialog.TitleText(), QString::fromUtf8("Składnik wynagrodzenia"));
+}
+
+namespace {
+
+struct TPayComponentWindowContext : TPayrollStoreTest {
+    void TestBody() override {}
+    using TPayrollStoreTest::Company;
+    using TPayrollStoreTest::Repo;
+    TPayComponentCatalog Catalog{&Repo};
+};
+
+TCompany SampleCompany(qint32 AId)
+{
+    TCompany c;
+    c.Id = AId;
+    c.ShortName = QStringLiteral("Firma testowa");
+    return c;
+}
+
+} // namespace
+
+ARDENO_APP_WINDOW(PayComponentTemplatesForm, [] {
+    auto context = std::make_shared<TPayComponentWindowContext>();
+    auto form = std::make_unique<TfrmPayComponentTemplates>(nullptr, &context->Repo, SampleCompany(context->Company),
+                                                            TPayrollAccess{QStringLiteral("kadry"), {}, {upView, upAdd, upEdit}});
+    return AppWindowSample(std::move(form), context);
+});
+
+ARDENO_APP_WINDOW(PayComponentTemplateForm, [] {
+    auto context = std::make_shared<TPayComponentWindowContext>();
+    auto form = std::make_unique<TfrmPayComponentTemplate>(nullptr, &context->Catalog,
+                                                           NewPayComponentTemplate(context->Company, TPayComponentKind::pckAllowance),
+                                                           QStringLiteral("kadry"), true);
+    return AppWindowSample(std::move(form), context);
+});

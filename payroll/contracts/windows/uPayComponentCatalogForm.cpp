@@ -1,0 +1,361 @@
+#include "payroll/contracts/windows/uPayComponentCatalogForm.h"
+
+#include "payroll/additions/uPayComponentCatalog.h"
+#include "payroll/contracts/windows/uContractFormParts.h"
+#include "payroll/declarations/uPayStarter.h"
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "platform/rtl/Format.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/uAppGrid.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cmath>
+
+namespace {
+
+enum TTemplatesColumn { ptcId, ptcName, ptcKind, ptcAmount, ptcMethod, ptcFlags, ptcUsage, ptcActive, ptcNotes };
+
+const QString TemplatesTitle = QString::fromUtf8("Składniki wynagrodzenia");
+
+// Editors hold złoty and per cent; the records keep them to 1/10000, the nearest unit.
+Currency TemplateEditorValue(const TNumberEdit* AEdit)
+{
+    return Currency::FromRaw(static_cast<std::int64_t>(std::llround(AEdit->AsDouble() * 10000.0)));
+}
+
+void ShowTemplateValue(TNumberEdit* AEdit, Currency AValue) { AEdit->SetValue(AValue.ToDouble()); }
+
+} // namespace
+
+// ---- dictionary ----
+
+TfrmPayComponentTemplates::TfrmPayComponentTemplates(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
+                                                     const TPayrollAccess& AAccess)
+    : TAppRecordListForm(AOwner, TemplatesTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
+      FRepository(ARepository), FCompany(ACompany), FAccess(AAccess), FCanEdit(AAccess.CanEditPayrolls())
+{
+    if (!ARepository)
+        throw EArgumentNilException(QString::fromUtf8("Okno słownika składników wymaga repozytorium kadr i płac."));
+    FCatalog = std::make_unique<TPayComponentCatalog>(ARepository);
+    resize(1000, 520);
+    FAddButton = AddButton(Tools(), QString::fromUtf8("Nowy składnik"), TAppIcon::aiAdd, [this] { AddTemplate(); });
+    FEditButton = AddButton(Tools(), QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditTemplate(); });
+    FDeleteButton = AddButton(Tools(), QString::fromUtf8("Usuń"), TAppIcon::aiDelete, [this] { DeleteTemplate(); });
+    FStarterButton = AddButton(Tools(), QString::fromUtf8("Dodaj składniki startowe"), TAppIcon::aiAdd, [this] { AddStarterTemplates(); });
+    AddButton(Tools(), QString::fromUtf8("Odśwież"), TAppIcon::aiRefresh, [this] { LoadTemplates(0); });
+
+    TGridTableView* view = AddListGrid(320);
+    AddGridColumn(view, QStringLiteral("Nazwa"), TGridValueType::String, 200);
+    AddGridColumn(view, QStringLiteral("Rodzaj"), TGridValueType::String, 110);
+    ExcludeFromAutoSummary(AddGridAmountColumn(view, QStringLiteral("Kwota podpowiadana"), 120));
+    AddGridColumn(view, QString::fromUtf8("Sposób"), TGridValueType::String, 190);
+    AddGridColumn(view, QStringLiteral("Cechy"), TGridValueType::String, 170);
+    AddGridColumn(view, QString::fromUtf8("W umowach"), TGridValueType::Integer, 80);
+    AddGridColumn(view, QString::fromUtf8("Używany"), TGridValueType::String, 70);
+    AddGridColumn(view, QStringLiteral("Uwagi"), TGridValueType::String, 200);
+    Body()->SetItemStretch(view, 1);
+    AddListSummary();
+    AddLabel(Body(),
+             QString::fromUtf8("Składniki słownika wybiera się na pozycji listy płac („Dodaj składnik” - „Ze słownika”) i w umowie o pracę "
+                               "(zakładka „Składniki stałe” - składnik należny co miesiąc z umowy, np. dodatek funkcyjny lub stażowy)."),
+             true);
+    FinishList(ptcName, [this] { EditTemplate(); }, [this] { DeleteTemplate(); });
+
+    FEditor = [this](TPayComponentTemplate& ATemplate) {
+        return TfrmPayComponentTemplate::Execute(FCatalog.get(), ATemplate, FAccess.UserName, FCanEdit);
+    };
+    FConfirm = ContractConfirm(TemplatesTitle, QString::fromUtf8("Usuń"));
+    if (!FCanEdit)
+        SetStatus(QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    LoadTemplates(0);
+}
+
+TfrmPayComponentTemplates::~TfrmPayComponentTemplates() = default;
+
+void TfrmPayComponentTemplates::Execute(TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess)
+{
+    TfrmPayComponentTemplates form(nullptr, ARepository, ACompany, AAccess);
+    form.exec();
+}
+
+void TfrmPayComponentTemplates::LoadTemplates(int ASelectId)
+{
+    Reload(ASelectId);
+    SummaryLabel()->setText(SummaryText());
+    UpdateActions();
+}
+
+void TfrmPayComponentTemplates::LoadRecords(int)
+{
+    FItems = FCatalog->GetTemplates(FCompany.Id, false);
+    FillRows([this](int ARow) {
+        const TPayComponentTemplate& t = FItems.at(ARow);
+        TGridTableView* view = View();
+        SetGridValue(view, ARow, ptcName, t.Name);
+        SetGridValue(view, ARow, ptcKind, PayComponentKindText(t.Kind));
+        SetGridValue(view, ARow, ptcAmount, t.Amount.IsZero() ? QVariant() : QVariant(t.Amount.ToDouble()));
+        SetGridValue(view, ARow, ptcMethod, t.Method == TPayComponentMethod::pcmAmount ? QStringLiteral("kwota") : t.MethodDetails());
+        SetGridValue(view, ARow, ptcFlags, t.FlagsText());
+        SetGridValue(view, ARow, ptcUsage, t.UsageCount);
+        SetGridValue(view, ARow, ptcActive, t.Active ? QStringLiteral("tak") : QStringLiteral("nie"));
+        QString notes = t.Notes;
+        notes.replace(u'\r', u' ').replace(u'\n', u' ');
+        SetGridValue(view, ARow, ptcNotes, notes);
+    });
+}
+
+QString TfrmPayComponentTemplates::SummaryText() const
+{
+    const int active = int(std::count_if(FItems.cbegin(), FItems.cend(), [](const TPayComponentTemplate& T) { return T.Active; }));
+    return Format(QString::fromUtf8("Składników w słowniku: %d (używanych: %d)."), int(FItems.size()), active);
+}
+
+void TfrmPayComponentTemplates::UpdateActions()
+{
+    if (!FAddButton)
+        return;
+    const bool chosen = ValidIndex(SelectedIndex());
+    FAddButton->setEnabled(FCanEdit);
+    FStarterButton->setEnabled(FCanEdit);
+    FEditButton->setEnabled(chosen);
+    FDeleteButton->setEnabled(FCanEdit && chosen);
+}
+
+bool TfrmPayComponentTemplates::SelectTemplate(int AId)
+{
+    const bool found = LocateGridRow(View(), AId, ptcId);
+    UpdateActions();
+    return found;
+}
+
+bool TfrmPayComponentTemplates::AddTemplate()
+{
+    if (!FCanEdit)
+        return false;
+    TPayComponentTemplate t = NewPayComponentTemplate(FCompany.Id, TPayComponentKind::pckAllowance);
+    const bool saved = FEditor && FEditor(t) && t.Id != 0;
+    LoadTemplates(t.Id);
+    if (saved)
+        SetStatus(Format(QString::fromUtf8("Zapisano składnik „%s”."), t.Name));
+    return saved;
+}
+
+bool TfrmPayComponentTemplates::EditTemplate()
+{
+    const int index = SelectedIndex();
+    if (!ValidIndex(index)) {
+        SetStatus(QString::fromUtf8("Zaznacz składnik na liście."), true);
+        return false;
+    }
+    TPayComponentTemplate t = FItems.at(index);
+    const int id = t.Id;
+    const bool saved = FEditor && FEditor(t);
+    LoadTemplates(id);
+    return saved;
+}
+
+bool TfrmPayComponentTemplates::DeleteTemplate()
+{
+    const int index = SelectedIndex();
+    if (!FCanEdit || !ValidIndex(index))
+        return false;
+    const TPayComponentTemplate t = FItems.at(index);
+    if (!FConfirm || !FConfirm(Format(QString::fromUtf8("Usunąć składnik „%s” ze słownika?"), t.Name)))
+        return false;
+    try {
+        FCatalog->DeleteTemplate(t.Id);
+    } catch (const EPayrollError& E) {
+        return Failed(E);
+    }
+    LoadTemplates(0);
+    SetStatus(Format(QString::fromUtf8("Usunięto składnik „%s”."), t.Name));
+    return true;
+}
+
+int TfrmPayComponentTemplates::AddStarterTemplates()
+{
+    if (!FCanEdit)
+        return -1;
+    int added = 0;
+    try {
+        added = SeedStarterTemplates(FCatalog.get(), FCompany.Id, FAccess.UserName);
+    } catch (const EPayrollError& E) {
+        // Those added before the refusal stay and are shown.
+        LoadTemplates(0);
+        Failed(E);
+        return -1;
+    }
+    LoadTemplates(0);
+    SetStatus(added == 0 ? QString::fromUtf8("Wszystkie składniki startowe są już w słowniku.")
+                         : Format(QString::fromUtf8("Dodano składniki startowe: %d. Cechy i uwagi można zmienić (Edytuj)."), added));
+    return added;
+}
+
+// ---- one template ----
+
+TfrmPayComponentTemplate::TfrmPayComponentTemplate(QWidget* AOwner, TPayComponentCatalog* ACatalog, const TPayComponentTemplate& ATemplate,
+                                                   const QString& AUserName, bool ACanEdit)
+    : TAppCodeForm(AOwner, ATemplate.Id != 0 ? QString::fromUtf8("Składnik wynagrodzenia") : QString::fromUtf8("Nowy składnik wynagrodzenia"),
+                   ATemplate.Name.isEmpty() ? QString::fromUtf8("Słownik składników wynagrodzenia firmy") : ATemplate.Name),
+      FCatalog(ACatalog), FTemplate(ATemplate), FUserName(AUserName), FCanEdit(ACanEdit)
+{
+    if (!ACatalog)
+        throw EArgumentNilException(QString::fromUtf8("Okno składnika wymaga słownika składników wynagrodzenia."));
+    resize(760, height());
+    TLayoutGroup* main = AddGroup(Body(), QString::fromUtf8("Składnik"));
+    FNameEdit = AddText(main, QStringLiteral("Nazwa:"), 100);
+    TLayoutGroup* row = AddPanel(main, TLayoutDirection::Horizontal);
+    QStringList kinds;
+    for (const TPayComponentKind k : TemplateComponentKinds())
+        kinds << PayComponentKindText(k);
+    FKind = AddCombo(row, QStringLiteral("Rodzaj:"), kinds, 170);
+    FMethod = AddCombo(row, QString::fromUtf8("Sposób:"),
+                       ContractEnumItems(PayComponentMethodText, TPayComponentMethod::pcmSeniority), 230);
+    FMethod->setToolTip(QString::fromUtf8(
+        "Kwota wpisywana w umowie; % wynagrodzenia zasadniczego - % w umowie, kwota co miesiąc z wynagrodzenia z umowy i aneksów; % za lata "
+        "stażu - zasada firmy dla wszystkich umów, staż jak do nagród jubileuszowych, wyższy % od miesiąca po miesiącu, w którym przybył rok "
+        "stażu"));
+    row = AddPanel(main, TLayoutDirection::Horizontal);
+    FAmount = AddNumber(row, QString::fromUtf8("Kwota podpowiadana:"), 2, 100);
+    FAmount->setToolTip(QString::fromUtf8("Kwota wpisywana w nowym składniku listy płac i umowy o pracę (0 - bez podpowiedzi)"));
+    FPercent = AddNumber(row, QStringLiteral("Procent (%):"), 2, 65);
+    FPercent->setToolTip(QString::fromUtf8("% wynagrodzenia zasadniczego podpowiadany w umowie albo % za każdy rok stażu"));
+    FSeniorityFrom = AddNumber(row, QString::fromUtf8("Od lat stażu:"), 0, 50);
+    FSeniorityFrom->setToolTip(QString::fromUtf8("Staż (pełne lata), od którego przysługuje % za lata stażu (0 - od pierwszego roku)"));
+    FPercentMax = AddNumber(row, QString::fromUtf8("Najwyżej (%):"), 2, 65);
+    FPercentMax->setToolTip(QString::fromUtf8("Najwyższy % za lata stażu (0 - bez ograniczenia)"));
+
+    TLayoutGroup* flags = AddGroup(Body(), QStringLiteral("Cechy"));
+    FFixed = AddCheck(flags, QString::fromUtf8("Składnik stały (należny za miesiąc, nie zależy od wyników)"));
+    FZus = AddCheck(flags, QString::fromUtf8("Oskładkowany - podstawa składek ZUS"));
+    FPit = AddCheck(flags, QString::fromUtf8("Opodatkowany - przychód w PIT"));
+    FSickness = AddCheck(flags, QString::fromUtf8("Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków"));
+    FActive = AddCheck(Body(), QString::fromUtf8("Używany (nieużywany - bez wyboru w nowych składnikach list płac i umów)"));
+    FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 40);
+    AddLabel(Body(),
+             QString::fromUtf8("Zmiana nazwy, rodzaju, cech albo zasady % za lata stażu zmienia składniki stałe umów na listach płac roboczych; "
+                               "listy zatwierdzone zostają bez zmian."),
+             true);
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
+
+    FNameEdit->setText(FTemplate.Name);
+    const int kind = KindIndex(FTemplate.Kind);
+    FKind->setCurrentIndex(kind >= 0 ? kind : KindIndex(TPayComponentKind::pckAllowance));
+    FMethod->setCurrentIndex(int(FTemplate.Method));
+    ShowTemplateValue(FAmount, FTemplate.Amount);
+    ShowTemplateValue(FPercent, FTemplate.Percent);
+    FSeniorityFrom->SetValue(FTemplate.SeniorityFrom);
+    ShowTemplateValue(FPercentMax, FTemplate.PercentMax);
+    FFixed->setChecked(FTemplate.Fixed);
+    FZus->setChecked(FTemplate.Zus);
+    FPit->setChecked(FTemplate.Pit);
+    FSickness->setChecked(FTemplate.SicknessBase);
+    FActive->setChecked(FTemplate.Active);
+    FNotes->setPlainText(FTemplate.Notes);
+    for (QWidget* w : std::initializer_list<QWidget*>{FNameEdit, FKind, FFixed, FZus, FPit, FSickness, FActive, FNotes})
+        SetControlEnabled(w, FCanEdit);
+    SetControlEnabled(FMethod, FCanEdit && FTemplate.UsageCount == 0);
+    if (FTemplate.UsageCount > 0)
+        FMethod->setToolTip(QString::fromUtf8("Składnik jest w umowach o pracę - sposobu nie ma możliwości zmiany"));
+    UpdateMethodControls();
+    connect(FKind, &QComboBox::currentIndexChanged, this, [this] { ApplyKindDefaults(); });
+    connect(FMethod, &QComboBox::currentIndexChanged, this, [this] { UpdateMethodControls(); });
+    FLoading = false;
+    if (!FCanEdit)
+        SetStatus(QString::fromUtf8("Tylko podgląd."));
+}
+
+bool TfrmPayComponentTemplate::Execute(TPayComponentCatalog* ACatalog, TPayComponentTemplate& ATemplate, const QString& AUserName, bool ACanEdit)
+{
+    TfrmPayComponentTemplate form(nullptr, ACatalog, ATemplate, AUserName, ACanEdit);
+    if (form.exec() != mrOk)
+        return false;
+    ATemplate = form.Template();
+    return true;
+}
+
+int TfrmPayComponentTemplate::KindIndex(TPayComponentKind AKind) { return int(TemplateComponentKinds().indexOf(AKind)); }
+
+QWidget* TfrmPayComponentTemplate::InitialFocus() { return FNameEdit; }
+
+TPayComponentMethod TfrmPayComponentTemplate::SelectedMethod() const
+{
+    const int i = FMethod->currentIndex();
+    return i < 0 ? TPayComponentMethod::pcmAmount : static_cast<TPayComponentMethod>(i);
+}
+
+void TfrmPayComponentTemplate::UpdateMethodControls()
+{
+    const TPayComponentMethod method = SelectedMethod();
+    SetControlEnabled(FAmount, FCanEdit && method == TPayComponentMethod::pcmAmount);
+    SetControlEnabled(FPercent, FCanEdit && PayComponentMethodIsPercent(method));
+    SetControlEnabled(FSeniorityFrom, FCanEdit && method == TPayComponentMethod::pcmSeniority);
+    SetControlEnabled(FPercentMax, FCanEdit && method == TPayComponentMethod::pcmSeniority);
+}
+
+void TfrmPayComponentTemplate::ApplyKindDefaults()
+{
+    const int i = FKind->currentIndex();
+    if (FLoading || i < 0 || i >= TemplateComponentKinds().size())
+        return;
+    const TPayComponent defaults = NewPayComponent(TemplateComponentKinds().at(i), Currency());
+    FFixed->setChecked(defaults.Fixed);
+    FZus->setChecked(defaults.Zus);
+    FPit->setChecked(defaults.Pit);
+    FSickness->setChecked(defaults.SicknessBase);
+}
+
+TPayComponentTemplate TfrmPayComponentTemplate::ReadTemplate() const
+{
+    TPayComponentTemplate t = FTemplate;
+    t.Name = FNameEdit->text().trimmed();
+    const int kind = FKind->currentIndex();
+    const QList<TPayComponentKind> kinds = TemplateComponentKinds();
+    t.Kind = kind >= 0 && kind < kinds.size() ? kinds.at(kind) : TPayComponentKind::pckAllowance;
+    t.Method = SelectedMethod();
+    t.Amount = TemplateEditorValue(FAmount);
+    t.Percent = TemplateEditorValue(FPercent);
+    t.PercentMax = TemplateEditorValue(FPercentMax);
+    t.SeniorityFrom = int(std::lround(FSeniorityFrom->AsDouble()));
+    if (PayComponentMethodIsPercent(t.Method))
+        t.Amount = Currency();
+    else
+        t.Percent = Currency();
+    if (t.Method != TPayComponentMethod::pcmSeniority) {
+        t.SeniorityFrom = 0;
+        t.PercentMax = Currency();
+    }
+    t.Fixed = FFixed->isChecked();
+    t.Zus = FZus->isChecked();
+    t.Pit = FPit->isChecked();
+    t.SicknessBase = FSickness->isChecked();
+    t.Active = FActive->isChecked();
+    t.Notes = FNotes->toPlainText().trimmed();
+    return t;
+}
+
+bool TfrmPayComponentTemplate::Save()
+{
+    if (!FCanEdit)
+        return false;
+    TPayComponentTemplate t = ReadTemplate();
+    const TPayrollValidationResult check = ValidatePayComponentTemplate(t);
+    if (!check.Valid) {
+        SetStatus(check.Message, true);
+        return false;
+    }
+    try {
+        FCatalog->SaveTemplate(t, FUserName);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FTemplate = t;
+    return true;
+}

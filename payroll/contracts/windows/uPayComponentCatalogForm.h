@@ -1,0 +1,132 @@
+#pragma once
+// The company's dictionary of pay components and the dialog of one template: its kind, how its amount is
+// computed (an amount, a percentage of the basic salary, or a percentage per year of seniority), its flags
+// and notes. The dictionary owns its catalog; the dialog works over the opener's.
+
+#include "db/uCompany.h"
+#include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayComponentTemplate.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "ui/drafts/uAppRecordListForm.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TFilterComboBox;
+class TNumberEdit;
+class TPayComponentCatalog;
+class TPayrollRepository;
+
+// True when the template dialog ended with OK.
+using TPayComponentTemplateEditorFunc = std::function<bool(TPayComponentTemplate& ATemplate)>;
+
+class TfrmPayComponentTemplates : public TAppRecordListForm {
+    Q_OBJECT
+public:
+    // Raises EArgumentNilException without the repository (not owned).
+    TfrmPayComponentTemplates(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess);
+    ~TfrmPayComponentTemplates() override;
+    static void Execute(TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess);
+
+    // ASelectId 0: the template focused now.
+    void LoadTemplates(int ASelectId);
+    // False when the template is not listed.
+    bool SelectTemplate(int AId);
+    bool AddTemplate();
+    bool EditTemplate();
+    bool DeleteTemplate();
+    // The number added, -1 without the right or after a refusal.
+    int AddStarterTemplates();
+
+    TPayComponentCatalog& Catalog() const { return *FCatalog; }
+    const TPayComponentTemplates& Items() const { return FItems; }
+    QString SummaryText() const;
+    bool CanEdit() const { return FCanEdit; }
+    QPushButton* NewButton() const { return FAddButton; }
+    QPushButton* EditButton() const { return FEditButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
+    QPushButton* StarterButton() const { return FStarterButton; }
+    TPayComponentTemplateEditorFunc& Editor() { return FEditor; }
+    TContractConfirmFunc& Confirm() { return FConfirm; }
+
+protected:
+    int RecordCount() const override { return int(FItems.size()); }
+    int RecordId(int AIndex) const override { return FItems.at(AIndex).Id; }
+    void LoadRecords(int ASelectId) override;
+    void UpdateActions() override;
+
+private:
+    TPayrollRepository* FRepository;
+    std::unique_ptr<TPayComponentCatalog> FCatalog;
+    TCompany FCompany;
+    TPayrollAccess FAccess;
+    bool FCanEdit;
+    TPayComponentTemplates FItems;
+    QPushButton* FAddButton = nullptr;
+    QPushButton* FEditButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+    QPushButton* FStarterButton = nullptr;
+    TPayComponentTemplateEditorFunc FEditor;
+    TContractConfirmFunc FConfirm;
+};
+
+class TfrmPayComponentTemplate : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // Raises EArgumentNilException without the catalog (not owned).
+    TfrmPayComponentTemplate(QWidget* AOwner, TPayComponentCatalog* ACatalog, const TPayComponentTemplate& ATemplate, const QString& AUserName,
+                             bool ACanEdit);
+    // The stored template comes back on OK.
+    static bool Execute(TPayComponentCatalog* ACatalog, TPayComponentTemplate& ATemplate, const QString& AUserName, bool ACanEdit);
+    // The position of the kind in the kind list; -1 for a kind a template may not have.
+    static int KindIndex(TPayComponentKind AKind);
+
+    TPayComponentTemplate ReadTemplate() const;
+    bool Save();
+
+    const TPayComponentTemplate& Template() const { return FTemplate; }
+    QLineEdit* NameEdit() const { return FNameEdit; }
+    TFilterComboBox* KindCombo() const { return FKind; }
+    TFilterComboBox* MethodCombo() const { return FMethod; }
+    TNumberEdit* AmountEdit() const { return FAmount; }
+    TNumberEdit* PercentEdit() const { return FPercent; }
+    TNumberEdit* SeniorityFromEdit() const { return FSeniorityFrom; }
+    TNumberEdit* PercentMaxEdit() const { return FPercentMax; }
+    QCheckBox* FixedCheck() const { return FFixed; }
+    QCheckBox* ZusCheck() const { return FZus; }
+    QCheckBox* PitCheck() const { return FPit; }
+    QCheckBox* SicknessCheck() const { return FSickness; }
+    QCheckBox* ActiveCheck() const { return FActive; }
+    QPlainTextEdit* NotesMemo() const { return FNotes; }
+
+protected:
+    QWidget* InitialFocus() override;
+
+private:
+    TPayComponentMethod SelectedMethod() const;
+    void UpdateMethodControls();
+    void ApplyKindDefaults();
+
+    TPayComponentCatalog* FCatalog;
+    TPayComponentTemplate FTemplate;
+    QString FUserName;
+    bool FCanEdit;
+    bool FLoading = true;
+    QLineEdit* FNameEdit = nullptr;
+    TFilterComboBox* FKind = nullptr;
+    TFilterComboBox* FMethod = nullptr;
+    TNumberEdit* FAmount = nullptr;
+    TNumberEdit* FPercent = nullptr;
+    TNumberEdit* FSeniorityFrom = nullptr;
+    TNumberEdit* FPercentMax = nullptr;
+    QCheckBox* FFixed = nullptr;
+    QCheckBox* FZus = nullptr;
+    QCheckBox* FPit = nullptr;
+    QCheckBox* FSickness = nullptr;
+    QCheckBox* FActive = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+};
