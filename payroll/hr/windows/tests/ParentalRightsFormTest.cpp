@@ -486,6 +486,54 @@ TEST_F(ParentalRightsFormTest, ChangingTheConsentKindReplacesTheNoteAtOnce)
     EXPECT_EQ(dialog.ReadConsent().Kind, TParentalConsentKind::cnkOver8Hours);
 }
 
+TEST_F(ParentalRightsFormTest, AChildTypedWithTheKeyboardIsSavedWithEnterAndFocused)
+{
+    auto w = Window();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ShowTab(*w, ptChildren);
+    QTest::qWait(20);
+    QString person, name;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmEmployeeChild*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        auto* dialog = qobject_cast<TfrmEmployeeChild*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTest::qWait(20);
+        QWidget* combo = QApplication::focusWidget();
+        QTest::keyClicks(combo, QStringLiteral("Wi"));
+        QTest::keyClick(combo, Qt::Key_Tab);
+        person = dialog->PersonCombo()->currentText();
+        QWidget* first = QApplication::focusWidget();
+        if (first != dialog->FirstNameEdit()) {
+            dialog->reject();
+            return;
+        }
+        QTest::keyClicks(first, QStringLiteral("Zosia"));
+        QTest::keyClick(first, Qt::Key_Tab);
+        QWidget* birth = QApplication::focusWidget();
+        QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(birth, QStringLiteral("12.03.2024"));
+        name = dialog->FirstNameEdit()->text();
+        QTest::keyClick(birth, Qt::Key_Return);
+        if (QApplication::activeModalWidget() == dialog)
+            dialog->reject();
+    });
+    const auto net = CloseModalsAfter(8000);
+    QTest::keyClick(w->AddButtonOf(ptChildren), Qt::Key_Space);
+    EXPECT_TRUE(person.startsWith(QStringLiteral("Wiśniewska Celina"))) << person.toStdString();
+    EXPECT_EQ(name, QStringLiteral("Zosia"));
+    TEmployeeChild stored;
+    for (const TEmployeeChild& c : Store.GetChildren(Company, Celina))
+        if (c.FirstName == QStringLiteral("Zosia"))
+            stored = c;
+    ASSERT_NE(stored.Id, 0) << w->StatusText().toStdString();
+    EXPECT_EQ(stored.BirthDate, Day(3, 12, 2024));
+    EXPECT_EQ(stored.CreatedBy, QStringLiteral("kadry"));
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano dziecko: Zosia (Wiśniewska Celina)."));
+    EXPECT_EQ(FocusedGridInt(w->View(ptChildren), 0), stored.Id);
+}
+
 TEST(ParentalRightsFormArguments, AMissingStoreIsRefused)
 {
     EXPECT_THROW(TfrmParentalRights(nullptr, nullptr, TCompany(), TPayrollAccess()), EArgumentNilException);
