@@ -436,9 +436,7 @@ void THolidayBenefitRepository::SaveBenefit(THolidayBenefit& ABenefit, const QSt
     FundRequireDraftPayroll(*FPayroll, b.CompanyId, b.PersonId, b.PayrollId, b.PayYear, b.PayMonth,
                             QStringLiteral("Nie znaleziono listy płac do wypłaty - wybierz listę jeszcze raz."),
                             QStringLiteral("Lista płac %s jest zatwierdzona - świadczenie urlopowe można wypłacić na liście roboczej."));
-    const TDateTime at = FPayroll->Now();
-    RunInTransaction(Connection(), [&] {
-        b.Id = PayrollWriteVersioned(Connection(), QStringLiteral("swiadczenie_urlopowe"), HolidayBenefitColumns, b.Id, b.Version, AUser.trimmed(), at,
+    b.Id = FundWriteAndRecalculate(*FPayroll, QStringLiteral("swiadczenie_urlopowe"), HolidayBenefitColumns, b.Id, b.Version, AUser,
                                      [&](TDbQuery& Q) {
                                          SetParamInt(Q, QStringLiteral("id_firma"), b.CompanyId);
                                          SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), b.PersonId);
@@ -450,10 +448,8 @@ void THolidayBenefitRepository::SaveBenefit(THolidayBenefit& ABenefit, const QSt
                                          SetParamInt(Q, QStringLiteral("id_lista_plac"), b.PayrollId);
                                          SetParamText(Q, QStringLiteral("uwagi"), b.Notes);
                                      },
-                                     QStringLiteral("Świadczenie urlopowe zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        for (const qint32 p : persons)
-            FPayroll->RecalculatePerson(p, 0, true);
-    });
+                                     QStringLiteral("Świadczenie urlopowe zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
+                                     persons);
     if (!FindBenefit(b.Id, ABenefit))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego świadczenia urlopowego."));
 }
@@ -465,12 +461,7 @@ void THolidayBenefitRepository::DeleteBenefit(qint32 AId)
     if (!FindBenefit(AId, b))
         return;
     RequireBenefitNotApproved(b.Id);
-    RunInTransaction(Connection(), [&] {
-        TDbQuery d(Connection(), QStringLiteral("DELETE FROM swiadczenie_urlopowe WHERE id = :id"));
-        SetParamInt(d, QStringLiteral("id"), AId);
-        d.ExecSQL();
-        FPayroll->RecalculatePerson(b.PersonId, 0, true);
-    });
+    FundDeleteAndRecalculate(*FPayroll, "swiadczenie_urlopowe", AId, b.PersonId);
 }
 
 // ---- Entitlement and payout ----

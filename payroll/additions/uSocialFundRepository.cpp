@@ -291,9 +291,7 @@ void TSocialFundRepository::SaveYear(TSocialFundYear& AFund, const QString& AUse
         for (const TPayrollItem& item : FPayroll->GetCompanyItems(f.CompanyId, f.Year))
             if (item.PayrollStatus == TPayrollStatus::prsDraft && !IntArrayContains(persons, item.PersonId))
                 persons << item.PersonId;
-    const TDateTime at = FPayroll->Now();
-    InTransaction([&] {
-        PayrollWriteVersioned(Connection(), FundYearTable, FundYearColumns, f.Id, f.Version, AUser.trimmed(), at,
+    FundWriteAndRecalculate(*FPayroll, FundYearTable, FundYearColumns, f.Id, f.Version, AUser,
                               [&](TDbQuery& Q) {
                                   SetParamInt(Q, QStringLiteral("id_firma"), f.CompanyId);
                                   SetParamInt(Q, QStringLiteral("rok"), f.Year);
@@ -305,10 +303,7 @@ void TSocialFundRepository::SaveYear(TSocialFundYear& AFund, const QString& AUse
                                   SetParamCurrency(Q, QStringLiteral("saldo_poczatkowe"), f.OpeningBalance);
                                   SetParamText(Q, QStringLiteral("uwagi"), f.Notes);
                               },
-                              QStringLiteral("Fundusz zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        for (const qint32 person : persons)
-            FPayroll->RecalculatePerson(person, 0, true);
-    });
+                              QStringLiteral("Fundusz zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), persons);
     if (!FindYear(f.CompanyId, f.Year, AFund))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego funduszu."));
 }
@@ -832,9 +827,7 @@ void TSocialFundRepository::SaveGrant(TSocialBenefitGrant& AGrant, const QString
     QList<qint32> persons{g.PersonId};
     if (g.Id != 0 && stored.PersonId != g.PersonId)
         persons << stored.PersonId;
-    const TDateTime at = FPayroll->Now();
-    InTransaction([&] {
-        g.Id = PayrollWriteVersioned(Connection(), QStringLiteral("zfss_swiadczenie"), FundGrantColumns, g.Id, g.Version, AUser.trimmed(), at,
+    g.Id = FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_swiadczenie"), FundGrantColumns, g.Id, g.Version, AUser,
                                      [&](TDbQuery& Q) {
                                          SetParamInt(Q, QStringLiteral("id_firma"), g.CompanyId);
                                          SetParamInt(Q, QStringLiteral("id_zfss_rodzaj"), g.BenefitTypeId);
@@ -847,10 +840,7 @@ void TSocialFundRepository::SaveGrant(TSocialBenefitGrant& AGrant, const QString
                                          SetParamInt(Q, QStringLiteral("id_lista_plac"), g.PayrollId);
                                          SetParamText(Q, QStringLiteral("uwagi"), g.Notes);
                                      },
-                                     QStringLiteral("Świadczenie zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        for (const qint32 person : persons)
-            FPayroll->RecalculatePerson(person, 0, true);
-    });
+                                     QStringLiteral("Świadczenie zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), persons);
     if (!FindGrant(g.Id, AGrant))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego świadczenia."));
 }
@@ -893,12 +883,7 @@ void TSocialFundRepository::DeleteGrant(qint32 AId)
     if (!FindGrant(AId, g))
         return;
     RequireGrantNotApproved(g.Id);
-    InTransaction([&] {
-        TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_swiadczenie WHERE id = :id"));
-        SetParamInt(d, QStringLiteral("id"), AId);
-        d.ExecSQL();
-        FPayroll->RecalculatePerson(g.PersonId, 0, true);
-    });
+    FundDeleteAndRecalculate(*FPayroll, "zfss_swiadczenie", AId, g.PersonId);
 }
 
 // ---- Exemptions used in the previous program ----
@@ -1000,9 +985,7 @@ void TSocialFundRepository::SavePreviousExemption(TSocialPreviousExemption& AExe
         if (stored.first().PersonId != e.PersonId)
             persons << stored.first().PersonId;
     }
-    const TDateTime at = FPayroll->Now();
-    InTransaction([&] {
-        PayrollWriteVersioned(Connection(), QStringLiteral("zfss_poprzedni_program"), FundPreviousColumns, e.Id, e.Version, AUser.trimmed(), at,
+    FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_poprzedni_program"), FundPreviousColumns, e.Id, e.Version, AUser,
                               [&](TDbQuery& Q) {
                                   SetParamInt(Q, QStringLiteral("id_firma"), e.CompanyId);
                                   SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), e.PersonId);
@@ -1010,10 +993,7 @@ void TSocialFundRepository::SavePreviousExemption(TSocialPreviousExemption& AExe
                                   SetParamCurrency(Q, QStringLiteral("kwota"), e.Amount);
                                   SetParamText(Q, QStringLiteral("uwagi"), e.Notes);
                               },
-                              QStringLiteral("Wpis zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        for (const qint32 person : persons)
-            FPayroll->RecalculatePerson(person, 0, true);
-    });
+                              QStringLiteral("Wpis zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), persons);
     if (!FindPreviousExemption(e.PersonId, e.Year, AExemption))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego wpisu."));
 }
@@ -1024,12 +1004,7 @@ void TSocialFundRepository::DeletePreviousExemption(qint32 AId)
     const TSocialPreviousExemptions found = QueryPreviousExemptions(QStringLiteral("e.id = :id"), {QStringLiteral("id")}, {AId});
     if (found.isEmpty())
         return;
-    InTransaction([&] {
-        TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_poprzedni_program WHERE id = :id"));
-        SetParamInt(d, QStringLiteral("id"), AId);
-        d.ExecSQL();
-        FPayroll->RecalculatePerson(found.first().PersonId, 0, true);
-    });
+    FundDeleteAndRecalculate(*FPayroll, "zfss_poprzedni_program", AId, found.first().PersonId);
 }
 
 // ---- Grants on a payroll item ----
@@ -1106,4 +1081,28 @@ void FundRequireDraftPayroll(TPayrollRepository& APayroll, qint32 ACompanyId, qi
         if (item.Year == AYear && item.Month == AMonth && item.PayrollStatus == TPayrollStatus::prsApproved)
             throw EPayrollError(Format(QStringLiteral("Lista płac %s za %s z pracownikiem jest zatwierdzona - wskaż listę roboczą albo cofnij zatwierdzenie."),
                                        item.PayrollNumber, MonthYearText(AYear, AMonth)));
+}
+
+qint32 FundWriteAndRecalculate(TPayrollRepository& APayroll, const QString& ATable, const QStringList& AColumns, qint32 AId, qint32 AVersion,
+                               const QString& AUser, const std::function<void(TDbQuery&)>& ABind, const QString& AConflict,
+                               const QList<qint32>& APersons)
+{
+    const TDateTime at = APayroll.Now();
+    qint32 id = AId;
+    RunInTransaction(APayroll.Connection(), [&] {
+        id = PayrollWriteVersioned(APayroll.Connection(), ATable, AColumns, AId, AVersion, AUser.trimmed(), at, ABind, AConflict);
+        for (const qint32 person : APersons)
+            APayroll.RecalculatePerson(person, 0, true);
+    });
+    return id;
+}
+
+void FundDeleteAndRecalculate(TPayrollRepository& APayroll, const char* ATable, qint32 AId, qint32 APersonId)
+{
+    RunInTransaction(APayroll.Connection(), [&] {
+        TDbQuery d(APayroll.Connection(), QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(QLatin1String(ATable)));
+        SetParamInt(d, QStringLiteral("id"), AId);
+        d.ExecSQL();
+        APayroll.RecalculatePerson(APersonId, 0, true);
+    });
 }

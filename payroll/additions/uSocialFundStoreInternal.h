@@ -8,8 +8,11 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class TDbConnection;
+class TDbQuery;
 class TPayrollRepository;
 
 // One payroll component of AKind paying a record of the additions (its id in id_zrodla).
@@ -30,3 +33,10 @@ void FundRequireDraftPayroll(TPayrollRepository& APayroll, qint32 ACompanyId, qi
 // The session user's right on the payrolls (or AFunction): adding a new record, editing a stored one.
 void FundRequireWrite(bool ANew, const QString& AFunction);
 void FundRequireDelete(const QString& AFunction);
+// One versioned write of a row (an insert for id 0) and the recalculation of the persons whose draft items
+// it changes, in one transaction; the row's id. The stamp is the payroll clock's, the user trimmed.
+qint32 FundWriteAndRecalculate(TPayrollRepository& APayroll, const QString& ATable, const QStringList& AColumns, qint32 AId, qint32 AVersion,
+                               const QString& AUser, const std::function<void(TDbQuery&)>& ABind, const QString& AConflict,
+                               const QList<qint32>& APersons);
+// The row of ATable deleted and the person's draft items recalculated, in one transaction.
+void FundDeleteAndRecalculate(TPayrollRepository& APayroll, const char* ATable, qint32 AId, qint32 APersonId);
