@@ -6,8 +6,10 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/uAppFieldValues.h"
 #include "ui/uAppGrid.h"
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDate>
 #include <cmath>
 
 namespace {
@@ -357,5 +360,202 @@ bool TfrmPayComponentTemplate::Save()
         return false;
     }
     FTemplate = t;
+    return true;
+}
+
+// ---- one component of a contract ----
+
+TfrmContractPayComponent::TfrmContractPayComponent(QWidget* AOwner, TPayComponentCatalog* ACatalog, TPayrollRepository* APayroll,
+                                                   const TEmploymentContract& AContract, const TContractPayComponent& AComponent,
+                                                   const QString& AUserName, bool ACanEdit, TPayComponentClockFunc AClock)
+    : TAppCodeForm(AOwner, AComponent.Id != 0 ? QString::fromUtf8("Składnik stały umowy") : QString::fromUtf8("Nowy składnik stały umowy"),
+                   AContract.DisplayText()),
+      FCatalog(ACatalog), FPayroll(APayroll), FContract(AContract), FComponent(AComponent), FUserName(AUserName), FCanEdit(ACanEdit),
+      FClock(AClock ? std::move(AClock) : TPayComponentClockFunc([] { return Now(); }))
+{
+    if (!ACatalog)
+        throw EArgumentNilException(QString::fromUtf8("Okno składnika umowy wymaga słownika składników wynagrodzenia."));
+    resize(620, height());
+    FTemplateEditor = [this](TPayComponentTemplate& ATemplate) {
+        return TfrmPayComponentTemplate::Execute(FCatalog, ATemplate, FUserName, FCanEdit);
+    };
+    TLayoutGroup* group = AddGroup(Body(), QString::fromUtf8("Składnik stały umowy"));
+    TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
+    FTemplate = AddCombo(row, QString::fromUtf8("Składnik ze słownika:"), {}, 340);
+    FNewTemplateButton = AddButton(row, QString::fromUtf8("Nowy w słowniku..."), TAppIcon::aiAdd, [this] { AddTemplate(); });
+    row = AddPanel(group, TLayoutDirection::Horizontal);
+    FAmount = AddNumber(row, QString::fromUtf8("Kwota za pełny miesiąc:"), 2, 120);
+    FPercent = AddNumber(row, QString::fromUtf8("% wynagrodzenia zasadniczego:"), 2, 70);
+    FPercent->setToolTip(QString::fromUtf8("Składnik „% wynagrodzenia zasadniczego”: kwota co miesiąc z wynagrodzenia z umowy i aneksów"));
+    row = AddPanel(group, TLayoutDirection::Horizontal);
+    FValidFrom = AddDate(row, QString::fromUtf8("Obowiązuje od:"));
+    FValidFrom->setToolTip(QString::fromUtf8("Puste - od rozpoczęcia pracy z umowy"));
+    FValidTo = AddDate(row, QStringLiteral("do:"));
+    FValidTo->setToolTip(QString::fromUtf8("Puste - do końca umowy"));
+    FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 40);
+    FInfo = AddLabel(Body(), QString(), true);
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
+
+    LoadTemplateList(FComponent.TemplateId);
+    ShowTemplateValue(FAmount, FComponent.Amount);
+    ShowTemplateValue(FPercent, FComponent.Percent);
+    SetDateEditValue(FValidFrom, FComponent.ValidFrom);
+    SetDateEditValue(FValidTo, FComponent.ValidTo);
+    FNotes->setPlainText(FComponent.Notes);
+    for (QWidget* w : std::initializer_list<QWidget*>{FTemplate, FNewTemplateButton, FValidFrom, FValidTo, FNotes})
+        SetControlEnabled(w, FCanEdit);
+    connect(FTemplate, &QComboBox::currentIndexChanged, this, [this] { TemplateChanged(); });
+    FLoading = false;
+    UpdateValueEditors();
+    UpdateInfo();
+    if (!FCanEdit)
+        SetStatus(QString::fromUtf8("Tylko podgląd."));
+    else if (FTemplates.isEmpty())
+        SetStatus(QString::fromUtf8("Słownik składników firmy jest pusty - dodaj składnik przyciskiem „Nowy w słowniku...”."));
+}
+
+bool TfrmContractPayComponent::Execute(TPayComponentCatalog* ACatalog, TPayrollRepository* APayroll, const TEmploymentContract& AContract,
+                                       TContractPayComponent& AComponent, const QString& AUserName, bool ACanEdit)
+{
+    TfrmContractPayComponent form(nullptr, ACatalog, APayroll, AContract, AComponent, AUserName, ACanEdit);
+    if (form.exec() != mrOk)
+        return false;
+    AComponent = form.Component();
+    return true;
+}
+
+QWidget* TfrmContractPayComponent::InitialFocus() { return FTemplate; }
+
+void TfrmContractPayComponent::LoadTemplateList(int ASelectId)
+{
+    const bool loading = FLoading;
+    FLoading = true;
+    FTemplates = ActiveTemplates(FCatalog->GetTemplates(FContract.CompanyId, false), ASelectId);
+    FTemplate->clear();
+    for (const TPayComponentTemplate& t : FTemplates)
+        FTemplate->addItem(t.Caption());
+    FTemplate->setCurrentIndex(TPayComponentTemplateArrayHelper::IndexOf(FTemplates, ASelectId));
+    FLoading = loading;
+}
+
+bool TfrmContractPayComponent::SelectedTemplate(TPayComponentTemplate& ATemplate) const
+{
+    const int i = FTemplate->currentIndex();
+    if (i < 0 || i >= FTemplates.size()) {
+        ATemplate = TPayComponentTemplate();
+        return false;
+    }
+    ATemplate = FTemplates.at(i);
+    return true;
+}
+
+bool TfrmContractPayComponent::SelectTemplate(int AId)
+{
+    const int i = TPayComponentTemplateArrayHelper::IndexOf(FTemplates, AId);
+    if (i >= 0)
+        FTemplate->setCurrentIndex(i);
+    return i >= 0;
+}
+
+void TfrmContractPayComponent::UpdateValueEditors()
+{
+    TPayComponentTemplate t;
+    const TPayComponentMethod method = SelectedTemplate(t) ? t.Method : TPayComponentMethod::pcmAmount;
+    SetControlEnabled(FAmount, FCanEdit && method == TPayComponentMethod::pcmAmount);
+    SetControlEnabled(FPercent, FCanEdit && method == TPayComponentMethod::pcmBasicPercent);
+}
+
+void TfrmContractPayComponent::TemplateChanged()
+{
+    if (FLoading)
+        return;
+    TPayComponentTemplate t;
+    if (SelectedTemplate(t)) {
+        // What the user typed stays; only an empty editor takes the dictionary's suggestion.
+        if (t.Method == TPayComponentMethod::pcmAmount && t.Amount > Currency() && TemplateEditorValue(FAmount).IsZero())
+            ShowTemplateValue(FAmount, t.Amount);
+        if (t.Method == TPayComponentMethod::pcmBasicPercent && t.Percent > Currency() && TemplateEditorValue(FPercent).IsZero())
+            ShowTemplateValue(FPercent, t.Percent);
+    }
+    UpdateValueEditors();
+    UpdateInfo();
+}
+
+void TfrmContractPayComponent::UpdateInfo()
+{
+    TPayComponentTemplate t;
+    if (!SelectedTemplate(t)) {
+        FInfo->setText(QString::fromUtf8("Wybierz składnik ze słownika składników wynagrodzenia firmy."));
+        return;
+    }
+    QString note;
+    if (t.Method == TPayComponentMethod::pcmBasicPercent) {
+        note = QString::fromUtf8(" Kwota: % wynagrodzenia zasadniczego z umowy i aneksów w miesiącu listy płac.");
+    } else if (t.Method == TPayComponentMethod::pcmSeniority) {
+        const QDate today = ToQDate(FClock());
+        const int years =
+            FPayroll ? TPayComponentCatalog::SeniorityYears(*FPayroll, FContract.PersonId, FirstOfMonth(today.year(), today.month())) : 0;
+        note = Format(QString::fromUtf8(" Kwota: %s wynagrodzenia zasadniczego (słownik); staż pracownika w 1. dniu bieżącego miesiąca: %d - %s%%."),
+                      t.MethodDetails(), years, FormatFloat(QStringLiteral("0.##"), t.SeniorityPercentFor(years).ToDouble()));
+    }
+    FInfo->setText(Format(QString::fromUtf8(
+                              "Cechy: %s.%s Składnik trafia na każdą listę płac umowy za miesiąc jako „z umowy”: kwota jak wynagrodzenie "
+                              "miesięczne - za część miesiąca proporcjonalnie do godzin, pomniejszona za nieobecności (choroba - 1/30 za dzień "
+                              "tylko w składniku wliczanym do podstawy chorobowego). Na pozycji listy płac jest możliwość odznaczenia „Kwota "
+                              "z umowy” i wpisania innej kwoty."),
+                          t.FlagsText(), note));
+}
+
+bool TfrmContractPayComponent::AddTemplate()
+{
+    if (!FCanEdit)
+        return false;
+    TPayComponentTemplate t = NewPayComponentTemplate(FContract.CompanyId, TPayComponentKind::pckAllowance);
+    if (!FTemplateEditor || !FTemplateEditor(t) || t.Id == 0)
+        return false;
+    LoadTemplateList(t.Id);
+    TemplateChanged();
+    SetStatus(Format(QString::fromUtf8("Dodano składnik „%s” do słownika."), t.Name));
+    return true;
+}
+
+TContractPayComponent TfrmContractPayComponent::ReadComponent() const
+{
+    TContractPayComponent c = FComponent;
+    c.ContractId = FContract.Id;
+    TPayComponentTemplate t;
+    if (SelectedTemplate(t))
+        c.AssignTemplate(t);
+    else
+        c.TemplateId = 0;
+    c.Amount = TemplateEditorValue(FAmount);
+    c.Percent = TemplateEditorValue(FPercent);
+    if (PayComponentMethodIsPercent(c.Method))
+        c.Amount = Currency();
+    if (c.Method != TPayComponentMethod::pcmBasicPercent)
+        c.Percent = Currency();
+    c.ValidFrom = DateEditValue(FValidFrom);
+    c.ValidTo = DateEditValue(FValidTo);
+    c.Notes = FNotes->toPlainText().trimmed();
+    return c;
+}
+
+bool TfrmContractPayComponent::Save()
+{
+    if (!FCanEdit)
+        return false;
+    TContractPayComponent c = ReadComponent();
+    const TPayrollValidationResult check = ValidateContractPayComponent(c, FContract);
+    if (!check.Valid) {
+        SetStatus(check.Message, true);
+        return false;
+    }
+    try {
+        FCatalog->SaveContractComponent(c, FUserName);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FComponent = c;
     return true;
 }

@@ -13,6 +13,8 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
+class TDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -23,6 +25,10 @@ class TPayrollRepository;
 
 // True when the template dialog ended with OK.
 using TPayComponentTemplateEditorFunc = std::function<bool(TPayComponentTemplate& ATemplate)>;
+// True when the contract component dialog ended with OK.
+using TContractPayComponentEditorFunc = std::function<bool(TContractPayComponent& AComponent)>;
+// The moment the component dialog takes the current month from.
+using TPayComponentClockFunc = std::function<TDateTime()>;
 
 class TfrmPayComponentTemplates : public TAppRecordListForm {
     Q_OBJECT
@@ -129,4 +135,63 @@ private:
     QCheckBox* FSickness = nullptr;
     QCheckBox* FActive = nullptr;
     QPlainTextEdit* FNotes = nullptr;
+};
+
+// One fixed component of an employment contract, chosen from the company's dictionary.
+class TfrmContractPayComponent : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // Raises EArgumentNilException without the catalog; APayroll (the catalog's store) answers the seniority.
+    TfrmContractPayComponent(QWidget* AOwner, TPayComponentCatalog* ACatalog, TPayrollRepository* APayroll, const TEmploymentContract& AContract,
+                             const TContractPayComponent& AComponent, const QString& AUserName, bool ACanEdit,
+                             TPayComponentClockFunc AClock = nullptr);
+    // The stored component comes back on OK.
+    static bool Execute(TPayComponentCatalog* ACatalog, TPayrollRepository* APayroll, const TEmploymentContract& AContract,
+                        TContractPayComponent& AComponent, const QString& AUserName, bool ACanEdit);
+
+    bool SelectedTemplate(TPayComponentTemplate& ATemplate) const;
+    bool SelectTemplate(int AId);
+    bool AddTemplate();
+    TContractPayComponent ReadComponent() const;
+    bool Save();
+
+    const TContractPayComponent& Component() const { return FComponent; }
+    const TPayComponentTemplates& Templates() const { return FTemplates; }
+    TFilterComboBox* TemplateCombo() const { return FTemplate; }
+    QPushButton* NewTemplateButton() const { return FNewTemplateButton; }
+    TNumberEdit* AmountEdit() const { return FAmount; }
+    TNumberEdit* PercentEdit() const { return FPercent; }
+    TDateEdit* ValidFromEdit() const { return FValidFrom; }
+    TDateEdit* ValidToEdit() const { return FValidTo; }
+    QPlainTextEdit* NotesMemo() const { return FNotes; }
+    QLabel* InfoLabel() const { return FInfo; }
+    TPayComponentTemplateEditorFunc& TemplateEditor() { return FTemplateEditor; }
+
+protected:
+    QWidget* InitialFocus() override;
+
+private:
+    void LoadTemplateList(int ASelectId);
+    void UpdateValueEditors();
+    void TemplateChanged();
+    void UpdateInfo();
+
+    TPayComponentCatalog* FCatalog;
+    TPayrollRepository* FPayroll;
+    TEmploymentContract FContract;
+    TContractPayComponent FComponent;
+    TPayComponentTemplates FTemplates;
+    QString FUserName;
+    bool FCanEdit;
+    bool FLoading = true;
+    TPayComponentClockFunc FClock;
+    TFilterComboBox* FTemplate = nullptr;
+    QPushButton* FNewTemplateButton = nullptr;
+    TNumberEdit* FAmount = nullptr;
+    TNumberEdit* FPercent = nullptr;
+    TDateEdit* FValidFrom = nullptr;
+    TDateEdit* FValidTo = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    QLabel* FInfo = nullptr;
+    TPayComponentTemplateEditorFunc FTemplateEditor;
 };

@@ -12,6 +12,7 @@
 #include "ui/testing/uAppWindowCatalog.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -196,6 +197,65 @@ TEST_F(PayComponentCatalogFormTest, AMethodUsedByContractsCannotChange)
     EXPECT_EQ(dialog.TitleText(), QString::fromUtf8("Składnik wynagrodzenia"));
 }
 
+TEST_F(PayComponentCatalogFormTest, TheContractDialogOffersActiveTemplatesAndProposesOnlyIntoEmptyEditors)
+{
+    const qint32 person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    TEmploymentContract contract = NewEmploymentContract(Company, person, EncodeDate(2016, 3, 5));
+    contract.Number = QStringLiteral("UP/1/2016");
+    contract.Position = QStringLiteral("Specjalista");
+    contract.MonthlySalary = Currency::FromInt(6000);
+    Repo.SaveContract(contract, QStringLiteral("kadry"));
+    TContractPayComponent fresh;
+    fresh.ContractId = contract.Id;
+
+    {
+        TfrmContractPayComponent empty(nullptr, &Catalog, &Repo, contract, fresh, QStringLiteral("kadry"), true);
+        EXPECT_EQ(empty.StatusText(), QString::fromUtf8("Słownik składników firmy jest pusty - dodaj składnik przyciskiem „Nowy w słowniku...”."));
+        EXPECT_EQ(empty.InfoLabel()->text(), QString::fromUtf8("Wybierz składnik ze słownika składników wynagrodzenia firmy."));
+    }
+
+    TPayComponentTemplate amount = NewPayComponentTemplate(Company, TPayComponentKind::pckAllowance);
+    amount.Name = QStringLiteral("Dodatek funkcyjny");
+    amount.Amount = Currency::FromInt(300);
+    Catalog.SaveTemplate(amount, QStringLiteral("kadry"));
+    const TPayComponentTemplate retired = Saved(QStringLiteral("Dodatek wycofany"), TPayComponentKind::pckAllowance, false);
+    TPayComponentTemplate seniority = NewPayComponentTemplate(Company, TPayComponentKind::pckAllowance);
+    seniority.Name = QStringLiteral("Dodatek stażowy");
+    seniority.Method = TPayComponentMethod::pcmSeniority;
+    seniority.Percent = Currency::FromInt(1);
+    seniority.SeniorityFrom = 5;
+    seniority.PercentMax = Currency::FromInt(20);
+    Catalog.SaveTemplate(seniority, QStringLiteral("kadry"));
+
+    TfrmContractPayComponent dialog(nullptr, &Catalog, &Repo, contract, fresh, QStringLiteral("kadry"), true,
+                                    [] { return EncodeDate(2026, 3, 10); });
+    EXPECT_EQ(TPayComponentTemplateArrayHelper::IndexOf(dialog.Templates(), retired.Id), -1) << "not for a new component";
+    ASSERT_TRUE(dialog.SelectTemplate(amount.Id));
+    EXPECT_EQ(dialog.AmountEdit()->AsDouble(), 300);
+    dialog.TemplateCombo()->setCurrentIndex(-1);
+    dialog.AmountEdit()->SetValue(250);
+    ASSERT_TRUE(dialog.SelectTemplate(amount.Id));
+    EXPECT_EQ(dialog.AmountEdit()->AsDouble(), 250) << "a typed amount stays";
+
+    ASSERT_TRUE(dialog.SelectTemplate(seniority.Id));
+    EXPECT_FALSE(dialog.AmountEdit()->isEnabled() || dialog.PercentEdit()->isEnabled());
+    // Nine full years on 1 March 2026, ten only from the 5th.
+    EXPECT_TRUE(dialog.InfoLabel()->text().contains(QString::fromUtf8("staż pracownika w 1. dniu bieżącego miesiąca: 9 - 9%.")))
+        << dialog.InfoLabel()->text().toStdString();
+    const TContractPayComponent read = dialog.ReadComponent();
+    EXPECT_EQ(read.TemplateId, seniority.Id);
+    EXPECT_TRUE(read.Amount.IsZero() && read.Percent.IsZero());
+    EXPECT_EQ(read.YearPercent, Currency::FromInt(1));
+
+    TContractPayComponent old = fresh;
+    old.TemplateId = retired.Id;
+    TfrmContractPayComponent kept(nullptr, &Catalog, &Repo, contract, old, QStringLiteral("kadry"), true);
+    EXPECT_GE(TPayComponentTemplateArrayHelper::IndexOf(kept.Templates(), retired.Id), 0) << "kept for the component using it";
+    TPayComponentTemplate shown;
+    ASSERT_TRUE(kept.SelectedTemplate(shown));
+    EXPECT_EQ(shown.Id, retired.Id);
+}
+
 namespace {
 
 struct TPayComponentWindowContext : TPayrollStoreTest {
@@ -219,6 +279,15 @@ ARDENO_APP_WINDOW(PayComponentTemplatesForm, [] {
     auto context = std::make_shared<TPayComponentWindowContext>();
     auto form = std::make_unique<TfrmPayComponentTemplates>(nullptr, &context->Repo, SampleCompany(context->Company),
                                                             TPayrollAccess{QStringLiteral("kadry"), {}, {upView, upAdd, upEdit}});
+    return AppWindowSample(std::move(form), context);
+});
+
+ARDENO_APP_WINDOW(ContractPayComponentForm, [] {
+    auto context = std::make_shared<TPayComponentWindowContext>();
+    TEmploymentContract contract = NewEmploymentContract(context->Company, 0, EncodeDate(2025, 1, 1));
+    contract.Number = QStringLiteral("UP/1/2025");
+    auto form = std::make_unique<TfrmContractPayComponent>(nullptr, &context->Catalog, &context->Repo, contract, TContractPayComponent(),
+                                                           QStringLiteral("kadry"), true);
     return AppWindowSample(std::move(form), context);
 });
 
