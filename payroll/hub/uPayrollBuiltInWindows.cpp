@@ -3,6 +3,7 @@
 #include "finance/transfers/uTransferService.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
+#include "payroll/contracts/windows/uPayComponentCatalogForm.h"
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/declarations/uPayStarter.h"
@@ -91,7 +92,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
         PayrollRow("PELVAN_SLOWNIK_SKLADNIKOW", "Słownik składników", prgPay, aiSettings, {EmploymentCode, PayrollsCode},
                    "Słownik składników wynagrodzenia firmy: premie, dodatki, nagrody - sposób wyliczenia (kwota, % wynagrodzenia, % za "
                    "lata stażu), cechy (ZUS, PIT, podstawa chorobowego), składniki startowe; wybór na pozycji listy płac i w składnikach "
-                   "stałych umów o pracę");
+                   "stałych umów o pracę",
+                   CreatePayComponents);
     components.Kind = pwkModal;
     rows << components;
     rows << PayrollRow("PELVAN_ZUS_PIT", "ZUS i PIT płatnika", prgPayer, aiVerify, {DeclarationsCode},
@@ -218,6 +220,13 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext)
 {
     auto form = std::make_unique<TfrmParentalRights>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreatePayComponents(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmPayComponentTemplates>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess());
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -25,6 +25,8 @@ QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
 QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext);
 // The company's parental rights for the user's payroll rights, from today.
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext);
+// The company's pay-component dictionary, modal, editable with the add or edit right of payroll lists.
+QWidget* CreatePayComponents(const TPayrollWindowContext& AContext);
 // An employee's working time for the user's payroll rights, from today: the schedule, its checks and the card.
 QWidget* CreateWorkSchedules(const TPayrollWindowContext& AContext);
 // The hub's starter step: the company's starter pay components and bonus types, once.

@@ -1,5 +1,7 @@
 #include "payroll/windows/uEmploymentContractForm.h"
 
+#include "payroll/additions/uPayComponentCatalog.h"
+
 #include "payroll/contracts/windows/uContractFormParts.h"
 #include "payroll/model/uEmploymentTermination.h"
 #include "payroll/model/uPayrollCalc.h"
@@ -88,6 +90,14 @@ TfrmEmploymentContract::TfrmEmploymentContract(QWidget* AOwner, TPayrollReposito
         const TSeniorityYears& years = TPayrollAdditionsLink::Global().SeniorityYears;
         return years ? years(ARepository, APersonId, ADay) : 0;
     };
+    // The contract's fixed components and the company's dictionary, both through one catalog over this store.
+    auto catalog = std::make_shared<TPayComponentCatalog>(ARepository);
+    FCatalog.GetContractComponents = [catalog](qint32 AContractId) { return catalog->GetContractComponents(AContractId); };
+    FCatalog.DeleteContractComponent = [catalog](qint32 AId) { catalog->DeleteContractComponent(AId); };
+    PayComponentEditor = [this, catalog](TContractPayComponent& AComponent) {
+        return TfrmContractPayComponent::Execute(catalog.get(), FRepository, FContract, AComponent, FAccess.UserName, FCanEdit);
+    };
+    TemplatesProc = [this] { TfrmPayComponentTemplates::Execute(FRepository, FCompany, FAccess); };
     BuildLayout();
     FillControls();
     QWidget* const fields[] = {FNumber,

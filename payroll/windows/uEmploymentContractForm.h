@@ -5,6 +5,7 @@
 // warnings shown while typing.
 
 #include "db/uCompany.h"
+#include "payroll/contracts/windows/uPayComponentCatalogForm.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayComponentTemplate.h"
 #include "payroll/model/uPayroll.h"
@@ -27,10 +28,9 @@ class TNumberEdit;
 
 // True when the change or the component was saved; it comes back with its id.
 using TEmploymentChangeEditorFunc = std::function<bool(TEmploymentChange&)>;
-using TContractPayComponentEditorFunc = std::function<bool(TContractPayComponent&)>;
 
-// The contract's fixed components as the pay-component catalog keeps them. The catalog stands above
-// this library and fills these in; while a function is empty no component is read or deleted, and the
+// The contract's fixed components as the pay-component catalog keeps them; the window fills these in
+// over its store and tests replace them. While a function is empty no component is read or deleted; the
 // seniority years come from the payroll store's additions slot.
 struct TContractComponentCatalog {
     std::function<TContractPayComponents(qint32 AContractId)> GetContractComponents;

@@ -11,6 +11,7 @@
 #include "payroll/additions/uPayrollAdditionsLinks.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
+#include "payroll/contracts/windows/uPayComponentCatalogForm.h"
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "ui/uAppDialogs.h"
@@ -46,7 +47,8 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     QStringList built;
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_CZAS_PRACY",
-                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
+                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
+                                  "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
@@ -264,4 +266,22 @@ TEST_F(EmploymentContractsCreatorTest, TheParentalRightsOpenFocusedOnTheContract
     const TEmployeeChildren children = store.GetChildren(Company, 0);
     ASSERT_EQ(children.size(), 1);
     EXPECT_EQ(children[0].PersonId, contract.PersonId);
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheDictionaryRowOpensThePayComponentTemplatesOverTheStore)
+{
+    TPayrollWindowContext context;
+    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
+    context.Company = Repo.Persons().CompanyById(Company);
+    context.User.Id = 1;
+    context.User.IsAdmin = true;
+    TPayrollWindowEntry row;
+    for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries())
+        if (entry.Key == QStringLiteral("PELVAN_SLOWNIK_SKLADNIKOW")) row = entry;
+    ASSERT_TRUE(row.CreateForm);
+    const std::unique_ptr<QWidget> widget(row.CreateForm(context));
+    auto* form = qobject_cast<TfrmPayComponentTemplates*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->CanEdit());
+    EXPECT_EQ(form->TitleText(), QString::fromUtf8("Składniki wynagrodzenia"));
 }
