@@ -22,8 +22,9 @@ TEST_F(PayrollSqlServer, StepsRunOnceAndTheComponentKindsReachSixty)
     repo.CreateSchema();
     TDbQuery steps(Connection(), QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT wersja) FROM wersja_bazy WHERE modul = 'Place'"));
     steps.Open();
-    EXPECT_EQ(steps.Fields(0).AsInteger(), 25);
-    EXPECT_EQ(steps.Fields(1).AsInteger(), 25);
+    // The same 32 steps as on SQLite (PayrollSchemaTest lists them), each recorded once.
+    EXPECT_EQ(steps.Fields(0).AsInteger(), 32);
+    EXPECT_EQ(steps.Fields(1).AsInteger(), 32);
     TDbQuery check(Connection(), QStringLiteral("SELECT definition FROM sys.check_constraints WHERE name = 'ck_lista_plac_skladnik_rodzaj'"));
     check.Open();
     ASSERT_FALSE(check.Eof());
