@@ -4,6 +4,8 @@
 // Execute handing back a contract saved before a cancel; the tabs of the
 // changes of terms and of the fixed pay components with their commands.
 
+#include "payroll/additions/uPayComponentCatalog.h"
+#include "payroll/additions/uPayrollAdditionsLinks.h"
 #include "payroll/model/uEmploymentTermination.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "payroll/windows/uEmploymentContractForm.h"
@@ -680,3 +682,41 @@ TEST_F(EmploymentContractTabsTest, KeyboardTypesAChangeOfTermsOnAStoredContract)
 }
 
 } // namespace
+
+TEST_F(EmploymentContractFormTest, TheComponentsTabOpensTheDictionaryAndTheComponentDialogOverTheStore)
+{
+    RegisterPayrollAdditions();
+    const TEmploymentContract c = Stored(Draft());
+    auto f = Form(c);
+    ASSERT_TRUE(f->PayComponentEditor && f->TemplatesProc);
+    QString titles;
+    const auto closeModal = [&titles] {
+        QTimer::singleShot(0, [&titles] {
+            static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+            if (auto* form = qobject_cast<TAppCodeForm*>(QApplication::activeModalWidget())) {
+                titles += form->TitleText() + u'|';
+                form->reject();
+            }
+        });
+    };
+    closeModal();
+    f->TemplatesProc();
+    TContractPayComponent component;
+    component.ContractId = c.Id;
+    closeModal();
+    EXPECT_FALSE(f->PayComponentEditor(component));
+    EXPECT_EQ(titles, QString::fromUtf8("Składniki wynagrodzenia|Nowy składnik stały umowy|"));
+
+    // Components stored through the catalog are the tab's rows.
+    TPayComponentCatalog catalog(&Repo);
+    TPayComponentTemplate t = NewPayComponentTemplate(Company, TPayComponentKind::pckAllowance);
+    t.Name = QStringLiteral("Dodatek funkcyjny");
+    catalog.SaveTemplate(t, QStringLiteral("anna"));
+    component.TemplateId = t.Id;
+    component.Amount = Currency::FromInt(300);
+    catalog.SaveContractComponent(component, QStringLiteral("anna"));
+    EXPECT_EQ(f->Catalog().GetContractComponents(c.Id).size(), 1);
+    f->Catalog().DeleteContractComponent(component.Id);
+    EXPECT_TRUE(catalog.GetContractComponents(c.Id).isEmpty());
+    UnregisterPayrollAdditions();
+}
