@@ -1,0 +1,183 @@
+// The employment history window over a temporary payroll store: the person list and the information line,
+// the seniority, the row editors and their checks, the order of the rows, saving and its refusal, the
+// view-only user and the frame's sample.
+
+#include "payroll/hr/tests/ParentalTestSupport.h"
+#include "payroll/hr/windows/uEmploymentHistoryForm.h"
+
+#include "db/uCompanyRepository.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppFieldValues.h"
+#include "users/uUsers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+namespace history_form {
+
+TPayrollAccess Access(TUserPermissions ARights)
+{
+    TPayrollAccess a;
+    a.UserName = QStringLiteral("kadry");
+    a.Employment = ARights;
+    return a;
+}
+
+const TUserPermissions All{upView, upAdd, upEdit, upDelete};
+
+struct THistoryStore : TParentalStoreTest {
+    THistoryStore()
+    {
+        Anna = AddWoman(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+        Repo.Companies().FindById(Company, CompanyRecord);
+    }
+    void TestBody() override {}
+
+    std::unique_ptr<TfrmEmploymentHistory> Form(qint32 APerson, TUserPermissions ARights = All)
+    {
+        return std::make_unique<TfrmEmploymentHistory>(nullptr, &Repo, CompanyRecord, APerson, Access(ARights), EncodeDate(2025, 7, 20));
+    }
+
+    qint32 Anna = 0;
+    TCompany CompanyRecord;
+};
+
+class EmploymentHistoryFormTest : public ::testing::Test {
+protected:
+    THistoryStore S;
+
+    // Types a row into the editors the way the user would leave them.
+    static void Type(TfrmEmploymentHistory& AForm, int AKind, TDateTime AFrom, const QString& APosition, double AAmount)
+    {
+        AForm.RowKindCombo()->setCurrentIndex(AKind);
+        SetDateEditValue(AForm.FromEdit(), AFrom);
+        AForm.PositionEdit()->setText(APosition);
+        AForm.AmountEdit()->SetValue(AAmount);
+    }
+};
+
+TEST_F(EmploymentHistoryFormTest, APersonOutsideTheListLeavesTheChoiceToTheUser)
+{
+    auto form = S.Form(9999);
+    EXPECT_EQ(form->PersonCombo()->currentIndex(), -1);
+    EXPECT_EQ(form->ExistingLabel()->text(),
+              QStringLiteral("Wybierz pracownika - przebieg zatrudnienia u pracodawcy przed przejściem do programu."));
+    EXPECT_EQ(form->InitialFocus(), form->PersonCombo());
+    EXPECT_EQ(DateEditValue(form->TransitionEdit()), EncodeDate(2025, 7, 1));
+    EXPECT_FALSE(form->SaveButton()->isEnabled());
+
+    form->SelectPerson(S.Anna);
+    EXPECT_EQ(form->ExistingLabel()->text(), QStringLiteral("Pracownik nie ma umów o pracę w programie."));
+    EXPECT_EQ(form->InitialFocus(), form->FromEdit());
+    form->PriorYearsEdit()->SetValue(2);
+    form->PriorMonthsEdit()->SetValue(14);
+    EXPECT_EQ(form->Settings().PriorMonths, 38);
+    EXPECT_EQ(form->Settings().PersonId, S.Anna);
+}
+
+TEST_F(EmploymentHistoryFormTest, RowsAreCheckedSortedAndShown)
+{
+    auto form = S.Form(S.Anna);
+    Type(*form, 1, EncodeDate(2021, 1, 1), QString(), 0);
+    EXPECT_FALSE(form->ToEdit()->isEnabled());
+    EXPECT_FALSE(form->NumberEdit()->isEnabled());
+    EXPECT_FALSE(form->AddRow());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Podaj kwotę wynagrodzenia (miesięcznie albo za godzinę)."));
+    EXPECT_TRUE(form->StatusIsError());
+
+    form->AmountEdit()->SetValue(6000);
+    form->NumberEdit()->setText(QStringLiteral("ignored"));
+    ASSERT_TRUE(form->AddRow()); // a change without position is fine
+    EXPECT_EQ(form->Rows()[0].Number, QString());
+    EXPECT_EQ(form->Rows()[0].ContractKind, TEmploymentKind::ekProbation);
+
+    Type(*form, 0, EncodeDate(2021, 1, 1), QStringLiteral("Księgowa"), 5000);
+    form->NumberEdit()->clear();
+    EXPECT_TRUE(form->ToEdit()->isEnabled());
+    ASSERT_TRUE(form->AddRow());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Dodano wiersz 1 (umowa o pracę od 01.01.2021)."));
+    ASSERT_EQ(form->Rows().size(), 2);
+    EXPECT_EQ(form->Rows()[0].Kind, TEmploymentHistoryRowKind::hrkContract);
+    EXPECT_EQ(GetGridValue(form->View(), 0, 5).toString(), QStringLiteral("(z programu)"));
+    EXPECT_EQ(GetGridValue(form->View(), 1, 5).toString(), QString());
+    EXPECT_EQ(GetGridValue(form->View(), 0, 7).toString(), QStringLiteral("1/1"));
+
+    ASSERT_TRUE(form->SelectRow(1));
+    EXPECT_EQ(form->RowKindCombo()->currentIndex(), 1);
+    EXPECT_TRUE(form->DeleteRow());
+    EXPECT_EQ(form->SelectedRow(), 0);
+    EXPECT_TRUE(form->DeleteRow());
+    EXPECT_EQ(form->SelectedRow(), -1);
+    EXPECT_FALSE(form->SaveButton()->isEnabled());
+}
+
+TEST_F(EmploymentHistoryFormTest, TheTwoHundredAndFirstRowIsRefused)
+{
+    auto form = S.Form(S.Anna);
+    for (int i = 0; i < EmploymentHistoryMaxRows; ++i) {
+        Type(*form, 0, EncodeDate(2020, 1, 1) + i, QStringLiteral("Księgowa"), 5000);
+        ASSERT_TRUE(form->AddRow()) << i;
+    }
+    EXPECT_FALSE(form->AddRow());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Przebieg zatrudnienia - najwyżej 200 wierszy."));
+    EXPECT_EQ(form->Rows().size(), 200);
+}
+
+TEST_F(EmploymentHistoryFormTest, SavingShowsTheCountAndARefusalKeepsTheRows)
+{
+    auto form = S.Form(S.Anna);
+    Type(*form, 0, EncodeDate(2020, 1, 1), QStringLiteral("Księgowa"), 5000);
+    ASSERT_TRUE(form->AddRow());
+    ASSERT_TRUE(form->Save());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano przebieg zatrudnienia: umów 1."));
+    EXPECT_EQ(form->Saved().size(), 1);
+    EXPECT_EQ(form->Saved()[0].Contract.Number, QStringLiteral("UP/1/2020"));
+    EXPECT_TRUE(form->ExistingLabel()->text().startsWith(QStringLiteral("Umowy pracownika w programie: UP/1/2020 (01.01.2020 - bez daty")));
+
+    auto again = S.Form(S.Anna);
+    Type(*again, 0, EncodeDate(2021, 1, 1), QStringLiteral("Księgowa"), 5000);
+    ASSERT_TRUE(again->AddRow());
+    EXPECT_FALSE(again->Save());
+    EXPECT_TRUE(again->StatusIsError());
+    EXPECT_EQ(again->StatusText(),
+              QStringLiteral("Wiersz 1: umowa nakłada się na umowę UP/1/2020 zapisaną w programie (01.01.2020 - bez daty zakończenia) - "
+                             "usuń ją albo popraw daty."));
+    EXPECT_EQ(again->Rows().size(), 1);
+}
+
+TEST_F(EmploymentHistoryFormTest, AViewOnlyUserGetsNoSaveAndNoEditors)
+{
+    auto form = S.Form(S.Anna, {upView});
+    EXPECT_EQ(form->SaveButton(), nullptr);
+    EXPECT_FALSE(form->PersonCombo()->isEnabled());
+    EXPECT_FALSE(form->NewRowButton()->isEnabled());
+    EXPECT_FALSE(form->AddRow());
+    EXPECT_FALSE(form->Save());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Brak prawa zmian - przebieg zatrudnienia tylko do podglądu."));
+}
+
+TEST_F(EmploymentHistoryFormTest, NeedsARepository)
+{
+    try {
+        TfrmEmploymentHistory form(nullptr, nullptr, S.CompanyRecord, 0, Access(All));
+        ADD_FAILURE();
+    } catch (const EArgumentNilException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Okno przebiegu zatrudnienia wymaga repozytorium kadr i płac."));
+    }
+}
+
+} // namespace history_form
+} // namespace
+
+ARDENO_APP_WINDOW(EmploymentHistoryForm, [] {
+    auto context = std::make_shared<history_form::THistoryStore>();
+    auto form = context->Form(context->Anna);
+    return AppWindowSample(std::move(form), context);
+});
