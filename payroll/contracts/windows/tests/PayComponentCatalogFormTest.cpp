@@ -80,12 +80,17 @@ TEST_F(PayComponentCatalogFormTest, KeyboardAddsAnAwardWhoseKindClearsTheFixedAn
         QTest::keyClick(dialog.KindCombo(), Qt::Key_Up);
         EXPECT_TRUE(dialog.FixedCheck()->isChecked() && dialog.SicknessCheck()->isChecked()) << "back to an allowance";
         QTest::keyClick(dialog.KindCombo(), Qt::Key_Down);
-        TemplateFooterButton(&dialog, QStringLiteral("Zapisz"))->click();
+        // Enter in the name reaches "Zapisz", the default button.
+        dialog.show();
+        dialog.NameEdit()->setFocus();
+        QTest::keyClick(dialog.NameEdit(), Qt::Key_Return);
         EXPECT_EQ(dialog.result(), mrOk) << dialog.StatusText().toStdString();
         ATemplate = dialog.Template();
         return dialog.result() == mrOk;
     };
-    list->NewButton()->click();
+    list->show();
+    list->NewButton()->setFocus();
+    QTest::keyClick(list->NewButton(), Qt::Key_Space);
     EXPECT_EQ(list->StatusText(), QString::fromUtf8("Zapisano składnik „Nagroda roczna”."));
     const TPayComponentTemplates stored = Catalog.GetTemplates(Company, false);
     ASSERT_EQ(stored.size(), 1);
