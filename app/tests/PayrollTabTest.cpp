@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "finance/transfers/uTransferService.h"
 #include "finance/transfers/uTransfersForm.h"
+#include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
@@ -167,6 +168,19 @@ TEST_F(PayrollTabTest, TheParentalRightsOpenFromTheirButtonForTheCompany)
         << window->SubtitleText().toStdString();
     EXPECT_TRUE(window->CanEdit()) << "the administrator edits the parental data";
     EXPECT_EQ(window->StatusDate(), Date());
+}
+
+TEST_F(PayrollTabTest, ThePpkOpensFromItsButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_PPK");
+    ExpectTabFromRibbonPasses<TfrmPpk>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmPpk*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("PPK - Pracownicze Plany Kapitałowe"));
+    EXPECT_TRUE(window->CanEdit()) << "the administrator edits PPK";
+    EXPECT_EQ(window->Today(), Date());
 }
 
 TEST_F(PayrollTabTest, ThePayerSettingsOpenFromTheirButtonAsAModalDialog)

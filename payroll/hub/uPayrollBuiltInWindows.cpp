@@ -8,6 +8,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/declarations/uPayStarter.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
+#include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
@@ -72,7 +73,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
     rows << PayrollRow("PELVAN_PPK", "PPK", prgPay, aiPiggyBank, {PayrollsCode},
                        "Pracownicze Plany Kapitałowe: uczestnicy, dokumenty (deklaracje rezygnacji, wnioski, oświadczenia, informacje), "
                        "wypłaty transferowe, zwroty wpłat, wpłaty miesiąca według instytucji, osoby do zapisania, ponowne wpłaty co 4 "
-                       "lata, ustawienia firmy");
+                       "lata, ustawienia firmy",
+                       CreatePpk);
     rows << PayrollRow("PELVAN_POTRACENIA", "Potrącenia", prgPay, aiMinus, {PayrollsCode},
                        "Potrącenia z wynagrodzenia: komornik (alimenty i inne należności), zaliczki, kary, potrącenia dobrowolne; "
                        "granice i kwoty wolne (art. 87-91 KP), historia");
@@ -213,6 +215,13 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
         parental.SelectPerson(AContract.PersonId);
         parental.exec();
     };
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreatePpk(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmPpk>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -47,7 +47,7 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     QStringList built;
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_CZAS_PRACY",
-                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
+                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_PPK", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
                                   "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
 
