@@ -12,12 +12,16 @@
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uModalSafetyNet.h"
 #include "ui/uAppFieldValues.h"
 #include "users/uUsers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -345,6 +349,50 @@ TEST_F(PpkFormTest, TheEntryDialogExplainsTheResignationAndTheAgeRule)
     EXPECT_EQ(dialog.ReadMember().EmployeeExtra, Currency());
     ASSERT_TRUE(dialog.Save());
     EXPECT_EQ(dialog.MemberRecord().PersonId, Repo.GetPpkMembers(Company, 0).first().PersonId);
+}
+
+TEST_F(PpkFormTest, AnEntryIsAddedFromTheKeyboard)
+{
+    Settings(EncodeDate(2025, 1, 1), QStringLiteral("PFR TFI"));
+    auto w = Window();
+    w->show();
+    QString dialogTitle, status;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+        auto* d = qobject_cast<TfrmPpkMember*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        dialogTitle = d->TitleText();
+        const auto type = [](QWidget* AEditor, const QString& AText) {
+            AEditor->setFocus();
+            QTest::keyClicks(AEditor, AText);
+        };
+        type(d->PersonCombo(), QStringLiteral("Nowak"));
+        QTest::keyClick(d->PersonCombo(), Qt::Key_Return);
+        d->DateFromEdit()->clear();
+        type(d->DateFromEdit(), QStringLiteral("01.04.2025"));
+        d->EmployeeBasicEdit()->clear();
+        type(d->EmployeeBasicEdit(), QStringLiteral("1,5"));
+        d->EmployeeExtraEdit()->clear();
+        type(d->EmployeeExtraEdit(), QStringLiteral("0,5"));
+        QTest::keyClick(d->EmployeeExtraEdit(), Qt::Key_Return);
+        if (d->isVisible()) {
+            status = d->StatusText();
+            d->reject();
+        }
+    });
+    const auto net = CloseModalsAfter(8000);
+    w->AddMemberButton()->click();
+    EXPECT_EQ(dialogTitle, QStringLiteral("Nowy wpis PPK"));
+    EXPECT_EQ(status, QString());
+    ASSERT_EQ(w->Members().size(), 1);
+    const TPpkMember m = w->Members().first();
+    EXPECT_EQ(m.PersonId, Anna);
+    EXPECT_EQ(m.DateFrom, EncodeDate(2025, 4, 1));
+    EXPECT_EQ(m.EmployeeBasic, Pct("1.5"));
+    EXPECT_EQ(m.EmployeeExtra, Pct("0.5"));
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano wpis PPK: Nowak Anna od 01.04.2025."));
+    EXPECT_EQ(w->SelectedMemberIndex(), 0);
 }
 
 TEST(PpkFormArguments, AMissingStoreIsRefused)
