@@ -4,6 +4,7 @@
 
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/hr/uParentalRightsRepository.h"
+#include "payroll/model/uPayrollValidation.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
 
 #include "platform/rtl/DateTime.h"
@@ -15,6 +16,15 @@ struct THrModuleScope {
     THrModuleScope(const THrModuleScope&) = delete;
     THrModuleScope& operator=(const THrModuleScope&) = delete;
 };
+
+// The HR clerk "kadry" with these rights on employment contracts.
+inline TPayrollAccess HrClerkAccess(TUserPermissions ARights)
+{
+    TPayrollAccess a;
+    a.UserName = QStringLiteral("kadry");
+    a.Employment = ARights;
+    return a;
+}
 
 class TParentalStoreTest : public TPayrollRowsTest {
 protected:

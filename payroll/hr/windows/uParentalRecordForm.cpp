@@ -192,11 +192,8 @@ TEmployeeChild TfrmEmployeeChild::ReadChild() const
 
 bool TfrmEmployeeChild::DoSave()
 {
-    TEmployeeChild c = ReadChild();
-    if (!CheckAndStore(ValidateEmployeeChild(c, Date()), [&] { FRights->SaveChild(c, FUserName); }))
-        return false;
-    FChild = c;
-    return true;
+    const TEmployeeChild c = ReadChild();
+    return StoreRecord(FChild, c, ValidateEmployeeChild(c, Date()), &TParentalRightsRepository::SaveChild);
 }
 
 // ---- the pregnancy -----------------------------------------------------------------------------------------
@@ -253,11 +250,8 @@ TPregnancyPeriod TfrmPregnancyPeriod::ReadPeriod() const
 
 bool TfrmPregnancyPeriod::DoSave()
 {
-    TPregnancyPeriod p = ReadPeriod();
-    if (!CheckAndStore(ValidatePregnancyPeriod(p), [&] { FRights->SavePregnancy(p, FUserName); }))
-        return false;
-    FPeriod = p;
-    return true;
+    const TPregnancyPeriod p = ReadPeriod();
+    return StoreRecord(FPeriod, p, ValidatePregnancyPeriod(p), &TParentalRightsRepository::SavePregnancy);
 }
 
 // ---- the breastfeeding -------------------------------------------------------------------------------------
@@ -337,11 +331,8 @@ void TfrmBreastfeedingPeriod::UpdatePreview()
 
 bool TfrmBreastfeedingPeriod::DoSave()
 {
-    TBreastfeedingPeriod p = ReadPeriod();
-    if (!CheckAndStore(ValidateBreastfeedingPeriod(p), [&] { FRights->SaveBreastfeeding(p, FUserName); }))
-        return false;
-    FPeriod = p;
-    return true;
+    const TBreastfeedingPeriod p = ReadPeriod();
+    return StoreRecord(FPeriod, p, ValidateBreastfeedingPeriod(p), &TParentalRightsRepository::SaveBreastfeeding);
 }
 
 // ---- the consent -------------------------------------------------------------------------------------------
@@ -401,9 +392,6 @@ void TfrmParentalConsent::UpdateInfo()
 
 bool TfrmParentalConsent::DoSave()
 {
-    TParentalConsent c = ReadConsent();
-    if (!CheckAndStore(ValidateParentalConsent(c), [&] { FRights->SaveConsent(c, FUserName); }))
-        return false;
-    FConsent = c;
-    return true;
+    const TParentalConsent c = ReadConsent();
+    return StoreRecord(FConsent, c, ValidateParentalConsent(c), &TParentalRightsRepository::SaveConsent);
 }

@@ -40,6 +40,15 @@ protected:
     void EnableEditors(std::initializer_list<QWidget*> AEditors);
     // A validation message, or the store's save; the store's refusal lands in the status line.
     bool CheckAndStore(const QString& AMessage, const std::function<void()>& AStore);
+    // The same for one record: ARecord goes to the store, and the stored version into AField.
+    template <typename T>
+    bool StoreRecord(T& AField, T ARecord, const QString& AMessage, void (TParentalRightsRepository::*ASave)(T&, const QString&))
+    {
+        if (!CheckAndStore(AMessage, [&] { (FRights->*ASave)(ARecord, FUserName); }))
+            return false;
+        AField = ARecord;
+        return true;
+    }
     QString NotesText() const;
 
     TParentalRightsRepository* FRights;

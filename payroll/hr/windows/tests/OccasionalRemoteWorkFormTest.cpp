@@ -24,14 +24,6 @@
 
 namespace {
 
-TPayrollAccess RwAccess(TUserPermissions ARights)
-{
-    TPayrollAccess a;
-    a.UserName = QStringLiteral("kadry");
-    a.Employment = ARights;
-    return a;
-}
-
 const TUserPermissions RwAll{upView, upAdd, upEdit, upDelete};
 
 // A store with Anna Nowak under an open-ended contract from 2024.
@@ -54,7 +46,7 @@ struct TRemoteWorkStore : TParentalStoreTest {
     }
     std::unique_ptr<TfrmOccasionalRemoteWork> List(TDateTime AToday, TUserPermissions ARights = RwAll)
     {
-        return std::make_unique<TfrmOccasionalRemoteWork>(nullptr, &Repo, CompanyRecord, Anna, QStringLiteral("Nowak Anna"), RwAccess(ARights),
+        return std::make_unique<TfrmOccasionalRemoteWork>(nullptr, &Repo, CompanyRecord, Anna, QStringLiteral("Nowak Anna"), HrClerkAccess(ARights),
                                                           AToday);
     }
 
@@ -183,7 +175,7 @@ TEST_F(OccasionalRemoteWorkFormTest, AViewOnlyUserOpensEntriesReadOnly)
     // A company missing from the register leaves the window read-only as well.
     TCompany gone = CompanyRecord;
     gone.Id = 999;
-    TfrmOccasionalRemoteWork other(nullptr, &Repo, gone, Anna, QStringLiteral("Nowak Anna"), RwAccess(RwAll), Day(3, 12));
+    TfrmOccasionalRemoteWork other(nullptr, &Repo, gone, Anna, QStringLiteral("Nowak Anna"), HrClerkAccess(RwAll), Day(3, 12));
     EXPECT_FALSE(other.NewButton()->isEnabled());
 }
 
@@ -273,7 +265,7 @@ TEST_F(OccasionalRemoteWorkFormTest, ExecuteOpensTheListOfTheContractsPerson)
         }
     });
     const auto net = CloseModalsAfter(8000);
-    TfrmOccasionalRemoteWork::Execute(&Repo, CompanyRecord, contracts[0].PersonId, contracts[0].PersonName, RwAccess(RwAll));
+    TfrmOccasionalRemoteWork::Execute(&Repo, CompanyRecord, contracts[0].PersonId, contracts[0].PersonName, HrClerkAccess(RwAll));
     EXPECT_EQ(seen, QStringLiteral("Praca zdalna okazjonalna|") + contracts[0].PersonName + QStringLiteral("|1"));
 }
 
@@ -287,7 +279,7 @@ ARDENO_APP_WINDOW(OccasionalRemoteWorkForm, [] {
     auto context = std::make_shared<TRemoteWorkStore>();
     context->Stored(context->Day(3, 10), context->Day(3, 11), 2, QStringLiteral("na wniosek z 7 marca"));
     auto form = std::make_unique<TfrmOccasionalRemoteWork>(nullptr, &context->Repo, context->CompanyRecord, context->Anna,
-                                                           QStringLiteral("Nowak Anna"), RwAccess(RwAll), context->Day(3, 12));
+                                                           QStringLiteral("Nowak Anna"), HrClerkAccess(RwAll), context->Day(3, 12));
     return AppWindowSample(std::move(form), context);
 });
 

@@ -31,14 +31,6 @@ namespace {
 
 using enum TParentalTab;
 
-TPayrollAccess PrAccess(TUserPermissions ARights)
-{
-    TPayrollAccess a;
-    a.UserName = QStringLiteral("kadry");
-    a.Employment = ARights;
-    return a;
-}
-
 const TUserPermissions PrAll{upView, upAdd, upEdit, upDelete};
 
 // Three employees on 10 June 2025: Anna under contract, pregnant and with a child of 5; Beata breastfeeding
@@ -76,7 +68,7 @@ struct TParentalWindowStore : TParentalStoreTest {
 
     std::unique_ptr<TfrmParentalRights> Window(TUserPermissions ARights = PrAll, TDateTime AToday = EncodeDate(2025, 6, 10))
     {
-        return std::make_unique<TfrmParentalRights>(nullptr, &Repo, CompanyRecord, PrAccess(ARights), AToday);
+        return std::make_unique<TfrmParentalRights>(nullptr, &Repo, CompanyRecord, HrClerkAccess(ARights), AToday);
     }
 
     using TParentalStoreTest::AddMan;
