@@ -7,6 +7,7 @@
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/declarations/uPayStarter.h"
+#include "payroll/hr/windows/uEmploymentHistoryForm.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
@@ -209,6 +210,9 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
     form->RemoteWorkProc = [AContext](const TEmploymentContract& AContract) {
         TfrmOccasionalRemoteWork::Execute(AContext.Data.Payroll.get(), AContext.Company, AContract.PersonId, AContract.PersonName,
                                           AContext.PayrollAccess());
+    };
+    form->HistoryProc = [AContext](qint32 APersonId) {
+        return TfrmEmploymentHistory::Execute(AContext.Data.Payroll.get(), AContext.Company, APersonId, AContext.PayrollAccess());
     };
     form->ParentalProc = [AContext](const TEmploymentContract& AContract) {
         TfrmParentalRights parental(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);

@@ -4,6 +4,7 @@
 
 #include "PayrollHubTestSupport.h"
 #include "payroll/hub/uPayrollBuiltInWindows.h"
+#include "payroll/hr/windows/uEmploymentHistoryForm.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
@@ -219,6 +220,19 @@ TEST_F(EmploymentContractsCreatorTest, TheRemoteWorkOfTheContractsPersonOpensFro
     contract.PersonName = QStringLiteral("Anna Nowak");
     EXPECT_EQ(ModalTitle<TfrmOccasionalRemoteWork>([&] { form->RemoteWorkProc(contract); }),
               QStringLiteral("Praca zdalna okazjonalna / Anna Nowak"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheEmploymentHistoryOfThePersonOpensFromTheContracts)
+{
+    const std::unique_ptr<QWidget> widget = CreateContractsAsAdmin();
+    auto* form = qobject_cast<TfrmEmploymentContracts*>(widget.get());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->HistoryProc);
+    const qint32 person = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    bool saved = true;
+    EXPECT_TRUE(ModalTitle<TfrmEmploymentHistory>([&] { saved = form->HistoryProc(person); })
+                    .startsWith(QStringLiteral("Przebieg zatrudnienia / ")));
+    EXPECT_FALSE(saved) << "closed without saving";
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheParentalRightsOpenFocusedOnTheContractsPersonAndAddForThem)
