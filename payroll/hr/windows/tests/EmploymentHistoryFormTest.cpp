@@ -22,14 +22,6 @@
 namespace {
 namespace history_form {
 
-TPayrollAccess Access(TUserPermissions ARights)
-{
-    TPayrollAccess a;
-    a.UserName = QStringLiteral("kadry");
-    a.Employment = ARights;
-    return a;
-}
-
 const TUserPermissions All{upView, upAdd, upEdit, upDelete};
 
 struct THistoryStore : TParentalStoreTest {
@@ -42,7 +34,7 @@ struct THistoryStore : TParentalStoreTest {
 
     std::unique_ptr<TfrmEmploymentHistory> Form(qint32 APerson, TUserPermissions ARights = All)
     {
-        return std::make_unique<TfrmEmploymentHistory>(nullptr, &Repo, CompanyRecord, APerson, Access(ARights), EncodeDate(2025, 7, 20));
+        return std::make_unique<TfrmEmploymentHistory>(nullptr, &Repo, CompanyRecord, APerson, HrClerkAccess(ARights), EncodeDate(2025, 7, 20));
     }
 
     qint32 Anna = 0;
@@ -166,7 +158,7 @@ TEST_F(EmploymentHistoryFormTest, AViewOnlyUserGetsNoSaveAndNoEditors)
 TEST_F(EmploymentHistoryFormTest, NeedsARepository)
 {
     try {
-        TfrmEmploymentHistory form(nullptr, nullptr, S.CompanyRecord, 0, Access(All));
+        TfrmEmploymentHistory form(nullptr, nullptr, S.CompanyRecord, 0, HrClerkAccess(All));
         ADD_FAILURE();
     } catch (const EArgumentNilException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Okno przebiegu zatrudnienia wymaga repozytorium kadr i płac."));
