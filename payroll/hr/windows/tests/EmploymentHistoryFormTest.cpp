@@ -11,13 +11,16 @@
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uModalSafetyNet.h"
 #include "ui/uAppFieldValues.h"
 #include "users/uUsers.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 namespace history_form {
@@ -31,6 +34,8 @@ struct THistoryStore : TParentalStoreTest {
         Repo.Companies().FindById(Company, CompanyRecord);
     }
     void TestBody() override {}
+    TPayrollRepository* Store() { return &Repo; }
+    TEmploymentContracts AnnasContracts() { return Repo.GetContracts(Company, Anna); }
 
     std::unique_ptr<TfrmEmploymentHistory> Form(qint32 APerson, TUserPermissions ARights = All)
     {
@@ -163,6 +168,57 @@ TEST_F(EmploymentHistoryFormTest, NeedsARepository)
     } catch (const EArgumentNilException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Okno przebiegu zatrudnienia wymaga repozytorium kadr i płac."));
     }
+}
+
+// Tab from the focused control until AWanted has the focus; false after 30 steps.
+bool TabTo(QWidget* AWanted)
+{
+    for (int i = 0; i < 30 && QApplication::focusWidget() != AWanted; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == AWanted;
+}
+
+TEST_F(EmploymentHistoryFormTest, ExecuteTakesAContractTypedAndSavedByKeysOnly)
+{
+    QString failed = QStringLiteral("no window");
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmEmploymentHistory*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        auto* form = qobject_cast<TfrmEmploymentHistory*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        QTest::qWait(20);
+        failed.clear();
+        if (QApplication::focusWidget() != form->FromEdit())
+            failed = QStringLiteral("focus not in Od:");
+        else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01.03.2015"));
+            if (!TabTo(form->PositionEdit()))
+                failed = QStringLiteral("no Stanowisko:");
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Kasjer"));
+            if (!TabTo(form->AmountEdit()))
+                failed = QStringLiteral("no Kwota");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5000"));
+            if (!TabTo(form->NewRowButton()))
+                failed = QStringLiteral("no Dodaj wiersz");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            if (!TabTo(form->SaveButton()))
+                failed = QStringLiteral("no Zapisz umowy: ") + form->StatusText();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        }
+        if (QApplication::activeModalWidget() == form)
+            form->reject();
+    });
+    const auto net = CloseModalsAfter(8000);
+    EXPECT_TRUE(TfrmEmploymentHistory::Execute(S.Store(), S.CompanyRecord, S.Anna, HrClerkAccess(All)));
+    EXPECT_EQ(failed, QString());
+    const TEmploymentContracts stored = S.AnnasContracts();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].Number, QStringLiteral("UP/1/2015"));
+    EXPECT_EQ(stored[0].StartDate, EncodeDate(2015, 3, 1));
+    EXPECT_EQ(stored[0].MonthlySalary, Currency::FromInt(5000));
+    EXPECT_EQ(stored[0].CreatedBy, QStringLiteral("kadry"));
 }
 
 } // namespace history_form
