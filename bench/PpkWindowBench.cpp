@@ -4,18 +4,14 @@
 // shell reading the same rows.
 // Usage: bench_ppk_window [participants=2000]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
+#include "bench/PayrollBenchBook.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbParams.h"
-#include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/additions/windows/uPpkForm.h"
-#include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
-#include "payroll/storage/uPayrollSchema.h"
 #include "platform/rtl/Stream.h"
 
 #include <QApplication>
@@ -32,16 +28,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int participants = argc > 1 ? std::max(2, std::atoi(argv[1])) : 2000;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("book.db"));
-    RegisterCivilContractMigrations();
-    RegisterPayrollMigrations();
-    RegisterPayrollAdditionsMigrations();
-    SignInBenchAdmin();
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenBenchBook(c, file);
-    TPayrollRepository payroll(&c, {}, {});
-    payroll.CreateSchema();
+    TPayrollBenchStore store;
+    QTemporaryDir& dir = store.Dir;
+    const QString& file = store.File;
+    TDbConnection& c = store.Connection;
+    const int company = store.Company;
+    TPayrollRepository& payroll = store.Payroll;
 
     c.StartTransaction();
     c.ExecSQL(QStringLiteral("INSERT INTO ppk_ustawienia (id_firma, obowiazuje_od, instytucja, plik_format, pracodawca_dodatkowa, "

@@ -95,6 +95,29 @@ bool PpkDefaultSaveFile(QWidget* AParent, const QString& AFileName, const QByteA
     return true;
 }
 
+// Both dialogs: the model's check, then one repository call; a refusal stays in the status line and the
+// dialog's record changes only after the store took it.
+template <typename T, typename TValidate, typename TStore>
+bool PpkSaveChecked(TAppCodeForm* AForm, T ARecord, T& AStored, TValidate AValidate, TStore AStore)
+{
+    const TPayrollValidationResult check = AValidate(ARecord);
+    if (!check.Valid) {
+        AForm->SetStatus(check.Message, true);
+        return false;
+    }
+    try {
+        AStore(ARecord);
+    } catch (const EPayrollError& E) {
+        AForm->SetStatus(E.Message(), true);
+        return false;
+    } catch (const ECompanyError& E) {
+        AForm->SetStatus(E.Message(), true);
+        return false;
+    }
+    AStored = ARecord;
+    return true;
+}
+
 int IndexById(TGridTableView* AView, const auto& AList)
 {
     const qint32 id = FocusedGridInt(AView, 0);
@@ -729,25 +752,8 @@ TPpkSettings TfrmPpkSettings::ReadSettings() const
 
 bool TfrmPpkSettings::Save()
 {
-    if (!FCanEdit)
-        return false;
-    TPpkSettings s = ReadSettings();
-    const TPayrollValidationResult check = ValidatePpkSettings(s);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
-        return false;
-    }
-    try {
-        FRepository->SavePpkSettings(s, FUserName);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    } catch (const ECompanyError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FSettings = s;
-    return true;
+    return FCanEdit && PpkSaveChecked(this, ReadSettings(), FSettings, ValidatePpkSettings,
+                                      [this](TPpkSettings& A) { FRepository->SavePpkSettings(A, FUserName); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -894,23 +900,6 @@ void TfrmPpkMember::UpdateState()
 
 bool TfrmPpkMember::Save()
 {
-    if (!FCanEdit)
-        return false;
-    TPpkMember m = ReadMember();
-    const TPayrollValidationResult check = ValidatePpkMember(m);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
-        return false;
-    }
-    try {
-        FRepository->SavePpkMember(m, FUserName);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    } catch (const ECompanyError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FMember = m;
-    return true;
+    return FCanEdit && PpkSaveChecked(this, ReadMember(), FMember, ValidatePpkMember,
+                                      [this](TPpkMember& A) { FRepository->SavePpkMember(A, FUserName); });
 }
