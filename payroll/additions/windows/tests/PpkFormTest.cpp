@@ -206,6 +206,22 @@ TEST_F(PpkFormTest, TheMonthFileGoesOutPerInstitutionByteForByte)
     EXPECT_TRUE(w->StatusText().contains(QStringLiteral("; Nowa TFI - uczestników 1, razem "))) << w->StatusText().toStdString();
 }
 
+TEST_F(PpkFormTest, PayDaysBeforeTheSettingsFormAGroupWithoutInstitution)
+{
+    Settings(EncodeDate(2025, 3, 15), QStringLiteral("Nowa TFI"));
+    Member(Anna, EncodeDate(2025, 1, 1));
+    const qint32 contract = Scalar(QStringLiteral("SELECT id FROM umowa_o_prace")).toInt();
+    ItemOn(AddPayroll(QStringLiteral("LP/1/2025"), 2025, 3, QStringLiteral("2025-03-10")), contract);
+    ItemOn(AddPayroll(QStringLiteral("LP/2/2025"), 2025, 3, QStringLiteral("2025-03-20")), contract);
+    Repo.RecalculatePerson(Anna, 0, true);
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2"));
+    auto w = Window();
+    ASSERT_EQ(w->MonthData().Groups.size(), 2);
+    const QString text = w->MonthSummary()->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("brak instytucji w ustawieniach: "))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("listy robocze"))) << text.toStdString();
+}
+
 TEST_F(PpkFormTest, AMonthWithoutContributionsSavesNothing)
 {
     auto w = Window();
