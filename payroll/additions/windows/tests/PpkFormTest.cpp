@@ -222,6 +222,22 @@ TEST_F(PpkFormTest, PayDaysBeforeTheSettingsFormAGroupWithoutInstitution)
     EXPECT_FALSE(text.contains(QStringLiteral("listy robocze"))) << text.toStdString();
 }
 
+TEST_F(PpkFormTest, DeclarationsSavedWithoutTheRightMarkNoDocuments)
+{
+    Settings(EncodeDate(2025, 1, 1), QStringLiteral("PFR TFI"));
+    Member(Anna, EncodeDate(2025, 1, 1));
+    TPpkMember resigned = NewPpkMember(Company, Anna, EncodeDate(2025, 3, 10));
+    resigned.ResignDate = EncodeDate(2025, 3, 10);
+    Repo.SavePpkMember(resigned, QStringLiteral("anna"));
+    auto w = Window({upView});
+    ASSERT_TRUE(w->SaveDeclarationsFile()) << w->StatusText().toStdString();
+    ASSERT_EQ(Saved.size(), 1);
+    EXPECT_EQ(Saved[0].second, Repo.PpkDeclarationFiles(Company, 2025, 3).first().Content(EncodeDateTime(2025, 4, 2, 10, 30, 0, 0)));
+    EXPECT_TRUE(w->StatusText().startsWith(QStringLiteral("Zapisano plik deklaracji PPK (marzec 2025): PFR TFI - uczestników 1, deklaracji ")))
+        << w->StatusText().toStdString();
+    EXPECT_FALSE(w->StatusText().contains(QStringLiteral(" Dokumenty przekazane instytucji")));
+}
+
 TEST_F(PpkFormTest, AMonthWithoutContributionsSavesNothing)
 {
     auto w = Window();
