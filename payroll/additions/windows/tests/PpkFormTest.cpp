@@ -238,6 +238,27 @@ TEST_F(PpkFormTest, DeclarationsSavedWithoutTheRightMarkNoDocuments)
     EXPECT_FALSE(w->StatusText().contains(QStringLiteral(" Dokumenty przekazane instytucji")));
 }
 
+TEST_F(PpkFormTest, ACsvRegistrationWithDeclarationsSavesTwoFiles)
+{
+    TPpkSettings csv = NewPpkSettings(Company, EncodeDate(2025, 1, 1));
+    csv.Institution = QStringLiteral("PFR TFI");
+    csv.FileFormat = TPpkFileFormat::pffCsv;
+    Repo.SavePpkSettings(csv, QStringLiteral("anna"));
+    Exec(QStringLiteral("UPDATE umowa_wykonawca SET miejscowosc = 'Kraków', kod_pocztowy = '30-001', poczta = 'Kraków', ulica = 'Długa', "
+                        "nr_domu = '1', telefon = '600100200', email = 'anna@example.pl' WHERE id = %1")
+             .arg(Anna));
+    Member(Anna, EncodeDate(2025, 3, 1), "1");
+    auto w = Window();
+    ASSERT_TRUE(w->SaveRegistrationFile()) << w->StatusText().toStdString();
+    const TPpkRegistrationFile file = Repo.PpkRegistrationFiles(Company, 2025, 3).first();
+    ASSERT_EQ(Saved.size(), 2);
+    EXPECT_EQ(Saved[0].first + u'|' + Saved[1].first, file.FileName() + u'|' + file.DeclarationFileName());
+    EXPECT_EQ(Saved[1].second, file.DeclarationContent());
+    EXPECT_TRUE(w->StatusText().startsWith(
+        QStringLiteral("Zapisano plik zgłoszenia PPK (umowy o prowadzenie PPK od dnia w marzec 2025): PFR TFI - uczestników 1, deklaracje wpłat ")))
+        << w->StatusText().toStdString();
+}
+
 TEST_F(PpkFormTest, AMonthWithoutContributionsSavesNothing)
 {
     auto w = Window();
