@@ -2,6 +2,7 @@
 
 #include "app/uVerbilWiring.h"
 #include "payroll/hr/uHrRecordModule.h"
+#include "payroll/medical/uMedicalDutyRepository.h"
 #include "db/uFileEncryption.h"
 #include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     UnregisterKrSettlementModule();
     UnregisterKrClosingModule();
     UnregisterKrAccrualModule();
+    UnregisterMedicalDutyModule();
     UnregisterHrRecordModule();
     return code;
 }

@@ -136,9 +136,9 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterCivilContractMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollAdditionsMigrations(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterMedicalDutyMigrations(); });
-    // Once for the program, not per database: its step, its person check and its payroll providers.
+    // Once for the program, not per database: their steps, person checks and payroll providers.
     RegisterHrRecordModule();
+    RegisterMedicalDutyModule();
     VerbilModules().RegisterCashDeskFunction = [] { RegisterCashFunction(QStringLiteral("Rozliczenia")); };
     InstallSchemaHooks();
     InstallWhiteListHooks();

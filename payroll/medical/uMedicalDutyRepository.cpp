@@ -1,6 +1,7 @@
 #include "payroll/medical/uMedicalDutyRepository.h"
 
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/hr/uParentalRightsRepository.h"
 #include "payroll/model/uParentalRights.h"
 #include "payroll/model/uPayrollCalendar.h"
 #include "payroll/model/uPayrollValidation.h"
@@ -722,4 +723,218 @@ Currency TMedicalDutyRepository::NightHoursFor(const TEmploymentContract& AContr
     for (const TMedicalDuty& d : MedicalDutiesOfKind(ContractDuties(AContract, AYear, AMonth), TMedicalDutyKind::mdkDuty))
         minutes += ClassifyMedicalDuty(d, settings).NightAll;
     return PayrollMinutesAsHours(minutes);
+}
+
+// ---- payroll link ------------------------------------------------------------------------------------------
+
+TPayComponents TMedicalDutyRepository::PayrollComponents(const TPayrollItem& AItem, const TEmploymentContract& AContract, bool AMain)
+{
+    TPayComponents result;
+    if (!AMain || AItem.Year == 0 || AItem.Month == 0 || AContract.Id == 0)
+        return result;
+    const TMedicalDutyPay pay = MonthPay(AContract, AItem.Year, AItem.Month);
+    const QString period = MonthYearText(AItem.Year, AItem.Month);
+    const TDateTime first = EncodeDate(AItem.Year, AItem.Month, 1);
+    const TDateTime last = EncodeDate(AItem.Year, AItem.Month, QDate(AItem.Year, AItem.Month, 1).daysInMonth());
+    const auto add = [&](Currency AAmount, const char* AName, int AMinutes) {
+        TPayComponent c = NewPayComponent(TPayComponentKind::pckMedicalDuty, AAmount);
+        c.Name = Format(MrText(AName), period, MedicalMinutesText(AMinutes));
+        c.ForFrom = first;
+        c.ForTo = last;
+        result << c;
+    };
+    if (pay.Hours.Total() > 0 && pay.DutyAmount() > Currency())
+        add(pay.DutyAmount(), "Dyżur medyczny - %s (%s)", pay.Hours.Total());
+    if (pay.StandbyMinutes > 0 && pay.StandbyAmount > Currency())
+        add(pay.StandbyAmount, "Gotowość do udzielania świadczeń - %s (%s)", pay.StandbyMinutes);
+    return result;
+}
+
+TMedicalViolations TMedicalDutyRepository::Check(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, qint32 APersonId)
+{
+    TMedicalViolations result;
+    if (AFrom == 0 || AFrom > ATo)
+        return result;
+    const TDateTime from = DateOf(AFrom);
+    const TDateTime to = DateOf(ATo);
+    const TMedicalDutySettings settings = GetSettings(ACompanyId);
+    const TMedicalParentalCheckFunc parental = FParentalCheck ? FParentalCheck : DefaultParentalCheck();
+    const TMedicalOptOuts consents = GetOptOuts(ACompanyId, APersonId);
+
+    QList<qint32> persons;
+    for (const TMedicalDuty& d : MedicalDutiesOfKind(GetDuties(ACompanyId, from, to, APersonId), TMedicalDutyKind::mdkDuty))
+        if (!persons.contains(d.PersonId))
+            persons << d.PersonId;
+
+    for (const qint32 person : persons) {
+        TScheduleSettings schedule;
+        if (!FPayroll->ScheduleSettingsOn(person, from, schedule))
+            FPayroll->ScheduleSettingsOn(person, to, schedule);
+        QList<TSettlementPeriod> periods;
+        for (TDateTime d = from; d <= to; d = periods.last().DateTo + 1)
+            periods << TSettlementPeriod::Containing(d, schedule.PeriodMonths);
+        const TDateTime first = periods.first().DateFrom;
+        const TDateTime last = periods.last().DateTo;
+
+        TMedicalWorkIntervals intervals;
+        const QDate lastMonth = ToQDate(last);
+        for (QDate month = ToQDate(first); month <= lastMonth; month = month.addMonths(1))
+            for (const TWorkTimeCardDay& day : FPayroll->WorkTimeCard(person, month.year(), month.month()).Days)
+                if (day.WorkedMinutes > 0)
+                    AddMedicalWorkInterval(intervals, TMedicalWorkInterval::Make(day.Date + day.StartMinute / 1440.0,
+                                                                                 day.Date + (day.StartMinute + day.WorkedMinutes) / 1440.0, false, 0));
+
+        // From the day before, so that a duty begun on the evening before the first period counts.
+        TMedicalDuties inRange;
+        QString name;
+        for (TMedicalDuty& d : MedicalDutiesOfKind(GetDuties(ACompanyId, first - 1, last, person), TMedicalDutyKind::mdkDuty)) {
+            if (name.isEmpty())
+                name = d.PersonName;
+            d.PersonName = name;
+            AddMedicalWorkInterval(intervals, TMedicalWorkInterval::OfDuty(d));
+            if (d.Date >= from && d.Date <= to)
+                inRange << d;
+        }
+
+        TMedicalViolations own;
+        for (const TSettlementPeriod& p : periods)
+            AddMedicalViolations(own, CheckMedicalWeeklyAverage(intervals, p.DateFrom, p.DateTo,
+                                                                HasMedicalOptOut(consents, person, p.DateFrom, p.DateTo),
+                                                                settings.OptOutWeeklyMinutes));
+        // A rest breach after a duty that ends on the morning after the range still counts.
+        for (const TMedicalViolation& v : CheckMedicalRest(intervals))
+            if (DateOf(v.Date) >= from && DateOf(v.Date) <= to + 1)
+                own << v;
+        for (TMedicalViolation& v : own) {
+            v.Text = name + QStringLiteral(": ") + v.Text;
+            result << v;
+        }
+        AddMedicalViolations(result, CheckMedicalParental(person, inRange, settings, parental));
+    }
+    return result;
+}
+
+QString TMedicalDutyRepository::PersonUsage(TDbConnection& AConnection, qint32 APersonId)
+{
+    const struct {
+        const QString& Table;
+        const char* Text;
+    } tables[] = {{DutyTable, "dyżury medyczne"},
+                  {NormTable, "norma pracownika medycznego"},
+                  {OptOutTable, "zgoda na pracę ponad 48 godz. tygodniowo"}};
+    QStringList texts;
+    for (const auto& t : tables) {
+        if (!TableExists(AConnection, t.Table))
+            continue;
+        TDbQuery q(AConnection, QStringLiteral("SELECT COUNT(*) FROM ") + t.Table + QStringLiteral(" WHERE id_umowa_wykonawca = :id"));
+        SetParamInt(q, QStringLiteral("id"), APersonId);
+        q.Open();
+        if (!q.Eof() && q.Fields(0).AsInteger() > 0)
+            texts << MrText(t.Text);
+    }
+    if (texts.isEmpty())
+        return {};
+    return MrText("dane dyżurów medycznych (") + texts.join(QStringLiteral(", ")) + u')';
+}
+
+TMedicalParentalCheckFunc TMedicalDutyRepository::DefaultParentalCheck()
+{
+    if (!TableExists(FPayroll->Connection(), QStringLiteral("pracownik_ciaza")))
+        return {};
+    return [payroll = FPayroll](qint32 APersonId, const TParentalWorkDay& ADay) {
+        TParentalRightsRepository rights(payroll);
+        return rights.CheckWorkDay(APersonId, ADay);
+    };
+}
+
+TPayComponents TMedicalDutyRepository::PayrollComponentsProvider(TPayrollRepository& APayroll, const TPayrollItem& AItem,
+                                                                 const TEmploymentContract& AContract, bool AMain)
+{
+    if (!AMain || !TableExists(APayroll.Connection(), DutyTable))
+        return {};
+    return TMedicalDutyRepository(&APayroll).PayrollComponents(AItem, AContract, AMain);
+}
+
+int TMedicalDutyRepository::DailyNormProvider(TPayrollRepository& APayroll, qint32 AContractId, TDateTime ADay)
+{
+    if (AContractId == 0 || !TableExists(APayroll.Connection(), NormTable))
+        return 0;
+    TDbQuery q(APayroll.Connection(), QStringLiteral("SELECT norma_dobowa FROM pracownik_medyczny WHERE id_umowa_o_prace = :id AND data_od <= :dzien "
+                                                     "AND (data_do IS NULL OR data_do >= :dzien)"));
+    SetParamInt(q, QStringLiteral("id"), AContractId);
+    SetParamDate(q, QStringLiteral("dzien"), DateOf(ADay));
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+}
+
+TDutyDayFunc TMedicalDutyRepository::DutyMinutesProvider(TPayrollRepository& APayroll, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
+{
+    if (!TableExists(APayroll.Connection(), DutyTable))
+        return {};
+    TDbQuery q(APayroll.Connection(), QStringLiteral("SELECT data, minuta_od, minuta_do FROM dyzur_medyczny WHERE id_umowa_wykonawca = :id "
+                                                     "AND data >= :od AND data <= :do AND rodzaj = 1"));
+    SetParamInt(q, QStringLiteral("id"), APersonId);
+    SetParamDate(q, QStringLiteral("od"), DateOf(AFrom));
+    SetParamDate(q, QStringLiteral("do"), DateOf(ATo));
+    QList<qint64> days;
+    QList<int> minutes;
+    const TDbRow R(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TMedicalDuty d;
+        d.StartMinute = R.Int("minuta_od");
+        d.EndMinute = R.Int("minuta_do");
+        days << qint64(std::lround(PayrollRowDay(R, "data")));
+        minutes << d.Minutes();
+    }
+    if (days.isEmpty())
+        return {};
+    // A duty counts with its whole length on the day it starts.
+    return [days = std::move(days), minutes = std::move(minutes)](TDateTime ADay) {
+        const qint64 day = qint64(std::lround(DateOf(ADay)));
+        int total = 0;
+        for (qsizetype i = 0; i < days.size(); ++i)
+            if (days[i] == day)
+                total += minutes[i];
+        return total;
+    };
+}
+
+Currency TMedicalDutyRepository::NightHoursProvider(TPayrollRepository& APayroll, const TPayrollItem& AItem, const TEmploymentContract& AContract,
+                                                    bool AMain)
+{
+    if (!AMain || AItem.Year == 0 || AItem.Month == 0 || AContract.Id == 0 || !TableExists(APayroll.Connection(), DutyTable))
+        return {};
+    return TMedicalDutyRepository(&APayroll).NightHoursFor(AContract, AItem.Year, AItem.Month);
+}
+
+// ---- module ------------------------------------------------------------------------------------------------
+
+namespace {
+
+const QString MedicalHookKey = QStringLiteral("DyzuryMedyczne");
+int GMedicalHooks = 0;
+
+} // namespace
+
+void RegisterMedicalDutyModule()
+{
+    RegisterMedicalDutyMigrations();
+    if (GMedicalHooks++ > 0)
+        return;
+    TCivilContractRepository::RegisterPersonUsageCheck(MedicalHookKey, &TMedicalDutyRepository::PersonUsage);
+    TPayrollRepository::RegisterComponentProvider(MedicalHookKey, &TMedicalDutyRepository::PayrollComponentsProvider);
+    TPayrollRepository::RegisterDailyNormProvider(&TMedicalDutyRepository::DailyNormProvider);
+    TPayrollRepository::RegisterDutyMinutesProvider(&TMedicalDutyRepository::DutyMinutesProvider);
+    TPayrollRepository::RegisterNightHoursProvider(&TMedicalDutyRepository::NightHoursProvider);
+}
+
+void UnregisterMedicalDutyModule()
+{
+    if (GMedicalHooks == 0 || --GMedicalHooks > 0)
+        return;
+    TCivilContractRepository::UnregisterPersonUsageCheck(MedicalHookKey);
+    TPayrollRepository::UnregisterComponentProvider(MedicalHookKey);
+    TPayrollRepository::RegisterDailyNormProvider({});
+    TPayrollRepository::RegisterDutyMinutesProvider({});
+    TPayrollRepository::RegisterNightHoursProvider({});
 }

@@ -11,6 +11,7 @@
 #include "payroll/medical/uMedicalDuty.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayroll.h"
+#include "payroll/model/uWorkTimeRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,12 @@ void RegisterMedicalDutyMigrations();
 void CreateMedicalDutyTables(TDbConnection& AConnection);
 // Readiness entries and readiness pay; rows stored before it become duties.
 void AddMedicalStandby(TDbConnection& AConnection);
+
+// The steps, then the person-usage check and the component provider "DyzuryMedyczne", then the daily norm,
+// duty minutes and night hours of the payroll; hooks counted, the steps once per process.
+void RegisterMedicalDutyModule();
+// Removes the hooks after as many calls as RegisterMedicalDutyModule had; the steps stay.
+void UnregisterMedicalDutyModule();
 
 class TMedicalDutyRepository {
 public:
@@ -74,6 +81,25 @@ public:
     TMedicalDutyPay DutyPay(const TMedicalDuty& ADuty, const TMedicalDutySettings& ASettings);
     // Night minutes of the month's duties as hours to the hundredth.
     Currency NightHoursFor(const TEmploymentContract& AContract, int AYear, int AMonth);
+
+    // ---- payroll link ----
+    // The month's duty and readiness components of the contract's main item.
+    TPayComponents PayrollComponents(const TPayrollItem& AItem, const TEmploymentContract& AContract, bool AMain);
+    // Weekly average, rest and parental checks of every person with duties from AFrom to ATo (APersonId 0: all),
+    // each over the whole settlement periods the range touches.
+    TMedicalViolations Check(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, qint32 APersonId);
+    // "dane dyżurów medycznych (...)" or empty.
+    static QString PersonUsage(TDbConnection& AConnection, qint32 APersonId);
+    // The parental-rights check over this payroll repository; none without the pregnancy table.
+    TMedicalParentalCheckFunc DefaultParentalCheck();
+
+    // The payroll's hooks; they run under the payroll calculation's authority and check no right.
+    static TPayComponents PayrollComponentsProvider(TPayrollRepository& APayroll, const TPayrollItem& AItem,
+                                                    const TEmploymentContract& AContract, bool AMain);
+    static int DailyNormProvider(TPayrollRepository& APayroll, qint32 AContractId, TDateTime ADay);
+    static TDutyDayFunc DutyMinutesProvider(TPayrollRepository& APayroll, qint32 APersonId, TDateTime AFrom, TDateTime ATo);
+    static Currency NightHoursProvider(TPayrollRepository& APayroll, const TPayrollItem& AItem, const TEmploymentContract& AContract,
+                                       bool AMain);
 
 private:
     using TRowReader = std::function<void(const TDbRow&)>;
