@@ -207,8 +207,10 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
 {
     OpenMain();
     EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab));
-    EXPECT_EQ(GroupCaptions(PayrollTab), (QStringList{"Pelvan", QString::fromUtf8("Płatnik")}));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")), (QStringList{"Osoby", "Umowy o pracę", "Czas pracy", "Próba"})) << "the hub's rows first";
+    EXPECT_EQ(GroupCaptions(PayrollTab), (QStringList{"Pelvan", QString::fromUtf8("Płace"), QString::fromUtf8("Płatnik")}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")),
+              (QStringList{"Osoby", "Umowy o pracę", "Czas pracy", "Uprawnienia rodzicielskie", "Próba"}))
+        << "the hub's rows first";
     Click(QStringLiteral("PROBA_OSOBY"));
     EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PROBA_OSOBY")));
     Main.reset();
