@@ -14,12 +14,14 @@
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/data/DbQuery.h"
 #include "refdata/windows/uIndicatorsForm.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -183,6 +185,17 @@ TEST_F(PayrollTabTest, ThePpkOpensFromItsButtonForTheCompany)
     EXPECT_EQ(window->Today(), Date());
 }
 
+TEST_F(PayrollTabTest, TheAbsencesOpenFromTheirButtonForTheCompany)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmAbsences>(QStringLiteral("PELVAN_NIEOBECNOSCI"), QStringLiteral("PELVAN_NIEOBECNOSCI"));
+    Click(QStringLiteral("PELVAN_NIEOBECNOSCI"));
+    auto* window = qobject_cast<TfrmAbsences*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_NIEOBECNOSCI")));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Nieobecności"));
+    EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits absences";
+}
+
 TEST_F(PayrollTabTest, ThePayerSettingsOpenFromTheirButtonAsAModalDialog)
 {
     OpenMain();
@@ -209,7 +222,7 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
     EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab));
     EXPECT_EQ(GroupCaptions(PayrollTab), (QStringList{"Pelvan", QString::fromUtf8("Płace"), QString::fromUtf8("Płatnik")}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")),
-              (QStringList{"Osoby", "Umowy o pracę", "Czas pracy", "Uprawnienia rodzicielskie", "Próba"}))
+              (QStringList{"Osoby", "Umowy o pracę", "Nieobecności", "Czas pracy", "Uprawnienia rodzicielskie", "Próba"}))
         << "the hub's rows first";
     Click(QStringLiteral("PROBA_OSOBY"));
     EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PROBA_OSOBY")));

@@ -11,6 +11,7 @@
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
+#include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
 #include "refdata/indicators/uIndicatorService.h"
@@ -52,7 +53,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        "Umowy o pracę: rodzaj, etat, wynagrodzenie, koszty, zmiany warunków (aneksy)", CreateEmploymentContracts);
     rows << PayrollRow("PELVAN_NIEOBECNOSCI", "Nieobecności", prgStaff, aiUser, {EmploymentCode},
                        "Nieobecności pracowników: zwolnienia lekarskie (wynagrodzenie chorobowe, zasiłki z ZUS), opieka, urlopy "
-                       "macierzyńskie i bezpłatne");
+                       "macierzyńskie i bezpłatne",
+                       CreateAbsences);
     rows << PayrollRow("PELVAN_CZAS_PRACY", "Czas pracy", prgStaff, aiCalendar, {EmploymentCode},
                        "Harmonogramy czasu pracy (system podstawowy i równoważny - zmiany do 12 godz.), kontrola przepisów, karta "
                        "ewidencji, nadgodziny i praca w nocy",
@@ -240,6 +242,13 @@ QWidget* CreateParentalRights(const TPayrollWindowContext& AContext)
 QWidget* CreatePayComponents(const TPayrollWindowContext& AContext)
 {
     auto form = std::make_unique<TfrmPayComponentTemplates>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess());
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateAbsences(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmAbsences>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

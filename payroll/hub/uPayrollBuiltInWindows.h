@@ -29,6 +29,8 @@ QWidget* CreatePpk(const TPayrollWindowContext& AContext);
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext);
 // The company's pay-component dictionary, modal, editable with the add or edit right of payroll lists.
 QWidget* CreatePayComponents(const TPayrollWindowContext& AContext);
+// The company's absences, leave cards and leave adjustments for the user's payroll rights, from today.
+QWidget* CreateAbsences(const TPayrollWindowContext& AContext);
 // An employee's working time for the user's payroll rights, from today: the schedule, its checks and the card.
 QWidget* CreateWorkSchedules(const TPayrollWindowContext& AContext);
 // The hub's starter step: the company's starter pay components and bonus types, once.

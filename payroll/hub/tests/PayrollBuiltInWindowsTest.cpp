@@ -14,6 +14,7 @@
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/contracts/windows/uPayComponentCatalogForm.h"
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
+#include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "ui/uAppDialogs.h"
 
@@ -47,7 +48,7 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     }
     QStringList built;
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
-    EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_CZAS_PRACY",
+    EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
                                   "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_PPK", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
                                   "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
@@ -298,4 +299,25 @@ TEST_F(EmploymentContractsCreatorTest, TheDictionaryRowOpensThePayComponentTempl
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->CanEdit());
     EXPECT_EQ(form->TitleText(), QString::fromUtf8("Składniki wynagrodzenia"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheAbsenceAndAdjustmentWindowsOpenFromTheAbsences)
+{
+    TPayrollWindowContext context;
+    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
+    context.Company = Repo.Persons().CompanyById(Company);
+    context.User.Id = 1;
+    context.User.IsAdmin = true;
+    const std::unique_ptr<QWidget> widget(CreateAbsences(context));
+    auto* form = qobject_cast<TfrmAbsences*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->NewButton()->isEnabled());
+    TAbsence absence = NewAbsence(Company, 0, TAbsenceKind::akSickness, EncodeDate(2025, 6, 16), EncodeDate(2025, 6, 16));
+    bool saved = true;
+    EXPECT_TRUE(ModalTitle<TfrmAbsence>([&] { saved = form->Editor(absence); }).startsWith(QStringLiteral("Nowa nieobecność / ")));
+    EXPECT_FALSE(saved);
+    TLeaveAdjustment adjustment;
+    EXPECT_TRUE(ModalTitle<TfrmLeaveAdjustment>([&] { saved = form->AdjustmentEditor(adjustment); }).startsWith(QStringLiteral("Korekta urlopu / ")));
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(form->ImportEzla()) << "no e-ZLA import registered";
 }

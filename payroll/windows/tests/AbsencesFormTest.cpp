@@ -262,6 +262,13 @@ protected:
         return c;
     }
 
+    qint32 AddPersonWithContract(const QString& ALast, const QString& AFirst)
+    {
+        const qint32 p = AddPerson(ALast, AFirst);
+        ContractFor(p, QStringLiteral("UP/%1/2024").arg(p), AbsDate(2024, 1, 1));
+        return p;
+    }
+
     TAbsence SavedAbsence(TAbsenceKind AKind, TDateTime AFrom, TDateTime ATo, qint32 APerson = 0)
     {
         TAbsence a = NewAbsence(Company, APerson ? APerson : Person, AKind, AFrom, ATo);
@@ -389,6 +396,207 @@ TEST_F(AbsencesFormTest, LeaveInAYearWithoutAContractSaysSo)
     ASSERT_FALSE(f->Days().isEmpty()) << f->StatusText().toStdString();
     EXPECT_TRUE(f->SummaryLabel()->text().endsWith(QStringLiteral("W 2025 r. pracownik nie ma umowy o pracę.")))
         << f->SummaryLabel()->text().toStdString();
+}
+
+
+TEST_F(AbsencesFormTest, AnEmptyRangeSumsNothingAndEnablesByTheRights)
+{
+    const struct {
+        const char* Name;
+        TPayrollAccess Access;
+        QStringList Enabled;
+        QString Status;
+    } cases[] = {
+        {"edit right", FullAbsenceAccess(), {"Dodaj", "Import e-ZLA z ZUS..."}, {}},
+        {"view only", AbsenceAccess({upView}), {}, QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę).")},
+    };
+    for (const auto& c : cases) {
+        auto f = List(c.Access);
+        EXPECT_EQ(f->View()->RecordCount(), 0) << c.Name;
+        EXPECT_EQ(f->SummaryText(), QStringLiteral("Nieobecności: 0; wynagrodzenie chorobowe: 0 dni (0,00 zł); zasiłki (ZUS): 0 dni. Wynagrodzenie "
+                                                   "chorobowe i pomniejszenie wynagrodzenia - na listach płac roboczych po zapisie."))
+            << c.Name;
+        EXPECT_EQ(EnabledButtons(*f), c.Enabled) << c.Name;
+        EXPECT_EQ(f->StatusText(), c.Status) << c.Name;
+        int opened = 0;
+        f->Editor = [&opened](TAbsence&) { return ++opened, false; };
+        f->EzlaImporter = [&opened] { return ++opened, true; };
+        f->AddAbsence();
+        f->ImportEzla();
+        EXPECT_EQ(opened, c.Enabled.isEmpty() ? 0 : 2) << c.Name << ": the change commands do nothing without the right";
+    }
+}
+
+TEST_F(AbsencesFormTest, TheListIsLatestFirstWithEachRowsOwnDays)
+{
+    const TAbsence first = SavedAbsence(TAbsenceKind::akUnpaidLeave, AbsDate(2025, 5, 5), AbsDate(2025, 5, 6));
+    const TAbsence sameDay = SavedAbsence(TAbsenceKind::akUnexcused, AbsDate(2025, 5, 5), AbsDate(2025, 5, 5),
+                                          AddPersonWithContract(QStringLiteral("Kowalski"), QStringLiteral("Jan")));
+    const TAbsence sick = SavedAbsence(TAbsenceKind::akSickness, AbsDate(2025, 3, 3), AbsDate(2025, 3, 7));
+    const TAbsence leave = SavedAbsence(TAbsenceKind::akLeave, AbsDate(2025, 4, 2), AbsDate(2025, 4, 8));
+    auto f = List();
+    QList<qint32> ids;
+    for (const TAbsence& a : f->Items())
+        ids << a.Id;
+    EXPECT_EQ(ids, (QList<qint32>{sameDay.Id, first.Id, leave.Id, sick.Id}));
+    // Each row counts only its own days although the person's days were read once for all of them.
+    EXPECT_EQ(GetGridValue(f->View(), 1, 5).toInt(), 2);
+    EXPECT_EQ(GetGridValue(f->View(), 2, 5).toInt(), 5) << "leave counts its workdays";
+    EXPECT_TRUE(GetGridValue(f->View(), 2, 7).toString().endsWith(QStringLiteral("dni wolne według rozkładu (bez urlopu) 2 dni")));
+    EXPECT_EQ(GetGridValue(f->View(), 3, 5).toInt(), 5);
+    EXPECT_TRUE(GetGridValue(f->View(), 2, 8).isNull()) << "leave has no sick pay";
+    EXPECT_TRUE(f->SummaryText().startsWith(QStringLiteral("Nieobecności: 4; ")));
+}
+
+TEST_F(AbsencesFormTest, AddingSwitchesToAllDatesOnlyForAnAbsenceWhollyOutside)
+{
+    const struct {
+        const char* Name;
+        TDateTime From, To;
+        bool All;
+    } cases[] = {
+        {"wholly before", AbsDate(2024, 11, 4), AbsDate(2024, 11, 5), true},
+        {"ends inside", AbsDate(2024, 12, 30), AbsDate(2025, 1, 3), false},
+    };
+    for (const auto& c : cases) {
+        auto f = List();
+        f->Editor = [&](TAbsence& AAbsence) {
+            AAbsence.PersonId = Person;
+            AAbsence.Kind = TAbsenceKind::akUnpaidLeave;
+            AAbsence.DateFrom = c.From;
+            AAbsence.DateTo = c.To;
+            Repo.SaveAbsence(AAbsence, QStringLiteral("anna"));
+            AAbsence.PersonName = QStringLiteral("Nowak Anna");
+            return true;
+        };
+        ASSERT_TRUE(f->AddAbsence()) << c.Name;
+        EXPECT_EQ(f->DateFilter()->Preset() == drpAll, c.All) << c.Name;
+        ASSERT_GE(f->SelectedIndex(), 0) << c.Name;
+        EXPECT_EQ(f->StatusText(), Format(QStringLiteral("Zapisano nieobecność: Nowak Anna, %s - %s. Listy płac robocze przeliczone."),
+                                          PayrollDateText(c.From), PayrollDateText(c.To)))
+            << c.Name;
+        Repo.DeleteAbsence(f->Items()[f->SelectedIndex()].Id, QStringLiteral("anna"));
+    }
+
+    auto f = List();
+    f->Editor = [](TAbsence&) { return false; };
+    EXPECT_FALSE(f->AddAbsence());
+    EXPECT_EQ(f->StatusText(), QString()) << "a cancel sets no status";
+}
+
+TEST_F(AbsencesFormTest, DeleteAsksWithTheNoticeAndRefusalsLandInTheStatus)
+{
+    const TAbsence a = SavedAbsence(TAbsenceKind::akUnpaidLeave, AbsDate(2025, 5, 5), AbsDate(2025, 5, 6));
+    TfrmAbsence::SavedAbsenceNotice() = [](TPayrollRepository&, const TAbsence&) { return QStringLiteral("Zaliczka z delegacji."); };
+    auto f = List();
+    ASSERT_TRUE(f->SelectAbsence(a.Id));
+    Answer = false;
+    EXPECT_FALSE(f->DeleteAbsence());
+    TfrmAbsence::SavedAbsenceNotice() = nullptr;
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_EQ(Questions[0], QStringLiteral("Usunąć nieobecność: Nowak Anna, ") + AbsenceKindText(TAbsenceKind::akUnpaidLeave) +
+                                QStringLiteral(", 05.05.2025 - 06.05.2025?\r\n\r\nZaliczka z delegacji."));
+    EXPECT_EQ(Repo.GetAbsences(Company, 0, 0, 0).size(), 1);
+
+    Answer = true;
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:view")});
+    EXPECT_FALSE(f->DeleteAbsence());
+    EXPECT_TRUE(f->StatusIsError()) << "the store refuses the signed-in user";
+    EXPECT_EQ(Repo.GetAbsences(Company, 0, 0, 0).size(), 1);
+}
+
+TEST_F(AbsencesFormTest, TheZ3IsExplainedWhenThePayerPaysAndShownWhenZusDoes)
+{
+    const TAbsence a = SavedAbsence(TAbsenceKind::akSickness, AbsDate(2025, 2, 3), AbsDate(2025, 3, 28));
+    SetBenefitsPayer(bpPayer);
+    auto f = List();
+    ASSERT_TRUE(f->SelectAbsence(a.Id));
+    EXPECT_FALSE(f->PrintZ3());
+    EXPECT_EQ(f->StatusText(), Repo.BenefitsPayer(Company, 2025).Text() +
+                                   QStringLiteral(" Zasiłek jest na liście płac - zaświadczenia Z-3 nie składa się."));
+    EXPECT_EQ(Documents, 0);
+
+    SetBenefitsPayer(bpZus);
+    ASSERT_TRUE(f->PrintZ3()) << f->StatusText().toStdString();
+    EXPECT_EQ(Documents, 1);
+    EXPECT_TRUE(f->StatusText().startsWith(QStringLiteral("Zaświadczenie Z-3: Nowak Anna, "))) << f->StatusText().toStdString();
+
+    auto noPrint = List(AbsenceAccess({upView, upAdd, upEdit}, {upView}));
+    ASSERT_TRUE(noPrint->SelectAbsence(a.Id));
+    EXPECT_FALSE(noPrint->Z3Button()->isEnabled());
+    EXPECT_FALSE(noPrint->PrintZ3());
+    EXPECT_EQ(noPrint->StatusText(), QStringLiteral("Zaświadczenie Z-3 zawiera wynagrodzenia z list płac - wymaga prawa wydruku list płac."));
+}
+
+TEST_F(AbsencesFormTest, LeaveCardsFollowTheContractsOfTheYearAndAdjustmentsSwitchIt)
+{
+    const qint32 gone = AddPerson(QStringLiteral("Dawny"), QStringLiteral("Adam"));
+    ContractFor(gone, QStringLiteral("UP/1/2023"), AbsDate(2023, 1, 1), AbsDate(2024, 6, 30));
+    auto f = List();
+    QStringList years;
+    for (int i = 0; i < f->YearCombo()->count(); ++i)
+        years << f->YearCombo()->itemText(i);
+    EXPECT_EQ(years, (QStringList{"2026", "2025", "2024", "2023", "2022", "2021", "2020"}));
+    EXPECT_EQ(f->YearCombo()->currentText(), QStringLiteral("2025"));
+    ASSERT_EQ(f->Cards().size(), 1) << "the contract that ended in 2024 gives no card in 2025";
+    EXPECT_EQ(f->Cards()[0].Person.Id, Person);
+    f->SetLeaveYear(2024);
+    EXPECT_EQ(f->Cards().size(), 2);
+    f->SetLeaveYear(2025);
+
+    f->AdjustmentEditor = [this](TLeaveAdjustment& AAdjustment) {
+        EXPECT_EQ(AAdjustment.Year, 2025);
+        AAdjustment.PersonId = Person;
+        AAdjustment.Year = 2024;
+        AAdjustment.Hours = Currency::FromInt(-16);
+        AAdjustment.Description = QStringLiteral("Urlop u poprzedniego pracodawcy");
+        Repo.AddLeaveAdjustment(AAdjustment, QStringLiteral("anna"));
+        return true;
+    };
+    ASSERT_TRUE(f->AddAdjustment());
+    EXPECT_EQ(f->YearCombo()->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano korektę urlopu: Nowak Anna, 2024 r., -16 godz."));
+    EXPECT_EQ(f->AdjustmentLabel()->text(), QStringLiteral("Korekty urlopu za 2024 r. (rok - zakładka „Urlopy”): 1."));
+    ASSERT_EQ(f->Adjustments().size(), 1);
+
+    LocateGridRow(f->AdjustmentView(), f->Adjustments()[0].Id, 0);
+    EXPECT_TRUE(f->DeleteAdjustmentButton()->isEnabled());
+    ASSERT_TRUE(f->DeleteAdjustment());
+    EXPECT_EQ(Questions.value(0), QStringLiteral("Usunąć korektę urlopu: Nowak Anna, -16 godz. (Urlop u poprzedniego pracodawcy)?"));
+    EXPECT_EQ(f->StatusText(), QStringLiteral("Usunięto korektę urlopu."));
+    EXPECT_TRUE(f->Adjustments().isEmpty());
+}
+
+TEST_F(AbsencesFormTest, TheAdjustmentWindowStoresAReductionAndKeepsRefusalsOnScreen)
+{
+    const qint32 dropped = AddPerson(QStringLiteral("Usunięty"), QStringLiteral("Piotr"));
+    const TEmploymentContract c = ContractFor(dropped, QStringLiteral("UP/2/2024"), AbsDate(2024, 2, 1));
+    Repo.DeleteContract(c.Id);
+    TLeaveAdjustment start;
+    start.PersonId = Person;
+    start.Year = 2025;
+    TfrmLeaveAdjustment f(nullptr, &Repo, FCompany, start, QStringLiteral("anna"));
+    EXPECT_EQ(f.PersonCombo()->count(), 1) << "a person whose contracts were deleted is not offered";
+    EXPECT_EQ(f.PersonCombo()->currentIndex(), 0);
+    EXPECT_EQ(f.YearCombo()->currentText(), QStringLiteral("2025"));
+
+    f.HoursEdit()->SetValue(0.0);
+    f.DescriptionEdit()->setText(QStringLiteral("Korekta"));
+    EXPECT_FALSE(f.Save());
+    EXPECT_TRUE(f.StatusIsError());
+    EXPECT_FALSE(f.StatusText().isEmpty());
+    EXPECT_TRUE(Repo.GetLeaveAdjustments(Company, 0, 0).isEmpty());
+
+    f.HoursEdit()->SetValue(-16.0);
+    f.DescriptionEdit()->setText(QStringLiteral("  "));
+    EXPECT_FALSE(f.Save()) << "a description of spaces is refused";
+    f.DescriptionEdit()->setText(QStringLiteral(" Urlop u poprzedniego pracodawcy "));
+    ASSERT_TRUE(f.Save()) << f.StatusText().toStdString();
+    const TLeaveAdjustments stored = Repo.GetLeaveAdjustments(Company, 0, 0);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].Hours, Currency::FromInt(-16));
+    EXPECT_EQ(stored[0].Description, QStringLiteral("Urlop u poprzedniego pracodawcy"));
+    EXPECT_EQ(f.Adjustment().Id, stored[0].Id);
 }
 
 } // namespace
