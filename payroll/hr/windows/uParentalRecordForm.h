@@ -44,7 +44,11 @@ protected:
     template <typename T>
     bool StoreRecord(T& AField, T ARecord, const QString& AMessage, void (TParentalRightsRepository::*ASave)(T&, const QString&))
     {
-        if (!CheckAndStore(AMessage, [&] { (FRights->*ASave)(ARecord, FUserName); }))
+        // The store and the user taken here, not through this in the closure: the sanitizer's type check
+        // reads an implicitly captured this inside a member template as no object.
+        TParentalRightsRepository* const rights = FRights;
+        const QString user = FUserName;
+        if (!CheckAndStore(AMessage, [rights, &user, &ARecord, ASave] { (rights->*ASave)(ARecord, user); }))
             return false;
         AField = ARecord;
         return true;
