@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <openssl/crypto.h>
 #include <sys/stat.h>
@@ -18,6 +19,13 @@ void PrepareTestEnvironment()
         QDir().mkpath(dir);
         ::chmod(dir.toLocal8Bit().constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    }
+    // Each test process logs to a folder of its own: processes of one executable run side by side, and a
+    // shared file beside the executable made them wait on each other's lock and read each other's lines.
+    if (qEnvironmentVariableIsEmpty("QEV_LOG_DIRECTORY")) {
+        static QTemporaryDir logs(QDir::tempPath() + QStringLiteral("/ardeno-test-log-XXXXXX"));
+        if (logs.isValid())
+            qputenv("QEV_LOG_DIRECTORY", logs.path().toLocal8Bit());
     }
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("QEV Software"));
