@@ -166,6 +166,16 @@ void TCivilContractRepository::CreateSchema()
         throw ECivilContractError(error);
 }
 
+bool PersonHasRowsIn(TDbConnection& AConnection, const QString& ATable, qint32 APersonId)
+{
+    if (!TableExists(AConnection, ATable))
+        return false;
+    TDbQuery q(AConnection, QStringLiteral("SELECT 1 FROM ") + ATable + QStringLiteral(" WHERE id_umowa_wykonawca = :id LIMIT 1"));
+    SetParamInt(q, QStringLiteral("id"), APersonId);
+    q.Open();
+    return !q.Eof();
+}
+
 void TCivilContractRepository::RegisterPersonUsageCheck(const QString& AName, TContractPersonUsageCheck ACheck)
 {
     CcrRegister(CcrPersonUsageRegistry(), AName, std::move(ACheck));

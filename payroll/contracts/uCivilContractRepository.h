@@ -64,6 +64,10 @@ using TContractBillsChangingProc = std::function<void(TDateTime AFirstDay)>;
 using TContractBillsChangingFunc = std::function<TContractBillsChangingProc(qint32 APersonId)>;
 using TContractClockFunc = std::function<TDateTime()>;
 
+// Whether the person has a row in ATable (column id_umowa_wykonawca); a module's table not created yet has
+// none. What each module's usage check asks of its own tables.
+bool PersonHasRowsIn(TDbConnection& AConnection, const QString& ATable, qint32 APersonId);
+
 struct TContractPersonUsageCheckItem {
     QString Name;
     TContractPersonUsageCheck Check;

@@ -472,10 +472,5 @@ TZ3Periods TEmploymentCertificateRepository::PeriodsFromText(const QString& ATex
 
 QString TEmploymentCertificateRepository::PersonUsage(TDbConnection& AConnection, qint32 APersonId)
 {
-    if (!TableExists(AConnection, CertTable))
-        return {};
-    TDbQuery q(AConnection, u"SELECT COUNT(*) FROM swiadectwo_pracy WHERE id_umowa_wykonawca = :id"_s);
-    SetParamInt(q, u"id"_s, APersonId);
-    q.Open();
-    return !q.Eof() && q.Fields(0).AsInteger() > 0 ? u"świadectwa pracy"_s : QString();
+    return PersonHasRowsIn(AConnection, CertTable, APersonId) ? u"świadectwa pracy"_s : QString();
 }

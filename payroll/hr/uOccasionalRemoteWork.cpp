@@ -1,5 +1,6 @@
 #include "payroll/hr/uOccasionalRemoteWork.h"
 
+#include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollCalendar.h"
 #include "payroll/model/uPayrollTypes.h"
@@ -329,10 +330,5 @@ int TOccasionalRemoteWorkRepository::DaysIn(qint32 APersonId, TDateTime AFrom, T
 
 QString TOccasionalRemoteWorkRepository::PersonUsage(TDbConnection& AConnection, qint32 APersonId)
 {
-    if (!TableExists(AConnection, RwTable))
-        return {};
-    TDbQuery q(AConnection, QStringLiteral("SELECT COUNT(*) FROM praca_zdalna_okazjonalna WHERE id_umowa_wykonawca = :id"));
-    SetParamInt(q, QStringLiteral("id"), APersonId);
-    q.Open();
-    return !q.Eof() && q.Fields(0).AsInteger() > 0 ? RwText("praca zdalna okazjonalna") : QString();
+    return PersonHasRowsIn(AConnection, RwTable, APersonId) ? RwText("praca zdalna okazjonalna") : QString();
 }

@@ -3,6 +3,8 @@
 
 #include "payroll/hr/uParentalRightsRepository.h"
 
+#include "payroll/contracts/uCivilContractRepository.h"
+
 #include "payroll/model/uPayrollValidation.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchemaText.h"
@@ -582,16 +584,9 @@ QString TParentalRightsRepository::PersonUsage(TDbConnection& AConnection, qint3
                   {TPrKind<TBreastfeedingPeriod>::Table, "karmienie piersią"},
                   {TPrKind<TParentalConsent>::Table, "zgody"}};
     QStringList words;
-    for (const auto& t : tables) {
-        const QString table = QString::fromLatin1(t.Table);
-        if (!TableExists(AConnection, table))
-            continue;
-        TDbQuery q(AConnection, QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE id_umowa_wykonawca = :id"));
-        SetParamInt(q, QStringLiteral("id"), APersonId);
-        q.Open();
-        if (!q.Eof() && q.Fields(0).AsInteger() > 0)
+    for (const auto& t : tables)
+        if (PersonHasRowsIn(AConnection, QString::fromLatin1(t.Table), APersonId))
             words << PrText(t.Word);
-    }
     if (words.isEmpty())
         return {};
     return PrText("dane uprawnień rodzicielskich (") + words.join(QStringLiteral(", ")) + u')';

@@ -823,15 +823,9 @@ QString TMedicalDutyRepository::PersonUsage(TDbConnection& AConnection, qint32 A
                   {NormTable, "norma pracownika medycznego"},
                   {OptOutTable, "zgoda na pracę ponad 48 godz. tygodniowo"}};
     QStringList texts;
-    for (const auto& t : tables) {
-        if (!TableExists(AConnection, t.Table))
-            continue;
-        TDbQuery q(AConnection, QStringLiteral("SELECT COUNT(*) FROM ") + t.Table + QStringLiteral(" WHERE id_umowa_wykonawca = :id"));
-        SetParamInt(q, QStringLiteral("id"), APersonId);
-        q.Open();
-        if (!q.Eof() && q.Fields(0).AsInteger() > 0)
+    for (const auto& t : tables)
+        if (PersonHasRowsIn(AConnection, t.Table, APersonId))
             texts << MrText(t.Text);
-    }
     if (texts.isEmpty())
         return {};
     return MrText("dane dyżurów medycznych (") + texts.join(QStringLiteral(", ")) + u')';
