@@ -11,6 +11,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppListFilters.h"
@@ -482,6 +483,77 @@ TEST_F(AbsencesFormTest, AddingSwitchesToAllDatesOnlyForAnAbsenceWhollyOutside)
     f->Editor = [](TAbsence&) { return false; };
     EXPECT_FALSE(f->AddAbsence());
     EXPECT_EQ(f->StatusText(), QString()) << "a cancel sets no status";
+}
+
+// The whole road by keys alone, through the windows the list opens itself: a sickness absence typed and
+// previewed in the absence window, then a leave adjustment of the year before.
+TEST_F(AbsencesFormTest, KeyboardAloneAddsASicknessAndALeaveAdjustment)
+{
+    auto list = std::make_unique<TfrmAbsences>(nullptr, &Repo, FCompany, FullAbsenceAccess(), AbsDate(2025, 6, 16));
+    list->show();
+    QApplication::setActiveWindow(list.get());
+    TKeyScript script;
+    TfrmAbsence* card = nullptr;
+    TfrmLeaveAdjustment* adjustment = nullptr;
+    int previewRows = 0;
+    QString preview, absenceStatus;
+    script.Then("the absences list", [&] { return list->isActiveWindow(); }, [&] { AltFor(list.get(), QStringLiteral("Dodaj")); });
+    script.Then("the absence window", [&] { return (card = Modal<TfrmAbsence>()) != nullptr; }, [&] {
+        AltFor(card, QStringLiteral("Pracownik:"));
+        TypeText(QStringLiteral("Nowak"));
+        PressKey(Qt::Key_Tab);
+        AltFor(card, QStringLiteral("Rodzaj:"));
+        PressKey(Qt::Key_End);
+        PressKey(Qt::Key_Home);
+        AltFor(card, QStringLiteral("Od:"));
+        TypeText(QStringLiteral("03.03.2025"));
+        AltFor(card, QStringLiteral("Do:"));
+        TypeText(QStringLiteral("07.03.2025"));
+        AltFor(card, QString::fromUtf8("Zaświadczenie (seria i numer):"));
+        previewRows = card->PreviewView()->RecordCount();
+        preview = card->SummaryLabel()->text();
+        AltFor(card, QStringLiteral("Zapisz"));
+    });
+    script.Then("the list after the absence", [&] { return !QApplication::activeModalWidget() && list->isActiveWindow(); }, [&] {
+        absenceStatus = list->StatusText();
+        AltFor(list.get(), QStringLiteral("Korekty urlopu"));
+        AltFor(list.get(), QStringLiteral("Korekta urlopu..."));
+    });
+    script.Then("the adjustment window", [&] { return (adjustment = Modal<TfrmLeaveAdjustment>()) != nullptr; }, [&] {
+        AltFor(adjustment, QStringLiteral("Pracownik:"));
+        TypeText(QStringLiteral("Nowak"));
+        PressKey(Qt::Key_Tab);
+        AltFor(adjustment, QStringLiteral("Rok:"));
+        PressKey(Qt::Key_Down);
+        AltFor(adjustment, QStringLiteral("Godziny (ujemne - zmniejszenie; dzień pełnego etatu - 8 godz.):"));
+        TypeText(QStringLiteral("-16"));
+        AltFor(adjustment, QStringLiteral("Opis:"));
+        TypeText(QString::fromUtf8("Urlop wykorzystany u poprzedniego pracodawcy"));
+        AltFor(adjustment, QStringLiteral("Zapisz"));
+    });
+    script.Then("the list again", [&] { return !QApplication::activeModalWidget(); }, [] {});
+    const QString stuck = script.Run(15000);
+    ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ": " << list->StatusText().toStdString();
+
+    // Five sick days of a person employed since 2024 are all sick pay: one run, priced before the save.
+    EXPECT_EQ(previewRows, 1);
+    EXPECT_TRUE(preview.startsWith(QStringLiteral("Wynagrodzenie chorobowe: 5 dni, "))) << preview.toStdString();
+    const TAbsences stored = Repo.GetAbsences(Company, Person, 0, 0);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].Kind, TAbsenceKind::akSickness);
+    EXPECT_EQ(stored[0].DateFrom, AbsDate(2025, 3, 3));
+    EXPECT_EQ(stored[0].DateTo, AbsDate(2025, 3, 7));
+    EXPECT_EQ(list->Items().value(list->SelectedIndex()).Id, stored[0].Id) << "the new absence is focused";
+    EXPECT_EQ(absenceStatus, QStringLiteral("Zapisano nieobecność: Nowak Anna, 03.03.2025 - 07.03.2025. Listy płac robocze przeliczone."));
+
+    const TLeaveAdjustments adjustments = Repo.GetLeaveAdjustments(Company, 0, 0);
+    ASSERT_EQ(adjustments.size(), 1);
+    EXPECT_EQ(adjustments[0].PersonId, Person);
+    EXPECT_EQ(adjustments[0].Year, 2024) << "one step down the year list";
+    EXPECT_EQ(adjustments[0].Hours, Currency::FromInt(-16));
+    EXPECT_EQ(adjustments[0].Description, QString::fromUtf8("Urlop wykorzystany u poprzedniego pracodawcy"));
+    EXPECT_EQ(list->YearCombo()->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(list->StatusText(), QStringLiteral("Zapisano korektę urlopu: Nowak Anna, 2024 r., -16 godz."));
 }
 
 TEST_F(AbsencesFormTest, DeleteAsksWithTheNoticeAndRefusalsLandInTheStatus)
