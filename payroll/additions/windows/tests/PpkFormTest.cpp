@@ -6,6 +6,7 @@
 
 #include "db/uAppDateText.h"
 #include "db/uCompanyRepository.h"
+#include "platform/data/DbMonitor.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -84,6 +85,22 @@ struct TPpkWindowStore : TPayrollRowsTest {
 class PpkFormTest : public TPpkWindowStore {};
 
 QString Cell(TGridTableView* AView, int ARow, int AColumn) { return GetGridValue(AView, ARow, AColumn).toString(); }
+
+// The statements run on any connection while it lives.
+struct TStatementCount {
+    TStatementCount()
+        : Id(AddSqlMonitor([this](const TDbMonitorEvent& AEvent) {
+              if (AEvent.Flag == TDbTraceFlag::Execute)
+                  ++Statements;
+          }))
+    {
+    }
+    ~TStatementCount() { RemoveSqlMonitor(Id); }
+    TStatementCount(const TStatementCount&) = delete;
+    TStatementCount& operator=(const TStatementCount&) = delete;
+    int Statements = 0;
+    int Id = 0;
+};
 
 int RowOf(TGridTableView* AView, qint32 AId)
 {
@@ -168,7 +185,18 @@ TEST_F(PpkFormTest, TheMonthSummaryNamesEachInstitutionItsDraftsAndTheDueDay)
     EXPECT_TRUE(text.contains(QStringLiteral("Termin wpłaty do instytucji: 15.04.2025 (art. 28 ust. 4 ustawy o PPK)"))) << text.toStdString();
     EXPECT_EQ(Cell(w->MonthView(), 0, 4) + u'|' + Cell(w->MonthView(), 1, 4), QStringLiteral("zatwierdzona|robocza"));
 
-    w->SetMonth(2018, 5);
+    // Appending the year and moving both combos must not fire a load of its own: one month read, the
+    // same statements as a single reload.
+    int setMonth = 0;
+    {
+        const TStatementCount count;
+        w->SetMonth(2018, 5);
+        setMonth = count.Statements;
+    }
+    const TStatementCount reload;
+    w->LoadMonth();
+    EXPECT_GT(reload.Statements, 0);
+    EXPECT_EQ(setMonth, reload.Statements);
     EXPECT_EQ(w->YearCombo()->itemText(w->YearCombo()->count() - 1), QStringLiteral("2018"));
     EXPECT_EQ(w->MonthData().Year * 100 + w->MonthData().Month, 201805);
     EXPECT_EQ(w->MonthSummary()->text(), QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w maj 2018."));
@@ -204,6 +232,50 @@ TEST_F(PpkFormTest, TheMonthFileGoesOutPerInstitutionByteForByte)
     EXPECT_TRUE(w->StatusText().startsWith(QStringLiteral("Zapisano plik wpłat PPK (wypłaty w marzec 2025): PFR TFI - uczestników 1, razem ")))
         << w->StatusText().toStdString();
     EXPECT_TRUE(w->StatusText().contains(QStringLiteral("; Nowa TFI - uczestników 1, razem "))) << w->StatusText().toStdString();
+}
+
+TEST_F(PpkFormTest, AFileErrorNamesItsInstitutionWhenTheMonthHasSeveral)
+{
+    // The list paid under the second institution is still a draft: its file has nothing to report.
+    Settings(EncodeDate(2025, 1, 1), QStringLiteral("PFR TFI"));
+    const TPpkSettings second = Settings(EncodeDate(2025, 3, 15), QStringLiteral("Nowa TFI"));
+    Member(Anna, EncodeDate(2025, 1, 1));
+    const qint32 contract = Scalar(QStringLiteral("SELECT id FROM umowa_o_prace")).toInt();
+    const qint32 first = AddPayroll(QStringLiteral("LP/1/2025"), 2025, 3, QStringLiteral("2025-03-10"));
+    ItemOn(first, contract);
+    ItemOn(AddPayroll(QStringLiteral("LP/2/2025"), 2025, 3, QStringLiteral("2025-03-20")), contract);
+    Repo.RecalculatePerson(Anna, 0, true);
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(first));
+    const auto errorOf = [&](int AGroup) {
+        try {
+            Repo.PpkFile(Company, 2025, 3, AGroup);
+        } catch (const EPpkFileError& E) {
+            return E.Message();
+        }
+        return QString();
+    };
+
+    auto w = Window();
+    const QString refusal = errorOf(1);
+    ASSERT_FALSE(refusal.isEmpty());
+    EXPECT_FALSE(w->SaveMonthFile());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Nowa TFI: ") + refusal) << w->StatusText().toStdString();
+    EXPECT_TRUE(w->StatusIsError());
+    ASSERT_EQ(Saved.size(), 1);
+    const TPpkFile written = Repo.PpkFile(Company, 2025, 3, 0);
+    EXPECT_EQ(Saved[0].first, written.FileName());
+    EXPECT_EQ(Saved[0].second, written.Content(EncodeDateTime(2025, 4, 2, 10, 30, 0, 0)));
+
+    // With one institution left the message stands alone.
+    Repo.DeletePpkSettings(second.Id);
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 1"));
+    w->LoadMonth();
+    ASSERT_EQ(w->MonthData().Groups.size(), 1);
+    Saved.clear();
+    EXPECT_FALSE(w->SaveMonthFile());
+    EXPECT_EQ(w->StatusText(), errorOf(0));
+    EXPECT_FALSE(w->StatusText().isEmpty());
+    EXPECT_TRUE(Saved.isEmpty());
 }
 
 TEST_F(PpkFormTest, PayDaysBeforeTheSettingsFormAGroupWithoutInstitution)
