@@ -2,11 +2,26 @@
 // notices, and the item amounts worked out by hand.
 
 #include "payroll/additions/windows/uDeductionLetters.h"
+#include "payroll/additions/windows/uDeductionLettersForm.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
 
 #include "db/uCompanyRepository.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "platform/testing/MessageOf.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "ui/testing/uAppKeyScript.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppFieldValues.h"
+
+#include "ui/print/uPrintReport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <poppler-qt6.h>
 
 namespace {
 
@@ -103,6 +118,11 @@ struct DeductionLettersTest : TPayrollRowsTest {
 
     TCompany CompanyRecord;
     qint32 Anna = 0;
+};
+
+struct DeductionLetterFormTest : DeductionLettersTest {
+    using TPayrollStoreTest::Repo;
+    void TestBody() override {}
 };
 
 } // namespace
@@ -212,6 +232,20 @@ TEST_F(DeductionLettersTest, TheReplyListsTheThreeMonthsBeforeTheSeizure)
     EXPECT_TRUE(last->Rows.isEmpty());
     EXPECT_TRUE(last->Notes.startsWith(QStringLiteral("Inne osoby nie roszczą sobie praw do zajętego wynagrodzenia i wierzytelności, nie toczy się")));
     EXPECT_TRUE(last->Notes.endsWith(QStringLiteral("podpis płatnika")));
+
+    // The PDF the preview saves holds the letter.
+    QTemporaryDir dir;
+    TPrintReport report;
+    report.Prepare(letter);
+    const QString path = dir.filePath(QStringLiteral("pismo.pdf"));
+    report.ExportToPdf(path);
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(path));
+    ASSERT_TRUE(pdf);
+    std::unique_ptr<Poppler::Page> page(pdf->page(0));
+    QStringList words;
+    for (const auto& box : page->textList())
+        words << box->text();
+    EXPECT_TRUE(words.join(QLatin1Char(' ')).contains(QStringLiteral("Odpowiedź na zajęcie wynagrodzenia za pracę")));
 
     // Without any pay in those months the note says so; a title without a served day counts from its first day.
     TDeductionTitle early = title;
@@ -365,3 +399,128 @@ TEST_F(DeductionLettersTest, SmallTextsOfTheLetter)
     EXPECT_EQ(LetterDate(0), QStringLiteral("-"));
     EXPECT_EQ(LetterAmount(Dl("1234.5")), QStringLiteral("1 234,50 zł"));
 }
+
+TEST_F(DeductionLetterFormTest, TheKindDecidesTheFieldsAndTheInformation)
+{
+    AddContract(Anna, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-11-01")});
+    const TDeductionTitle served = Saved(Seizure(TDeductionKind::dkEnforcement, TDeductionScope::dsWages, EncodeDate(2025, 3, 10)));
+    TfrmDeductionLetter dialog(nullptr, &Repo, CompanyRecord, served, EncodeDate(2025, 3, 20));
+    EXPECT_EQ(dialog.TitleText(), QStringLiteral("Pismo do komornika"));
+    EXPECT_EQ(dialog.KindCombo()->count(), 3);
+    EXPECT_EQ(dialog.KindCombo()->currentText(), DeductionLetterKindText(dlkReply));
+    EXPECT_EQ(DateEditValue(dialog.DateEdit()), EncodeDate(2025, 3, 20));
+    // The open-ended contract: no end day proposed.
+    EXPECT_EQ(DateEditValue(dialog.EndDateEdit()), 0);
+    EXPECT_TRUE(dialog.InfoLabel()->text().contains(QStringLiteral(" (zajęcie doręczono 10.03.2025, termin: 17.03.2025)")))
+        << dialog.InfoLabel()->text().toStdString();
+    EXPECT_TRUE(dialog.InfoLabel()->text().endsWith(QStringLiteral("grzywnę (art. 886 KPC).")));
+
+    const struct {
+        TDeductionLetterKind Kind;
+        bool EndFields, ChangeField;
+        const char* InfoStart;
+    } kinds[] = {{dlkReply, false, false, "Odpowiedź składa się"},
+                 {dlkEnd, true, false, "Przy ustaniu zatrudnienia"},
+                 {dlkChange, false, true, "O każdej zmianie okoliczności"}};
+    for (const auto& k : kinds) {
+        dialog.KindCombo()->setCurrentIndex(int(k.Kind));
+        EXPECT_EQ(dialog.EndDateEdit()->isEnabled(), k.EndFields) << int(k.Kind);
+        EXPECT_EQ(dialog.NewEmployerEdit()->isEnabled(), k.EndFields) << int(k.Kind);
+        EXPECT_EQ(dialog.ChangeMemo()->isEnabled(), k.ChangeField) << int(k.Kind);
+        EXPECT_TRUE(dialog.InfoLabel()->text().startsWith(QString::fromUtf8(k.InfoStart))) << int(k.Kind);
+        EXPECT_EQ(dialog.Options().Kind, k.Kind);
+    }
+
+    // An emptied day dates the letter today; texts are read trimmed.
+    SetDateEditValue(dialog.DateEdit(), 0);
+    dialog.PlaceEdit()->setText(QStringLiteral("  Kraków  "));
+    EXPECT_EQ(dialog.Options().Date, Date());
+    EXPECT_EQ(dialog.Options().Place, QStringLiteral("Kraków"));
+
+    // Without a served day the reply asks for it.
+    TDeductionTitle unserved = served;
+    unserved.ServedDate = 0;
+    TfrmDeductionLetter second(nullptr, &Repo, CompanyRecord, unserved, 0);
+    EXPECT_EQ(DateEditValue(second.DateEdit()), Date());
+    EXPECT_TRUE(second.InfoLabel()->text().contains(QStringLiteral(" - wpisz dzień doręczenia zajęcia w tytule potrącenia.")));
+
+    EXPECT_EQ(MessageOf<EArgumentNilException>([&] { TfrmDeductionLetter(nullptr, nullptr, CompanyRecord, served, 0); }),
+              QStringLiteral("Okno pisma do komornika wymaga repozytorium kadr i płac."));
+}
+
+TEST_F(DeductionLetterFormTest, ThePreviewGetsTheLetterOrTheStatusTheReason)
+{
+    const TDeductionTitle title = Saved(Seizure(TDeductionKind::dkEnforcement, TDeductionScope::dsWages, EncodeDate(2025, 3, 10)));
+    TfrmDeductionLetter dialog(nullptr, &Repo, CompanyRecord, title, EncodeDate(2025, 3, 20));
+    QList<TPrintDocument> shown;
+    dialog.PreviewProc() = [&](const TPrintDocument& ADocument) {
+        EXPECT_EQ(dialog.StatusText(), QString()); // set after the preview returns
+        shown << ADocument;
+    };
+    EXPECT_TRUE(dialog.Preview());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().Title, QStringLiteral("Odpowiedź na zajęcie wynagrodzenia za pracę"));
+    EXPECT_EQ(dialog.StatusText(), QStringLiteral("Pismo: ") + DeductionLetterKindText(dlkReply) + u'.');
+    EXPECT_FALSE(dialog.StatusIsError());
+
+    TDeductionTitle gone = title;
+    gone.Id = 0;
+    gone.PersonId = 9999;
+    TfrmDeductionLetter failing(nullptr, &Repo, CompanyRecord, gone, EncodeDate(2025, 3, 20));
+    failing.PreviewProc() = [&](const TPrintDocument& ADocument) { shown << ADocument; };
+    EXPECT_FALSE(failing.Preview());
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(failing.StatusText(), QStringLiteral("Nie znaleziono osoby tytułu potrącenia."));
+    EXPECT_TRUE(failing.StatusIsError());
+}
+
+TEST_F(DeductionLetterFormTest, AnEndNoticeIsPreparedByKeysAlone)
+{
+    AddContract(Anna, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-11-01")});
+    const TDeductionTitle title = Saved(Seizure(TDeductionKind::dkEnforcement, TDeductionScope::dsWages, EncodeDate(2025, 3, 10)));
+    TfrmDeductionLetter dialog(nullptr, &Repo, CompanyRecord, title, EncodeDate(2025, 4, 2));
+    QList<TPrintDocument> shown;
+    dialog.PreviewProc() = [&](const TPrintDocument& ADocument) { shown << ADocument; };
+    TKeyScript script;
+    QString status;
+    script.Then("the letter dialog", [] { return Modal<TfrmDeductionLetter>() != nullptr; }, [&] {
+        TfrmDeductionLetter* d = Modal<TfrmDeductionLetter>();
+        AltFor(d, QStringLiteral("Rodzaj pisma:"));
+        PressKey(Qt::Key_Down);
+        AltFor(d, QStringLiteral("Dzień ustania / zakończenia:"));
+        TypeText(QStringLiteral("31.03.2025"));
+        AltFor(d, QStringLiteral("Nowy pracodawca (nazwa i adres; puste - nieznany):"));
+        TypeText(QStringLiteral("Firma Beta, ul. Polna 2, Lublin"));
+        AltFor(d, QStringLiteral("Podgląd wydruku"));
+    });
+    script.Then("the preview", [&] { return shown.size() == 1; }, [&] {
+        status = dialog.StatusText();
+        AltFor(&dialog, QStringLiteral("Zamknij"));
+    });
+    script.Then("the dialog closed", [&] { return !dialog.isVisible(); }, [] {});
+    QTimer::singleShot(0, &dialog, [&] { dialog.open(); });
+    const QString stuck = script.Run(10000);
+    ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString();
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(status, QStringLiteral("Pismo: ") + DeductionLetterKindText(dlkEnd) + u'.');
+    const TPrintDocument& letter = shown.first();
+    EXPECT_EQ(letter.Title, QStringLiteral("Zawiadomienie o ustaniu zatrudnienia dłużnika"));
+    const QString note = letter.Sections.last().Notes;
+    EXPECT_TRUE(note.startsWith(QStringLiteral("Uprzejmie informuję, że z dniem 2025.03.31 ustało zatrudnienie dłużnika."))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral(" Nowym pracodawcą dłużnika jest: Firma Beta, ul. Polna 2, Lublin. Przesłano mu")));
+}
+
+namespace {
+
+TAppWindowSample DlLetterSample()
+{
+    auto context = std::make_shared<DeductionLetterFormTest>();
+    const TDeductionTitle t = context->Saved(context->Seizure(TDeductionKind::dkEnforcement, TDeductionScope::dsWages, EncodeDate(2025, 3, 10)));
+    return AppWindowSample(std::make_unique<TfrmDeductionLetter>(nullptr, &context->Repo, context->CompanyRecord, t, EncodeDate(2025, 3, 20)),
+                           context);
+}
+
+} // namespace
+
+ARDENO_APP_WINDOW(DeductionLetterForm, DlLetterSample);
