@@ -397,6 +397,19 @@ TEST_F(DeductionLettersTest, SmallTextsOfTheLetter)
     o.Date = 0;
     EXPECT_EQ(DlPair(LetterDataSection(c, person, t, o), QStringLiteral("Miejscowość i data")), QStringLiteral("Kraków,"));
     EXPECT_EQ(LetterDate(0), QStringLiteral("-"));
+
+    // The free amount: the item's own, else the repository's (3 210,92 without a PIT-2) by the work time.
+    TPayrollItem item;
+    item.PersonId = Anna;
+    item.PaymentDate = EncodeDate(2025, 3, 31);
+    EXPECT_EQ(ItemFreeAmount(Repo, item), Dl("3210.92"));
+    item.WorkTimeNumerator = 1;
+    item.WorkTimeDenominator = 2;
+    EXPECT_EQ(ItemFreeAmount(Repo, item), Dl("1605.46"));
+    item.WorkTimeDenominator = 3;
+    EXPECT_EQ(ItemFreeAmount(Repo, item), Dl("1070.31"));
+    item.FreeAmount = Dl("2000");
+    EXPECT_EQ(ItemFreeAmount(Repo, item), Dl("2000"));
     EXPECT_EQ(LetterAmount(Dl("1234.5")), QStringLiteral("1 234,50 zł"));
 }
 
