@@ -7,6 +7,7 @@
 #include "payroll/windows/uPayrollPrint.h"
 
 #include "db/uCompanyRepository.h"
+#include "payroll/additions/uSocialFundRepository.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/testing/MessageOf.h"
@@ -385,6 +386,44 @@ TEST(PayrollPrintFillTest, TheFundLimitLeftCountsTheYearUpToTheItem)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SocialExemptionLeft(c.Item, items, PrAmount(c.Previous)), PrAmount(c.Left)) << c.Name;
+}
+
+TEST_F(PayrollPrintTest, APayslipWithFundBenefitsShowsTheLimitLeftAfterTheYearSoFar)
+{
+    Contract(Person, QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    TSocialFundRepository fund(&Repo);
+    TSocialPreviousExemption before = NewSocialPreviousExemption(Company, Person, 2025);
+    before.Amount = PrAmount("150");
+    fund.SavePreviousExemption(before, QStringLiteral("anna"));
+
+    TPayroll february = Repo.NewPayroll(Company, 2025, 2);
+    february.PaymentDate = EncodeDate(2025, 3, 10);
+    Repo.SavePayroll(february, QStringLiteral("anna"));
+    Repo.AddEmployees(february.Id, QStringLiteral("anna"));
+    const TPayroll march = March();
+    // The benefits as the fund's module would have settled them on the items.
+    const auto grant = [&](const TPayroll& AList, const char* ABenefits, const char* AExempt) {
+        Exec(QStringLiteral("UPDATE lista_plac_pozycja SET zfss = %1, zfss_zwolniony = %2 WHERE id_lista_plac = %3")
+                 .arg(QString::fromLatin1(ABenefits), QString::fromLatin1(AExempt))
+                 .arg(AList.Id));
+        return ItemOf(AList.Id, Person);
+    };
+    const TPayrollItem inFebruary = grant(february, "400", "400");
+    const TPayrollItem inMarch = grant(march, "500", "300");
+
+    const TPrintSection s = PayslipDocument(Repo, inMarch).Sections[0];
+    const QStringList rows = PrRowCaptions(s);
+    const qsizetype at = rows.indexOf(QStringLiteral("W tym przychód zwolniony z podatku (ZFŚS, art. 21 ust. 1 pkt 67)"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(rows.mid(at - 1, 5), (QStringList{"Składka na ubezpieczenie zdrowotne", "W tym przychód zwolniony z podatku (ZFŚS, art. 21 ust. 1 pkt 67)",
+                                              "Zwolnienie ZFŚS wykorzystane w roku u poprzedniego programu",
+                                              "Pozostały limit zwolnienia świadczeń z ZFŚS w roku", "Koszty uzyskania przychodu"}));
+    EXPECT_EQ(s.Rows[at].Cells[1], QStringLiteral("300,00 zł"));
+    EXPECT_EQ(s.Rows[at + 1].Cells[1], QStringLiteral("150,00 zł"));
+    EXPECT_EQ(s.Rows[at + 2].Cells[1], QStringLiteral("150,00 zł")) << "1 000 less 150 before, 400 in February and 300 now";
+    EXPECT_EQ(PrRowAmount(PayslipDocument(Repo, inFebruary).Sections[0], QStringLiteral("Pozostały limit zwolnienia świadczeń z ZFŚS w roku")),
+              QStringLiteral("450,00 zł"))
+        << "a later payment does not count";
 }
 
 TEST_F(PayrollPrintTest, RecordsGoneBeforePrintingAreNamed)
