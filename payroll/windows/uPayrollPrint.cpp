@@ -8,6 +8,8 @@
 #include "platform/rtl/Format.h"
 #include "ui/print/uPrintReport.h"
 
+#include <initializer_list>
+
 namespace {
 
 const QString PpCrLf = QStringLiteral("\r\n");
@@ -66,6 +68,18 @@ QList<Currency> PpPayerAmounts(const TPayrollItem& AItem)
     return {AItem.PensionPayer, AItem.DisabilityPayer, AItem.Accident, AItem.LaborFund, AItem.Fgsp};
 }
 
+struct TPpColumn {
+    const char* Caption;
+    int Width;
+    TPrintAlign Align;
+};
+
+void PpAddColumns(TPrintSection& ASection, std::initializer_list<TPpColumn> AColumns)
+{
+    for (const TPpColumn& c : AColumns)
+        ASection.AddColumn(QString::fromUtf8(c.Caption), c.Width, c.Align);
+}
+
 void PpAddAmountRow(TPrintSection& ASection, const QString& ACaption, Currency AAmount, bool ABold = false)
 {
     ASection.AddRow({ACaption, PrintZloty(AAmount)}, ABold);
@@ -81,19 +95,19 @@ TPrintSection PpListSection(const TCompany& ACompany, const TPayroll& APayroll, 
         section.AddPair(QStringLiteral("Opis"), APayroll.Description);
     section.AddPair(QStringLiteral("Stan"), PayrollStatusText(APayroll.Status));
 
-    section.AddColumn(QStringLiteral("Lp."), 4, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Pracownik"), 20, TPrintAlign::paLeft);
-    section.AddColumn(QStringLiteral("Okres"), 15, TPrintAlign::paLeft);
-    section.AddColumn(QStringLiteral("Brutto"), 10, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Składki pracownika"), 10, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Zdrowotna"), 9, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Koszty"), 8, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Podstawa"), 9, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Zaliczka"), 8, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("PPK"), 7, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Potrącenia"), 9, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Do wypłaty"), 10, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Podpis"), 12, TPrintAlign::paLeft);
+    PpAddColumns(section, {{"Lp.", 4, TPrintAlign::paRight},
+                           {"Pracownik", 20, TPrintAlign::paLeft},
+                           {"Okres", 15, TPrintAlign::paLeft},
+                           {"Brutto", 10, TPrintAlign::paRight},
+                           {"Składki pracownika", 10, TPrintAlign::paRight},
+                           {"Zdrowotna", 9, TPrintAlign::paRight},
+                           {"Koszty", 8, TPrintAlign::paRight},
+                           {"Podstawa", 9, TPrintAlign::paRight},
+                           {"Zaliczka", 8, TPrintAlign::paRight},
+                           {"PPK", 7, TPrintAlign::paRight},
+                           {"Potrącenia", 9, TPrintAlign::paRight},
+                           {"Do wypłaty", 10, TPrintAlign::paRight},
+                           {"Podpis", 12, TPrintAlign::paLeft}});
 
     QList<Currency> sums(9);
     int position = 0;
@@ -111,16 +125,16 @@ TPrintSection PpListSection(const TCompany& ACompany, const TPayroll& APayroll, 
 TPrintSection PpPayerSection(const TPayroll& APayroll, const TPayrollItems& AItems)
 {
     TPrintSection section = TPrintSection::Make(QStringLiteral("Składki pracodawcy - lista płac ") + APayroll.Number);
-    section.AddColumn(QStringLiteral("Lp."), 4, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Pracownik"), 24, TPrintAlign::paLeft);
-    section.AddColumn(QStringLiteral("Emerytalna"), 10, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Rentowa"), 10, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Wypadkowa"), 10, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("FP i FS"), 9, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("FGŚP"), 8, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Razem"), 10, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("PPK"), 8, TPrintAlign::paRight);
-    section.AddColumn(QStringLiteral("Koszt pracodawcy"), 12, TPrintAlign::paRight);
+    PpAddColumns(section, {{"Lp.", 4, TPrintAlign::paRight},
+                           {"Pracownik", 24, TPrintAlign::paLeft},
+                           {"Emerytalna", 10, TPrintAlign::paRight},
+                           {"Rentowa", 10, TPrintAlign::paRight},
+                           {"Wypadkowa", 10, TPrintAlign::paRight},
+                           {"FP i FS", 9, TPrintAlign::paRight},
+                           {"FGŚP", 8, TPrintAlign::paRight},
+                           {"Razem", 10, TPrintAlign::paRight},
+                           {"PPK", 8, TPrintAlign::paRight},
+                           {"Koszt pracodawcy", 12, TPrintAlign::paRight}});
 
     QList<Currency> sums(8);
     int position = 0;

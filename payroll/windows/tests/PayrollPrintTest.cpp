@@ -13,32 +13,16 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/testing/PdfPageText.h"
+#include "ui/testing/PrintSectionTexts.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
-#include <poppler-qt6.h>
 
 namespace {
 
 Currency PrAmount(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
-
-QString PrPair(const TPrintSection& ASection, const QString& ACaption)
-{
-    for (const TPrintPair& p : ASection.Pairs)
-        if (p.Caption == ACaption)
-            return p.Value;
-    return QStringLiteral("<brak>");
-}
-
-QStringList PrCaptions(const TPrintSection& ASection)
-{
-    QStringList captions;
-    for (const TPrintPair& p : ASection.Pairs)
-        captions << p.Caption;
-    return captions;
-}
 
 // "caption/width/L|R" of every column.
 QStringList PrColumns(const TPrintSection& ASection)
@@ -131,14 +115,14 @@ TEST_F(PayrollPrintTest, TheMarchListPrintsTheListTheEmployerContributionsAndThe
 
     const TPrintSection& list = d.Sections[0];
     EXPECT_EQ(list.Title, QStringLiteral("Lista płac ") + march.Number);
-    EXPECT_EQ(PrCaptions(list), (QStringList{"Pracodawca (płatnik)", "Za miesiąc", "Dzień wypłaty", "Opis", "Stan"}));
+    EXPECT_EQ(PrintPairCaptions(list), (QStringList{"Pracodawca (płatnik)", "Za miesiąc", "Dzień wypłaty", "Opis", "Stan"}));
     TCompany company;
     ASSERT_TRUE(Repo.Companies().FindById(Company, company));
-    EXPECT_EQ(PrPair(list, QStringLiteral("Pracodawca (płatnik)")), PrintEmployer(company));
-    EXPECT_EQ(PrPair(list, QStringLiteral("Za miesiąc")), QStringLiteral("marzec 2025"));
-    EXPECT_EQ(PrPair(list, QStringLiteral("Dzień wypłaty")), QStringLiteral("2025.04.10"));
-    EXPECT_EQ(PrPair(list, QStringLiteral("Opis")), QStringLiteral("Wynagrodzenia za marzec 2025"));
-    EXPECT_EQ(PrPair(list, QStringLiteral("Stan")), QStringLiteral("Robocza"));
+    EXPECT_EQ(PrintPairValue(list, QStringLiteral("Pracodawca (płatnik)")), PrintEmployer(company));
+    EXPECT_EQ(PrintPairValue(list, QStringLiteral("Za miesiąc")), QStringLiteral("marzec 2025"));
+    EXPECT_EQ(PrintPairValue(list, QStringLiteral("Dzień wypłaty")), QStringLiteral("2025.04.10"));
+    EXPECT_EQ(PrintPairValue(list, QStringLiteral("Opis")), QStringLiteral("Wynagrodzenia za marzec 2025"));
+    EXPECT_EQ(PrintPairValue(list, QStringLiteral("Stan")), QStringLiteral("Robocza"));
     EXPECT_EQ(PrColumns(list), (QStringList{"Lp./4/R", "Pracownik/20/L", "Okres/15/L", "Brutto/10/R", "Składki pracownika/10/R",
                                             "Zdrowotna/9/R", "Koszty/8/R", "Podstawa/9/R", "Zaliczka/8/R", "PPK/7/R",
                                             "Potrącenia/9/R", "Do wypłaty/10/R", "Podpis/12/L"}));
@@ -170,7 +154,7 @@ TEST_F(PayrollPrintTest, TheMarchListPrintsTheListTheEmployerContributionsAndThe
     // Approved, it prints alike and only its state differs.
     Repo.ApprovePayroll(march.Id, QStringLiteral("anna"));
     const TPrintDocument approved = PayrollDocument(Repo, byId);
-    EXPECT_EQ(PrPair(approved.Sections[0], QStringLiteral("Stan")), QStringLiteral("Zatwierdzona"));
+    EXPECT_EQ(PrintPairValue(approved.Sections[0], QStringLiteral("Stan")), QStringLiteral("Zatwierdzona"));
     EXPECT_EQ(approved.Sections[0].Rows[0].Cells, list.Rows[0].Cells);
     EXPECT_EQ(approved.Sections[1].Notes, payer.Notes);
 }
@@ -182,7 +166,7 @@ TEST_F(PayrollPrintTest, AListWithoutItemsPrintsZeroTotalsAndItsNotes)
     Repo.SavePayroll(empty, QStringLiteral("anna"));
     const TPrintDocument d = PayrollDocument(Repo, empty);
     ASSERT_EQ(d.Validate(), QString());
-    EXPECT_EQ(PrCaptions(d.Sections[0]), (QStringList{"Pracodawca (płatnik)", "Za miesiąc", "Dzień wypłaty", "Stan"})) << "no empty description";
+    EXPECT_EQ(PrintPairCaptions(d.Sections[0]), (QStringList{"Pracodawca (płatnik)", "Za miesiąc", "Dzień wypłaty", "Stan"})) << "no empty description";
     EXPECT_TRUE(d.Sections[0].Rows.isEmpty());
     EXPECT_EQ(d.Sections[0].Totals[0].Cells,
               (QStringList{"", "Razem", "0 prac.", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", ""}));
@@ -221,7 +205,7 @@ TEST(PayrollPrintFillTest, PpkContributionsAddTheirSentenceDueAfterThePaymentMon
     EXPECT_EQ(payer.Rows[1].Cells.mid(7, 2), (QStringList{"127,75", "31,00"}));
     EXPECT_EQ(payer.Totals[0].Cells.mid(2), (QStringList{"200,00", "41,00", "6,00", "8,00", "0,50", "255,50", "107,00", "362,50"}));
     EXPECT_EQ(d.Sections[0].Rows[0].Cells[9], QStringLiteral("100,00"));
-    EXPECT_EQ(PrPair(d.Sections[0], QStringLiteral("Pracodawca (płatnik)")), QStringLiteral("Biuro Rachunkowe sp. z o.o."));
+    EXPECT_EQ(PrintPairValue(d.Sections[0], QStringLiteral("Pracodawca (płatnik)")), QStringLiteral("Biuro Rachunkowe sp. z o.o."));
     EXPECT_TRUE(payer.Notes.startsWith(QStringLiteral("Składki ZUS razem (pracownika i pracodawcy, zdrowotna, FP, FGŚP): 255,50 zł - termin "
                                                       "2025.04.15. Zaliczki na podatek: 0,00 zł - termin 2025.05.20. Wpłaty PPK (pracownika i "
                                                       "pracodawcy): 247,00 zł - termin 2025.05.15.\r\n\r\n")))
@@ -253,17 +237,17 @@ TEST_F(PayrollPrintTest, APayslipShowsThePeriodOnlyForAPartOfTheMonth)
     ASSERT_EQ(part.Sections.size(), 1);
     const TPrintSection& s = part.Sections[0];
     EXPECT_EQ(s.Title, QStringLiteral("Pasek wypłaty - marzec 2025"));
-    EXPECT_EQ(PrCaptions(s), (QStringList{"Pracodawca", "Pracownik", "Umowa o pracę", "Lista płac", "Za miesiąc", "Dzień wypłaty",
-                                          "Okres zatrudnienia w miesiącu", "Godziny"}));
-    EXPECT_EQ(PrPair(s, QStringLiteral("Okres zatrudnienia w miesiącu")), QStringLiteral("2025.03.17 - 2025.03.31"));
-    EXPECT_EQ(PrPair(s, QStringLiteral("Umowa o pracę")), QStringLiteral("UP/2/2025 - Księgowa, etat 1/1"));
-    EXPECT_EQ(PrPair(s, QStringLiteral("Lista płac")), march.Number);
+    EXPECT_EQ(PrintPairCaptions(s), (QStringList{"Pracodawca", "Pracownik", "Umowa o pracę", "Lista płac", "Za miesiąc", "Dzień wypłaty",
+                                                 "Okres zatrudnienia w miesiącu", "Godziny"}));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Okres zatrudnienia w miesiącu")), QStringLiteral("2025.03.17 - 2025.03.31"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Umowa o pracę")), QStringLiteral("UP/2/2025 - Księgowa, etat 1/1"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Lista płac")), march.Number);
     EXPECT_EQ(PrColumns(s), (QStringList{"Pozycja/70/L", "Kwota/30/R"}));
 
     byId.Id = ItemOf(march.Id, Person).Id;
     const TPrintSection full = PayslipDocument(Repo, byId).Sections[0];
-    EXPECT_EQ(PrCaptions(full), (QStringList{"Pracodawca", "Pracownik", "Umowa o pracę", "Lista płac", "Za miesiąc", "Dzień wypłaty", "Godziny"}));
-    EXPECT_EQ(PrPair(full, QStringLiteral("Godziny")), QStringLiteral("168,00 (wymiar miesiąca 168,00)"));
+    EXPECT_EQ(PrintPairCaptions(full), (QStringList{"Pracodawca", "Pracownik", "Umowa o pracę", "Lista płac", "Za miesiąc", "Dzień wypłaty", "Godziny"}));
+    EXPECT_EQ(PrintPairValue(full, QStringLiteral("Godziny")), QStringLiteral("168,00 (wymiar miesiąca 168,00)"));
     EXPECT_EQ(PrRowCaptions(full),
               (QStringList{"Wynagrodzenie zasadnicze", "Wynagrodzenie brutto", "Składka emerytalna (pracownik)", "Składka rentowa (pracownik)",
                            "Składka chorobowa", "Składka na ubezpieczenie zdrowotne", "Koszty uzyskania przychodu",
@@ -325,8 +309,8 @@ TEST(PayrollPrintFillTest, RefundsPrintAfterTheDeductionsWithTheirSuffixes)
     person.FirstName = QStringLiteral("Jan");
     person.LastName = QStringLiteral("Kowalski");
     const TPrintSection s = FillPayslipDocument(TCompany{}, p, item, contract, terms, person, PrAmount("300"), Currency()).Sections[0];
-    EXPECT_EQ(PrPair(s, QStringLiteral("Umowa o pracę")), QStringLiteral("UP/1/2025 - Kierowca, etat 1/2"));
-    EXPECT_EQ(PrPair(s, QStringLiteral("Okres zatrudnienia w miesiącu")), QStringLiteral("<brak>")) << "the whole month";
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Umowa o pracę")), QStringLiteral("UP/1/2025 - Kierowca, etat 1/2"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Okres zatrudnienia w miesiącu")), QStringLiteral("<brak>")) << "the whole month";
     EXPECT_EQ(PrRowCaptions(s),
               (QStringList{"Wynagrodzenie zasadnicze", "Premia", "Zapomoga z ZFŚS", "Wynagrodzenie brutto", "Składka emerytalna (pracownik)",
                            "Składka rentowa (pracownik)", "Składka chorobowa", "Składka na ubezpieczenie zdrowotne",
@@ -467,14 +451,7 @@ TEST_F(PayrollPrintTest, ThePrintProceduresPreviewWhatIsStoredAndThePayslipSaves
     report.Prepare(PayslipDocument(Repo, item));
     const QString path = dir.filePath(QStringLiteral("pasek.pdf"));
     report.ExportToPdf(path);
-    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(path));
-    ASSERT_TRUE(pdf);
-    std::unique_ptr<Poppler::Page> page(pdf->page(0));
-    ASSERT_TRUE(page);
-    QStringList words;
-    for (const auto& box : page->textList())
-        words << box->text();
-    const QString text = words.join(u' ');
+    const QString text = PdfPageText(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Pasek wypłaty"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Do wypłaty")));
     EXPECT_TRUE(text.contains(QStringLiteral("3 738,19 zł"))) << text.toStdString();

@@ -6,11 +6,11 @@
 
 #include "platform/rtl/DateTime.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/testing/PdfPageText.h"
+#include "ui/testing/PrintSectionTexts.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
-#include <poppler-qt6.h>
 
 namespace {
 
@@ -31,14 +31,6 @@ TScheduleDays MarchDays(int AFirstDay)
         days << (weekday <= 5 ? NewWorkDay(5, date, 420, 480) : NewFreeDay(5, date, FreeDayKindFor(date)));
     }
     return days;
-}
-
-QString PairValue(const TPrintSection& ASection, const QString& ACaption)
-{
-    for (const TPrintPair& p : ASection.Pairs)
-        if (p.Caption == ACaption)
-            return p.Value;
-    return QStringLiteral("<brak>");
 }
 
 TWorkTimeCardDay CardDay(int ADay, const QString& ASymbol, int AWorked)
@@ -95,10 +87,10 @@ TEST(WorkTimePrintTest, TheScheduleStatesTheNormOfItsOwnRangeAndLeavesEmptyNight
     EXPECT_EQ(partial.Subtitle, QStringLiteral("Nowak Anna - okres rozliczeniowy III 2025"));
     EXPECT_FALSE(partial.Landscape);
     const TPrintSection& s = partial.Sections[0];
-    EXPECT_EQ(PairValue(s, QStringLiteral("Wymiar czasu pracy")), QStringLiteral("88 godz. (2025.03.15 - 2025.03.31)"));
-    EXPECT_EQ(PairValue(s, QStringLiteral("Zaplanowany czas pracy")), QStringLiteral("80 godz., dni pracy: 10"));
-    EXPECT_EQ(PairValue(s, QStringLiteral("Pracodawca")), QStringLiteral("Szpital Miejski sp. z o.o. NIP 526-025-02-74"));
-    EXPECT_EQ(PairValue(s, QStringLiteral("Pora nocna")), QStringLiteral("22:00-6:00"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Wymiar czasu pracy")), QStringLiteral("88 godz. (2025.03.15 - 2025.03.31)"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Zaplanowany czas pracy")), QStringLiteral("80 godz., dni pracy: 10"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Pracodawca")), QStringLiteral("Szpital Miejski sp. z o.o. NIP 526-025-02-74"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Pora nocna")), QStringLiteral("22:00-6:00"));
     QStringList captions;
     for (const TPrintColumn& c : s.Columns)
         captions << c.Caption;
@@ -118,7 +110,7 @@ TEST(WorkTimePrintTest, TheScheduleStatesTheNormOfItsOwnRangeAndLeavesEmptyNight
     TScheduleDays whole = MarchDays(1);
     whole[2] = NewWorkDay(5, EncodeDate(2025, 3, 3), 1140, 720);
     const TPrintSection full = WorkSchedulePrint(PrintCompany(), QStringLiteral("Nowak Anna"), settings, march, whole).Sections[0];
-    EXPECT_EQ(PairValue(full, QStringLiteral("Wymiar czasu pracy")), QStringLiteral("168 godz."));
+    EXPECT_EQ(PrintPairValue(full, QStringLiteral("Wymiar czasu pracy")), QStringLiteral("168 godz."));
     EXPECT_EQ(full.Rows[2].Cells.mid(3, 4), (QStringList{"19:00", "7:00", "12", "8"}));
     EXPECT_EQ(full.Totals[0].Cells[6], QStringLiteral("8"));
 }
@@ -133,8 +125,8 @@ TEST(WorkTimePrintTest, TheCardPrintsItsOptionalColumnsInEveryRowAndWeeklyOverti
     EXPECT_EQ(plain.Subtitle, QStringLiteral("Nowak Anna - styczeń 2025"));
     const TPrintSection& p = plain.Sections[0];
     EXPECT_EQ(p.Columns.size(), 11);
-    EXPECT_EQ(PairValue(p, QStringLiteral("Pora nocna")), QStringLiteral("22:00-6:00"));
-    EXPECT_EQ(PairValue(p, QStringLiteral("Norma dobowa")), QStringLiteral("<brak>"));
+    EXPECT_EQ(PrintPairValue(p, QStringLiteral("Pora nocna")), QStringLiteral("22:00-6:00"));
+    EXPECT_EQ(PrintPairValue(p, QStringLiteral("Norma dobowa")), QStringLiteral("<brak>"));
     EXPECT_EQ(p.Rows[0].Cells, (QStringList{"2025.01.02", "czw.", "poza zatrudnieniem", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(p.Rows[1].Cells, (QStringList{"2025.01.03", "pt.", "7:00-15:00", "7:00-17:00", "10", "", "", "2", "", "", ""}));
     EXPECT_EQ(p.Totals.size(), 1);
@@ -152,7 +144,7 @@ TEST(WorkTimePrintTest, TheCardPrintsItsOptionalColumnsInEveryRowAndWeeklyOverti
     ASSERT_EQ(f.Columns.size(), 13);
     EXPECT_EQ(f.Columns[11].Caption, QStringLiteral("Przerwy na karmienie"));
     EXPECT_EQ(f.Columns[12].Caption, QStringLiteral("Dyżur medyczny"));
-    EXPECT_EQ(PairValue(f, QStringLiteral("Norma dobowa")),
+    EXPECT_EQ(PrintPairValue(f, QStringLiteral("Norma dobowa")),
               QStringLiteral("7,58 godz., przeciętnie 37,92 godz. tygodniowo (art. 93 ust. 1 ustawy o działalności leczniczej)"));
     EXPECT_EQ(f.Rows[0].Cells.size(), 13) << "a day outside the employment fills the optional cells too";
     EXPECT_EQ(f.Rows[1].Cells.mid(11), (QStringList{"1", "4"}));
@@ -171,13 +163,7 @@ TEST(WorkTimePrintTest, TheCardPrintsItsOptionalColumnsInEveryRowAndWeeklyOverti
     report.Prepare(full);
     const QString path = dir.filePath(QStringLiteral("karta.pdf"));
     report.ExportToPdf(path);
-    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(path));
-    ASSERT_TRUE(pdf);
-    std::unique_ptr<Poppler::Page> page(pdf->page(0));
-    QStringList words;
-    for (const auto& box : page->textList())
-        words << box->text();
-    EXPECT_TRUE(words.join(QLatin1Char(' ')).contains(QStringLiteral("Karta ewidencji czasu pracy")));
+    EXPECT_TRUE(PdfPageText(path).contains(QStringLiteral("Karta ewidencji czasu pracy")));
 }
 
 TEST(WorkTimePrintTest, TextPieces)
