@@ -16,10 +16,12 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
+#include "payroll/windows/uPayrollsForm.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/data/DbQuery.h"
 #include "refdata/windows/uIndicatorsForm.h"
+#include "ui/uAppListFilters.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -183,6 +185,19 @@ TEST_F(PayrollTabTest, ThePpkOpensFromItsButtonForTheCompany)
     EXPECT_EQ(window->TitleText(), QStringLiteral("PPK - Pracownicze Plany Kapitałowe"));
     EXPECT_TRUE(window->CanEdit()) << "the administrator edits PPK";
     EXPECT_EQ(window->Today(), Date());
+}
+
+TEST_F(PayrollTabTest, ThePayrollListsOpenFromTheirButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_LISTY_PLAC");
+    ExpectTabFromRibbonPasses<TfrmPayrolls>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmPayrolls*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Listy płac"));
+    EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits payroll lists";
+    EXPECT_EQ(window->DateFilter()->Today(), Date());
 }
 
 TEST_F(PayrollTabTest, TheAbsencesOpenFromTheirButtonForTheCompany)

@@ -13,6 +13,7 @@
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
+#include "payroll/windows/uPayrollsForm.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
 #include "refdata/indicators/uIndicatorService.h"
 #include "refdata/windows/uIndicatorsForm.h"
@@ -72,7 +73,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        "(art. 35 KN), karta pracy, dni bez zajęć; wypłata na liście płac");
     rows << PayrollRow("PELVAN_LISTY_PLAC", "Listy płac", prgPay, aiBilling, {PayrollsCode},
                        "Listy płac za miesiąc: składniki wynagrodzenia, składki ZUS, zaliczka PIT, zatwierdzenie, wydruk listy i pasków "
-                       "wypłaty");
+                       "wypłaty",
+                       CreatePayrolls);
     rows << PayrollRow("PELVAN_PPK", "PPK", prgPay, aiPiggyBank, {PayrollsCode},
                        "Pracownicze Plany Kapitałowe: uczestnicy, dokumenty (deklaracje rezygnacji, wnioski, oświadczenia, informacje), "
                        "wypłaty transferowe, zwroty wpłat, wpłaty miesiąca według instytucji, osoby do zapisania, ponowne wpłaty co 4 "
@@ -221,6 +223,13 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
         parental.SelectPerson(AContract.PersonId);
         parental.exec();
     };
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreatePayrolls(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmPayrolls>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -23,6 +23,8 @@ QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
 // The company's employment contracts for the user's payroll rights, from today; the persons register and an
 // employee's data from the previous program open from it.
 QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext);
+// The company's payroll lists for the user's payroll rights, from today.
+QWidget* CreatePayrolls(const TPayrollWindowContext& AContext);
 // The company's PPK for the user's payroll rights, from today.
 QWidget* CreatePpk(const TPayrollWindowContext& AContext);
 // The company's parental rights for the user's payroll rights, from today.

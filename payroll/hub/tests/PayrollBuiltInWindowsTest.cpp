@@ -15,6 +15,8 @@
 #include "payroll/contracts/windows/uPayComponentCatalogForm.h"
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
 #include "payroll/windows/uAbsencesForm.h"
+#include "payroll/windows/uPayrollsForm.h"
+#include "ui/uAppListFilters.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "ui/uAppDialogs.h"
 
@@ -49,7 +51,7 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     QStringList built;
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
-                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_PPK", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
+                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_LISTY_PLAC", "PELVAN_PPK", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
                                   "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
 
@@ -320,4 +322,26 @@ TEST_F(EmploymentContractsCreatorTest, TheAbsenceAndAdjustmentWindowsOpenFromThe
     EXPECT_TRUE(ModalTitle<TfrmLeaveAdjustment>([&] { saved = form->AdjustmentEditor(adjustment); }).startsWith(QStringLiteral("Korekta urlopu / ")));
     EXPECT_FALSE(saved);
     EXPECT_FALSE(form->ImportEzla()) << "no e-ZLA import registered";
+}
+
+TEST_F(EmploymentContractsCreatorTest, ThePayrollListsOpenForTodayWithTheListAndTheDictionaryWindows)
+{
+    TPayrollWindowContext context;
+    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
+    context.Company = Repo.Persons().CompanyById(Company);
+    context.User.Id = 1;
+    context.User.IsAdmin = true;
+    TPayrollWindowEntry row;
+    for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries())
+        if (entry.Key == QStringLiteral("PELVAN_LISTY_PLAC")) row = entry;
+    ASSERT_TRUE(row.CreateForm);
+    const std::unique_ptr<QWidget> widget(row.CreateForm(context));
+    auto* form = qobject_cast<TfrmPayrolls*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->TitleText(), QStringLiteral("Listy płac"));
+    EXPECT_TRUE(form->NewButton()->isEnabled()) << "the administrator edits payroll lists";
+    EXPECT_EQ(form->DateFilter()->Today(), Date());
+    EXPECT_TRUE(ModalTitle<TfrmPayroll>([form] { form->AddPayroll(0, 0); }).startsWith(QStringLiteral("Nowa lista płac / ")));
+    EXPECT_TRUE(ModalTitle<TfrmPayComponentTemplates>([form] { form->ShowTemplates(); })
+                    .startsWith(QStringLiteral("Składniki wynagrodzenia / ")));
 }

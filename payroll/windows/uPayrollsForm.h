@@ -1,0 +1,205 @@
+#pragma once
+// The payroll lists of a company: the register of lists with their totals, one list with its items, one
+// item with its hours, components and the whole calculation shown live, and one pay component of an item.
+// Every change goes through the payroll repository, which checks the user's rights again.
+
+#include "db/uCompany.h"
+#include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayComponentTemplate.h"
+#include "payroll/model/uPayroll.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "ui/uAppCodeForm.h"
+
+#include <QVariant>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TAppDateRangeFilter;
+class TDateEdit;
+class TFilterComboBox;
+class TNumberEdit;
+
+// The printouts of a list and of one item; only the record's id is used, the data is read afresh.
+using TPayrollPrintProc = std::function<void(const TPayroll&)>;
+using TPayslipPrintProc = std::function<void(const TPayrollItem&)>;
+
+using TPayrollEditorFunc = std::function<bool(TPayroll&)>;
+using TPayrollItemEditorFunc = std::function<bool(TPayrollItem&)>;
+using TPayComponentEditorFunc = std::function<bool(TPayComponent&)>;
+using TPayrollTemplatesProc = std::function<void()>;
+
+// "Składki ZUS za … - do …; zaliczki PIT od wypłaty … - do …."; empty unless year, month and payment day are set.
+QString PayrollDeadlinesText(const TPayroll& APayroll);
+// "Pracowników: …; brutto …; …" with the PPK and deduction sentences when their sums are above 0.
+QString PayrollItemsSummaryText(const TPayrollItems& AItems);
+
+class TfrmPayrolls : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the current date.
+    TfrmPayrolls(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
+                 TDateTime AToday);
+
+    void LoadPayrolls(int ASelectId);
+    int SelectedIndex() const;
+    bool SelectPayroll(int AId);
+
+    bool AddPayroll(int AYear, int AMonth);
+    bool OpenPayroll();
+    bool DeletePayroll();
+    bool ApprovePayroll();
+    bool UnapprovePayroll();
+    bool PrintPayroll();
+    void ShowTemplates();
+
+    const TPayrollPrintProc& PrintProc() const { return FPrintProc; }
+    void SetPrintProc(TPayrollPrintProc AValue);
+    const TPayslipPrintProc& PayslipProc() const { return FPayslipProc; }
+    void SetPayslipProc(TPayslipPrintProc AValue) { FPayslipProc = std::move(AValue); }
+
+    QString SummaryText() const;
+    const TPayrolls& Items() const { return FItems; }
+    TGridTableView* View() const { return FView; }
+    TAppDateRangeFilter* DateFilter() const { return FDateFilter; }
+    QLabel* SummaryLabel() const { return FSummary; }
+    QPushButton* NewButton() const { return FAddButton; }
+    QPushButton* OpenButton() const { return FOpenButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
+    QPushButton* ApproveButton() const { return FApproveButton; }
+    QPushButton* UnapproveButton() const { return FUnapproveButton; }
+    QPushButton* PrintButton() const { return FPrintButton; }
+    QPushButton* TemplatesButton() const { return FTemplatesButton; }
+    QPushButton* RefreshButton() const { return FRefreshButton; }
+
+    TPayrollEditorFunc Editor;
+    TContractConfirmFunc Confirm;
+    TPayrollTemplatesProc TemplatesProc;
+
+protected:
+    QWidget* InitialFocus() override;
+
+private:
+    void UpdateButtons();
+
+    TPayrollRepository* FRepository = nullptr;
+    TCompany FCompany;
+    TPayrollAccess FAccess;
+    bool FCanEdit = false;
+    TDateTime FToday = 0;
+    TPayrolls FItems;
+    TPayrollPrintProc FPrintProc;
+    TPayslipPrintProc FPayslipProc;
+    TAppDateRangeFilter* FDateFilter = nullptr;
+    TGridTableView* FView = nullptr;
+    QLabel* FSummary = nullptr;
+    QPushButton* FAddButton = nullptr;
+    QPushButton* FOpenButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+    QPushButton* FApproveButton = nullptr;
+    QPushButton* FUnapproveButton = nullptr;
+    QPushButton* FPrintButton = nullptr;
+    QPushButton* FTemplatesButton = nullptr;
+    QPushButton* FRefreshButton = nullptr;
+    bool FLoading = false;
+};
+
+class TfrmPayroll : public TAppCodeForm {
+    Q_OBJECT
+public:
+    TfrmPayroll(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayroll& APayroll,
+                const TPayrollAccess& AAccess);
+
+    // True when the list was saved, also by "Dodaj pracowników" before "Zamknij"; APayroll then gets it.
+    static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TPayroll& APayroll, const TPayrollAccess& AAccess,
+                        const TPayrollPrintProc& APrint, const TPayslipPrintProc& APayslip);
+    // The years of the combo: next year down to 2020, a list's year outside them appended.
+    static QStringList YearItems(int ACurrentYear, int APayrollYear);
+
+    QString TermsText() const;
+    TPayroll ReadPayroll() const;
+    void LoadItems(int ASelectId);
+    int SelectedItemIndex() const;
+    bool SelectItem(int AId);
+
+    bool Save();
+    bool AddEmployees();
+    bool EditItem();
+    bool DeleteItem();
+    bool Recalculate();
+    bool Approve();
+    bool Unapprove();
+    bool PrintPayroll();
+    bool PrintPayslip();
+
+    const TPayrollPrintProc& PrintProc() const { return FPrintProc; }
+    void SetPrintProc(TPayrollPrintProc AValue);
+    const TPayslipPrintProc& PayslipProc() const { return FPayslipProc; }
+    void SetPayslipProc(TPayslipPrintProc AValue);
+
+    QString SummaryText() const;
+    const TPayroll& Payroll() const { return FPayroll; }
+    const TPayrollItems& Items() const { return FItems; }
+    TGridTableView* View() const { return FView; }
+    QLineEdit* NumberEdit() const { return FNumber; }
+    TFilterComboBox* YearCombo() const { return FYear; }
+    TFilterComboBox* MonthCombo() const { return FMonth; }
+    TDateEdit* PaymentDateEdit() const { return FPaymentDate; }
+    TNumberEdit* AccidentRateEdit() const { return FAccidentRate; }
+    QLineEdit* DescriptionEdit() const { return FDescription; }
+    QLabel* TermsLabel() const { return FTerms; }
+    QLabel* SummaryLabel() const { return FSummary; }
+    QPushButton* AddEmployeesButton() const { return FAddEmployeesButton; }
+    QPushButton* EditItemButton() const { return FEditItemButton; }
+    QPushButton* DeleteItemButton() const { return FDeleteItemButton; }
+    QPushButton* RecalculateButton() const { return FRecalculateButton; }
+    QPushButton* ApproveButton() const { return FApproveButton; }
+    QPushButton* UnapproveButton() const { return FUnapproveButton; }
+    QPushButton* PayslipButton() const { return FPayslipButton; }
+    QPushButton* PrintButton() const { return FPrintButton; }
+    QPushButton* SaveButton() const { return FSaveButton; }
+
+    TPayrollItemEditorFunc ItemEditor;
+    TContractConfirmFunc Confirm;
+
+protected:
+    QWidget* InitialFocus() override;
+
+private:
+    bool CanChange() const;
+    void UpdateControls();
+    void ShowTerms();
+    void SetCaption();
+
+    TPayrollRepository* FRepository = nullptr;
+    TCompany FCompany;
+    TPayrollAccess FAccess;
+    TPayroll FPayroll;
+    bool FCanEdit = false;
+    TPayrollItems FItems;
+    TPayrollPrintProc FPrintProc;
+    TPayslipPrintProc FPayslipProc;
+    QLineEdit* FNumber = nullptr;
+    TFilterComboBox* FYear = nullptr;
+    TFilterComboBox* FMonth = nullptr;
+    TDateEdit* FPaymentDate = nullptr;
+    TNumberEdit* FAccidentRate = nullptr;
+    QLineEdit* FDescription = nullptr;
+    QLabel* FTerms = nullptr;
+    TGridTableView* FView = nullptr;
+    QLabel* FSummary = nullptr;
+    QPushButton* FAddEmployeesButton = nullptr;
+    QPushButton* FEditItemButton = nullptr;
+    QPushButton* FDeleteItemButton = nullptr;
+    QPushButton* FRecalculateButton = nullptr;
+    QPushButton* FApproveButton = nullptr;
+    QPushButton* FUnapproveButton = nullptr;
+    QPushButton* FPayslipButton = nullptr;
+    QPushButton* FPrintButton = nullptr;
+    QPushButton* FSaveButton = nullptr;
+    bool FLoading = false;
+};
