@@ -229,7 +229,10 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
 
 QWidget* CreatePayrolls(const TPayrollWindowContext& AContext)
 {
-    auto form = std::make_unique<TfrmPayrolls>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
+    TPayrollRepository* repository = AContext.Data.Payroll.get();
+    auto form = std::make_unique<TfrmPayrolls>(nullptr, repository, AContext.Company, AContext.PayrollAccess(), 0);
+    form->SetPrintProc(TPayrollPrint::PayrollPrintProc(repository));
+    form->SetPayslipProc(TPayrollPrint::PayslipPrintProc(repository));
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -9,6 +9,7 @@
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/windows/uPayrollPrint.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QVariant>
@@ -23,10 +24,6 @@ class TAppDateRangeFilter;
 class TDateEdit;
 class TFilterComboBox;
 class TNumberEdit;
-
-// The printouts of a list and of one item; only the record's id is used, the data is read afresh.
-using TPayrollPrintProc = std::function<void(const TPayroll&)>;
-using TPayslipPrintProc = std::function<void(const TPayrollItem&)>;
 
 using TPayrollEditorFunc = std::function<bool(TPayroll&)>;
 using TPayrollItemEditorFunc = std::function<bool(TPayrollItem&)>;

@@ -341,6 +341,9 @@ TEST_F(EmploymentContractsCreatorTest, ThePayrollListsOpenForTodayWithTheListAnd
     EXPECT_EQ(form->TitleText(), QStringLiteral("Listy płac"));
     EXPECT_TRUE(form->NewButton()->isEnabled()) << "the administrator edits payroll lists";
     EXPECT_EQ(form->DateFilter()->Today(), Date());
+    EXPECT_TRUE(static_cast<bool>(form->PrintProc()));
+    EXPECT_TRUE(static_cast<bool>(form->PayslipProc()));
+    EXPECT_FALSE(form->PrintButton()->isHidden()) << "the administrator prints";
     EXPECT_TRUE(ModalTitle<TfrmPayroll>([form] { form->AddPayroll(0, 0); }).startsWith(QStringLiteral("Nowa lista płac / ")));
     EXPECT_TRUE(ModalTitle<TfrmPayComponentTemplates>([form] { form->ShowTemplates(); })
                     .startsWith(QStringLiteral("Składniki wynagrodzenia / ")));
