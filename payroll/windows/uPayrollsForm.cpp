@@ -1,8 +1,11 @@
 #include "payroll/windows/uPayrollsForm.h"
 
 #include "payroll/contracts/windows/uContractFormParts.h"
+#include "payroll/additions/uPayComponentCatalog.h"
 #include "payroll/contracts/windows/uPayComponentCatalogForm.h"
+#include "payroll/model/uPayrollAbsence.h"
 
+#include "platform/data/DbErrors.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -14,8 +17,10 @@
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -330,6 +335,7 @@ TfrmPayroll::TfrmPayroll(QWidget* AOwner, TPayrollRepository* ARepository, const
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okno listy płac wymaga repozytorium kadr i płac."));
     Confirm = ContractConfirm(PayrollTitle, QString());
+    ItemEditor = [this](TPayrollItem& AItem) { return TfrmPayrollItem::Execute(FRepository, FPayroll, AItem, FAccess, FPayslipProc); };
     SetCaption();
     FLoading = true;
 
@@ -665,5 +671,622 @@ bool TfrmPayroll::PrintPayslip()
     if (!FPayslipProc || index < 0)
         return false;
     FPayslipProc(FItems[index]);
+    return true;
+}
+
+// ---- TfrmPayrollItem ----------------------------------------------------------------------------------
+
+namespace {
+
+enum { iccPosition, iccKind, iccName, iccAmount, iccFlags };
+enum { iclCaption, iclValue, iclNote };
+
+const QString ItemTitle = QStringLiteral("Pozycja listy płac");
+
+QString ItemHoursText(Currency AHours) { return FormatFloat(QStringLiteral("0.##"), AHours.ToDouble()); }
+
+// ", dodatkowa 10,00 zł" when the additional part is above 0.
+QString PpkExtraText(Currency AExtra) { return AExtra > Currency() ? QStringLiteral(", dodatkowa ") + FormatZloty(AExtra) : QString(); }
+
+} // namespace
+
+TfrmPayrollItem::TfrmPayrollItem(QWidget* AOwner, TPayrollRepository* ARepository, const TPayroll& APayroll, const TPayrollItem& AItem,
+                                 const TPayrollAccess& AAccess)
+    : TAppCodeForm(AOwner, QStringLiteral("Lista płac ") + APayroll.Number + QStringLiteral(" - ") + AItem.PersonName, APayroll.PeriodText()),
+      FRepository(ARepository), FPayroll(APayroll), FAccess(AAccess), FItem(AItem),
+      FCanEdit(AAccess.CanEditPayrolls() && APayroll.Status == TPayrollStatus::prsDraft), FLoading(true), FManualHours(AItem.ManualHours),
+      FComponents(AItem.Components)
+{
+    if (!ARepository)
+        throw EArgumentNilException(QStringLiteral("Okno pozycji listy płac wymaga repozytorium kadr i płac."));
+    if (!FRepository->FindContract(AItem.ContractId, FContract))
+        FContract = TEmploymentContract();
+    ComponentEditor = [this](TPayComponent& AComponent) {
+        return TfrmPayComponent::Execute(AComponent, FCanEdit,
+                                         AComponent.Id == 0 && FCanEdit ? CompanyTemplates() : TPayComponentTemplates());
+    };
+    Confirm = ContractConfirm(ItemTitle, QStringLiteral("Usuń"));
+
+    resize(1000, 660);
+    TLayoutGroup* person = AddGroup(Body(), QStringLiteral("Pracownik"), TLayoutDirection::Horizontal);
+    Body()->SetItemStretch(person, 1);
+    TLayoutGroup* left = AddPanel(person, TLayoutDirection::Vertical);
+    TLayoutGroup* right = AddPanel(person, TLayoutDirection::Vertical);
+    FInfo = AddLabel(left, QString(), true);
+    FInfo->setWordWrap(true);
+    FHours = AddNumber(left, QStringLiteral("Godziny pracy:"), 2, 100);
+    FHours->setToolTip(QStringLiteral("Wymiar okresu zatrudnienia × etat; przy stawce godzinowej - godziny do zapłaty"));
+    TLayoutGroup* overtime = AddPanel(left, TLayoutDirection::Horizontal);
+    FOvertime50 = AddNumber(overtime, QStringLiteral("Nadgodziny 50%:"), 2, 70);
+    FOvertime100 = AddNumber(overtime, QStringLiteral("100%:"), 2, 70);
+    FNightHours = AddNumber(overtime, QStringLiteral("Godziny nocne:"), 2, 70);
+    FOvertime50->setToolTip(QStringLiteral("Godziny nadliczbowe z dodatkiem 50% (art. 151¹ § 1 pkt 2 KP)"));
+    FOvertime100->setToolTip(QStringLiteral("Godziny nadliczbowe z dodatkiem 100% - w nocy, w niedziele i święta niebędące dniami pracy, w "
+                                            "dniu wolnym za pracę w niedzielę lub święto, ponad normę średniotygodniową (art. 151¹ § 1 pkt 1, § "
+                                            "2 KP)"));
+    FNightHours->setToolTip(QStringLiteral("Praca w porze nocnej - dodatek 20% stawki godzinowej z minimalnego wynagrodzenia (art. 151⁸ KP)"));
+    TLayoutGroup* tools = AddPanel(left, TLayoutDirection::Flow);
+    FAddComponentButton =
+        AddButton(tools, QStringLiteral("Dodaj składnik"), TAppIcon::aiAdd, [this] { AddComponent(TPayComponentKind::pckBonus); });
+    FEditComponentButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditComponent(); });
+    FDeleteComponentButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteComponent(); });
+    FComponentView = AddGrid(left, 200);
+    SetupReadOnlyGrid(FComponentView);
+    AddGridColumn(FComponentView, QStringLiteral("Nr"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FComponentView, QStringLiteral("Rodzaj"), TGridValueType::String, 140);
+    AddGridColumn(FComponentView, QStringLiteral("Nazwa"), TGridValueType::String, 160);
+    AddGridAmountColumn(FComponentView, QStringLiteral("Kwota"), 100);
+    AddGridColumn(FComponentView, QStringLiteral("Cechy"), TGridValueType::String, 170);
+    FComponentView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateComponentButtons(); };
+    BindGridActions(FComponentView, {[this] { EditComponent(); }, nullptr, nullptr});
+    FNotes = AddMemo(left, QStringLiteral("Uwagi:"), 40);
+    FCalcView = AddGrid(right, 380);
+    right->SetItemStretch(FCalcView, 1);
+    SetupReadOnlyGrid(FCalcView);
+    AddGridColumn(FCalcView, QStringLiteral("Pozycja"), TGridValueType::String, 230);
+    AddGridAmountColumn(FCalcView, QStringLiteral("Kwota"), 100);
+    AddGridColumn(FCalcView, QStringLiteral("Uwagi"), TGridValueType::String, 170);
+    FWarnings = AddLabel(Body(), QString(), true);
+    FWarnings->setWordWrap(true);
+
+    if (FCanEdit) {
+        FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
+            if (Save())
+                accept();
+        });
+        FSaveButton->setDefault(true);
+    }
+    FPrintButton = AddFooterButton(QStringLiteral("Pasek wypłaty"), TAppIcon::aiPrint, [this] {
+        if (FPrintProc)
+            FPrintProc(FItem);
+    });
+    SetControlVisible(FPrintButton, false);
+    if (FCanEdit)
+        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    else
+        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
+
+    FHours->SetValue(AItem.WorkHours.ToDouble());
+    FOvertime50->SetValue(AItem.Overtime50.ToDouble());
+    FOvertime100->SetValue(AItem.Overtime100.ToDouble());
+    FNightHours->SetValue(AItem.NightHours.ToDouble());
+    FNotes->setPlainText(AItem.Notes);
+    SetControlEnabled(FHours, FCanEdit && FContract.Id != 0 && FContract.PayKind == TEmploymentPayKind::epkHourly);
+    SetControlEnabled(FNotes, FCanEdit);
+    const bool schedule = AItem.PersonId != 0 && FPayroll.Year != 0 && FRepository->HasSchedule(AItem.PersonId, FPayroll.Year, FPayroll.Month);
+    for (TNumberEdit* edit : {FOvertime50, FOvertime100, FNightHours}) {
+        SetControlEnabled(edit, FCanEdit && !schedule);
+        if (schedule)
+            edit->setToolTip(QStringLiteral("Z karty ewidencji czasu pracy (okno „Czas pracy”) - pracownik ma harmonogram w tym miesiącu"));
+        connect(edit, &TNumberEdit::ValueChanged, this, [this] { HoursChanged(); });
+    }
+    connect(FHours, &TNumberEdit::ValueChanged, this, [this] {
+        if (!FLoading)
+            FManualHours = true;
+        HoursChanged();
+    });
+
+    FLoading = false;
+    LoadComponents();
+    ShowContractInfo(FItem);
+    if (FItem.Id != 0)
+        ShowCalculation(FItem);
+    else
+        Recalculate();
+    if (FPayroll.Status == TPayrollStatus::prsApproved)
+        SetStatus(QStringLiteral("Lista płac zatwierdzona - podgląd (zmiana po cofnięciu zatwierdzenia)."));
+    else if (!FCanEdit)
+        SetStatus(QStringLiteral("Tylko podgląd."));
+}
+
+bool TfrmPayrollItem::Execute(TPayrollRepository* ARepository, const TPayroll& APayroll, TPayrollItem& AItem, const TPayrollAccess& AAccess,
+                              const TPayslipPrintProc& APrint)
+{
+    TfrmPayrollItem form(nullptr, ARepository, APayroll, AItem, AAccess);
+    form.SetPrintProc(APrint);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    AItem = form.Item();
+    return true;
+}
+
+QWidget* TfrmPayrollItem::InitialFocus() { return FCanEdit ? FComponentView->Table() : nullptr; }
+
+void TfrmPayrollItem::SetPrintProc(TPayslipPrintProc AValue)
+{
+    FPrintProc = std::move(AValue);
+    SetControlVisible(FPrintButton, FPrintProc && FAccess.CanPrint() && FItem.Id != 0);
+}
+
+TPayComponentTemplates TfrmPayrollItem::CompanyTemplates() const
+{
+    try {
+        TPayComponentCatalog catalog(FRepository);
+        return catalog.GetTemplates(FPayroll.CompanyId, true);
+    } catch (const EDatabaseError&) {
+        // A store without the dictionary's table: the component is entered by hand.
+        return {};
+    }
+}
+
+void TfrmPayrollItem::LoadComponents()
+{
+    FComponentView->BeginUpdate();
+    SetGridRowCount(FComponentView, static_cast<int>(FComponents.size()));
+    for (int i = 0; i < FComponents.size(); ++i) {
+        const TPayComponent& c = FComponents[i];
+        SetGridValue(FComponentView, i, iccPosition, i + 1);
+        SetGridValue(FComponentView, i, iccKind, PayComponentKindText(c.Kind));
+        SetGridValue(FComponentView, i, iccName, c.Name);
+        SetGridValue(FComponentView, i, iccAmount, QVariant::fromValue(c.Amount));
+        SetGridValue(FComponentView, i, iccFlags, c.FlagsText());
+    }
+    FComponentView->EndUpdate();
+    UpdateComponentButtons();
+}
+
+int TfrmPayrollItem::SelectedComponentIndex() const
+{
+    const int index = FocusedGridInt(FComponentView, iccPosition) - 1;
+    return index >= 0 && index < FComponents.size() ? index : -1;
+}
+
+void TfrmPayrollItem::FocusComponent(int AIndex)
+{
+    LocateGridRow(FComponentView, AIndex + 1, iccPosition);
+    UpdateComponentButtons();
+}
+
+void TfrmPayrollItem::UpdateComponentButtons()
+{
+    const bool selected = SelectedComponentIndex() >= 0;
+    FAddComponentButton->setEnabled(FCanEdit);
+    FEditComponentButton->setEnabled(selected);
+    FDeleteComponentButton->setEnabled(FCanEdit && selected);
+}
+
+TPayrollItem TfrmPayrollItem::ReadItem() const
+{
+    TPayrollItem item = FItem;
+    item.Components = FComponents;
+    item.WorkHours = FHours->AsCurrency();
+    item.ManualHours = FManualHours;
+    item.Overtime50 = FOvertime50->AsCurrency();
+    item.Overtime100 = FOvertime100->AsCurrency();
+    item.NightHours = FNightHours->AsCurrency();
+    item.Notes = FNotes->toPlainText().trimmed();
+    return item;
+}
+
+void TfrmPayrollItem::ShowContractInfo(const TPayrollItem& AItem)
+{
+    const TDateTime day = AItem.PeriodTo != 0 ? AItem.PeriodTo : FPayroll.MonthEnd();
+    const TEmploymentTerms terms = FContract.Id != 0 ? FRepository->TermsOn(FContract, day) : TEmploymentTerms();
+    const QString period = AItem.PeriodFrom != 0 ? PayrollDateText(AItem.PeriodFrom) + QStringLiteral(" - ") + PayrollDateText(AItem.PeriodTo)
+                                                 : QStringLiteral("umowa nie obejmuje miesiąca listy");
+    FInfo->setText(Format(QStringLiteral("Umowa %s, %s, etat %s, %s. Okres zatrudnienia w miesiącu: %s; wymiar czasu pracy %s z %s godzin."),
+                          FContract.Number, terms.Position, terms.WorkTimeText(), terms.PayText(), period, ItemHoursText(AItem.PeriodHours),
+                          ItemHoursText(AItem.MonthHours)));
+}
+
+void TfrmPayrollItem::ShowCalculation(const TPayrollItem& AItem)
+{
+    struct TLine {
+        QString Caption;
+        QVariant Value;
+        QString Note;
+    };
+    const Currency zero;
+    const auto money = [](Currency A) { return QVariant::fromValue(A); };
+    QList<TLine> lines;
+    const auto add = [&lines](const QString& ACaption, const QVariant& AValue, const QString& ANote = QString()) {
+        lines.append({ACaption, AValue, ANote});
+    };
+    const TPayrollItem& i = AItem;
+    const bool social = i.SocialBase > zero;
+    const bool taxed = i.TaxRevenue - i.ExemptRevenue > zero;
+
+    add(QStringLiteral("Wynagrodzenie brutto"), money(i.Gross));
+    if (i.WorkedDays < i.RequiredDays || i.SickPayDays > 0 || i.BenefitDays > 0)
+        add(QStringLiteral("Pomniejszenie za nieobecności"), money(i.JustifiedDeduction + i.OtherDeduction),
+            Format(QStringLiteral("przepracowane dni: %d z %d; wynagrodzenie chorobowe: %s; zasiłek (ZUS): %s"), i.WorkedDays, i.RequiredDays,
+                   DaysText(i.SickPayDays), DaysText(i.BenefitDays)));
+    if (social) {
+        add(QStringLiteral("Kod tytułu ubezpieczenia"), QVariant(), i.InsuranceCode);
+        add(QStringLiteral("Podstawa składek ZUS"), money(i.SocialBase),
+            i.PensionBase < i.SocialBase
+                ? Format(QStringLiteral("emerytalna i rentowe od %s (limit 30-krotności)"), FormatZloty(i.PensionBase))
+                : QString());
+        add(QStringLiteral("Emerytalna (pracownik)"), money(i.PensionInsured));
+        add(QStringLiteral("Rentowa (pracownik)"), money(i.DisabilityInsured));
+        add(QStringLiteral("Chorobowa (pracownik)"), money(i.Sickness));
+        add(QStringLiteral("Społeczne pracownika razem"), money(i.InsuredSocial()));
+    }
+    if (i.HealthBase > zero)
+        add(QStringLiteral("Zdrowotna"), money(i.Health),
+            i.Health < i.HealthFull ? Format(QStringLiteral("ograniczona do zaliczki wg zasad z 2021 r. (9%%: %s)"), FormatZloty(i.HealthFull))
+                                    : Format(QStringLiteral("9%% od %s"), FormatZloty(i.HealthBase)));
+    if (i.PpkIncome > zero)
+        add(QStringLiteral("Przychód z wpłat PPK pracodawcy"), money(i.PpkIncome),
+            QStringLiteral("opodatkowany, bez składek ZUS (miesiąc wpłaty do instytucji)"));
+    if (i.ExemptRevenue > zero)
+        add(QStringLiteral("Przychód zwolniony z PIT"), money(i.ExemptRevenue), BillReliefText(i.Relief));
+    if (i.SocialBenefits > zero)
+        add(QStringLiteral("Świadczenia z ZFŚS"), money(i.SocialBenefits),
+            Format(QStringLiteral("bez składek ZUS; zwolnione z PIT %s (art. 21 ust. 1 pkt 67 - do 1000 zł w roku, bez bonów), nadwyżka "
+                                  "opodatkowana"),
+                   FormatZloty(i.SocialExempt)));
+    if (taxed) {
+        add(QStringLiteral("Koszty uzyskania przychodu"), money(i.Costs),
+            i.CopyrightCosts > zero ? Format(QStringLiteral("w tym 50%%: %s"), FormatZloty(i.CopyrightCosts)) : QString());
+        add(QStringLiteral("Podstawa zaliczki"), money(i.TaxBase),
+            i.TaxBaseHigh > zero ? Format(QStringLiteral("w tym ponad pierwszy próg skali: %s"), FormatZloty(i.TaxBaseHigh)) : QString());
+        if (i.Pit2Reduction > zero)
+            add(QStringLiteral("Pomniejszenie (PIT-2)"), money(i.Pit2Reduction));
+        add(QStringLiteral("Zaliczka na podatek"), money(i.Tax));
+    }
+    if (i.PpkEmployeeTotal() > zero)
+        add(QStringLiteral("Wpłata PPK pracownika"), money(i.PpkEmployeeTotal()),
+            Format(QStringLiteral("podstawowa %s%s od %s"), FormatZloty(i.PpkEmployee), PpkExtraText(i.PpkEmployeeExtra), FormatZloty(i.PpkBase)));
+    for (const TItemDeduction& d : i.Deductions)
+        add(QStringLiteral("Potrącenie: ") + DeductionKindText(d.Kind), money(d.Amount), d.Description);
+    if (!i.Deductions.isEmpty())
+        add(QStringLiteral("Potrącenia razem"), money(i.DeductionTotal),
+            Format(QStringLiteral("netto przed potrąceniami %s, kwota wolna %s"), FormatZloty(i.NetBeforeDeductions()), FormatZloty(i.FreeAmount)));
+    if (i.NoPayout > zero)
+        add(QStringLiteral("Świadczenia bez wypłaty"), money(i.NoPayout),
+            QStringLiteral("przelew z rachunku ZFŚS, rzeczowe, bony - przychód bez wypłaty"));
+    add(QStringLiteral("Do wypłaty"), money(i.Net));
+    if (social) {
+        add(QStringLiteral("Emerytalna (pracodawca)"), money(i.PensionPayer));
+        add(QStringLiteral("Rentowa (pracodawca)"), money(i.DisabilityPayer));
+        add(QStringLiteral("Wypadkowa (pracodawca)"), money(i.Accident));
+        add(QStringLiteral("Fundusz Pracy i Solidarnościowy"), money(i.LaborFund),
+            i.LaborFund == zero ? QStringLiteral("nie dotyczy (poniżej minimalnego albo wiek)") : QString());
+        add(QStringLiteral("FGŚP"), money(i.Fgsp));
+    }
+    if (i.PpkEmployerTotal() > zero)
+        add(QStringLiteral("Wpłata PPK pracodawcy"), money(i.PpkEmployerTotal()),
+            Format(QStringLiteral("podstawowa %s%s - przychód pracownika w miesiącu wpłaty"), FormatZloty(i.PpkEmployer),
+                   PpkExtraText(i.PpkEmployerExtra)));
+    add(QStringLiteral("Składki ZUS razem"), money(i.ZusTotal()));
+    QString cost = i.PpkEmployerTotal() == zero ? QStringLiteral("brutto + składki pracodawcy")
+                                                : QStringLiteral("brutto + składki pracodawcy + PPK pracodawcy");
+    if (i.SocialBenefits > zero)
+        cost += QStringLiteral(" (bez świadczeń z ZFŚS - finansuje je fundusz)");
+    add(QStringLiteral("Koszt pracodawcy"), money(i.EmployerCost()), cost);
+
+    FCalcView->BeginUpdate();
+    SetGridRowCount(FCalcView, static_cast<int>(lines.size()));
+    for (int row = 0; row < lines.size(); ++row) {
+        SetGridValue(FCalcView, row, iclCaption, lines[row].Caption);
+        SetGridValue(FCalcView, row, iclValue, lines[row].Value);
+        SetGridValue(FCalcView, row, iclNote, lines[row].Note);
+    }
+    FCalcView->EndUpdate();
+    FWarnings->setText(FRepository->ItemWarnings(AItem).join(QLatin1Char(' ')));
+}
+
+QVariant TfrmPayrollItem::CalcValue(const QString& ACaption) const
+{
+    for (int row = 0, n = GridRowCount(FCalcView); row < n; ++row)
+        if (GetGridValue(FCalcView, row, iclCaption).toString().startsWith(ACaption))
+            return GetGridValue(FCalcView, row, iclValue);
+    return {};
+}
+
+QString TfrmPayrollItem::CalcNote(const QString& ACaption) const
+{
+    for (int row = 0, n = GridRowCount(FCalcView); row < n; ++row)
+        if (GetGridValue(FCalcView, row, iclCaption).toString().startsWith(ACaption))
+            return GetGridValue(FCalcView, row, iclNote).toString();
+    return {};
+}
+
+bool TfrmPayrollItem::Recalculate()
+{
+    TPayrollItem item = ReadItem();
+    // In memory only: nothing is stored before "Zapisz".
+    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->Calculate(item); }))
+        return false;
+    FComponents = item.Components;
+    FManualHours = item.ManualHours;
+    FLoading = true;
+    FHours->SetValue(item.WorkHours.ToDouble());
+    FLoading = false;
+    LoadComponents();
+    ShowContractInfo(item);
+    ShowCalculation(item);
+    if (StatusIsError())
+        SetStatus(QString());
+    return true;
+}
+
+void TfrmPayrollItem::HoursChanged()
+{
+    if (!FLoading)
+        Recalculate();
+}
+
+bool TfrmPayrollItem::AddComponent(TPayComponentKind AKind)
+{
+    if (!FCanEdit)
+        return false;
+    TPayComponent c = NewPayComponent(AKind, Currency());
+    c.Auto = false;
+    if (!ComponentEditor || !ComponentEditor(c))
+        return false;
+    FComponents.append(c);
+    LoadComponents();
+    FocusComponent(static_cast<int>(FComponents.size()) - 1);
+    Recalculate();
+    return true;
+}
+
+bool TfrmPayrollItem::EditComponent()
+{
+    const int index = SelectedComponentIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz składnik na liście."), true);
+        return false;
+    }
+    TPayComponent c = FComponents[index];
+    if (c.IsCalculated()) {
+        SetStatus(Format(QStringLiteral("Składnik „%s” jest wyliczany - z nieobecności pracownika (okno „Nieobecności”), godzin nadliczbowych "
+                                        "i nocnych pozycji albo z niewykorzystanego urlopu."),
+                         PayComponentKindText(c.Kind)),
+                  true);
+        return false;
+    }
+    if (!ComponentEditor || !ComponentEditor(c) || !FCanEdit)
+        return false;
+    FComponents[index] = c;
+    LoadComponents();
+    FocusComponent(index);
+    Recalculate();
+    return true;
+}
+
+bool TfrmPayrollItem::DeleteComponent()
+{
+    const int index = SelectedComponentIndex();
+    if (!FCanEdit || index < 0)
+        return false;
+    const TPayComponent c = FComponents[index];
+    if (c.IsCalculated()) {
+        SetStatus(Format(QStringLiteral("Składnik „%s” jest wyliczany - zmień nieobecność albo godziny pozycji."), PayComponentKindText(c.Kind)),
+                  true);
+        return false;
+    }
+    if (c.IsContractComponent() && c.Auto) {
+        SetStatus(Format(QStringLiteral("Składnik „%s” pochodzi ze składników stałych umowy o pracę - zmień go w umowie albo odznacz „Kwota "
+                                        "z umowy” i wpisz kwotę 0."),
+                         c.Name),
+                  true);
+        return false;
+    }
+    if (!Confirm || !Confirm(Format(QStringLiteral("Usunąć składnik „%s”?"), c.Name)))
+        return false;
+    FComponents.removeAt(index);
+    LoadComponents();
+    Recalculate();
+    return true;
+}
+
+bool TfrmPayrollItem::Save()
+{
+    if (!FCanEdit)
+        return false;
+    TPayrollItem item = ReadItem();
+    const TPayrollValidationResult check = ValidatePayrollItem(item);
+    if (!check.Valid) {
+        SetStatus(check.Message, true);
+        return false;
+    }
+    if (!CatchToStatus<EPayrollError, ECompanyError>(*this, [&] { FRepository->SaveItem(item, FAccess.UserName); }))
+        return false;
+    FItem = item;
+    return true;
+}
+
+// ---- TfrmPayComponent ---------------------------------------------------------------------------------
+
+namespace {
+
+// The kinds entered by hand, in the order of the kind list (item i is the kind of ordinal i).
+constexpr int HandKindCount = static_cast<int>(TPayComponentKind::pckOther) + 1;
+
+QStringList HandKindTexts()
+{
+    QStringList texts;
+    for (int i = 0; i < HandKindCount; ++i)
+        texts << PayComponentKindText(static_cast<TPayComponentKind>(i));
+    return texts;
+}
+
+bool OffersTemplates(const TPayComponent& AComponent)
+{
+    return AComponent.Id == 0 && !AComponent.IsContractComponent() && !AComponent.IsCalculated();
+}
+
+} // namespace
+
+TfrmPayComponent::TfrmPayComponent(QWidget* AOwner, const TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates)
+    : TAppCodeForm(AOwner,
+                   AComponent.Name.isEmpty() ? QStringLiteral("Nowy składnik wynagrodzenia") : QStringLiteral("Składnik wynagrodzenia"),
+                   AComponent.Name),
+      FComponent(AComponent), FCanEdit(ACanEdit), FLastKind(AComponent.Kind),
+      FTemplates(OffersTemplates(AComponent) ? ATemplates : TPayComponentTemplates())
+{
+    const bool contract = AComponent.IsContractComponent();
+    resize(520, 0);
+    TLayoutGroup* component = AddGroup(Body(), QStringLiteral("Składnik"));
+    if (!FTemplates.isEmpty()) {
+        QStringList items{QStringLiteral("(bez słownika)")};
+        for (const TPayComponentTemplate& t : FTemplates)
+            items << t.Caption();
+        FTemplate = AddCombo(component, QStringLiteral("Ze słownika:"), items, 320);
+        FTemplate->setCurrentIndex(0);
+    }
+    FKind = AddCombo(component, QStringLiteral("Rodzaj:"), HandKindTexts(), 220);
+    FNameEdit = AddText(component, QStringLiteral("Nazwa:"), 100);
+    FAmount = AddNumber(component, QStringLiteral("Kwota:"), 2, 120);
+    FAuto = AddCheck(component, contract ? QStringLiteral("Kwota z umowy o pracę (składnik stały umowy - wyliczana przy przeliczeniu listy)")
+                                         : QStringLiteral("Kwota z umowy o pracę (wyliczana przy przeliczeniu listy)"));
+    if (contract) {
+        FSourceInfo = AddLabel(component,
+                               QStringLiteral("Składnik stały umowy o pracę (zakładka „Składniki stałe” umowy) - rodzaj, nazwa i cechy ze "
+                                              "słownika składników wynagrodzenia. Bez „Kwota z umowy” na tej liście płac zostaje kwota "
+                                              "wpisana (0 - składnik pominięty w miesiącu)."),
+                               true);
+        FSourceInfo->setWordWrap(true);
+    }
+    TLayoutGroup* flags = AddGroup(Body(), QStringLiteral("Cechy"));
+    FFixed = AddCheck(flags, QStringLiteral("Składnik stały (należny za miesiąc, nie zależy od wyników)"));
+    FZus = AddCheck(flags, QStringLiteral("Oskładkowany - podstawa składek ZUS"));
+    FPit = AddCheck(flags, QStringLiteral("Opodatkowany - przychód w PIT"));
+    FSickness = AddCheck(flags, QStringLiteral("Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków"));
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
+
+    const int kind = static_cast<int>(AComponent.Kind);
+    FKind->setCurrentIndex(kind < HandKindCount ? kind : -1);
+    FNameEdit->setText(AComponent.Name);
+    FAmount->SetValue(AComponent.Amount.ToDouble());
+    FAuto->setChecked(AComponent.Auto);
+    ShowFlags(AComponent.Fixed, AComponent.Zus, AComponent.Pit, AComponent.SicknessBase);
+    connect(FKind, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { KindChanged(); });
+    connect(FAuto, &QCheckBox::toggled, this, [this] { UpdateControls(); });
+    if (FTemplate)
+        connect(FTemplate, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
+            if (!FLoading)
+                SelectTemplate(AIndex);
+        });
+    FLoading = false;
+    UpdateControls();
+}
+
+bool TfrmPayComponent::Execute(TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates)
+{
+    TfrmPayComponent form(nullptr, AComponent, ACanEdit, ATemplates);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    AComponent = form.Component();
+    return true;
+}
+
+QWidget* TfrmPayComponent::InitialFocus()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{FTemplate, FKind, FAmount})
+        if (w && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+void TfrmPayComponent::ShowFlags(bool AFixed, bool AZus, bool APit, bool ASickness)
+{
+    FFixed->setChecked(AFixed);
+    FZus->setChecked(AZus);
+    FPit->setChecked(APit);
+    FSickness->setChecked(ASickness);
+}
+
+void TfrmPayComponent::UpdateControls()
+{
+    const bool contract = FComponent.IsContractComponent();
+    const bool fromContract = contract || FKind->currentIndex() == static_cast<int>(TPayComponentKind::pckBasic);
+    for (QWidget* w : std::initializer_list<QWidget*>{FKind, FNameEdit, FFixed, FZus, FPit, FSickness})
+        SetControlEnabled(w, FCanEdit && !contract);
+    SetControlEnabled(FAuto, FCanEdit && fromContract);
+    SetControlEnabled(FAmount, FCanEdit && (!fromContract || !FAuto->isChecked()));
+    if (FTemplate)
+        SetControlEnabled(FTemplate, FCanEdit);
+}
+
+void TfrmPayComponent::KindChanged()
+{
+    if (FLoading || FKind->currentIndex() < 0)
+        return;
+    const auto kind = static_cast<TPayComponentKind>(FKind->currentIndex());
+    const QString name = FNameEdit->text().trimmed();
+    // A name still following the kind follows it on; one the user typed stays.
+    if (name.isEmpty() || name == PayComponentKindText(FLastKind))
+        FNameEdit->setText(PayComponentKindText(kind));
+    ShowFlags(PayComponentKindIsFixed(kind), true, true, PayComponentKindIsSicknessBase(kind));
+    if (kind != TPayComponentKind::pckBasic)
+        FAuto->setChecked(false);
+    FLastKind = kind;
+    UpdateControls();
+}
+
+bool TfrmPayComponent::SelectTemplate(int AIndex)
+{
+    if (!FTemplate || AIndex < 0 || AIndex > FTemplates.size())
+        return false;
+    const bool loading = FLoading;
+    FLoading = true;
+    if (FTemplate->currentIndex() != AIndex)
+        FTemplate->setCurrentIndex(AIndex);
+    if (AIndex > 0) {
+        const TPayComponentTemplate& t = FTemplates[AIndex - 1];
+        const TPayComponent c = t.AsPayComponent();
+        FKind->setCurrentIndex(static_cast<int>(c.Kind));
+        FLastKind = c.Kind;
+        FNameEdit->setText(c.Name);
+        if (t.Amount > Currency())
+            FAmount->SetValue(t.Amount.ToDouble());
+        FAuto->setChecked(false);
+        ShowFlags(c.Fixed, c.Zus, c.Pit, c.SicknessBase);
+    }
+    FLoading = loading;
+    UpdateControls();
+    return true;
+}
+
+TPayComponent TfrmPayComponent::ReadComponent() const
+{
+    TPayComponent c = FComponent;
+    const int kind = FKind->currentIndex();
+    c.Kind = kind < 0 ? TPayComponentKind::pckOther : static_cast<TPayComponentKind>(kind);
+    c.Name = FNameEdit->text().trimmed();
+    c.Amount = FAmount->AsCurrency();
+    c.Auto = (c.Kind == TPayComponentKind::pckBasic || FComponent.IsContractComponent()) && FAuto->isChecked();
+    c.Fixed = FFixed->isChecked();
+    c.Zus = FZus->isChecked();
+    c.Pit = FPit->isChecked();
+    c.SicknessBase = FSickness->isChecked();
+    return c;
+}
+
+bool TfrmPayComponent::Save()
+{
+    if (!FCanEdit)
+        return false;
+    const TPayComponent c = ReadComponent();
+    const TPayrollValidationResult check = ValidatePayComponent(c);
+    if (!check.Valid) {
+        SetStatus(check.Message, true);
+        return false;
+    }
+    FComponent = c;
     return true;
 }

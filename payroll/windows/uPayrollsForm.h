@@ -200,3 +200,139 @@ private:
     QPushButton* FSaveButton = nullptr;
     bool FLoading = false;
 };
+
+class TfrmPayrollItem : public TAppCodeForm {
+    Q_OBJECT
+public:
+    TfrmPayrollItem(QWidget* AOwner, TPayrollRepository* ARepository, const TPayroll& APayroll, const TPayrollItem& AItem,
+                    const TPayrollAccess& AAccess);
+
+    static bool Execute(TPayrollRepository* ARepository, const TPayroll& APayroll, TPayrollItem& AItem, const TPayrollAccess& AAccess,
+                        const TPayslipPrintProc& APrint);
+
+    // The company's active templates; none when the dictionary cannot be read.
+    TPayComponentTemplates CompanyTemplates() const;
+    void LoadComponents();
+    int SelectedComponentIndex() const;
+    TPayrollItem ReadItem() const;
+    void ShowContractInfo(const TPayrollItem& AItem);
+    void ShowCalculation(const TPayrollItem& AItem);
+    // The amount of the first calculation line whose caption begins with ACaption; null when none does.
+    QVariant CalcValue(const QString& ACaption) const;
+    // The note of that line.
+    QString CalcNote(const QString& ACaption) const;
+
+    bool Recalculate();
+    bool AddComponent(TPayComponentKind AKind);
+    bool EditComponent();
+    bool DeleteComponent();
+    bool Save();
+
+    const TPayslipPrintProc& PrintProc() const { return FPrintProc; }
+    void SetPrintProc(TPayslipPrintProc AValue);
+
+    const TPayrollItem& Item() const { return FItem; }
+    const TPayComponents& Components() const { return FComponents; }
+    const TEmploymentContract& Contract() const { return FContract; }
+    bool CanEdit() const { return FCanEdit; }
+    QLabel* InfoLabel() const { return FInfo; }
+    TNumberEdit* HoursEdit() const { return FHours; }
+    TNumberEdit* Overtime50Edit() const { return FOvertime50; }
+    TNumberEdit* Overtime100Edit() const { return FOvertime100; }
+    TNumberEdit* NightHoursEdit() const { return FNightHours; }
+    QPlainTextEdit* NotesMemo() const { return FNotes; }
+    TGridTableView* ComponentView() const { return FComponentView; }
+    TGridTableView* CalcView() const { return FCalcView; }
+    QLabel* WarningsLabel() const { return FWarnings; }
+    QPushButton* AddComponentButton() const { return FAddComponentButton; }
+    QPushButton* EditComponentButton() const { return FEditComponentButton; }
+    QPushButton* DeleteComponentButton() const { return FDeleteComponentButton; }
+    QPushButton* PrintButton() const { return FPrintButton; }
+    QPushButton* SaveButton() const { return FSaveButton; }
+
+    TPayComponentEditorFunc ComponentEditor;
+    TContractConfirmFunc Confirm;
+
+protected:
+    QWidget* InitialFocus() override;
+
+private:
+    void HoursChanged();
+    void UpdateComponentButtons();
+    void FocusComponent(int AIndex);
+
+    TPayrollRepository* FRepository = nullptr;
+    TPayroll FPayroll;
+    TPayrollAccess FAccess;
+    TPayrollItem FItem;
+    TEmploymentContract FContract;
+    bool FCanEdit = false;
+    bool FLoading = false;
+    // Hours typed for an hourly contract are paid as typed; the calculation keeps them only when told so.
+    bool FManualHours = false;
+    TPayComponents FComponents;
+    TPayslipPrintProc FPrintProc;
+    QLabel* FInfo = nullptr;
+    TNumberEdit* FHours = nullptr;
+    TNumberEdit* FOvertime50 = nullptr;
+    TNumberEdit* FOvertime100 = nullptr;
+    TNumberEdit* FNightHours = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    TGridTableView* FComponentView = nullptr;
+    TGridTableView* FCalcView = nullptr;
+    QLabel* FWarnings = nullptr;
+    QPushButton* FAddComponentButton = nullptr;
+    QPushButton* FEditComponentButton = nullptr;
+    QPushButton* FDeleteComponentButton = nullptr;
+    QPushButton* FPrintButton = nullptr;
+    QPushButton* FSaveButton = nullptr;
+};
+
+class TfrmPayComponent : public TAppCodeForm {
+    Q_OBJECT
+public:
+    TfrmPayComponent(QWidget* AOwner, const TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates);
+
+    static bool Execute(TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates);
+
+    bool SelectTemplate(int AIndex);
+    TPayComponent ReadComponent() const;
+    bool Save();
+
+    const TPayComponent& Component() const { return FComponent; }
+    const TPayComponentTemplates& Templates() const { return FTemplates; }
+    TFilterComboBox* TemplateCombo() const { return FTemplate; }
+    QLabel* SourceLabel() const { return FSourceInfo; }
+    TFilterComboBox* KindCombo() const { return FKind; }
+    QLineEdit* NameEdit() const { return FNameEdit; }
+    TNumberEdit* AmountEdit() const { return FAmount; }
+    QCheckBox* AutoCheck() const { return FAuto; }
+    QCheckBox* FixedCheck() const { return FFixed; }
+    QCheckBox* ZusCheck() const { return FZus; }
+    QCheckBox* PitCheck() const { return FPit; }
+    QCheckBox* SicknessCheck() const { return FSickness; }
+
+protected:
+    QWidget* InitialFocus() override;
+
+private:
+    void KindChanged();
+    void UpdateControls();
+    void ShowFlags(bool AFixed, bool AZus, bool APit, bool ASickness);
+
+    TPayComponent FComponent;
+    bool FCanEdit = false;
+    bool FLoading = true;
+    TPayComponentKind FLastKind = TPayComponentKind::pckBasic;
+    TPayComponentTemplates FTemplates;
+    TFilterComboBox* FTemplate = nullptr;
+    QLabel* FSourceInfo = nullptr;
+    TFilterComboBox* FKind = nullptr;
+    QLineEdit* FNameEdit = nullptr;
+    TNumberEdit* FAmount = nullptr;
+    QCheckBox* FAuto = nullptr;
+    QCheckBox* FFixed = nullptr;
+    QCheckBox* FZus = nullptr;
+    QCheckBox* FPit = nullptr;
+    QCheckBox* FSickness = nullptr;
+};

@@ -75,21 +75,30 @@ QString SeriesPesel(int ANumber)
 
 } // namespace
 
-qint32 TPayrollStoreTest::AddPerson(const QString& ALastName, const QString& AFirstName, qint32 ACompany, const QString& APesel)
+qint32 AddPayrollTestPerson(TDbConnection& AConnection, qint32 ACompany, const QString& ALastName, const QString& AFirstName,
+                           const QString& APesel)
 {
-    TDbQuery person(Db.Connection(), QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) "
-                                                    "VALUES (:firma, :imie, :nazwisko, :pesel, 'PL', 1)"));
-    SetParamText(person, QStringLiteral("pesel"), APesel.isEmpty() ? SeriesPesel(++FPersons) : APesel);
-    SetParamInt(person, QStringLiteral("firma"), ACompany ? ACompany : Company);
+    TDbQuery person(AConnection, QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) "
+                                                "VALUES (:firma, :imie, :nazwisko, :pesel, 'PL', 1)"));
+    SetParamText(person, QStringLiteral("pesel"), APesel.isEmpty() ? SeriesPesel(1) : APesel);
+    SetParamInt(person, QStringLiteral("firma"), ACompany);
     SetParamText(person, QStringLiteral("imie"), AFirstName);
     SetParamText(person, QStringLiteral("nazwisko"), ALastName);
     person.ExecSQL();
-    const qint32 id = Scalar(QStringLiteral("SELECT MAX(id) FROM umowa_wykonawca")).toInt();
-    TDbQuery statement(Db.Connection(), QStringLiteral("INSERT INTO umowa_oswiadczenie (id_umowa_wykonawca, obowiazuje_od) VALUES (:osoba, :od)"));
+    TDbQuery last(AConnection, QStringLiteral("SELECT MAX(id) FROM umowa_wykonawca"));
+    last.Open();
+    const qint32 id = last.Fields(0).AsInteger();
+    TDbQuery statement(AConnection, QStringLiteral("INSERT INTO umowa_oswiadczenie (id_umowa_wykonawca, obowiazuje_od) VALUES (:osoba, :od)"));
     SetParamInt(statement, QStringLiteral("osoba"), id);
     SetParamDate(statement, QStringLiteral("od"), EncodeDate(2025, 1, 1));
     statement.ExecSQL();
     return id;
+}
+
+qint32 TPayrollStoreTest::AddPerson(const QString& ALastName, const QString& AFirstName, qint32 ACompany, const QString& APesel)
+{
+    return AddPayrollTestPerson(Db.Connection(), ACompany ? ACompany : Company, ALastName, AFirstName,
+                                APesel.isEmpty() ? SeriesPesel(++FPersons) : APesel);
 }
 
 QString TPayrollStoreTest::Scalar(const QString& ASql)

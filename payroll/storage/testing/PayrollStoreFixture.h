@@ -41,6 +41,11 @@ private:
     std::shared_ptr<TFixedPayrollRates> FPayroll;
 };
 
+// A person of the company with one statement valid from 1 January 2025; without a PESEL the first of the
+// series AddPerson counts through.
+qint32 AddPayrollTestPerson(TDbConnection& AConnection, qint32 ACompany, const QString& ALastName, const QString& AFirstName,
+                           const QString& APesel = {});
+
 class TPayrollStoreTest : public ::testing::Test {
 protected:
     TPayrollStoreTest();
