@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -794,7 +795,7 @@ QWidget* TfrmAbsences::InitialFocus() { return FView->Table(); }
 
 QTabWidget* TfrmAbsences::Tabs() const { return qobject_cast<QTabWidget*>(FTabs->Content()); }
 
-TAbsenceDays TfrmAbsences::DaysOf(qint32 AAbsenceId) const { return TAbsenceDayArrayHelper::OfAbsence(FDays, AAbsenceId); }
+TAbsenceDays TfrmAbsences::DaysOf(qint32 AAbsenceId) const { return FAbsenceDays.value(AAbsenceId); }
 
 void TfrmAbsences::LoadAbsences(int ASelectId)
 {
@@ -807,17 +808,23 @@ void TfrmAbsences::LoadAbsences(int ASelectId)
         return a != b ? a > b : A.Id > B.Id;
     });
     FDays.clear();
+    FAbsenceDays.clear();
     QSet<qint32> met;
+    QHash<qint32, TAbsenceDays> personDays;
     for (const TAbsence& a : FItems) {
         if (met.contains(a.PersonId))
             continue;
         met.insert(a.PersonId);
         try {
-            FDays += FRepository->AbsenceDays(a.PersonId);
+            const TAbsenceDays days = FRepository->AbsenceDays(a.PersonId);
+            FDays += days;
+            personDays.insert(a.PersonId, days);
         } catch (const EPayrollError& e) {
             SetStatus(e.Message(), true);
         }
     }
+    for (const TAbsenceDay& d : std::as_const(FDays))
+        FAbsenceDays[d.AbsenceId].append(d);
     FLoading = true;
     FView->BeginUpdate();
     SetGridRowCount(FView, static_cast<int>(FItems.size()));
@@ -842,7 +849,7 @@ void TfrmAbsences::LoadAbsences(int ASelectId)
         LocateGridRow(FView, ASelectId, abcId);
     UpdateButtons();
     if (FYear->currentIndex() >= 0)
-        LoadLeave();
+        LoadLeaveCards(personDays);
 }
 
 int TfrmAbsences::SelectedIndex() const
@@ -1014,7 +1021,9 @@ void TfrmAbsences::SetLeaveYear(int AYear)
     LoadLeave();
 }
 
-void TfrmAbsences::LoadLeave()
+void TfrmAbsences::LoadLeave() { LoadLeaveCards({}); }
+
+void TfrmAbsences::LoadLeaveCards(const QHash<qint32, TAbsenceDays>& APersonDays)
 {
     const int year = LeaveYearValue();
     const TDateTime yearStart = EncodeDate(year, 1, 1);
@@ -1030,7 +1039,10 @@ void TfrmAbsences::LoadLeave()
         TLeaveCard card;
         card.Person = p;
         try {
-            card.Leave = FRepository->LeaveYear(p.Id, year);
+            // The same year LeaveYear gives, over the days this load has already classified.
+            const auto known = APersonDays.constFind(p.Id);
+            card.Leave = known != APersonDays.cend() ? FRepository->ComputeLeaveYear(p.Id, year, FRepository->GetPersonItems(p.Id), *known)
+                                                     : FRepository->LeaveYear(p.Id, year);
         } catch (const EPayrollError& e) {
             SetStatus(e.Message(), true);
         }

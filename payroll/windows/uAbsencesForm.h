@@ -12,6 +12,7 @@
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
 
+#include <QHash>
 #include <QList>
 #include <functional>
 
@@ -236,6 +237,8 @@ private:
     void UpdateButtons();
     int LeaveYearValue() const;
     TAbsenceDays DaysOf(qint32 AAbsenceId) const;
+    // APersonDays: the days of persons read in the same load, which the cards then do not read again.
+    void LoadLeaveCards(const QHash<qint32, TAbsenceDays>& APersonDays);
 
     TPayrollRepository* FRepository = nullptr;
     TCompany FCompany;
@@ -245,6 +248,8 @@ private:
     bool FLoading = false;
     TAbsences FItems;
     TAbsenceDays FDays;
+    // FDays by absence: the rows and the summary look their days up rather than scan every day.
+    QHash<qint32, TAbsenceDays> FAbsenceDays;
     TLeaveCards FCards;
     TLeaveAdjustments FAdjustments;
     TLayoutGroup* FTabs = nullptr;

@@ -3,6 +3,7 @@
 // adjustment window.
 
 #include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "payroll/storage/uPayrollExtensions.h"
 #include "payroll/windows/uAbsencesForm.h"
 
 #include "platform/rtl/DateTime.h"
@@ -447,6 +448,50 @@ TEST_F(AbsencesFormTest, TheListIsLatestFirstWithEachRowsOwnDays)
     EXPECT_EQ(GetGridValue(f->View(), 3, 5).toInt(), 5);
     EXPECT_TRUE(GetGridValue(f->View(), 2, 8).isNull()) << "leave has no sick pay";
     EXPECT_TRUE(f->SummaryText().startsWith(QStringLiteral("Nieobecności: 4; ")));
+}
+
+// The day pipeline reports every run through the leave-pay extension point, with the person it ran for.
+class TDayPipelineRuns {
+public:
+    TDayPipelineRuns() : FSaved(TPayrollExtensions::Global().LeavePay)
+    {
+        TPayrollExtensions::Global().LeavePay = [this](TPayrollRepository& ARepository, qint32 APersonId, TAbsenceDays& ADays) {
+            Persons << APersonId;
+            if (FSaved)
+                FSaved(ARepository, APersonId, ADays);
+        };
+    }
+    ~TDayPipelineRuns() { TPayrollExtensions::Global().LeavePay = FSaved; }
+    QList<qint32> Persons;
+
+private:
+    TPayrollLeavePayProc FSaved;
+};
+
+TEST_F(AbsencesFormTest, DaysAreClassifiedOncePerPersonForTheListAndTheCards)
+{
+    const qint32 other = AddPersonWithContract(QStringLiteral("Kowalski"), QStringLiteral("Jan"));
+    SavedAbsence(TAbsenceKind::akLeave, AbsDate(2025, 4, 2), AbsDate(2025, 4, 8));
+    SavedAbsence(TAbsenceKind::akUnpaidLeave, AbsDate(2025, 5, 5), AbsDate(2025, 5, 6));
+    SavedAbsence(TAbsenceKind::akSickness, AbsDate(2025, 3, 3), AbsDate(2025, 3, 7), other);
+    auto f = List();
+    ASSERT_EQ(f->Items().size(), 3);
+    ASSERT_EQ(f->Cards().size(), 2);
+
+    TDayPipelineRuns runs;
+    f->LoadAbsences(0);
+    EXPECT_EQ(runs.Persons, (QList<qint32>{Person, other})) << "two absences of one person, one run; the cards take the same days";
+    for (const TLeaveCard& card : f->Cards()) {
+        const TLeaveYear stored = Repo.LeaveYear(card.Person.Id, 2025);
+        EXPECT_EQ(card.Leave.UsedHours, stored.UsedHours) << card.Person.LastFirstName().toStdString();
+        EXPECT_EQ(card.Leave.EntitlementHours, stored.EntitlementHours) << card.Person.LastFirstName().toStdString();
+    }
+    EXPECT_EQ(f->Cards()[1].Person.Id, Person);
+    EXPECT_EQ(f->Cards()[1].Leave.UsedHours, Currency::FromInt(40)) << "the week of leave counts its five workdays";
+
+    runs.Persons.clear();
+    f->SetLeaveYear(2024);
+    EXPECT_EQ(runs.Persons, (QList<qint32>{other, Person})) << "another year reads each card's days afresh, in the cards' order";
 }
 
 TEST_F(AbsencesFormTest, AddingSwitchesToAllDatesOnlyForAnAbsenceWhollyOutside)
