@@ -542,18 +542,19 @@ TEST_F(AbsencesFormTest, KeyboardAloneAddsASicknessAndALeaveAdjustment)
     TfrmLeaveAdjustment* adjustment = nullptr;
     int previewRows = 0;
     QString preview, absenceStatus;
+    const auto typeInto = [](QWidget* AWindow, const QString& ACaption, const QString& AText) {
+        AltFor(AWindow, ACaption);
+        TypeText(AText);
+    };
     script.Then("the absences list", [&] { return list->isActiveWindow(); }, [&] { AltFor(list.get(), QStringLiteral("Dodaj")); });
     script.Then("the absence window", [&] { return (card = Modal<TfrmAbsence>()) != nullptr; }, [&] {
-        AltFor(card, QStringLiteral("Pracownik:"));
-        TypeText(QStringLiteral("Nowak"));
+        typeInto(card, QStringLiteral("Pracownik:"), QStringLiteral("Nowak"));
         PressKey(Qt::Key_Tab);
         AltFor(card, QStringLiteral("Rodzaj:"));
         PressKey(Qt::Key_End);
         PressKey(Qt::Key_Home);
-        AltFor(card, QStringLiteral("Od:"));
-        TypeText(QStringLiteral("03.03.2025"));
-        AltFor(card, QStringLiteral("Do:"));
-        TypeText(QStringLiteral("07.03.2025"));
+        typeInto(card, QStringLiteral("Od:"), QStringLiteral("03.03.2025"));
+        typeInto(card, QStringLiteral("Do:"), QStringLiteral("07.03.2025"));
         AltFor(card, QString::fromUtf8("Zaświadczenie (seria i numer):"));
         previewRows = card->PreviewView()->RecordCount();
         preview = card->SummaryLabel()->text();
@@ -565,15 +566,12 @@ TEST_F(AbsencesFormTest, KeyboardAloneAddsASicknessAndALeaveAdjustment)
         AltFor(list.get(), QStringLiteral("Korekta urlopu..."));
     });
     script.Then("the adjustment window", [&] { return (adjustment = Modal<TfrmLeaveAdjustment>()) != nullptr; }, [&] {
-        AltFor(adjustment, QStringLiteral("Pracownik:"));
-        TypeText(QStringLiteral("Nowak"));
+        typeInto(adjustment, QStringLiteral("Pracownik:"), QStringLiteral("Nowak"));
         PressKey(Qt::Key_Tab);
         AltFor(adjustment, QStringLiteral("Rok:"));
         PressKey(Qt::Key_Down);
-        AltFor(adjustment, QStringLiteral("Godziny (ujemne - zmniejszenie; dzień pełnego etatu - 8 godz.):"));
-        TypeText(QStringLiteral("-16"));
-        AltFor(adjustment, QStringLiteral("Opis:"));
-        TypeText(QString::fromUtf8("Urlop wykorzystany u poprzedniego pracodawcy"));
+        typeInto(adjustment, QStringLiteral("Godziny (ujemne - zmniejszenie; dzień pełnego etatu - 8 godz.):"), QStringLiteral("-16"));
+        typeInto(adjustment, QStringLiteral("Opis:"), QString::fromUtf8("Urlop wykorzystany u poprzedniego pracodawcy"));
         AltFor(adjustment, QStringLiteral("Zapisz"));
     });
     script.Then("the list again", [&] { return !QApplication::activeModalWidget(); }, [] {});
