@@ -7,8 +7,10 @@
 
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -443,6 +445,77 @@ TEST(PayComponentFormTest, AContractComponentLocksItsDictionaryFieldsAndAViewerE
     for (QWidget* w : std::initializer_list<QWidget*>{viewer.KindCombo(), viewer.NameEdit(), viewer.AmountEdit(), viewer.AutoCheck()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_FALSE(viewer.Save());
+}
+
+} // namespace
+
+namespace {
+
+// The month's road by keys alone, through the windows the lists open themselves: a new list, its employees,
+// a bonus on the item saved, then the approval and its withdrawal.
+TEST_F(PayrollItemFormTest, KeyboardAloneMakesAListWithABonusApprovesAndWithdrawsIt)
+{
+    Repo.DeletePayroll(ListId);
+    auto list = std::make_unique<TfrmPayrolls>(nullptr, &Repo, FCompany, Full(), EncodeDate(2025, 3, 20));
+    list->Confirm = [this](const QString& AText) {
+        Questions << AText;
+        return true;
+    };
+    list->show();
+    QApplication::setActiveWindow(list.get());
+    TKeyScript script;
+    TfrmPayroll* payroll = nullptr;
+    TfrmPayrollItem* item = nullptr;
+    TfrmPayComponent* component = nullptr;
+    QString added, approved, withdrawn;
+    script.Then("the lists", [&] { return list->isActiveWindow(); }, [&] { AltFor(list.get(), QStringLiteral("Nowa lista")); });
+    script.Then("the new list", [&] { return (payroll = Modal<TfrmPayroll>()) != nullptr; }, [&] {
+        payroll->Confirm = list->Confirm;
+        AltFor(payroll, QStringLiteral("Dodaj pracowników"));
+    });
+    script.Then("its employees", [&] { return Modal<TfrmPayroll>() && payroll->Items().size() == 1; }, [&] {
+        added = payroll->StatusText();
+        // Down the window to the items, where Enter opens the row.
+        for (int i = 0; i < 60 && QApplication::focusWidget() != payroll->View()->Table(); ++i)
+            PressKey(Qt::Key_Tab);
+        PressKey(Qt::Key_Down);
+        PressKey(Qt::Key_Return);
+    });
+    script.Then("the item", [&] { return (item = Modal<TfrmPayrollItem>()) != nullptr; },
+                [&] { AltFor(item, QStringLiteral("Dodaj składnik")); });
+    script.Then("the bonus", [&] { return (component = Modal<TfrmPayComponent>()) != nullptr; }, [&] {
+        AltFor(component, QStringLiteral("Kwota:"));
+        TypeText(QStringLiteral("800"));
+        AltFor(component, QStringLiteral("Zapisz"));
+    });
+    script.Then("the item with its bonus", [&] { return Modal<TfrmPayrollItem>() && RowOfKind(*item, TPayComponentKind::pckBonus) >= 0; },
+                [&] { AltFor(item, QStringLiteral("Zapisz")); });
+    script.Then("the list with the item saved", [&] { return Modal<TfrmPayroll>() != nullptr; },
+                [&] { AltFor(payroll, QStringLiteral("Zatwierdź listę")); });
+    script.Then("the approved list", [&] { return Modal<TfrmPayroll>() && payroll->Payroll().Status == TPayrollStatus::prsApproved; }, [&] {
+        approved = payroll->StatusText();
+        AltFor(payroll, QStringLiteral("Cofnij zatwierdzenie"));
+    });
+    script.Then("the list again a draft", [&] { return Modal<TfrmPayroll>() && payroll->Payroll().Status == TPayrollStatus::prsDraft; }, [&] {
+        withdrawn = payroll->StatusText();
+        AltFor(payroll, QStringLiteral("Zamknij"));
+    });
+    script.Then("the lists again", [&] { return !QApplication::activeModalWidget(); }, [] {});
+    const QString stuck = script.Run(20000);
+    ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ": " << list->StatusText().toStdString();
+
+    EXPECT_EQ(added, QStringLiteral("Dodano pracowników: 1."));
+    EXPECT_EQ(approved, QStringLiteral("Zatwierdzono listę płac LP/1/2025."));
+    EXPECT_EQ(withdrawn, QStringLiteral("Cofnięto zatwierdzenie listy płac LP/1/2025."));
+    EXPECT_EQ(Questions, QStringList{"Cofnąć zatwierdzenie listy płac LP/1/2025? Zapisy w księdze z listy zostaną usunięte."});
+    EXPECT_EQ(list->StatusText(), QStringLiteral("Zapisano listę płac LP/1/2025."));
+    ASSERT_EQ(list->Items().size(), 1);
+    const TPayroll made = list->Items()[list->SelectedIndex()];
+    EXPECT_EQ(made.Status, TPayrollStatus::prsDraft);
+    const TPayrollItems items = Repo.GetItems(made.Id);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].Gross, Money("5800"));
+    EXPECT_EQ(TPayComponentArrayHelper::KindTotal(items[0].Components, TPayComponentKind::pckBonus), Money("800"));
 }
 
 } // namespace
