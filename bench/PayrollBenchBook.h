@@ -133,16 +133,17 @@ inline void AddBenchAbsences(TDbConnection& C, int ACompany, qint32 APerson, int
     C.Commit();
 }
 
-// AMonths approved lists from January 2015 on, each with one item of the contract: the basic salary of 6 000
-// and an overtime supplement of 300 growing by one a month; in one transaction. The items' ids, in order.
-inline QList<qint32> AddBenchApprovedMonths(TPayrollRepository& APayroll, TDbConnection& C, int ACompany, qint32 AContract, int AMonths)
+// AMonths approved lists from January of AFirstYear on, each with one item of the contract: the basic salary of
+// 6 000 and an overtime supplement of 300 growing by one a month; in one transaction. The items' ids, in order.
+inline QList<qint32> AddBenchApprovedMonths(TPayrollRepository& APayroll, TDbConnection& C, int ACompany, qint32 AContract, int AMonths,
+                                            int AFirstYear = 2015)
 {
     TEmploymentContract k;
     APayroll.FindContract(AContract, k);
     QList<qint32> items;
     C.StartTransaction();
     for (int m = 0; m < AMonths; ++m) {
-        const int year = 2015 + m / 12, month = m % 12 + 1;
+        const int year = AFirstYear + m / 12, month = m % 12 + 1;
         TDbQuery list(C, QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stopa_wypadkowa, stan, wersja) "
                                         "VALUES (:f, :n, :r, :m, :d, 1.67, 2, 0)"));
         SetParamInt(list, QStringLiteral("f"), ACompany);
