@@ -1,0 +1,150 @@
+#pragma once
+// One person's wages of the months before the program: the list of months with their sums, added, edited
+// and deleted one by one or read from the ZUS RCA reports of a KEDU file, and the dialog of one month.
+
+#include "db/uCompany.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uWageHistory.h"
+#include "ui/uAppCodeForm.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TDateEdit;
+class TFilterComboBox;
+class TGridTableView;
+class TNumberEdit;
+class TPayrollRepository;
+
+// Edits the month in place; true when it was saved, the month then holding the saved entry.
+using TWageHistoryEditorFunc = std::function<bool(TWageHistoryMonth&)>;
+// True for yes.
+using TWageHistoryConfirmFunc = std::function<bool(const QString&)>;
+// True when a file was chosen; the name then holds it.
+using TWageHistoryFileFunc = std::function<bool(QString&)>;
+using TWageHistoryMessageProc = std::function<void(const QString&)>;
+
+class TfrmWageHistory : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the system date. Raises EArgumentNilException without the repository (not owned).
+    TfrmWageHistory(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, qint32 APersonId,
+                    const QString& APersonName, const TPayrollAccess& AAccess, TDateTime AToday = 0);
+    ~TfrmWageHistory() override;
+    static void Execute(TPayrollRepository* ARepository, const TCompany& ACompany, qint32 APersonId, const QString& APersonName,
+                        const TPayrollAccess& AAccess);
+
+    // ASelectId 0 keeps the focused month.
+    void LoadMonths(qint32 ASelectId);
+    bool SelectMonth(qint32 AId);
+    bool AddMonth();
+    bool EditMonth();
+    bool DeleteMonth();
+    bool ImportRca();
+    TWageHistoryImport ImportRcaFile(const QString& AFileName);
+
+    TWageHistoryRepository* History() const { return FHistory.get(); }
+    const TWageHistoryMonths& Items() const { return FItems; }
+    TGridTableView* View() const { return FView; }
+    QLabel* SummaryLabel() const { return FSummary; }
+    QPushButton* NewButton() const { return FAddButton; }
+    QPushButton* EditButton() const { return FEditButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
+    QPushButton* RcaButton() const { return FRcaButton; }
+    TWageHistoryEditorFunc& Editor() { return FEditor; }
+    TWageHistoryConfirmFunc& Confirm() { return FConfirm; }
+    TWageHistoryFileFunc& FileFunc() { return FFileFunc; }
+    TWageHistoryMessageProc& MessageProc() { return FMessageProc; }
+
+private:
+    int SelectedIndex() const;
+    void UpdateButtons();
+
+    TPayrollRepository* FRepository;
+    std::unique_ptr<TWageHistoryRepository> FHistory;
+    TCompany FCompany;
+    qint32 FPersonId;
+    QString FPersonName;
+    TPayrollAccess FAccess;
+    bool FCanEdit = false;
+    TDateTime FToday;
+    TWageHistoryMonths FItems;
+    TGridTableView* FView = nullptr;
+    QLabel* FSummary = nullptr;
+    QPushButton* FAddButton = nullptr;
+    QPushButton* FEditButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+    QPushButton* FRcaButton = nullptr;
+    TWageHistoryEditorFunc FEditor;
+    TWageHistoryConfirmFunc FConfirm;
+    TWageHistoryFileFunc FFileFunc;
+    TWageHistoryMessageProc FMessageProc;
+};
+
+class TfrmWageHistoryMonth : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // Raises EArgumentNilException without the wage history (not owned).
+    TfrmWageHistoryMonth(QWidget* AOwner, TWageHistoryRepository* AHistory, const TWageHistoryMonth& AMonth, const QString& AUserName,
+                         bool ACanEdit);
+    // True when the user saved; AMonth then holds the saved month with its id.
+    static bool Execute(TWageHistoryRepository* AHistory, TWageHistoryMonth& AMonth, const QString& AUserName, bool ACanEdit);
+
+    TWageHistoryMonth EditedMonth() const;
+    bool Save();
+
+    const TWageHistoryMonth& Month() const { return FMonth; }
+    TNumberEdit* YearEdit() const { return FYear; }
+    TFilterComboBox* MonthCombo() const { return FMonthNo; }
+    QCheckBox* FullMonthCheck() const { return FFullMonth; }
+    TNumberEdit* NumeratorEdit() const { return FNumerator; }
+    TNumberEdit* DenominatorEdit() const { return FDenominator; }
+    TNumberEdit* FixedEdit() const { return FFixed; }
+    TNumberEdit* DeductionEdit() const { return FDeduction; }
+    TNumberEdit* VariableEdit() const { return FVariable; }
+    TNumberEdit* RequiredDaysEdit() const { return FRequiredDays; }
+    TNumberEdit* WorkedDaysEdit() const { return FWorkedDays; }
+    TNumberEdit* JustifiedDaysEdit() const { return FJustifiedDays; }
+    TNumberEdit* LeaveVariableEdit() const { return FLeaveVariable; }
+    TNumberEdit* HoursEdit() const { return FHours; }
+    TFilterComboBox* BonusPeriodCombo() const { return FBonusPeriod; }
+    TNumberEdit* BonusAmountEdit() const { return FBonusAmount; }
+    TDateEdit* BonusFromEdit() const { return FBonusFrom; }
+    TDateEdit* BonusToEdit() const { return FBonusTo; }
+    QPlainTextEdit* NotesEdit() const { return FNotes; }
+    QPushButton* SaveButton() const { return FSaveButton; }
+
+    // "Składniki stałe (wypłacone):".
+    QWidget* InitialFocus() override;
+
+private:
+    void ShowMonth();
+
+    TWageHistoryRepository* FHistory;
+    TWageHistoryMonth FMonth;
+    QString FUserName;
+    bool FCanEdit;
+    TNumberEdit* FYear = nullptr;
+    TFilterComboBox* FMonthNo = nullptr;
+    QCheckBox* FFullMonth = nullptr;
+    TNumberEdit* FNumerator = nullptr;
+    TNumberEdit* FDenominator = nullptr;
+    TNumberEdit* FFixed = nullptr;
+    TNumberEdit* FDeduction = nullptr;
+    TNumberEdit* FVariable = nullptr;
+    TNumberEdit* FRequiredDays = nullptr;
+    TNumberEdit* FWorkedDays = nullptr;
+    TNumberEdit* FJustifiedDays = nullptr;
+    TNumberEdit* FLeaveVariable = nullptr;
+    TNumberEdit* FHours = nullptr;
+    TFilterComboBox* FBonusPeriod = nullptr;
+    TNumberEdit* FBonusAmount = nullptr;
+    TDateEdit* FBonusFrom = nullptr;
+    TDateEdit* FBonusTo = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    QPushButton* FSaveButton = nullptr;
+};
