@@ -9,6 +9,7 @@
 #include "payroll/declarations/uPayStarter.h"
 #include "payroll/hr/windows/uEmploymentHistoryForm.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
+#include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/windows/uAbsencesForm.h"
@@ -217,6 +218,10 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
     };
     form->HistoryProc = [AContext](qint32 APersonId) {
         return TfrmEmploymentHistory::Execute(AContext.Data.Payroll.get(), AContext.Company, APersonId, AContext.PayrollAccess());
+    };
+    form->WageHistoryProc = [AContext](const TEmploymentContract& AContract) {
+        TfrmWageHistory::Execute(AContext.Data.Payroll.get(), AContext.Company, AContract.PersonId, AContract.PersonName,
+                                 AContext.PayrollAccess());
     };
     form->ParentalProc = [AContext](const TEmploymentContract& AContract) {
         TfrmParentalRights parental(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);

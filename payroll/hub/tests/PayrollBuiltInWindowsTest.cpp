@@ -8,6 +8,7 @@
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
+#include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "payroll/additions/uPayrollAdditionsLinks.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
@@ -236,6 +237,18 @@ TEST_F(EmploymentContractsCreatorTest, TheEmploymentHistoryOfThePersonOpensFromT
     EXPECT_TRUE(ModalTitle<TfrmEmploymentHistory>([&] { saved = form->HistoryProc(person); })
                     .startsWith(QStringLiteral("Przebieg zatrudnienia / ")));
     EXPECT_FALSE(saved) << "closed without saving";
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheWageHistoryOfTheContractsPersonOpensFromTheContracts)
+{
+    const std::unique_ptr<QWidget> widget = CreateContractsAsAdmin();
+    auto* form = qobject_cast<TfrmEmploymentContracts*>(widget.get());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->WageHistoryProc);
+    TEmploymentContract contract;
+    contract.PersonId = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    contract.PersonName = QStringLiteral("Anna Nowak");
+    EXPECT_EQ(ModalTitle<TfrmWageHistory>([&] { form->WageHistoryProc(contract); }), QStringLiteral("Historia wynagrodzeń / Anna Nowak"));
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheParentalRightsOpenFocusedOnTheContractsPersonAndAddForThem)
