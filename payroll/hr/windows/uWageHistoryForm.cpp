@@ -48,6 +48,11 @@ Currency WhfAmount(const TNumberEdit* AEdit)
     return AEdit->Value().isNull() ? Currency() : AEdit->AsCurrency();
 }
 
+bool WhfEarlier(const TWageHistoryMonth& A, const TWageHistoryMonth& B)
+{
+    return A.MonthKey() < B.MonthKey();
+}
+
 // The month before AYear/AMonth.
 void WhfPreviousMonth(int& AYear, int& AMonth)
 {
@@ -176,9 +181,7 @@ void TfrmWageHistory::LoadMonths(qint32 ASelectId)
     if (FItems.isEmpty()) {
         FSummary->setText(QStringLiteral("Brak miesięcy w historii wynagrodzeń pracownika."));
     } else {
-        const auto [earliest, latest] = std::minmax_element(FItems.begin(), FItems.end(), [](const TWageHistoryMonth& A, const TWageHistoryMonth& B) {
-            return A.MonthKey() < B.MonthKey();
-        });
+        const auto [earliest, latest] = std::minmax_element(FItems.begin(), FItems.end(), WhfEarlier);
         FSummary->setText(Format(QStringLiteral("Miesięcy w historii: %d (od %s do %s)."), static_cast<int>(FItems.size()),
                                  MonthYearText(earliest->Year, earliest->Month), MonthYearText(latest->Year, latest->Month)));
     }
@@ -217,9 +220,7 @@ bool TfrmWageHistory::AddMonth()
         year = today.year();
         month = today.month();
     } else {
-        const auto earliest = std::min_element(FItems.begin(), FItems.end(), [](const TWageHistoryMonth& A, const TWageHistoryMonth& B) {
-            return A.MonthKey() < B.MonthKey();
-        });
+        const auto earliest = std::min_element(FItems.begin(), FItems.end(), WhfEarlier);
         year = earliest->Year;
         month = earliest->Month;
     }
