@@ -390,6 +390,30 @@ TEST_F(AbsencesFormTest, SickDaysArePricedOnScreenAndSaved)
     EXPECT_EQ(view->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę)."));
 }
 
+TEST_F(AbsencesFormTest, LeaveAroundAWeekendShowsTheDaysOffApartInThePreview)
+{
+    auto f = Card(NewAbsence(Company, Person, TAbsenceKind::akLeave, AbsDate(2025, 3, 5), AbsDate(2025, 3, 11)));
+    ASSERT_EQ(f->PreviewView()->RecordCount(), 3) << f->StatusText().toStdString();
+    const struct {
+        int Row, Days;
+        QString Pay;
+        bool Amounts;
+    } rows[] = {
+        {0, 3, AbsencePayText(TAbsencePay::apPaidLeave), true},
+        {1, 2, QStringLiteral("dzień wolny według rozkładu - nie jest dniem urlopu"), false},
+        {2, 2, AbsencePayText(TAbsencePay::apPaidLeave), true},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(GetGridValue(f->PreviewView(), r.Row, 3).toInt(), r.Days) << r.Row;
+        EXPECT_EQ(GetGridValue(f->PreviewView(), r.Row, 4).toString(), r.Pay) << r.Row;
+        EXPECT_EQ(GetGridValue(f->PreviewView(), r.Row, 5).isNull(), !r.Amounts) << r.Row << ": the rate";
+        EXPECT_EQ(GetGridValue(f->PreviewView(), r.Row, 8).isNull(), !r.Amounts) << r.Row << ": the amount";
+    }
+    EXPECT_EQ(TfrmAbsence::DaysCount(f->ReadAbsence(), f->Days()), 5);
+    EXPECT_TRUE(f->SummaryLabel()->text().contains(QStringLiteral("Dni wolne według rozkładu czasu pracy (2 dni) nie są dniami urlopu")))
+        << f->SummaryLabel()->text().toStdString();
+}
+
 TEST_F(AbsencesFormTest, LeaveInAYearWithoutAContractSaysSo)
 {
     const qint32 late = AddPerson(QStringLiteral("Późna"), QStringLiteral("Ewa"));
