@@ -69,7 +69,7 @@ int main(int argc, char** argv)
                   .arg(store.Company));
     c.ExecSQL(QStringLiteral("ANALYZE"));
     const int absences = employees * perPerson;
-    std::printf("Book: %d employees, %d absences in 2025; filled in %.1f s\n", employees, absences, fill.nsecsElapsed() / 1e9);
+    std::printf("Book: %d employees, %d absences in 2025; filled in %.0f ms\n", employees, absences, BenchMs(fill));
 
     TCompany company;
     company.Id = store.Company;
