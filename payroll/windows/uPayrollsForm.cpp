@@ -50,6 +50,22 @@ QString UnapproveQuestion(const QString& ANumber)
     return Format(QStringLiteral("Cofnąć zatwierdzenie listy płac %s? Zapisy w księdze z listy zostaną usunięte."), ANumber);
 }
 
+// Refills a list's grid row by row, its focus-change handler held off by ALoading meanwhile, then focuses the
+// row of ASelectId (a missing row is no error).
+void FillPayrollGrid(TGridTableView* AView, int AIdColumn, int ASelectId, int ACount, bool& ALoading,
+                     const std::function<void(int ARow)>& AFillRow)
+{
+    ALoading = true;
+    AView->BeginUpdate();
+    SetGridRowCount(AView, ACount);
+    for (int i = 0; i < ACount; ++i)
+        AFillRow(i);
+    AView->EndUpdate();
+    ALoading = false;
+    if (ASelectId != 0)
+        LocateGridRow(AView, ASelectId, AIdColumn);
+}
+
 } // namespace
 
 QString PayrollDeadlinesText(const TPayroll& APayroll)
@@ -149,10 +165,7 @@ void TfrmPayrolls::LoadPayrolls(int ASelectId)
         ASelectId = FocusedGridInt(FView, plcId);
     const TAppDateRange range = FDateFilter->Range();
     FItems = FRepository->GetPayrolls(FCompany.Id, range.DateFrom, range.DateTo);
-    FLoading = true;
-    FView->BeginUpdate();
-    SetGridRowCount(FView, static_cast<int>(FItems.size()));
-    for (int i = 0; i < FItems.size(); ++i) {
+    FillPayrollGrid(FView, plcId, ASelectId, static_cast<int>(FItems.size()), FLoading, [this](int i) {
         const TPayroll& p = FItems[i];
         SetGridValue(FView, i, plcId, p.Id);
         SetGridValue(FView, i, plcNumber, p.Number);
@@ -165,23 +178,14 @@ void TfrmPayrolls::LoadPayrolls(int ASelectId)
         SetGridValue(FView, i, plcTax, QVariant::fromValue(p.Tax));
         SetGridValue(FView, i, plcZus, QVariant::fromValue(p.ZusTotal));
         SetGridValue(FView, i, plcState, PayrollStatusText(p.Status));
-    }
-    FView->EndUpdate();
-    FLoading = false;
-    if (ASelectId != 0)
-        LocateGridRow(FView, ASelectId, plcId);
+    });
     UpdateButtons();
 }
 
 int TfrmPayrolls::SelectedIndex() const
 {
     const int id = FocusedGridInt(FView, plcId);
-    if (id == 0)
-        return -1;
-    for (int i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Id == id)
-            return i;
-    return -1;
+    return id == 0 ? -1 : TPayrollArrayHelper::IndexOf(FItems, id);
 }
 
 bool TfrmPayrolls::SelectPayroll(int AId)
@@ -485,10 +489,7 @@ void TfrmPayroll::LoadItems(int ASelectId)
     if (ASelectId == 0)
         ASelectId = FocusedGridInt(FView, picId);
     FItems = FPayroll.Id != 0 ? FRepository->GetItems(FPayroll.Id) : TPayrollItems();
-    FLoading = true;
-    FView->BeginUpdate();
-    SetGridRowCount(FView, static_cast<int>(FItems.size()));
-    for (int i = 0; i < FItems.size(); ++i) {
+    FillPayrollGrid(FView, picId, ASelectId, static_cast<int>(FItems.size()), FLoading, [this](int i) {
         const TPayrollItem& it = FItems[i];
         SetGridValue(FView, i, picId, it.Id);
         SetGridValue(FView, i, picPerson, it.PersonName);
@@ -500,11 +501,7 @@ void TfrmPayroll::LoadItems(int ASelectId)
                                     it.PpkEmployerTotal(), it.DeductionTotal};
         for (int c = 0; c < static_cast<int>(std::size(amounts)); ++c)
             SetGridValue(FView, i, picHours + c, QVariant::fromValue(amounts[c]));
-    }
-    FView->EndUpdate();
-    FLoading = false;
-    if (ASelectId != 0)
-        LocateGridRow(FView, ASelectId, picId);
+    });
     FSummary->setText(SummaryText());
     UpdateControls();
 }
@@ -512,12 +509,7 @@ void TfrmPayroll::LoadItems(int ASelectId)
 int TfrmPayroll::SelectedItemIndex() const
 {
     const int id = FocusedGridInt(FView, picId);
-    if (id == 0)
-        return -1;
-    for (int i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Id == id)
-            return i;
-    return -1;
+    return id == 0 ? -1 : TPayrollItemArrayHelper::IndexOf(FItems, id);
 }
 
 bool TfrmPayroll::SelectItem(int AId)

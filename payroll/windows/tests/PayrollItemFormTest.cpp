@@ -5,6 +5,7 @@
 
 #include "payroll/windows/tests/PayrollWindowsFixture.h"
 
+#include "payroll/model/uWorkSchedule.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppKeyScript.h"
@@ -88,10 +89,7 @@ protected:
     std::unique_ptr<TfrmPayrollItem> Window(const TPayrollItem& AItem, const TPayrollAccess& AAccess)
     {
         auto f = std::make_unique<TfrmPayrollItem>(nullptr, &Repo, List(), AItem, AAccess);
-        f->Confirm = [this](const QString& AText) {
-            Questions << AText;
-            return Answer;
-        };
+        f->Confirm = RecordingConfirm();
         return f;
     }
 
@@ -308,6 +306,18 @@ TEST_F(PayrollItemFormTest, ANewItemIsCalculatedAtOnceAndOffersNoPayslip)
     EXPECT_TRUE(noRight->PrintButton()->isHidden());
 }
 
+TEST_F(PayrollItemFormTest, WithAScheduleInTheMonthOvertimeComesFromTheWorkRecords)
+{
+    const TDateTime monday = EncodeDate(2025, 3, 3);
+    Repo.SaveSchedule(Company, Person, monday, monday, {NewWorkDay(Person, monday, 480, 480)}, QStringLiteral("anna"));
+    auto f = Window(StoredItem(), Full());
+    for (TNumberEdit* edit : {f->Overtime50Edit(), f->Overtime100Edit(), f->NightHoursEdit()}) {
+        EXPECT_FALSE(edit->isEnabled());
+        EXPECT_EQ(edit->toolTip(), QStringLiteral("Z karty ewidencji czasu pracy (okno „Czas pracy”) - pracownik ma harmonogram w tym miesiącu"));
+    }
+    EXPECT_TRUE(f->NotesMemo()->isEnabled());
+}
+
 // ---- the pay component window ----
 
 TPayComponentTemplate Template(const char* AName, TPayComponentKind AKind, const char* AAmount, bool ASickness)
@@ -457,10 +467,7 @@ TEST_F(PayrollItemFormTest, KeyboardAloneMakesAListWithABonusApprovesAndWithdraw
 {
     Repo.DeletePayroll(ListId);
     auto list = std::make_unique<TfrmPayrolls>(nullptr, &Repo, FCompany, Full(), EncodeDate(2025, 3, 20));
-    list->Confirm = [this](const QString& AText) {
-        Questions << AText;
-        return true;
-    };
+    list->Confirm = RecordingConfirm();
     list->show();
     QApplication::setActiveWindow(list.get());
     TKeyScript script;

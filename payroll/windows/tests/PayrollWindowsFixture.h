@@ -109,6 +109,15 @@ protected:
         return p.Id;
     }
 
+    // A confirmation that records its question and gives Answer.
+    TContractConfirmFunc RecordingConfirm()
+    {
+        return [this](const QString& AText) {
+            Questions << AText;
+            return Answer;
+        };
+    }
+
     TCompany FCompany;
     qint32 Person = 0;
     QStringList Questions;

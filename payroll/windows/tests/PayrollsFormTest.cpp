@@ -53,10 +53,7 @@ protected:
     std::unique_ptr<TfrmPayrolls> Lists(const TPayrollAccess& AAccess)
     {
         auto f = std::make_unique<TfrmPayrolls>(nullptr, &Repo, FCompany, AAccess, Today);
-        f->Confirm = [this](const QString& AText) {
-            Questions << AText;
-            return Answer;
-        };
+        f->Confirm = RecordingConfirm();
         return f;
     }
 
@@ -263,10 +260,7 @@ protected:
     std::unique_ptr<TfrmPayroll> Window(const TPayroll& APayroll, const TPayrollAccess& AAccess)
     {
         auto f = std::make_unique<TfrmPayroll>(nullptr, &Repo, FCompany, APayroll, AAccess);
-        f->Confirm = [this](const QString& AText) {
-            Questions << AText;
-            return Answer;
-        };
+        f->Confirm = RecordingConfirm();
         return f;
     }
 
