@@ -8,6 +8,7 @@
 #include "payroll/model/uWorkSchedule.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "platform/testing/MessageOf.h"
 #include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
@@ -316,6 +317,23 @@ TEST_F(PayrollItemFormTest, WithAScheduleInTheMonthOvertimeComesFromTheWorkRecor
         EXPECT_EQ(edit->toolTip(), QStringLiteral("Z karty ewidencji czasu pracy (okno „Czas pracy”) - pracownik ma harmonogram w tym miesiącu"));
     }
     EXPECT_TRUE(f->NotesMemo()->isEnabled());
+}
+
+TEST(PayrollWindowsNilTest, EveryWindowOverTheStoreNeedsItsRepository)
+{
+    const TPayroll list = NewPayroll(1, 2025, 3);
+    const TPayrollAccess access = TPayrollWindowsTest::Full();
+    const struct {
+        QString Message;
+        std::function<void()> Make;
+    } cases[] = {
+        {QStringLiteral("Okno list płac wymaga repozytorium kadr i płac."), [&] { TfrmPayrolls(nullptr, nullptr, TCompany(), access, 0); }},
+        {QStringLiteral("Okno listy płac wymaga repozytorium kadr i płac."), [&] { TfrmPayroll(nullptr, nullptr, TCompany(), list, access); }},
+        {QStringLiteral("Okno pozycji listy płac wymaga repozytorium kadr i płac."),
+         [&] { TfrmPayrollItem(nullptr, nullptr, list, TPayrollItem(), access); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf<EArgumentNilException>(c.Make), c.Message);
 }
 
 // ---- the pay component window ----
