@@ -1,0 +1,175 @@
+#pragma once
+// Deductions from pay: the company's titles (seizures, advances, fines, voluntary deductions) with what was
+// deducted and what remains, and the history of what payroll lists and bills deducted by payment day
+// (TfrmDeductions); one title with the legal limit of its kind and its own history (TfrmDeduction).
+
+#include "db/uCompany.h"
+#include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollDeductions.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "ui/uAppCodeForm.h"
+
+#include <QSet>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TAppDateRangeFilter;
+class TAppGridSearch;
+class TDateEdit;
+class TFilterComboBox;
+class TGridTableView;
+class TNumberEdit;
+class TPayrollRepository;
+
+// True when the title was stored; it then holds what the repository stored (id, version).
+using TDeductionEditorFunc = std::function<bool(TDeductionTitle&)>;
+// The letter to the bailiff about a seizure title.
+using TDeductionLetterProc = std::function<void(const TDeductionTitle&)>;
+
+class TfrmDeductions : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
+    TfrmDeductions(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
+                   TDateTime AToday = 0);
+
+    // 0 keeps the focused title.
+    void LoadTitles(qint32 ASelectId);
+    QString SummaryText() const;
+    void LoadHistory();
+    int SelectedIndex() const;
+    bool SelectTitle(qint32 AId);
+    bool AddTitle();
+    bool EditTitle();
+    bool DeleteTitle();
+    bool OpenLetter();
+    void UpdateButtons();
+
+    TLayoutGroup* Tabs() const { return FTabs; }
+    const TDeductionTitles& Items() const { return FItems; }
+    TGridTableView* View() const { return FView; }
+    TAppGridSearch* GridSearch() const { return FGridSearch; }
+    QLabel* Summary() const { return FSummary; }
+    const TDeductionHistoryLines& History() const { return FHistory; }
+    TGridTableView* HistoryView() const { return FHistoryView; }
+    QLabel* HistorySummary() const { return FHistorySummary; }
+    TAppDateRangeFilter* DateFilter() const { return FDates; }
+    QPushButton* NewButton() const { return FAddButton; }
+    QPushButton* EditButton() const { return FEditButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
+    QPushButton* LetterButton() const { return FLetterButton; }
+    bool CanEdit() const { return FCanEdit; }
+    TDateTime Today() const { return FToday; }
+
+    TDeductionEditorFunc& Editor() { return FEditor; }
+    TContractConfirmFunc& Confirm() { return FConfirm; }
+    // Unset, the letter button opens nothing.
+    TDeductionLetterProc& Letter() { return FLetter; }
+
+protected:
+    QWidget* InitialFocus() override;
+
+private:
+    void BuildTitlesPage();
+    void BuildHistoryPage();
+    void ShowSaved(const TDeductionTitle& ATitle);
+
+    TPayrollRepository* FRepository;
+    TCompany FCompany;
+    TPayrollAccess FAccess;
+    bool FCanEdit = false;
+    bool FCanDelete = false;
+    TDateTime FToday = 0;
+    TLayoutGroup* FTabs = nullptr;
+    TDeductionTitles FItems;
+    TGridTableView* FView = nullptr;
+    TAppGridSearch* FGridSearch = nullptr;
+    QLabel* FSummary = nullptr;
+    QPushButton* FAddButton = nullptr;
+    QPushButton* FEditButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+    QPushButton* FLetterButton = nullptr;
+    TAppDateRangeFilter* FDates = nullptr;
+    TDeductionHistoryLines FHistory;
+    TGridTableView* FHistoryView = nullptr;
+    TAppGridSearch* FHistorySearch = nullptr;
+    QLabel* FHistorySummary = nullptr;
+    TDeductionEditorFunc FEditor;
+    TContractConfirmFunc FConfirm;
+    TDeductionLetterProc FLetter;
+};
+
+class TfrmDeduction : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // Raises EArgumentNilException without the repository (not owned).
+    TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TDeductionTitle& ATitle,
+                  const QString& AUserName, bool ACanEdit);
+    // On a save the title becomes the stored one; otherwise it is untouched.
+    static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TDeductionTitle& ATitle, const QString& AUserName,
+                        bool ACanEdit);
+
+    TDeductionTitle ReadTitle() const;
+    bool Save();
+    void UpdateLimit();
+    void PersonChanged();
+    void LoadHistory();
+
+    const TDeductionTitle& Title() const { return FTitle; }
+    const TDeductionHistoryLines& History() const { return FHistory; }
+    const TContractPersons& Persons() const { return FPersons; }
+    TLayoutGroup* Tabs() const { return FTabs; }
+    TFilterComboBox* PersonCombo() const { return FPerson; }
+    TFilterComboBox* KindCombo() const { return FKind; }
+    TFilterComboBox* ScopeCombo() const { return FScope; }
+    TDateEdit* ServedEdit() const { return FServed; }
+    QLabel* LimitLabel() const { return FLimit; }
+    QLineEdit* CreditorEdit() const { return FCreditor; }
+    QLineEdit* ReferenceEdit() const { return FReference; }
+    QLineEdit* AccountEdit() const { return FAccount; }
+    TNumberEdit* DebtEdit() const { return FDebt; }
+    TNumberEdit* MonthlyEdit() const { return FMonthly; }
+    TNumberEdit* PriorDeductedEdit() const { return FPriorDeducted; }
+    TNumberEdit* OrderEdit() const { return FOrder; }
+    TDateEdit* DateFromEdit() const { return FDateFrom; }
+    TDateEdit* DateToEdit() const { return FDateTo; }
+    TGridTableView* HistoryView() const { return FHistoryView; }
+    QLabel* SummaryLabel() const { return FSummary; }
+
+private:
+    void FillPersons();
+
+    TPayrollRepository* FRepository;
+    TCompany FCompany;
+    TDeductionTitle FTitle;
+    QString FUserName;
+    bool FCanEdit = false;
+    bool FLoading = true;
+    TContractPersons FPersons;
+    QSet<qint32> FEmployees;
+    QSet<qint32> FContractors;
+    TDeductionHistoryLines FHistory;
+    TLayoutGroup* FTabs = nullptr;
+    TFilterComboBox* FPerson = nullptr;
+    TFilterComboBox* FKind = nullptr;
+    TFilterComboBox* FScope = nullptr;
+    TDateEdit* FServed = nullptr;
+    TDateEdit* FDateFrom = nullptr;
+    TDateEdit* FDateTo = nullptr;
+    QLabel* FLimit = nullptr;
+    QLabel* FSummary = nullptr;
+    QLineEdit* FCreditor = nullptr;
+    QLineEdit* FAddress1 = nullptr;
+    QLineEdit* FAddress2 = nullptr;
+    QLineEdit* FReference = nullptr;
+    QLineEdit* FAccount = nullptr;
+    TNumberEdit* FDebt = nullptr;
+    TNumberEdit* FMonthly = nullptr;
+    TNumberEdit* FPriorDeducted = nullptr;
+    TNumberEdit* FOrder = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    TGridTableView* FHistoryView = nullptr;
+};
