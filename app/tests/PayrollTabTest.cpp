@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "finance/transfers/uTransferService.h"
 #include "finance/transfers/uTransfersForm.h"
+#include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
@@ -198,6 +199,19 @@ TEST_F(PayrollTabTest, ThePayrollListsOpenFromTheirButtonForTheCompany)
     EXPECT_EQ(window->TitleText(), QStringLiteral("Listy płac"));
     EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits payroll lists";
     EXPECT_EQ(window->DateFilter()->Today(), Date());
+}
+
+TEST_F(PayrollTabTest, TheDeductionsOpenFromTheirButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_POTRACENIA");
+    ExpectTabFromRibbonPasses<TfrmDeductions>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmDeductions*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Potrącenia z wynagrodzenia"));
+    EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits deductions";
+    EXPECT_EQ(window->Today(), Date());
 }
 
 TEST_F(PayrollTabTest, TheAbsencesOpenFromTheirButtonForTheCompany)

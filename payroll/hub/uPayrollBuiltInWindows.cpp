@@ -10,6 +10,7 @@
 #include "payroll/hr/windows/uEmploymentHistoryForm.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
+#include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/windows/uAbsencesForm.h"
@@ -83,7 +84,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        CreatePpk);
     rows << PayrollRow("PELVAN_POTRACENIA", "Potrącenia", prgPay, aiMinus, {PayrollsCode},
                        "Potrącenia z wynagrodzenia: komornik (alimenty i inne należności), zaliczki, kary, potrącenia dobrowolne; "
-                       "granice i kwoty wolne (art. 87-91 KP), historia");
+                       "granice i kwoty wolne (art. 87-91 KP), historia",
+                       CreateDeductions);
     rows << PayrollRow("PELVAN_PREMIE", "Premie", prgPay, aiAdd, {PayrollsCode},
                        "Premie regulaminowe i uznaniowe: rodzaje premii (miesięczne, kwartalne, roczne, jednorazowe; kwota albo % "
                        "wynagrodzenia zasadniczego), premie pojedynczo i grupowo, zestawienie");
@@ -245,6 +247,13 @@ QWidget* CreatePayrolls(const TPayrollWindowContext& AContext)
 QWidget* CreatePpk(const TPayrollWindowContext& AContext)
 {
     auto form = std::make_unique<TfrmPpk>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateDeductions(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmDeductions>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

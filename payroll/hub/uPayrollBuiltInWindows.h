@@ -27,6 +27,8 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext);
 QWidget* CreatePayrolls(const TPayrollWindowContext& AContext);
 // The company's PPK for the user's payroll rights, from today.
 QWidget* CreatePpk(const TPayrollWindowContext& AContext);
+// The company's deduction titles and their history for the user's payroll rights, from today.
+QWidget* CreateDeductions(const TPayrollWindowContext& AContext);
 // The company's parental rights for the user's payroll rights, from today.
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext);
 // The company's pay-component dictionary, modal, editable with the add or edit right of payroll lists.

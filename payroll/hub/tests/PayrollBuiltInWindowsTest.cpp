@@ -11,6 +11,7 @@
 #include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "payroll/additions/uPayrollAdditionsLinks.h"
+#include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/contracts/windows/uPayComponentCatalogForm.h"
@@ -52,7 +53,8 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     QStringList built;
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
-                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_LISTY_PLAC", "PELVAN_PPK", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
+                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_LISTY_PLAC", "PELVAN_PPK", "PELVAN_POTRACENIA",
+                                  "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
                                   "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
 
@@ -314,6 +316,25 @@ TEST_F(EmploymentContractsCreatorTest, TheDictionaryRowOpensThePayComponentTempl
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->CanEdit());
     EXPECT_EQ(form->TitleText(), QString::fromUtf8("Składniki wynagrodzenia"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheDeductionsRowOpensTheCompanysTitlesForToday)
+{
+    TPayrollWindowContext context;
+    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
+    context.Company = Repo.Persons().CompanyById(Company);
+    context.User.Id = 1;
+    context.User.IsAdmin = true;
+    TPayrollWindowEntry row;
+    for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries())
+        if (entry.Key == QStringLiteral("PELVAN_POTRACENIA")) row = entry;
+    ASSERT_TRUE(row.CreateForm);
+    const std::unique_ptr<QWidget> widget(row.CreateForm(context));
+    auto* form = qobject_cast<TfrmDeductions*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->CanEdit());
+    EXPECT_EQ(form->Today(), Date());
+    EXPECT_EQ(form->TitleText(), QString::fromUtf8("Potrącenia z wynagrodzenia"));
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheAbsenceAndAdjustmentWindowsOpenFromTheAbsences)
