@@ -158,14 +158,23 @@ protected:
         AOpen();
         return title;
     }
-    std::unique_ptr<QWidget> CreateContractsAsAdmin()
+    // The store's company for a signed-in administrator.
+    TPayrollWindowContext AdminContext()
     {
         TPayrollWindowContext context;
         context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
         context.Company = Repo.Persons().CompanyById(Company);
         context.User.Id = 1;
         context.User.IsAdmin = true;
-        return std::unique_ptr<QWidget>(CreateEmploymentContracts(context));
+        return context;
+    }
+    std::unique_ptr<QWidget> CreateContractsAsAdmin() { return std::unique_ptr<QWidget>(CreateEmploymentContracts(AdminContext())); }
+    // The window the catalog's row of AKey creates; none when the row has no creator.
+    std::unique_ptr<QWidget> OpenRowAsAdmin(const QString& AKey)
+    {
+        for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries())
+            if (entry.Key == AKey && entry.CreateForm) return std::unique_ptr<QWidget>(entry.CreateForm(AdminContext()));
+        return nullptr;
     }
 };
 
@@ -302,16 +311,7 @@ TEST_F(EmploymentContractsCreatorTest, TheParentalRightsOpenFocusedOnTheContract
 
 TEST_F(EmploymentContractsCreatorTest, TheDictionaryRowOpensThePayComponentTemplatesOverTheStore)
 {
-    TPayrollWindowContext context;
-    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
-    context.Company = Repo.Persons().CompanyById(Company);
-    context.User.Id = 1;
-    context.User.IsAdmin = true;
-    TPayrollWindowEntry row;
-    for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries())
-        if (entry.Key == QStringLiteral("PELVAN_SLOWNIK_SKLADNIKOW")) row = entry;
-    ASSERT_TRUE(row.CreateForm);
-    const std::unique_ptr<QWidget> widget(row.CreateForm(context));
+    const std::unique_ptr<QWidget> widget = OpenRowAsAdmin(QStringLiteral("PELVAN_SLOWNIK_SKLADNIKOW"));
     auto* form = qobject_cast<TfrmPayComponentTemplates*>(widget.get());
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->CanEdit());
@@ -320,16 +320,7 @@ TEST_F(EmploymentContractsCreatorTest, TheDictionaryRowOpensThePayComponentTempl
 
 TEST_F(EmploymentContractsCreatorTest, TheDeductionsRowOpensTheCompanysTitlesForToday)
 {
-    TPayrollWindowContext context;
-    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
-    context.Company = Repo.Persons().CompanyById(Company);
-    context.User.Id = 1;
-    context.User.IsAdmin = true;
-    TPayrollWindowEntry row;
-    for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries())
-        if (entry.Key == QStringLiteral("PELVAN_POTRACENIA")) row = entry;
-    ASSERT_TRUE(row.CreateForm);
-    const std::unique_ptr<QWidget> widget(row.CreateForm(context));
+    const std::unique_ptr<QWidget> widget = OpenRowAsAdmin(QStringLiteral("PELVAN_POTRACENIA"));
     auto* form = qobject_cast<TfrmDeductions*>(widget.get());
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->CanEdit());
@@ -339,12 +330,7 @@ TEST_F(EmploymentContractsCreatorTest, TheDeductionsRowOpensTheCompanysTitlesFor
 
 TEST_F(EmploymentContractsCreatorTest, TheAbsenceAndAdjustmentWindowsOpenFromTheAbsences)
 {
-    TPayrollWindowContext context;
-    context.Data.Payroll = std::shared_ptr<TPayrollRepository>(&Repo, [](TPayrollRepository*) {});
-    context.Company = Repo.Persons().CompanyById(Company);
-    context.User.Id = 1;
-    context.User.IsAdmin = true;
-    const std::unique_ptr<QWidget> widget(CreateAbsences(context));
+    const std::unique_ptr<QWidget> widget(CreateAbsences(AdminContext()));
     auto* form = qobject_cast<TfrmAbsences*>(widget.get());
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->NewButton()->isEnabled());

@@ -30,14 +30,6 @@ namespace {
 
 Currency Zl(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 
-TPayrollAccess DtAccess(TUserPermissions ARights)
-{
-    TPayrollAccess a;
-    a.UserName = QStringLiteral("płace");
-    a.Payrolls = ARights;
-    return a;
-}
-
 const TUserPermissions DtAll{upView, upAdd, upEdit, upDelete};
 const TDateTime DtToday = EncodeDate(2025, 3, 20);
 
@@ -107,7 +99,8 @@ struct TDeductionsStore : TPayrollRowsTest {
 
     std::unique_ptr<TfrmDeductions> Window(TUserPermissions ARights = DtAll, TDateTime AToday = DtToday)
     {
-        return std::make_unique<TfrmDeductions>(nullptr, &Repo, CompanyRecord, DtAccess(ARights), AToday);
+        return std::make_unique<TfrmDeductions>(nullptr, &Repo, CompanyRecord, TPayrollAccess{QStringLiteral("płace"), {}, ARights},
+                                                AToday);
     }
 
     std::unique_ptr<TfrmDeduction> Dialog(const TDeductionTitle& ATitle, bool ACanEdit = true)
