@@ -9,6 +9,8 @@
 #include "platform/zip/Zip.h"
 
 #include <QFile>
+#include <QMap>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <functional>
@@ -23,12 +25,21 @@ QByteArray EzlaServiceFixture(const char* AName)
     return f.readAll();
 }
 
+// One archive per list of files: its entries carry the second they were written, and a reply is compared
+// with the very archive the fake sent.
 QByteArray PlainZipOf(std::initializer_list<const char*> AFixtures)
 {
-    TZipWriter w{QString()};
+    static QMap<QString, QByteArray> made;
+    QStringList names;
     for (const char* name : AFixtures)
-        w.AddData(QString::fromLatin1(name), EzlaServiceFixture(name));
-    return w.CloseToMemory();
+        names << QString::fromLatin1(name);
+    const QString key = names.join(u'|');
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
+    TZipWriter w{QString()};
+    for (const QString& name : names)
+        w.AddData(name, EzlaServiceFixture(name.toLatin1().constData()));
+    return made[key] = w.CloseToMemory();
 }
 
 TEzlaServiceSettings Schedule()
