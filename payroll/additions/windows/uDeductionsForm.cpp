@@ -1,5 +1,7 @@
 #include "payroll/additions/windows/uDeductionsForm.h"
 
+#include "payroll/additions/windows/uDeductionLettersForm.h"
+
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -74,6 +76,7 @@ TfrmDeductions::TfrmDeductions(QWidget* AOwner, TPayrollRepository* ARepository,
 
     FEditor = [this](TDeductionTitle& A) { return TfrmDeduction::Execute(FRepository, FCompany, A, FAccess.UserName, FCanEdit); };
     FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, DdWindowTitle, false, QStringLiteral("Usuń")); };
+    FLetter = [this](const TDeductionTitle& A) { TfrmDeductionLetter::Execute(FRepository, FCompany, A, FToday); };
 
     resize(1200, 600);
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);

@@ -3,6 +3,7 @@
 
 #include "payroll/additions/windows/uDeductionLetters.h"
 #include "payroll/additions/windows/uDeductionLettersForm.h"
+#include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
 
 #include "db/uCompanyRepository.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <poppler-qt6.h>
 
 namespace {
@@ -522,6 +525,28 @@ TEST_F(DeductionLetterFormTest, AnEndNoticeIsPreparedByKeysAlone)
     const QString note = letter.Sections.last().Notes;
     EXPECT_TRUE(note.startsWith(QStringLiteral("Uprzejmie informuję, że z dniem 2025.03.31 ustało zatrudnienie dłużnika."))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral(" Nowym pracodawcą dłużnika jest: Firma Beta, ul. Polna 2, Lublin. Przesłano mu")));
+}
+
+TEST_F(DeductionLetterFormTest, TheDeductionsWindowOpensTheLetterOfTheChosenSeizure)
+{
+    const TDeductionTitle title = Saved(Seizure(TDeductionKind::dkEnforcement, TDeductionScope::dsWages, EncodeDate(2025, 3, 10)));
+    TPayrollAccess access;
+    access.UserName = QStringLiteral("płace");
+    access.Payrolls = {upView, upAdd, upEdit, upDelete};
+    TfrmDeductions window(nullptr, &Repo, CompanyRecord, access, EncodeDate(2025, 3, 20));
+    ASSERT_TRUE(window.SelectTitle(title.Id));
+    QString subtitle, day;
+    QTimer::singleShot(0, &window, [&] {
+        QTest::qWaitFor([] { return qobject_cast<TfrmDeductionLetter*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+        if (auto* d = qobject_cast<TfrmDeductionLetter*>(QApplication::activeModalWidget())) {
+            subtitle = d->SubtitleText();
+            day = d->DateEdit()->text();
+            d->reject();
+        }
+    });
+    EXPECT_TRUE(window.OpenLetter());
+    EXPECT_EQ(subtitle, (title.PersonName + QStringLiteral(" - ") + title.DisplayText()).trimmed());
+    EXPECT_EQ(day, QStringLiteral("20.03.2025"));
 }
 
 namespace {
