@@ -180,6 +180,10 @@ TEST_F(DeductionsFormTest, TheSummaryAddsWhatWasDeductedAndWhatRemainsOfEveryTit
     w->LoadTitles(0);
     EXPECT_TRUE(w->SummaryText().startsWith(QStringLiteral("Tytułów: 4 (obowiązujących dziś: 2); potrącono razem 4 100,00 zł, ")))
         << w->SummaryText().toStdString();
+    // A row without a first day (written outside the program) is never in force.
+    Exec(QStringLiteral("UPDATE potracenie SET data_od = '' WHERE id = %1").arg(alimony.Id));
+    w->LoadTitles(0);
+    EXPECT_TRUE(w->SummaryText().startsWith(QStringLiteral("Tytułów: 4 (obowiązujących dziś: 1); "))) << w->SummaryText().toStdString();
 }
 
 TEST_F(DeductionsFormTest, TheHistoryOpensOnTheCurrentYearAndFollowsOnlyTheRange)
@@ -380,6 +384,12 @@ TEST_F(DeductionsFormTest, TheActionsNeedTheirRowAndTheLetterOnlyASeizure)
     EXPECT_EQ(letters, QList<qint32>{alimony.Id});
     w->Letter() = nullptr;
     EXPECT_FALSE(w->OpenLetter()) << "no letter dialog: nothing opens";
+
+    // A reload keeps the focused title by its id, also when a title now sorts before it.
+    Title(AddPerson(QStringLiteral("Adamska"), QStringLiteral("Ewa")), TDeductionKind::dkAdvance, "100");
+    w->LoadTitles(0);
+    ASSERT_EQ(w->Items().size(), 5);
+    EXPECT_EQ(w->Items()[w->SelectedIndex()].Id, alimony.Id);
 
     // Edited in the editor and stored: the window reloads and keeps the title focused.
     w->Editor() = [this](TDeductionTitle& A) {
