@@ -33,8 +33,8 @@ const QString DdWindowTitle = QStringLiteral("Potrącenia");
 const QString DdSavedText = QStringLiteral("Zapisano tytuł potrącenia: %s - %s.");
 
 enum TDdTitleColumn { dtId, dtPerson, dtKind, dtScope, dtCreditor, dtReference, dtFrom, dtTo, dtDebt, dtMonthly, dtDeducted, dtRemaining, dtOrder };
-enum TDdHistoryColumn { dhId, dhPerson, dhKind, dhCreditor, dhReference, dhNumber, dhMonth, dhPaid, dhAmount, dhState };
-enum TDdTitleHistoryColumn { ddId, ddNumber, ddMonth, ddPaid, ddAmount, ddState };
+// The history ends with the columns of the title's own history (DdAddHistoryColumns).
+enum TDdHistoryColumn { dhId, dhPerson, dhKind, dhCreditor, dhReference, dhNumber };
 
 constexpr TDeductionKind DdKinds[] = {TDeductionKind::dkAlimony, TDeductionKind::dkEnforcement,       TDeductionKind::dkAdvance,
                                       TDeductionKind::dkPenalty, TDeductionKind::dkVoluntaryEmployer, TDeductionKind::dkVoluntaryOther};
@@ -53,6 +53,25 @@ Currency DdHistoryTotal(const TDeductionHistoryLines& ALines)
     for (const TDeductionHistoryLine& l : ALines)
         total += l.Amount;
     return total;
+}
+
+// The columns both histories end with, from "Lista płac / rachunek" to "Stan".
+void DdAddHistoryColumns(TGridTableView* AView, int AStateWidth)
+{
+    AddGridColumn(AView, QStringLiteral("Lista płac / rachunek"), TGridValueType::String, 130);
+    AddGridMonthColumn(AView, QStringLiteral("Miesiąc"), 100);
+    AddGridDateColumn(AView, QStringLiteral("Dzień wypłaty"), 100);
+    AddGridAmountColumn(AView, QStringLiteral("Kwota"), 100);
+    AddGridColumn(AView, QStringLiteral("Stan"), TGridValueType::String, AStateWidth);
+}
+
+void DdSetHistoryCells(TGridTableView* AView, int ARow, int AFirstColumn, const TDeductionHistoryLine& ALine)
+{
+    SetGridValue(AView, ARow, AFirstColumn, ALine.PayrollNumber);
+    SetGridMonth(AView, ARow, AFirstColumn + 1, ALine.Year, ALine.Month);
+    SetGridDate(AView, ARow, AFirstColumn + 2, ALine.PaymentDate);
+    SetGridValue(AView, ARow, AFirstColumn + 3, QVariant::fromValue(ALine.Amount));
+    SetGridValue(AView, ARow, AFirstColumn + 4, DdStateText(ALine));
 }
 
 // An amount shown only where it is positive.
@@ -145,11 +164,7 @@ void TfrmDeductions::BuildHistoryPage()
     AddGridColumn(FHistoryView, QStringLiteral("Rodzaj"), TGridValueType::String, 200);
     AddGridColumn(FHistoryView, QStringLiteral("Wierzyciel"), TGridValueType::String, 200);
     AddGridColumn(FHistoryView, QStringLiteral("Sygnatura"), TGridValueType::String, 110);
-    AddGridColumn(FHistoryView, QStringLiteral("Lista płac / rachunek"), TGridValueType::String, 130);
-    AddGridMonthColumn(FHistoryView, QStringLiteral("Miesiąc"), 100);
-    AddGridDateColumn(FHistoryView, QStringLiteral("Dzień wypłaty"), 100);
-    AddGridAmountColumn(FHistoryView, QStringLiteral("Kwota"), 100);
-    AddGridColumn(FHistoryView, QStringLiteral("Stan"), TGridValueType::String, 130);
+    DdAddHistoryColumns(FHistoryView, 130);
     FHistorySummary = AddLabel(page, QString(), true);
     FHistorySummary->setWordWrap(true);
     FDates->OnChange = [this] { LoadHistory(); };
@@ -216,11 +231,7 @@ void TfrmDeductions::LoadHistory()
         SetGridValue(FHistoryView, i, dhKind, DeductionKindText(l.Kind));
         SetGridValue(FHistoryView, i, dhCreditor, l.Creditor);
         SetGridValue(FHistoryView, i, dhReference, l.Reference);
-        SetGridValue(FHistoryView, i, dhNumber, l.PayrollNumber);
-        SetGridMonth(FHistoryView, i, dhMonth, l.Year, l.Month);
-        SetGridDate(FHistoryView, i, dhPaid, l.PaymentDate);
-        SetGridValue(FHistoryView, i, dhAmount, QVariant::fromValue(l.Amount));
-        SetGridValue(FHistoryView, i, dhState, DdStateText(l));
+        DdSetHistoryCells(FHistoryView, i, dhNumber, l);
     }
     FHistoryView->EndUpdate();
     SetPlainLabelText(FHistorySummary, Format(QStringLiteral("Potrąceń: %d, razem %s (%s)."), int(FHistory.size()),
@@ -370,11 +381,7 @@ TfrmDeduction::TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, c
     history->SetItemStretch(FHistoryView, 1);
     SetupReadOnlyGrid(FHistoryView);
     AddGridColumn(FHistoryView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
-    AddGridColumn(FHistoryView, QStringLiteral("Lista płac / rachunek"), TGridValueType::String, 130);
-    AddGridMonthColumn(FHistoryView, QStringLiteral("Miesiąc"), 100);
-    AddGridDateColumn(FHistoryView, QStringLiteral("Dzień wypłaty"), 100);
-    AddGridAmountColumn(FHistoryView, QStringLiteral("Kwota"), 100);
-    AddGridColumn(FHistoryView, QStringLiteral("Stan"), TGridValueType::String, 100);
+    DdAddHistoryColumns(FHistoryView, 100);
     FSummary = AddLabel(history, QString(), true);
     FSummary->setWordWrap(true);
 
@@ -479,12 +486,8 @@ void TfrmDeduction::LoadHistory()
     SetGridRowCount(FHistoryView, int(FHistory.size()));
     for (int i = 0; i < FHistory.size(); ++i) {
         const TDeductionHistoryLine& l = FHistory[i];
-        SetGridValue(FHistoryView, i, ddId, l.ItemId);
-        SetGridValue(FHistoryView, i, ddNumber, l.PayrollNumber);
-        SetGridMonth(FHistoryView, i, ddMonth, l.Year, l.Month);
-        SetGridDate(FHistoryView, i, ddPaid, l.PaymentDate);
-        SetGridValue(FHistoryView, i, ddAmount, QVariant::fromValue(l.Amount));
-        SetGridValue(FHistoryView, i, ddState, DdStateText(l));
+        SetGridValue(FHistoryView, i, 0, l.ItemId);
+        DdSetHistoryCells(FHistoryView, i, 1, l);
     }
     FHistoryView->EndUpdate();
     // The title as it was opened: what is typed and not saved changes nothing here.
