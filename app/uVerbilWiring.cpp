@@ -55,6 +55,7 @@
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/medical/uMedicalDutyRepository.h"
 #include "payroll/hub/uVerbilPayroll.h"
+#include "payroll/import/windows/uEzlaImportForm.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
@@ -149,6 +150,7 @@ void WireVerbilModules()
     RegisterRefDataWindows();
     // After the reference data: its item "Wskaźniki" stays, and its function joins the payroll's.
     RegisterPayrollHub();
+    RegisterPayrollImportWindows();
     RegisterDocumentArchive();
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();
