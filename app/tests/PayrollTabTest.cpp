@@ -14,6 +14,7 @@
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/hub/uVerbilPayroll.h"
+#include "payroll/import/windows/uEzlaImportForm.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
@@ -22,9 +23,11 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/data/DbQuery.h"
 #include "refdata/windows/uIndicatorsForm.h"
+#include "ui/testing/uAppKeyScript.h"
 #include "ui/uAppListFilters.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -223,6 +226,25 @@ TEST_F(PayrollTabTest, TheAbsencesOpenFromTheirButtonForTheCompany)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Nieobecności"));
     EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits absences";
+}
+
+TEST_F(PayrollTabTest, TheAbsencesOpenTheEzlaImportForTheCompany)
+{
+    OpenMain();
+    Click(QStringLiteral("PELVAN_NIEOBECNOSCI"));
+    auto* window = qobject_cast<TfrmAbsences*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_NIEOBECNOSCI")));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->ImportButton()->isEnabled());
+    QString title;
+    TKeyScript script;
+    script.Then(QStringLiteral("the e-ZLA import"), [] { return Modal<TfrmEzlaImport>() != nullptr; }, [&title] {
+        TfrmEzlaImport* import = Modal<TfrmEzlaImport>();
+        title = import->TitleText();
+        import->reject();
+    });
+    QTimer::singleShot(0, window, [window] { window->ImportButton()->click(); });
+    EXPECT_EQ(script.Run(8000), QString());
+    EXPECT_EQ(title, QStringLiteral("Import zwolnień e-ZLA z ZUS"));
 }
 
 TEST_F(PayrollTabTest, ThePayerSettingsOpenFromTheirButtonAsAModalDialog)

@@ -218,7 +218,7 @@ QList<QStringList> SplitCsv(const QString& AText, QChar ASeparator, QList<int>& 
     return records;
 }
 
-QChar DetectCsvSeparator(const QString& AText)
+QChar DetectPayrollCsvSeparator(const QString& AText)
 {
     QString sample;
     for (const QString& line : AText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
@@ -252,7 +252,7 @@ TPayrollTableFile TPayrollTableFile::FromCsvBytes(const QByteArray& AData, const
 TPayrollTableFile TPayrollTableFile::FromCsvText(const QString& AText, const QString& AFileName, QChar ASeparator)
 {
     const QString text = AText.startsWith(QChar(0xFEFF)) ? AText.mid(1) : AText;
-    const QChar separator = ASeparator.isNull() ? DetectCsvSeparator(text) : ASeparator;
+    const QChar separator = ASeparator.isNull() ? DetectPayrollCsvSeparator(text) : ASeparator;
     QList<int> lines;
     const QList<QStringList> records = SplitCsv(text, separator, lines);
     TPayrollTableFile table = FromRows(records, lines, AFileName, QStringLiteral("CSV"));

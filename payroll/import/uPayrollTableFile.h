@@ -39,7 +39,7 @@ struct TPayrollTableFile {
 };
 
 QString DecodeTableText(const QByteArray& AData, QString& AEncoding);
-QChar DetectCsvSeparator(const QString& AText);
+QChar DetectPayrollCsvSeparator(const QString& AText);
 QList<QStringList> SplitCsv(const QString& AText, QChar ASeparator, QList<int>& ALineNumbers);
 // Semicolon-separated, CR LF after every line, UTF-8 with a byte-order mark; a file of that name is replaced.
 void SaveCsvTable(const QString& AFileName, const QStringList& AHeaders, const QList<QStringList>& ARows);

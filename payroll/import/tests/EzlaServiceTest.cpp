@@ -1,6 +1,7 @@
 // The report service client against the fake service on loopback, and the settings remembered per company.
 
 #include "payroll/import/testing/uEzlaFakeServer.h"
+#include "payroll/import/testing/uEzlaFixtures.h"
 #include "payroll/import/uEzlaFiles.h"
 #include "payroll/import/uEzlaService.h"
 
@@ -8,7 +9,6 @@
 #include "platform/testing/TempDir.h"
 #include "platform/zip/Zip.h"
 
-#include <QFile>
 #include <QMap>
 #include <QStringList>
 #include <QTcpServer>
@@ -17,13 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray EzlaServiceFixture(const char* AName)
-{
-    QFile f(QStringLiteral(ARDENO_SOURCE_DIR "/payroll/import/tests/data/") + QString::fromLatin1(AName));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << AName;
-    return f.readAll();
-}
 
 // One archive per list of files: its entries carry the second they were written, and a reply is compared
 // with the very archive the fake sent.
@@ -38,7 +31,7 @@ QByteArray PlainZipOf(std::initializer_list<const char*> AFixtures)
         return *it;
     TZipWriter w{QString()};
     for (const QString& name : names)
-        w.AddData(name, EzlaServiceFixture(name.toLatin1().constData()));
+        w.AddData(name, EzlaFixture(name.toLatin1().constData()));
     return made[key] = w.CloseToMemory();
 }
 
@@ -180,12 +173,12 @@ TEST(EzlaServiceTest, RepliesAsTheUserReadsThem)
 TEST(EzlaServiceTest, EncryptedReportsNeedTheirArchivePassword)
 {
     TEzlaServiceResult result;
-    result.Reports = {{EncodeDate(2024, 2, 1), EzlaServiceFixture("ezla-aes.zip")}};
+    result.Reports = {{EncodeDate(2024, 2, 1), EzlaFixture("ezla-aes.zip")}};
     EXPECT_THROW(TEzlaService::Documents(result, QString()), EEzlaPasswordError);
     EXPECT_THROW(TEzlaService::Documents(result, QStringLiteral("zle")), EEzlaPasswordError);
     const TEzlaDocuments documents = TEzlaService::Documents(result, QStringLiteral("Haslo-eZUS"));
     const TEzlaDocuments direct = MergeEzlaDocuments(
-        ReadEzlaData(EzlaServiceFixture("ezla-aes.zip"), QStringLiteral("raport e-ZLA 2024-02-01.zip"), QStringLiteral("Haslo-eZUS")));
+        ReadEzlaData(EzlaFixture("ezla-aes.zip"), QStringLiteral("raport e-ZLA 2024-02-01.zip"), QStringLiteral("Haslo-eZUS")));
     ASSERT_FALSE(documents.isEmpty());
     ASSERT_EQ(documents.size(), direct.size());
     for (qsizetype i = 0; i < documents.size(); ++i)

@@ -53,7 +53,7 @@ TEST(PayrollTableFileTest, CsvSplittingSeparatorsAndRowNumbers)
         QChar Separator;
     } separators[] = {{"a,b;c", u';'}, {"a,b,c;d", u','}, {"a\tb\tc;d,e", u'\t'}, {"abc", u';'}, {"", u';'}, {"\n\n x,y", u','}};
     for (const auto& s : separators)
-        EXPECT_EQ(DetectCsvSeparator(QString::fromLatin1(s.Line)), s.Separator) << s.Line;
+        EXPECT_EQ(DetectPayrollCsvSeparator(QString::fromLatin1(s.Line)), s.Separator) << s.Line;
 
     QList<int> lines;
     EXPECT_EQ(SplitCsv(QStringLiteral("a\"b\"c;\"x"), u';', lines), (QList<QStringList>{{QStringLiteral("abc"), QStringLiteral("x")}}))

@@ -3,6 +3,7 @@
 // the keyboard and the way in from the absences window.
 
 #include "payroll/import/testing/uEzlaFakeServer.h"
+#include "payroll/import/testing/uEzlaFixtures.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,18 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString EzlaWindowFixturePath(const char* AName)
-{
-    return QStringLiteral(ARDENO_SOURCE_DIR "/payroll/import/tests/data/") + QString::fromLatin1(AName);
-}
-
-QByteArray EzlaWindowFixture(const char* AName)
-{
-    QFile f(EzlaWindowFixturePath(AName));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << AName;
-    return f.readAll();
-}
 
 TPayrollAccess EzlaAccess(TUserPermissions AEmployment)
 {
@@ -83,7 +71,7 @@ protected:
     // The fake's report: the committed AES archive of eZUS.
     void ScriptReport(TEzlaFakeServer& AFake) const
     {
-        AFake.SetResult(QStringLiteral("0"), QStringLiteral("OK"), {{EzlaWindowFixture("ezla-aes.zip"), QStringLiteral("2025-03-19")}});
+        AFake.SetResult(QStringLiteral("0"), QStringLiteral("OK"), {{EzlaFixture("ezla-aes.zip"), QStringLiteral("2025-03-19")}});
     }
 
     static void TypeSchedule(TfrmEzlaImport& AForm, const QString& APassword, const QString& AZipPassword, bool ARemember)
@@ -117,7 +105,7 @@ TEST_F(EzlaImportFormTest, EncryptedArchiveAsksUntilTheRightPasswordOrCancel)
     auto form = Open();
     EXPECT_EQ(form->SummaryLabel()->text(), QStringLiteral("Wybierz plik pobrany z eZUS - zaświadczenia pojawią się tutaj przed zapisem."));
     Answers = {QStringLiteral("zle"), kArchivePassword};
-    ASSERT_TRUE(form->LoadFile(EzlaWindowFixturePath("ezla-aes.zip"))) << form->StatusText().toStdString();
+    ASSERT_TRUE(form->LoadFile(EzlaFixturePath("ezla-aes.zip"))) << form->StatusText().toStdString();
     ASSERT_EQ(Asked.size(), 2);
     EXPECT_TRUE(Asked[0].startsWith(QStringLiteral("ezla-aes.zip: "))) << Asked[0].toStdString();
     EXPECT_TRUE(Asked[1].startsWith(QStringLiteral("ezla-aes.zip: "))) << Asked[1].toStdString();
@@ -133,7 +121,7 @@ TEST_F(EzlaImportFormTest, EncryptedArchiveAsksUntilTheRightPasswordOrCancel)
 
     const int rows = form->Rows().size();
     Asked.clear();
-    EXPECT_FALSE(form->LoadFile(EzlaWindowFixturePath("ezla-aes.zip")));
+    EXPECT_FALSE(form->LoadFile(EzlaFixturePath("ezla-aes.zip")));
     EXPECT_EQ(Asked.size(), 1);
     EXPECT_EQ(form->StatusText(), QStringLiteral("Nie wczytano pliku - archiwum jest zaszyfrowane, nie podano hasła."));
     EXPECT_TRUE(form->StatusIsError());
@@ -141,7 +129,7 @@ TEST_F(EzlaImportFormTest, EncryptedArchiveAsksUntilTheRightPasswordOrCancel)
 
     form->OpenFileFunc = [] { return QString(); };
     EXPECT_FALSE(form->OpenFile()) << "no file chosen";
-    form->OpenFileFunc = [] { return EzlaWindowFixturePath("tylko-pdf.zip"); };
+    form->OpenFileFunc = [] { return EzlaFixturePath("tylko-pdf.zip"); };
     EXPECT_FALSE(form->OpenFile());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Archiwum tylko-pdf.zip nie zawiera plików e-ZLA (XML, CSV)."));
     EXPECT_TRUE(form->StatusIsError());
@@ -250,7 +238,7 @@ TEST_F(EzlaImportFormTest, ZipPasswordLikeTheServicesIsStoredEmptyAndUntickedFor
 TEST_F(EzlaImportFormTest, SavedRowsAreDoneAndFailedOnesStayTicked)
 {
     auto form = Open();
-    ASSERT_TRUE(form->LoadFile(EzlaWindowFixturePath("zla.xml")));
+    ASSERT_TRUE(form->LoadFile(EzlaFixturePath("zla.xml")));
     ASSERT_EQ(form->Rows().size(), 1);
     ASSERT_TRUE(form->Rows()[0].Selected);
     EXPECT_TRUE(form->ApplyButton()->isEnabled());
@@ -289,7 +277,7 @@ TEST_F(EzlaImportFormTest, WithoutTheEditRightEverythingIsOnlyShown)
     TEzlaFakeServer fake;
     auto form = Open(EzlaAccess({upView}));
     EXPECT_EQ(form->StatusText(), QStringLiteral("Tylko podgląd - zapis nieobecności wymaga prawa zmian w kadrach (pracownicy i umowy o pracę)."));
-    ASSERT_TRUE(form->LoadFile(EzlaWindowFixturePath("zla.xml")));
+    ASSERT_TRUE(form->LoadFile(EzlaFixturePath("zla.xml")));
     ASSERT_EQ(form->Rows().size(), 1);
     EXPECT_FALSE(form->Rows()[0].Selected);
     form->SetSelected(0, true);
@@ -309,7 +297,7 @@ TEST_F(EzlaImportFormTest, WithoutTheEditRightEverythingIsOnlyShown)
 TEST_F(EzlaImportFormTest, PrzerwijEndsADownloadFromASilentService)
 {
     auto form = Open();
-    ASSERT_TRUE(form->LoadFile(EzlaWindowFixturePath("zla.xml")));
+    ASSERT_TRUE(form->LoadFile(EzlaFixturePath("zla.xml")));
     TypeSchedule(*form, QStringLiteral("usluga"), QString(), false);
     TLoopbackTrickleServer silent(1, 60000, "text/xml");
     const TEzlaServiceEndpoint saved = EzlaServiceEndpoint();
@@ -334,7 +322,7 @@ TEST_F(EzlaImportFormTest, KeyboardDownloadsTicksAndSaves)
 {
     TEzlaFakeServer fake;
     TZipWriter zip{QString()};
-    zip.AddData(QStringLiteral("zla.xml"), EzlaWindowFixture("zla.xml"));
+    zip.AddData(QStringLiteral("zla.xml"), EzlaFixture("zla.xml"));
     fake.SetResult(QStringLiteral("0"), QStringLiteral("OK"), {{zip.CloseToMemory(), QStringLiteral("2025-03-19")}});
     auto form = Open();
     form->show();
