@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +152,60 @@ TEST_F(EzlaImportFormTest, PasswordDialogOpensOnItsEditor)
     EXPECT_EQ(dialog.SubtitleText(), QStringLiteral("raport e-ZLA.zip"));
     EXPECT_EQ(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.PasswordEdit()->maxLength(), 100);
+}
+
+// The real dialog: Enter with a wrong password opens it again, Esc gives up.
+TEST_F(EzlaImportFormTest, PasswordDialogAsksAgainAfterAWrongPassword)
+{
+    auto form = Open();
+    form->AskPassword = [](const QString& AFile, const QString& AMessage, QString& APassword) {
+        return TfrmEzlaPassword::Execute(AFile, AMessage, APassword);
+    };
+    QStringList focused;
+    const auto typeInto = [&focused](const QString& APassword) {
+        TfrmEzlaPassword* dialog = Modal<TfrmEzlaPassword>();
+        focused << (QApplication::focusWidget() == dialog->PasswordEdit() ? dialog->SubtitleText() : QStringLiteral("elsewhere"));
+        TypeText(APassword);
+        PressKey(Qt::Key_Return);
+    };
+    TKeyScript script;
+    script.Then(QStringLiteral("the dialog"), [] { return Modal<TfrmEzlaPassword>() != nullptr; }, [&] { typeInto(QStringLiteral("zle")); });
+    script.Then(QStringLiteral("the dialog again"), [] { return Modal<TfrmEzlaPassword>() != nullptr; }, [&] { typeInto(kArchivePassword); });
+    bool loaded = false;
+    QTimer::singleShot(0, form.get(), [&] { loaded = form->LoadFile(EzlaFixturePath("ezla-aes.zip")); });
+    EXPECT_EQ(script.Run(8000), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 3000)) << form->StatusText().toStdString();
+    EXPECT_EQ(focused, (QStringList{QStringLiteral("ezla-aes.zip"), QStringLiteral("ezla-aes.zip")}));
+    EXPECT_GE(AnnaRow(*form), 0);
+
+    TKeyScript cancel;
+    cancel.Then(QStringLiteral("the dialog"), [] { return Modal<TfrmEzlaPassword>() != nullptr; }, [] { PressKey(Qt::Key_Escape); });
+    bool refused = false;
+    QTimer::singleShot(0, form.get(), [&] { refused = !form->LoadFile(EzlaFixturePath("ezla-aes.zip")); });
+    EXPECT_EQ(cancel.Run(8000), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refused; }, 3000));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Nie wczytano pliku - archiwum jest zaszyfrowane, nie podano hasła."));
+}
+
+// Execute tells the absences window whether anything was saved.
+TEST_F(EzlaImportFormTest, ExecuteIsTrueOnlyAfterASave)
+{
+    for (const bool save : {false, true}) {
+        TKeyScript script;
+        script.Then(QStringLiteral("the import window"), [] { return Modal<TfrmEzlaImport>() != nullptr; }, [save] {
+            TfrmEzlaImport* form = Modal<TfrmEzlaImport>();
+            ASSERT_TRUE(form->LoadFile(EzlaFixturePath("zla.xml")));
+            if (save) {
+                EXPECT_EQ(form->ApplySelected(), 1);
+            }
+            AltFor(form, QStringLiteral("Zamknij"));
+        });
+        bool result = !save;
+        QTimer::singleShot(0, [&] { result = TfrmEzlaImport::Execute(Repo, Firm, EzlaEditAccess()); });
+        EXPECT_EQ(script.Run(8000), QString()) << save;
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 3000));
+        EXPECT_EQ(result, save);
+    }
 }
 
 TEST_F(EzlaImportFormTest, DownloadKeepsToThirtyDaysAndRemembersTheSchedule)
