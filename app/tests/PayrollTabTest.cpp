@@ -15,12 +15,14 @@
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
+#include "payroll/medical/windows/uMedicalDutyForm.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uPayrollsForm.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
 #include "platform/data/DbQuery.h"
 #include "refdata/windows/uIndicatorsForm.h"
 #include "ui/testing/uAppKeyScript.h"
@@ -178,6 +180,22 @@ TEST_F(PayrollTabTest, TheParentalRightsOpenFromTheirButtonForTheCompany)
     EXPECT_EQ(window->StatusDate(), Date());
 }
 
+TEST_F(PayrollTabTest, TheMedicalDutiesOpenFromTheirButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_DYZURY_MEDYCZNE");
+    ExpectTabFromRibbonPasses<TfrmMedicalDuties>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmMedicalDuties*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Dyżury medyczne"));
+    EXPECT_TRUE(window->CanEdit()) << "the administrator edits the medical duties";
+    EXPECT_EQ(window->Today(), Date());
+    EXPECT_TRUE(window->SaveSettingsButton()->isEnabled());
+    // No settings stored yet: the statutory supplements.
+    EXPECT_EQ(window->DayPercentEdit()->AsDouble(), 50);
+}
+
 TEST_F(PayrollTabTest, ThePpkOpensFromItsButtonForTheCompany)
 {
     OpenMain();
@@ -273,7 +291,7 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
     EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab));
     EXPECT_EQ(GroupCaptions(PayrollTab), (QStringList{"Pelvan", QString::fromUtf8("Płace"), QString::fromUtf8("Płatnik")}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")),
-              (QStringList{"Osoby", "Umowy o pracę", "Nieobecności", "Czas pracy", "Uprawnienia rodzicielskie", "Próba"}))
+              (QStringList{"Osoby", "Umowy o pracę", "Nieobecności", "Czas pracy", "Uprawnienia rodzicielskie", "Dyżury medyczne", "Próba"}))
         << "the hub's rows first";
     Click(QStringLiteral("PROBA_OSOBY"));
     EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PROBA_OSOBY")));

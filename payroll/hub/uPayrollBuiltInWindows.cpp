@@ -13,6 +13,7 @@
 #include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
+#include "payroll/medical/windows/uMedicalDutyForm.h"
 #include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uPayrollsForm.h"
@@ -69,7 +70,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        CreateParentalRights);
     rows << PayrollRow("PELVAN_DYZURY_MEDYCZNE", "Dyżury medyczne", prgStaff, aiMedical, {EmploymentCode},
                        "Personel medyczny: grafik dyżurów z wynagrodzeniem (art. 95 ustawy o działalności leczniczej), norma 7 godz. 35 "
-                       "min, zgody na pracę ponad 48 godz. (opt-out), kontrola odpoczynku i limitów");
+                       "min, zgody na pracę ponad 48 godz. (opt-out), kontrola odpoczynku i limitów",
+                       CreateMedicalDuties);
     rows << PayrollRow("PELVAN_NAUCZYCIELE", "Nauczyciele", prgStaff, aiSchool, {EmploymentCode},
                        "Nauczyciele (Karta Nauczyciela): wymiar zajęć, plan tygodniowy, godziny ponadwymiarowe i doraźne zastępstwa "
                        "(art. 35 KN), karta pracy, dni bez zajęć; wypłata na liście płac");
@@ -261,6 +263,13 @@ QWidget* CreateDeductions(const TPayrollWindowContext& AContext)
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext)
 {
     auto form = std::make_unique<TfrmParentalRights>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateMedicalDuties(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmMedicalDuties>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -53,9 +53,9 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     QStringList built;
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
-                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_LISTY_PLAC", "PELVAN_PPK", "PELVAN_POTRACENIA",
-                                  "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
-                                  "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
+                                  "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_DYZURY_MEDYCZNE", "PELVAN_LISTY_PLAC", "PELVAN_PPK",
+                                  "PELVAN_POTRACENIA", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA",
+                                  "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)

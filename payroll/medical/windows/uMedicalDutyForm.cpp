@@ -211,7 +211,8 @@ void TfrmMedicalDuties::BuildDutiesTab()
     AddGridAmountColumn(FDutyView, MdwText("Kwota"), 100);
     AddGridColumn(FDutyView, MdwText("Miejsce"), TGridValueType::String, 140);
     AddGridColumn(FDutyView, MdwText("Uwagi"), TGridValueType::String, 180);
-    FDutySummary = AddSummaryLabel(page);
+    // Wrapped: with the pay settings the line is longer than a small screen is wide.
+    FDutySummary = AddLabel(page, QString(), true);
 }
 
 void TfrmMedicalDuties::BuildEmployeesTab()
