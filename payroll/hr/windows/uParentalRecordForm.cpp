@@ -1,6 +1,7 @@
 #include "payroll/hr/windows/uParentalRecordForm.h"
 
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/contracts/uContractPersonChoice.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/storage/uPayrollRepository.h"
 
@@ -65,21 +66,11 @@ TParentalRecordForm::TParentalRecordForm(QWidget* AOwner, TParentalRightsReposit
 
 void TParentalRecordForm::AddPersonCombo(TLayoutGroup* AParent, const QString& ACaption, qint32 ACompanyId, qint32 APersonId)
 {
-    FPersons = FRights->Employees(ACompanyId);
     int index = -1;
-    for (int i = 0; i < FPersons.size(); ++i)
-        if (FPersons[i].Id == APersonId)
-            index = i;
-    if (index < 0 && APersonId != 0) {
-        TContractPerson person;
-        if (FRights->Payroll().Persons().FindPerson(APersonId, person)) {
-            FPersons.append(person);
-            index = static_cast<int>(FPersons.size()) - 1;
-        }
-    }
+    FPersons = ContractPersonChoices(FRights->Employees(ACompanyId), FRights->Payroll().Persons(), APersonId, index);
     QStringList items;
     for (const TContractPerson& p : FPersons)
-        items << (p.Pesel.isEmpty() ? p.LastFirstName() : Format(QStringLiteral("%s (PESEL %s)"), p.LastFirstName(), p.Pesel));
+        items << ContractPersonChoiceText(p);
     FPerson = AddSearchCombo(AParent, ACaption, items, 360);
     FPerson->setCurrentIndex(index);
 }

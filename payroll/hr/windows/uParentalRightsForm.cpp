@@ -13,6 +13,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 
 #include <QLabel>
@@ -29,31 +30,6 @@ enum TPregnancyColumn { pcId, pcName, pcFrom, pcTo, pcExpected, pcCertificate, p
 enum TBreastfeedingColumn { bcId, bcName, bcFrom, bcTo, bcChildren, bcStatement, bcBreaks, bcState, bcNotes };
 enum TChildColumn { ccId, ccName, ccFirstName, ccBirth, ccAge, ccProtection, ccOtherParent, ccNotes };
 enum TConsentColumn { kcId, kcName, kcKind, kcFrom, kcTo, kcFiled, kcRevoked, kcState, kcNotes };
-
-template <typename T>
-int PrwIndexOf(const QList<T>& ARecords, qint32 AId)
-{
-    for (int i = 0; i < ARecords.size(); ++i)
-        if (ARecords[i].Id == AId)
-            return i;
-    return -1;
-}
-
-// One batch per list: the focused id survives the refill when its row is still there.
-template <typename T, typename TFill>
-void PrwFill(TGridTableView* AView, const QList<T>& ARows, TFill AFill)
-{
-    const qint32 focused = FocusedGridInt(AView, 0);
-    AView->BeginUpdate();
-    SetGridRowCount(AView, static_cast<int>(ARows.size()));
-    for (int i = 0; i < ARows.size(); ++i) {
-        SetGridValue(AView, i, 0, ARows[i].Id);
-        AFill(i, ARows[i]);
-    }
-    AView->EndUpdate();
-    if (focused != 0)
-        LocateGridRow(AView, focused, 0);
-}
 
 } // namespace
 
@@ -275,7 +251,7 @@ void TfrmParentalRights::FillEmployees()
 {
     const TDateTime day = StatusDate();
     int pregnant = 0, breastfeeding = 0, withChild = 0;
-    PrwFill(View(TParentalTab::ptEmployees), FEmployees, [&](int ARow, const TContractPerson& APerson) {
+    FillGridRecords(View(TParentalTab::ptEmployees), FEmployees, [&](int ARow, const TContractPerson& APerson) {
         TGridTableView* v = View(TParentalTab::ptEmployees);
         const TParentalStatus status = FData.OfPerson(APerson.Id).StatusOn(day);
         QString workTime = QStringLiteral("bez umowy");
@@ -315,7 +291,7 @@ void TfrmParentalRights::FillPregnancies()
 {
     const TDateTime day = StatusDate();
     TGridTableView* v = View(TParentalTab::ptPregnancy);
-    PrwFill(v, FData.Pregnancies, [&](int ARow, const TPregnancyPeriod& p) {
+    FillGridRecords(v, FData.Pregnancies, [&](int ARow, const TPregnancyPeriod& p) {
         SetGridValue(v, ARow, pcName, p.PersonName);
         SetGridDate(v, ARow, pcFrom, p.DateFrom);
         SetGridDate(v, ARow, pcTo, p.DateTo);
@@ -330,7 +306,7 @@ void TfrmParentalRights::FillBreastfeedings()
 {
     const TDateTime day = StatusDate();
     TGridTableView* v = View(TParentalTab::ptBreastfeeding);
-    PrwFill(v, FData.Breastfeedings, [&](int ARow, const TBreastfeedingPeriod& p) {
+    FillGridRecords(v, FData.Breastfeedings, [&](int ARow, const TBreastfeedingPeriod& p) {
         SetGridValue(v, ARow, bcName, p.PersonName);
         SetGridDate(v, ARow, bcFrom, p.DateFrom);
         SetGridDate(v, ARow, bcTo, p.DateTo);
@@ -347,7 +323,7 @@ void TfrmParentalRights::FillChildren()
 {
     const TDateTime day = StatusDate();
     TGridTableView* v = View(TParentalTab::ptChildren);
-    PrwFill(v, FData.Children, [&](int ARow, const TEmployeeChild& c) {
+    FillGridRecords(v, FData.Children, [&](int ARow, const TEmployeeChild& c) {
         SetGridValue(v, ARow, ccName, c.PersonName);
         SetGridValue(v, ARow, ccFirstName, c.FirstName);
         SetGridDate(v, ARow, ccBirth, c.BirthDate);
@@ -368,7 +344,7 @@ void TfrmParentalRights::FillConsents()
 {
     const TDateTime day = StatusDate();
     TGridTableView* v = View(TParentalTab::ptConsents);
-    PrwFill(v, FData.Consents, [&](int ARow, const TParentalConsent& c) {
+    FillGridRecords(v, FData.Consents, [&](int ARow, const TParentalConsent& c) {
         SetGridValue(v, ARow, kcName, c.PersonName);
         SetGridValue(v, ARow, kcKind, ParentalConsentKindText(c.Kind));
         SetGridDate(v, ARow, kcFrom, c.DateFrom);
@@ -453,7 +429,7 @@ bool TfrmParentalRights::EditWith(TParentalTab ATab, const QList<T>& ARecords, c
         SetStatus(PrwNoRow, true);
         return false;
     }
-    const int index = PrwIndexOf(ARecords, id);
+    const int index = RecordIndexOfId(ARecords, id);
     if (index < 0)
         return false;
     T record = ARecords[index];
@@ -501,28 +477,28 @@ bool TfrmParentalRights::DeleteRecord(TParentalTab ATab)
     std::function<void()> erase;
     switch (ATab) {
     case TParentalTab::ptPregnancy:
-        if (const int i = PrwIndexOf(FData.Pregnancies, id); i >= 0) {
+        if (const int i = RecordIndexOfId(FData.Pregnancies, id); i >= 0) {
             const TPregnancyPeriod& p = FData.Pregnancies[i];
             question = Format(QStringLiteral("Usunąć okres ciąży: %s od %s?"), p.PersonName, DateToText(p.DateFrom));
             erase = [this, id] { FRights->DeletePregnancy(id); };
         }
         break;
     case TParentalTab::ptBreastfeeding:
-        if (const int i = PrwIndexOf(FData.Breastfeedings, id); i >= 0) {
+        if (const int i = RecordIndexOfId(FData.Breastfeedings, id); i >= 0) {
             const TBreastfeedingPeriod& p = FData.Breastfeedings[i];
             question = Format(QStringLiteral("Usunąć okres karmienia piersią: %s od %s?"), p.PersonName, DateToText(p.DateFrom));
             erase = [this, id] { FRights->DeleteBreastfeeding(id); };
         }
         break;
     case TParentalTab::ptChildren:
-        if (const int i = PrwIndexOf(FData.Children, id); i >= 0) {
+        if (const int i = RecordIndexOfId(FData.Children, id); i >= 0) {
             const TEmployeeChild& c = FData.Children[i];
             question = Format(QStringLiteral("Usunąć dziecko: %s (%s)?"), c.FirstName, c.PersonName);
             erase = [this, id] { FRights->DeleteChild(id); };
         }
         break;
     case TParentalTab::ptConsents:
-        if (const int i = PrwIndexOf(FData.Consents, id); i >= 0) {
+        if (const int i = RecordIndexOfId(FData.Consents, id); i >= 0) {
             const TParentalConsent& c = FData.Consents[i];
             question = Format(QStringLiteral("Usunąć zgodę: %s - %s? Zgodę cofniętą przez pracownika zapisz raczej jako cofniętą "
                                              "(„Cofnięta z dniem”)."),

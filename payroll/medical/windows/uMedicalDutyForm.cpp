@@ -1,6 +1,7 @@
 #include "payroll/medical/windows/uMedicalDutyForm.h"
 
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/contracts/uContractPersonChoice.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -14,7 +15,9 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppFieldValues.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
@@ -45,33 +48,6 @@ enum TOptOutColumn { ocId, ocPerson, ocFrom, ocTo, ocSigned, ocRevoked, ocEffect
 Currency MdwHours(qint64 AMinutes)
 {
     return Currency::FromRaw(static_cast<std::int64_t>(RoundedDivide(__int128(AMinutes) * 10000, 60, TRoundingMode::HalfAwayFromZero)));
-}
-
-template <typename T>
-int MdwIndexOf(const QList<T>& ARecords, qint32 AId)
-{
-    if (AId == 0)
-        return -1;
-    for (int i = 0; i < ARecords.size(); ++i)
-        if (ARecords[i].Id == AId)
-            return i;
-    return -1;
-}
-
-// One batch per list: the focused id survives the refill when its row is still there.
-template <typename T, typename TFill>
-void MdwFill(TGridTableView* AView, const QList<T>& ARows, TFill AFill)
-{
-    const qint32 focused = FocusedGridInt(AView, 0);
-    AView->BeginUpdate();
-    SetGridRowCount(AView, static_cast<int>(ARows.size()));
-    for (int i = 0; i < ARows.size(); ++i) {
-        SetGridValue(AView, i, 0, ARows[i].Id);
-        AFill(i, ARows[i]);
-    }
-    AView->EndUpdate();
-    if (focused != 0)
-        LocateGridRow(AView, focused, 0);
 }
 
 int MdwWhole(const TNumberEdit* AEdit)
@@ -120,7 +96,7 @@ bool MdwExecute(TMedicalDutyRepository* ADuties, TRecord& ARecord, const QString
 
 QString MedicalPersonItemText(const TContractPerson& APerson)
 {
-    return APerson.Pesel.isEmpty() ? APerson.LastFirstName() : Format(QStringLiteral("%s (PESEL %s)"), APerson.LastFirstName(), APerson.Pesel);
+    return ContractPersonChoiceText(APerson);
 }
 
 // ---- the window --------------------------------------------------------------------------------------------
@@ -315,17 +291,17 @@ void TfrmMedicalDuties::ShowTab(TMedicalDutyTab ATab)
 
 int TfrmMedicalDuties::SelectedDutyIndex() const
 {
-    return MdwIndexOf(FDutyItems, FocusedGridInt(FDutyView, dcId));
+    return RecordIndexOfId(FDutyItems, FocusedGridInt(FDutyView, dcId));
 }
 
 int TfrmMedicalDuties::SelectedEmployeeIndex() const
 {
-    return MdwIndexOf(FEmployeeItems, FocusedGridInt(FEmployeeView, ecId));
+    return RecordIndexOfId(FEmployeeItems, FocusedGridInt(FEmployeeView, ecId));
 }
 
 int TfrmMedicalDuties::SelectedOptOutIndex() const
 {
-    return MdwIndexOf(FOptOutItems, FocusedGridInt(FOptOutView, ocId));
+    return RecordIndexOfId(FOptOutItems, FocusedGridInt(FOptOutView, ocId));
 }
 
 void TfrmMedicalDuties::LoadAll()
@@ -362,7 +338,7 @@ void TfrmMedicalDuties::LoadDuties()
     TMedicalDutyHours hours;
     qint64 standby = 0;
     Currency total;
-    MdwFill(FDutyView, FDutyItems, [&](int ARow, const TMedicalDuty& d) {
+    FillGridRecords(FDutyView, FDutyItems, [&](int ARow, const TMedicalDuty& d) {
         const TMedicalDutyPay pay = FDuties->DutyPay(d, FSettings);
         hours.Add(pay.Hours);
         standby += pay.StandbyMinutes;
@@ -400,7 +376,7 @@ void TfrmMedicalDuties::LoadDuties()
 void TfrmMedicalDuties::LoadEmployees()
 {
     FEmployeeItems = FCanView ? FDuties->GetMedicalEmployees(FCompany.Id, 0) : TMedicalEmployees();
-    MdwFill(FEmployeeView, FEmployeeItems, [&](int ARow, const TMedicalEmployee& e) {
+    FillGridRecords(FEmployeeView, FEmployeeItems, [&](int ARow, const TMedicalEmployee& e) {
         SetGridValue(FEmployeeView, ARow, ecPerson, e.PersonName);
         SetGridValue(FEmployeeView, ARow, ecContract, e.ContractNumber);
         SetGridDate(FEmployeeView, ARow, ecFrom, e.DateFrom);
@@ -413,7 +389,7 @@ void TfrmMedicalDuties::LoadEmployees()
 void TfrmMedicalDuties::LoadOptOuts()
 {
     FOptOutItems = FCanView ? FDuties->GetOptOuts(FCompany.Id, 0) : TMedicalOptOuts();
-    MdwFill(FOptOutView, FOptOutItems, [&](int ARow, const TMedicalOptOut& c) {
+    FillGridRecords(FOptOutView, FOptOutItems, [&](int ARow, const TMedicalOptOut& c) {
         SetGridValue(FOptOutView, ARow, ocPerson, c.PersonName);
         SetGridDate(FOptOutView, ARow, ocFrom, c.DateFrom);
         SetGridDate(FOptOutView, ARow, ocTo, c.DateTo);
@@ -443,16 +419,7 @@ bool TfrmMedicalDuties::ConfirmAction(const QString& AQuestion)
 
 bool TfrmMedicalDuties::RunAction(const std::function<void()>& AAction)
 {
-    try {
-        AAction();
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    return true;
+    return CatchToStatus<EPayrollError, ECompanyError>(*this, AAction);
 }
 
 void TfrmMedicalDuties::SetSavedStatus(const QString& AText)
@@ -646,19 +613,8 @@ TMedicalRecordForm::TMedicalRecordForm(QWidget* AOwner, TMedicalDutyRepository* 
 
 void TMedicalRecordForm::AddPersonCombo(TLayoutGroup* AGroup, qint32 ACompanyId, qint32 APersonId)
 {
-    FPersons = FDuties->Employees(ACompanyId);
     int index = -1;
-    for (int i = 0; i < FPersons.size(); ++i)
-        if (FPersons[i].Id == APersonId)
-            index = i;
-    // A record whose person lost the contracts still shows its person, at the end.
-    if (index < 0 && APersonId != 0) {
-        TContractPerson person;
-        if (FDuties->Payroll()->Persons().FindPerson(APersonId, person)) {
-            FPersons.append(person);
-            index = static_cast<int>(FPersons.size()) - 1;
-        }
-    }
+    FPersons = ContractPersonChoices(FDuties->Employees(ACompanyId), FDuties->Payroll()->Persons(), APersonId, index);
     QStringList items;
     for (const TContractPerson& p : FPersons)
         items << MedicalPersonItemText(p);
@@ -703,16 +659,7 @@ QWidget* TMedicalRecordForm::InitialFocus()
 
 bool TMedicalRecordForm::Save()
 {
-    if (!FCanEdit)
-        return false;
-    try {
-        return SaveRecord();
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-    }
-    return false;
+    return FCanEdit && CatchToStatus<EPayrollError, ECompanyError>(*this, [this] { return SaveRecord(); });
 }
 
 // ---- the duty ----------------------------------------------------------------------------------------------

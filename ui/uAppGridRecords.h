@@ -1,0 +1,36 @@
+#pragma once
+// A list window's records in an unbound grid whose hidden column 0 holds each record's Id: the refill that
+// keeps the focused record, and the record of an id among those shown.
+
+#include "ui/uAppCodeForm.h"
+
+#include <QList>
+
+// The index of the record with AId; -1 for 0 or an id not among them.
+template <class TRecord>
+int RecordIndexOfId(const QList<TRecord>& ARecords, qint32 AId)
+{
+    if (AId == 0)
+        return -1;
+    for (int i = 0; i < ARecords.size(); ++i)
+        if (ARecords[i].Id == AId)
+            return i;
+    return -1;
+}
+
+// One batch: column 0 gets each record's Id and AFill(row, record) the other cells; the record focused
+// before is focused again when it is still there.
+template <class TRecord, class TFill>
+void FillGridRecords(TGridTableView* AView, const QList<TRecord>& ARecords, TFill AFill)
+{
+    const qint32 focused = FocusedGridInt(AView, 0);
+    AView->BeginUpdate();
+    SetGridRowCount(AView, static_cast<int>(ARecords.size()));
+    for (int i = 0; i < ARecords.size(); ++i) {
+        SetGridValue(AView, i, 0, ARecords[i].Id);
+        AFill(i, ARecords[i]);
+    }
+    AView->EndUpdate();
+    if (focused != 0)
+        LocateGridRow(AView, focused, 0);
+}
