@@ -485,7 +485,10 @@ void TAppRibbonLayout::FitTab(QWidget* ATab)
             SetStage(bars[i], stage);
             fits = RibbonNeededWidth(ATab, bars) <= room;
         }
-    // Laid out at once, so that the buttons shown now are those the key tips find.
+    // Laid out at once, so that the buttons shown now are those the key tips find. The row keeps each group's
+    // size as it was when it last laid out, so the groups say first that theirs changed.
+    for (QToolBar* bar : bars)
+        if (QWidget* frame = RibbonGroupFrameOf(bar)) frame->updateGeometry();
     row->activate();
     for (QToolBar* bar : bars)
         if (bar->layout()) bar->layout()->activate();
