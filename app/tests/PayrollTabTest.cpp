@@ -9,6 +9,7 @@
 #include "finance/transfers/uTransferService.h"
 #include "finance/transfers/uTransfersForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
+#include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
@@ -232,6 +233,19 @@ TEST_F(PayrollTabTest, TheDeductionsOpenFromTheirButtonForTheCompany)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Potrącenia z wynagrodzenia"));
     EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits deductions";
+    EXPECT_EQ(window->Today(), Date());
+}
+
+TEST_F(PayrollTabTest, TheJubileeAwardsOpenFromTheirButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_NAGRODY_JUBILEUSZOWE");
+    ExpectTabFromRibbonPasses<TfrmJubilee>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmJubilee*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Nagrody jubileuszowe"));
+    EXPECT_TRUE(window->CanEdit()) << "the administrator edits the awards";
     EXPECT_EQ(window->Today(), Date());
 }
 

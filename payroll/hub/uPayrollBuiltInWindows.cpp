@@ -11,6 +11,7 @@
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
+#include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/medical/windows/uMedicalDutyForm.h"
@@ -93,7 +94,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        "wynagrodzenia zasadniczego), premie pojedynczo i grupowo, zestawienie");
     rows << PayrollRow("PELVAN_NAGRODY_JUBILEUSZOWE", "Nagrody jubileuszowe", prgPay, aiSuccess, {PayrollsCode},
                        "Nagrody jubileuszowe: progi z regulaminu, staż pracy z wcześniejszymi okresami, prognoza na 2 miesiące z kosztem "
-                       "pracodawcy, wypłata na liście płac");
+                       "pracodawcy, wypłata na liście płac",
+                       CreateJubilee);
     rows << PayrollRow("PELVAN_ZFSS", "Fundusz socjalny", prgPay, aiUsers, {PayrollsCode},
                        "Zakładowy fundusz świadczeń socjalnych (ZFŚS): odpis i wpłaty z terminami, saldo, regulamin z progami "
                        "dochodowymi, oświadczenia, świadczenia (np. wczasy pod gruszą) na liście płac");
@@ -256,6 +258,13 @@ QWidget* CreatePpk(const TPayrollWindowContext& AContext)
 QWidget* CreateDeductions(const TPayrollWindowContext& AContext)
 {
     auto form = std::make_unique<TfrmDeductions>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateJubilee(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmJubilee>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -29,6 +29,8 @@ QWidget* CreatePayrolls(const TPayrollWindowContext& AContext);
 QWidget* CreatePpk(const TPayrollWindowContext& AContext);
 // The company's deduction titles and their history for the user's payroll rights, from today.
 QWidget* CreateDeductions(const TPayrollWindowContext& AContext);
+// The jubilee awards of the company: thresholds, seniority, the forecast and the awards paid.
+QWidget* CreateJubilee(const TPayrollWindowContext& AContext);
 // The company's parental rights for the user's payroll rights, from today.
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext);
 // The company's medical duties for the user's payroll rights, from today.

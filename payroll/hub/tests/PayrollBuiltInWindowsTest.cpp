@@ -54,8 +54,8 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
                                   "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_DYZURY_MEDYCZNE", "PELVAN_LISTY_PLAC", "PELVAN_PPK",
-                                  "PELVAN_POTRACENIA", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA",
-                                  "INDICATORS"}));
+                                  "PELVAN_POTRACENIA", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
+                                  "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
