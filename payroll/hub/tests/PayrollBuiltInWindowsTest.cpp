@@ -8,6 +8,7 @@
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
+#include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "payroll/additions/uPayrollAdditionsLinks.h"
@@ -326,6 +327,16 @@ TEST_F(EmploymentContractsCreatorTest, TheDeductionsRowOpensTheCompanysTitlesFor
     EXPECT_TRUE(form->CanEdit());
     EXPECT_EQ(form->Today(), Date());
     EXPECT_EQ(form->TitleText(), QString::fromUtf8("Potrącenia z wynagrodzenia"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheJubileeRowOpensTheCompanysAwardsForToday)
+{
+    const std::unique_ptr<QWidget> widget = OpenRowAsAdmin(QStringLiteral("PELVAN_NAGRODY_JUBILEUSZOWE"));
+    auto* form = qobject_cast<TfrmJubilee*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->CanEdit());
+    EXPECT_EQ(form->Today(), Date());
+    EXPECT_EQ(form->TitleText(), QString::fromUtf8("Nagrody jubileuszowe"));
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheAbsenceAndAdjustmentWindowsOpenFromTheAbsences)
