@@ -403,12 +403,16 @@ int RibbonNeededWidth(QWidget* ATab, const QList<QToolBar*>& ABars)
         bar->layout()->invalidate();
         bar->updateGeometry();
         frame->layout()->invalidate();
+        frame->updateGeometry();
         width += frame->sizeHint().width();
         ++shown;
     }
     if (row) {
         const QMargins m = row->contentsMargins();
         width += m.left() + m.right() + std::max(0, shown - 1) * row->spacing();
+        // The row itself knows what it puts between and around the groups (the stretch's spacing among it).
+        row->invalidate();
+        width = std::max(width, row->sizeHint().width());
     }
     return width;
 }
