@@ -1,0 +1,372 @@
+#include "payroll/additions/windows/uHolidayBenefitForm.h"
+
+#include "payroll/additions/windows/uAdditionsWindowLists.h"
+#include "payroll/model/uPayrollTypes.h"
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "db/uAppDateText.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppGridSearch.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString HolidayTitle = QStringLiteral("Świadczenie urlopowe");
+
+enum TCandidateColumn { ccPerson, ccName, ccRestFrom, ccRestTo, ccDays, ccLeaveFrom, ccWorkTime, ccAmount, ccState };
+enum TPaidColumn { pcId, pcName, pcLeaveFrom, pcPayMonth, pcAmount, pcState, pcNotes };
+
+void SetSummary(QLabel* ALabel, const QString& AText)
+{
+    SetPlainLabelText(ALabel, AText);
+    ALabel->setToolTip(AText);
+}
+
+int IndexOfBenefit(const THolidayBenefits& ABenefits, qint32 AId)
+{
+    for (int i = 0; i < ABenefits.size(); ++i)
+        if (ABenefits[i].Id == AId)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TfrmHolidayBenefits::TfrmHolidayBenefits(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
+                                         const TPayrollAccess& AAccess, TDateTime AToday)
+    : TAppCodeForm(AOwner, HolidayTitle), FRepository(ARepository)
+{
+    if (!ARepository)
+        throw EArgumentNilException(QStringLiteral("Okno świadczenia urlopowego wymaga repozytorium kadr i płac."));
+    SetTitle(HolidayTitle, Format(QStringLiteral("%s (NIP %s) - pracodawca bez ZFŚS"), ACompany.ShortName, ACompany.NipText()));
+    FBenefits = std::make_unique<THolidayBenefitRepository>(ARepository);
+    FCompany = ACompany;
+    FAccess = AAccess;
+    FToday = AToday != 0 ? DateOf(AToday) : Date();
+    FCanEdit = AAccess.CanEditPayrolls();
+    // The store refuses a delete without "kasowanie": the button is not offered then.
+    FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
+    FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, HolidayTitle, false, QStringLiteral("Usuń")); };
+    resize(1100, 600);
+
+    FLoading = true;
+    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Flow);
+    FYear = AddCombo(top, QStringLiteral("Rok:"), YearItems(FToday), 80);
+    FRefreshButton = AddButton(top, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
+    FWriteOff = AddSummaryLabel(top);
+    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    Body()->SetItemStretch(FTabs, 1);
+    BuildCandidatesPage();
+    BuildPaidPage();
+    BuildSettingsPage();
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+    SelectComboYear(FYear, YearOfDay(FToday));
+    SelectComboYear(FPayYear, YearOfDay(FToday));
+    FPayMonth->setCurrentIndex(MonthOfDay(FToday) - 1);
+    FLoading = false;
+
+    connect(FYear, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FLoading)
+            LoadAll();
+    });
+    for (TFilterComboBox* combo : {FPayYear, FPayMonth})
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+            if (!FLoading)
+                FillPayrolls();
+        });
+    if (!FCanEdit)
+        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    LoadAll();
+}
+
+TfrmHolidayBenefits::~TfrmHolidayBenefits() = default;
+
+void TfrmHolidayBenefits::BuildCandidatesPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Uprawnieni"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FPayYear = AddCombo(tools, QStringLiteral("Lista płac za:"), YearItems(FToday), 80);
+    FPayMonth = AddCombo(tools, QString(), MonthItems(), 110);
+    FPayroll = AddCombo(tools, QStringLiteral("Lista:"), {}, 220);
+    FPayOneButton = AddButton(tools, QStringLiteral("Wypłać zaznaczonemu"), TAppIcon::aiAdd, [this] { PayOutSelected(); });
+    FPayAllButton = AddButton(tools, QStringLiteral("Wypłać wszystkim bez świadczenia"), TAppIcon::aiAdd, [this] { PayOutAll(); });
+    FCandidateSearch = new TAppGridSearch(this, tools, {}, 200);
+    FCandidateView = AddGrid(page, 150);
+    page->SetItemStretch(FCandidateView, 1);
+    SetupReadOnlyGrid(FCandidateView);
+    AddGridColumn(FCandidateView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FCandidateView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
+    AddGridDateColumn(FCandidateView, QStringLiteral("Wypoczynek od"), 100);
+    AddGridDateColumn(FCandidateView, QStringLiteral("Wypoczynek do"), 100);
+    AddGridColumn(FCandidateView, QStringLiteral("Dni"), TGridValueType::Integer, 50);
+    AddGridDateColumn(FCandidateView, QStringLiteral("Urlop od"), 100);
+    AddGridColumn(FCandidateView, QStringLiteral("Etat"), TGridValueType::String, 60);
+    AddGridAmountColumn(FCandidateView, QStringLiteral("Kwota"), 100);
+    AddGridColumn(FCandidateView, QStringLiteral("Stan"), TGridValueType::String, 260);
+    FCandidateSearch->AddView(FCandidateView);
+    FCandidateView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    FCandidateSummary = AddLabel(page, QString(), true);
+}
+
+void TfrmHolidayBenefits::BuildPaidPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Wypłacone"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteBenefit(); });
+    FPaidSearch = new TAppGridSearch(this, tools, {}, 200);
+    FPaidSummary = AddSummaryLabel(tools);
+    FPaidView = AddGrid(page, 150);
+    page->SetItemStretch(FPaidView, 1);
+    SetupReadOnlyGrid(FPaidView);
+    AddGridColumn(FPaidView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FPaidView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
+    AddGridDateColumn(FPaidView, QStringLiteral("Urlop od"), 100);
+    AddGridMonthColumn(FPaidView, QStringLiteral("Lista płac za"), 100);
+    AddGridAmountColumn(FPaidView, QStringLiteral("Kwota"), 100);
+    AddGridColumn(FPaidView, QStringLiteral("Stan"), TGridValueType::String, 360);
+    AddGridColumn(FPaidView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
+    FPaidSearch->AddView(FPaidView);
+    FPaidView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+}
+
+void TfrmHolidayBenefits::BuildSettingsPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Ustawienia roku"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FPays = AddCheck(tools, QStringLiteral("Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"));
+    FAmount = AddNumber(tools, QStringLiteral("Kwota na pełny etat:"), 2, 120);
+    FSaveSettingsButton = AddButton(tools, QStringLiteral("Zapisz ustawienia"), TAppIcon::aiSave, [this] { SaveSettings(); });
+    AddLabel(page,
+             QStringLiteral("Świadczenie urlopowe przysługuje raz w roku pracownikowi, który korzysta z urlopu wypoczynkowego co najmniej 14 "
+                            "kolejnych dni kalendarzowych (z dniami wolnymi od pracy w okresie i przy urlopie); wypłata najpóźniej w ostatnim "
+                            "dniu przed urlopem, kwota nie wyższa niż odpis podstawowy na ZFŚS, przy niepełnym etacie - proporcjonalnie. Bez "
+                            "składek ZUS, z podatkiem (art. 3 ustawy o ZFŚS)."),
+             true);
+}
+
+int TfrmHolidayBenefits::Year() const { return ComboYear(FYear, YearOfDay(FToday)); }
+
+int TfrmHolidayBenefits::PayYear() const { return ComboYear(FPayYear, YearOfDay(FToday)); }
+
+void TfrmHolidayBenefits::LoadAll()
+{
+    const int year = Year();
+    FLoading = true;
+    const THolidayBenefitSettings settings = FBenefits->GetSettings(FCompany.Id, year);
+    FPays->setChecked(settings.Pays);
+    FAmount->SetValue(settings.FullTimeAmount.ToDouble());
+    const Currency writeOff = FBenefits->BasicWriteOff(FCompany.Id, year);
+    SetSummary(FWriteOff,
+               writeOff > Currency()
+                   ? Format(QStringLiteral("Odpis podstawowy na ZFŚS w %d r.: %s na pełny etat - górna granica świadczenia."), year,
+                            FormatZloty(writeOff))
+                   : Format(QStringLiteral("Brak odpisu podstawowego na ZFŚS za %d r. - uzupełnij go w oknie „Fundusz socjalny”."), year));
+    FLoading = false;
+
+    const qint32 person = FocusedGridInt(FCandidateView, ccPerson);
+    const qint32 benefit = FocusedGridInt(FPaidView, pcId);
+    FCandidates = FBenefits->Candidates(FCompany.Id, year);
+    FPaid = FBenefits->GetBenefits(FCompany.Id, year);
+
+    int unpaid = 0;
+    FCandidateView->BeginUpdate();
+    SetGridRowCount(FCandidateView, int(FCandidates.size()));
+    for (int i = 0; i < FCandidates.size(); ++i) {
+        const THolidayCandidate& c = FCandidates[i];
+        const int paid = c.BenefitId != 0 ? IndexOfBenefit(FPaid, c.BenefitId) : -1;
+        SetGridValue(FCandidateView, i, ccPerson, c.PersonId);
+        SetGridValue(FCandidateView, i, ccName, c.PersonName);
+        SetGridDate(FCandidateView, i, ccRestFrom, c.Rest.DateFrom);
+        SetGridDate(FCandidateView, i, ccRestTo, c.Rest.DateTo);
+        SetGridValue(FCandidateView, i, ccDays, c.Rest.Days());
+        SetGridDate(FCandidateView, i, ccLeaveFrom, c.Rest.LeaveFrom);
+        SetGridValue(FCandidateView, i, ccWorkTime, WorkTimeText(c.WorkTimeNumerator, c.WorkTimeDenominator));
+        SetGridValue(FCandidateView, i, ccAmount, QVariant::fromValue(paid >= 0 ? FPaid[paid].Amount : c.Amount));
+        SetGridValue(FCandidateView, i, ccState,
+                     c.BenefitId == 0 ? QStringLiteral("do wypłaty")
+                                      : QStringLiteral("wypłacone - ") + (paid >= 0 ? FPaid[paid].PayoutText() : QString()));
+        if (c.BenefitId == 0)
+            ++unpaid;
+    }
+    FCandidateView->EndUpdate();
+    if (person != 0)
+        LocateGridRow(FCandidateView, person, ccPerson);
+    SetPlainLabelText(FCandidateSummary,
+                      FCandidates.isEmpty()
+                          ? Format(QStringLiteral("Brak pracowników z urlopem wypoczynkowym co najmniej 14 kolejnych dni kalendarzowych w %d r."), year)
+                          : Format(QStringLiteral("Uprawnieni w %d r.: %d, bez wypłaconego świadczenia: %d."), year, int(FCandidates.size()), unpaid));
+
+    FPaidView->BeginUpdate();
+    SetGridRowCount(FPaidView, int(FPaid.size()));
+    for (int i = 0; i < FPaid.size(); ++i) {
+        const THolidayBenefit& b = FPaid[i];
+        SetGridValue(FPaidView, i, pcId, b.Id);
+        SetGridValue(FPaidView, i, pcName, b.PersonName);
+        SetGridDate(FPaidView, i, pcLeaveFrom, b.LeaveFrom);
+        SetGridMonth(FPaidView, i, pcPayMonth, b.PayYear, b.PayMonth);
+        SetGridValue(FPaidView, i, pcAmount, QVariant::fromValue(b.PayrollNumber.isEmpty() ? b.Amount : b.PaidAmount));
+        SetGridValue(FPaidView, i, pcState, b.PayoutText());
+        SetGridValue(FPaidView, i, pcNotes, b.Notes);
+    }
+    FPaidView->EndUpdate();
+    if (benefit != 0)
+        LocateGridRow(FPaidView, benefit, pcId);
+    SetSummary(FPaidSummary, Format(QStringLiteral("Świadczenia urlopowe za %d r.: %d, razem %s."), year, int(FPaid.size()),
+                                    FormatZloty(HolidayBenefitsTotal(FPaid))));
+    FillPayrolls();
+    UpdateButtons();
+}
+
+void TfrmHolidayBenefits::FillPayrolls()
+{
+    const int year = PayYear();
+    const int month = ComboMonth(FPayMonth);
+    FPayrolls.clear();
+    QStringList items{QStringLiteral("pierwsza lista miesiąca")};
+    for (const TPayroll& p : FRepository->GetPayrolls(FCompany.Id, 0, 0)) {
+        if (p.Year != year || p.Month != month || p.Status != TPayrollStatus::prsDraft)
+            continue;
+        FPayrolls.append(p);
+        items << Format(QStringLiteral("%s - wypłata %s"), p.Number, DateToText(p.PaymentDate));
+    }
+    const QSignalBlocker block(FPayroll);
+    FPayroll->clear();
+    FPayroll->addItems(items);
+    FPayroll->setCurrentIndex(0);
+}
+
+qint32 TfrmHolidayBenefits::SelectedPayrollId() const
+{
+    const int index = FPayroll->currentIndex();
+    return index > 0 && index <= FPayrolls.size() ? FPayrolls[index - 1].Id : 0;
+}
+
+int TfrmHolidayBenefits::SelectedCandidateIndex() const
+{
+    const qint32 person = FocusedGridInt(FCandidateView, ccPerson);
+    if (person == 0)
+        return -1;
+    for (int i = 0; i < FCandidates.size(); ++i)
+        if (FCandidates[i].PersonId == person)
+            return i;
+    return -1;
+}
+
+int TfrmHolidayBenefits::SelectedBenefitIndex() const
+{
+    const qint32 id = FocusedGridInt(FPaidView, pcId);
+    return id == 0 ? -1 : IndexOfBenefit(FPaid, id);
+}
+
+void TfrmHolidayBenefits::UpdateButtons()
+{
+    const int candidate = SelectedCandidateIndex();
+    FSaveSettingsButton->setEnabled(FCanEdit);
+    FPays->setEnabled(FCanEdit);
+    FAmount->setEnabled(FCanEdit);
+    FPayOneButton->setEnabled(FCanEdit && candidate >= 0 && FCandidates[candidate].BenefitId == 0);
+    FPayAllButton->setEnabled(FCanEdit && !FCandidates.isEmpty());
+    FDeleteButton->setEnabled(FCanDelete && SelectedBenefitIndex() >= 0);
+}
+
+bool TfrmHolidayBenefits::SaveSettings()
+{
+    if (!FCanEdit)
+        return false;
+    const int year = Year();
+    THolidayBenefitSettings settings = FBenefits->GetSettings(FCompany.Id, year);
+    settings.Pays = FPays->isChecked();
+    settings.FullTimeAmount = CurrencyEditValue(FAmount);
+    try {
+        FBenefits->SaveSettings(settings, FAccess.UserName);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    LoadAll();
+    SetStatus(Format(QStringLiteral("Zapisano ustawienia świadczenia urlopowego na %d r."), year));
+    return true;
+}
+
+int TfrmHolidayBenefits::PayOutSelected()
+{
+    const int index = SelectedCandidateIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz pracownika na liście uprawnionych."), true);
+        return 0;
+    }
+    if (FCandidates[index].BenefitId != 0) {
+        SetStatus(QStringLiteral("Świadczenie urlopowe za ten rok jest już zapisane (raz w roku)."), true);
+        return 0;
+    }
+    return PayOutPersons({FCandidates[index].PersonId});
+}
+
+int TfrmHolidayBenefits::PayOutAll()
+{
+    QList<qint32> persons;
+    for (const THolidayCandidate& c : FCandidates)
+        if (c.BenefitId == 0)
+            persons << c.PersonId;
+    return PayOutPersons(persons);
+}
+
+int TfrmHolidayBenefits::PayOutPersons(const QList<qint32>& APersonIds)
+{
+    if (!FCanEdit)
+        return 0;
+    if (APersonIds.isEmpty()) {
+        SetStatus(QStringLiteral("Brak uprawnionych pracowników bez świadczenia urlopowego w tym roku."), true);
+        return 0;
+    }
+    const int payYear = PayYear();
+    const int payMonth = ComboMonth(FPayMonth);
+    int count = 0;
+    try {
+        count = FBenefits->PayOut(FCompany.Id, Year(), APersonIds, payYear, payMonth, SelectedPayrollId(), FAccess.UserName);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return 0;
+    }
+    LoadAll();
+    int late = 0;
+    for (const THolidayBenefit& b : FPaid)
+        if (PaidOnOrAfterLeaveStart(b.PaymentDate, b.LeaveFrom))
+            ++late;
+    QString text = Format(QStringLiteral("Zapisano świadczenia urlopowe: %d (lista płac za %s)."), count, MonthYearText(payYear, payMonth));
+    if (late > 0)
+        text += Format(QStringLiteral(" Uwaga: %d z dniem wypłaty listy po rozpoczęciu urlopu - świadczenie wypłaca się najpóźniej w ostatnim dniu "
+                                      "przed urlopem (art. 3 ust. 5a)."),
+                       late);
+    SetStatus(text, late > 0);
+    return count;
+}
+
+bool TfrmHolidayBenefits::DeleteBenefit()
+{
+    const int index = SelectedBenefitIndex();
+    if (!FCanDelete || index < 0)
+        return false;
+    const THolidayBenefit benefit = FPaid[index];
+    if (!FConfirm(Format(QStringLiteral("Usunąć świadczenie urlopowe: %s za %d r.?"), benefit.PersonName, benefit.Year)))
+        return false;
+    try {
+        FBenefits->DeleteBenefit(benefit.Id);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    LoadAll();
+    SetStatus(QStringLiteral("Usunięto świadczenie urlopowe."));
+    return true;
+}
