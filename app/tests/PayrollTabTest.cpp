@@ -9,6 +9,7 @@
 #include "finance/transfers/uTransferService.h"
 #include "finance/transfers/uTransfersForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
+#include "payroll/additions/windows/uHolidayBenefitForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
@@ -246,6 +247,19 @@ TEST_F(PayrollTabTest, TheJubileeAwardsOpenFromTheirButtonForTheCompany)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Nagrody jubileuszowe"));
     EXPECT_TRUE(window->CanEdit()) << "the administrator edits the awards";
+    EXPECT_EQ(window->Today(), Date());
+}
+
+TEST_F(PayrollTabTest, TheHolidayBenefitOpensFromItsButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_SWIADCZENIE_URLOPOWE");
+    ExpectTabFromRibbonPasses<TfrmHolidayBenefits>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmHolidayBenefits*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Świadczenie urlopowe"));
+    EXPECT_TRUE(window->CanEdit()) << "the administrator pays the benefit";
     EXPECT_EQ(window->Today(), Date());
 }
 

@@ -11,6 +11,7 @@
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
+#include "payroll/additions/windows/uHolidayBenefitForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
@@ -101,7 +102,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        "dochodowymi, oświadczenia, świadczenia (np. wczasy pod gruszą) na liście płac");
     rows << PayrollRow("PELVAN_SWIADCZENIE_URLOPOWE", "Świadczenie urlopowe", prgPay, aiVehicle, {PayrollsCode},
                        "Świadczenie urlopowe pracodawcy, który nie tworzy ZFŚS: kwota roku, uprawnieni z urlopem co najmniej 14 dni, "
-                       "wypłata na liście płac");
+                       "wypłata na liście płac",
+                       CreateHolidayBenefits);
     TPayrollWindowEntry components =
         PayrollRow("PELVAN_SLOWNIK_SKLADNIKOW", "Słownik składników", prgPay, aiSettings, {EmploymentCode, PayrollsCode},
                    "Słownik składników wynagrodzenia firmy: premie, dodatki, nagrody - sposób wyliczenia (kwota, % wynagrodzenia, % za "
@@ -265,6 +267,13 @@ QWidget* CreateDeductions(const TPayrollWindowContext& AContext)
 QWidget* CreateJubilee(const TPayrollWindowContext& AContext)
 {
     auto form = std::make_unique<TfrmJubilee>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateHolidayBenefits(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmHolidayBenefits>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
     TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -31,6 +31,8 @@ QWidget* CreatePpk(const TPayrollWindowContext& AContext);
 QWidget* CreateDeductions(const TPayrollWindowContext& AContext);
 // The jubilee awards of the company: thresholds, seniority, the forecast and the awards paid.
 QWidget* CreateJubilee(const TPayrollWindowContext& AContext);
+// The holiday benefit of a company without a social fund, for the year of today.
+QWidget* CreateHolidayBenefits(const TPayrollWindowContext& AContext);
 // The company's parental rights for the user's payroll rights, from today.
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext);
 // The company's medical duties for the user's payroll rights, from today.

@@ -8,6 +8,7 @@
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
+#include "payroll/additions/windows/uHolidayBenefitForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
@@ -55,8 +56,8 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
                                   "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_DYZURY_MEDYCZNE", "PELVAN_LISTY_PLAC", "PELVAN_PPK",
-                                  "PELVAN_POTRACENIA", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_PRZELEWY",
-                                  "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
+                                  "PELVAN_POTRACENIA", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_SWIADCZENIE_URLOPOWE", "PELVAN_SLOWNIK_SKLADNIKOW",
+                                  "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
@@ -337,6 +338,16 @@ TEST_F(EmploymentContractsCreatorTest, TheJubileeRowOpensTheCompanysAwardsForTod
     EXPECT_TRUE(form->CanEdit());
     EXPECT_EQ(form->Today(), Date());
     EXPECT_EQ(form->TitleText(), QString::fromUtf8("Nagrody jubileuszowe"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheHolidayBenefitRowOpensTheCompanysYearOfToday)
+{
+    const std::unique_ptr<QWidget> widget = OpenRowAsAdmin(QStringLiteral("PELVAN_SWIADCZENIE_URLOPOWE"));
+    auto* form = qobject_cast<TfrmHolidayBenefits*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->CanEdit());
+    EXPECT_EQ(form->Today(), Date());
+    EXPECT_EQ(form->TitleText(), QString::fromUtf8("Świadczenie urlopowe"));
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheAbsenceAndAdjustmentWindowsOpenFromTheAbsences)
