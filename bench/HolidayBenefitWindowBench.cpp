@@ -3,6 +3,7 @@
 // the sqlite3 shell reading the same rows.
 // Usage: bench_holiday_benefit_window [employees=1000]
 
+#include "bench/AdditionsWindowBench.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
@@ -66,13 +67,7 @@ int main(int argc, char** argv)
     c.ExecSQL(QStringLiteral("ANALYZE"));
     std::printf("Book: %d employees, %d leaves of 2025, %d benefits; filled in %.1f s\n", employees, leaves, benefits, fill.nsecsElapsed() / 1e9);
 
-    TCompany company;
-    company.Id = store.Company;
-    company.ShortName = QStringLiteral("Firma");
-    TPayrollAccess access;
-    access.UserName = QStringLiteral("bench");
-    access.Payrolls = {upView, upAdd, upEdit, upDelete};
-    TfrmHolidayBenefits form(nullptr, &store.Payroll, company, access, EncodeDate(2025, 6, 16));
+    TfrmHolidayBenefits form(nullptr, &store.Payroll, AdditionsBenchCompany(store), AdditionsBenchEditor(), EncodeDate(2025, 6, 16));
     form.Benefits().SetBasicWriteOffFunc([](qint32, int) { return Currency::FromInt(1700); });
 
     const QString sql =
@@ -86,23 +81,14 @@ int main(int argc, char** argv)
                        "WHERE b.id_firma = %1 AND b.rok = 2025 ORDER BY w.nazwisko, w.imie, b.id;\n"
                        "SELECT * FROM lista_plac WHERE id_firma = %1;\n")
             .arg(store.Company);
-    std::vector<double> ours, shell;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer t;
-        t.start();
-        form.LoadAll();
-        ours.push_back(BenchMs(t));
-        shell.push_back(ShellSeconds(store.File, sql) * 1000);
-    }
+    PrintAdditionsReloads(store, QStringLiteral("LoadAll, %1 employees, %2 leaves, %3 benefits").arg(employees).arg(leaves).arg(benefits),
+                          sql, [&] { form.LoadAll(); });
     int paid = 0;
     for (const THolidayCandidate& cand : form.Candidates())
         if (cand.BenefitId != 0)
             ++paid;
     const bool right = form.Candidates().size() == employees && form.Paid().size() == benefits && paid == benefits;
 
-    std::printf("Medians of five (our program, then the sqlite3 shell on the same file):\n");
-    PrintShellLine(qPrintable(QStringLiteral("LoadAll, %1 employees, %2 leaves, %3 benefits").arg(employees).arg(leaves).arg(benefits)),
-                   BenchMedian(ours), BenchMedian(shell));
     if (!right)
         std::printf("  the window lists %d entitled and %d benefits (%d paid), not the book's %d and %d\n",
                     static_cast<int>(form.Candidates().size()), static_cast<int>(form.Paid().size()), paid, employees, benefits);

@@ -3,6 +3,7 @@
 // per employee and threshold), beside the sqlite3 shell reading the same rows.
 // Usage: bench_jubilee_window [employees=1000]
 
+#include "bench/AdditionsWindowBench.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
@@ -64,13 +65,7 @@ int main(int argc, char** argv)
     std::printf("Book: %d employees, 6 thresholds, %d earlier periods, %d awards; filled in %.1f s\n", employees, 2 * employees, awards,
                 fill.nsecsElapsed() / 1e9);
 
-    TCompany company;
-    company.Id = store.Company;
-    company.ShortName = QStringLiteral("Firma");
-    TPayrollAccess access;
-    access.UserName = QStringLiteral("bench");
-    access.Payrolls = {upView, upAdd, upEdit, upDelete};
-    TfrmJubilee form(nullptr, &store.Payroll, company, access, EncodeDate(2025, 6, 16));
+    TfrmJubilee form(nullptr, &store.Payroll, AdditionsBenchCompany(store), AdditionsBenchEditor(), EncodeDate(2025, 6, 16));
 
     const QString sql =
         QStringLiteral(".output /dev/null\n"
@@ -82,20 +77,11 @@ int main(int argc, char** argv)
                        "SELECT * FROM staz_okres WHERE id_firma = %1 ORDER BY id_umowa_wykonawca, data_od, id;\n"
                        "SELECT * FROM pracownik_staz WHERE id_firma = %1;\n")
             .arg(store.Company);
-    std::vector<double> ours, shell;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer t;
-        t.start();
-        form.LoadAll();
-        ours.push_back(BenchMs(t));
-        shell.push_back(ShellSeconds(store.File, sql) * 1000);
-    }
+    PrintAdditionsReloads(store, QStringLiteral("LoadAll, %1 employees, %2 periods, %3 awards").arg(employees).arg(2 * employees).arg(awards),
+                          sql, [&] { form.LoadAll(); });
     const bool right = form.Employees().size() == employees && form.Awards().size() == awards && form.Thresholds().size() == 6 &&
                        !form.Forecast().isEmpty();
 
-    std::printf("Medians of five (our program, then the sqlite3 shell on the same file):\n");
-    PrintShellLine(qPrintable(QStringLiteral("LoadAll, %1 employees, %2 periods, %3 awards").arg(employees).arg(2 * employees).arg(awards)),
-                   BenchMedian(ours), BenchMedian(shell));
     std::printf("  forecast rows: %d\n", static_cast<int>(form.Forecast().size()));
     if (!right)
         std::printf("  the window shows %d employees and %d awards, not the book's %d and %d\n", static_cast<int>(form.Employees().size()),
