@@ -47,6 +47,16 @@ QString PayrollTrimmedPart(const QString& AFirst, const QString& ASecond, int AM
     return (AFirst + QLatin1Char(' ') + ASecond).trimmed().left(AMax);
 }
 
+// A payroll window of the company for the user's payroll rights, from today, that keeps the session's payroll
+// store alive as long as it is open.
+template <class TForm>
+QWidget* CreateCompanyPayrollTab(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TForm>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
 } // namespace
 
 TPayrollWindowEntries PayrollBuiltInRows()
@@ -250,47 +260,17 @@ QWidget* CreatePayrolls(const TPayrollWindowContext& AContext)
     return form.release();
 }
 
-QWidget* CreatePpk(const TPayrollWindowContext& AContext)
-{
-    auto form = std::make_unique<TfrmPpk>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
-    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
-    return form.release();
-}
+QWidget* CreatePpk(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmPpk>(AContext); }
 
-QWidget* CreateDeductions(const TPayrollWindowContext& AContext)
-{
-    auto form = std::make_unique<TfrmDeductions>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
-    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
-    return form.release();
-}
+QWidget* CreateDeductions(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmDeductions>(AContext); }
 
-QWidget* CreateJubilee(const TPayrollWindowContext& AContext)
-{
-    auto form = std::make_unique<TfrmJubilee>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
-    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
-    return form.release();
-}
+QWidget* CreateJubilee(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmJubilee>(AContext); }
 
-QWidget* CreateHolidayBenefits(const TPayrollWindowContext& AContext)
-{
-    auto form = std::make_unique<TfrmHolidayBenefits>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
-    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
-    return form.release();
-}
+QWidget* CreateHolidayBenefits(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmHolidayBenefits>(AContext); }
 
-QWidget* CreateParentalRights(const TPayrollWindowContext& AContext)
-{
-    auto form = std::make_unique<TfrmParentalRights>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
-    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
-    return form.release();
-}
+QWidget* CreateParentalRights(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmParentalRights>(AContext); }
 
-QWidget* CreateMedicalDuties(const TPayrollWindowContext& AContext)
-{
-    auto form = std::make_unique<TfrmMedicalDuties>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
-    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
-    return form.release();
-}
+QWidget* CreateMedicalDuties(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmMedicalDuties>(AContext); }
 
 QWidget* CreatePayComponents(const TPayrollWindowContext& AContext)
 {
@@ -299,19 +279,9 @@ QWidget* CreatePayComponents(const TPayrollWindowContext& AContext)
     return form.release();
 }
 
-QWidget* CreateAbsences(const TPayrollWindowContext& AContext)
-{
-    auto form = std::make_unique<TfrmAbsences>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
-    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
-    return form.release();
-}
+QWidget* CreateAbsences(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmAbsences>(AContext); }
 
-QWidget* CreateWorkSchedules(const TPayrollWindowContext& AContext)
-{
-    auto form = std::make_unique<TfrmWorkSchedules>(nullptr, AContext.Data.Payroll.get(), AContext.Company, AContext.PayrollAccess(), 0);
-    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
-    return form.release();
-}
+QWidget* CreateWorkSchedules(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmWorkSchedules>(AContext); }
 
 QWidget* CreateIndicators(const TPayrollWindowContext& AContext)
 {
