@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -116,6 +117,39 @@ bool PpkSaveChecked(TAppCodeForm* AForm, T ARecord, T& AStored, TValidate AValid
     }
     AStored = ARecord;
     return true;
+}
+
+// A person's entry in force on the day (0: none yet) and the rates it gives.
+struct TPpkMemberToday {
+    qint32 CurrentId = 0;
+    TPpkRates Rates;
+};
+
+// The rates of every participant from one read of the settings and the persons: the store's own rates
+// query reads three tables a person, which a company of thousands feels on every reload.
+QHash<qint32, TPpkMemberToday> PpkMembersToday(TPayrollRepository& ARepository, qint32 ACompanyId, const TPpkMembers& AMembers,
+                                                TDateTime AToday)
+{
+    QHash<qint32, TPpkMembers> byPerson;
+    for (const TPpkMember& m : AMembers)
+        byPerson[m.PersonId].append(m);
+    QHash<qint32, TPpkMemberToday> result;
+    if (byPerson.isEmpty())
+        return result;
+    const TPpkSettingsList settings = ARepository.GetPpkSettings(ACompanyId);
+    QHash<qint32, TContractPerson> persons;
+    for (const TContractPerson& p : ARepository.Persons().GetPersons(ACompanyId, true))
+        persons.insert(p.Id, p);
+    for (auto it = byPerson.cbegin(); it != byPerson.cend(); ++it) {
+        TPpkMemberToday& t = result[it.key()];
+        TPpkMember current;
+        if (!TPpkMemberArrayHelper::FindOn(it.value(), it.key(), AToday, current))
+            continue;
+        t.CurrentId = current.Id;
+        if (const auto person = persons.constFind(it.key()); person != persons.cend())
+            t.Rates = CalcPpkRates(it.value(), settings, *person, AToday);
+    }
+    return result;
 }
 
 int IndexById(TGridTableView* AView, const auto& AList)
@@ -317,6 +351,7 @@ void TfrmPpk::LoadMembers(qint32 ASelectId)
 {
     const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FMemberView, 0);
     FMembers = FRepository->GetPpkMembers(FCompany.Id, 0);
+    const QHash<qint32, TPpkMemberToday> today = PpkMembersToday(*FRepository, FCompany.Id, FMembers, FToday);
     FMemberView->BeginUpdate();
     SetGridRowCount(FMemberView, int(FMembers.size()));
     for (int i = 0; i < FMembers.size(); ++i) {
@@ -328,10 +363,10 @@ void TfrmPpk::LoadMembers(qint32 ASelectId)
         SetGridValue(FMemberView, i, mcBasic, RateValue(m.EmployeeBasic));
         SetGridValue(FMemberView, i, mcExtra, RateValue(m.EmployeeExtra));
         SetGridValue(FMemberView, i, mcEmployerExtra, m.EmployerExtraOwn ? RateValue(m.EmployerExtra) : QVariant());
-        TPpkMember current;
+        const TPpkMemberToday& now = today[m.PersonId];
         QString state;
-        if (TPpkMemberArrayHelper::FindOn(FMembers, m.PersonId, FToday, current) && current.Id == m.Id)
-            state = StateText(FRepository->PpkRatesOn(m.PersonId, FToday), m, FToday);
+        if (now.CurrentId == m.Id)
+            state = StateText(now.Rates, m, FToday);
         else if (FToday < DateOf(m.DateFrom))
             state = QStringLiteral("od ") + DateToText(m.DateFrom);
         else
