@@ -1000,12 +1000,17 @@ TPpkNotices PpkDocumentNotices(const TPpkDocuments& ADocuments, const TPpkRefund
 
 TPpkEmployedFunc TPpkDocumentRepository::EmployedFunc(qint32 ACompanyId)
 {
+    return EmployedFunc(FPayroll->GetContracts(ACompanyId, 0), FPayroll->Persons().GetContracts(ACompanyId, 0, 0));
+}
+
+TPpkEmployedFunc TPpkDocumentRepository::EmployedFunc(const TEmploymentContracts& AContracts, const TCivilContracts& ACivilContracts)
+{
     // By person: the function is asked about every participant.
     QHash<qint32, TEmploymentContracts> employment;
-    for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, 0))
+    for (const TEmploymentContract& c : AContracts)
         employment[c.PersonId].append(c);
     QHash<qint32, TCivilContracts> mandates;
-    for (const TCivilContract& c : FPayroll->Persons().GetContracts(ACompanyId, 0, 0))
+    for (const TCivilContract& c : ACivilContracts)
         if (c.Kind == ckMandate)
             mandates[c.PersonId].append(c);
     return [employment, mandates](qint32 APersonId, TDateTime ADay) {
@@ -1091,11 +1096,12 @@ TPpkDocuments TPpkDocumentRepository::IssueReenrolInfos(qint32 ACompanyId, const
 
 TPpkNotices TPpkDocumentRepository::Notices(qint32 ACompanyId, TDateTime AToday)
 {
+    // Both halves see the same persons, contracts, memberships and settings, read once.
+    const TPpkNoticeSources sources = FPayroll->PpkNoticeSources(ACompanyId);
     const TPpkDocuments documents = GetDocuments(ACompanyId, 0);
-    TPpkNotices notices = FilterPpkReenrolNotices(FPayroll->PpkNotices(ACompanyId, AToday), documents);
-    notices << PpkDocumentNotices(documents, GetRefunds(ACompanyId, 0), FPayroll->GetPpkMembers(ACompanyId, 0),
-                                  FPayroll->GetPpkSettings(ACompanyId), FPayroll->Persons().GetPersons(ACompanyId, true),
-                                  AToday, EmployedFunc(ACompanyId));
+    TPpkNotices notices = FilterPpkReenrolNotices(FPayroll->PpkNotices(ACompanyId, AToday, sources), documents);
+    notices << PpkDocumentNotices(documents, GetRefunds(ACompanyId, 0), sources.Members, sources.Settings, sources.Persons, AToday,
+                                  EmployedFunc(sources.Contracts, sources.CivilContracts));
     return notices;
 }
 

@@ -66,6 +66,7 @@ public:
     TPpkNotices Notices(qint32 ACompanyId, TDateTime AToday);
 
     TPpkEmployedFunc EmployedFunc(qint32 ACompanyId);
+    static TPpkEmployedFunc EmployedFunc(const TEmploymentContracts& AContracts, const TCivilContracts& ACivilContracts);
 
 private:
     TPpkDocuments QueryDocuments(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues);

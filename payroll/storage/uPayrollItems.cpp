@@ -199,10 +199,15 @@ void ExecForItem(TPayrollRepository& ARepo, const QString& ASql, qint32 AItemId)
 
 TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues)
 {
+    return LoadItems(ACondition, [&](TDbQuery& AQuery) { BindAll(AQuery, AParamNames, AParamValues); });
+}
+
+TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind)
+{
     TPayrollItems items;
     auto q = NewQuery(QStringLiteral("SELECT ") + ItemColumnList() + QStringLiteral(" FROM lista_plac_pozycja p") +
                       QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY p.id"));
-    BindAll(*q, AParamNames, AParamValues);
+    ABind(*q);
     {
         TDbRow row(*q);
         for (q->Open(); !q->Eof(); q->Next())
@@ -218,7 +223,7 @@ TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const QSt
                              "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do, s.id_zrodla, s.bez_wyplaty, "
                              "s.zfss_zwolnienie FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja") +
               QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"));
-    BindAll(*q, AParamNames, AParamValues);
+    ABind(*q);
     {
         TDbRow row(*q);
         for (q->Open(); !q->Eof(); q->Next()) {
@@ -232,7 +237,7 @@ TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const QSt
                              "FROM lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie "
                              "JOIN lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja") +
               QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"));
-    BindAll(*q, AParamNames, AParamValues);
+    ABind(*q);
     TDbRow row(*q);
     for (q->Open(); !q->Eof(); q->Next()) {
         TItemDeduction d;
@@ -284,6 +289,15 @@ TPayrollItems TPayrollRepository::GetCompanyItems(qint32 ACompanyId, int AYear)
             return AItem.Year != AYear && (AItem.PaymentDate == 0 || ToQDate(AItem.PaymentDate).year() != AYear);
         });
     return items;
+}
+
+TPayrollItems TPayrollRepository::GetCompanyItemsPaid(qint32 ACompanyId, TDateTime AFrom, TDateTime ABefore)
+{
+    return LoadItems(QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"), [&](TDbQuery& AQuery) {
+        SetParamInt(AQuery, QStringLiteral("id_firma"), ACompanyId);
+        SetParamDateTime(AQuery, QStringLiteral("od"), DateOf(AFrom));
+        SetParamDateTime(AQuery, QStringLiteral("do"), DateOf(ABefore));
+    });
 }
 
 qint32 TPayrollRepository::InsertItem(const TPayrollItem& AItem)

@@ -80,18 +80,34 @@ QList<TPpkDeclarationFile> TPayrollRepository::PpkDeclarationFiles(qint32 ACompa
                                          GetPpkSettings(ACompanyId), company);
 }
 
+TPpkNoticeSources TPayrollRepository::PpkNoticeSources(qint32 ACompanyId)
+{
+    TPpkNoticeSources s;
+    s.Persons = GetEmployees(ACompanyId, true);
+    s.Contracts = GetContracts(ACompanyId, 0);
+    s.CivilContracts = FPersons->GetContracts(ACompanyId, 0, 0);
+    s.Members = GetPpkMembers(ACompanyId, 0);
+    s.Settings = GetPpkSettings(ACompanyId);
+    return s;
+}
+
 TPpkNotices TPayrollRepository::PpkNotices(qint32 ACompanyId, TDateTime AToday)
 {
-    const TPpkSettingsList settings = GetPpkSettings(ACompanyId);
-    const TContractPersons employees = GetEmployees(ACompanyId, true);
-    TEmploymentContracts contracts = GetContracts(ACompanyId, 0);
+    return PpkNotices(ACompanyId, AToday, PpkNoticeSources(ACompanyId));
+}
+
+TPpkNotices TPayrollRepository::PpkNotices(qint32 ACompanyId, TDateTime AToday, const TPpkNoticeSources& ASources)
+{
+    const TPpkSettingsList& settings = ASources.Settings;
+    const TContractPersons& employees = ASources.Persons;
+    TEmploymentContracts contracts = ASources.Contracts;
 
     // A mandate with a bill under obligatory insurance counts as employment for PPK.
     QSet<qint32> insured;
     for (const TContractBill& B : FPersons->GetBills(ACompanyId, TContractBillFilter()))
         if (B.Insurance == ciObligatory)
             insured.insert(B.ContractId);
-    for (const TCivilContract& C : FPersons->GetContracts(ACompanyId, 0, 0)) {
+    for (const TCivilContract& C : ASources.CivilContracts) {
         if (C.Kind != ckMandate || C.Status == cstCancelled || !insured.contains(C.Id))
             continue;
         TEmploymentContract e = NewEmploymentContract(ACompanyId, C.PersonId, C.StartDate);
@@ -102,7 +118,7 @@ TPpkNotices TPayrollRepository::PpkNotices(qint32 ACompanyId, TDateTime AToday)
         contracts << e;
     }
 
-    TPpkNotices notices = PpkEnrolmentNotices(contracts, employees, settings, GetPpkMembers(ACompanyId, 0), AToday);
+    TPpkNotices notices = PpkEnrolmentNotices(contracts, employees, settings, ASources.Members, AToday);
     // Nothing before the day from which the program settles the person's contracts.
     QHash<qint32, TDateTime> settledFrom;
     for (const TEmploymentContract& c : contracts)
@@ -113,8 +129,13 @@ TPpkNotices TPayrollRepository::PpkNotices(qint32 ACompanyId, TDateTime AToday)
     });
 
     // Employer contributions become the employee's income in the next month; without a payout then the
-    // income has no payroll item to go with. The items are indexed once by person and payment month.
-    const TPayrollItems items = GetCompanyItems(ACompanyId, 0);
+    // income has no payroll item to go with. Only the income months of the last year are told, so only the
+    // payments from the month before the first of them up to the last month are read; they are indexed once
+    // by person and payment month.
+    const QDate today = ToQDate(AToday);
+    const QDate thisMonth(today.year(), today.month(), 1);
+    const QDate earliest = thisMonth.addMonths(-12);
+    const TPayrollItems items = GetCompanyItemsPaid(ACompanyId, DateTimeFromQDate(earliest.addMonths(-1)), DateTimeFromQDate(thisMonth));
     const TPpkExclusions excluded = PpkRefundsOf(TPayrollAdditionsLink::Global().CompanyRefundExclusions, *FConnection, ACompanyId);
     QHash<qint64, TPaidMonth> paid;
     for (const TPayrollItem& X : items) {
@@ -125,9 +146,6 @@ TPpkNotices TPayrollRepository::PpkNotices(qint32 ACompanyId, TDateTime AToday)
         if (!excluded.HasItem(X.Id))
             m.EmployerPpk += X.PpkEmployerTotal();
     }
-    const QDate today = ToQDate(AToday);
-    const QDate thisMonth(today.year(), today.month(), 1);
-    const QDate earliest = thisMonth.addMonths(-12);
     QSet<qint64> reported;
     for (const TPayrollItem& X : items) {
         if (X.PaymentDate == 0 || X.PpkEmployerTotal() <= Currency() || excluded.HasItem(X.Id))

@@ -27,6 +27,16 @@ class TDbConnection;
 class TDbQuery;
 class TCompanyRepository;
 
+// The company's records the PPK reminders are built from: the persons with the inactive ones, the contracts
+// of employment, the civil contracts, the memberships and the settings.
+struct TPpkNoticeSources {
+    TContractPersons Persons;
+    TEmploymentContracts Contracts;
+    TCivilContracts CivilContracts;
+    TPpkMembers Members;
+    TPpkSettingsList Settings;
+};
+
 // Told after a payroll list was approved or its approval withdrawn. Nothing sets it today.
 class IPayrollPosting {
 public:
@@ -192,6 +202,10 @@ public:
     // Items with their components and deductions under an SQL condition over p, l, u and w whose named
     // parameters are integers; the component and deduction statements run only when an item was read.
     TPayrollItems LoadItems(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues);
+    // The same with the parameters set by ABind, once for each statement.
+    TPayrollItems LoadItems(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);
+    // The company's items paid from the day AFrom to the day before ABefore, by id.
+    TPayrollItems GetCompanyItemsPaid(qint32 ACompanyId, TDateTime AFrom, TDateTime ABefore);
     // The head row and every component; the new id. Writers run inside the caller's transaction.
     qint32 InsertItem(const TPayrollItem& AItem);
     // Replaces every component row of a stored item, numbered 1, 2, 3 …
@@ -347,6 +361,9 @@ public:
     QList<TPpkDeclarationFile> PpkDeclarationFiles(qint32 ACompanyId, int AYear, int AMonth);
     // The enrolment reminders of the day, then the employer contributions that became income without a payout.
     TPpkNotices PpkNotices(qint32 ACompanyId, TDateTime AToday);
+    // The same from the company's records read once by a caller that needs them as well.
+    TPpkNotices PpkNotices(qint32 ACompanyId, TDateTime AToday, const TPpkNoticeSources& ASources);
+    TPpkNoticeSources PpkNoticeSources(qint32 ACompanyId);
     // Every person with an item on any payroll list of the company.
     QList<qint32> CompanyPersons(qint32 ACompanyId);
 

@@ -506,6 +506,10 @@ TEST_F(PayrollPpkTest, AJanuaryPaymentWithoutAFebruaryOneIsRemindedOnce)
     EXPECT_TRUE(income(EncodeDate(2025, 2, 15)).isEmpty());
     EXPECT_TRUE(income(EncodeDate(2026, 3, 1)).isEmpty());
     EXPECT_EQ(income(EncodeDate(2026, 2, 28)).size(), 1);
+    // A payout in February, the last month before the day, carries the income.
+    ItemOn(AddPayroll(QStringLiteral("LP/3/2025"), 2025, 2, QStringLiteral("2025-02-28")), contract);
+    Repo.RecalculatePerson(Person, 0, true);
+    EXPECT_TRUE(income(EncodeDate(2025, 3, 15)).isEmpty());
 }
 
 TEST_F(PayrollPpkTest, TheMonthsLinesByPersonAndTheFilesOfAnUnknownCompany)
