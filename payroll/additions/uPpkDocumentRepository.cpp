@@ -1097,11 +1097,15 @@ TPpkDocuments TPpkDocumentRepository::IssueReenrolInfos(qint32 ACompanyId, const
 TPpkNotices TPpkDocumentRepository::Notices(qint32 ACompanyId, TDateTime AToday)
 {
     // Both halves see the same persons, contracts, memberships and settings, read once.
-    const TPpkNoticeSources sources = FPayroll->PpkNoticeSources(ACompanyId);
+    return Notices(ACompanyId, AToday, FPayroll->PpkNoticeSources(ACompanyId));
+}
+
+TPpkNotices TPpkDocumentRepository::Notices(qint32 ACompanyId, TDateTime AToday, const TPpkNoticeSources& ASources)
+{
     const TPpkDocuments documents = GetDocuments(ACompanyId, 0);
-    TPpkNotices notices = FilterPpkReenrolNotices(FPayroll->PpkNotices(ACompanyId, AToday, sources), documents);
-    notices << PpkDocumentNotices(documents, GetRefunds(ACompanyId, 0), sources.Members, sources.Settings, sources.Persons, AToday,
-                                  EmployedFunc(sources.Contracts, sources.CivilContracts));
+    TPpkNotices notices = FilterPpkReenrolNotices(FPayroll->PpkNotices(ACompanyId, AToday, ASources), documents);
+    notices << PpkDocumentNotices(documents, GetRefunds(ACompanyId, 0), ASources.Members, ASources.Settings, ASources.Persons, AToday,
+                                  EmployedFunc(ASources.Contracts, ASources.CivilContracts));
     return notices;
 }
 

@@ -15,6 +15,7 @@
 
 class TDbConnection;
 class TPayrollRepository;
+struct TPpkNoticeSources;
 
 enum class TPpkRefundMode { prmAsk, prmRefund, prmNoRefund };
 
@@ -64,6 +65,8 @@ public:
     TPpkTransferStatuses TransferStatuses(qint32 ACompanyId, TDateTime AToday);
     QList<qint32> ReenrolInfoPersons(qint32 ACompanyId, TDateTime AToday);
     TPpkNotices Notices(qint32 ACompanyId, TDateTime AToday);
+    // The same from the company's records a caller has read for itself as well.
+    TPpkNotices Notices(qint32 ACompanyId, TDateTime AToday, const TPpkNoticeSources& ASources);
 
     TPpkEmployedFunc EmployedFunc(qint32 ACompanyId);
     static TPpkEmployedFunc EmployedFunc(const TEmploymentContracts& AContracts, const TCivilContracts& ACivilContracts);

@@ -5,6 +5,7 @@
 #include "platform/rtl/ZlotyRounding.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -370,14 +371,24 @@ TPpkNotices PpkEnrolmentNotices(const TEmploymentContracts& AContracts, const TC
                                     settings.Institution + QString::fromUtf8(" niemożliwy.")));
     }
 
+    // A company of thousands: each person looks only at its own contracts and memberships.
+    QHash<qint32, TEmploymentContracts> contractsOf;
+    for (const TEmploymentContract& c : AContracts)
+        contractsOf[c.PersonId].append(c);
+    QHash<qint32, TPpkMembers> membersOf;
+    for (const TPpkMember& m : AMembers)
+        membersOf[m.PersonId].append(m);
     for (const TContractPerson& p : APersons) {
+        const auto own = contractsOf.constFind(p.Id);
+        if (own == contractsOf.cend())
+            continue;
         TDateTime start = 0;
-        const TDateTime complete = ThreeMonthsEmploymentDate(AContracts, p.Id, today, start);
+        const TDateTime complete = ThreeMonthsEmploymentDate(*own, p.Id, today, start);
         if (complete == 0)
             continue;
-        if (!TPpkMemberArrayHelper::OfPerson(AMembers, p.Id).isEmpty()) {
+        if (const auto entries = membersOf.constFind(p.Id); entries != membersOf.cend()) {
             TPpkMember latest;
-            TPpkMemberArrayHelper::FindOn(AMembers, p.Id, EncodeDate(2099, 12, 31), latest);
+            TPpkMemberArrayHelper::FindOn(*entries, p.Id, EncodeDate(2099, 12, 31), latest);
             if (latest.ResignDate == 0)
                 continue;
             const TDateTime reenrol = NextPpkReenrolDate(latest.ResignDate);

@@ -125,20 +125,17 @@ struct TPpkMemberToday {
     TPpkRates Rates;
 };
 
-// The rates of every participant from one read of the settings and the persons: the store's own rates
+// The rates of every participant from the company's settings and persons read once: the store's own rates
 // query reads three tables a person, which a company of thousands feels on every reload.
-QHash<qint32, TPpkMemberToday> PpkMembersToday(TPayrollRepository& ARepository, qint32 ACompanyId, const TPpkMembers& AMembers,
-                                                TDateTime AToday)
+QHash<qint32, TPpkMemberToday> PpkMembersToday(const TPpkMembers& AMembers, const TPpkSettingsList& ASettings,
+                                                const TContractPersons& APersons, TDateTime AToday)
 {
     QHash<qint32, TPpkMembers> byPerson;
     for (const TPpkMember& m : AMembers)
         byPerson[m.PersonId].append(m);
     QHash<qint32, TPpkMemberToday> result;
-    if (byPerson.isEmpty())
-        return result;
-    const TPpkSettingsList settings = ARepository.GetPpkSettings(ACompanyId);
     QHash<qint32, TContractPerson> persons;
-    for (const TContractPerson& p : ARepository.Persons().GetPersons(ACompanyId, true))
+    for (const TContractPerson& p : APersons)
         persons.insert(p.Id, p);
     for (auto it = byPerson.cbegin(); it != byPerson.cend(); ++it) {
         TPpkMemberToday& t = result[it.key()];
@@ -147,7 +144,7 @@ QHash<qint32, TPpkMemberToday> PpkMembersToday(TPayrollRepository& ARepository, 
             continue;
         t.CurrentId = current.Id;
         if (const auto person = persons.constFind(it.key()); person != persons.cend())
-            t.Rates = CalcPpkRates(it.value(), settings, *person, AToday);
+            t.Rates = CalcPpkRates(it.value(), ASettings, *person, AToday);
     }
     return result;
 }
@@ -321,9 +318,11 @@ void TfrmPpk::BuildSettingsPage()
 
 void TfrmPpk::LoadAll()
 {
-    LoadMembers(0);
+    // The participants and the reminders stand on the same persons, memberships and settings: one read.
+    const TPpkNoticeSources sources = FRepository->PpkNoticeSources(FCompany.Id);
+    ShowMembers(0, sources.Members, sources.Settings, sources.Persons);
     LoadMonth();
-    LoadNotices();
+    ShowNotices(FDocuments->Notices(FCompany.Id, FToday, sources));
     LoadSettings(0);
 }
 
@@ -349,9 +348,16 @@ QString TfrmPpk::StateText(const TPpkRates& ARates, const TPpkMember& AMember, T
 
 void TfrmPpk::LoadMembers(qint32 ASelectId)
 {
+    ShowMembers(ASelectId, FRepository->GetPpkMembers(FCompany.Id, 0), FRepository->GetPpkSettings(FCompany.Id),
+                FRepository->Persons().GetPersons(FCompany.Id, true));
+}
+
+void TfrmPpk::ShowMembers(qint32 ASelectId, const TPpkMembers& AMembers, const TPpkSettingsList& ASettings,
+                          const TContractPersons& APersons)
+{
     const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FMemberView, 0);
-    FMembers = FRepository->GetPpkMembers(FCompany.Id, 0);
-    const QHash<qint32, TPpkMemberToday> today = PpkMembersToday(*FRepository, FCompany.Id, FMembers, FToday);
+    FMembers = AMembers;
+    const QHash<qint32, TPpkMemberToday> today = PpkMembersToday(FMembers, ASettings, APersons, FToday);
     FMemberView->BeginUpdate();
     SetGridRowCount(FMemberView, int(FMembers.size()));
     for (int i = 0; i < FMembers.size(); ++i) {
@@ -474,7 +480,12 @@ QString TfrmPpk::MonthSummaryText() const
 
 void TfrmPpk::LoadNotices()
 {
-    FNotices = FDocuments->Notices(FCompany.Id, FToday);
+    ShowNotices(FDocuments->Notices(FCompany.Id, FToday));
+}
+
+void TfrmPpk::ShowNotices(const TPpkNotices& ANotices)
+{
+    FNotices = ANotices;
     FNoticeView->BeginUpdate();
     SetGridRowCount(FNoticeView, int(FNotices.size()));
     for (int i = 0; i < FNotices.size(); ++i) {

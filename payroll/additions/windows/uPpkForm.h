@@ -103,6 +103,8 @@ private:
     void BuildNoticesPage();
     void BuildSettingsPage();
     void ShowFileSummary(const QString& AText, const QStringList& AWarnings);
+    void ShowMembers(qint32 ASelectId, const TPpkMembers& AMembers, const TPpkSettingsList& ASettings, const TContractPersons& APersons);
+    void ShowNotices(const TPpkNotices& ANotices);
 
     TPayrollRepository* FRepository;
     TCompany FCompany;
