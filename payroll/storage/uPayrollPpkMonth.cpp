@@ -45,7 +45,11 @@ struct TPaidMonth {
 
 TPpkMonth TPayrollRepository::PpkMonth(qint32 ACompanyId, int AYear, int AMonth)
 {
-    const TPayrollItems items = GetCompanyItems(ACompanyId, AYear);
+    // Only the month's payments make its lines: the years before stay unread.
+    const TPayrollItems items = AMonth >= 1 && AMonth <= 12
+                                    ? GetCompanyItemsPaid(ACompanyId, EncodeDate(AYear, AMonth, 1),
+                                                          DateTimeFromQDate(QDate(AYear, AMonth, 1).addMonths(1)))
+                                    : TPayrollItems();
     const TContractBills bills = FPersons->GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, AMonth));
     const TPpkExclusions excluded = PpkRefundsOf(TPayrollAdditionsLink::Global().CompanyRefundExclusions, *FConnection, ACompanyId);
     TPpkMonth month = BuildPpkMonth(items, bills, GetPpkSettings(ACompanyId), AYear, AMonth, excluded);

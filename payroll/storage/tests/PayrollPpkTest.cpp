@@ -517,7 +517,8 @@ TEST_F(PayrollPpkTest, TheMonthsLinesByPersonAndTheFilesOfAnUnknownCompany)
     const qint32 jan = AddPerson(QStringLiteral("Adamczyk"), QStringLiteral("Jan"));
     const qint32 payroll = AddPayroll(QStringLiteral("LP/1/2025"), 2025, 3, QStringLiteral("2025-03-10"));
     ItemOn(payroll, AddContract(Person, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-02")}));
-    ItemOn(payroll, AddContract(jan, {QStringLiteral("UP/2/2025"), QStringLiteral("2025-01-02")}));
+    const qint32 janContract = AddContract(jan, {QStringLiteral("UP/2/2025"), QStringLiteral("2025-01-02")});
+    ItemOn(payroll, janContract);
     SavedSettings(EncodeDate(2025, 1, 1));
     SavedMember(Person, EncodeDate(2025, 1, 1));
     SavedMember(jan, EncodeDate(2025, 1, 1));
@@ -528,6 +529,17 @@ TEST_F(PayrollPpkTest, TheMonthsLinesByPersonAndTheFilesOfAnUnknownCompany)
     EXPECT_EQ(month.Lines[1].EmployeeBasic, Pk("100"));
     ASSERT_EQ(month.Groups.size(), 1);
     EXPECT_EQ(month.Groups.first().Draft, Pk("350"));
+
+    // The month is the payment's: a February list paid on 31 March is in it, a March list paid on 1 April
+    // is in April.
+    ItemOn(AddPayroll(QStringLiteral("LP/2/2025"), 2025, 2, QStringLiteral("2025-03-31")), janContract);
+    ItemOn(AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-04-01")), janContract);
+    Repo.RecalculatePerson(jan, 0, true);
+    QStringList lists;
+    for (const int m : {2, 3, 4})
+        for (const TPpkMonthLine& l : Repo.PpkMonth(Company, 2025, m).Lines)
+            lists << QString::number(m) + u':' + l.PayrollNumber;
+    EXPECT_EQ(lists.join(u' '), QStringLiteral("3:LP/1/2025 3:LP/2/2025 3:LP/1/2025 4:LP/3/2025"));
 
     EXPECT_EQ(MessageOf([&] { Repo.PpkFile(9999, 2025, 3, 0); }), QStringLiteral("Nie znaleziono firmy."));
     EXPECT_EQ(MessageOf([&] { Repo.PpkRegistrationFiles(9999, 2025, 3); }), QStringLiteral("Nie znaleziono firmy."));
