@@ -310,6 +310,26 @@ TEST_F(PpkFormTest, DeclarationsSavedWithoutTheRightMarkNoDocuments)
     EXPECT_FALSE(w->StatusText().contains(QStringLiteral(" Dokumenty przekazane instytucji")));
 }
 
+TEST_F(PpkFormTest, ACancelledDeclarationsSaveEndsWithoutAStatusAndAReadOnlyEntryOnlyShows)
+{
+    Settings(EncodeDate(2025, 1, 1), QStringLiteral("PFR TFI"));
+    const TPpkMember m = Member(Anna, EncodeDate(2025, 1, 1));
+    TPpkMember resigned = NewPpkMember(Company, Anna, EncodeDate(2025, 3, 10));
+    resigned.ResignDate = EncodeDate(2025, 3, 10);
+    Repo.SavePpkMember(resigned, QStringLiteral("anna"));
+    auto w = Window();
+    CancelAt = 1;
+    EXPECT_FALSE(w->SaveDeclarationsFile());
+    EXPECT_EQ(Saved.size(), 1);
+    EXPECT_EQ(w->StatusText(), QString());
+
+    TfrmPpkMember entry(nullptr, &Repo, CompanyRecord, m, QStringLiteral("anna"), false, EncodeDate(2025, 3, 20));
+    EXPECT_EQ(entry.StatusText(), QStringLiteral("Tylko podgląd."));
+    EXPECT_FALSE(entry.DateFromEdit()->isEnabled());
+    EXPECT_FALSE(entry.Save());
+    EXPECT_EQ(Repo.GetPpkMembers(Company, 0).size(), 2);
+}
+
 TEST_F(PpkFormTest, ACsvRegistrationWithDeclarationsSavesTwoFiles)
 {
     TPpkSettings csv = NewPpkSettings(Company, EncodeDate(2025, 1, 1));
