@@ -255,7 +255,9 @@ TEST_F(DeductionLettersTest, TheReplyListsTheThreeMonthsBeforeTheSeizure)
     early.Id = 0;
     early.ServedDate = 0;
     early.DateFrom = EncodeDate(2024, 11, 20);
-    const TPrintSection* none = DlSection(Letter(early, dlkReply), QStringLiteral("1. "));
+    const TPrintDocument earlyLetter = Letter(early, dlkReply);
+    const TPrintSection* none = DlSection(earlyLetter, QStringLiteral("1. "));
+    ASSERT_TRUE(none);
     EXPECT_EQ(none->Rows.At(0).Cells.at(0), QStringLiteral("2024.08"));
     EXPECT_EQ(none->Notes, QStringLiteral("W tych miesiącach płatnik nie wypłacał dłużnikowi wynagrodzenia za pracę."));
 }
