@@ -1,0 +1,56 @@
+#pragma once
+// The cell readers of the table runs: an empty cell leaves the target as it is, a cell that does not parse
+// adds its message to the row's errors.
+
+#include "payroll/import/uPayrollImport.h"
+#include "payroll/import/uPayrollImportValues.h"
+
+#include <QString>
+#include <QStringList>
+
+struct TImportCells {
+    TImportCells(const TRowValues& AValues, int ARow) : Values(AValues), Row(ARow) {}
+
+    QString Text(const char* AKey) const { return Values.Value(Row, QString::fromLatin1(AKey)); }
+    bool Has(const char* AKey) const { return !Text(AKey).isEmpty(); }
+    QString Caption(const char* AKey) const { return Values.Caption(QString::fromLatin1(AKey)); }
+
+    void Amount(const char* AKey, Currency& ATarget)
+    {
+        const QString t = Text(AKey);
+        Currency v;
+        if (t.isEmpty())
+            return;
+        if (TPayrollImportValues::TryAmount(t, v))
+            ATarget = v;
+        else
+            Errors << QStringLiteral("%1: „%2” nie jest kwotą.").arg(Caption(AKey), t);
+    }
+    template <class TInt>
+    void Integer(const char* AKey, TInt& ATarget)
+    {
+        const QString t = Text(AKey);
+        int v = 0;
+        if (t.isEmpty())
+            return;
+        if (TPayrollImportValues::TryInteger(t, v))
+            ATarget = v;
+        else
+            Errors << QStringLiteral("%1: „%2” nie jest liczbą.").arg(Caption(AKey), t);
+    }
+    void Date(const char* AKey, TDateTime& ATarget)
+    {
+        const QString t = Text(AKey);
+        TDateTime v = 0;
+        if (t.isEmpty())
+            return;
+        if (TPayrollImportValues::TryDate(t, v))
+            ATarget = v;
+        else
+            Errors << QStringLiteral("%1: „%2” nie jest datą.").arg(Caption(AKey), t);
+    }
+
+    const TRowValues& Values;
+    int Row;
+    QStringList Errors;
+};
