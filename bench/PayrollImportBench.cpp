@@ -1,6 +1,7 @@
 // The payroll import of a company moving in: an employee table of 2,000 persons with 6,000 history rows (an
 // ended contract, the running one and a change of terms each), then a wage table of 24,000 months (twelve
-// months of 2024 of each person); each checked and then saved, in ms beside the sqlite3 shell inserting the
+// months of 2024 of each person, in two files of half the persons each, as a table holds at most 20,000
+// rows); each checked and then saved, in ms beside the sqlite3 shell inserting the
 // rows the save added, and the ratios.
 // Usage: bench_payroll_import [persons=2000]
 
@@ -83,8 +84,18 @@ int main(int argc, char** argv)
         for (int m = 1; m <= 12; ++m)
             wageRows << QStringList{Pesel(p), QStringLiteral("2024-%1").arg(m, 2, 10, QLatin1Char('0')), QStringLiteral("6000"),
                                     QString::number(100 * m), QStringLiteral("21"), QString::number(m % 3)};
-    const TPayrollTableFile wages = Table(wageKeys, wageRows);
+    const qsizetype half = (persons + 1) / 2 * 12;
+    const QList<TPayrollTableFile> wages{Table(wageKeys, wageRows.mid(0, half)), Table(wageKeys, wageRows.mid(half))};
     const TPayrollImportMapping wageMap = Mapping(pikWages, wageKeys);
+    const auto runWages = [&](bool ASave) {
+        int added = 0;
+        const double ms = PayrollBenchMs([&] {
+            for (const TPayrollTableFile& file : wages)
+                added += importer.Run(pikWages, file, wageMap, settings, QStringLiteral("bench"), ASave).Count(piaNew);
+        });
+        CheckBenchReference(added == 12 * persons, QStringLiteral("%1 months new of %2").arg(added).arg(12 * persons));
+        return ms;
+    };
 
     TPayrollImportResult result;
     const double employeeCheck = PayrollBenchMs([&] { result = importer.Run(pikEmployees, employees, employeeMap, settings, QStringLiteral("bench"), false); });
@@ -95,11 +106,9 @@ int main(int argc, char** argv)
     int employeeShellRows = 0;
     const double employeeShell = ShellInsertSeconds(store.File, beforeEmployees, MaxRowIds(store.Connection), employeeShellRows) * 1000;
 
-    const double wageCheck = PayrollBenchMs([&] { result = importer.Run(pikWages, wages, wageMap, settings, QStringLiteral("bench"), false); });
-    CheckBenchReference(result.Count(piaNew) == 12 * persons, QStringLiteral("the check plans %1 months: %2").arg(result.Count(piaNew)).arg(result.Text()));
+    const double wageCheck = runWages(false);
     const QMap<QString, qint64> beforeWages = MaxRowIds(store.Connection);
-    const double wageSave = PayrollBenchMs([&] { result = importer.Run(pikWages, wages, wageMap, settings, QStringLiteral("bench"), true); });
-    CheckBenchReference(result.Count(piaNew) == 12 * persons, QStringLiteral("the save stores %1 months: %2").arg(result.Count(piaNew)).arg(result.Text()));
+    const double wageSave = runWages(true);
     int wageShellRows = 0;
     const double wageShell = ShellInsertSeconds(store.File, beforeWages, MaxRowIds(store.Connection), wageShellRows) * 1000;
 
