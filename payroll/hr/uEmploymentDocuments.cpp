@@ -19,6 +19,15 @@ namespace {
 
 TDateTime AddMonths(TDateTime ADate, int AMonths) { return DateTimeFromQDate(ToQDate(ADate).addMonths(AMonths)); }
 
+TEmploymentNotice Notice(const QString& AText, const QString& ABasis, TDateTime AEnd)
+{
+    TEmploymentNotice n;
+    n.Text = AText;
+    n.Basis = ABasis;
+    n.EndDate = AEnd;
+    return n;
+}
+
 // 1 Sunday ... 7 Saturday.
 int SundayFirstDayOfWeek(TDateTime ADate) { return ToQDate(ADate).dayOfWeek() % 7 + 1; }
 
@@ -28,23 +37,17 @@ TEmploymentNotice ProbationNotice(const TEmploymentContract& AContract, TDateTim
     const TDateTime e = AContract.EndDate == 0 ? s : DateOf(AContract.EndDate);
     TEmploymentNotice n;
     if (e - s + 1 <= 14) {
-        n.Text = u"3 dni robocze"_s;
-        n.Basis = u"art. 34 pkt 1 KP"_s;
         TDateTime day = D;
         for (int counted = 0; counted < 3;) {
             day += 1;
             if (IsWorkingDay(day))
                 ++counted;
         }
-        n.EndDate = day;
+        n = Notice(u"3 dni robocze"_s, u"art. 34 pkt 1 KP"_s, day);
     } else if (e >= AddMonths(s, 3) - 1) {
-        n.Text = u"2 tygodnie"_s;
-        n.Basis = u"art. 34 pkt 3 KP"_s;
-        n.EndDate = WeeksNoticeEnd(D, 2);
+        n = Notice(u"2 tygodnie"_s, u"art. 34 pkt 3 KP"_s, WeeksNoticeEnd(D, 2));
     } else {
-        n.Text = u"1 tydzień"_s;
-        n.Basis = u"art. 34 pkt 2 KP"_s;
-        n.EndDate = WeeksNoticeEnd(D, 1);
+        n = Notice(u"1 tydzień"_s, u"art. 34 pkt 2 KP"_s, WeeksNoticeEnd(D, 1));
     }
     n.ServiceText = Format(u"okres próbny %s - %s"_s, PrintDate(s), PrintDate(e));
     return n;
@@ -138,19 +141,12 @@ TEmploymentNotice NoticePeriodOn(const TEmploymentContract& AContract, const TEm
         if (pass > 0 && cls <= previousClass)
             break;
         previousClass = cls;
-        if (cls == 0) {
-            result.Text = u"2 tygodnie"_s;
-            result.Basis = u"art. 36 § 1 pkt 1 KP"_s;
-            result.EndDate = WeeksNoticeEnd(d, 2);
-        } else if (cls == 1) {
-            result.Text = u"1 miesiąc"_s;
-            result.Basis = u"art. 36 § 1 pkt 2 KP"_s;
-            result.EndDate = MonthsNoticeEnd(d, 1);
-        } else {
-            result.Text = u"3 miesiące"_s;
-            result.Basis = u"art. 36 § 1 pkt 3 KP"_s;
-            result.EndDate = MonthsNoticeEnd(d, 3);
-        }
+        if (cls == 0)
+            result = Notice(u"2 tygodnie"_s, u"art. 36 § 1 pkt 1 KP"_s, WeeksNoticeEnd(d, 2));
+        else if (cls == 1)
+            result = Notice(u"1 miesiąc"_s, u"art. 36 § 1 pkt 2 KP"_s, MonthsNoticeEnd(d, 1));
+        else
+            result = Notice(u"3 miesiące"_s, u"art. 36 § 1 pkt 3 KP"_s, MonthsNoticeEnd(d, 3));
         result.ServiceText =
             Format(u"zatrudnienie u pracodawcy: %d dni (od %s)"_s, ServiceDays(set, result.EndDate), PrintDate(first));
     }

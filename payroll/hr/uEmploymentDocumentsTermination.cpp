@@ -76,6 +76,15 @@ TPrintDocument TEmploymentDocumentBuilder::TerminationDocument()
     QStringList groupWarnings;
     const TDateTime endDate = DateOf(FContract.EndDate);
 
+    // The parties, the contract and the mode of the two forms without a notice period.
+    const auto addModePairs = [&] {
+        s.AddPair(u"Miejscowość i data"_s, PlaceAndDate(FDate));
+        s.AddPair(u"Pracodawca"_s, EmployerText());
+        s.AddPair(u"Pracownik"_s, EmployeeText());
+        s.AddPair(u"Umowa o pracę"_s, ConclusionText());
+        s.AddPair(u"Tryb i podstawa prawna"_s, mode);
+    };
+
     switch (group) {
     case TTerminationGroup::tgAgreement: {
         const TDateTime t = endDate != 0 ? endDate : FDate;
@@ -131,11 +140,7 @@ TPrintDocument TEmploymentDocumentBuilder::TerminationDocument()
     }
     case TTerminationGroup::tgEmployerWithout:
     case TTerminationGroup::tgEmployeeWithout: {
-        s.AddPair(u"Miejscowość i data"_s, PlaceAndDate(FDate));
-        s.AddPair(u"Pracodawca"_s, EmployerText());
-        s.AddPair(u"Pracownik"_s, EmployeeText());
-        s.AddPair(u"Umowa o pracę"_s, ConclusionText());
-        s.AddPair(u"Tryb i podstawa prawna"_s, mode);
+        addModePairs();
         s.AddPair(u"Przyczyna uzasadniająca rozwiązanie umowy (art. 30 § 4 KP)"_s, HrDots);
         s.Notes = u"Rozwiązuję umowę o pracę bez zachowania okresu wypowiedzenia z dniem doręczenia oświadczenia.\r\n\r\n"_s;
         if (byEmployer) {
@@ -153,11 +158,7 @@ TPrintDocument TEmploymentDocumentBuilder::TerminationDocument()
         break;
     }
     case TTerminationGroup::tgOther: {
-        s.AddPair(u"Miejscowość i data"_s, PlaceAndDate(FDate));
-        s.AddPair(u"Pracodawca"_s, EmployerText());
-        s.AddPair(u"Pracownik"_s, EmployeeText());
-        s.AddPair(u"Umowa o pracę"_s, ConclusionText());
-        s.AddPair(u"Tryb i podstawa prawna"_s, mode);
+        addModePairs();
         s.AddPair(u"Ostatni dzień zatrudnienia"_s, PrintDate(endDate != 0 ? endDate : FDate));
         if (code == u"28R"_s)
             s.Notes = u"Informuję, że umowa o pracę rozwiązuje się z upływem czasu, na który została zawarta (art. 30 § 1 pkt 4 KP)."_s +
