@@ -1,0 +1,184 @@
+#pragma once
+// The civil contracts of the company: the list with its filters and the registration deadline of each
+// contract, and the contract dialog on three tabs with the contract's bills.
+
+#include "payroll/contracts/windows/uContractBillForm.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QTabWidget;
+
+// Opens the contract dialog; the contract may change also on False (stored, then cancelled).
+using TCivilContractEditorFunc = std::function<bool(TCivilContract& AContract)>;
+
+class TfrmCivilContracts : public TAppRecordListForm {
+    Q_OBJECT
+public:
+    // AToday 0: the system date. Raises EArgumentNilException without the repository (not owned).
+    TfrmCivilContracts(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany,
+                       const TCivilContractAccess& AAccess, TDateTime AToday, const QStringList& ATaxOffices);
+
+    // The column "Zgłoszenie (ZUS / RUD)": done, due or overdue on ADay; the deadline day is still in time.
+    static QString RegistrationText(const TCivilContract& AContract, TDateTime ADay);
+
+    // ASelectId 0: the contract focused now.
+    void LoadContracts(int ASelectId);
+    // AYear 0: every year; a year not listed leaves the year list without a selection.
+    void SetFilter(int AYear, int AKind, int AState);
+    void SetSearchText(const QString& AText);
+    bool SelectContract(int AId);
+    bool AddContract(TContractKind AKind);
+    bool EditContract();
+    bool DeleteContract();
+    bool AddBill();
+
+    const TCivilContracts& Items() const { return FVisible; }
+    const TCivilContracts& AllContracts() const { return FAll; }
+    QString SummaryText() const;
+    TFilterComboBox* YearCombo() const { return FYear; }
+    QPushButton* AddMandateButton() const { return FAddMandateButton; }
+    QPushButton* AddWorkButton() const { return FAddWorkButton; }
+    QPushButton* EditButton() const { return FEditButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
+    QPushButton* BillButton() const { return FBillButton; }
+    TCivilContractEditorFunc& Editor() { return FEditor; }
+    TContractBillEditorFunc& BillEditor() { return FBillEditor; }
+    TContractConfirmFunc& Confirmation() { return FConfirm; }
+    TContractBillPrintProc& PrintProc() { return FPrint; }
+    // Opens the persons window; replaceable so that tests need not show it.
+    std::function<void()>& PersonsProc() { return FPersonsProc; }
+
+protected:
+    int RecordCount() const override { return static_cast<int>(FVisible.size()); }
+    int RecordId(int AIndex) const override { return FVisible.at(AIndex).Id; }
+    void LoadRecords(int ASelectId) override;
+    void UpdateActions() override;
+
+private:
+    bool Passes(const TCivilContract& AContract) const;
+
+    TCivilContractRepository* FRepository;
+    TCompany FCompany;
+    TCivilContractAccess FAccess;
+    bool FCanEdit;
+    TDateTime FToday;
+    QStringList FTaxOffices;
+    TCivilContracts FAll;
+    TCivilContracts FVisible;
+    TFilterComboBox* FYear = nullptr;
+    TFilterComboBox* FKind = nullptr;
+    TFilterComboBox* FState = nullptr;
+    QLineEdit* FSearch = nullptr;
+    QPushButton* FAddMandateButton = nullptr;
+    QPushButton* FAddWorkButton = nullptr;
+    QPushButton* FEditButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+    QPushButton* FBillButton = nullptr;
+    TCivilContractEditorFunc FEditor;
+    TContractBillEditorFunc FBillEditor;
+    TContractConfirmFunc FConfirm;
+    TContractBillPrintProc FPrint;
+    std::function<void()> FPersonsProc;
+};
+
+class TfrmCivilContract : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // Raises EArgumentNilException without the repository (not owned).
+    TfrmCivilContract(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany, const TCivilContract& AContract,
+                      const TCivilContractAccess& AAccess);
+    // True for OK; the contract comes back on OK and also when it was stored during the dialog.
+    static bool Execute(TCivilContractRepository* ARepository, const TCompany& ACompany, TCivilContract& AContract,
+                        const TCivilContractAccess& AAccess, const TContractBillPrintProc& APrint);
+
+    QString DeadlinesText() const;
+    TCivilContract ReadContract() const;
+    bool Save();
+    void LoadBills();
+    int SelectedBillIndex() const;
+    bool AddBill();
+    bool EditBill();
+    bool DeleteBill();
+    bool ApproveBill();
+    bool UnapproveBill();
+    // The current date of the dialog's bill day; replaceable in tests.
+    std::function<TDateTime()>& Clock() { return FClock; }
+
+    const TCivilContract& Contract() const { return FContract; }
+    const TContractBills& Bills() const { return FBills; }
+    const TContractPersons& Persons() const { return FPersons; }
+    QTabWidget* Tabs() const;
+    TFilterComboBox* KindCombo() const { return FKind; }
+    QLineEdit* NumberEdit() const { return FNumber; }
+    TFilterComboBox* PersonCombo() const { return FPerson; }
+    TDateEdit* StartEdit() const { return FStart; }
+    TDateEdit* EndEdit() const { return FEnd; }
+    QPlainTextEdit* SubjectMemo() const { return FSubject; }
+    TFilterComboBox* PayKindCombo() const { return FPayKind; }
+    TNumberEdit* AmountEdit() const { return FAmount; }
+    TNumberEdit* RateEdit() const { return FRate; }
+    TNumberEdit* CopyrightEdit() const { return FCopyright; }
+    QCheckBox* PremisesCheck() const { return FPremises; }
+    QCheckBox* EnforcementCheck() const { return FEnforcement; }
+    QLineEdit* OccupationEdit() const { return FOccupation; }
+    TDateEdit* ZusRegisteredEdit() const { return FZusRegistered; }
+    TDateEdit* RudSentEdit() const { return FRudSent; }
+    QLabel* DeadlinesLabel() const { return FDeadlines; }
+    TGridTableView* BillView() const { return FBillView; }
+    QPushButton* AddBillButton() const { return FAddBillButton; }
+    QPushButton* EditBillButton() const { return FEditBillButton; }
+    QPushButton* DeleteBillButton() const { return FDeleteBillButton; }
+    QPushButton* ApproveBillButton() const { return FApproveBillButton; }
+    QPushButton* UnapproveBillButton() const { return FUnapproveBillButton; }
+    const std::vector<QWidget*>& Editors() const { return FEditors; }
+    TContractBillEditorFunc& BillEditor() { return FBillEditor; }
+    TContractConfirmFunc& Confirmation() { return FConfirm; }
+    TContractBillPrintProc& PrintProc() { return FPrint; }
+
+private:
+    void UpdateControls();
+    void UpdateBillButtons();
+    void ShowBillStatus(const TContractBill& ABill, const QString& AText);
+    TDateTime BillDay() const;
+
+    TCivilContractRepository* FRepository;
+    TCompany FCompany;
+    TCivilContract FContract;
+    TCivilContractAccess FAccess;
+    bool FCanEdit;
+    TContractPersons FPersons;
+    TContractBills FBills;
+    TLayoutGroup* FTabs = nullptr;
+    TFilterComboBox* FKind = nullptr;
+    QLineEdit* FNumber = nullptr;
+    TFilterComboBox* FPerson = nullptr;
+    TDateEdit* FConclusion = nullptr;
+    TDateEdit* FStart = nullptr;
+    TDateEdit* FEnd = nullptr;
+    QPlainTextEdit* FSubject = nullptr;
+    TFilterComboBox* FPayKind = nullptr;
+    TNumberEdit* FAmount = nullptr;
+    TNumberEdit* FRate = nullptr;
+    TNumberEdit* FCopyright = nullptr;
+    QCheckBox* FPremises = nullptr;
+    QCheckBox* FEnforcement = nullptr;
+    TFilterComboBox* FStatus = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    QLineEdit* FOccupation = nullptr;
+    TDateEdit* FZusRegistered = nullptr;
+    TDateEdit* FZusDeregistered = nullptr;
+    TDateEdit* FRudSent = nullptr;
+    QLabel* FDeadlines = nullptr;
+    TGridTableView* FBillView = nullptr;
+    QPushButton* FAddBillButton = nullptr;
+    QPushButton* FEditBillButton = nullptr;
+    QPushButton* FDeleteBillButton = nullptr;
+    QPushButton* FApproveBillButton = nullptr;
+    QPushButton* FUnapproveBillButton = nullptr;
+    TContractBillEditorFunc FBillEditor;
+    TContractConfirmFunc FConfirm;
+    TContractBillPrintProc FPrint;
+    std::function<TDateTime()> FClock;
+    std::vector<QWidget*> FEditors;
+};
