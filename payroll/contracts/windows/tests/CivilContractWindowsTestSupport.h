@@ -23,6 +23,11 @@ inline TCivilContractAccess ContractWindowAccess(bool ACanEdit = true, bool ACan
     return access;
 }
 
+inline Currency Zl(const char* AText)
+{
+    return Currency::FromString(QString::fromLatin1(AText));
+}
+
 // A shown footer or tool button by its caption; nullptr when there is none.
 inline QPushButton* ShownButton(QWidget* AForm, const QString& ACaption)
 {
@@ -67,7 +72,7 @@ protected:
     {
         TContractBill b = NewContractBill(StoredContract(AContract), APaid);
         b.Number = Store.NextBillNumber(Company, 2025);
-        b.Gross = Currency::FromString(QString::fromLatin1(AGross));
+        b.Gross = Zl(AGross);
         Store.SaveBill(b, QStringLiteral("kadry"));
         return b;
     }

@@ -26,11 +26,6 @@ public:
     void BillUnapproved(const TContractBill&) override {}
 };
 
-Currency Zl(const char* AText)
-{
-    return Currency::FromString(QString::fromLatin1(AText));
-}
-
 Currency CalcAmount(const TfrmContractBill& ADialog, const QString& ACaption)
 {
     const QVariant value = ADialog.CalcValue(ACaption);
