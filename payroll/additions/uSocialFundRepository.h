@@ -20,6 +20,7 @@ class TSocialFundRepository {
 public:
     // EArgumentNilException without a payroll repository; the payroll repository is not owned.
     explicit TSocialFundRepository(TPayrollRepository* APayroll);
+    TPayrollRepository& Payroll() const { return *FPayroll; }
 
     // A saved year, or False with the proposal of a new year (creating the fund, the base wage known for it).
     bool FindYear(qint32 ACompanyId, int AYear, TSocialFundYear& AFund);

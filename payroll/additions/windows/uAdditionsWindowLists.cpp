@@ -43,6 +43,8 @@ Currency CurrencyEditValue(const TNumberEdit* AEdit)
     return v.isNull() ? Currency() : Currency::FromDouble(std::round(v.toDouble() * 10000.0) / 10000.0);
 }
 
+void SetCurrencyEditValue(TNumberEdit* AEdit, Currency AValue) { AEdit->SetValue(AValue.ToDouble()); }
+
 int YearOfDay(TDateTime ADay)
 {
     int y = 0, m = 0, d = 0;

@@ -2,8 +2,12 @@
 // The year and month lists of the payroll additions windows and the reading of their number editors,
 // kept once for every window and dialog of the library.
 
+#include "db/uCompany.h"
+#include "payroll/model/uPayrollTypes.h"
+#include "payroll/model/uPayrollValidation.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "ui/uAppCodeForm.h"
 
 #include <QStringList>
 
@@ -22,5 +26,38 @@ int ComboYear(const QComboBox* ACombo, int AOtherwise);
 int ComboMonth(const QComboBox* ACombo);
 // 0 for an empty editor, else its value to four places.
 Currency CurrencyEditValue(const TNumberEdit* AEdit);
+void SetCurrencyEditValue(TNumberEdit* AEdit, Currency AValue);
 int YearOfDay(TDateTime ADay);
 int MonthOfDay(TDateTime ADay);
+
+// Runs a write; a refusal of the store (payroll or company) goes to the form's status line as an error.
+template <typename TWrite>
+bool ShowStoreRefusal(TAppCodeForm* AForm, TWrite AWrite)
+{
+    try {
+        AWrite();
+    } catch (const EPayrollError& E) {
+        AForm->SetStatus(E.Message(), true);
+        return false;
+    } catch (const ECompanyError& E) {
+        AForm->SetStatus(E.Message(), true);
+        return false;
+    }
+    return true;
+}
+
+// Validates the record, stores it and only then hands back what the store gave; the first refusal goes to
+// the status line and the dialog keeps its input.
+template <typename T, typename TValidate, typename TStore>
+bool SaveValidated(TAppCodeForm* AForm, T ARecord, T& AStored, TValidate AValidate, TStore AStore)
+{
+    const TPayrollValidationResult check = AValidate(ARecord);
+    if (!check.Valid) {
+        AForm->SetStatus(check.Message, true);
+        return false;
+    }
+    if (!ShowStoreRefusal(AForm, [&] { AStore(ARecord); }))
+        return false;
+    AStored = ARecord;
+    return true;
+}
