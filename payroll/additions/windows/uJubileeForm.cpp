@@ -49,23 +49,6 @@ QVariant AmountValue(Currency AValue) { return QVariant::fromValue(AValue); }
 
 TDateTime PlusMonths(TDateTime ADay, int AMonths) { return DateTimeFromQDate(ToQDate(ADay).addMonths(AMonths)); }
 
-void SetEditAmount(TNumberEdit* AEdit, Currency AValue) { AEdit->SetValue(AValue.ToDouble()); }
-
-template <typename TFn>
-bool ShowPayrollErrors(TAppCodeForm* AForm, TFn AWrite)
-{
-    try {
-        AWrite();
-    } catch (const EPayrollError& E) {
-        AForm->SetStatus(E.Message(), true);
-        return false;
-    } catch (const ECompanyError& E) {
-        AForm->SetStatus(E.Message(), true);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -411,7 +394,7 @@ bool TfrmJubilee::DeleteAward()
     const TJubileeAward award = FAwards[index];
     if (!FConfirm(Format(QStringLiteral("Usunąć nagrodę jubileuszową: %s - %d lat?"), award.PersonName, award.Years)))
         return false;
-    if (!ShowPayrollErrors(this, [&] { FBonuses->DeleteJubileeAward(award.Id); }))
+    if (!ShowStoreRefusal(this, [&] { FBonuses->DeleteJubileeAward(award.Id); }))
         return false;
     LoadAll();
     SetStatus(QStringLiteral("Usunięto nagrodę jubileuszową."));
@@ -423,7 +406,7 @@ bool TfrmJubilee::SaveThresholds()
     if (!FCanEdit)
         return false;
     // The setting goes only with thresholds the store took.
-    if (!ShowPayrollErrors(this, [&] {
+    if (!ShowStoreRefusal(this, [&] {
             FBonuses->SaveJubileeThresholds(FCompany.Id, FThresholds, FAccess.UserName);
             FBonuses->SaveJubileeWithAllowances(FCompany.Id, FWithAllowances->isChecked(), FAccess.UserName);
         }))
@@ -580,7 +563,7 @@ bool TfrmSeniority::AddPeriod()
     period.DateFrom = DateEditValue(FFrom);
     period.DateTo = DateEditValue(FTo);
     period.Employer = FEmployer->text().trimmed();
-    if (!ShowPayrollErrors(this, [&] { FBonuses->SaveSeniorityPeriod(period, FUserName); }))
+    if (!ShowStoreRefusal(this, [&] { FBonuses->SaveSeniorityPeriod(period, FUserName); }))
         return false;
     SetDateEditValue(FFrom, 0);
     SetDateEditValue(FTo, 0);
@@ -603,7 +586,7 @@ bool TfrmSeniority::DeletePeriod()
 
 bool TfrmSeniority::Save()
 {
-    return FCanEdit && ShowPayrollErrors(this, [&] { FBonuses->SaveSeniorityStart(FCompanyId, FPersonId, DateEditValue(FStart), FUserName); });
+    return FCanEdit && ShowStoreRefusal(this, [&] { FBonuses->SaveSeniorityStart(FCompanyId, FPersonId, DateEditValue(FStart), FUserName); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -644,9 +627,9 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABo
 
     FYears->setCurrentIndex(TJubileeThresholdArrayHelper::IndexOfYears(FThresholds, AAward.Years));
     SetDateEditValue(FRightDate, AAward.RightDate);
-    SetEditAmount(FPercent, AAward.Percent);
-    SetEditAmount(FBase, AAward.BaseSalary);
-    SetEditAmount(FAmount, AAward.Amount);
+    SetCurrencyEditValue(FPercent, AAward.Percent);
+    SetCurrencyEditValue(FBase, AAward.BaseSalary);
+    SetCurrencyEditValue(FAmount, AAward.Amount);
     SelectComboYear(FPayYear, AAward.PayYear != 0 ? AAward.PayYear : YearOfDay(FToday));
     FPayMonth->setCurrentIndex((AAward.PayMonth != 0 ? AAward.PayMonth : MonthOfDay(FToday)) - 1);
     FillPayrolls();
@@ -711,9 +694,9 @@ void TfrmJubileeAward::ThresholdChanged()
     FLoading = true;
     try {
         SetDateEditValue(FRightDate, right);
-        SetEditAmount(FPercent, t.Percent);
+        SetCurrencyEditValue(FPercent, t.Percent);
         if (right != 0)
-            SetEditAmount(FBase, FBonuses->JubileeBaseOn(FAward.PersonId, right));
+            SetCurrencyEditValue(FBase, FBonuses->JubileeBaseOn(FAward.PersonId, right));
     } catch (...) {
         FLoading = false;
         throw;
@@ -727,7 +710,7 @@ void TfrmJubileeAward::UpdateAmount()
     if (FLoading)
         return;
     FLoading = true;
-    SetEditAmount(FAmount, JubileeAmount(CurrencyEditValue(FBase), CurrencyEditValue(FPercent)));
+    SetCurrencyEditValue(FAmount, JubileeAmount(CurrencyEditValue(FBase), CurrencyEditValue(FPercent)));
     FLoading = false;
 }
 
@@ -759,7 +742,7 @@ bool TfrmJubileeAward::Save()
         SetStatus(check.Message, true);
         return false;
     }
-    if (!ShowPayrollErrors(this, [&] { FBonuses->SaveJubileeAward(award, FUserName); }))
+    if (!ShowStoreRefusal(this, [&] { FBonuses->SaveJubileeAward(award, FUserName); }))
         return false;
     FAward = award;
     return true;

@@ -1,6 +1,7 @@
 #include "payroll/additions/windows/uPpkForm.h"
 
 #include "payroll/additions/uPpkDocumentRepository.h"
+#include "payroll/additions/windows/uAdditionsWindowLists.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/model/uPpkFile.h"
@@ -93,29 +94,6 @@ bool PpkDefaultSaveFile(QWidget* AParent, const QString& AFileName, const QByteA
     TFileStream stream(path, TFileStream::TMode::fmCreate);
     stream.WriteBuffer(ABytes.constData(), ABytes.size());
     RememberAppFolder(path);
-    return true;
-}
-
-// Both dialogs: the model's check, then one repository call; a refusal stays in the status line and the
-// dialog's record changes only after the store took it.
-template <typename T, typename TValidate, typename TStore>
-bool PpkSaveChecked(TAppCodeForm* AForm, T ARecord, T& AStored, TValidate AValidate, TStore AStore)
-{
-    const TPayrollValidationResult check = AValidate(ARecord);
-    if (!check.Valid) {
-        AForm->SetStatus(check.Message, true);
-        return false;
-    }
-    try {
-        AStore(ARecord);
-    } catch (const EPayrollError& E) {
-        AForm->SetStatus(E.Message(), true);
-        return false;
-    } catch (const ECompanyError& E) {
-        AForm->SetStatus(E.Message(), true);
-        return false;
-    }
-    AStored = ARecord;
     return true;
 }
 
@@ -798,7 +776,7 @@ TPpkSettings TfrmPpkSettings::ReadSettings() const
 
 bool TfrmPpkSettings::Save()
 {
-    return FCanEdit && PpkSaveChecked(this, ReadSettings(), FSettings, ValidatePpkSettings,
+    return FCanEdit && SaveValidated(this, ReadSettings(), FSettings, ValidatePpkSettings,
                                       [this](TPpkSettings& A) { FRepository->SavePpkSettings(A, FUserName); });
 }
 
@@ -946,6 +924,6 @@ void TfrmPpkMember::UpdateState()
 
 bool TfrmPpkMember::Save()
 {
-    return FCanEdit && PpkSaveChecked(this, ReadMember(), FMember, ValidatePpkMember,
+    return FCanEdit && SaveValidated(this, ReadMember(), FMember, ValidatePpkMember,
                                       [this](TPpkMember& A) { FRepository->SavePpkMember(A, FUserName); });
 }
