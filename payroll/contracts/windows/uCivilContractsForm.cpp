@@ -579,6 +579,9 @@ void TfrmCivilContract::LoadBills()
         SetGridValue(FBillView, ARow, cbtNet, QVariant::fromValue(b.Net));
         SetGridValue(FBillView, ARow, cbtStatus, ContractBillStatusText(b.Status));
     });
+    // As in the lists: a row is always focused, so "Edytuj" has a bill to open.
+    if (FocusedGridRow(FBillView) < 0 && !FBills.isEmpty())
+        FBillView->SetFocusedRow(0);
     UpdateBillButtons();
     UpdateControls();
 }
