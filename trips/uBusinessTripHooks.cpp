@@ -75,6 +75,14 @@ bool CreateTripPayment(bool ATransfer, const TTripPaymentRequest& ARequest, TTri
     return false;
 }
 
+QString TripPaymentTitle(const TTripPaymentRequest& ARequest)
+{
+    const QString description = ARequest.Description.trimmed();
+    if (!description.isEmpty())
+        return description;
+    return (ARequest.IsAdvance ? QString::fromUtf8("Zaliczka na delegację ") : QStringLiteral("Rozliczenie delegacji ")) + ARequest.TripNumber;
+}
+
 void ClearTripHooks()
 {
     TripPersonsHook = nullptr;

@@ -98,5 +98,8 @@ QString TripPayrollLockText(qint32 ACompanyId, qint32 ATripId, qint32 APersonId,
 void RecalcTripPayroll(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth);
 TTripCashDesks TripCashDesks(qint32 ACompanyId);
 bool IsTripPaymentAvailable(bool ATransfer);
+// The document's title: the trimmed description, else "Zaliczka na delegację " or "Rozliczenie delegacji "
+// with the trip number.
+QString TripPaymentTitle(const TTripPaymentRequest& ARequest);
 bool CreateTripPayment(bool ATransfer, const TTripPaymentRequest& ARequest, TTripPaymentResult& AResult, QString& AError);
 void ClearTripHooks();
