@@ -39,6 +39,8 @@ class TPpkDocumentRepository {
 public:
     // EArgumentException without a payroll repository; it is not owned.
     explicit TPpkDocumentRepository(TPayrollRepository* APayroll);
+    // The payroll store the documents sit on (persons, memberships, settings).
+    TPayrollRepository& Payroll() const { return *FPayroll; }
 
     // Newest day first, of one day the higher id first; APersonId 0: every person.
     TPpkDocuments GetDocuments(qint32 ACompanyId, qint32 APersonId);

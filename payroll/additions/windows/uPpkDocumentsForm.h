@@ -1,0 +1,157 @@
+#pragma once
+// A PPK participant's documents: the dialog of one document (resignations, requests, rate declarations,
+// statements, objections and the information the employer issues) with what it sets in motion, the refund
+// question of a resignation, and the entry points that read what a printout of documents or letters needs.
+
+#include "db/uCompany.h"
+#include "payroll/additions/uPpkDocumentRepository.h"
+#include "payroll/additions/uPpkDocuments.h"
+#include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollPpk.h"
+#include "ui/print/uPrintDocument.h"
+#include "ui/uAppCodeForm.h"
+
+#include <QList>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TDateEdit;
+class TFilterComboBox;
+class TNumberEdit;
+class TPayrollRepository;
+
+// True when the document was stored; it then holds the stored id and version.
+using TPpkDocumentEditorFunc = std::function<bool(TPpkDocument&)>;
+// prmAsk: the user gave up.
+using TPpkRefundDecisionFunc =
+    std::function<TPpkRefundMode(const TPpkDocument& ADocument, const TPpkRefunds& ACandidates, bool ATransferred)>;
+// False when cancelled; AReceipt asks for the receipt instead of the declaration form.
+using TPpkPrintChoiceFunc = std::function<bool(bool& AReceipt)>;
+using TPpkPrintPreviewProc = std::function<void(const TPrintDocument&)>;
+// True when the refund was stored.
+using TPpkRefundEditorFunc = std::function<bool(TPpkRefund&)>;
+// True when a delivery of the information was recorded.
+using TPpkIssueFunc =
+    std::function<bool(TPpkDocumentKind AKind, const QList<qint32>& APersonIds, const TPpkTransferStatuses& ACases)>;
+// True on OK; ADay 0 when the field was emptied.
+using TPpkDateInputFunc = std::function<bool(const TPpkTransferStatus& ACase, TDateTime& ADay)>;
+
+// The persons a document can be of: those with an employment contract or a live mandate contract of the
+// company, and APersonId when not 0, in the order of the company's employees.
+TContractPersons PpkDocumentPersons(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 APersonId);
+// Four-place fixed point of the editor; 0 when it is empty.
+Currency CurrencyEditAmount(const TNumberEdit* AEdit);
+QString PpkRefundQuestionText(const TPpkDocument& ADocument, const TPpkRefunds& ACandidates, bool ATransferred);
+TPpkRefundMode AskPpkRefundMode(const TPpkDocument& ADocument, const TPpkRefunds& ACandidates, bool ATransferred);
+// False when cancelled.
+bool AskPpkResignationPrint(bool& AReceipt);
+
+// Cards of the ids in order, each once; ids that cannot be read are left out.
+TContractPersons PpkPersonsByIds(TPayrollRepository& ARepository, const QList<qint32>& AIds);
+// The institution of the settings in force on the day; empty when none is.
+QString PpkInstitutionOn(TPayrollRepository& ARepository, qint32 ACompanyId, TDateTime ADay);
+// The transfer-payment case a transfer information belongs to, or one built from the document alone.
+TPpkTransferStatus PpkInfoTransferStatus(TPpkDocumentRepository& ARepository, const TPpkDocument& ADocument, TDateTime ADay);
+// EPayrollError when the participant's card cannot be read.
+TPrintDocument BuildPpkDocumentPrint(TPpkDocumentRepository& ARepository, const TCompany& ACompany, const TPpkDocument& ADocument,
+                                     bool AReceipt, const QString& AUserName, TDateTime ADay);
+TPrintDocument BuildPpkReenrolInfoPrint(TPpkDocumentRepository& ARepository, const TCompany& ACompany, const QList<qint32>& APersonIds,
+                                        TDateTime AReenrolDay, TDateTime ADeliveryDay);
+TPrintDocument BuildPpkTransferInfoPrint(TPpkDocumentRepository& ARepository, const TCompany& ACompany, const TPpkTransferStatuses& ACases,
+                                         TDateTime ADeliveryDay);
+
+class TfrmPpkDocument : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the current date. EArgumentNilException without the repository (not owned).
+    TfrmPpkDocument(QWidget* AOwner, TPpkDocumentRepository* ADocuments, const TCompany& ACompany, const TPpkDocument& ADocument,
+                    const QString& AUserName, bool ACanEdit, TDateTime AToday = 0);
+    // On a save the record becomes the stored one; otherwise it is untouched.
+    static bool Execute(TPpkDocumentRepository* ADocuments, const TCompany& ACompany, TPpkDocument& ADocument, const QString& AUserName,
+                        bool ACanEdit, TDateTime AToday = 0);
+
+    // Selects the kind as if the user had chosen it.
+    void SetKind(TPpkDocumentKind AKind);
+    TPpkDocument ReadDocument() const;
+    void UpdateState();
+    // The control's layout item and every group above it are shown.
+    bool IsFieldVisible(const QWidget* AControl) const;
+    QString FieldCaption(const QWidget* AControl) const;
+    bool Save();
+    bool Print(bool AReceipt);
+
+    const TPpkDocument& Document() const { return FDocument; }
+    const TPpkMemberChange& MemberChange() const { return FMemberChange; }
+    const QList<TPpkDocumentKind>& Kinds() const { return FKinds; }
+    const TContractPersons& Persons() const { return FPersons; }
+    const TPpkDocuments& Infos() const { return FInfos; }
+    TFilterComboBox* KindCombo() const { return FKind; }
+    TFilterComboBox* PersonCombo() const { return FPerson; }
+    TDateEdit* DateEdit() const { return FDate; }
+    TDateEdit* EffectiveFromEdit() const { return FEffectiveFrom; }
+    TNumberEdit* EmployeeBasicEdit() const { return FEmployeeBasic; }
+    TNumberEdit* EmployeeExtraEdit() const { return FEmployeeExtra; }
+    QLineEdit* IdentityEdit() const { return FIdentity; }
+    QPlainTextEdit* InstitutionsMemo() const { return FInstitutions; }
+    TFilterComboBox* RelatedCombo() const { return FRelated; }
+    QLineEdit* SourceEdit() const { return FSource; }
+    TDateEdit* RequestDateEdit() const { return FRequestDate; }
+    TDateEdit* ReportedDateEdit() const { return FReportedDate; }
+    QPlainTextEdit* NotesMemo() const { return FNotes; }
+    QLabel* StateLabel() const { return FState; }
+    QPushButton* PrintButton() const { return FPrintButton; }
+
+    TPpkRefundDecisionFunc& RefundDecision() { return FRefundDecision; }
+    TPpkPrintChoiceFunc& PrintChoice() { return FPrintChoice; }
+    TPpkPrintPreviewProc& PrintPreview() { return FPreview; }
+
+private:
+    TPpkDocumentKind SelectedKind() const;
+    qint32 SelectedPersonId() const;
+    QString SourceText() const;
+    void LoadInfos();
+    void ApplyKindLayout();
+    void ApplyKindDefaults();
+    void KindChanged();
+    void PersonChanged();
+    void DateChanged();
+    void FieldChanged();
+    void PrintClick();
+    QStringList KindSentences(const TPpkDocument& ADocument) const;
+
+    TPpkDocumentRepository* FDocuments;
+    TCompany FCompany;
+    TPpkDocument FDocument;
+    QString FUserName;
+    bool FCanEdit = false;
+    bool FLoading = true;
+    TDateTime FToday = 0;
+    QList<TPpkDocumentKind> FKinds;
+    TContractPersons FPersons;
+    TPpkMembers FMembers;
+    TPpkSettingsList FSettings;
+    TPpkDocuments FInfos;
+    TFilterComboBox* FKind = nullptr;
+    TFilterComboBox* FPerson = nullptr;
+    TFilterComboBox* FRelated = nullptr;
+    TDateEdit* FDate = nullptr;
+    TDateEdit* FEffectiveFrom = nullptr;
+    TDateEdit* FRequestDate = nullptr;
+    TDateEdit* FReportedDate = nullptr;
+    TLayoutGroup* FRatesGroup = nullptr;
+    TNumberEdit* FEmployeeBasic = nullptr;
+    TNumberEdit* FEmployeeExtra = nullptr;
+    QLineEdit* FIdentity = nullptr;
+    QLineEdit* FSource = nullptr;
+    QPlainTextEdit* FInstitutions = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    QLabel* FState = nullptr;
+    QPushButton* FPrintButton = nullptr;
+    TPpkMemberChange FMemberChange;
+    TPpkRefundDecisionFunc FRefundDecision;
+    TPpkPrintChoiceFunc FPrintChoice;
+    TPpkPrintPreviewProc FPreview;
+};
