@@ -17,6 +17,7 @@
 
 class TPayrollRepository;
 class TWageHistoryRepository;
+struct TPayrollKeduFile;
 
 struct TPayrollImportSettings {
     qint32 CompanyId = 0;
@@ -98,6 +99,9 @@ public:
                                      const TPayrollImportSettings& ASettings, const QString& AUser, bool ASave);
     TPayrollImportResult RunAbsences(const TPayrollTableFile& ATable, const TPayrollImportMapping& AMapping,
                                      const TPayrollImportSettings& ASettings, const QString& AUser, bool ASave);
+
+    // A KEDU file has no columns: the window calls this one directly.
+    TPayrollImportResult RunKedu(const TPayrollKeduFile& AFile, const TPayrollImportSettings& ASettings, const QString& AUser, bool ASave);
 
     TPayrollRepository* Payroll() const { return FPayroll; }
 

@@ -4,6 +4,7 @@
 #include "payroll/import/uPayrollImport.h"
 #include "payroll/import/uPayrollImportEmployees.h"
 #include "payroll/import/uPayrollKeduFile.h"
+#include "payroll/storage/uRcaReports.h"
 #include "payroll/import/uPriorAbsenceImport.h"
 #include "payroll/storage/uWageHistory.h"
 
@@ -491,6 +492,104 @@ TEST_F(PayrollImportRunsTest, ChecksNeedTheViewRightAndSavesTheEditRight)
     EXPECT_EQ(MessageOf<EPayrollError>([&] { importer.RunAbsences(table, Mapping(pikAbsences, keys), Settings, {}, true); }),
               NoPermissionMessage(upEdit));
     EXPECT_EQ(Count(QStringLiteral("umowa_wykonawca")), QStringLiteral("0"));
+}
+
+TEST_F(PayrollImportRunsTest, KeduPersonsMonthsAndAbsencesInTheirOrder)
+{
+    const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"), 0, AnnaPesel);
+    const qint32 zofia = AddPerson(QStringLiteral("Żak"), QStringLiteral("Zofia"), 0, QStringLiteral("92020244441"));
+    const qint32 contract = AddContract(zofia, {QStringLiteral("UP/1/2020"), QStringLiteral("2020-01-01")});
+    Exec(QStringLiteral("UPDATE umowa_o_prace SET rozliczana_od = '2025-01-01 00:00:00.000' WHERE id = %1").arg(contract));
+    Exec(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON umowa_wykonawca WHEN NEW.nazwisko = 'Awaria' BEGIN "
+                        "SELECT RAISE(ABORT, 'awaria'); END"));
+
+    const auto person = [](const char* ADocument, int ANo, const QString& APesel, const char* ALast, TDateTime AEvent, const char* ACode) {
+        TKeduPersonData d;
+        d.Document = QString::fromLatin1(ADocument);
+        d.DocumentNo = ANo;
+        d.Person.Pesel = APesel;
+        d.Person.LastName = QString::fromUtf8(ALast);
+        d.Person.FirstName = QStringLiteral("Ewa");
+        d.Person.City = QStringLiteral("Kraków");
+        d.Person.HouseNumber = QStringLiteral("1");
+        d.Person.PostalCode = QStringLiteral("30-001");
+        d.EventDate = AEvent;
+        d.InsuranceCode = QString::fromLatin1(ACode);
+        return d;
+    };
+    const QString ewaPesel = QStringLiteral("75050555558"), newAnnaPesel = JanPesel, janPesel = QStringLiteral("88121233336");
+    TPayrollKeduFile file;
+    file.Persons << person("ZUA", 1, ewaPesel, "Wiśniewska", Day(2024, 2, 1), "011000")
+                 << person("ZZA", 2, QString(), "Bezpesel", 0, "")
+                 << person("ZUA", 3, QStringLiteral("80010166660"), "Awaria", Day(2024, 2, 1), "011000")
+                 << person("ZWUA", 4, ewaPesel, "", Day(2024, 6, 30), "011000");
+    TKeduPersonData ziua = person("ZIUA", 5, newAnnaPesel, "Nowak", 0, "");
+    ziua.Person.FirstName = QStringLiteral("Anna");
+    ziua.PreviousPesel = AnnaPesel;
+    file.Persons << ziua;
+    const auto rca = [](const QString& APesel, int AMonth, const char* ACode) {
+        TRcaMonth m;
+        m.Pesel = APesel;
+        m.LastName = QStringLiteral("KOWAL");
+        m.FirstName = QStringLiteral("JAN");
+        m.Year = 2024;
+        m.Month = AMonth;
+        m.InsuranceCode = QString::fromLatin1(ACode);
+        m.WorkTimeNumerator = m.WorkTimeDenominator = 1;
+        m.PensionBase = m.SicknessBase = m.HealthBase = Currency::FromInt(6000);
+        return m;
+    };
+    file.Rca << rca(ewaPesel, 4, "011000") << rca(ewaPesel, 5, "011000") << rca(ewaPesel, 5, "011000") << rca(janPesel, 4, "011000")
+             << rca(janPesel, 5, "011000") << rca(janPesel, 6, "041100") << rca(QStringLiteral("92020244441"), 5, "011000");
+    TKeduRsaEntry sick;
+    sick.DocumentNo = 7;
+    sick.Year = 2024;
+    sick.Month = 5;
+    sick.Pesel = QStringLiteral("92020244441");
+    sick.Code = QStringLiteral("331");
+    sick.DateFrom = Day(2024, 5, 6);
+    sick.DateTo = Day(2024, 5, 10);
+    file.Rsa << sick;
+    TKeduRsaEntry dra = sick;
+    dra.Code = QStringLiteral("329");
+    file.Rsa << dra;
+    file.Other = 1;
+
+    const QString ewaNotes = QStringLiteral("ZUA od %1 (kod 011000); ZWUA od %2 (kod 011000); RCA: 2 mies. do historii wynagrodzeń")
+                                 .arg(DateToText(Day(2024, 2, 1)), DateToText(Day(2024, 6, 30)));
+    QList<TLineText> expected{
+        {2, piaError, QStringLiteral("ZZA bez PESEL-u - osobę wpisz ręcznie.")},
+        {1, piaNew, QStringLiteral("nowa osoba w kartotece; ") + ewaNotes},
+        {3, piaNew, QStringLiteral("nowa osoba w kartotece; ZUA od %1 (kod 011000)").arg(DateToText(Day(2024, 2, 1)))},
+        {5, piaUpdate, QStringLiteral("zmiana danych osoby; ZIUA")},
+        {0, piaError, QStringLiteral("RCA: 2 mies. do historii wynagrodzeń - brak osoby w kartotece i zgłoszenia ZUA w pliku (najpierw import "
+                                     "pracowników).")},
+        {0, piaUpdate, QStringLiteral("osoba w kartotece; RCA: 1 mies. do historii wynagrodzeń")},
+        {7, piaNew, PriorAbsenceText(TAbsenceKind::akSickness, TMaternityLeave::mlMaternity, Day(2024, 5, 6), Day(2024, 5, 10))
+                        + QStringLiteral(" (RSA 331)")},
+    };
+    TPayrollImporter importer(&Repo);
+    const TPayrollImportResult check = importer.RunKedu(file, Settings, QStringLiteral("kadrowa"), false);
+    EXPECT_EQ(LinesText(check.Lines), LinesText(expected));
+    EXPECT_EQ(check.Messages, QStringList{QStringLiteral("Pominięte inne dokumenty pliku (np. DRA): 1.")});
+    EXPECT_EQ(check.Lines[4].PersonName, QStringLiteral("Kowal Jan"));
+    EXPECT_EQ(Count(QStringLiteral("umowa_wykonawca")), QStringLiteral("2"));
+    EXPECT_EQ(Count(QStringLiteral("historia_wynagrodzen")), QStringLiteral("0"));
+
+    const TPayrollImportResult saved = importer.RunKedu(file, Settings, QStringLiteral("kadrowa"), true);
+    expected[2] = {3, piaError, saved.Lines.value(2).Text};
+    EXPECT_TRUE(expected[2].Text.startsWith(QStringLiteral("Zapis: "))) << expected[2].Text.toStdString();
+    EXPECT_EQ(LinesText(saved.Lines), LinesText(expected));
+    ASSERT_EQ(saved.Messages.size(), 2);
+    EXPECT_TRUE(saved.Messages[1].startsWith(QStringLiteral("Raporty RCA - Dodano miesięcy: 3,"))) << saved.Messages[1].toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT pesel FROM umowa_wykonawca WHERE id = %1").arg(anna)), newAnnaPesel);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM historia_wynagrodzen h JOIN umowa_wykonawca w ON w.id = h.id_umowa_wykonawca "
+                                    "WHERE w.pesel = '%1'")
+                         .arg(ewaPesel)),
+              QStringLiteral("2"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM nieobecnosc WHERE id_umowa_wykonawca = %1 AND poprzedni_program = 1").arg(zofia)),
+              QStringLiteral("1"));
+    EXPECT_EQ(Count(QStringLiteral("umowa_wykonawca")), QStringLiteral("3"));
 }
 
 } // namespace
