@@ -17,6 +17,7 @@
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
+#include "payroll/import/windows/uPayrollImportForm.h"
 #include "payroll/medical/windows/uMedicalDutyForm.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uAbsencesForm.h"
@@ -291,6 +292,28 @@ TEST_F(PayrollTabTest, TheAbsencesOpenTheEzlaImportForTheCompany)
     QTimer::singleShot(0, window, [window] { window->ImportButton()->click(); });
     EXPECT_EQ(script.Run(8000), QString());
     EXPECT_EQ(title, QStringLiteral("Import zwolnień e-ZLA z ZUS"));
+}
+
+TEST_F(PayrollTabTest, TheContractsOpenTheImportFromAnotherProgram)
+{
+    OpenMain();
+    Click(QStringLiteral("PELVAN_UMOWY_O_PRACE"));
+    auto* window = qobject_cast<TfrmEmploymentContracts*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_UMOWY_O_PRACE")));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->ImportButton()->isEnabled());
+    QString title;
+    bool canImport = false;
+    TKeyScript script;
+    script.Then(QStringLiteral("the import from another program"), [] { return Modal<TfrmPayrollImport>() != nullptr; }, [&] {
+        TfrmPayrollImport* import = Modal<TfrmPayrollImport>();
+        title = import->TitleText();
+        canImport = import->StatusText().isEmpty();
+        import->reject();
+    });
+    QTimer::singleShot(0, window, [window] { window->ImportButton()->click(); });
+    EXPECT_EQ(script.Run(8000), QString());
+    EXPECT_EQ(title, QStringLiteral("Import z innego programu"));
+    EXPECT_TRUE(canImport) << "the administrator imports";
 }
 
 TEST_F(PayrollTabTest, ThePayerSettingsOpenFromTheirButtonAsAModalDialog)

@@ -491,6 +491,7 @@ TEST_F(PayrollImportRunsTest, ChecksNeedTheViewRightAndSavesTheEditRight)
     const TPayrollTableFile table = Table(keys, rows);
     EXPECT_EQ(MessageOf<EPayrollError>([&] { importer.RunAbsences(table, Mapping(pikAbsences, keys), Settings, {}, true); }),
               NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { importer.RunKedu({}, Settings, {}, true); }), NoPermissionMessage(upEdit));
     EXPECT_EQ(Count(QStringLiteral("umowa_wykonawca")), QStringLiteral("0"));
 }
 

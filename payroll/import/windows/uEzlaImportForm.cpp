@@ -1,5 +1,8 @@
 #include "payroll/import/windows/uEzlaImportForm.h"
 
+#include "payroll/import/windows/uPayrollImportForm.h"
+#include "payroll/windows/uEmploymentContractsForm.h"
+
 #include "payroll/import/uEzlaFiles.h"
 #include "payroll/import/uImportXml.h"
 #include "payroll/model/uPayrollTypes.h"
@@ -464,5 +467,8 @@ void RegisterPayrollImportWindows()
 {
     TfrmAbsences::DefaultEzlaImporter() = [](TPayrollRepository& ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess) {
         return TfrmEzlaImport::Execute(ARepository, ACompany, AAccess);
+    };
+    TfrmEmploymentContracts::DefaultImportProc() = [](TPayrollRepository& ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess) {
+        return TfrmPayrollImport::Execute(ARepository, ACompany, AAccess);
     };
 }

@@ -115,5 +115,5 @@ private:
     QPushButton* FDownloadButton = nullptr;
 };
 
-// Fills the absences window's slot with this window.
+// Fills the absences window's slot with this window and the contracts window's with the payroll import.
 void RegisterPayrollImportWindows();
