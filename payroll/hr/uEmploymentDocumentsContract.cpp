@@ -21,7 +21,7 @@ QString TimeOfDay(int AMinute) { return Format(u"%.2d:%.2d"_s, AMinute / 60 % 24
 
 } // namespace
 
-QString NightPeriodText(int AStartMinute) { return TimeOfDay(AStartMinute) + u" - "_s + TimeOfDay(AStartMinute + 480); }
+QString DocumentNightPeriodText(int AStartMinute) { return TimeOfDay(AStartMinute) + u" - "_s + TimeOfDay(AStartMinute + 480); }
 
 TPrintDocument TEmploymentDocumentBuilder::ContractDocument()
 {
@@ -140,7 +140,7 @@ TPrintDocument TEmploymentDocumentBuilder::ConditionsDocument()
               Format(u"wynagrodzenie raz w miesiącu, %s, przelewem na rachunek pracownika (w kasie - na wniosek); pora nocna: %s; "
                      "obecność - lista obecności (uzupełnij sposób); nieobecność - zawiadomienie pracodawcy niezwłocznie, najpóźniej w "
                      "drugim dniu, i dowód usprawiedliwienia (rozporządzenie MPiPS z 15.05.1996 r.)"_s,
-                     PayDayText().toLower(), NightPeriodText(night))});
+                     PayDayText().toLower(), DocumentNightPeriodText(night))});
     QString social = u"składki na ubezpieczenia społeczne i zdrowotne - Zakład Ubezpieczeń Społecznych (ZUS)"_s;
     const QString institution = PpkSettingsOn(FRepository->GetPpkSettings(FContract.CompanyId), FDate).Institution.trimmed();
     if (!institution.isEmpty())

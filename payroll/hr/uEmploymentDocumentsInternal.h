@@ -12,4 +12,4 @@ inline const QString NoAddressRemark = QStringLiteral("Pracownik: brak adresu za
 // The conclusion day, the start day when none is written.
 TDateTime ConclusionDay(const TEmploymentContract& AContract);
 // "22:00 - 06:00": eight hours from the start minute of the day.
-QString NightPeriodText(int AStartMinute);
+QString DocumentNightPeriodText(int AStartMinute);

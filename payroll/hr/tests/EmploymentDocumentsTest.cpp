@@ -283,8 +283,8 @@ TEST_F(EmploymentDocumentsTest, TheConditionsTakeTheNightPeriodPayDayPpkAndSettl
     // Settings valid only later name no institution on the day.
     EXPECT_FALSE(row(Text(DK::edkConditions, c, Ymd(2024, 12, 1)), u"2"_s).contains(u"PPK"_s));
     // The store keeps starts from 21:00 to 23:00; the period wraps past midnight by its hour alone.
-    EXPECT_EQ(NightPeriodText(1410), u"23:30 - 07:30"_s);
-    EXPECT_EQ(NightPeriodText(1380), u"23:00 - 07:00"_s);
+    EXPECT_EQ(DocumentNightPeriodText(1410), u"23:30 - 07:30"_s);
+    EXPECT_EQ(DocumentNightPeriodText(1380), u"23:00 - 07:00"_s);
 }
 
 TEST_F(EmploymentDocumentsTest, TheChangeAgreementComparesTheTermsBeforeAndFromItsDay)
