@@ -50,6 +50,23 @@ struct TImportCells {
             Errors << QStringLiteral("%1: „%2” nie jest datą.").arg(Caption(AKey), t);
     }
 
+    // The stored person of the row's PESEL among APersons, with the row's PESEL and the name its lines carry;
+    // nullptr, with the row's error line added to ALines, when there is none.
+    const TContractPerson* Person(const TContractPersons& APersons, QString& APesel, QString& AName, TPayrollImportLines& ALines) const
+    {
+        APesel = TPayrollImportValues::OnlyDigits(Text("pesel"));
+        AName = (Text("nazwisko") + u' ' + Text("imie")).trimmed();
+        const int p = IndexOfPesel(APersons, APesel);
+        if (p < 0) {
+            ALines << MakeImportLine(Values.FileRow(Row), AName, APesel, piaError,
+                                     APesel.isEmpty() ? QStringLiteral("Brak PESEL-u.")
+                                                      : QStringLiteral("Brak pracownika z tym PESEL-em w kartotece (najpierw import pracowników)."));
+            return nullptr;
+        }
+        AName = APersons[p].LastFirstName();
+        return &APersons[p];
+    }
+
     const TRowValues& Values;
     int Row;
     QStringList Errors;

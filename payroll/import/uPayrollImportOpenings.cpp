@@ -24,18 +24,12 @@ TPayrollImportResult TPayrollImporter::RunOpenings(const TPayrollTableFile& ATab
     TPayrollImportResult result;
     for (int r = 0; r < ATable.RowCount(); ++r) {
         TImportCells cells(values, r);
-        const QString pesel = TPayrollImportValues::OnlyDigits(cells.Text("pesel"));
-        QString name = (cells.Text("nazwisko") + u' ' + cells.Text("imie")).trimmed();
-        const int row = values.FileRow(r);
-        const int p = IndexOfPesel(persons, pesel);
-        if (p < 0) {
-            result.Lines << MakeImportLine(row, name, pesel, piaError,
-                                           pesel.isEmpty() ? QStringLiteral("Brak PESEL-u.")
-                                                           : QStringLiteral("Brak pracownika z tym PESEL-em w kartotece (najpierw import pracowników)."));
+        QString pesel, name;
+        const TContractPerson* found = cells.Person(persons, pesel, name, result.Lines);
+        if (!found)
             continue;
-        }
-        const TContractPerson& person = persons[p];
-        name = person.LastFirstName();
+        const TContractPerson& person = *found;
+        const int row = values.FileRow(r);
         if (met.contains(person.Id)) {
             result.Lines << MakeImportLine(row, name, pesel, piaError, QStringLiteral("Drugi wiersz pracownika w pliku."));
             continue;
