@@ -1,0 +1,234 @@
+#pragma once
+// The payer's "ZUS i PIT płatnika" window: the month's ZUS reports and DRA file, the ZUS registrations with
+// their KEDU files and filed marks, the year's PIT-4R and PIT-8AR, every payee's PIT-11, the month's
+// payments as draft transfers and the declarations sent with their UPO. It computes nothing of its own:
+// the payer's builders give the figures, and everything that reaches outside goes through callables the
+// opener sets.
+
+#include "db/uCompany.h"
+#include "efiling/uPayerSends.h"
+#include "payroll/declarations/uPayerDeclarations.h"
+#include "payroll/declarations/uPayerPayments.h"
+#include "payroll/declarations/uPayerRegistrations.h"
+#include "payroll/declarations/uPayerZusKedu.h"
+#include "payroll/model/uCivilContract.h"
+#include "ui/print/uPrintDocument.h"
+#include "ui/uAppCodeForm.h"
+
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TAppGridSearch;
+class TFilterComboBox;
+class TGridTableView;
+class TPayrollRepository;
+
+using TPayerDocumentProc = std::function<void(const TPrintDocument& ADocument)>;
+using TPayerXmlSaveFunc = std::function<bool(const QString& AFileName, const QString& AXml)>;
+using TPayerOwnerZusFunc = std::function<void(TPayerOwnerZus& AOwner, int AYear, int AMonth)>;
+using TPayerPaymentCreateFunc = std::function<void(const TPayerPayment& APayment)>;
+using TPayerPaymentKeysFunc = std::function<QStringList()>;
+using TPayerSendDocumentFunc = std::function<bool(const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName,
+                                                  bool ACorrection, const QString& AXml)>;
+using TPayerRequestUpoFunc = std::function<bool(const TPayerSend& ASend)>;
+// The path the default save chooses for the proposed name; empty when the user cancelled.
+using TPayerSaveDialogFunc = std::function<QString(const QString& AProposedName)>;
+
+// The UPO's proposed name; the gateway's reference keeps only letters, digits, "-" and "_".
+QString PayerUpoFileName(const TPayerSend& ASend);
+
+class TfrmPayerDeclarations : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // EArgumentNilException without the repository (not owned); AToday 0 is the system date.
+    TfrmPayerDeclarations(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TCivilContractAccess& AAccess,
+                          TDateTime AToday);
+
+    TPayerXmlSaveFunc SaveXml;
+    TPayerSaveDialogFunc SaveDialog;
+    TPayerDocumentProc ShowDocument;
+    TPayerOwnerZusFunc OwnerZus;
+    TPayerKeduProgram KeduProgram;
+    TPayerPaymentCreateFunc CreatePayment;
+    TPayerPaymentKeysFunc PaymentKeys;
+    TPayerSendRepository* SendRepository = nullptr;
+    TPayerRequestUpoFunc RequestUpo;
+
+    const QString& ProgramDraInfo() const { return FProgramDraInfo; }
+    void SetProgramDraInfo(const QString& AValue);
+    const TPayerSendDocumentFunc& SendDocument() const { return FSendDocument; }
+    void SetSendDocument(TPayerSendDocumentFunc AValue);
+
+    TLayoutGroup* Tabs() const { return FTabs; }
+    TDateTime Today() const { return FToday; }
+    bool CanEdit() const { return FCanEdit; }
+
+    // "ZUS za miesiąc"
+    void SetZusPeriod(int AYear, int AMonth);
+    void LoadZus();
+    QString ZusSummaryText() const;
+    bool SaveKedu();
+    const TPayerZusMonth& Zus() const { return FZus; }
+    TGridTableView* ZusView() const { return FZusView; }
+    TAppGridSearch* GridSearch() const { return FGridSearch; }
+    QPushButton* KeduButton() const { return FKeduButton; }
+    QLabel* ZusSummary() const { return FZusSummary; }
+    TFilterComboBox* ZusYearCombo() const { return FZusYear; }
+    TFilterComboBox* ZusMonthCombo() const { return FZusMonth; }
+
+    // "Zgłoszenia do ZUS"
+    void LoadRegistrations();
+    void SetPendingOnly(bool AValue);
+    bool MarkFiled();
+    bool SaveRegistrationKedu();
+    bool SavePendingKedu();
+    const TPayerRegistrations& Registrations() const { return FVisibleRegistrations; }
+    TGridTableView* RegistrationView() const { return FRegistrationView; }
+    TAppGridSearch* RegistrationSearch() const { return FRegistrationSearch; }
+    QPushButton* FiledButton() const { return FFiledButton; }
+    QPushButton* RegistrationKeduButton() const { return FRegistrationKeduButton; }
+    QPushButton* PendingKeduButton() const { return FPendingKeduButton; }
+
+    // "PIT za rok" and "PIT-11"
+    void SetTaxYear(int AYear);
+    void LoadTax();
+    QString TaxSummaryText() const;
+    bool SavePit4R();
+    bool SavePit8AR();
+    bool SendPit4R();
+    bool SendPit8AR();
+    void LoadPit11();
+    bool SavePit11();
+    bool PrintPit11();
+    bool SendPit11();
+    const TContractYearTax& Tax() const { return FTax; }
+    TGridTableView* TaxView() const { return FTaxView; }
+    QCheckBox* TaxCorrectionCheck() const { return FTaxCorrection; }
+    QCheckBox* Pit11CorrectionCheck() const { return FPit11Correction; }
+    QLabel* TaxSummary() const { return FTaxSummary; }
+    const TPayerPit11List& Pit11() const { return FPit11; }
+    TGridTableView* Pit11View() const { return FPit11View; }
+    QLabel* Pit11Summary() const { return FPit11Summary; }
+    QPushButton* Pit4RButton() const { return FPit4RButton; }
+    QPushButton* Pit8ARButton() const { return FPit8ARButton; }
+    QPushButton* Pit11Button() const { return FPit11Button; }
+    QPushButton* PrintPit11Button() const { return FPrintPit11Button; }
+    QPushButton* SendPit4RButton() const { return FSendPit4RButton; }
+    QPushButton* SendPit8ARButton() const { return FSendPit8ARButton; }
+    QPushButton* SendPit11Button() const { return FSendPit11Button; }
+    TFilterComboBox* TaxYearCombo() const { return FTaxYear; }
+    TFilterComboBox* Pit11YearCombo() const { return FPit11Year; }
+
+    // "Przelewy"
+    void SetPaymentPeriod(int AYear, int AMonth);
+    void LoadPayments();
+    int CreatePayments();
+    const TPayerPaymentList& Payments() const { return FPayments; }
+    TGridTableView* PaymentView() const { return FPaymentView; }
+    QPushButton* PaymentButton() const { return FPaymentButton; }
+    QLabel* PaymentSummary() const { return FPaymentSummary; }
+    TFilterComboBox* PaymentYearCombo() const { return FPaymentYear; }
+    TFilterComboBox* PaymentMonthCombo() const { return FPaymentMonth; }
+
+    // "e-Deklaracje"
+    void LoadSends();
+    bool RequestSelectedUpo();
+    bool SaveSelectedUpo();
+    const TPayerSends& Sends() const { return FSends; }
+    TGridTableView* SendView() const { return FSendView; }
+    QPushButton* UpoButton() const { return FUpoButton; }
+    QPushButton* SaveUpoButton() const { return FSaveUpoButton; }
+    TFilterComboBox* SendYearCombo() const { return FSendYear; }
+
+    void RefreshAll();
+
+private:
+    void BuildZusTab();
+    void BuildRegistrationTab();
+    void BuildTaxTab();
+    void BuildPit11Tab();
+    void BuildPaymentTab();
+    void BuildSendTab();
+    TLayoutGroup* AddTab(const QString& ACaption);
+    TFilterComboBox* AddYearCombo(TLayoutGroup* ARow, const QString& ACaption);
+    TFilterComboBox* AddMonthCombo(TLayoutGroup* ARow);
+    QStringList YearItems() const;
+    int ComboYear(const TFilterComboBox* ACombo) const;
+    static void SelectYear(TFilterComboBox* ACombo, int AYear);
+    bool WriteRegistrationKedu(const TPayerRegistrations& ARegistrations);
+    int FocusedRegistration();
+    void UpdateFileActions();
+    void UpdateSendActions();
+    bool SendAllowed() const;
+    bool SaveDeclarationFile(const QString& AFileName, const std::function<QString()>& ABuildXml);
+    int SelectedPit11Index();
+    bool SendDeclaration(const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName, bool ACorrection,
+                         const std::function<QString()>& ABuildXml);
+    bool IsPaymentCreated(const QString& AKey) const;
+    bool SaveXmlFile(const QString& AFileName, const QString& AXml);
+
+    TPayrollRepository* FRepository;
+    TCompany FCompany;
+    TCivilContractAccess FAccess;
+    bool FCanEdit = false;
+    TDateTime FToday = 0;
+    TLayoutGroup* FTabs = nullptr;
+    TPayerZusMonth FZus;
+    TPayerRegistrations FRegistrations;
+    TPayerRegistrations FVisibleRegistrations;
+    TContractYearTax FTax;
+    TPayerPit11List FPit11;
+    TPayerPaymentList FPayments;
+    QStringList FCreatedKeys;
+    TPayerSends FSends;
+    TPayerSendDocumentFunc FSendDocument;
+    QString FProgramDraInfo;
+
+    TFilterComboBox* FZusYear = nullptr;
+    TFilterComboBox* FZusMonth = nullptr;
+    QPushButton* FKeduButton = nullptr;
+    TAppGridSearch* FGridSearch = nullptr;
+    TGridTableView* FZusView = nullptr;
+    QLabel* FZusSummary = nullptr;
+
+    QPushButton* FRegistrationKeduButton = nullptr;
+    QPushButton* FPendingKeduButton = nullptr;
+    QPushButton* FFiledButton = nullptr;
+    QCheckBox* FPendingOnly = nullptr;
+    TAppGridSearch* FRegistrationSearch = nullptr;
+    TGridTableView* FRegistrationView = nullptr;
+
+    TFilterComboBox* FTaxYear = nullptr;
+    QCheckBox* FTaxCorrection = nullptr;
+    QPushButton* FPit4RButton = nullptr;
+    QPushButton* FPit8ARButton = nullptr;
+    QPushButton* FSendPit4RButton = nullptr;
+    QPushButton* FSendPit8ARButton = nullptr;
+    TGridTableView* FTaxView = nullptr;
+    QLabel* FTaxSummary = nullptr;
+
+    TFilterComboBox* FPit11Year = nullptr;
+    QCheckBox* FPit11Correction = nullptr;
+    QPushButton* FPit11Button = nullptr;
+    QPushButton* FPrintPit11Button = nullptr;
+    QPushButton* FSendPit11Button = nullptr;
+    TAppGridSearch* FPit11Search = nullptr;
+    TGridTableView* FPit11View = nullptr;
+    QLabel* FPit11Summary = nullptr;
+
+    TFilterComboBox* FPaymentYear = nullptr;
+    TFilterComboBox* FPaymentMonth = nullptr;
+    QPushButton* FPaymentButton = nullptr;
+    TAppGridSearch* FPaymentSearch = nullptr;
+    TGridTableView* FPaymentView = nullptr;
+    QLabel* FPaymentSummary = nullptr;
+
+    TFilterComboBox* FSendYear = nullptr;
+    QPushButton* FUpoButton = nullptr;
+    QPushButton* FSaveUpoButton = nullptr;
+    TAppGridSearch* FSendSearch = nullptr;
+    TGridTableView* FSendView = nullptr;
+};
