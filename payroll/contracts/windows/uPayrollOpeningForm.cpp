@@ -7,6 +7,7 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppTheme.h"
 
