@@ -3,6 +3,7 @@
 #include "app/uVerbilWiring.h"
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/medical/uMedicalDutyRepository.h"
+#include "payroll/teachers/uTeacherRepository.h"
 #include "db/uFileEncryption.h"
 #include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     UnregisterKrSettlementModule();
     UnregisterKrClosingModule();
     UnregisterKrAccrualModule();
+    UnregisterTeacherModule();
     UnregisterMedicalDutyModule();
     UnregisterHrRecordModule();
     return code;

@@ -54,6 +54,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/medical/uMedicalDutyRepository.h"
+#include "payroll/teachers/uTeacherRepository.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
 #include "payroll/storage/uPayrollSchema.h"
@@ -140,6 +141,7 @@ void WireVerbilModules()
     // Once for the program, not per database: their steps, person checks and payroll providers.
     RegisterHrRecordModule();
     RegisterMedicalDutyModule();
+    RegisterTeacherModule();
     VerbilModules().RegisterCashDeskFunction = [] { RegisterCashFunction(QStringLiteral("Rozliczenia")); };
     InstallSchemaHooks();
     InstallWhiteListHooks();

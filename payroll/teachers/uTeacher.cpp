@@ -1,0 +1,954 @@
+#include "payroll/teachers/uTeacher.h"
+
+#include "db/uAppDateText.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString TrText(const char* AText)
+{
+    return QString::fromUtf8(AText);
+}
+
+Currency TrHours(int AHours)
+{
+    return Currency::FromInt(AHours);
+}
+
+// Weekly hours and their bounds of the Charter, named once.
+constexpr int TeacherMaxWeeklyHours = 40;
+constexpr int TeacherMaxDayHours = 12;
+constexpr int TeacherMaxCorrectionHours = 100;
+constexpr int TeacherRaisedMin = 19;
+constexpr int TeacherRaisedMax = 27;
+constexpr int TeacherDayMinutes = 1440;
+// Art. 35 ust. 3 KN: a month has 4,16 weeks.
+constexpr std::int64_t TeacherWeeksPerMonthRaw = 41600;
+
+struct TTeacherPostRow {
+    int TablePensum;
+    int OrganMax;
+    bool Raise;
+    const char* Text;
+};
+
+const TTeacherPostRow TeacherPostRows[] = {
+    {0, 0, false, "Inne stanowisko - wymiar ustala organ prowadzący (art. 42 ust. 7 pkt 3 lit. a)"},
+    {25, 0, false, "Nauczyciel przedszkola, bez grup 6-latków (art. 42 ust. 3 lp. 1 - 25 godz.)"},
+    {22, 0, false, "Nauczyciel przedszkola z grupą 6-latków (lp. 2 - 22 godz.)"},
+    {18, 0, true, "Nauczyciel szkoły podstawowej, ponadpodstawowej, artystycznej, KKZ (lp. 3 - 18 godz.)"},
+    {26, 0, false, "Wychowawca świetlicy szkolnej, półinternatu, MOS (lp. 6 - 26 godz.)"},
+    {30, 0, false, "Wychowawca internatu, bursy (lp. 7 - 30 godz.)"},
+    {26, 0, false, "Wychowawca w zakładzie opiekuńczo-leczniczym (lp. 8a - 26 godz.)"},
+    {26, 0, false, "Wychowawca w domu wczasów dziecięcych (lp. 8b - 26 godz.)"},
+    {24, 0, false, "Wychowawca w SOSW, MOW, OOW, świetlicy szkoły specjalnej (lp. 8c - 24 godz.)"},
+    {18, 0, true, "Nauczyciel placówki pozaszkolnej - pałac, MDK, ognisko (lp. 9 - 18 godz.)"},
+    {30, 0, false, "Nauczyciel bibliotekarz biblioteki szkolnej (lp. 10 - 30 godz.)"},
+    {20, 0, false, "Nauczyciel poradni psychologiczno-pedagogicznej (lp. 11 - 20 godz.)"},
+    {20, 0, false, "Nauczyciel współorganizujący kształcenie specjalne (lp. 12 - 20 godz.)"},
+    {22, 22, false, "Pedagog, psycholog, logopeda, terapeuta, doradca - organ, do 22 godz. (ust. 7 pkt 3 lit. b)"},
+    {25, 25, false, "Nauczyciel przedszkola z dziećmi 6-letnimi i młodszymi - organ, do 25 godz. (lit. c)"},
+    {20, 20, false, "Nauczyciel praktycznej nauki zawodu - organ, do 20 godz. (lit. d)"},
+};
+constexpr int TeacherPostCount = int(sizeof(TeacherPostRows) / sizeof(TeacherPostRows[0]));
+
+const TTeacherPostRow* PostRow(TTeacherPost APost)
+{
+    const int i = int(APost);
+    return i >= 0 && i < TeacherPostCount ? &TeacherPostRows[i] : nullptr;
+}
+
+template <std::size_t N>
+QString CaptionOf(const char* const (&ATexts)[N], int AIndex)
+{
+    return TrText(ATexts[AIndex >= 0 && AIndex < int(N) ? AIndex : 0]);
+}
+
+template <std::size_t N>
+QStringList CaptionsOf(const char* const (&ATexts)[N])
+{
+    QStringList result;
+    for (const char* t : ATexts)
+        result << TrText(t);
+    return result;
+}
+
+const char* const PensumChangeTexts[] = {"bez zmiany", "obniżony - stanowisko kierownicze (art. 42 ust. 6)",
+                                         "podwyższony do 19-27 godz. na wniosek (art. 42 ust. 4a)",
+                                         "łączony - stanowiska o różnych wymiarach (art. 42 ust. 5c)"};
+const char* const SchoolTexts[] = {"z feriami - urlop w czasie ferii (art. 64 ust. 1)", "bez ferii - urlop 35 dni roboczych (art. 64 ust. 3)"};
+const char* const PayMonthTexts[] = {"z dołu - na liście za następny miesiąc (art. 39 ust. 4)", "na liście za miesiąc realizacji"};
+const char* const FreeDayKindTexts[] = {"inne dni bez zajęć", "ferie (zimowe, letnie) - urlop w czasie ferii (art. 64 ust. 1 KN)",
+                                        "przerwa świąteczna (nie ferie)", "dzień wolny od zajęć dydaktyczno-wychowawczych (dyrektor)"};
+const char* const EntryKindTexts[] = {"Niezrealizowane z przyczyn niedotyczących nauczyciela - płatne (art. 35 ust. 3e)",
+                                      "Niezrealizowane z przyczyn dotyczących nauczyciela - niepłatne", "Korekta godzin ponadwymiarowych",
+                                      "Praca w czasie ferii (art. 64 ust. 2 KN - łącznie do 7 dni)"};
+const char* const LostReasonTexts[] = {"nie podano", "wycieczka lub wyjście uczniów", "egzamin", "rekolekcje", "zawieszenie zajęć", "inna przyczyna"};
+
+template <class T>
+int AppendTo(QList<T>& AList, const T& AValue)
+{
+    AList << AValue;
+    return int(AList.size()) - 1;
+}
+
+template <class T>
+int IndexOfId(const QList<T>& AList, qint32 AId)
+{
+    for (qsizetype i = 0; i < AList.size(); ++i)
+        if (AList[i].Id == AId)
+            return int(i);
+    return -1;
+}
+
+int WeekdayOf(TDateTime ADay)
+{
+    return ToQDate(ADay).dayOfWeek();
+}
+
+bool AllDigits(const QString& AText)
+{
+    return !AText.isEmpty() && std::all_of(AText.begin(), AText.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString LimitText(const char* AText, int ALimit)
+{
+    return Format(TrText(AText), ALimit);
+}
+
+} // namespace
+
+// ---- Enumerations ------------------------------------------------------------------------------------------
+
+int TeacherPostToDb(TTeacherPost AValue)
+{
+    return int(AValue);
+}
+
+TTeacherPost TeacherPostFromDb(int ACode)
+{
+    return ACode >= 0 && ACode < TeacherPostCount ? TTeacherPost(ACode) : TTeacherPost::tpOther;
+}
+
+QString TeacherPostText(TTeacherPost AValue)
+{
+    const TTeacherPostRow* row = PostRow(AValue);
+    return TrText(row ? row->Text : TeacherPostRows[0].Text);
+}
+
+QStringList TeacherPostTexts()
+{
+    QStringList result;
+    for (const TTeacherPostRow& row : TeacherPostRows)
+        result << TrText(row.Text);
+    return result;
+}
+
+int TeacherPensumChangeToDb(TTeacherPensumChange AValue)
+{
+    return int(AValue);
+}
+
+TTeacherPensumChange TeacherPensumChangeFromDb(int ACode)
+{
+    return ACode >= 0 && ACode <= 3 ? TTeacherPensumChange(ACode) : TTeacherPensumChange::tpcNone;
+}
+
+QString TeacherPensumChangeText(TTeacherPensumChange AValue)
+{
+    return CaptionOf(PensumChangeTexts, int(AValue));
+}
+
+QStringList TeacherPensumChangeTexts()
+{
+    return CaptionsOf(PensumChangeTexts);
+}
+
+int TeacherSchoolToDb(TTeacherSchool AValue)
+{
+    return int(AValue) + 1;
+}
+
+TTeacherSchool TeacherSchoolFromDb(int ACode)
+{
+    return ACode == 2 ? TTeacherSchool::tsNoHolidays : TTeacherSchool::tsHolidays;
+}
+
+QString TeacherSchoolText(TTeacherSchool AValue)
+{
+    return CaptionOf(SchoolTexts, int(AValue));
+}
+
+QStringList TeacherSchoolTexts()
+{
+    return CaptionsOf(SchoolTexts);
+}
+
+int TeacherPayMonthToDb(TTeacherPayMonth AValue)
+{
+    return int(AValue) + 1;
+}
+
+TTeacherPayMonth TeacherPayMonthFromDb(int ACode)
+{
+    return ACode == 2 ? TTeacherPayMonth::tpmSame : TTeacherPayMonth::tpmNext;
+}
+
+QString TeacherPayMonthText(TTeacherPayMonth AValue)
+{
+    return CaptionOf(PayMonthTexts, int(AValue));
+}
+
+QStringList TeacherPayMonthTexts()
+{
+    return CaptionsOf(PayMonthTexts);
+}
+
+int TeacherPayMonthOffset(TTeacherPayMonth AValue)
+{
+    return AValue == TTeacherPayMonth::tpmSame ? 0 : 1;
+}
+
+int TeacherFreeDayKindToDb(TTeacherFreeDayKind AValue)
+{
+    return int(AValue);
+}
+
+TTeacherFreeDayKind TeacherFreeDayKindFromDb(int ACode)
+{
+    return ACode >= 0 && ACode <= 3 ? TTeacherFreeDayKind(ACode) : TTeacherFreeDayKind::fdkOther;
+}
+
+QString TeacherFreeDayKindText(TTeacherFreeDayKind AValue)
+{
+    return CaptionOf(FreeDayKindTexts, int(AValue));
+}
+
+QStringList TeacherFreeDayKindTexts()
+{
+    return CaptionsOf(FreeDayKindTexts);
+}
+
+int TeacherEntryKindToDb(TTeacherEntryKind AValue)
+{
+    return int(AValue) + 1;
+}
+
+TTeacherEntryKind TeacherEntryKindFromDb(int ACode)
+{
+    if (ACode < 1 || ACode > 4)
+        throw EPayrollError(Format(TrText("Nieznany rodzaj wpisu realizacji godzin nauczyciela: %d."), ACode));
+    return TTeacherEntryKind(ACode - 1);
+}
+
+QString TeacherEntryKindText(TTeacherEntryKind AValue)
+{
+    return CaptionOf(EntryKindTexts, int(AValue));
+}
+
+QStringList TeacherEntryKindTexts()
+{
+    return CaptionsOf(EntryKindTexts);
+}
+
+int TeacherLostReasonToDb(TTeacherLostReason AValue)
+{
+    return int(AValue);
+}
+
+TTeacherLostReason TeacherLostReasonFromDb(int ACode)
+{
+    return ACode >= 0 && ACode <= 5 ? TTeacherLostReason(ACode) : TTeacherLostReason::tlrNone;
+}
+
+QString TeacherLostReasonText(TTeacherLostReason AValue)
+{
+    return CaptionOf(LostReasonTexts, int(AValue));
+}
+
+QStringList TeacherLostReasonTexts()
+{
+    return CaptionsOf(LostReasonTexts);
+}
+
+Currency TeacherPostTablePensum(TTeacherPost APost)
+{
+    const TTeacherPostRow* row = PostRow(APost);
+    return TrHours(row ? row->TablePensum : 0);
+}
+
+Currency TeacherPostOrganMax(TTeacherPost APost)
+{
+    const TTeacherPostRow* row = PostRow(APost);
+    return TrHours(row ? row->OrganMax : 0);
+}
+
+bool TeacherPostAllowsRaise(TTeacherPost APost)
+{
+    const TTeacherPostRow* row = PostRow(APost);
+    return row && row->Raise;
+}
+
+// ---- Arrays ------------------------------------------------------------------------------------------------
+
+int AddTeacherContract(TTeacherContracts& AList, const TTeacherContract& AValue)
+{
+    return AppendTo(AList, AValue);
+}
+
+int AddTeacherPlan(TTeacherPlans& AList, const TTeacherPlan& AValue)
+{
+    return AppendTo(AList, AValue);
+}
+
+int AddTeacherLesson(TTeacherLessons& AList, const TTeacherLesson& AValue)
+{
+    return AppendTo(AList, AValue);
+}
+
+int AddTeacherFreeDay(TTeacherFreeDays& AList, const TTeacherFreeDay& AValue)
+{
+    return AppendTo(AList, AValue);
+}
+
+int AddTeacherEntry(TTeacherEntries& AList, const TTeacherEntry& AValue)
+{
+    return AppendTo(AList, AValue);
+}
+
+int AddTeacherSubstitution(TTeacherSubstitutions& AList, const TTeacherSubstitution& AValue)
+{
+    return AppendTo(AList, AValue);
+}
+
+int IndexOfTeacherContract(const TTeacherContracts& AList, qint32 AId)
+{
+    return IndexOfId(AList, AId);
+}
+
+int IndexOfTeacherPlan(const TTeacherPlans& AList, qint32 AId)
+{
+    return IndexOfId(AList, AId);
+}
+
+int IndexOfTeacherFreeDay(const TTeacherFreeDays& AList, qint32 AId)
+{
+    return IndexOfId(AList, AId);
+}
+
+int IndexOfTeacherEntry(const TTeacherEntries& AList, qint32 AId)
+{
+    return IndexOfId(AList, AId);
+}
+
+int IndexOfTeacherSubstitution(const TTeacherSubstitutions& AList, qint32 AId)
+{
+    return IndexOfId(AList, AId);
+}
+
+void DeleteTeacherLesson(TTeacherLessons& AList, int AIndex)
+{
+    CheckRecordIndex(AIndex, int(AList.size()));
+    AList.removeAt(AIndex);
+}
+
+// ---- Defaults ----------------------------------------------------------------------------------------------
+
+TTeacherContract NewTeacherContract(qint32 ACompanyId, qint32 APersonId, qint32 AContractId, TDateTime ADateFrom)
+{
+    TTeacherContract t;
+    t.CompanyId = ACompanyId;
+    t.PersonId = APersonId;
+    t.ContractId = AContractId;
+    t.DateFrom = DateOf(ADateFrom);
+    t.Post = TTeacherPost::tpSchool;
+    t.BasePensum = TeacherPostTablePensum(TTeacherPost::tpSchool);
+    t.Pensum = t.BasePensum;
+    t.LessonMinutes = 45;
+    return t;
+}
+
+TTeacherPlan NewTeacherPlan(qint32 ACompanyId, qint32 APersonId, qint32 AContractId, TDateTime ADateFrom)
+{
+    TTeacherPlan p;
+    p.CompanyId = ACompanyId;
+    p.PersonId = APersonId;
+    p.ContractId = AContractId;
+    p.DateFrom = ADateFrom;
+    return p;
+}
+
+TTeacherLesson NewTeacherLesson(qint32 ADay, qint32 AStartMinute, qint32 AEndMinute)
+{
+    return {ADay, AStartMinute, AEndMinute};
+}
+
+TTeacherFreeDay NewTeacherFreeDay(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
+{
+    TTeacherFreeDay d;
+    d.CompanyId = ACompanyId;
+    d.DateFrom = ADateFrom;
+    d.DateTo = ADateTo;
+    return d;
+}
+
+TTeacherEntry NewTeacherEntry(qint32 ACompanyId, qint32 APersonId, qint32 AContractId, TDateTime ADate, TTeacherEntryKind AKind)
+{
+    TTeacherEntry e;
+    e.CompanyId = ACompanyId;
+    e.PersonId = APersonId;
+    e.ContractId = AContractId;
+    e.Date = ADate;
+    e.Kind = AKind;
+    return e;
+}
+
+TTeacherSubstitution NewTeacherSubstitution(qint32 ACompanyId, qint32 APersonId, qint32 AContractId, TDateTime ADate)
+{
+    TTeacherSubstitution s;
+    s.CompanyId = ACompanyId;
+    s.PersonId = APersonId;
+    s.ContractId = AContractId;
+    s.Date = ADate;
+    s.Hours = TrHours(1);
+    return s;
+}
+
+// ---- Teacher data ------------------------------------------------------------------------------------------
+
+TTeacherContract NormalizedTeacherContract(const TTeacherContract& T)
+{
+    TTeacherContract r = T;
+    r.DateFrom = DateOf(T.DateFrom);
+    r.DateTo = DateOf(T.DateTo);
+    r.PostName = T.PostName.trimmed();
+    r.ChangeBasis = T.ChangeBasis.trimmed();
+    r.Notes = T.Notes.trimmed();
+    if (r.LessonMinutes < 1)
+        r.LessonMinutes = 45;
+    if (r.PensumChange == TTeacherPensumChange::tpcNone)
+        r.Pensum = r.BasePensum;
+    return r;
+}
+
+bool TeacherDateInRange(TDateTime ADay, TDateTime AFrom, TDateTime ATo)
+{
+    const TDateTime day = DateOf(ADay);
+    return DateOf(AFrom) <= day && (ATo == 0 || day <= DateOf(ATo));
+}
+
+bool TeacherContractActiveOn(const TTeacherContract& T, TDateTime ADay)
+{
+    return TeacherDateInRange(ADay, T.DateFrom, T.DateTo);
+}
+
+bool TeacherContractOverlaps(const TTeacherContract& T, TDateTime AFrom, TDateTime ATo)
+{
+    if (ATo != 0 && DateOf(ATo) < DateOf(T.DateFrom))
+        return false;
+    if (T.DateTo != 0 && DateOf(T.DateTo) < DateOf(AFrom))
+        return false;
+    return true;
+}
+
+int FindActiveTeacherContract(const TTeacherContracts& ARows, qint32 AContractId, TDateTime ADay)
+{
+    for (qsizetype i = 0; i < ARows.size(); ++i)
+        if ((AContractId == 0 || ARows[i].ContractId == AContractId) && TeacherContractActiveOn(ARows[i], ADay))
+            return int(i);
+    return -1;
+}
+
+Currency TeacherRatePensum(const TTeacherContract& T)
+{
+    if (T.PensumChange == TTeacherPensumChange::tpcReduced && T.BasePensum > Currency())
+        return T.BasePensum;
+    return T.Pensum;
+}
+
+int TeacherMonthlyHoursForPensum(Currency APensum)
+{
+    if (APensum <= Currency())
+        return 0;
+    const std::int64_t raw = Currency::Multiply(APensum, Currency::FromRaw(TeacherWeeksPerMonthRaw), TRoundingMode::HalfEven).Raw();
+    const std::int64_t whole = raw / Currency::Scale;
+    return int(whole + (raw % Currency::Scale >= Currency::Scale / 2 ? 1 : 0));
+}
+
+int TeacherMonthlyHours(const TTeacherContract& T)
+{
+    return TeacherMonthlyHoursForPensum(TeacherRatePensum(T));
+}
+
+bool TeacherHasHolidayLeave(const TTeacherContract& T)
+{
+    return T.School == TTeacherSchool::tsHolidays && T.PensumChange != TTeacherPensumChange::tpcReduced;
+}
+
+// ---- Timetables --------------------------------------------------------------------------------------------
+
+Currency TeacherPlanWeekTotal(const TTeacherPlan& P)
+{
+    Currency total;
+    for (int d = 1; d <= 7; ++d)
+        total += P.Hours[d];
+    return total;
+}
+
+Currency TeacherPlanHoursOn(const TTeacherPlan& P, TDateTime ADay)
+{
+    return P.Hours[WeekdayOf(ADay)];
+}
+
+Currency TeacherPlanExtraHours(const TTeacherPlan& P, Currency APensum)
+{
+    return std::max(Currency(), TeacherPlanWeekTotal(P) - APensum);
+}
+
+int FindTeacherPlanInForce(const TTeacherPlans& APlans, qint32 AContractId, TDateTime ADay)
+{
+    const TDateTime day = DateOf(ADay);
+    int found = -1;
+    for (qsizetype i = 0; i < APlans.size(); ++i) {
+        const TTeacherPlan& p = APlans[i];
+        if (p.ContractId != AContractId || DateOf(p.DateFrom) > day)
+            continue;
+        if (found < 0 || DateOf(p.DateFrom) > DateOf(APlans[found].DateFrom)
+            || (DateOf(p.DateFrom) == DateOf(APlans[found].DateFrom) && p.Id > APlans[found].Id))
+            found = int(i);
+    }
+    return found;
+}
+
+bool TeacherLessonOverlaps(const TTeacherLesson& L, qint32 AStart, qint32 AEnd)
+{
+    return L.StartMinute < AEnd && AStart < L.EndMinute;
+}
+
+QString TeacherLessonText(const TTeacherLesson& L)
+{
+    return TeacherMinutesText(L.StartMinute) + u'-' + TeacherMinutesText(L.EndMinute);
+}
+
+int TeacherLessonsOnDay(const TTeacherLessons& ALessons, qint32 ADay)
+{
+    return int(std::count_if(ALessons.begin(), ALessons.end(), [&](const TTeacherLesson& L) { return L.Day == ADay; }));
+}
+
+TTeacherLessons SortedTeacherLessons(const TTeacherLessons& ALessons)
+{
+    TTeacherLessons sorted = ALessons;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TTeacherLesson& A, const TTeacherLesson& B) {
+        return A.Day != B.Day ? A.Day < B.Day : A.StartMinute < B.StartMinute;
+    });
+    return sorted;
+}
+
+QString TeacherDayShortName(int ADay)
+{
+    static const char* const names[] = {"pn", "wt", "śr", "czw", "pt", "sob", "nd"};
+    return ADay >= 1 && ADay <= 7 ? TrText(names[ADay - 1]) : QString();
+}
+
+// ---- Days without classes ----------------------------------------------------------------------------------
+
+bool TeacherFreeDayContains(const TTeacherFreeDay& D, TDateTime ADay)
+{
+    const TDateTime day = DateOf(ADay);
+    return DateOf(D.DateFrom) <= day && day <= DateOf(D.DateTo);
+}
+
+int TeacherFreeDayLength(const TTeacherFreeDay& D)
+{
+    return int(std::lround(DateOf(D.DateTo) - DateOf(D.DateFrom))) + 1;
+}
+
+QString TeacherFreeDayText(const TTeacherFreeDay& D)
+{
+    const QString name = D.Description.isEmpty() ? TeacherFreeDayKindText(D.Kind) : D.Description;
+    return Format(QStringLiteral("%s (%s - %s)"), name, DateToText(D.DateFrom), DateToText(D.DateTo));
+}
+
+QString TeacherFreeDayNote(const TTeacherFreeDays& ADays, TDateTime ADay)
+{
+    for (const TTeacherFreeDay& d : ADays)
+        if (TeacherFreeDayContains(d, ADay))
+            return d.Description.isEmpty() ? TrText("dzień bez zajęć") : d.Description;
+    return {};
+}
+
+bool IsTeacherHolidayDay(const TTeacherFreeDays& ADays, TDateTime ADay)
+{
+    return std::any_of(ADays.begin(), ADays.end(), [&](const TTeacherFreeDay& D) {
+        return D.Kind == TTeacherFreeDayKind::fdkHolidays && TeacherFreeDayContains(D, ADay);
+    });
+}
+
+TTeacherFreeDays TeacherHolidaysOnly(const TTeacherFreeDays& ADays)
+{
+    TTeacherFreeDays result;
+    for (const TTeacherFreeDay& d : ADays)
+        if (d.Kind == TTeacherFreeDayKind::fdkHolidays)
+            result << d;
+    return result;
+}
+
+// ---- Entries and substitutions -----------------------------------------------------------------------------
+
+Currency TeacherEntryHours(const TTeacherEntries& AEntries, qint32 AContractId, TDateTime ADay, TTeacherEntryKind AKind)
+{
+    Currency total;
+    const TDateTime day = DateOf(ADay);
+    for (const TTeacherEntry& e : AEntries)
+        if (e.ContractId == AContractId && e.Kind == AKind && DateOf(e.Date) == day)
+            total += e.Hours;
+    return total;
+}
+
+QList<TDateTime> TeacherHolidayWorkDates(const TTeacherEntries& AEntries, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
+{
+    QList<TDateTime> days;
+    for (const TTeacherEntry& e : AEntries) {
+        const TDateTime day = DateOf(e.Date);
+        if (e.PersonId == APersonId && e.Kind == TTeacherEntryKind::tekHolidayWork && day >= DateOf(AFrom) && day <= DateOf(ATo)
+            && !days.contains(day))
+            days << day;
+    }
+    return days;
+}
+
+bool TeacherSubstitutionHasTime(const TTeacherSubstitution& S)
+{
+    return 0 <= S.StartMinute && S.StartMinute < S.EndMinute && S.EndMinute <= TeacherDayMinutes;
+}
+
+QString TeacherSubstitutionTimeText(const TTeacherSubstitution& S)
+{
+    if (!TeacherSubstitutionHasTime(S))
+        return {};
+    return TeacherMinutesText(S.StartMinute) + u'-' + TeacherMinutesText(S.EndMinute);
+}
+
+Currency TeacherSubstitutionHours(const TTeacherSubstitutions& ASubs, qint32 AContractId, TDateTime ADay, bool AWithinPay)
+{
+    Currency total;
+    const TDateTime day = DateOf(ADay);
+    for (const TTeacherSubstitution& s : ASubs)
+        if (s.ContractId == AContractId && s.WithinPay == AWithinPay && DateOf(s.Date) == day)
+            total += s.Hours;
+    return total;
+}
+
+// ---- Texts and numbers -------------------------------------------------------------------------------------
+
+QString TeacherMinutesText(int AMinutes)
+{
+    return Format(QStringLiteral("%d:%.2d"), AMinutes / 60, AMinutes % 60);
+}
+
+int ParseTeacherTime(const QString& AText)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        return -1;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u':' || text[i] == u'.' || text[i] == u',') {
+            at = i;
+            break;
+        }
+    const QString hourPart = at < 0 ? text : text.left(at);
+    const QString minutePart = at < 0 ? QStringLiteral("00") : text.mid(at + 1);
+    if (!AllDigits(hourPart) || minutePart.size() != 2 || !AllDigits(minutePart))
+        return -2;
+    const int hour = hourPart.toInt();
+    const int minute = minutePart.toInt();
+    if (hour > 24 || minute > 59 || (hour == 24 && minute != 0))
+        return -2;
+    return hour * 60 + minute;
+}
+
+QString TeacherHoursText(Currency AHours)
+{
+    return FormatCurr(QStringLiteral("0.##"), AHours);
+}
+
+Currency RoundTeacherHours(Currency AHours)
+{
+    const std::int64_t raw = AHours.Raw();
+    const std::int64_t whole = raw / Currency::Scale; // toward zero
+    const std::int64_t rest = raw % Currency::Scale;
+    std::int64_t hours = whole;
+    if (rest > Currency::Scale / 2)
+        ++hours;
+    else if (rest < -Currency::Scale / 2)
+        --hours;
+    return Currency::FromInt(hours);
+}
+
+Currency RoundTeacherTenths(Currency AHours)
+{
+    return AHours.Round(1, TRoundingMode::HalfAwayFromZero);
+}
+
+QString TeacherDateText(TDateTime ADay)
+{
+    return DateToText(ADay);
+}
+
+// ---- Validations -------------------------------------------------------------------------------------------
+
+QString ValidateTeacherContract(const TTeacherContract& ATeacher)
+{
+    const TTeacherContract T = NormalizedTeacherContract(ATeacher);
+    const Currency maxWeekly = TrHours(TeacherMaxWeeklyHours);
+    if (T.PersonId == 0)
+        return TrText("Wybierz nauczyciela (umowę o pracę).");
+    if (T.ContractId == 0)
+        return TrText("Wybierz umowę o pracę nauczyciela.");
+    if (T.DateFrom == 0)
+        return TrText("Podaj dzień, od którego obowiązują dane nauczyciela.");
+    if (T.DateTo != 0 && T.DateTo < T.DateFrom)
+        return TrText("Dzień „do” jest wcześniejszy niż dzień „od”.");
+    if (T.BasePensum < TrHours(1) || T.BasePensum > maxWeekly)
+        return LimitText("Podaj tygodniowy obowiązkowy wymiar zajęć z tabeli albo ustalony przez organ prowadzący (od 1 do %d godz.).",
+                         TeacherMaxWeeklyHours);
+    if (const Currency organ = TeacherPostOrganMax(T.Post); organ > Currency() && T.BasePensum > organ)
+        return Format(TrText("Wymiar ustalany przez organ prowadzący dla tego stanowiska nie może przekraczać %s godz. (art. 42 ust. 7 pkt 3 KN)."),
+                      TeacherHoursText(organ));
+    if (T.Pensum < Currency() || T.Pensum > maxWeekly)
+        return LimitText("Obowiązujący wymiar zajęć - od 0 do %d godz.", TeacherMaxWeeklyHours);
+    switch (T.PensumChange) {
+    case TTeacherPensumChange::tpcReduced:
+        if (T.Pensum >= T.BasePensum)
+            return TrText("Obniżony wymiar (art. 42 ust. 6 KN) musi być niższy niż wymiar z tabeli (0 - zwolnienie z zajęć).");
+        break;
+    case TTeacherPensumChange::tpcRaised:
+        if (!TeacherPostAllowsRaise(T.Post))
+            return TrText("Wymiar 19-27 godz. na wniosek (art. 42 ust. 4a KN) dotyczy nauczycieli z lp. 3 i 9 tabeli.");
+        if (T.Pensum < TrHours(TeacherRaisedMin) || T.Pensum > TrHours(TeacherRaisedMax))
+            return TrText("Wymiar na wniosek nauczyciela - od 19 do 27 godz. (art. 42 ust. 4a KN).");
+        break;
+    case TTeacherPensumChange::tpcCombined:
+        if (T.Pensum <= Currency())
+            return TrText("Podaj wymiar łączony (art. 42 ust. 5c KN).");
+        break;
+    case TTeacherPensumChange::tpcNone:
+        break;
+    }
+    if (T.PensumChange != TTeacherPensumChange::tpcNone && T.ChangeBasis.isEmpty())
+        return TrText("Podaj podstawę zmiany wymiaru (np. uchwała organu prowadzącego, wniosek nauczyciela).");
+    if (T.BasicSalary < Currency() || T.ConditionsAllowance < Currency())
+        return TrText("Wynagrodzenie zasadnicze i dodatek za warunki pracy nie mogą być ujemne.");
+    if (T.LessonMinutes < 30 || T.LessonMinutes > 60)
+        return TrText("Długość godziny zajęć - od 30 do 60 minut.");
+    if (T.OtherWeeklyHours < Currency() || T.OtherWeeklyHours > maxWeekly)
+        return TrText("Pozostałe zajęcia i czynności - od 0 do 40 godz. tygodniowo.");
+    if (T.PostName.size() > 200 || T.ChangeBasis.size() > 200)
+        return LimitText("Opis stanowiska i podstawa zmiany wymiaru - najwyżej %d znaków.", 200);
+    if (T.Notes.size() > 500)
+        return LimitText("Uwagi - najwyżej %d znaków.", 500);
+    return {};
+}
+
+QString ValidateTeacherPlan(const TTeacherPlan& P)
+{
+    if (P.PersonId == 0 || P.ContractId == 0)
+        return TrText("Wybierz nauczyciela (umowę o pracę).");
+    if (P.DateFrom == 0)
+        return TrText("Podaj dzień, od którego obowiązuje plan zajęć.");
+    for (int d = 1; d <= 7; ++d)
+        if (P.Hours[d] < Currency() || P.Hours[d] > TrHours(TeacherMaxDayHours))
+            return LimitText("Godziny zajęć w dniu - od 0 do %d.", TeacherMaxDayHours);
+    const Currency total = TeacherPlanWeekTotal(P);
+    if (total <= Currency())
+        return TrText("Podaj godziny zajęć w dniach tygodnia.");
+    if (total > TrHours(TeacherMaxWeeklyHours))
+        return TrText("Plan zajęć ponad 40 godz. tygodniowo przekracza czas pracy nauczyciela (art. 42 ust. 1 KN).");
+    if (P.Notes.trimmed().size() > 500)
+        return LimitText("Uwagi - najwyżej %d znaków.", 500);
+    const TTeacherLesson* previous = nullptr;
+    const TTeacherLessons lessons = SortedTeacherLessons(P.Lessons);
+    for (const TTeacherLesson& L : lessons) {
+        if (L.Day < 1 || L.Day > 7)
+            return TrText("Lekcja planu - wybierz dzień tygodnia.");
+        if (L.StartMinute < 0 || L.EndMinute > TeacherDayMinutes || L.StartMinute >= L.EndMinute)
+            return TrText("Lekcja planu - podaj godziny od-do (koniec po początku, np. 8:00-8:45).");
+        if (previous && previous->Day == L.Day && L.StartMinute < previous->EndMinute)
+            return Format(TrText("Lekcje planu w dniu %s nakładają się (%s i %s)."), TeacherDayShortName(L.Day), TeacherLessonText(*previous),
+                          TeacherLessonText(L));
+        previous = &L;
+    }
+    return {};
+}
+
+QString ValidateTeacherFreeDay(const TTeacherFreeDay& D)
+{
+    if (D.DateFrom == 0 || D.DateTo == 0)
+        return TrText("Podaj pierwszy i ostatni dzień bez zajęć.");
+    if (DateOf(D.DateFrom) > DateOf(D.DateTo))
+        return TrText("Ostatni dzień jest wcześniejszy niż pierwszy.");
+    if (TeacherFreeDayLength(D) > 366)
+        return TrText("Okres dni bez zajęć - najwyżej rok.");
+    const QString description = D.Description.trimmed();
+    if (description.isEmpty())
+        return TrText("Podaj opis (np. ferie zimowe, przerwa świąteczna, dzień wolny od zajęć dydaktycznych).");
+    if (description.size() > 200)
+        return LimitText("Opis - najwyżej %d znaków.", 200);
+    if (D.Notes.trimmed().size() > 500)
+        return LimitText("Uwagi - najwyżej %d znaków.", 500);
+    return {};
+}
+
+QString ValidateTeacherEntry(const TTeacherEntry& E)
+{
+    if (E.PersonId == 0 || E.ContractId == 0)
+        return TrText("Wybierz nauczyciela (umowę o pracę).");
+    if (E.Date == 0)
+        return TrText("Podaj dzień.");
+    const bool dayHoursOut = E.Hours <= Currency() || E.Hours > TrHours(TeacherMaxDayHours);
+    switch (E.Kind) {
+    case TTeacherEntryKind::tekCorrection: {
+        const Currency magnitude = E.Hours < Currency() ? -E.Hours : E.Hours;
+        if (E.Hours == Currency() || magnitude > TrHours(TeacherMaxCorrectionHours))
+            return TrText("Korekta godzin ponadwymiarowych - od -100 do 100 godz., różna od zera.");
+        if (E.Description.trimmed().isEmpty())
+            return TrText("Podaj przyczynę korekty.");
+        break;
+    }
+    case TTeacherEntryKind::tekHolidayWork:
+        if (dayHoursOut)
+            return LimitText("Godziny pracy w czasie ferii - od 0 do %d w dniu.", TeacherMaxDayHours);
+        break;
+    case TTeacherEntryKind::tekSchoolLost:
+    case TTeacherEntryKind::tekTeacherLost:
+        if (dayHoursOut)
+            return LimitText("Godziny niezrealizowane - od 0 do %d w dniu.", TeacherMaxDayHours);
+        break;
+    }
+    if (E.Description.trimmed().size() > 500)
+        return LimitText("Opis - najwyżej %d znaków.", 500);
+    return {};
+}
+
+QString ValidateTeacherSubstitution(const TTeacherSubstitution& S)
+{
+    if (S.PersonId == 0 || S.ContractId == 0)
+        return TrText("Wybierz nauczyciela (umowę o pracę).");
+    if (S.Date == 0)
+        return TrText("Podaj dzień zastępstwa.");
+    if (S.Hours <= Currency() || S.Hours > TrHours(TeacherMaxDayHours))
+        return LimitText("Godziny zastępstwa - od 0 do %d w dniu.", TeacherMaxDayHours);
+    if (!(S.StartMinute == 0 && S.EndMinute == 0) && !TeacherSubstitutionHasTime(S))
+        return TrText("Podaj godziny zastępstwa od-do (np. 10:00-10:45; koniec po początku) albo zostaw oba pola puste.");
+    if (S.AbsentName.trimmed().size() > 200)
+        return LimitText("Zastępowany nauczyciel - najwyżej %d znaków.", 200);
+    if (S.Description.trimmed().size() > 500)
+        return LimitText("Opis - najwyżej %d znaków.", 500);
+    return {};
+}
+
+// ---- Checks ------------------------------------------------------------------------------------------------
+
+QStringList CheckTeacherExtraHours(const TTeacherContract& T, Currency AWeeklyExtra)
+{
+    if (AWeeklyExtra <= Currency())
+        return {};
+    const QString extra = TeacherHoursText(AWeeklyExtra);
+    if (T.PensumChange == TTeacherPensumChange::tpcReduced)
+        return {Format(TrText("Nauczycielowi na stanowisku kierowniczym z obniżonym wymiarem przydzielono %s godz. ponadwymiarowych "
+                              "tygodniowo - dozwolone tylko, gdy jest to konieczne do realizacji ramowego planu nauczania (art. 42 ust. 6a KN)."),
+                       extra)};
+    if (T.PensumChange == TTeacherPensumChange::tpcRaised)
+        return {Format(TrText("Nauczyciel realizujący wymiar %s godz. na wniosek (art. 42 ust. 4a KN) nie może mieć godzin ponadwymiarowych "
+                              "poza doraźnymi zastępstwami (art. 42 ust. 5a) - %s godz. planu ponad wymiar nie jest płatne."),
+                       TeacherHoursText(T.Pensum), extra)};
+    if (T.Pensum <= Currency())
+        return {};
+    const Currency half = Currency::Divide(T.Pensum, TrHours(2), TRoundingMode::HalfEven);
+    const Currency quarter = Currency::Divide(T.Pensum, TrHours(4), TRoundingMode::HalfEven);
+    if (AWeeklyExtra > half) {
+        if (!T.Vocational)
+            return {Format(TrText("Przydzielono %s godz. ponadwymiarowych tygodniowo - ponad 1/2 wymiaru (%s godz.) jest niedozwolone "
+                                  "(art. 35 ust. 1 KN); wyjątek - przedmioty zawodowe i praktyczna nauka zawodu za zgodą nauczyciela (ust. 1a)."),
+                           extra, TeacherHoursText(half))};
+        if (!T.ExtraConsent)
+            return {Format(TrText("Przydzielono %s godz. ponadwymiarowych tygodniowo - ponad 1/2 wymiaru nauczycielowi przedmiotów "
+                                  "zawodowych tylko za jego zgodą (art. 35 ust. 1a KN)."),
+                           extra)};
+        return {};
+    }
+    if (AWeeklyExtra > quarter && !T.ExtraConsent)
+        return {Format(TrText("Przydzielono %s godz. ponadwymiarowych tygodniowo - ponad 1/4 wymiaru (%s godz.) tylko za zgodą "
+                              "nauczyciela (art. 35 ust. 1 KN)."),
+                       extra, TeacherHoursText(quarter))};
+    return {};
+}
+
+QStringList CheckTeacherHealthLeaves(const TTeacherHealthLeaves& ALeaves, bool AIndefinite, double AWorkTimeFraction)
+{
+    QStringList warnings;
+    if (ALeaves.isEmpty())
+        return warnings;
+    if (!AIndefinite || (AWorkTimeFraction > 0 && AWorkTimeFraction < 1))
+        warnings << TrText("Urlop dla poratowania zdrowia przysługuje nauczycielowi zatrudnionemu w pełnym wymiarze zajęć na czas "
+                           "nieokreślony, po 7 latach pracy w szkole (art. 73 ust. 1 KN) - sprawdź umowę.");
+    int total = 0;
+    for (qsizetype i = 0; i < ALeaves.size(); ++i) {
+        const TTeacherHealthLeave& leave = ALeaves[i];
+        const TDateTime start = DateOf(leave.DateFrom);
+        const int days = int(std::lround(DateOf(leave.DateTo) - start)) + 1;
+        total += days;
+        if (days > 366)
+            warnings << Format(TrText("Urlop dla poratowania zdrowia od %s trwa %d dni - jednorazowo najwyżej rok (art. 73 ust. 1 KN)."),
+                               DateToText(start), days);
+        for (qsizetype j = 0; j < ALeaves.size(); ++j) {
+            if (j == i)
+                continue;
+            const TDateTime otherEnd = DateOf(ALeaves[j].DateTo);
+            // Adjoining day to day is one leave, not a new one.
+            if (start - otherEnd <= 1)
+                continue;
+            if (DateTimeFromQDate(ToQDate(otherEnd).addMonths(12)) > start)
+                warnings << Format(TrText("Urlop dla poratowania zdrowia od %s - kolejny urlop można udzielić nie wcześniej niż po roku od "
+                                          "zakończenia poprzedniego (%s; art. 73 ust. 8 KN)."),
+                                   DateToText(start), DateToText(otherEnd));
+        }
+    }
+    if (total > 1096)
+        warnings << Format(TrText("Urlopy dla poratowania zdrowia łącznie %d dni - w całym okresie zatrudnienia najwyżej 3 lata (art. 73 ust. 8 KN)."),
+                           total);
+    return warnings;
+}
+
+QStringList CheckTeacherLessonCounts(const TTeacherPlan& P)
+{
+    QStringList items;
+    for (int d = 1; d <= 7; ++d) {
+        const int lessons = TeacherLessonsOnDay(P.Lessons, d);
+        if (lessons > 0 && Currency::FromInt(lessons) != P.Hours[d])
+            items << Format(QStringLiteral("%s - %s godz. planu, %d lekcji"), TeacherDayShortName(d), TeacherHoursText(P.Hours[d]), lessons);
+    }
+    if (items.isEmpty())
+        return {};
+    return {Format(TrText("Liczba lekcji z godzinami różni się od godzin planu w dniu (%s) - sprawdź godziny lekcji."), items.join(QStringLiteral(", ")))};
+}
+
+QString TeacherSubstitutionConflict(const TTeacherPlan& P, const TTeacherSubstitution& S, const QString& ANote)
+{
+    if (S.WithinPay || S.Consent || !TeacherSubstitutionHasTime(S) || !ANote.isEmpty())
+        return {};
+    const int weekday = WeekdayOf(S.Date);
+    for (const TTeacherLesson& L : SortedTeacherLessons(P.Lessons))
+        if (L.Day == weekday && TeacherLessonOverlaps(L, S.StartMinute, S.EndMinute))
+            return Format(TrText("Doraźne zastępstwo %s %s w czasie zaplanowanych zajęć nauczyciela (lekcja %s planu od %s) - niedozwolone "
+                                 "(art. 42 ust. 2ca KN), chyba że zajęcia odwołano z przyczyn szkoły (ust. 2cb - zastępstwo w ramach "
+                                 "wynagrodzenia) albo za zgodą nauczyciela w czasie zajęć na rzecz uczniów (ust. 2cc)."),
+                          DateToText(S.Date), TeacherSubstitutionTimeText(S), TeacherLessonText(L), DateToText(P.DateFrom));
+    return {};
+}

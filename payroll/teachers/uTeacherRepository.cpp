@@ -1,0 +1,1076 @@
+#include "payroll/teachers/uTeacherRepository.h"
+
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/hr/uParentalRightsRepository.h"
+#include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollCalendar.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
+#include "payroll/storage/uPayrollStoreInternal.h"
+
+#include "db/uAppDateText.h"
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
+#include "platform/data/PolishText.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "users/uUsers.h"
+
+#include <QDate>
+#include <algorithm>
+
+namespace {
+
+QString TrRepoText(const char* AText)
+{
+    return QString::fromUtf8(AText);
+}
+
+const QString TeacherTable = QStringLiteral("nauczyciel_umowa");
+const QString PlanTable = QStringLiteral("nauczyciel_plan");
+const QString LessonTable = QStringLiteral("nauczyciel_plan_lekcja");
+const QString FreeDayTable = QStringLiteral("nauczyciel_dzien_bez_zajec");
+const QString EntryTable = QStringLiteral("nauczyciel_realizacja");
+const QString SubstitutionTable = QStringLiteral("nauczyciel_zastepstwo");
+
+// The plan's day columns, Monday first: the reader and the writer index them by day.
+const char* const PlanDayColumns[7] = {"godziny_pon", "godziny_wt", "godziny_sr", "godziny_czw", "godziny_pt", "godziny_sob", "godziny_niedz"};
+
+QString ConflictMessage()
+{
+    return TrRepoText("Zapis został zmieniony w międzyczasie (inne okno lub stanowisko) - zmian nie zapisano. Wczytaj go ponownie.");
+}
+
+QString WrongContractMessage()
+{
+    return TrRepoText("Wybierz umowę o pracę nauczyciela z firmy.");
+}
+
+void RequireTeacherSave(qint32 AId)
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, AId == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+}
+
+void RequireTeacherDelete()
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, TUserPermission::upDelete);
+}
+
+// Hours and money go to the column's two places, so both engines keep the same value.
+Currency ColumnHours(Currency AHours)
+{
+    return AHours.Round(2, TRoundingMode::HalfAwayFromZero);
+}
+
+TDateTime FirstOfMonthOf(TDateTime ADay)
+{
+    const QDate d = ToQDate(ADay);
+    return EncodeDate(d.year(), d.month(), 1);
+}
+
+TDateTime LastOfMonthOf(TDateTime ADay)
+{
+    const QDate d = ToQDate(ADay);
+    return EncodeDate(d.year(), d.month(), d.daysInMonth());
+}
+
+TDateTime MonthsBack(TDateTime AFirstOfMonth, int AMonths)
+{
+    return DateTimeFromQDate(ToQDate(AFirstOfMonth).addMonths(-AMonths));
+}
+
+QString JoinedPersonName(const TDbRow& R)
+{
+    return (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
+}
+
+bool PersonNameOrder(const QString& A, const QString& B, int& AOrder)
+{
+    AOrder = PolishCompare(A, B, true, false);
+    return AOrder != 0;
+}
+
+TTeacherContract ReadTeacher(const TDbRow& R)
+{
+    TTeacherContract t;
+    t.Id = R.Int("id");
+    t.CompanyId = R.Int("id_firma");
+    t.PersonId = R.Int("id_umowa_wykonawca");
+    t.ContractId = R.Int("id_umowa_o_prace");
+    t.DateFrom = PayrollRowDay(R, "data_od");
+    t.DateTo = PayrollRowDay(R, "data_do");
+    t.Post = TeacherPostFromDb(R.Int("stanowisko"));
+    t.PostName = R.Text("stanowisko_opis");
+    t.BasePensum = R.Money("pensum_bazowe");
+    t.PensumChange = TeacherPensumChangeFromDb(R.Int("zmiana_pensum"));
+    t.Pensum = R.Money("pensum");
+    t.ChangeBasis = R.Text("podstawa_zmiany");
+    t.School = TeacherSchoolFromDb(R.Int("szkola"));
+    t.FourDayWeek = PayrollRowFlag(R, "tydzien_4_dni");
+    t.BasicSalary = R.Money("wynagrodzenie_zasadnicze");
+    t.ConditionsAllowance = R.Money("dodatek_warunki");
+    t.AllowanceInRate = PayrollRowFlag(R, "dodatek_w_stawce");
+    t.ExtraConsent = PayrollRowFlag(R, "zgoda_ponad_1_4");
+    t.Vocational = PayrollRowFlag(R, "przedmioty_zawodowe");
+    t.LessonMinutes = R.Int("godzina_minut");
+    t.OtherWeeklyHours = R.Money("pozostale_godziny");
+    t.PayMonth = TeacherPayMonthFromDb(R.Int("wyplata"));
+    t.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, t);
+    t.PersonName = JoinedPersonName(R);
+    t.ContractNumber = R.Text("numer_umowy");
+    return t;
+}
+
+TTeacherPlan ReadPlan(const TDbRow& R)
+{
+    TTeacherPlan p;
+    p.Id = R.Int("id");
+    p.CompanyId = R.Int("id_firma");
+    p.PersonId = R.Int("id_umowa_wykonawca");
+    p.ContractId = R.Int("id_umowa_o_prace");
+    p.DateFrom = PayrollRowDay(R, "data_od");
+    for (int d = 1; d <= 7; ++d)
+        p.Hours[d] = R.Money(PlanDayColumns[d - 1]);
+    p.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, p);
+    p.PersonName = JoinedPersonName(R);
+    p.ContractNumber = R.Text("numer_umowy");
+    return p;
+}
+
+TTeacherFreeDay ReadFreeDay(const TDbRow& R)
+{
+    TTeacherFreeDay d;
+    d.Id = R.Int("id");
+    d.CompanyId = R.Int("id_firma");
+    d.DateFrom = PayrollRowDay(R, "data_od");
+    d.DateTo = PayrollRowDay(R, "data_do");
+    d.Kind = TeacherFreeDayKindFromDb(R.Int("rodzaj"));
+    d.Description = R.Text("opis");
+    d.Notes = R.Text("uwagi");
+    PayrollRowAudit(R, d);
+    return d;
+}
+
+TTeacherEntry ReadEntry(const TDbRow& R)
+{
+    TTeacherEntry e;
+    e.Id = R.Int("id");
+    e.CompanyId = R.Int("id_firma");
+    e.PersonId = R.Int("id_umowa_wykonawca");
+    e.ContractId = R.Int("id_umowa_o_prace");
+    e.Date = PayrollRowDay(R, "data");
+    e.Kind = TeacherEntryKindFromDb(R.Int("rodzaj"));
+    e.Reason = TeacherLostReasonFromDb(R.Int("przyczyna"));
+    e.Hours = R.Money("godziny");
+    e.Description = R.Text("uwagi");
+    PayrollRowAudit(R, e);
+    e.PersonName = JoinedPersonName(R);
+    return e;
+}
+
+TTeacherSubstitution ReadSubstitution(const TDbRow& R)
+{
+    TTeacherSubstitution s;
+    s.Id = R.Int("id");
+    s.CompanyId = R.Int("id_firma");
+    s.PersonId = R.Int("id_umowa_wykonawca");
+    s.ContractId = R.Int("id_umowa_o_prace");
+    s.Date = PayrollRowDay(R, "data");
+    s.Hours = R.Money("godziny");
+    s.AbsentName = R.Text("za_kogo");
+    s.AbsentPersonId = R.Int("id_umowa_wykonawca_nieobecny");
+    s.WithinPay = PayrollRowFlag(R, "w_ramach_wynagrodzenia");
+    // Rows written before the times existed have none of these columns.
+    if (const TDbField* f = R.FindField("od_minuty"))
+        s.StartMinute = f->AsInteger();
+    if (const TDbField* f = R.FindField("do_minuty"))
+        s.EndMinute = f->AsInteger();
+    if (const TDbField* f = R.FindField("zgoda_2cc"))
+        s.Consent = f->AsInteger() == 1;
+    s.Description = R.Text("uwagi");
+    PayrollRowAudit(R, s);
+    s.PersonName = JoinedPersonName(R);
+    return s;
+}
+
+// By person name, contract, start (newest first when ANewestFirst), id.
+template <class T>
+void SortByPersonAndStart(QList<T>& AList, bool ANewestFirst)
+{
+    std::stable_sort(AList.begin(), AList.end(), [ANewestFirst](const T& A, const T& B) {
+        if (int order = 0; PersonNameOrder(A.PersonName, B.PersonName, order))
+            return order < 0;
+        if (A.ContractId != B.ContractId)
+            return A.ContractId < B.ContractId;
+        if (A.DateFrom != B.DateFrom)
+            return ANewestFirst ? A.DateFrom > B.DateFrom : A.DateFrom < B.DateFrom;
+        return A.Id < B.Id;
+    });
+}
+
+// By date, person name, id.
+template <class T>
+void SortByDateAndPerson(QList<T>& AList)
+{
+    std::stable_sort(AList.begin(), AList.end(), [](const T& A, const T& B) {
+        if (A.Date != B.Date)
+            return A.Date < B.Date;
+        if (int order = 0; PersonNameOrder(A.PersonName, B.PersonName, order))
+            return order < 0;
+        return A.Id < B.Id;
+    });
+}
+
+void AddPersonOnce(QList<qint32>& APersons, qint32 APerson)
+{
+    if (!APersons.contains(APerson))
+        APersons << APerson;
+}
+
+bool GTeacherStepsRegistered = false;
+
+} // namespace
+
+// ---- schema ------------------------------------------------------------------------------------------------
+
+void RegisterTeacherMigrations()
+{
+    if (GTeacherStepsRegistered)
+        return;
+    GTeacherStepsRegistered = true;
+    TDbMigrator::Global().AddProc(
+        PayrollModule(), 32,
+        TrRepoText("Pelvan i płace: nauczyciele (wymiar zajęć, plan, dni bez zajęć, godziny ponadwymiarowe, doraźne zastępstwa)"),
+        CreateTeacherTables);
+    TDbMigrator::Global().AddProc(
+        PayrollModule(), 36,
+        TrRepoText("Pelvan i płace: nauczyciele - ferie w kalendarzu szkoły, godziny lekcji planu i zastępstw (art. 42 ust. 2ca KN)"),
+        UpdateTeacherTables);
+}
+
+void CreateTeacherTables(TDbConnection& C)
+{
+    const QString I = DbIntegerType(C);
+    const QString S = DbSmallIntType(C);
+    const QString D = DbDateTimeType(C);
+    const QString H = QStringLiteral("DECIMAL(9,2)");
+    const QString M = QStringLiteral("DECIMAL(18,2)");
+    const QString zero = QStringLiteral("0");
+    const QString one = QStringLiteral("1");
+    const QString notes = DbColumn(QStringLiteral("uwagi"), DbVarCharType(C, 500), false);
+    const QString lead = DbColumn(QStringLiteral("id_firma"), I, true) + DbColumn(QStringLiteral("id_umowa_wykonawca"), I, true)
+                         + DbColumn(QStringLiteral("id_umowa_o_prace"), I, true);
+    const auto keys = [](const QString& ATable) {
+        return QStringList{QStringLiteral("CONSTRAINT fk_%1_firma FOREIGN KEY (id_firma) REFERENCES firma (id)").arg(ATable),
+                           QStringLiteral("CONSTRAINT fk_%1_osoba FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)").arg(ATable)};
+    };
+    const auto flag = [&](const char* AName) { return DbColumn(QLatin1String(AName), S, true, zero); };
+
+    QStringList teacherConstraints = keys(TeacherTable);
+    teacherConstraints << QStringLiteral("CONSTRAINT ck_nauczyciel_umowa_stanowisko CHECK (stanowisko BETWEEN 0 AND 30)")
+                       << QStringLiteral("CONSTRAINT ck_nauczyciel_umowa_zmiana CHECK (zmiana_pensum BETWEEN 0 AND 9)")
+                       << QStringLiteral("CONSTRAINT ck_nauczyciel_umowa_szkola CHECK (szkola BETWEEN 1 AND 2)")
+                       << QStringLiteral("CONSTRAINT ck_nauczyciel_umowa_wyplata CHECK (wyplata BETWEEN 1 AND 2)");
+    C.ExecSQL(DbCreateTable(
+        C, TeacherTable,
+        lead + DbColumn(QStringLiteral("data_od"), D, true) + DbColumn(QStringLiteral("data_do"), D, false)
+            + DbColumn(QStringLiteral("stanowisko"), S, true, zero) + DbColumn(QStringLiteral("stanowisko_opis"), DbVarCharType(C, 200), false)
+            + DbColumn(QStringLiteral("pensum_bazowe"), H, true, zero) + DbColumn(QStringLiteral("zmiana_pensum"), S, true, zero)
+            + DbColumn(QStringLiteral("pensum"), H, true, zero) + DbColumn(QStringLiteral("podstawa_zmiany"), DbVarCharType(C, 200), false)
+            + DbColumn(QStringLiteral("szkola"), S, true, one) + flag("tydzien_4_dni")
+            + DbColumn(QStringLiteral("wynagrodzenie_zasadnicze"), M, true, zero) + DbColumn(QStringLiteral("dodatek_warunki"), M, true, zero)
+            + flag("dodatek_w_stawce") + flag("zgoda_ponad_1_4") + flag("przedmioty_zawodowe")
+            + DbColumn(QStringLiteral("godzina_minut"), S, true, QStringLiteral("45")) + DbColumn(QStringLiteral("pozostale_godziny"), H, true, zero)
+            + DbColumn(QStringLiteral("wyplata"), S, true, one) + notes,
+        true, teacherConstraints));
+
+    QString days;
+    for (const char* column : PlanDayColumns)
+        days += DbColumn(QLatin1String(column), H, true, zero);
+    QStringList planConstraints = keys(PlanTable);
+    planConstraints << QStringLiteral("CONSTRAINT uq_nauczyciel_plan_umowa_od UNIQUE (id_umowa_o_prace, data_od)");
+    C.ExecSQL(DbCreateTable(C, PlanTable, lead + DbColumn(QStringLiteral("data_od"), D, true) + days + notes, true, planConstraints));
+
+    C.ExecSQL(DbCreateTable(C, FreeDayTable,
+                            DbColumn(QStringLiteral("id_firma"), I, true) + DbColumn(QStringLiteral("data_od"), D, true)
+                                + DbColumn(QStringLiteral("data_do"), D, true) + DbColumn(QStringLiteral("opis"), DbVarCharType(C, 200), true) + notes,
+                            true, {QStringLiteral("CONSTRAINT fk_nauczyciel_dzien_bez_zajec_firma FOREIGN KEY (id_firma) REFERENCES firma (id)")}));
+
+    QStringList entryConstraints = keys(EntryTable);
+    entryConstraints << QStringLiteral("CONSTRAINT ck_nauczyciel_realizacja_rodzaj CHECK (rodzaj BETWEEN 1 AND 9)");
+    C.ExecSQL(DbCreateTable(C, EntryTable,
+                            lead + DbColumn(QStringLiteral("data"), D, true) + DbColumn(QStringLiteral("rodzaj"), S, true)
+                                + DbColumn(QStringLiteral("przyczyna"), S, true, zero) + DbColumn(QStringLiteral("godziny"), H, true, zero) + notes,
+                            true, entryConstraints));
+
+    QStringList substitutionConstraints = keys(SubstitutionTable);
+    substitutionConstraints << QStringLiteral("CONSTRAINT fk_nauczyciel_zastepstwo_nieobecny FOREIGN KEY (id_umowa_wykonawca_nieobecny) "
+                                              "REFERENCES umowa_wykonawca (id)");
+    C.ExecSQL(DbCreateTable(C, SubstitutionTable,
+                            lead + DbColumn(QStringLiteral("data"), D, true) + DbColumn(QStringLiteral("godziny"), H, true, zero)
+                                + DbColumn(QStringLiteral("za_kogo"), DbVarCharType(C, 200), false)
+                                + DbColumn(QStringLiteral("id_umowa_wykonawca_nieobecny"), I, false) + flag("w_ramach_wynagrodzenia") + notes,
+                            true, substitutionConstraints));
+
+    for (const QString& table : {TeacherTable, PlanTable, EntryTable, SubstitutionTable})
+        C.ExecSQL(QStringLiteral("CREATE INDEX ix_%1_umowa ON %1 (id_umowa_o_prace)").arg(table));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_nauczyciel_realizacja_data ON nauczyciel_realizacja (id_firma, data)"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_nauczyciel_zastepstwo_data ON nauczyciel_zastepstwo (id_firma, data)"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_nauczyciel_dzien_bez_zajec_firma ON nauczyciel_dzien_bez_zajec (id_firma, data_od)"));
+}
+
+void UpdateTeacherTables(TDbConnection& C)
+{
+    const QString I = DbIntegerType(C);
+    const QString S = DbSmallIntType(C);
+    C.ExecSQL(QStringLiteral("ALTER TABLE nauczyciel_dzien_bez_zajec ADD rodzaj ") + S + QStringLiteral(" DEFAULT 0 NOT NULL"));
+    // Periods stored before the kinds get the kind their description suggests: holidays, breaks, days off.
+    C.ExecSQL(QStringLiteral("UPDATE nauczyciel_dzien_bez_zajec SET rodzaj = 1 WHERE LOWER(opis) LIKE '%ferie%'"));
+    C.ExecSQL(QStringLiteral("UPDATE nauczyciel_dzien_bez_zajec SET rodzaj = 2 WHERE rodzaj = 0 AND LOWER(opis) LIKE '%przerw%'"));
+    C.ExecSQL(QStringLiteral("UPDATE nauczyciel_dzien_bez_zajec SET rodzaj = 3 WHERE rodzaj = 0 AND (LOWER(opis) LIKE '%dyrektor%' "
+                             "OR LOWER(opis) LIKE '%wolny od zaj%')"));
+    C.ExecSQL(DbCreateTable(C, LessonTable,
+                            DbColumn(QStringLiteral("id_nauczyciel_plan"), I, true) + DbColumn(QStringLiteral("dzien"), S, true)
+                                + DbColumn(QStringLiteral("od_minuty"), I, true) + DbColumn(QStringLiteral("do_minuty"), I, true),
+                            false,
+                            {QStringLiteral("CONSTRAINT fk_nauczyciel_plan_lekcja_plan FOREIGN KEY (id_nauczyciel_plan) REFERENCES nauczyciel_plan (id)"),
+                             QStringLiteral("CONSTRAINT ck_nauczyciel_plan_lekcja_dzien CHECK (dzien BETWEEN 1 AND 7)"),
+                             QStringLiteral("CONSTRAINT ck_nauczyciel_plan_lekcja_godziny CHECK (od_minuty >= 0 AND do_minuty <= 1440 AND "
+                                            "do_minuty > od_minuty)")}));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_nauczyciel_plan_lekcja_plan ON nauczyciel_plan_lekcja (id_nauczyciel_plan)"));
+    C.ExecSQL(QStringLiteral("ALTER TABLE nauczyciel_zastepstwo ADD od_minuty ") + I);
+    C.ExecSQL(QStringLiteral("ALTER TABLE nauczyciel_zastepstwo ADD do_minuty ") + I);
+    C.ExecSQL(QStringLiteral("ALTER TABLE nauczyciel_zastepstwo ADD zgoda_2cc ") + S + QStringLiteral(" DEFAULT 0 NOT NULL"));
+}
+
+// ---- common helpers ----------------------------------------------------------------------------------------
+
+TTeacherRepository::TTeacherRepository(TPayrollRepository* APayroll) : FPayroll(APayroll)
+{
+    if (!APayroll)
+        throw EArgumentNilException(TrRepoText("Dane nauczycieli wymagają repozytorium kadr i płac."));
+}
+
+TDbConnection& TTeacherRepository::Connection() const
+{
+    return FPayroll->Connection();
+}
+
+void TTeacherRepository::SelectRows(const QString& ATable, const QString& ACondition, const QList<TIntParam>& AParams,
+                                    const TRowReader& AReader, TDateTime AFrom, TDateTime ATo, const QString& ADateColumn)
+{
+    const bool withPerson = ATable != FreeDayTable;
+    QString sql = QStringLiteral("SELECT t.*");
+    if (withPerson)
+        sql += QStringLiteral(", w.nazwisko AS osoba_nazwisko, w.imie AS osoba_imie, u.numer AS numer_umowy");
+    sql += QStringLiteral(" FROM ") + ATable + QStringLiteral(" t");
+    if (withPerson)
+        sql += QStringLiteral(" JOIN umowa_wykonawca w ON w.id = t.id_umowa_wykonawca LEFT JOIN umowa_o_prace u ON u.id = t.id_umowa_o_prace");
+    sql += QStringLiteral(" WHERE ") + ACondition;
+    const bool from = !ADateColumn.isEmpty() && AFrom != 0;
+    const bool to = !ADateColumn.isEmpty() && ATo != 0;
+    if (from)
+        sql += QStringLiteral(" AND t.") + ADateColumn + QStringLiteral(" >= :data_zakres_od");
+    if (to)
+        sql += QStringLiteral(" AND t.") + ADateColumn + QStringLiteral(" < :data_zakres_do");
+    TDbQuery q(Connection(), sql);
+    for (const TIntParam& p : AParams)
+        SetParamInt(q, p.Name, p.Value);
+    if (from)
+        SetParamDate(q, QStringLiteral("data_zakres_od"), DateOf(AFrom));
+    if (to)
+        SetParamDate(q, QStringLiteral("data_zakres_do"), DateOf(ATo) + 1);
+    const TDbRow R(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        AReader(R);
+}
+
+template <class T>
+bool TTeacherRepository::FindRow(const QString& ATable, qint32 AId, T& ARecord, T (*AReader)(const TDbRow&))
+{
+    ARecord = T();
+    if (AId == 0)
+        return false;
+    bool found = false;
+    SelectRows(ATable, QStringLiteral("t.id = :id"), {{QStringLiteral("id"), AId}}, [&](const TDbRow& R) {
+        if (!found)
+            ARecord = AReader(R);
+        found = true;
+    });
+    return found;
+}
+
+qint32 TTeacherRepository::SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
+                                   const std::function<void(TDbQuery&)>& ABind, const QString& AUser)
+{
+    TDbConnection& c = Connection();
+    if (AId != 0) {
+        // A row another user deleted is told apart from one he changed.
+        TDbQuery exists(c, QStringLiteral("SELECT COUNT(*) FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
+        SetParamInt(exists, QStringLiteral("id"), AId);
+        exists.Open();
+        if (exists.Fields(0).AsInteger() == 0)
+            throw EPayrollError(TrRepoText("Nie znaleziono zapisu - mógł zostać usunięty przez innego użytkownika."));
+    }
+    // id_firma leads every column list and is bound by the caller.
+    return PayrollWriteVersioned(c, ATable, AColumns.mid(1), AId, AVersion, AUser.trimmed(), FPayroll->Now(), ABind, ConflictMessage());
+}
+
+void TTeacherRepository::DeleteRow(const QString& ATable, qint32 AId)
+{
+    TDbQuery q(Connection(), QStringLiteral("DELETE FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.ExecSQL();
+}
+
+void TTeacherRepository::LoadLessons(TTeacherPlans& APlans)
+{
+    if (APlans.isEmpty() || !TableExists(Connection(), LessonTable))
+        return;
+    QStringList ids;
+    for (const TTeacherPlan& p : APlans)
+        ids << QString::number(p.Id);
+    TDbQuery q(Connection(), QStringLiteral("SELECT id_nauczyciel_plan, dzien, od_minuty, do_minuty FROM nauczyciel_plan_lekcja WHERE "
+                                            "id_nauczyciel_plan IN (")
+                                 + ids.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY id_nauczyciel_plan, dzien, od_minuty, id"));
+    const TDbRow R(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const int at = IndexOfTeacherPlan(APlans, R.Int("id_nauczyciel_plan"));
+        const TTeacherLesson lesson = NewTeacherLesson(R.Int("dzien"), R.Int("od_minuty"), R.Int("do_minuty"));
+        if (at >= 0)
+            AddTeacherLesson(APlans[at].Lessons, lesson);
+    }
+}
+
+void TTeacherRepository::SaveLessons(qint32 APlanId, const TTeacherLessons& ALessons)
+{
+    TDbQuery del(Connection(), QStringLiteral("DELETE FROM nauczyciel_plan_lekcja WHERE id_nauczyciel_plan = :id"));
+    SetParamInt(del, QStringLiteral("id"), APlanId);
+    del.ExecSQL();
+    if (ALessons.isEmpty())
+        return;
+    TDbQuery ins(Connection(), QStringLiteral("INSERT INTO nauczyciel_plan_lekcja (id_nauczyciel_plan, dzien, od_minuty, do_minuty) "
+                                              "VALUES (:id_nauczyciel_plan, :dzien, :od_minuty, :do_minuty)"));
+    for (const TTeacherLesson& L : SortedTeacherLessons(ALessons)) {
+        SetParamInt(ins, QStringLiteral("id_nauczyciel_plan"), APlanId);
+        SetParamInt(ins, QStringLiteral("dzien"), L.Day);
+        SetParamInt(ins, QStringLiteral("od_minuty"), L.StartMinute);
+        SetParamInt(ins, QStringLiteral("do_minuty"), L.EndMinute);
+        ins.ExecSQL();
+    }
+}
+
+// ---- reading -----------------------------------------------------------------------------------------------
+
+TEmploymentContracts TTeacherRepository::Contracts(qint32 ACompanyId)
+{
+    return FPayroll->GetContracts(ACompanyId, 0);
+}
+
+TTeacherContracts TTeacherRepository::GetTeachers(qint32 ACompanyId, qint32 AContractId)
+{
+    TTeacherContracts rows;
+    SelectRows(TeacherTable,
+               AContractId == 0 ? QStringLiteral("t.id_firma = :id_firma")
+                                : QStringLiteral("t.id_firma = :id_firma AND t.id_umowa_o_prace = :id_umowa_o_prace"),
+               {{QStringLiteral("id_firma"), ACompanyId}, {QStringLiteral("id_umowa_o_prace"), AContractId}},
+               [&](const TDbRow& R) { rows << ReadTeacher(R); });
+    SortByPersonAndStart(rows, false);
+    return rows;
+}
+
+TTeacherContracts TTeacherRepository::ContractTeachers(qint32 AContractId)
+{
+    TTeacherContracts rows;
+    if (!TableExists(Connection(), TeacherTable))
+        return rows;
+    SelectRows(TeacherTable, QStringLiteral("t.id_umowa_o_prace = :id_umowa_o_prace"), {{QStringLiteral("id_umowa_o_prace"), AContractId}},
+               [&](const TDbRow& R) { rows << ReadTeacher(R); });
+    return rows;
+}
+
+bool TTeacherRepository::FindTeacher(qint32 AId, TTeacherContract& ATeacher)
+{
+    return FindRow(TeacherTable, AId, ATeacher, ReadTeacher);
+}
+
+TTeacherPlans TTeacherRepository::GetPlans(qint32 ACompanyId, qint32 AContractId)
+{
+    TTeacherPlans plans;
+    SelectRows(PlanTable,
+               AContractId == 0 ? QStringLiteral("t.id_firma = :id_firma")
+                                : QStringLiteral("t.id_firma = :id_firma AND t.id_umowa_o_prace = :id_umowa_o_prace"),
+               {{QStringLiteral("id_firma"), ACompanyId}, {QStringLiteral("id_umowa_o_prace"), AContractId}},
+               [&](const TDbRow& R) { plans << ReadPlan(R); });
+    SortByPersonAndStart(plans, true);
+    LoadLessons(plans);
+    return plans;
+}
+
+bool TTeacherRepository::FindPlan(qint32 AId, TTeacherPlan& APlan)
+{
+    if (!FindRow(PlanTable, AId, APlan, ReadPlan))
+        return false;
+    TTeacherPlans one{APlan};
+    LoadLessons(one);
+    APlan = one[0];
+    return true;
+}
+
+TTeacherFreeDays TTeacherRepository::GetFreeDays(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo)
+{
+    QString sql = QStringLiteral("SELECT t.* FROM nauczyciel_dzien_bez_zajec t WHERE t.id_firma = :id_firma");
+    if (AFrom != 0)
+        sql += QStringLiteral(" AND t.data_do >= :data_od_filtr");
+    if (ATo != 0)
+        sql += QStringLiteral(" AND t.data_od < :data_do_filtr");
+    sql += QStringLiteral(" ORDER BY t.data_od, t.id");
+    TDbQuery q(Connection(), sql);
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    if (AFrom != 0)
+        SetParamDate(q, QStringLiteral("data_od_filtr"), DateOf(AFrom));
+    if (ATo != 0)
+        SetParamDate(q, QStringLiteral("data_do_filtr"), DateOf(ATo) + 1);
+    TTeacherFreeDays days;
+    const TDbRow R(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        days << ReadFreeDay(R);
+    return days;
+}
+
+bool TTeacherRepository::FindFreeDay(qint32 AId, TTeacherFreeDay& ADay)
+{
+    return FindRow(FreeDayTable, AId, ADay, ReadFreeDay);
+}
+
+TTeacherEntries TTeacherRepository::GetEntries(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, qint32 AContractId)
+{
+    TTeacherEntries entries;
+    SelectRows(
+        EntryTable,
+        QStringLiteral("t.id_firma = :id_firma") + (AContractId != 0 ? QStringLiteral(" AND t.id_umowa_o_prace = :id_umowa_o_prace") : QString()),
+        {{QStringLiteral("id_firma"), ACompanyId}, {QStringLiteral("id_umowa_o_prace"), AContractId}},
+        [&](const TDbRow& R) { entries << ReadEntry(R); }, AFrom, ATo, QStringLiteral("data"));
+    SortByDateAndPerson(entries);
+    return entries;
+}
+
+bool TTeacherRepository::FindEntry(qint32 AId, TTeacherEntry& AEntry)
+{
+    return FindRow(EntryTable, AId, AEntry, ReadEntry);
+}
+
+TTeacherSubstitutions TTeacherRepository::GetSubstitutions(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, qint32 AContractId)
+{
+    TTeacherSubstitutions subs;
+    SelectRows(
+        SubstitutionTable,
+        QStringLiteral("t.id_firma = :id_firma") + (AContractId != 0 ? QStringLiteral(" AND t.id_umowa_o_prace = :id_umowa_o_prace") : QString()),
+        {{QStringLiteral("id_firma"), ACompanyId}, {QStringLiteral("id_umowa_o_prace"), AContractId}},
+        [&](const TDbRow& R) { subs << ReadSubstitution(R); }, AFrom, ATo, QStringLiteral("data"));
+    SortByDateAndPerson(subs);
+    return subs;
+}
+
+bool TTeacherRepository::FindSubstitution(qint32 AId, TTeacherSubstitution& ASubstitution)
+{
+    return FindRow(SubstitutionTable, AId, ASubstitution, ReadSubstitution);
+}
+
+int TTeacherRepository::PayMonthOffsetIn(const TTeacherContracts& ARows, TDateTime ADay)
+{
+    const TDateTime first = FirstOfMonthOf(ADay);
+    const TDateTime last = LastOfMonthOf(ADay);
+    const TTeacherContract* latest = nullptr;
+    for (const TTeacherContract& row : ARows)
+        if (TeacherContractOverlaps(row, first, last) && (!latest || DateOf(row.DateFrom) > DateOf(latest->DateFrom)))
+            latest = &row;
+    return latest ? TeacherPayMonthOffset(latest->PayMonth) : -1;
+}
+
+// ---- checks of the writes ----------------------------------------------------------------------------------
+
+TEmploymentContract TTeacherRepository::RequireContract(qint32 ACompanyId, qint32 APersonId, qint32 AContractId)
+{
+    FPayroll->RequireCompany(ACompanyId);
+    TEmploymentContract c;
+    if (AContractId == 0 || !FPayroll->FindContract(AContractId, c) || c.CompanyId != ACompanyId || (APersonId != 0 && c.PersonId != APersonId))
+        throw EPayrollError(WrongContractMessage());
+    return c;
+}
+
+void TTeacherRepository::RequireTeacherOn(qint32 AContractId, TDateTime ADay)
+{
+    if (FindActiveTeacherContract(ContractTeachers(AContractId), AContractId, ADay) < 0)
+        throw EPayrollError(Format(TrRepoText("Umowa nie ma danych nauczyciela w dniu %s - najpierw je wpisz (zakładka Nauczyciele)."),
+                                   DateToText(ADay)));
+}
+
+void TTeacherRepository::RequireOpenMonths(const TEmploymentContract& AContract, const TTeacherContracts& ARows, TDateTime AFrom, TDateTime ATo)
+{
+    const TDateTime from = DateOf(AFrom);
+    const TDateTime to = DateOf(ATo);
+    for (const TPayrollItem& item : FPayroll->GetPersonItems(AContract.PersonId)) {
+        if (item.ContractId != AContract.Id || item.PayrollStatus != TPayrollStatus::prsApproved)
+            continue;
+        const TDateTime paid = EncodeDate(item.Year, item.Month, 1);
+        // The list of month P pays the hours of P itself or of the month before, as the rows say.
+        for (int back = 0; back <= 1; ++back) {
+            const TDateTime month = MonthsBack(paid, back);
+            if (PayMonthOffsetIn(ARows, month) != back || (to != 0 && month > to) || LastOfMonthOf(month) < from)
+                continue;
+            const QDate m = ToQDate(month);
+            throw EPayrollError(Format(TrRepoText("Godziny nauczyciela za %s są rozliczone na zatwierdzonej liście płac %s za %s - najpierw "
+                                                  "cofnij zatwierdzenie listy."),
+                                       MonthYearText(m.year(), m.month()), item.PayrollNumber, MonthYearText(item.Year, item.Month)));
+        }
+    }
+}
+
+void TTeacherRepository::RequireOpenDay(qint32 AContractId, TDateTime ADay)
+{
+    TEmploymentContract c;
+    if (FPayroll->FindContract(AContractId, c))
+        RequireOpenMonths(c, ContractTeachers(AContractId), ADay, ADay);
+}
+
+QList<qint32> TTeacherRepository::FreeDayPersons(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo)
+{
+    QList<qint32> persons;
+    for (const TTeacherContract& row : GetTeachers(ACompanyId, 0)) {
+        if (!TeacherContractOverlaps(row, AFrom, ATo))
+            continue;
+        if (TEmploymentContract c; FPayroll->FindContract(row.ContractId, c))
+            RequireOpenMonths(c, ContractTeachers(row.ContractId), AFrom, ATo);
+        AddPersonOnce(persons, row.PersonId);
+    }
+    return persons;
+}
+
+// ---- teacher data ------------------------------------------------------------------------------------------
+
+void TTeacherRepository::SaveTeacher(TTeacherContract& ATeacher, const QString& AUser)
+{
+    RequireTeacherSave(ATeacher.Id);
+    TTeacherContract t = NormalizedTeacherContract(ATeacher);
+    const TEmploymentContract c = RequireContract(t.CompanyId, t.PersonId, t.ContractId);
+    t.PersonId = c.PersonId;
+    if (const QString error = ValidateTeacherContract(t); !error.isEmpty())
+        throw EPayrollError(error);
+    if (t.DateFrom < DateOf(c.StartDate))
+        throw EPayrollError(Format(TrRepoText("Dane nauczyciela mogą obowiązywać od dnia rozpoczęcia umowy (%s)."), DateToText(c.StartDate)));
+    if (c.EndDate != 0 && (t.DateFrom > DateOf(c.EndDate) || t.DateTo > DateOf(c.EndDate)))
+        throw EPayrollError(Format(TrRepoText("Dane nauczyciela mogą obowiązywać najpóźniej do końca umowy (%s)."), DateToText(c.EndDate)));
+    TTeacherContract previous;
+    if (t.Id != 0 && (!FindTeacher(t.Id, previous) || previous.CompanyId != t.CompanyId))
+        throw EPayrollError(TrRepoText("Nie znaleziono danych nauczyciela - mogły zostać usunięte."));
+    const TTeacherContracts rows = ContractTeachers(t.ContractId);
+    for (const TTeacherContract& other : rows)
+        if (other.Id != t.Id && TeacherContractOverlaps(other, t.DateFrom, t.DateTo))
+            throw EPayrollError(Format(TrRepoText("Dane nauczyciela tej umowy od %s już obowiązują w tym okresie - zakończ je dniem przed "
+                                                  "nowymi danymi (zmiana warunków od dnia)."),
+                                       DateToText(other.DateFrom)));
+    TTeacherContracts after = rows;
+    if (const int at = IndexOfTeacherContract(after, t.Id); t.Id != 0 && at >= 0)
+        after[at] = t;
+    else
+        AddTeacherContract(after, t);
+    TDateTime from = t.DateFrom;
+    TDateTime to = t.DateTo;
+    if (previous.Id != 0) {
+        from = std::min(from, previous.DateFrom);
+        to = (to == 0 || previous.DateTo == 0) ? TDateTime(0) : std::max(to, previous.DateTo);
+        if (previous.ContractId != t.ContractId)
+            throw EPayrollError(TrRepoText("Danych nauczyciela nie można przenieść do innej umowy - usuń je i dodaj nowe."));
+    }
+    // Months settled under the pay month before the change and under the one after it.
+    RequireOpenMonths(c, rows, from, to);
+    RequireOpenMonths(c, after, from, to);
+
+    qint32 id = 0;
+    RunInTransaction(Connection(), [&] {
+        id = SaveRow(TeacherTable, t.Id, t.Version,
+                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, id_umowa_o_prace, data_od, data_do, stanowisko, stanowisko_opis, "
+                                                 "pensum_bazowe, zmiana_pensum, pensum, podstawa_zmiany, szkola, tydzien_4_dni, "
+                                                 "wynagrodzenie_zasadnicze, dodatek_warunki, dodatek_w_stawce, zgoda_ponad_1_4, "
+                                                 "przedmioty_zawodowe, godzina_minut, pozostale_godziny, wyplata, uwagi")),
+                     [&](TDbQuery& Q) {
+                         SetParamInt(Q, QStringLiteral("id_firma"), t.CompanyId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), t.PersonId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), t.ContractId);
+                         SetParamDate(Q, QStringLiteral("data_od"), t.DateFrom);
+                         SetParamDate(Q, QStringLiteral("data_do"), t.DateTo);
+                         SetParamInt(Q, QStringLiteral("stanowisko"), TeacherPostToDb(t.Post));
+                         SetParamText(Q, QStringLiteral("stanowisko_opis"), t.PostName);
+                         SetParamCurrency(Q, QStringLiteral("pensum_bazowe"), ColumnHours(t.BasePensum));
+                         SetParamInt(Q, QStringLiteral("zmiana_pensum"), TeacherPensumChangeToDb(t.PensumChange));
+                         SetParamCurrency(Q, QStringLiteral("pensum"), ColumnHours(t.Pensum));
+                         SetParamText(Q, QStringLiteral("podstawa_zmiany"), t.ChangeBasis);
+                         SetParamInt(Q, QStringLiteral("szkola"), TeacherSchoolToDb(t.School));
+                         SetParamInt(Q, QStringLiteral("tydzien_4_dni"), t.FourDayWeek ? 1 : 0);
+                         SetParamCurrency(Q, QStringLiteral("wynagrodzenie_zasadnicze"), RoundMoney(t.BasicSalary));
+                         SetParamCurrency(Q, QStringLiteral("dodatek_warunki"), RoundMoney(t.ConditionsAllowance));
+                         SetParamInt(Q, QStringLiteral("dodatek_w_stawce"), t.AllowanceInRate ? 1 : 0);
+                         SetParamInt(Q, QStringLiteral("zgoda_ponad_1_4"), t.ExtraConsent ? 1 : 0);
+                         SetParamInt(Q, QStringLiteral("przedmioty_zawodowe"), t.Vocational ? 1 : 0);
+                         SetParamInt(Q, QStringLiteral("godzina_minut"), t.LessonMinutes);
+                         SetParamCurrency(Q, QStringLiteral("pozostale_godziny"), ColumnHours(t.OtherWeeklyHours));
+                         SetParamInt(Q, QStringLiteral("wyplata"), TeacherPayMonthToDb(t.PayMonth));
+                         SetParamText(Q, QStringLiteral("uwagi"), t.Notes);
+                     },
+                     AUser);
+        FPayroll->RecalculatePerson(t.PersonId, 0, true);
+    });
+    if (!FindTeacher(id, ATeacher))
+        throw EPayrollError(TrRepoText("Nie odczytano zapisanych danych nauczyciela."));
+}
+
+void TTeacherRepository::DeleteTeacher(qint32 AId)
+{
+    RequireTeacherDelete();
+    TTeacherContract t;
+    if (!FindTeacher(AId, t))
+        return;
+    FPayroll->RequireCompany(t.CompanyId);
+    if (TEmploymentContract c; FPayroll->FindContract(t.ContractId, c))
+        RequireOpenMonths(c, ContractTeachers(t.ContractId), t.DateFrom, t.DateTo);
+    RunInTransaction(Connection(), [&] {
+        DeleteRow(TeacherTable, AId);
+        FPayroll->RecalculatePerson(t.PersonId, 0, true);
+    });
+}
+
+// ---- timetables --------------------------------------------------------------------------------------------
+
+void TTeacherRepository::SavePlan(TTeacherPlan& APlan, const QString& AUser)
+{
+    RequireTeacherSave(APlan.Id);
+    TTeacherPlan p = APlan;
+    p.DateFrom = DateOf(p.DateFrom);
+    p.Notes = p.Notes.trimmed();
+    const TEmploymentContract c = RequireContract(p.CompanyId, p.PersonId, p.ContractId);
+    p.PersonId = c.PersonId;
+    if (const QString error = ValidateTeacherPlan(p); !error.isEmpty())
+        throw EPayrollError(error);
+    TTeacherPlan previous;
+    if (p.Id != 0 && (!FindPlan(p.Id, previous) || previous.CompanyId != p.CompanyId))
+        throw EPayrollError(TrRepoText("Nie znaleziono planu zajęć - mógł zostać usunięty."));
+    if (previous.Id != 0 && previous.ContractId != p.ContractId)
+        throw EPayrollError(TrRepoText("Planu zajęć nie można przenieść do innej umowy - usuń go i dodaj nowy."));
+    for (const TTeacherPlan& other : GetPlans(p.CompanyId, p.ContractId))
+        if (other.Id != p.Id && other.DateFrom == p.DateFrom)
+            throw EPayrollError(Format(TrRepoText("Plan zajęć tej umowy od %s już jest zapisany - zmień go albo wybierz inny dzień."),
+                                       DateToText(p.DateFrom)));
+    // A plan holds until the next one, so every later month counts.
+    RequireOpenMonths(c, ContractTeachers(p.ContractId), previous.Id != 0 ? std::min(p.DateFrom, previous.DateFrom) : p.DateFrom, 0);
+
+    qint32 id = 0;
+    QStringList columns = DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, id_umowa_o_prace, data_od"));
+    for (const char* day : PlanDayColumns)
+        columns << QLatin1String(day);
+    columns << QStringLiteral("uwagi");
+    RunInTransaction(Connection(), [&] {
+        id = SaveRow(PlanTable, p.Id, p.Version, columns,
+                     [&](TDbQuery& Q) {
+                         SetParamInt(Q, QStringLiteral("id_firma"), p.CompanyId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), p.PersonId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), p.ContractId);
+                         SetParamDate(Q, QStringLiteral("data_od"), p.DateFrom);
+                         for (int d = 1; d <= 7; ++d)
+                             SetParamCurrency(Q, QLatin1String(PlanDayColumns[d - 1]), ColumnHours(p.Hours[d]));
+                         SetParamText(Q, QStringLiteral("uwagi"), p.Notes);
+                     },
+                     AUser);
+        SaveLessons(id, p.Lessons);
+        FPayroll->RecalculatePerson(p.PersonId, 0, true);
+    });
+    if (!FindPlan(id, APlan))
+        throw EPayrollError(TrRepoText("Nie odczytano zapisanego planu zajęć."));
+}
+
+void TTeacherRepository::DeletePlan(qint32 AId)
+{
+    RequireTeacherDelete();
+    TTeacherPlan p;
+    if (!FindPlan(AId, p))
+        return;
+    FPayroll->RequireCompany(p.CompanyId);
+    if (TEmploymentContract c; FPayroll->FindContract(p.ContractId, c))
+        RequireOpenMonths(c, ContractTeachers(p.ContractId), p.DateFrom, 0);
+    RunInTransaction(Connection(), [&] {
+        if (TableExists(Connection(), LessonTable)) {
+            TDbQuery q(Connection(), QStringLiteral("DELETE FROM nauczyciel_plan_lekcja WHERE id_nauczyciel_plan = :id"));
+            SetParamInt(q, QStringLiteral("id"), AId);
+            q.ExecSQL();
+        }
+        DeleteRow(PlanTable, AId);
+        FPayroll->RecalculatePerson(p.PersonId, 0, true);
+    });
+}
+
+// ---- days without classes ----------------------------------------------------------------------------------
+
+void TTeacherRepository::SaveFreeDay(TTeacherFreeDay& ADay, const QString& AUser)
+{
+    RequireTeacherSave(ADay.Id);
+    TTeacherFreeDay d = ADay;
+    d.DateFrom = DateOf(d.DateFrom);
+    d.DateTo = DateOf(d.DateTo);
+    d.Description = d.Description.trimmed();
+    d.Notes = d.Notes.trimmed();
+    FPayroll->RequireCompany(d.CompanyId);
+    if (const QString error = ValidateTeacherFreeDay(d); !error.isEmpty())
+        throw EPayrollError(error);
+    TTeacherFreeDay previous;
+    if (d.Id != 0 && (!FindFreeDay(d.Id, previous) || previous.CompanyId != d.CompanyId))
+        throw EPayrollError(TrRepoText("Nie znaleziono dni bez zajęć - mogły zostać usunięte."));
+    TDateTime from = d.DateFrom;
+    TDateTime to = d.DateTo;
+    if (previous.Id != 0) {
+        from = std::min(from, previous.DateFrom);
+        to = std::max(to, previous.DateTo);
+    }
+    const QList<qint32> persons = FreeDayPersons(d.CompanyId, from, to);
+
+    qint32 id = 0;
+    RunInTransaction(Connection(), [&] {
+        id = SaveRow(FreeDayTable, d.Id, d.Version, DbColumnList(QStringLiteral("id_firma, data_od, data_do, rodzaj, opis, uwagi")),
+                     [&](TDbQuery& Q) {
+                         SetParamInt(Q, QStringLiteral("id_firma"), d.CompanyId);
+                         SetParamDate(Q, QStringLiteral("data_od"), d.DateFrom);
+                         SetParamDate(Q, QStringLiteral("data_do"), d.DateTo);
+                         SetParamInt(Q, QStringLiteral("rodzaj"), TeacherFreeDayKindToDb(d.Kind));
+                         SetParamText(Q, QStringLiteral("opis"), d.Description);
+                         SetParamText(Q, QStringLiteral("uwagi"), d.Notes);
+                     },
+                     AUser);
+        for (const qint32 person : persons)
+            FPayroll->RecalculatePerson(person, 0, true);
+    });
+    if (!FindFreeDay(id, ADay))
+        throw EPayrollError(TrRepoText("Nie odczytano zapisanych dni bez zajęć."));
+}
+
+void TTeacherRepository::DeleteFreeDay(qint32 AId)
+{
+    RequireTeacherDelete();
+    TTeacherFreeDay d;
+    if (!FindFreeDay(AId, d))
+        return;
+    FPayroll->RequireCompany(d.CompanyId);
+    const QList<qint32> persons = FreeDayPersons(d.CompanyId, d.DateFrom, d.DateTo);
+    RunInTransaction(Connection(), [&] {
+        DeleteRow(FreeDayTable, AId);
+        for (const qint32 person : persons)
+            FPayroll->RecalculatePerson(person, 0, true);
+    });
+}
+
+// ---- realisation entries -----------------------------------------------------------------------------------
+
+void TTeacherRepository::SaveEntry(TTeacherEntry& AEntry, const QString& AUser)
+{
+    RequireTeacherSave(AEntry.Id);
+    TTeacherEntry e = AEntry;
+    e.Date = DateOf(e.Date);
+    e.Description = e.Description.trimmed();
+    if (e.Kind == TTeacherEntryKind::tekCorrection || e.Kind == TTeacherEntryKind::tekHolidayWork)
+        e.Reason = TTeacherLostReason::tlrNone;
+    const TEmploymentContract c = RequireContract(e.CompanyId, e.PersonId, e.ContractId);
+    e.PersonId = c.PersonId;
+    if (const QString error = ValidateTeacherEntry(e); !error.isEmpty())
+        throw EPayrollError(error);
+    RequireTeacherOn(e.ContractId, e.Date);
+    if (e.Kind == TTeacherEntryKind::tekHolidayWork) {
+        if (!IsTeacherHolidayDay(GetFreeDays(e.CompanyId, e.Date, e.Date), e.Date))
+            throw EPayrollError(Format(TrRepoText("Dzień %s nie przypada w ferie - wpisz ferie na zakładce Dni bez zajęć (rodzaj „ferie”)."),
+                                       DateToText(e.Date)));
+        const TTeacherContracts rows = ContractTeachers(e.ContractId);
+        if (!TeacherHasHolidayLeave(rows[FindActiveTeacherContract(rows, e.ContractId, e.Date)]))
+            throw EPayrollError(TrRepoText("Pracę w czasie ferii (art. 64 ust. 2 KN) wpisuje się nauczycielowi szkoły z feriami - szkoła bez "
+                                           "ferii i stanowiska kierownicze mają urlop 35 dni roboczych."));
+    }
+    TTeacherEntry previous;
+    if (e.Id != 0 && (!FindEntry(e.Id, previous) || previous.CompanyId != e.CompanyId))
+        throw EPayrollError(TrRepoText("Nie znaleziono wpisu realizacji - mógł zostać usunięty."));
+    RequireOpenMonths(c, ContractTeachers(c.Id), e.Date, e.Date);
+    if (previous.Id != 0)
+        RequireOpenDay(previous.ContractId, previous.Date);
+
+    qint32 id = 0;
+    RunInTransaction(Connection(), [&] {
+        id = SaveRow(EntryTable, e.Id, e.Version,
+                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, id_umowa_o_prace, data, rodzaj, przyczyna, godziny, uwagi")),
+                     [&](TDbQuery& Q) {
+                         SetParamInt(Q, QStringLiteral("id_firma"), e.CompanyId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), e.PersonId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), e.ContractId);
+                         SetParamDate(Q, QStringLiteral("data"), e.Date);
+                         SetParamInt(Q, QStringLiteral("rodzaj"), TeacherEntryKindToDb(e.Kind));
+                         SetParamInt(Q, QStringLiteral("przyczyna"), TeacherLostReasonToDb(e.Reason));
+                         SetParamCurrency(Q, QStringLiteral("godziny"), ColumnHours(e.Hours));
+                         SetParamText(Q, QStringLiteral("uwagi"), e.Description);
+                     },
+                     AUser);
+        FPayroll->RecalculatePerson(e.PersonId, 0, true);
+        if (previous.Id != 0 && previous.PersonId != e.PersonId)
+            FPayroll->RecalculatePerson(previous.PersonId, 0, true);
+    });
+    if (!FindEntry(id, AEntry))
+        throw EPayrollError(TrRepoText("Nie odczytano zapisanego wpisu realizacji."));
+}
+
+void TTeacherRepository::DeleteEntry(qint32 AId)
+{
+    RequireTeacherDelete();
+    TTeacherEntry e;
+    if (!FindEntry(AId, e))
+        return;
+    FPayroll->RequireCompany(e.CompanyId);
+    RequireOpenDay(e.ContractId, e.Date);
+    RunInTransaction(Connection(), [&] {
+        DeleteRow(EntryTable, AId);
+        FPayroll->RecalculatePerson(e.PersonId, 0, true);
+    });
+}
+
+// ---- substitutions -----------------------------------------------------------------------------------------
+
+void TTeacherRepository::SaveSubstitution(TTeacherSubstitution& ASubstitution, const QString& AUser)
+{
+    RequireTeacherSave(ASubstitution.Id);
+    TTeacherSubstitution s = ASubstitution;
+    s.Date = DateOf(s.Date);
+    s.AbsentName = s.AbsentName.trimmed();
+    s.Description = s.Description.trimmed();
+    const TEmploymentContract c = RequireContract(s.CompanyId, s.PersonId, s.ContractId);
+    s.PersonId = c.PersonId;
+    if (const QString error = ValidateTeacherSubstitution(s); !error.isEmpty())
+        throw EPayrollError(error);
+    if (s.AbsentPersonId == s.PersonId)
+        throw EPayrollError(TrRepoText("Nauczyciel nie może zastępować samego siebie."));
+    RequireTeacherOn(s.ContractId, s.Date);
+    TTeacherSubstitution previous;
+    if (s.Id != 0 && (!FindSubstitution(s.Id, previous) || previous.CompanyId != s.CompanyId))
+        throw EPayrollError(TrRepoText("Nie znaleziono zastępstwa - mogło zostać usunięte."));
+    RequireOpenMonths(c, ContractTeachers(c.Id), s.Date, s.Date);
+    if (previous.Id != 0)
+        RequireOpenDay(previous.ContractId, previous.Date);
+
+    const bool timed = TeacherSubstitutionHasTime(s);
+    qint32 id = 0;
+    RunInTransaction(Connection(), [&] {
+        id = SaveRow(SubstitutionTable, s.Id, s.Version,
+                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, id_umowa_o_prace, data, godziny, za_kogo, "
+                                                 "id_umowa_wykonawca_nieobecny, w_ramach_wynagrodzenia, od_minuty, do_minuty, zgoda_2cc, uwagi")),
+                     [&](TDbQuery& Q) {
+                         SetParamInt(Q, QStringLiteral("id_firma"), s.CompanyId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), s.PersonId);
+                         SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), s.ContractId);
+                         SetParamDate(Q, QStringLiteral("data"), s.Date);
+                         SetParamCurrency(Q, QStringLiteral("godziny"), ColumnHours(s.Hours));
+                         SetParamText(Q, QStringLiteral("za_kogo"), s.AbsentName);
+                         SetParamIntOrNull(Q, QStringLiteral("id_umowa_wykonawca_nieobecny"), s.AbsentPersonId);
+                         SetParamInt(Q, QStringLiteral("w_ramach_wynagrodzenia"), s.WithinPay ? 1 : 0);
+                         if (timed) {
+                             SetParamInt(Q, QStringLiteral("od_minuty"), s.StartMinute);
+                             SetParamInt(Q, QStringLiteral("do_minuty"), s.EndMinute);
+                         } else {
+                             SetParamNull(Q, QStringLiteral("od_minuty"), TFieldType::Integer);
+                             SetParamNull(Q, QStringLiteral("do_minuty"), TFieldType::Integer);
+                         }
+                         SetParamInt(Q, QStringLiteral("zgoda_2cc"), s.Consent ? 1 : 0);
+                         SetParamText(Q, QStringLiteral("uwagi"), s.Description);
+                     },
+                     AUser);
+        FPayroll->RecalculatePerson(s.PersonId, 0, true);
+        if (previous.Id != 0 && previous.PersonId != s.PersonId)
+            FPayroll->RecalculatePerson(previous.PersonId, 0, true);
+    });
+    if (!FindSubstitution(id, ASubstitution))
+        throw EPayrollError(TrRepoText("Nie odczytano zapisanego zastępstwa."));
+}
+
+void TTeacherRepository::DeleteSubstitution(qint32 AId)
+{
+    RequireTeacherDelete();
+    TTeacherSubstitution s;
+    if (!FindSubstitution(AId, s))
+        return;
+    FPayroll->RequireCompany(s.CompanyId);
+    RequireOpenDay(s.ContractId, s.Date);
+    RunInTransaction(Connection(), [&] {
+        DeleteRow(SubstitutionTable, AId);
+        FPayroll->RecalculatePerson(s.PersonId, 0, true);
+    });
+}
+
+// ---- warnings ----------------------------------------------------------------------------------------------
+
+QString TTeacherRepository::SubstitutionWarning(const TTeacherSubstitution& ASubstitution)
+{
+    const TTeacherSubstitution& s = ASubstitution;
+    if (!TeacherSubstitutionHasTime(s) || s.WithinPay || s.Consent || s.ContractId == 0 || !TableExists(Connection(), PlanTable))
+        return {};
+    const TTeacherPlans plans = GetPlans(s.CompanyId, s.ContractId);
+    const int at = FindTeacherPlanInForce(plans, s.ContractId, s.Date);
+    if (at < 0)
+        return {};
+    const QString note =
+        IsPublicHoliday(DateOf(s.Date)) ? TrRepoText("święto") : TeacherFreeDayNote(GetFreeDays(s.CompanyId, s.Date, s.Date), s.Date);
+    return TeacherSubstitutionConflict(plans[at], s, note);
+}
+
+QString TTeacherRepository::ExtraHoursConsentWarning(qint32 APersonId, TDateTime ADate)
+{
+    if (!TableExists(Connection(), QStringLiteral("pracownik_zgoda")))
+        return {};
+    return TParentalRightsRepository(FPayroll).ExtraHoursConsentWarning(APersonId, ADate);
+}
+
+QString TTeacherRepository::PersonUsage(TDbConnection& AConnection, qint32 APersonId)
+{
+    const struct {
+        const QString& Table;
+        const char* Text;
+    } tables[] = {{TeacherTable, "wymiar zajęć"}, {PlanTable, "plan zajęć"}, {EntryTable, "realizacja godzin"}, {SubstitutionTable, "doraźne zastępstwa"}};
+    QStringList texts;
+    for (const auto& t : tables)
+        if (PersonHasRowsIn(AConnection, t.Table, APersonId))
+            texts << TrRepoText(t.Text);
+    if (texts.isEmpty())
+        return {};
+    return TrRepoText("dane nauczyciela (") + texts.join(QStringLiteral(", ")) + u')';
+}
+
+// ---- module ------------------------------------------------------------------------------------------------
+
+namespace {
+
+const QString TeacherHookKey = QStringLiteral("Nauczyciele");
+int GTeacherHooks = 0;
+
+} // namespace
+
+void RegisterTeacherModule()
+{
+    RegisterTeacherMigrations();
+    if (GTeacherHooks++ > 0)
+        return;
+    TCivilContractRepository::RegisterPersonUsageCheck(TeacherHookKey, &TTeacherRepository::PersonUsage);
+}
+
+void UnregisterTeacherModule()
+{
+    if (GTeacherHooks == 0 || --GTeacherHooks > 0)
+        return;
+    TCivilContractRepository::UnregisterPersonUsageCheck(TeacherHookKey);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The teachers' store over the payroll repository's connection: teacher data of employment contracts, weekly
+// timetables with their lessons, the company's days without classes, realisation entries and ad-hoc
+// substitutions. Every save checks before its one transaction, which holds the write and the recalculation of
+// each person concerned; the stored record is read back after the commit. Holds no data between calls.
+//
+// Saves need the right "dodawanie" (a new row) or "edycja" (a stored one) of EMPLOYMENT_CONTRACTS, deletes
+// "kasowanie"; reads check nothing. A copy changed meanwhile raises EPayrollConflictError.
+
+#include "payroll/model/uPayroll.h"
+#include "payroll/teachers/uTeacher.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TDbConnection;
+class TDbQuery;
+class TDbRow;
+class TPayrollRepository;
+
+// Steps 32 and 36 of module "Place", registered once per process.
+void RegisterTeacherMigrations();
+void CreateTeacherTables(TDbConnection& AConnection);
+// Kinds of days without classes, lessons of a plan, the time and consent of a substitution.
+void UpdateTeacherTables(TDbConnection& AConnection);
+
+// The steps, then the person-usage check "Nauczyciele"; hooks counted, the steps once per process.
+void RegisterTeacherModule();
+// Removes the hooks after as many calls as RegisterTeacherModule had; the steps stay.
+void UnregisterTeacherModule();
+
+class TTeacherRepository {
+public:
+    // EArgumentNilException without a payroll repository.
+    explicit TTeacherRepository(TPayrollRepository* APayroll);
+
+    TPayrollRepository* Payroll() const { return FPayroll; }
+    TDbConnection& Connection() const;
+
+    // Every employment contract of the company.
+    TEmploymentContracts Contracts(qint32 ACompanyId);
+
+    // AContractId 0: all. By person name, contract, start, id.
+    TTeacherContracts GetTeachers(qint32 ACompanyId, qint32 AContractId);
+    // All rows of the contract, of any company, unsorted; none before the tables exist.
+    TTeacherContracts ContractTeachers(qint32 AContractId);
+    bool FindTeacher(qint32 AId, TTeacherContract& ATeacher);
+    // By person name, contract, the newest plan first, id; with their lessons.
+    TTeacherPlans GetPlans(qint32 ACompanyId, qint32 AContractId);
+    bool FindPlan(qint32 AId, TTeacherPlan& APlan);
+    // Every period sharing a day with AFrom..ATo (0: open), by start and id.
+    TTeacherFreeDays GetFreeDays(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo);
+    bool FindFreeDay(qint32 AId, TTeacherFreeDay& ADay);
+    // ATo included; by date, person name, id.
+    TTeacherEntries GetEntries(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, qint32 AContractId);
+    bool FindEntry(qint32 AId, TTeacherEntry& AEntry);
+    TTeacherSubstitutions GetSubstitutions(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, qint32 AContractId);
+    bool FindSubstitution(qint32 AId, TTeacherSubstitution& ASubstitution);
+
+    // The pay-month offset of the row in force latest in the day's month: 0, 1, or -1 without one.
+    static int PayMonthOffsetIn(const TTeacherContracts& ARows, TDateTime ADay);
+
+    void SaveTeacher(TTeacherContract& ATeacher, const QString& AUser);
+    void DeleteTeacher(qint32 AId);
+    void SavePlan(TTeacherPlan& APlan, const QString& AUser);
+    void DeletePlan(qint32 AId);
+    void SaveFreeDay(TTeacherFreeDay& ADay, const QString& AUser);
+    void DeleteFreeDay(qint32 AId);
+    void SaveEntry(TTeacherEntry& AEntry, const QString& AUser);
+    void DeleteEntry(qint32 AId);
+    void SaveSubstitution(TTeacherSubstitution& ASubstitution, const QString& AUser);
+    void DeleteSubstitution(qint32 AId);
+
+    // A substitution in the teacher's own planned lesson, or empty.
+    QString SubstitutionWarning(const TTeacherSubstitution& ASubstitution);
+    // The parental-rights consent warning of extra work; empty without the consents table.
+    QString ExtraHoursConsentWarning(qint32 APersonId, TDateTime ADate);
+    // "dane nauczyciela (...)" or empty.
+    static QString PersonUsage(TDbConnection& AConnection, qint32 APersonId);
+
+private:
+    using TRowReader = std::function<void(const TDbRow&)>;
+    struct TIntParam {
+        QString Name;
+        qint32 Value;
+    };
+    void SelectRows(const QString& ATable, const QString& ACondition, const QList<TIntParam>& AParams, const TRowReader& AReader,
+                    TDateTime AFrom = 0, TDateTime ATo = 0, const QString& ADateColumn = {});
+    template <class T>
+    bool FindRow(const QString& ATable, qint32 AId, T& ARecord, T (*AReader)(const TDbRow&));
+    // Inserts (id 0) or updates the row under its version; the id.
+    qint32 SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
+                   const std::function<void(TDbQuery&)>& ABind, const QString& AUser);
+    void DeleteRow(const QString& ATable, qint32 AId);
+    void LoadLessons(TTeacherPlans& APlans);
+    void SaveLessons(qint32 APlanId, const TTeacherLessons& ALessons);
+
+    TEmploymentContract RequireContract(qint32 ACompanyId, qint32 APersonId, qint32 AContractId);
+    void RequireTeacherOn(qint32 AContractId, TDateTime ADay);
+    // Refuses a change of AFrom..ATo (ATo 0: open) that touches a month paid on an approved payroll of the contract.
+    void RequireOpenMonths(const TEmploymentContract& AContract, const TTeacherContracts& ARows, TDateTime AFrom, TDateTime ATo);
+    // The approved-months check of a dated row's contract, when the contract still exists.
+    void RequireOpenDay(qint32 AContractId, TDateTime ADay);
+    // The persons of teacher data overlapping AFrom..ATo, each once, after the check of their months.
+    QList<qint32> FreeDayPersons(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo);
+
+    TPayrollRepository* FPayroll;
+};
