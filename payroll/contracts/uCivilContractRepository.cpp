@@ -170,7 +170,8 @@ bool PersonHasRowsIn(TDbConnection& AConnection, const QString& ATable, qint32 A
 {
     if (!TableExists(AConnection, ATable))
         return false;
-    TDbQuery q(AConnection, QStringLiteral("SELECT 1 FROM ") + ATable + QStringLiteral(" WHERE id_umowa_wykonawca = :id LIMIT 1"));
+    // TOP on SQL Server, LIMIT elsewhere.
+    TDbQuery q(AConnection, DbFirstRowsSql(AConnection, QStringLiteral("SELECT 1 FROM ") + ATable + QStringLiteral(" WHERE id_umowa_wykonawca = :id")));
     SetParamInt(q, QStringLiteral("id"), APersonId);
     q.Open();
     return !q.Eof();
