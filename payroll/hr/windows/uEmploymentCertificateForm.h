@@ -1,0 +1,155 @@
+#pragma once
+// The employment certificates of one person: the register window with its list and actions, and the window
+// of one certificate in which its positions are reworded, recomputed, previewed and saved.
+
+#include "db/uCompany.h"
+#include "payroll/hr/uEmploymentCertificateRepository.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "ui/print/uPrintDocument.h"
+#include "ui/uAppCodeForm.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TDateEdit;
+class TGridTableView;
+class TPayrollRepository;
+
+using TCertificateDocumentProc = std::function<void(const TPrintDocument&)>;
+// Opens the certificate for editing; true when it was saved, the record then holding the saved certificate.
+using TCertificateEditorFunc = std::function<bool(TSavedCertificate&)>;
+// True for yes.
+using TCertificateConfirmFunc = std::function<bool(const QString&)>;
+
+class TfrmEmploymentCertificates : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the system date. EArgumentNilException without the repository (not owned).
+    TfrmEmploymentCertificates(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, qint32 APersonId,
+                               const QString& APersonName, const TPayrollAccess& AAccess, TDateTime AToday = 0);
+    ~TfrmEmploymentCertificates() override;
+    static void Execute(TPayrollRepository* ARepository, const TCompany& ACompany, qint32 APersonId, const QString& APersonName,
+                        const TPayrollAccess& AAccess);
+
+    // ASelectId 0 keeps the focused certificate.
+    void LoadCertificates(qint32 ASelectId);
+    bool SelectCertificate(qint32 AId);
+    bool NewCertificate();
+    bool EditCertificate();
+    bool CorrectCertificate();
+    bool PreviewCertificate();
+    bool DeleteCertificate();
+
+    TEmploymentCertificateRepository* Certificates() const { return FCertificates.get(); }
+    const TSavedCertificates& Items() const { return FItems; }
+    TGridTableView* View() const { return FView; }
+    QLabel* SummaryLabel() const { return FSummary; }
+    QPushButton* NewButton() const { return FNewButton; }
+    QPushButton* EditButton() const { return FEditButton; }
+    QPushButton* CorrectButton() const { return FCorrectButton; }
+    QPushButton* PreviewButton() const { return FPreviewButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
+    QPushButton* RefreshButton() const { return FRefreshButton; }
+    TCertificateEditorFunc& Editor() { return FEditor; }
+    TCertificateConfirmFunc& Confirm() { return FConfirm; }
+    TCertificateDocumentProc& ShowDocument() { return FShowDocument; }
+
+private:
+    int SelectedIndex() const;
+    void UpdateButtons();
+    // The editor over ACertificate; true when it came back saved with an id. The list then focuses it.
+    bool RunEditor(TSavedCertificate& ACertificate);
+
+    std::unique_ptr<TEmploymentCertificateRepository> FCertificates;
+    TCompany FCompany;
+    qint32 FPersonId;
+    TPayrollAccess FAccess;
+    bool FCanEdit = false;
+    TDateTime FToday;
+    TSavedCertificates FItems;
+    TGridTableView* FView = nullptr;
+    QLabel* FSummary = nullptr;
+    QPushButton* FNewButton = nullptr;
+    QPushButton* FEditButton = nullptr;
+    QPushButton* FCorrectButton = nullptr;
+    QPushButton* FPreviewButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+    QPushButton* FRefreshButton = nullptr;
+    TCertificateEditorFunc FEditor;
+    TCertificateConfirmFunc FConfirm;
+    TCertificateDocumentProc FShowDocument;
+};
+
+class TfrmEmploymentCertificate : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // EArgumentNilException without the register (not owned).
+    TfrmEmploymentCertificate(QWidget* AOwner, TEmploymentCertificateRepository* ACertificates, const TSavedCertificate& ACertificate,
+                              const QString& AUserName, bool ACanEdit, bool ACanPrint);
+    // True when the window closed by a successful save; ACertificate then holds the saved certificate.
+    static bool Execute(TEmploymentCertificateRepository* ACertificates, TSavedCertificate& ACertificate, const QString& AUserName,
+                        bool ACanEdit, bool ACanPrint);
+
+    bool SelectField(const QString& AKey);
+    // As if typed into the memo.
+    void SetFieldText(const QString& AText);
+    bool RestoreField();
+    bool Recompute();
+    bool Preview();
+    bool Save();
+
+    const TSavedCertificate& Certificate() const { return FCertificate; }
+    QLineEdit* NumberEdit() const { return FNumber; }
+    TDateEdit* IssueDateEdit() const { return FIssueDate; }
+    TDateEdit* DeliveryDateEdit() const { return FDeliveryDate; }
+    QCheckBox* IncludePayCheck() const { return FIncludePay; }
+    QLineEdit* NotesEdit() const { return FNotes; }
+    QLabel* InfoLabel() const { return FInfo; }
+    TGridTableView* FieldsView() const { return FFieldsView; }
+    QPlainTextEdit* ValueMemo() const { return FValue; }
+    TGridTableView* WarningsView() const { return FWarningsView; }
+    QPushButton* RestoreButton() const { return FRestoreButton; }
+    QPushButton* RecomputeButton() const { return FRecomputeButton; }
+    QPushButton* PreviewButton() const { return FPreviewButton; }
+    QPushButton* SaveButton() const { return FSaveButton; }
+    TCertificateDocumentProc& ShowDocument() { return FShowDocument; }
+
+protected:
+    QWidget* InitialFocus() override;
+
+private:
+    void ShowCertificate();
+    void LoadFields();
+    void LoadWarnings();
+    void ShowField(int AIndex);
+    void ValueChanged();
+    void ReadEditors();
+    bool ValidField() const;
+
+    TEmploymentCertificateRepository* FCertificates;
+    TSavedCertificate FCertificate;
+    QString FUserName;
+    bool FCanEdit;
+    bool FCanPrint;
+    bool FLoading = false;
+    int FFieldIndex = -1;
+    QLineEdit* FNumber = nullptr;
+    TDateEdit* FIssueDate = nullptr;
+    TDateEdit* FDeliveryDate = nullptr;
+    QCheckBox* FIncludePay = nullptr;
+    QLineEdit* FNotes = nullptr;
+    QLabel* FInfo = nullptr;
+    TGridTableView* FFieldsView = nullptr;
+    QPlainTextEdit* FValue = nullptr;
+    QPushButton* FRestoreButton = nullptr;
+    QPushButton* FRecomputeButton = nullptr;
+    TGridTableView* FWarningsView = nullptr;
+    QPushButton* FPreviewButton = nullptr;
+    QPushButton* FSaveButton = nullptr;
+    TCertificateDocumentProc FShowDocument;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The HR documents of one employment contract: the kind, its day and options, and the print preview; the
+// employment certificate's register of the contract's person opens from here.
+
+#include "db/uCompany.h"
+#include "payroll/hr/uEmploymentDocuments.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "ui/uAppCodeForm.h"
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TDateEdit;
+class TFilterComboBox;
+class TPayrollRepository;
+
+using TEmploymentDocumentProc = std::function<void(const TPrintDocument&)>;
+
+class TfrmEmploymentDocuments : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the system date. EArgumentNilException without the repository (not owned).
+    TfrmEmploymentDocuments(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TEmploymentContract& AContract,
+                            const TPayrollAccess& AAccess, TDateTime AToday = 0);
+    static void Execute(TPayrollRepository* ARepository, const TCompany& ACompany, const TEmploymentContract& AContract,
+                        const TPayrollAccess& AAccess);
+
+    TEmploymentDocumentRequest ReadRequest() const;
+    void SelectKind(TEmploymentDocumentKind AKind);
+    bool Preview();
+    bool ShowCertificates();
+    void UpdateControls();
+
+    TFilterComboBox* KindCombo() const { return FKind; }
+    TDateEdit* DateEdit() const { return FDate; }
+    TFilterComboBox* YearCombo() const { return FYear; }
+    TFilterComboBox* ChangeCombo() const { return FChange; }
+    QCheckBox* IncludePayCheck() const { return FIncludePay; }
+    QLabel* InfoLabel() const { return FInfo; }
+    QPushButton* PreviewButton() const { return FPreviewButton; }
+    QPushButton* CertificatesButton() const { return FCertificatesButton; }
+    TEmploymentDocumentProc& ShowDocument() { return FShowDocument; }
+    std::function<void()>& CertificatesProc() { return FCertificatesProc; }
+
+private:
+    TPayrollRepository* FRepository;
+    TCompany FCompany;
+    TEmploymentContract FContract;
+    TPayrollAccess FAccess;
+    TEmploymentChanges FChanges;
+    TFilterComboBox* FKind = nullptr;
+    TDateEdit* FDate = nullptr;
+    TFilterComboBox* FYear = nullptr;
+    TFilterComboBox* FChange = nullptr;
+    QCheckBox* FIncludePay = nullptr;
+    QLabel* FInfo = nullptr;
+    QPushButton* FPreviewButton = nullptr;
+    QPushButton* FCertificatesButton = nullptr;
+    TEmploymentDocumentProc FShowDocument;
+    std::function<void()> FCertificatesProc;
+};
