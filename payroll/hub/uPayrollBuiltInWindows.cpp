@@ -8,6 +8,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/declarations/uPayStarter.h"
 #include "payroll/hr/windows/uEmploymentHistoryForm.h"
+#include "payroll/hr/windows/uEmploymentDocumentsForm.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
@@ -233,6 +234,9 @@ QWidget* CreateEmploymentContracts(const TPayrollWindowContext& AContext)
     form->RemoteWorkProc = [AContext](const TEmploymentContract& AContract) {
         TfrmOccasionalRemoteWork::Execute(AContext.Data.Payroll.get(), AContext.Company, AContract.PersonId, AContract.PersonName,
                                           AContext.PayrollAccess());
+    };
+    form->DocumentsProc = [AContext](const TEmploymentContract& AContract) {
+        TfrmEmploymentDocuments::Execute(AContext.Data.Payroll.get(), AContext.Company, AContract, AContext.PayrollAccess());
     };
     form->HistoryProc = [AContext](qint32 APersonId) {
         return TfrmEmploymentHistory::Execute(AContext.Data.Payroll.get(), AContext.Company, APersonId, AContext.PayrollAccess());

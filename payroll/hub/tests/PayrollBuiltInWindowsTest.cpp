@@ -5,6 +5,7 @@
 #include "PayrollHubTestSupport.h"
 #include "payroll/hub/uPayrollBuiltInWindows.h"
 #include "payroll/hr/windows/uEmploymentHistoryForm.h"
+#include "payroll/hr/windows/uEmploymentDocumentsForm.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
@@ -237,6 +238,20 @@ TEST_F(EmploymentContractsCreatorTest, TheRemoteWorkOfTheContractsPersonOpensFro
     contract.PersonName = QStringLiteral("Anna Nowak");
     EXPECT_EQ(ModalTitle<TfrmOccasionalRemoteWork>([&] { form->RemoteWorkProc(contract); }),
               QStringLiteral("Praca zdalna okazjonalna / Anna Nowak"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheDocumentsOfTheContractOpenFromTheContracts)
+{
+    const std::unique_ptr<QWidget> widget = CreateContractsAsAdmin();
+    auto* form = qobject_cast<TfrmEmploymentContracts*>(widget.get());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->DocumentsProc);
+    TEmploymentContract contract;
+    contract.Number = QStringLiteral("UP/1/2025");
+    contract.PersonId = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    contract.PersonName = QStringLiteral("Anna Nowak");
+    EXPECT_EQ(ModalTitle<TfrmEmploymentDocuments>([&] { form->DocumentsProc(contract); }),
+              QStringLiteral("Dokumenty kadrowe / UP/1/2025 - Anna Nowak"));
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheEmploymentHistoryOfThePersonOpensFromTheContracts)
