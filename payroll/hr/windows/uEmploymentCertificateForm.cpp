@@ -156,12 +156,7 @@ bool TfrmEmploymentCertificates::SelectCertificate(qint32 AId)
 int TfrmEmploymentCertificates::SelectedIndex() const
 {
     const qint32 id = FocusedGridInt(FView, eccId);
-    if (id == 0)
-        return -1;
-    for (int i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Id == id)
-            return i;
-    return -1;
+    return id == 0 ? -1 : TSavedCertificateArrayHelper::IndexOf(FItems, id);
 }
 
 void TfrmEmploymentCertificates::UpdateButtons()
