@@ -203,21 +203,34 @@ void TPayrollBonusRepository::DeleteSeniorityPeriod(qint32 AId)
     FPayroll->ChangeAndRecalculate(persons, [&] { DeleteWhere(*FPayroll, "DELETE FROM staz_okres WHERE id = :id", AId); });
 }
 
-void TPayrollBonusRepository::CountedPeriodsOn(qint32 APersonId, TDateTime ADate, QList<TDateTime>& AStarts, QList<TDateTime>& AEnds,
-                                               TDateTime& AEmploymentStart)
+TPayrollBonusRepository::TSeniorityBook TPayrollBonusRepository::ReadSeniorityBook(qint32 ACompanyId, qint32 APersonId)
+{
+    TSeniorityBook book;
+    for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, APersonId))
+        book.Contracts[c.PersonId] << c;
+    auto q = FPayroll->NewQuery(QStringLiteral("SELECT id_umowa_wykonawca, staz_od FROM pracownik_staz WHERE ") +
+                                (APersonId != 0 ? QStringLiteral("id_umowa_wykonawca = :id") : QStringLiteral("id_firma = :id")));
+    SetParamInt(*q, Par("id"), APersonId != 0 ? APersonId : ACompanyId);
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next())
+        book.Starts.insert(row.Int("id_umowa_wykonawca"), PayrollRowDay(row, "staz_od"));
+    q->Close();
+    for (const TSeniorityPeriod& p : GetSeniorityPeriods(ACompanyId, APersonId))
+        book.Periods[p.PersonId] << p;
+    return book;
+}
+
+void TPayrollBonusRepository::CountedPeriodsOf(const TSeniorityBook& ABook, qint32 APersonId, TDateTime ADate, QList<TDateTime>& AStarts,
+                                               QList<TDateTime>& AEnds, TDateTime& AEmploymentStart)
 {
     AStarts.clear();
     AEnds.clear();
     AEmploymentStart = 0;
-    TContractPerson person;
-    if (!FPayroll->Persons().FindPerson(APersonId, person))
-        return;
-    const TEmploymentContracts contracts = FPayroll->GetContracts(person.CompanyId, APersonId);
-    for (const TEmploymentContract& c : contracts) {
+    for (const TEmploymentContract& c : ABook.Contracts.value(APersonId)) {
         AStarts << AwardDay(c.StartDate);
         AEnds << (c.EndDate == 0 ? TDateTime(0) : AwardDay(c.EndDate));
     }
-    if (const TDateTime start = GetSeniorityStart(APersonId); start != 0) {
+    if (const TDateTime start = ABook.Starts.value(APersonId); start != 0) {
         // The day set by hand stands for the contracts: open while any contract is, else to the latest end.
         const bool open = AEnds.isEmpty() || AEnds.contains(TDateTime(0));
         const TDateTime latest = AEnds.isEmpty() ? TDateTime(0) : *std::max_element(AEnds.begin(), AEnds.end());
@@ -243,10 +256,22 @@ void TPayrollBonusRepository::CountedPeriodsOn(qint32 APersonId, TDateTime ADate
     }
     if (AEmploymentStart == 0 && !sorted.isEmpty())
         AEmploymentStart = sorted.first();
-    for (const TSeniorityPeriod& p : GetSeniorityPeriods(person.CompanyId, APersonId)) {
+    for (const TSeniorityPeriod& p : ABook.Periods.value(APersonId)) {
         AStarts << p.DateFrom;
         AEnds << p.DateTo;
     }
+}
+
+void TPayrollBonusRepository::CountedPeriodsOn(qint32 APersonId, TDateTime ADate, QList<TDateTime>& AStarts, QList<TDateTime>& AEnds,
+                                               TDateTime& AEmploymentStart)
+{
+    AStarts.clear();
+    AEnds.clear();
+    AEmploymentStart = 0;
+    TContractPerson person;
+    if (!FPayroll->Persons().FindPerson(APersonId, person))
+        return;
+    CountedPeriodsOf(ReadSeniorityBook(person.CompanyId, APersonId), APersonId, ADate, AStarts, AEnds, AEmploymentStart);
 }
 
 TSeniority TPayrollBonusRepository::Seniority(qint32 APersonId, TDateTime ADate)
@@ -266,6 +291,39 @@ TDateTime TPayrollBonusRepository::JubileeRightDate(qint32 APersonId, int AYears
     if (employment == 0)
         return 0;
     return SeniorityOfPeriods(starts, ends, employment - 1).RightDate(employment, AYears);
+}
+
+TPayrollBonusRepository::TJubileeStanding TPayrollBonusRepository::StandingOf(const TSeniorityBook& ABook, qint32 APersonId, TDateTime AToday)
+{
+    const TDateTime today = AToday != 0 ? AwardDay(AToday) : Date();
+    QList<TDateTime> starts, ends;
+    TJubileeStanding standing;
+    CountedPeriodsOf(ABook, APersonId, today, starts, ends, standing.Employment);
+    standing.Seniority = SeniorityOfPeriods(starts, ends, today);
+    if (standing.Employment != 0)
+        standing.Prior = SeniorityOfPeriods(starts, ends, standing.Employment - 1);
+    standing.Start = ABook.Starts.value(APersonId);
+    return standing;
+}
+
+TPayrollBonusRepository::TJubileeStanding TPayrollBonusRepository::JubileeStandingOn(qint32 APersonId, TDateTime AToday)
+{
+    TContractPerson person;
+    if (!FPayroll->Persons().FindPerson(APersonId, person))
+        return {};
+    return StandingOf(ReadSeniorityBook(person.CompanyId, APersonId), APersonId, AToday);
+}
+
+QHash<qint32, TPayrollBonusRepository::TJubileeStanding> TPayrollBonusRepository::JubileeStandings(qint32 ACompanyId, TDateTime AToday)
+{
+    const TSeniorityBook book = ReadSeniorityBook(ACompanyId, 0);
+    QHash<qint32, TJubileeStanding> standings;
+    for (auto it = book.Contracts.cbegin(); it != book.Contracts.cend(); ++it)
+        standings.insert(it.key(), StandingOf(book, it.key(), AToday));
+    for (auto it = book.Starts.cbegin(); it != book.Starts.cend(); ++it)
+        if (!standings.contains(it.key()))
+            standings.insert(it.key(), StandingOf(book, it.key(), AToday));
+    return standings;
 }
 
 // ---- the award basis ------------------------------------------------------------------------------------
@@ -352,14 +410,18 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 ACompanyId, TD
     for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, 0))
         if (c.ActiveOn(today) && !persons.contains(c.PersonId))
             persons << c.PersonId;
+    const TSeniorityBook book = ReadSeniorityBook(ACompanyId, 0);
+    QHash<qint32, TContractPerson> people;
+    for (const TContractPerson& p : FPayroll->GetEmployees(ACompanyId, true))
+        people.insert(p.Id, p);
     TJubileeForecasts rows;
     for (const qint32 id : persons) {
-        TContractPerson person;
-        if (!FPayroll->Persons().FindPerson(id, person))
+        if (!people.contains(id))
             continue;
+        const TContractPerson& person = people[id];
         QList<TDateTime> starts, ends;
         TDateTime employment = 0;
-        CountedPeriodsOn(id, today, starts, ends, employment);
+        CountedPeriodsOf(book, id, today, starts, ends, employment);
         if (employment == 0)
             continue;
         const TSeniority prior = SeniorityOfPeriods(starts, ends, employment - 1);

@@ -10,6 +10,7 @@
 #include "payroll/model/uCivilContract.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <functional>
@@ -68,6 +69,18 @@ public:
     TSeniority Seniority(qint32 APersonId, TDateTime ADate);
     // 0 without employment; AToday 0: today.
     TDateTime JubileeRightDate(qint32 APersonId, int AYears, TDateTime AToday);
+    // What Seniority and JubileeRightDate give for one day, from one read of the person's records.
+    struct TJubileeStanding {
+        TSeniority Seniority;      // on the day
+        TSeniority Prior;          // before the employment the awards count from
+        TDateTime Employment = 0;  // its start; 0 without one
+        TDateTime Start = 0;       // the day set by hand; 0 none
+        TDateTime RightDate(int AYears) const { return Employment == 0 ? TDateTime(0) : Prior.RightDate(Employment, AYears); }
+    };
+    // AToday 0: today.
+    TJubileeStanding JubileeStandingOn(qint32 APersonId, TDateTime AToday);
+    // The standing of every person of the company with a contract or a start, by person id, from one read.
+    QHash<qint32, TJubileeStanding> JubileeStandings(qint32 ACompanyId, TDateTime AToday);
     Currency MonthlySalaryOn(qint32 APersonId, TDateTime ADate);
     // The fixed allowances of the person's latest approved item up to the month.
     Currency FixedAllowancesOn(qint32 APersonId, TDateTime ADate);
@@ -100,8 +113,19 @@ protected:
     void Recalculate(const QList<qint32>& APersons);
 
 private:
+    // What seniority is counted from, by person: the contracts, the day set by hand, the earlier periods.
+    struct TSeniorityBook {
+        QHash<qint32, TEmploymentContracts> Contracts;
+        QHash<qint32, TDateTime> Starts;
+        QHash<qint32, TSeniorityPeriods> Periods;
+    };
+    // APersonId 0: every person of the company.
+    TSeniorityBook ReadSeniorityBook(qint32 ACompanyId, qint32 APersonId);
     // The periods counted on the day (starts, ends; 0 open) and the start of the current employment.
+    static void CountedPeriodsOf(const TSeniorityBook& ABook, qint32 APersonId, TDateTime ADate, QList<TDateTime>& AStarts,
+                                 QList<TDateTime>& AEnds, TDateTime& AEmploymentStart);
     void CountedPeriodsOn(qint32 APersonId, TDateTime ADate, QList<TDateTime>& AStarts, QList<TDateTime>& AEnds, TDateTime& AEmploymentStart);
+    static TJubileeStanding StandingOf(const TSeniorityBook& ABook, qint32 APersonId, TDateTime AToday);
     TJubileeAwards ReadJubileeAwards(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams);
     void FillPaidAwards(qint32 ACompanyId, TJubileeAwards& AAwards);
     Currency EmployerCostOf(const TContractPerson& APerson, Currency AAmount, TDateTime ADay, Currency ACompanyAccidentRate);

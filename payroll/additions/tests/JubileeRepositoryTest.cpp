@@ -87,6 +87,11 @@ TEST_F(JubileeRepositoryTest, SeniorityOfContractsStartsAndEarlierEmployment)
     EXPECT_EQ(Text(Bonus.Seniority(other, D(2020, 6, 1))), QStringLiteral("9/5/1"));
     EXPECT_EQ(Bonus.JubileeRightDate(other, 10, D(2020, 6, 1)), D(2020, 12, 31));
     EXPECT_EQ(Bonus.JubileeRightDate(other, 5, D(2020, 6, 1)), D(2015, 12, 31));
+    // The standing of one read gives the same seniority and days.
+    const TPayrollBonusRepository::TJubileeStanding standing = Bonus.JubileeStandingOn(other, D(2020, 6, 1));
+    EXPECT_EQ(Text(standing.Seniority), QStringLiteral("9/5/1"));
+    EXPECT_EQ(standing.RightDate(10), D(2020, 12, 31));
+    EXPECT_EQ(standing.RightDate(5), D(2015, 12, 31));
 
     // A start set by hand stands for the contracts; removed with day 0.
     Bonus.SaveSeniorityStart(Company, other, D(2005, 5, 1), QStringLiteral("anna"));
@@ -95,6 +100,7 @@ TEST_F(JubileeRepositoryTest, SeniorityOfContractsStartsAndEarlierEmployment)
     Bonus.SaveSeniorityStart(Company, other, 0, QStringLiteral("anna"));
     EXPECT_EQ(Bonus.GetSeniorityStart(other), TDateTime(0));
     EXPECT_EQ(Bonus.JubileeRightDate(AddPerson(QStringLiteral("Bez"), QStringLiteral("Umowy")), 10, D(2020, 1, 1)), TDateTime(0));
+    EXPECT_EQ(Bonus.JubileeStandingOn(AddPerson(QStringLiteral("Też"), QStringLiteral("Bez")), D(2020, 1, 1)).RightDate(10), TDateTime(0));
 }
 
 TEST_F(JubileeRepositoryTest, ForecastCostsTheEmployersContributions)

@@ -253,20 +253,23 @@ void TfrmJubilee::LoadEmployees()
     for (const TSeniorityPeriod& p : FBonuses->GetSeniorityPeriods(FCompany.Id, 0))
         ++periods[p.PersonId];
     const TJubileeThresholds thresholds = TJubileeThresholdArrayHelper::Sorted(FThresholds);
+    // One read of every person's periods for the seniority and every threshold's day.
+    const QHash<qint32, TPayrollBonusRepository::TJubileeStanding> standings = FBonuses->JubileeStandings(FCompany.Id, FToday);
     FEmployeeView->BeginUpdate();
     SetGridRowCount(FEmployeeView, int(FEmployees.size()));
     for (int i = 0; i < FEmployees.size(); ++i) {
         const TContractPerson& p = FEmployees[i];
         SetGridValue(FEmployeeView, i, ecId, p.Id);
         SetGridValue(FEmployeeView, i, ecName, p.LastFirstName());
-        SetGridDate(FEmployeeView, i, ecStart, FBonuses->GetSeniorityStart(p.Id));
+        const TPayrollBonusRepository::TJubileeStanding standing = standings.value(p.Id);
+        SetGridDate(FEmployeeView, i, ecStart, standing.Start);
         SetGridValue(FEmployeeView, i, ecPeriods, periods.value(p.Id));
-        SetGridValue(FEmployeeView, i, ecSeniority, FBonuses->Seniority(p.Id, FToday).Text());
+        SetGridValue(FEmployeeView, i, ecSeniority, standing.Seniority.Text());
         QString next;
         for (const TJubileeThreshold& t : thresholds) {
             if (TJubileeAwardArrayHelper::IndexOfPersonYears(FAwards, p.Id, t.Years) >= 0)
                 continue;
-            const TDateTime right = FBonuses->JubileeRightDate(p.Id, t.Years, FToday);
+            const TDateTime right = standing.RightDate(t.Years);
             if (right != 0 && DateOf(right) >= FToday) {
                 next = Format(QStringLiteral("za %d lat - %s"), t.Years, DateToText(right));
                 break;
