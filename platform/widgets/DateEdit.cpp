@@ -70,13 +70,65 @@ QString TDateEdit::DateText(const QDate& ADate)
     return ADate.isValid() ? ADate.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-QDate TDateEdit::Date() const { return ParseDate(text()); }
+QDateTime TDateEdit::ParseDateTime(const QString& AText)
+{
+    static const QRegularExpression withTime(QStringLiteral("^(\\S+)\\s+(\\d{1,2}):(\\d{2})$"));
+    const QString text = AText.trimmed();
+    const QRegularExpressionMatch m = withTime.match(text);
+    if (!m.hasMatch()) {
+        const QDate date = ParseDate(text);
+        return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    }
+    const QDate date = ParseDate(m.captured(1));
+    const QTime time(m.captured(2).toInt(), m.captured(3).toInt());
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+QString TDateEdit::DateTimeText(const QDateTime& AValue)
+{
+    return AValue.isValid() ? AValue.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QString();
+}
+
+void TDateEdit::SetWithTime(bool AWithTime)
+{
+    const QDateTime value = DateTime();
+    FWithTime = AWithTime;
+    setMaxLength(AWithTime ? 16 : 10);
+    setPlaceholderText(AWithTime ? QStringLiteral("dd.mm.rrrr gg:mm") : QStringLiteral("dd.mm.rrrr"));
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(AWithTime ? QStringLiteral("[0-9.\\-/ :]{0,16}") : QStringLiteral("[0-9.\\-/ ]{0,10}")), this));
+    if (value.isValid())
+        setText(ValueText(value));
+    updateGeometry();
+}
+
+QString TDateEdit::ValueText(const QDateTime& AValue) const
+{
+    return FWithTime ? DateTimeText(AValue) : DateText(AValue.date());
+}
+
+QDate TDateEdit::Date() const { return DateTime().date(); }
+
+QDateTime TDateEdit::DateTime() const
+{
+    if (!FWithTime) {
+        const QDate date = ParseDate(text());
+        return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    }
+    return ParseDateTime(text());
+}
 
 void TDateEdit::SetDate(const QDate& ADate)
 {
-    setText(DateText(ADate));
+    SetDateTime(ADate.isValid() ? QDateTime(ADate, QTime(0, 0)) : QDateTime());
+}
+
+void TDateEdit::SetDateTime(const QDateTime& AValue)
+{
+    const QDateTime value = AValue.isValid() ? (FWithTime ? AValue : QDateTime(AValue.date(), QTime(0, 0))) : QDateTime();
+    setText(ValueText(value));
     ShowError(false);
-    const QDate date = ADate.isValid() ? ADate : QDate();
+    const QDate date = value.date();
     if (date != FLastDate) {
         FLastDate = date;
         emit DateChanged(date);
@@ -84,13 +136,16 @@ void TDateEdit::SetDate(const QDate& ADate)
 }
 
 bool TDateEdit::IsEmpty() const { return text().trimmed().isEmpty(); }
-bool TDateEdit::IsValid() const { return IsEmpty() || Date().isValid(); }
+bool TDateEdit::IsValid() const { return IsEmpty() || DateTime().isValid(); }
 
 QString TDateEdit::ErrorText(const QString& ACaption) const
 {
     if (IsValid())
         return QString();
     const QString field = ACaption.isEmpty() ? QString() : QStringLiteral(" w polu „%1”").arg(ACaption);
+    if (FWithTime)
+        return QStringLiteral("Niepoprawna data i godzina „%1”%2 - wpisz istniejący dzień i godzinę jako dd.mm.rrrr gg:mm, np. 01.03.2024 08:30.")
+            .arg(text().trimmed(), field);
     return QStringLiteral("Niepoprawna data „%1”%2 - wpisz istniejący dzień jako dd.mm.rrrr, np. 01.03.2024.")
         .arg(text().trimmed(), field);
 }
@@ -102,11 +157,12 @@ void TDateEdit::Normalize()
         emit DateRefused(ErrorText());
         return;
     }
-    const QDate date = Date();
+    const QDateTime value = DateTime();
     // The typed form is shown as the program shows dates: 1.3.2024 becomes 01.03.2024.
-    if (text() != DateText(date))
-        setText(DateText(date));
+    if (text() != ValueText(value))
+        setText(ValueText(value));
     ShowError(false);
+    const QDate date = value.date();
     if (date != FLastDate) {
         FLastDate = date;
         emit DateChanged(date);
@@ -163,7 +219,9 @@ void TDateEdit::ShowCalendar()
         layout->addWidget(FCalendar);
         connect(FCalendar, &QCalendarWidget::activated, this, [this](const QDate& ADate) {
             FPopup->hide();
-            setText(DateText(ADate));
+            // A day picked keeps the time typed before it.
+            const QDateTime before = DateTime();
+            setText(ValueText(QDateTime(ADate, before.isValid() ? before.time() : QTime(0, 0))));
             Normalize();
             setFocus();
         });
@@ -188,8 +246,8 @@ void TDateEdit::ShowCalendar()
 QSize TDateEdit::sizeHint() const
 {
     QSize size = QLineEdit::sizeHint();
-    // Room for "00.00.0000" and the calendar button.
-    const int text = fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000"));
+    // Room for "00.00.0000" (with " 00:00" in the date-and-time form) and the calendar button.
+    const int text = fontMetrics().horizontalAdvance(FWithTime ? QStringLiteral("00.00.0000 00:000") : QStringLiteral("00.00.00000"));
     size.setWidth(text + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + fontMetrics().height() + 16);
     return size;
 }

@@ -2,9 +2,11 @@
 // The one date editor of the program: a text box that takes a date typed as dd.mm.yyyy (also without
 // leading zeros or dots: 1.3.2024, 01032024), may be left empty, refuses a day that does not exist with a
 // Polish message instead of changing it, and opens a Polish calendar on its date or today (F4, Alt+Down,
-// or the calendar button).
+// or the calendar button). In its date-and-time form it takes "dd.mm.yyyy hh:nn" (also 5.3.2025 8:30) and
+// keeps the time; a day or a time that does not exist is refused alike.
 
 #include <QDate>
+#include <QDateTime>
 #include <QLineEdit>
 
 class QCalendarWidget;
@@ -15,8 +17,14 @@ class TDateEdit : public QLineEdit {
 public:
     explicit TDateEdit(QWidget* AParent = nullptr);
 
+    // The date-and-time form: the time is shown and kept (a date typed alone means midnight).
+    void SetWithTime(bool AWithTime);
+    bool WithTime() const { return FWithTime; }
     // The date shown; a null date when the box is empty or holds no valid date.
     QDate Date() const;
+    // The date and time shown (midnight in the date form); invalid when empty or no valid value.
+    QDateTime DateTime() const;
+    void SetDateTime(const QDateTime& AValue);
     // A null date empties the box.
     void SetDate(const QDate& ADate);
     bool IsEmpty() const;
@@ -27,6 +35,9 @@ public:
     // The date a typed text stands for; null when it is none.
     static QDate ParseDate(const QString& AText);
     static QString DateText(const QDate& ADate);
+    // A date with an optional time "h:mm"; invalid when it is none.
+    static QDateTime ParseDateTime(const QString& AText);
+    static QString DateTimeText(const QDateTime& AValue);
     // Opens the calendar on the date shown or, without one, on today.
     void ShowCalendar();
     QCalendarWidget* Calendar() const { return FCalendar; }
@@ -47,7 +58,9 @@ protected:
 private:
     void Normalize();
     void ShowError(bool AError);
+    QString ValueText(const QDateTime& AValue) const;
     QFrame* FPopup = nullptr;
     QCalendarWidget* FCalendar = nullptr;
     QDate FLastDate;
+    bool FWithTime = false;
 };
