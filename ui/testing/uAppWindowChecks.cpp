@@ -1,5 +1,7 @@
 #include "ui/testing/uAppWindowChecks.h"
 
+#include "platform/widgets/ElidedLabel.h"
+
 #include "platform/widgets/DisplayFormat.h"
 #include "platform/widgets/GridView.h"
 #include "ui/uAppCodeForm.h"
@@ -276,7 +278,11 @@ QRect ShownRect(const QWidget* AWindow, const QWidget* AControl)
     // A label's box is often taller than its text (a stretched row): only the text may not be covered.
     if (const auto* label = qobject_cast<const QLabel*>(AControl); label && label->pixmap().isNull()) {
         const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect box = r;
         r = label->fontMetrics().boundingRect(label->contentsRect(), flags, PlainCaption(label->text())).translated(r.topLeft());
+        // A label that cuts its text with "…" never paints past its own box.
+        if (qobject_cast<const TElidedLabel*>(label))
+            r &= box;
     }
     for (const QWidget* p = AControl->parentWidget(); p && p != AWindow; p = p->parentWidget())
         r &= InWindow(AWindow, p);

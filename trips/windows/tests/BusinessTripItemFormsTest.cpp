@@ -1,0 +1,406 @@
+// The trip's item dialogs on a stored trip: what each opens with, what it shows by kind and day, what
+// "Zapisz" stores, the module's refusals in the status line, the advance's document as one unit with the
+// advance, and the cost and the advance typed by keys alone.
+
+#include "trips/windows/uBusinessTripItemForms.h"
+
+#include "TripWindowsSupport.h"
+
+#include "db/uAppDateText.h"
+#include "platform/testing/MessageOf.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/testing/uAppKeyScript.h"
+#include "ui/testing/uAppWindowCatalog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+class BusinessTripItemFormsTest : public ::testing::Test, public TTripDialogBook {
+protected:
+    TTripStage SavedStage(const char* ACode, TDateTime AStart)
+    {
+        TTripStage s;
+        s.TripId = Trip.Id;
+        s.CountryCode = QString::fromLatin1(ACode);
+        s.StartAt = AStart;
+        Repo->SaveStage(s, User);
+        Reload();
+        return s;
+    }
+};
+
+TEST_F(BusinessTripItemFormsTest, ADialogWithoutTheRepositoryIsRefused)
+{
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Message;
+    } cases[] = {
+        {"stage", [&] { TfrmTripStage(nullptr, nullptr, User, Trip, TTripStage()); }, "Okno etapu delegacji wymaga repozytorium delegacji."},
+        {"meals", [&] { TfrmTripMeals(nullptr, nullptr, User, Trip.Id, TTripDay(), {}); }, "Okno posiłków wymaga repozytorium delegacji."},
+        {"cost", [&] { TfrmTripCost(nullptr, nullptr, User, Trip, TTripCost()); }, "Okno kosztu delegacji wymaga repozytorium delegacji."},
+        {"advance", [&] { TfrmTripAdvance(nullptr, nullptr, User, Trip, TTripAdvance()); }, "Okno zaliczki wymaga repozytorium delegacji."},
+        {"rate", [&] { TfrmTripRate(nullptr, nullptr, User, TTripCurrencyRate()); }, "Okno kursu waluty wymaga repozytorium delegacji."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf<EArgumentNilException>(c.Make), QString::fromUtf8(c.Message)) << c.Name;
+}
+
+TEST_F(BusinessTripItemFormsTest, AStageNeedsACountryOfTheTableAndStoresItsName)
+{
+    TfrmTripStage fresh(nullptr, Repo.get(), User, Trip, TTripStage());
+    EXPECT_EQ(fresh.TitleText(), QStringLiteral("Nowy etap zagraniczny"));
+    EXPECT_EQ(fresh.SubtitleText(), Trip.Caption());
+    EXPECT_EQ(fresh.StartEdit()->text(), QStringLiteral("03.03.2025 08:00")) << "the departure";
+    EXPECT_EQ(fresh.CountryCombo()->currentIndex(), -1);
+    EXPECT_FALSE(fresh.Save());
+    EXPECT_EQ(fresh.StatusText(), QString::fromUtf8("Wybierz państwo z tabeli diet zagranicznych."));
+    EXPECT_TRUE(fresh.StatusIsError());
+    EXPECT_TRUE(Reload().Stages.empty());
+
+    ASSERT_TRUE(fresh.SelectCountry(QStringLiteral(" de ")));
+    EXPECT_EQ(fresh.CountryCombo()->currentText(), QStringLiteral("Niemcy (DE)"));
+    EXPECT_FALSE(fresh.SelectCountry(QStringLiteral("ZZ")));
+    EXPECT_EQ(fresh.CountryCombo()->currentText(), QStringLiteral("Niemcy (DE)")) << "a code not found leaves the choice";
+    fresh.CityEdit()->setText(QStringLiteral("Berlin"));
+    fresh.StartEdit()->setText(QStringLiteral("3.3.2025 13:45"));
+    fresh.StationCombo()->setCurrentIndex(2);
+    fresh.LocalCheck()->setChecked(true);
+    ASSERT_TRUE(fresh.Save()) << fresh.StatusText().toStdString();
+    const TTripStages stored = Reload().Stages;
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].Id, fresh.Stage().Id);
+    EXPECT_EQ(stored[0].CountryCode, QStringLiteral("DE"));
+    EXPECT_EQ(stored[0].CountryName, QStringLiteral("Niemcy"));
+    EXPECT_EQ(stored[0].City, QStringLiteral("Berlin"));
+    EXPECT_EQ(stored[0].StartAt, TripAt(2025, 3, 3, 13, 45));
+    EXPECT_EQ(stored[0].StationTransfers, tstBothWays);
+    EXPECT_TRUE(stored[0].LocalLumpSum);
+
+    TTripStage unknown = stored[0];
+    unknown.CountryCode = QStringLiteral("ZZ");
+    TfrmTripStage old(nullptr, Repo.get(), User, Trip, unknown);
+    EXPECT_EQ(old.TitleText(), QStringLiteral("Etap zagraniczny"));
+    EXPECT_EQ(old.CountryCombo()->currentIndex(), -1) << "no rate of the country on the departure day";
+    EXPECT_EQ(old.StartEdit()->text(), QStringLiteral("03.03.2025 13:45"));
+}
+
+TEST_F(BusinessTripItemFormsTest, TheMealsFollowTheDayAndAllDaysOfAPartAreOneUnit)
+{
+    SavedStage("DE", TripAt(2025, 3, 3, 12));
+    const TTripSettlement settlement = Repo->Calculate(Trip);
+    std::vector<TTripDay> domestic, foreign;
+    for (const TTripDay& d : settlement.Days)
+        (d.IsDomestic() ? domestic : foreign).push_back(d);
+    ASSERT_FALSE(domestic.empty());
+    ASSERT_GE(foreign.size(), 2u);
+
+    TfrmTripMeals home(nullptr, Repo.get(), User, Trip.Id, domestic[0], settlement.Days);
+    EXPECT_EQ(home.BreakfastCheck()->text(), QString::fromUtf8("Śniadanie (25% diety)"));
+    EXPECT_EQ(home.DinnerCheck()->text(), QStringLiteral("Kolacja (25% diety)"));
+    EXPECT_FALSE(home.HospitalCheck()->isVisibleTo(&home));
+    EXPECT_TRUE(home.InfoLabel()->text().startsWith(QStringLiteral("Trzy posiłki - bez diety (§ 7 ust. 3)")));
+    home.HospitalCheck()->setChecked(true);
+    EXPECT_FALSE(home.ReadMeals().front().Hospital) << "a domestic day never keeps the hospital";
+
+    TfrmTripMeals abroad(nullptr, Repo.get(), User, Trip.Id, foreign[0], settlement.Days);
+    EXPECT_EQ(abroad.SubtitleText(), Format(QStringLiteral("%s - doba %d (%s - %s)"), foreign[0].PlaceText(), foreign[0].Number,
+                                            DateTimeToText(foreign[0].StartAt), DateTimeToText(foreign[0].EndAt)));
+    EXPECT_EQ(abroad.BreakfastCheck()->text(), QString::fromUtf8("Śniadanie (15% diety)"));
+    EXPECT_EQ(abroad.HospitalCheck()->text(), QString::fromUtf8("Pobyt w szpitalu za granicą - 25% diety (§ 15)"));
+    EXPECT_TRUE(abroad.HospitalCheck()->isVisibleTo(&abroad));
+    abroad.BreakfastCheck()->setChecked(true);
+    abroad.DinnerCheck()->setChecked(true);
+    EXPECT_EQ(abroad.ReadMeals().size(), 1u) << "only the edited day";
+    abroad.AllDaysCheck()->setChecked(true);
+    ASSERT_TRUE(abroad.Save()) << abroad.StatusText().toStdString();
+    const TTripSettlement after = Repo->Calculate(Reload());
+    for (const TTripDay& d : after.Days)
+        EXPECT_EQ(d.Meals.Breakfast && d.Meals.Dinner && !d.Meals.Lunch, !d.IsDomestic()) << "day " << d.Number << " of " << d.StageIndex;
+
+    // One refused day of the part leaves every day as it was.
+    TTripDays days = after.Days;
+    TTripDay bad = foreign[0];
+    bad.Number = 0;
+    days.push_back(bad);
+    TfrmTripMeals refused(nullptr, Repo.get(), User, Trip.Id, foreign[0], days);
+    refused.BreakfastCheck()->setChecked(false);
+    refused.AllDaysCheck()->setChecked(true);
+    EXPECT_FALSE(refused.Save());
+    EXPECT_EQ(refused.StatusText(), QString::fromUtf8("Numer doby musi być większy od zera."));
+    for (const TTripDay& d : Repo->Calculate(Reload()).Days)
+        EXPECT_EQ(d.Meals.Breakfast, !d.IsDomestic()) << "day " << d.Number;
+}
+
+TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheRegister)
+{
+    TTripVehicle car;
+    car.Id = 31;
+    car.Registration = QStringLiteral("WX 1234");
+    car.Description = QStringLiteral("Skoda Fabia");
+    car.Kind = tvkCarUpTo900;
+    car.EngineCapacity = 899;
+    TripVehiclesHook = [car](qint32) { return TTripVehicles{car}; };
+    TfrmTripCost mileage(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckMileage));
+    EXPECT_EQ(mileage.TitleText(), TripCostKindCaption(tckMileage));
+    const struct {
+        const char* Name;
+        QWidget* Control;
+        bool Shown;
+    } shown[] = {
+        {"vehicles", mileage.VehicleGroup(), true},       {"register", mileage.VehicleCombo(), true}, {"route", mileage.DescriptionEdit(), true},
+        {"kilometres", mileage.QuantityEdit(), true},     {"document", mileage.DocumentEdit(), false}, {"amount", mileage.AmountEdit(), false},
+        {"currency", mileage.CurrencyEdit(), false},      {"country", mileage.CountryCombo(), false}, {"limit", mileage.AboveLimitCheck(), false},
+    };
+    for (const auto& s : shown)
+        EXPECT_EQ(s.Control->isVisibleTo(&mileage), s.Shown) << s.Name;
+    EXPECT_EQ(mileage.CurrencyEdit()->text(), QStringLiteral("PLN"));
+    EXPECT_TRUE(mileage.InfoLabel()->text().startsWith(QStringLiteral("Stawki maksymalne za 1 km: do 900 cm³ ")
+                                                       + FormatCurr(QStringLiteral("0.00"), TripVehicleKindStatutoryRate(tvkCarUpTo900))));
+
+    mileage.VehicleCombo()->setCurrentIndex(1);
+    EXPECT_EQ(mileage.RegistrationEdit()->text(), QStringLiteral("WX 1234"));
+    EXPECT_EQ(mileage.CapacityEdit()->AsDouble(), 899.0);
+    EXPECT_EQ(mileage.VehicleKindCombo()->currentIndex(), int(tvkCarUpTo900));
+    EXPECT_EQ(mileage.ReadCost().VehicleId, 31);
+    mileage.VehicleCombo()->setCurrentIndex(0);
+    TTripCost typed = mileage.ReadCost();
+    EXPECT_EQ(typed.VehicleId, 0);
+    EXPECT_EQ(typed.Registration, QStringLiteral("WX 1234")) << "the typed values stay";
+    EXPECT_EQ(typed.EngineCapacity, 899);
+
+    TfrmTripCost bill(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckLodgingBill));
+    EXPECT_TRUE(bill.AboveLimitCheck()->isVisibleTo(&bill));
+    EXPECT_TRUE(bill.CountryCombo()->isVisibleTo(&bill));
+    EXPECT_EQ(bill.CountryCombo()->itemText(0), QStringLiteral("Polska (w kraju)"));
+    EXPECT_FALSE(bill.VehicleGroup()->isVisibleTo(&bill));
+    EXPECT_EQ(bill.InfoLabel()->text(), QString::fromUtf8("Limit za dobę hotelową: w kraju 900,00 zł (20 × dieta), za granicą - limit państwa z "
+                                                          "tabeli diet."));
+    TfrmTripCost other(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckOther));
+    EXPECT_FALSE(other.QuantityEdit()->isVisibleTo(&other));
+    EXPECT_FALSE(other.CountryCombo()->isVisibleTo(&other));
+    ClearTripHooks();
+    TfrmTripCost withoutCars(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckMileage));
+    EXPECT_FALSE(withoutCars.VehicleCombo()->isVisibleTo(&withoutCars));
+
+    // A refusal of the repository stays in the dialog with what was typed.
+    other.DescriptionEdit()->setText(QStringLiteral("Parking"));
+    other.AmountEdit()->SetValue(-5.0);
+    EXPECT_FALSE(other.Save());
+    EXPECT_TRUE(other.StatusIsError());
+    EXPECT_EQ(other.DescriptionEdit()->text(), QStringLiteral("Parking"));
+    other.AmountEdit()->SetValue(25.0);
+    other.DateEdit()->SetDate(QDate(2025, 3, 4));
+    ASSERT_TRUE(other.Save()) << other.StatusText().toStdString();
+    ASSERT_EQ(Reload().Costs.size(), 1u);
+    EXPECT_EQ(Trip.Costs[0].Amount, Currency::FromInt(25));
+    EXPECT_EQ(Trip.Costs[0].Id, other.Cost().Id);
+}
+
+TEST_F(BusinessTripItemFormsTest, TheAdvancesDocumentIsMadeWithItOrNotAtAll)
+{
+    TfrmTripAdvance plain(nullptr, Repo.get(), User, Trip, TTripAdvance());
+    EXPECT_EQ(plain.TitleText(), QStringLiteral("Nowa zaliczka"));
+    EXPECT_EQ(plain.DateEdit()->Date(), QDate(2025, 3, 1)) << "the order's day";
+    EXPECT_FALSE(plain.DocumentCheck()->isVisibleTo(&plain)) << "no payment hook";
+
+    // The hook writes its document on the trip's connection; the advance names a document too long to
+    // store, so the document goes with the refused save.
+    Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE dokument_testowy (id INTEGER PRIMARY KEY, numer TEXT)"));
+    QString hookReason;
+    TripCashPaymentHook = [&](const TTripPaymentRequest& ARequest, TTripPaymentResult& AResult, QString& AError) {
+        if (!hookReason.isEmpty()) {
+            AError = hookReason;
+            return false;
+        }
+        EXPECT_EQ(ARequest.Description, QString::fromUtf8("Zaliczka na delegację ") + Trip.NumberText());
+        EXPECT_TRUE(ARequest.IsAdvance);
+        Db.Connection().ExecSQL(QStringLiteral("INSERT INTO dokument_testowy (numer) VALUES ('KW/1')"));
+        AResult.Document = ARequest.Amount == Currency::FromInt(300) ? QString(61, u'K') : QStringLiteral("KW/1/2025");
+        AResult.DocumentId = 77;
+        return true;
+    };
+    const auto fill = [](TfrmTripAdvance& AForm, double AAmount) {
+        AForm.AmountEdit()->SetValue(AAmount);
+        AForm.DocumentCheck()->setChecked(true);
+    };
+    TfrmTripAdvance refused(nullptr, Repo.get(), User, Trip, TTripAdvance());
+    ASSERT_TRUE(refused.DocumentCheck()->isVisibleTo(&refused));
+    hookReason = QStringLiteral("Brak aktywnej kasy firmy w walucie PLN - dodaj kasę w module Kasa.");
+    fill(refused, 200);
+    EXPECT_FALSE(refused.Save());
+    EXPECT_EQ(refused.StatusText(), QString::fromUtf8("Zaliczka zapisana bez dokumentu: ") + hookReason);
+    ASSERT_EQ(Reload().Advances.size(), 1u) << "the advance is saved";
+    EXPECT_EQ(Trip.Advances[0].DocumentId, 0);
+    EXPECT_GT(refused.Advance().Id, 0);
+
+    hookReason.clear();
+    TfrmTripAdvance tooLong(nullptr, Repo.get(), User, Trip, TTripAdvance());
+    fill(tooLong, 300);
+    EXPECT_FALSE(tooLong.Save());
+    EXPECT_EQ(tooLong.StatusText(), QString::fromUtf8("Zaliczka zapisana bez dokumentu: Dokument - najwyżej 60 znaków."));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM dokument_testowy")), 0) << "the document went with the refused save";
+    EXPECT_EQ(Reload().Advances.size(), 2u);
+
+    TfrmTripAdvance linked(nullptr, Repo.get(), User, Trip, TTripAdvance());
+    fill(linked, 500);
+    ASSERT_TRUE(linked.Save()) << linked.StatusText().toStdString();
+    EXPECT_EQ(linked.Advance().Document, QStringLiteral("KW/1/2025"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM dokument_testowy")), 1);
+    TfrmTripAdvance reopened(nullptr, Repo.get(), User, Trip, linked.Advance());
+    EXPECT_EQ(reopened.TitleText(), QStringLiteral("Zaliczka"));
+    EXPECT_FALSE(reopened.DocumentCheck()->isVisibleTo(&reopened)) << "a linked document";
+    reopened.FormCombo()->setCurrentIndex(int(tpfTransfer));
+    EXPECT_FALSE(reopened.DocumentCheck()->isVisibleTo(&reopened));
+
+    TfrmTripAdvance transfer(nullptr, Repo.get(), User, Trip, TTripAdvance());
+    transfer.DocumentCheck()->setChecked(true);
+    transfer.FormCombo()->setCurrentIndex(int(tpfTransfer));
+    EXPECT_FALSE(transfer.DocumentCheck()->isVisibleTo(&transfer)) << "no transfer hook";
+    EXPECT_FALSE(transfer.DocumentCheck()->isChecked());
+
+    // A rate typed without its day takes the advance's day.
+    TfrmTripAdvance euro(nullptr, Repo.get(), User, Trip, TTripAdvance());
+    euro.AmountEdit()->SetValue(100.0);
+    euro.CurrencyEdit()->setText(QStringLiteral("EUR"));
+    euro.RateEdit()->SetValue(4.25);
+    euro.DateEdit()->SetDate(QDate(2025, 2, 27));
+    ASSERT_TRUE(euro.Save()) << euro.StatusText().toStdString();
+    EXPECT_EQ(euro.Advance().RateDate, EncodeDate(2025, 2, 27));
+    EXPECT_EQ(euro.Advance().Rate, 4.25);
+}
+
+TEST_F(BusinessTripItemFormsTest, ARateTypedByHandIsStoredAndAnEmptyOneJudgedByTheRepository)
+{
+    TTripCurrencyRate r;
+    r.TripId = Trip.Id;
+    r.Currency = QStringLiteral("EUR");
+    TfrmTripRate dialog(nullptr, Repo.get(), User, r);
+    EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), QString::fromUtf8("Kurs waluty delegacji|Kurs wpisany ręcznie zastępuje kurs zaliczki i NBP"));
+    dialog.RateEdit()->SetValue(QVariant());
+    EXPECT_FALSE(dialog.Save());
+    EXPECT_EQ(dialog.StatusText(), QString::fromUtf8("Kurs musi być większy od zera."));
+    dialog.CurrencyEdit()->setText(QStringLiteral("usd"));
+    dialog.RateEdit()->SetValue(3.9876);
+    dialog.DayEdit()->SetDate(QDate(2025, 3, 4));
+    dialog.TableEdit()->setText(QStringLiteral(" 044/A/NBP/2025 "));
+    ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
+    ASSERT_EQ(Reload().Rates.size(), 1u);
+    EXPECT_EQ(Trip.Rates[0].Currency, QStringLiteral("USD"));
+    EXPECT_EQ(Trip.Rates[0].Rate, 3.9876);
+    EXPECT_EQ(Trip.Rates[0].RateDate, EncodeDate(2025, 3, 4));
+    EXPECT_EQ(Trip.Rates[0].Table, QStringLiteral("044/A/NBP/2025"));
+    EXPECT_EQ(Trip.Rates[0].Source, trsManual);
+}
+
+TEST_F(BusinessTripItemFormsTest, AMileageCostAndAnAdvanceAreTypedByKeysAlone)
+{
+    TTripCost cost = TTripCost::New(Trip.Id, tckMileage);
+    bool costSaved = false;
+    {
+        TKeyScript script;
+        script.Then("the cost dialog", [] { return Modal<TfrmTripCost>() != nullptr; }, [] {
+            TfrmTripCost* d = Modal<TfrmTripCost>();
+            AltFor(d, QStringLiteral("Trasa:"));
+            TypeText(QStringLiteral("Warszawa - Kraków - Warszawa"));
+            AltFor(d, QStringLiteral("Kilometry:"));
+            TypeText(QStringLiteral("590"));
+            AltFor(d, QStringLiteral("Rodzaj pojazdu:"));
+            PressKey(Qt::Key_Up);
+            AltFor(d, QStringLiteral("Numer rejestracyjny:"));
+            TypeText(QStringLiteral("WX 1234"));
+            AltFor(d, QStringLiteral("Zapisz"));
+        });
+        script.Then("the dialog closed", [] { return !QApplication::activeModalWidget(); }, [] {});
+        QTimer::singleShot(0, [&] { costSaved = TfrmTripCost::Execute(Repo.get(), User, Trip, cost); });
+        const QString stuck = script.Run(12000);
+        EXPECT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString();
+    }
+    ASSERT_TRUE(costSaved);
+    ASSERT_EQ(Reload().Costs.size(), 1u);
+    EXPECT_EQ(Trip.Costs[0].Id, cost.Id);
+    EXPECT_EQ(Trip.Costs[0].Description, QString::fromUtf8("Warszawa - Kraków - Warszawa"));
+    EXPECT_EQ(Trip.Costs[0].Quantity, Currency::FromInt(590));
+    EXPECT_EQ(Trip.Costs[0].VehicleKind, tvkCarUpTo900);
+    EXPECT_EQ(Trip.Costs[0].Registration, QStringLiteral("WX1234")) << "stored without blanks";
+
+    TTripAdvance advance;
+    bool advanceSaved = false;
+    {
+        TKeyScript script;
+        script.Then("the advance dialog", [] { return Modal<TfrmTripAdvance>() != nullptr; }, [] {
+            TfrmTripAdvance* d = Modal<TfrmTripAdvance>();
+            AltFor(d, QStringLiteral("Kwota:"));
+            TypeText(QStringLiteral("500,00"));
+            AltFor(d, QStringLiteral("Zapisz"));
+        });
+        script.Then("the dialog closed", [] { return !QApplication::activeModalWidget(); }, [] {});
+        QTimer::singleShot(0, [&] { advanceSaved = TfrmTripAdvance::Execute(Repo.get(), User, Trip, advance); });
+        const QString stuck = script.Run(12000);
+        EXPECT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString();
+    }
+    ASSERT_TRUE(advanceSaved);
+    ASSERT_EQ(Reload().Advances.size(), 1u);
+    EXPECT_EQ(Trip.Advances[0].Id, advance.Id);
+    EXPECT_EQ(Trip.Advances[0].Amount, Currency::FromInt(500));
+    EXPECT_EQ(Trip.Advances[0].Currency, QStringLiteral("PLN"));
+    EXPECT_EQ(Trip.Advances[0].Date, EncodeDate(2025, 3, 1));
+}
+
+// ---- the frame's checks on every dialog ------------------------------------------------------------------
+
+template <typename AMake>
+TAppWindowSample TripDialogSample(AMake AMakeForm)
+{
+    auto book = std::make_shared<TTripDialogBook>();
+    return AppWindowSample(AMakeForm(*book), book);
+}
+
+TAppWindowSample StageSample()
+{
+    return TripDialogSample([](TTripDialogBook& B) { return std::make_unique<TfrmTripStage>(nullptr, B.Repo.get(), B.User, B.Trip, TTripStage()); });
+}
+TAppWindowSample MealsSample()
+{
+    return TripDialogSample([](TTripDialogBook& B) {
+        const TTripSettlement s = B.Repo->Calculate(B.Trip);
+        return std::make_unique<TfrmTripMeals>(nullptr, B.Repo.get(), B.User, B.Trip.Id, s.Days.front(), s.Days);
+    });
+}
+template <TTripCostKind AKind>
+TAppWindowSample CostSample()
+{
+    return TripDialogSample([](TTripDialogBook& B) {
+        return std::make_unique<TfrmTripCost>(nullptr, B.Repo.get(), B.User, B.Trip, TTripCost::New(B.Trip.Id, AKind));
+    });
+}
+TAppWindowSample AdvanceSample()
+{
+    return TripDialogSample([](TTripDialogBook& B) {
+        TripCashPaymentHook = [](const TTripPaymentRequest&, TTripPaymentResult&, QString&) { return false; };
+        return std::make_unique<TfrmTripAdvance>(nullptr, B.Repo.get(), B.User, B.Trip, TTripAdvance());
+    });
+}
+TAppWindowSample RateSample()
+{
+    return TripDialogSample([](TTripDialogBook& B) {
+        TTripCurrencyRate r;
+        r.TripId = B.Trip.Id;
+        return std::make_unique<TfrmTripRate>(nullptr, B.Repo.get(), B.User, r);
+    });
+}
+
+} // namespace
+
+ARDENO_APP_WINDOW(TripStageForm, StageSample);
+ARDENO_APP_WINDOW(TripMealsForm, MealsSample);
+ARDENO_APP_WINDOW(TripMileageCostForm, CostSample<tckMileage>);
+ARDENO_APP_WINDOW(TripLodgingCostForm, CostSample<tckLodgingBill>);
+ARDENO_APP_WINDOW(TripAdvanceForm, AdvanceSample);
+ARDENO_APP_WINDOW(TripRateForm, RateSample);

@@ -1,0 +1,540 @@
+#include "trips/windows/uBusinessTripItemForms.h"
+
+#include "trips/uBusinessTripHooks.h"
+#include "trips/uBusinessTripUi.h"
+
+#include "db/uAppDateText.h"
+#include "db/uDbTransaction.h"
+#include "platform/rtl/Format.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppFieldValues.h"
+#include "ui/uAppTheme.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+
+namespace {
+
+template <typename TForm, typename TRecord, typename... TArgs>
+bool ExecuteItem(TRecord& ARecord, const TRecord& (TForm::*AStored)() const, TArgs&&... AArgs)
+{
+    EnsureAppTheme();
+    TForm form(nullptr, std::forward<TArgs>(AArgs)...);
+    if (form.exec() != mrOk)
+        return false;
+    ARecord = (form.*AStored)();
+    return true;
+}
+
+QString Figure(Currency AValue)
+{
+    return FormatCurr(QStringLiteral("0.00"), AValue);
+}
+
+int ComboValue(const TFilterComboBox* ACombo, int ACount, int AFallback)
+{
+    const int index = ACombo->currentIndex();
+    return index >= 0 && index < ACount ? index : AFallback;
+}
+
+} // namespace
+
+// ---- editor routines ---------------------------------------------------------------------------------------
+
+TDateEdit* AddDateTimeEdit(TAppCodeForm* AForm, TLayoutGroup* AParent, const QString& ACaption)
+{
+    TDateEdit* edit = AForm->AddDate(AParent, ACaption);
+    edit->SetWithTime(true);
+    edit->setFixedWidth(170);
+    return edit;
+}
+
+TDateTime ReadEditDate(const TDateEdit* AEdit)
+{
+    if (!AEdit || AEdit->IsEmpty())
+        return 0;
+    const QDateTime value = AEdit->DateTime();
+    return value.isValid() ? DateTimeFromQDateTime(value) : 0;
+}
+
+void SetEditDate(TDateEdit* AEdit, TDateTime AValue)
+{
+    if (AEdit)
+        AEdit->SetDateTime(AValue > 0 ? ToQDateTime(AValue) : QDateTime());
+}
+
+Currency ReadEditAmount(const TNumberEdit* AEdit)
+{
+    return AEdit && AEdit->Value().isValid() ? AEdit->AsCurrency() : Currency();
+}
+
+// ---- the common part ---------------------------------------------------------------------------------------
+
+TTripItemForm::TTripItemForm(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const QString& ANilMessage,
+                             const QString& ATitle, const QString& ASubtitle, int AWidth)
+    : TAppCodeForm(AOwner, ATitle, ASubtitle), FRepository(ARepository), FUser(AUser)
+{
+    if (!ARepository)
+        throw EArgumentNilException(ANilMessage);
+    resize(AWidth, height());
+}
+
+void TTripItemForm::AddFooter()
+{
+    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
+}
+
+bool TTripItemForm::Guarded(const std::function<void()>& AWork)
+{
+    try {
+        AWork();
+        return true;
+    } catch (const EBusinessTripError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+}
+
+// ---- stage -------------------------------------------------------------------------------------------------
+
+TfrmTripStage::TfrmTripStage(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
+                             const TTripStage& AStage)
+    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno etapu delegacji wymaga repozytorium delegacji."),
+                    AStage.Id > 0 ? QStringLiteral("Etap zagraniczny") : QStringLiteral("Nowy etap zagraniczny"), ATrip.Caption(), 640),
+      FTrip(ATrip), FStage(AStage)
+{
+    FStage.TripId = FTrip.Id;
+    TLayoutGroup* target = AddGroup(Body(), QStringLiteral("Państwo docelowe i wjazd"));
+    const QStringList countries = TripCountryItems(FRepository->ForeignRates(), FTrip.DepartureAt, FCodes);
+    FCountry = AddSearchCombo(target, QStringLiteral("Państwo:"), countries);
+    FCity = AddText(target, QStringLiteral("Miejscowość:"), 100);
+    FStart = AddDateTimeEdit(this, target, QStringLiteral("Wjazd (przekroczenie granicy, start z lotniska w kraju):"));
+    TLayoutGroup* lumps = AddGroup(Body(), QStringLiteral("Ryczałty za granicą (§ 17)"));
+    FStation = AddCombo(lumps, QStringLiteral("Dojazd z i do dworca:"), TripStationTransferItems(), 260);
+    FLocal = AddCheck(lumps, QStringLiteral("Ryczałt na komunikację miejscową - 10% diety za dobę"));
+    AddLabel(Body(),
+             QStringLiteral("Etap trwa do początku następnego etapu albo do powrotnego przekroczenia granicy. Dieta według stawki państwa etapu "
+                            "(§ 13 ust. 2 - kilka państw docelowych ustala pracodawca); państwo tranzytowe - etap państwa docelowego."),
+             true);
+    AddFooter();
+    FCountry->setCurrentIndex(-1);
+    SelectCountry(FStage.CountryCode);
+    FCity->setText(FStage.City);
+    SetEditDate(FStart, FStage.StartAt > 0 ? FStage.StartAt : FTrip.DepartureAt);
+    FStation->setCurrentIndex(static_cast<int>(FStage.StationTransfers));
+    FLocal->setChecked(FStage.LocalLumpSum);
+}
+
+bool TfrmTripStage::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripStage& AStage)
+{
+    return ExecuteItem<TfrmTripStage>(AStage, &TfrmTripStage::Stage, ARepository, AUser, ATrip, AStage);
+}
+
+bool TfrmTripStage::SelectCountry(const QString& ACode)
+{
+    for (int i = 0; i < FCodes.size(); ++i)
+        if (FCodes[i].compare(ACode.trimmed(), Qt::CaseInsensitive) == 0) {
+            FCountry->setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
+bool TfrmTripStage::Save()
+{
+    if (!CheckDateFields())
+        return false;
+    const int country = FCountry->currentIndex();
+    if (country < 0 || country >= FCodes.size()) {
+        SetStatus(QString::fromUtf8("Wybierz państwo z tabeli diet zagranicznych."), true);
+        return false;
+    }
+    TTripStage stage = FStage;
+    stage.CountryCode = FCodes[country];
+    const QString item = FCountry->itemText(country);
+    stage.CountryName = item.left(item.lastIndexOf(u'(')).trimmed();
+    stage.City = FCity->text();
+    stage.StartAt = ReadEditDate(FStart);
+    stage.StationTransfers = static_cast<TTripStationTransfer>(ComboValue(FStation, 3, 0));
+    stage.LocalLumpSum = FLocal->isChecked();
+    return Guarded([&] {
+        FRepository->SaveStage(stage, FUser);
+        FStage = stage;
+    });
+}
+
+// ---- meals -------------------------------------------------------------------------------------------------
+
+TfrmTripMeals::TfrmTripMeals(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, qint32 ATripId, const TTripDay& ADay,
+                             const TTripDays& ADays)
+    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno posiłków wymaga repozytorium delegacji."), QStringLiteral("Posiłki zapewnione"),
+                    Format(QStringLiteral("%s - doba %d (%s - %s)"), ADay.PlaceText(), ADay.Number, DateTimeToText(ADay.StartAt),
+                           DateTimeToText(ADay.EndAt)),
+                    560),
+      FTripId(ATripId), FDay(ADay), FDays(ADays)
+{
+    const bool domestic = FDay.IsDomestic();
+    TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Posiłki zapewnione bezpłatnie"));
+    FBreakfast = AddCheck(group, domestic ? QStringLiteral("Śniadanie (25% diety)") : QStringLiteral("Śniadanie (15% diety)"));
+    FLunch = AddCheck(group, domestic ? QStringLiteral("Obiad (50% diety)") : QStringLiteral("Obiad (30% diety)"));
+    FDinner = AddCheck(group, domestic ? QStringLiteral("Kolacja (25% diety)") : QStringLiteral("Kolacja (30% diety)"));
+    FHospital = AddCheck(group, QStringLiteral("Pobyt w szpitalu za granicą - 25% diety (§ 15)"));
+    FAllDays = AddCheck(Body(), QStringLiteral("Te same posiłki we wszystkich dobach tej części podróży"));
+    FInfo = AddLabel(Body(),
+                     domestic ? QStringLiteral("Trzy posiłki - bez diety (§ 7 ust. 3); zmniejszenie liczone od pełnej diety za dobę.")
+                              : QStringLiteral("Trzy posiłki (całodzienne wyżywienie) - 25% diety (§ 14 ust. 1); zmniejszenie liczone od pełnej "
+                                               "diety za dobę."),
+                     true);
+    AddFooter();
+    SetControlVisible(FHospital, !domestic);
+    FBreakfast->setChecked(FDay.Meals.Breakfast);
+    FLunch->setChecked(FDay.Meals.Lunch);
+    FDinner->setChecked(FDay.Meals.Dinner);
+    FHospital->setChecked(FDay.Meals.Hospital);
+}
+
+bool TfrmTripMeals::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, qint32 ATripId, const TTripDay& ADay, const TTripDays& ADays)
+{
+    EnsureAppTheme();
+    TfrmTripMeals form(nullptr, ARepository, AUser, ATripId, ADay, ADays);
+    return form.exec() == mrOk;
+}
+
+TTripMealsList TfrmTripMeals::ReadMeals() const
+{
+    TTripMealsList list;
+    for (const TTripDay& day : FDays) {
+        if (day.StageId != FDay.StageId || (!FAllDays->isChecked() && day.Number != FDay.Number))
+            continue;
+        TTripMeals m = day.Meals;
+        m.TripId = FTripId;
+        m.StageId = day.StageId;
+        m.DayNumber = day.Number;
+        m.Breakfast = FBreakfast->isChecked();
+        m.Lunch = FLunch->isChecked();
+        m.Dinner = FDinner->isChecked();
+        m.Hospital = !FDay.IsDomestic() && FHospital->isChecked();
+        list.push_back(m);
+    }
+    return list;
+}
+
+bool TfrmTripMeals::Save()
+{
+    // All the days in one unit: a refused day leaves every day as it was.
+    TTripMealsList meals = ReadMeals();
+    return Guarded([&] { FRepository->SaveMealsList(meals, FUser); });
+}
+
+// ---- cost --------------------------------------------------------------------------------------------------
+
+TfrmTripCost::TfrmTripCost(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
+                           const TTripCost& ACost)
+    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno kosztu delegacji wymaga repozytorium delegacji."),
+                    TripCostKindCaption(ACost.Kind), ATrip.Caption(), 680),
+      FTrip(ATrip), FCost(ACost)
+{
+    FCost.TripId = FTrip.Id;
+    const TTripCostKind kind = FCost.Kind;
+    const bool mileage = kind == tckMileage;
+    TLayoutGroup* document = AddGroup(Body(), mileage ? QStringLiteral("Przejazd") : QStringLiteral("Dokument"));
+    TLayoutGroup* row = AddPanel(document, TLayoutDirection::Horizontal);
+    FDate = AddDate(row, QStringLiteral("Data:"));
+    FDocument = AddText(row, QStringLiteral("Numer dokumentu:"), 60);
+    FDescription = AddText(document, mileage ? QStringLiteral("Trasa:") : QStringLiteral("Opis:"), 200);
+    TLayoutGroup* amounts = AddPanel(document, TLayoutDirection::Horizontal);
+    FAmount = AddNumber(amounts, QStringLiteral("Kwota:"), 2, 120);
+    FCurrency = AddText(amounts, QStringLiteral("Waluta:"), 3, 60);
+    FQuantity = AddNumber(amounts, mileage ? QStringLiteral("Kilometry:") : QStringLiteral("Liczba noclegów:"), 2, 100);
+    QStringList countries{QStringLiteral("Polska (w kraju)")};
+    QStringList codes;
+    countries << TripCountryItems(FRepository->ForeignRates(), FTrip.DepartureAt, codes);
+    FCodes = QStringList{QString()} + codes;
+    FCountry = AddSearchCombo(document, QStringLiteral("Państwo:"), countries);
+    FAboveLimit = AddCheck(document, QStringLiteral("Pracodawca zgodził się na zwrot rachunku ponad limit (§ 8 ust. 2, § 16 ust. 3)"));
+
+    FVehicles = TripVehiclesHook ? TripVehiclesHook(FTrip.CompanyId) : TTripVehicles();
+    QStringList vehicles{QStringLiteral("(wpisz dane pojazdu)")};
+    for (const TTripVehicle& v : FVehicles)
+        vehicles << (v.Registration + u' ' + v.Description).trimmed();
+    FVehicleGroup = AddGroup(Body(), QStringLiteral("Pojazd niebędący własnością pracodawcy (§ 3 ust. 3-4)"));
+    FVehicle = AddCombo(FVehicleGroup, QStringLiteral("Z kartoteki pojazdów:"), vehicles);
+    FVehicleKind = AddCombo(FVehicleGroup, QStringLiteral("Rodzaj pojazdu:"), TripVehicleKindItems());
+    TLayoutGroup* car = AddPanel(FVehicleGroup, TLayoutDirection::Horizontal);
+    FRegistration = AddText(car, QStringLiteral("Numer rejestracyjny:"), 20, 120);
+    FCapacity = AddNumber(car, QStringLiteral("Pojemność (cm³):"), 0, 90);
+    FRate = AddNumber(car, QStringLiteral("Stawka za 1 km (0 - z ustawień):"), 4, 90);
+    FInfo = AddLabel(Body(), InfoText(), true);
+    AddFooter();
+
+    const bool lodging = kind == tckLodgingBill || kind == tckLodgingLumpSum || kind == tckLodgingProvided;
+    SetControlVisible(FDocument, !mileage);
+    const bool amount = kind == tckTicket || kind == tckLodgingBill || kind == tckLocalBill || kind == tckOther;
+    SetControlVisible(FAmount, amount);
+    SetControlVisible(FCurrency, amount);
+    SetControlVisible(FQuantity, mileage || lodging);
+    SetControlVisible(FCountry, lodging || kind == tckLocalBill);
+    SetControlVisible(FAboveLimit, kind == tckLodgingBill);
+    SetControlVisible(FVehicleGroup, mileage);
+    SetControlVisible(FVehicle, mileage && !FVehicles.empty());
+
+    SetDateEditValue(FDate, FCost.Date);
+    FDocument->setText(FCost.Document);
+    FDescription->setText(FCost.Description);
+    FAmount->SetValue(FCost.Amount.ToDouble());
+    FCurrency->setText(FCost.Currency.trimmed().isEmpty() ? QStringLiteral("PLN") : FCost.Currency);
+    FQuantity->SetValue(FCost.Quantity.ToDouble());
+    int country = 0;
+    for (int i = 1; i < FCodes.size(); ++i)
+        if (FCodes[i].compare(FCost.CountryCode.trimmed(), Qt::CaseInsensitive) == 0) {
+            country = i;
+            break;
+        }
+    FCountry->setCurrentIndex(country);
+    FAboveLimit->setChecked(FCost.AboveLimitApproved);
+    int vehicle = 0;
+    for (int i = 0; i < int(FVehicles.size()); ++i)
+        if (FCost.VehicleId > 0 && FVehicles[std::size_t(i)].Id == FCost.VehicleId)
+            vehicle = i + 1;
+    FVehicle->setCurrentIndex(vehicle);
+    FVehicleKind->setCurrentIndex(static_cast<int>(FCost.VehicleKind));
+    FRegistration->setText(FCost.Registration);
+    FCapacity->SetValue(FCost.EngineCapacity);
+    FRate->SetValue(FCost.Rate.ToDouble());
+    connect(FVehicle, &QComboBox::currentIndexChanged, this, [this] { VehicleChanged(); });
+}
+
+bool TfrmTripCost::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripCost& ACost)
+{
+    return ExecuteItem<TfrmTripCost>(ACost, &TfrmTripCost::Cost, ARepository, AUser, ATrip, ACost);
+}
+
+QString TfrmTripCost::InfoText() const
+{
+    const TTripRates rates = FRepository->RatesFor(FTrip);
+    const auto max = [&](TTripVehicleKind AKind) { return Figure(rates.MileageMax[std::size_t(AKind)]); };
+    switch (FCost.Kind) {
+    case tckMileage:
+        return Format(QStringLiteral("Stawki maksymalne za 1 km: do 900 cm³ %s zł, powyżej 900 cm³ %s zł, motocykl %s zł, motorower %s zł (Dz.U. "
+                                     "2023 poz. 5); samochód elektryczny - stawka do 900 cm³ (brak odrębnej stawki w rozporządzeniu). Wyższa "
+                                     "stawka pracodawcy - nadwyżka jest przychodem. Właściciel firmy - kilometrówka nie jest kosztem podatkowym."),
+                      max(tvkCarUpTo900), max(tvkCarOver900), max(tvkMotorcycle), max(tvkMoped));
+    case tckLodgingBill:
+        return Format(QStringLiteral("Limit za dobę hotelową: w kraju %s zł (20 × dieta), za granicą - limit państwa z tabeli diet."),
+                      Figure(rates.DomesticDiet * 20));
+    case tckLodgingLumpSum:
+        return Format(QStringLiteral("Ryczałt: w kraju 150%% diety (%s zł) za nocleg trwający co najmniej 6 godzin między 21:00 a 7:00 (§ 8 ust. "
+                                     "3-4), za granicą 25%% limitu państwa (§ 16 ust. 2)."),
+                      Figure(TripPercent(rates.DomesticDiet, Currency::FromInt(150))));
+    case tckLodgingProvided:
+        return QStringLiteral("Nocleg zapewniony bezpłatnie - bez zwrotu i ryczałtu (§ 8 ust. 4, § 16 ust. 4); pozycja na wydruku rozliczenia.");
+    case tckLocalBill:
+        return QStringLiteral("Dojazdy według rachunku zastępują ryczałt na dojazdy w kraju (§ 9 ust. 3) albo w państwie etapu.");
+    case tckTicket:
+    case tckOther: break;
+    }
+    return QStringLiteral("Bilet albo inny niezbędny wydatek w udokumentowanej wysokości (§ 3 ust. 2, § 4).");
+}
+
+void TfrmTripCost::VehicleChanged()
+{
+    const int index = FVehicle->currentIndex();
+    if (index < 1 || index > int(FVehicles.size()))
+        return;
+    const TTripVehicle& v = FVehicles[std::size_t(index - 1)];
+    FRegistration->setText(v.Registration);
+    FCapacity->SetValue(v.EngineCapacity);
+    FVehicleKind->setCurrentIndex(static_cast<int>(v.Kind));
+}
+
+TTripCost TfrmTripCost::ReadCost() const
+{
+    TTripCost c = FCost;
+    c.Date = DateEditValue(FDate);
+    c.Document = FDocument->text();
+    c.Description = FDescription->text();
+    c.Amount = ReadEditAmount(FAmount);
+    c.Currency = FCurrency->text();
+    c.Quantity = ReadEditAmount(FQuantity);
+    const int country = FCountry->currentIndex();
+    c.CountryCode = country > 0 && country < FCodes.size() ? FCodes[country] : QString();
+    c.AboveLimitApproved = FAboveLimit->isChecked();
+    const int vehicle = FVehicle->currentIndex();
+    c.VehicleId = vehicle > 0 && vehicle <= int(FVehicles.size()) ? FVehicles[std::size_t(vehicle - 1)].Id : 0;
+    c.VehicleKind = static_cast<TTripVehicleKind>(ComboValue(FVehicleKind, TripVehicleKindCount, static_cast<int>(tvkCarOver900)));
+    c.Registration = FRegistration->text();
+    c.EngineCapacity = FCapacity->Value().isValid() ? int(std::lround(FCapacity->AsDouble())) : 0;
+    c.Rate = ReadEditAmount(FRate);
+    return c;
+}
+
+bool TfrmTripCost::Save()
+{
+    if (!CheckDateFields())
+        return false;
+    TTripCost cost = ReadCost();
+    return Guarded([&] {
+        FRepository->SaveCost(cost, FUser);
+        FCost = cost;
+    });
+}
+
+// ---- advance -----------------------------------------------------------------------------------------------
+
+TfrmTripAdvance::TfrmTripAdvance(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
+                                 const TTripAdvance& AAdvance)
+    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno zaliczki wymaga repozytorium delegacji."),
+                    AAdvance.Id > 0 ? QStringLiteral("Zaliczka") : QStringLiteral("Nowa zaliczka"), ATrip.Caption(), 620),
+      FTrip(ATrip), FAdvance(AAdvance)
+{
+    FAdvance.TripId = FTrip.Id;
+    TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Zaliczka"));
+    TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
+    FDate = AddDate(row, QStringLiteral("Dzień wypłaty:"));
+    FForm = AddCombo(row, QStringLiteral("Forma:"), TripPaymentFormItems(), 120);
+    TLayoutGroup* amounts = AddPanel(group, TLayoutDirection::Horizontal);
+    FAmount = AddNumber(amounts, QStringLiteral("Kwota:"), 2, 120);
+    FCurrency = AddText(amounts, QStringLiteral("Waluta:"), 3, 60);
+    FRate = AddNumber(amounts, QStringLiteral("Kurs NBP (puste - pobierz):"), 6, 110);
+    FDocument = AddText(group, QStringLiteral("Dokument (kasa / przelew):"), 60);
+    FNotes = AddText(group, QStringLiteral("Opis:"), 200);
+    FCreateDocument = AddCheck(group, QStringLiteral("Utwórz dokument wypłaty w kasie / przelew"));
+    AddLabel(Body(),
+             QStringLiteral("Zaliczka w walucie - kurs średni NBP z dnia wypłaty zaliczki (§ 20 ust. 2-3); ten kurs przelicza wydatki w tej "
+                            "walucie przy rozliczeniu."),
+             true);
+    AddFooter();
+    SetDateEditValue(FDate, FAdvance.Date > 0 ? FAdvance.Date : FTrip.OrderDate);
+    FForm->setCurrentIndex(static_cast<int>(FAdvance.Form));
+    FAmount->SetValue(FAdvance.Amount.ToDouble());
+    FCurrency->setText(FAdvance.Currency.trimmed().isEmpty() ? QStringLiteral("PLN") : FAdvance.Currency);
+    if (FAdvance.Rate > 0)
+        FRate->SetValue(FAdvance.Rate);
+    FDocument->setText(FAdvance.Document);
+    FNotes->setText(FAdvance.Notes);
+    FormChanged();
+    connect(FForm, &QComboBox::currentIndexChanged, this, [this] { FormChanged(); });
+}
+
+bool TfrmTripAdvance::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripAdvance& AAdvance)
+{
+    return ExecuteItem<TfrmTripAdvance>(AAdvance, &TfrmTripAdvance::Advance, ARepository, AUser, ATrip, AAdvance);
+}
+
+void TfrmTripAdvance::FormChanged()
+{
+    const bool transfer = FForm->currentIndex() == static_cast<int>(tpfTransfer);
+    const bool shown = IsTripPaymentAvailable(transfer) && FAdvance.DocumentId == 0;
+    SetControlVisible(FCreateDocument, shown);
+    if (!shown)
+        FCreateDocument->setChecked(false);
+}
+
+TTripAdvance TfrmTripAdvance::ReadAdvance() const
+{
+    TTripAdvance a = FAdvance;
+    a.Date = DateEditValue(FDate);
+    a.Form = static_cast<TTripPaymentForm>(ComboValue(FForm, 2, static_cast<int>(tpfCash)));
+    a.Amount = ReadEditAmount(FAmount);
+    a.Currency = FCurrency->text();
+    a.Rate = FRate->Value().isValid() ? FRate->AsDouble() : 0;
+    a.Document = FDocument->text();
+    a.Notes = FNotes->text();
+    if (a.Rate > 0 && !(a.RateDate > 0))
+        a.RateDate = a.Date;
+    return a;
+}
+
+bool TfrmTripAdvance::Save()
+{
+    if (!CheckDateFields())
+        return false;
+    TTripAdvance advance = ReadAdvance();
+    if (!Guarded([&] { FRepository->SaveAdvance(advance, FUser); }))
+        return false;
+    FAdvance = advance;
+    // FormChanged clears the check whenever it hides it.
+    if (!FCreateDocument->isChecked())
+        return true;
+    TTripPaymentRequest request;
+    request.CompanyId = FTrip.CompanyId;
+    request.TripId = FTrip.Id;
+    request.PersonKind = FTrip.PersonKind;
+    request.PersonId = FTrip.PersonId;
+    request.PersonName = FTrip.PersonName;
+    request.TripNumber = FTrip.NumberText();
+    request.Date = advance.Date;
+    request.Amount = advance.Amount;
+    request.Currency = advance.Currency;
+    request.Description = QString::fromUtf8("Zaliczka na delegację ") + FTrip.NumberText();
+    request.IsAdvance = true;
+    // The document and the advance that names it are one unit: a refusal of either undoes both.
+    QString failure;
+    TTripAdvance linked = advance;
+    try {
+        RunInTransaction(FRepository->Connection(), [&] {
+            TTripPaymentResult result;
+            QString error;
+            if (!CreateTripPayment(advance.Form == tpfTransfer, request, result, error))
+                throw EBusinessTripError(error);
+            linked.Document = result.Document;
+            linked.DocumentId = result.DocumentId;
+            FRepository->SaveAdvance(linked, FUser);
+        });
+    } catch (const EBusinessTripError& e) {
+        failure = e.Message();
+    }
+    if (!failure.isEmpty()) {
+        SetStatus(QString::fromUtf8("Zaliczka zapisana bez dokumentu: ") + failure, true);
+        return false;
+    }
+    FAdvance = linked;
+    return true;
+}
+
+// ---- rate --------------------------------------------------------------------------------------------------
+
+TfrmTripRate::TfrmTripRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TTripCurrencyRate& ARate)
+    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno kursu waluty wymaga repozytorium delegacji."),
+                    QStringLiteral("Kurs waluty delegacji"), QStringLiteral("Kurs wpisany ręcznie zastępuje kurs zaliczki i NBP"), 520),
+      FRate(ARate)
+{
+    TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Kurs średni za 1 jednostkę waluty"));
+    TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
+    FCurrency = AddText(row, QStringLiteral("Waluta:"), 3, 60);
+    FRateEdit = AddNumber(row, QStringLiteral("Kurs (zł):"), 6, 110);
+    TLayoutGroup* table = AddPanel(group, TLayoutDirection::Horizontal);
+    FDay = AddDate(table, QStringLiteral("Dzień kursu:"));
+    FTable = AddText(table, QStringLiteral("Tabela NBP:"), 30, 140);
+    AddFooter();
+    FCurrency->setText(FRate.Currency);
+    FRateEdit->SetValue(FRate.Rate);
+    SetDateEditValue(FDay, FRate.RateDate);
+    FTable->setText(FRate.Table);
+}
+
+bool TfrmTripRate::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, TTripCurrencyRate& ARate)
+{
+    return ExecuteItem<TfrmTripRate>(ARate, &TfrmTripRate::Rate, ARepository, AUser, ARate);
+}
+
+bool TfrmTripRate::Save()
+{
+    if (!CheckDateFields())
+        return false;
+    TTripCurrencyRate rate = FRate;
+    rate.Currency = FCurrency->text();
+    rate.Rate = FRateEdit->Value().isValid() ? FRateEdit->AsDouble() : 0;
+    rate.RateDate = DateEditValue(FDay);
+    rate.Table = FTable->text();
+    return Guarded([&] {
+        FRepository->SaveRate(rate, FUser);
+        FRate = rate;
+    });
+}

@@ -1,0 +1,209 @@
+#pragma once
+// The dialogs of a trip's items: a foreign stage, the meals of a day (or of every day of that part of the
+// trip), a cost adapted to its kind with the company's cars, an advance with its cash document or transfer,
+// and an exchange rate typed by hand. Each "Zapisz" stores at once through the trip repository; the
+// module's refusals go to the status line and the dialog keeps what was typed.
+
+#include "trips/uBusinessTripRepository.h"
+
+#include "ui/uAppCodeForm.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class TDateEdit;
+class TFilterComboBox;
+class TNumberEdit;
+
+// The frame's date editor in its date-and-time form, 170 pixels wide.
+TDateEdit* AddDateTimeEdit(TAppCodeForm* AForm, TLayoutGroup* AParent, const QString& ACaption);
+// The editor's date and time; 0 when it is empty or holds no valid value.
+TDateTime ReadEditDate(const TDateEdit* AEdit);
+// A value above 0 is shown, anything else empties the editor.
+void SetEditDate(TDateEdit* AEdit, TDateTime AValue);
+// The number editor's value as an amount; 0 when it is empty.
+Currency ReadEditAmount(const TNumberEdit* AEdit);
+
+// The common part: the repository, the user, the footer and the module's refusals in the status line.
+class TTripItemForm : public TAppCodeForm {
+    Q_OBJECT
+public:
+    virtual bool Save() = 0;
+    QPushButton* SaveButton() const { return FSaveButton; }
+
+protected:
+    TTripItemForm(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const QString& ANilMessage, const QString& ATitle,
+                  const QString& ASubtitle, int AWidth);
+    void AddFooter();
+    // AWork's module error goes to the status line in the error colour and answers False.
+    bool Guarded(const std::function<void()>& AWork);
+
+    TBusinessTripRepository* FRepository;
+    TUser FUser;
+
+private:
+    QPushButton* FSaveButton = nullptr;
+};
+
+class TfrmTripStage : public TTripItemForm {
+    Q_OBJECT
+public:
+    TfrmTripStage(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, const TTripStage& AStage);
+    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripStage& AStage);
+
+    bool Save() override;
+    // Selects the first item of the code (trimmed, case ignored); False leaves the selection as it was.
+    bool SelectCountry(const QString& ACode);
+    const TTripStage& Stage() const { return FStage; }
+    TFilterComboBox* CountryCombo() const { return FCountry; }
+    QLineEdit* CityEdit() const { return FCity; }
+    TDateEdit* StartEdit() const { return FStart; }
+    TFilterComboBox* StationCombo() const { return FStation; }
+    QCheckBox* LocalCheck() const { return FLocal; }
+
+private:
+    TBusinessTrip FTrip;
+    TTripStage FStage;
+    QStringList FCodes;
+    TFilterComboBox* FCountry;
+    QLineEdit* FCity;
+    TDateEdit* FStart;
+    TFilterComboBox* FStation;
+    QCheckBox* FLocal;
+};
+
+class TfrmTripMeals : public TTripItemForm {
+    Q_OBJECT
+public:
+    TfrmTripMeals(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, qint32 ATripId, const TTripDay& ADay,
+                  const TTripDays& ADays);
+    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, qint32 ATripId, const TTripDay& ADay, const TTripDays& ADays);
+
+    bool Save() override;
+    // The days "Zapisz" stores, as they will be stored.
+    TTripMealsList ReadMeals() const;
+    QCheckBox* BreakfastCheck() const { return FBreakfast; }
+    QCheckBox* LunchCheck() const { return FLunch; }
+    QCheckBox* DinnerCheck() const { return FDinner; }
+    QCheckBox* HospitalCheck() const { return FHospital; }
+    QCheckBox* AllDaysCheck() const { return FAllDays; }
+    QLabel* InfoLabel() const { return FInfo; }
+
+private:
+    qint32 FTripId;
+    TTripDay FDay;
+    TTripDays FDays;
+    QCheckBox* FBreakfast;
+    QCheckBox* FLunch;
+    QCheckBox* FDinner;
+    QCheckBox* FHospital;
+    QCheckBox* FAllDays;
+    QLabel* FInfo;
+};
+
+class TfrmTripCost : public TTripItemForm {
+    Q_OBJECT
+public:
+    TfrmTripCost(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, const TTripCost& ACost);
+    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripCost& ACost);
+
+    bool Save() override;
+    TTripCost ReadCost() const;
+    void VehicleChanged();
+    const TTripCost& Cost() const { return FCost; }
+    TLayoutGroup* VehicleGroup() const { return FVehicleGroup; }
+    TDateEdit* DateEdit() const { return FDate; }
+    QLineEdit* DocumentEdit() const { return FDocument; }
+    QLineEdit* DescriptionEdit() const { return FDescription; }
+    TNumberEdit* AmountEdit() const { return FAmount; }
+    QLineEdit* CurrencyEdit() const { return FCurrency; }
+    TNumberEdit* QuantityEdit() const { return FQuantity; }
+    TFilterComboBox* CountryCombo() const { return FCountry; }
+    QCheckBox* AboveLimitCheck() const { return FAboveLimit; }
+    TFilterComboBox* VehicleCombo() const { return FVehicle; }
+    TFilterComboBox* VehicleKindCombo() const { return FVehicleKind; }
+    QLineEdit* RegistrationEdit() const { return FRegistration; }
+    TNumberEdit* CapacityEdit() const { return FCapacity; }
+    TNumberEdit* RateEdit() const { return FRate; }
+    QLabel* InfoLabel() const { return FInfo; }
+
+private:
+    QString InfoText() const;
+
+    TBusinessTrip FTrip;
+    TTripCost FCost;
+    QStringList FCodes;
+    TTripVehicles FVehicles;
+    TLayoutGroup* FVehicleGroup;
+    TDateEdit* FDate;
+    QLineEdit* FDocument;
+    QLineEdit* FDescription;
+    TNumberEdit* FAmount;
+    QLineEdit* FCurrency;
+    TNumberEdit* FQuantity;
+    TFilterComboBox* FCountry;
+    QCheckBox* FAboveLimit;
+    TFilterComboBox* FVehicle;
+    TFilterComboBox* FVehicleKind;
+    QLineEdit* FRegistration;
+    TNumberEdit* FCapacity;
+    TNumberEdit* FRate;
+    QLabel* FInfo;
+};
+
+class TfrmTripAdvance : public TTripItemForm {
+    Q_OBJECT
+public:
+    TfrmTripAdvance(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
+                    const TTripAdvance& AAdvance);
+    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripAdvance& AAdvance);
+
+    bool Save() override;
+    void FormChanged();
+    const TTripAdvance& Advance() const { return FAdvance; }
+    TDateEdit* DateEdit() const { return FDate; }
+    TFilterComboBox* FormCombo() const { return FForm; }
+    TNumberEdit* AmountEdit() const { return FAmount; }
+    QLineEdit* CurrencyEdit() const { return FCurrency; }
+    TNumberEdit* RateEdit() const { return FRate; }
+    QLineEdit* DocumentEdit() const { return FDocument; }
+    QLineEdit* NotesEdit() const { return FNotes; }
+    QCheckBox* DocumentCheck() const { return FCreateDocument; }
+
+private:
+    TTripAdvance ReadAdvance() const;
+
+    TBusinessTrip FTrip;
+    TTripAdvance FAdvance;
+    TDateEdit* FDate;
+    TFilterComboBox* FForm;
+    TNumberEdit* FAmount;
+    QLineEdit* FCurrency;
+    TNumberEdit* FRate;
+    QLineEdit* FDocument;
+    QLineEdit* FNotes;
+    QCheckBox* FCreateDocument;
+};
+
+class TfrmTripRate : public TTripItemForm {
+    Q_OBJECT
+public:
+    TfrmTripRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TTripCurrencyRate& ARate);
+    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, TTripCurrencyRate& ARate);
+
+    bool Save() override;
+    const TTripCurrencyRate& Rate() const { return FRate; }
+    QLineEdit* CurrencyEdit() const { return FCurrency; }
+    TNumberEdit* RateEdit() const { return FRateEdit; }
+    TDateEdit* DayEdit() const { return FDay; }
+    QLineEdit* TableEdit() const { return FTable; }
+
+private:
+    TTripCurrencyRate FRate;
+    QLineEdit* FCurrency;
+    TNumberEdit* FRateEdit;
+    TDateEdit* FDay;
+    QLineEdit* FTable;
+};
