@@ -6,6 +6,7 @@
 #include "payroll/hr/windows/uEmploymentCertificateForm.h"
 
 #include "db/uCompanyRepository.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridView.h"
 #include "ui/testing/uAppKeyScript.h"
@@ -240,7 +241,15 @@ TEST_F(EmploymentCertificateFormTest, RewordingRestoringAndRecomputingAPosition)
     EXPECT_TRUE(window.RestoreButton()->isEnabled());
     window.SetFieldText(computed + QStringLiteral(" "));
     EXPECT_EQ(EditedCell(window, key), QString());
+    window.SetFieldText(QStringLiteral("pierwszy\ndrugi"));
+    EXPECT_EQ(GetGridValue(window.FieldsView(), FieldRow(window, key), 3).toString(), QStringLiteral("pierwszy; drugi"));
     window.SetFieldText(QStringLiteral("tekst własny"));
+
+    // The preview shows the certificate as it stands, reworded and unsaved.
+    QString printed;
+    window.ShowDocument() = [&](const TPrintDocument& ADocument) { printed = ADocument.Text(); };
+    ASSERT_TRUE(window.Preview());
+    EXPECT_TRUE(printed.contains(QStringLiteral("tekst własny"))) << printed.toStdString();
 
     // Ticking the pay box recomputes at once and keeps the reworded position.
     window.IncludePayCheck()->setChecked(true);
@@ -297,6 +306,33 @@ TEST_F(EmploymentCertificateFormTest, SavingTakesTheStoredCopyAndAConflictKeepsT
     TSavedCertificate stored;
     ASSERT_TRUE(Register.FindCertificate(saved.Id, stored));
     EXPECT_EQ(stored.Number + u'|' + stored.Notes, QStringLiteral("SP/9/2025|do akt"));
+}
+
+TEST_F(EmploymentCertificateFormTest, TheRegisterChecksTheSessionAgainAndAGoneCertificateIsNamed)
+{
+    const TSavedCertificate saved = Saved(Day(1, 31));
+    auto list = List();
+    ASSERT_TRUE(list->SelectCertificate(saved.Id));
+
+    // The window's rights say yes; the signed-in user may only look, and the register's refusal is shown as it is.
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
+    TSavedCertificate copy = saved;
+    const QString refusal = MessageOf<EPayrollError>([&] { Register.SaveCertificate(copy, QStringLiteral("kadry")); });
+    ASSERT_FALSE(refusal.isEmpty());
+    TfrmEmploymentCertificate window(nullptr, list->Certificates(), saved, QStringLiteral("kadry"), true, true);
+    EXPECT_FALSE(window.Save());
+    EXPECT_EQ(window.StatusText(), refusal);
+    EXPECT_TRUE(window.StatusIsError());
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad"), QStringLiteral("EMPLOYMENT_CONTRACTS:kasowanie")});
+    Register.DeleteCertificate(saved.Id);
+
+    bool opened = false;
+    list->Editor() = [&](TSavedCertificate&) { return opened = true; };
+    EXPECT_FALSE(list->EditCertificate());
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(list->StatusText(), QStringLiteral("Nie znaleziono świadectwa - mogło zostać usunięte."));
+    EXPECT_TRUE(list->StatusIsError());
+    EXPECT_EQ(GridRowCount(list->View()), 0);
 }
 
 TEST_F(EmploymentCertificateFormTest, ACertificateTypedWithTheKeyboardIsSavedWithEnter)
