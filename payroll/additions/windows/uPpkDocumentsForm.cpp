@@ -636,3 +636,353 @@ bool TfrmPpkDocument::Print(bool AReceipt)
     FPreview(doc);
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TfrmPpkRefund::TfrmPpkRefund(QWidget* AOwner, TPpkDocumentRepository* ADocuments, const TPpkRefund& ARefund, const QString& AUserName,
+                             bool ACanEdit, TDateTime AToday)
+    : TAppCodeForm(AOwner, QStringLiteral("Zwrot wpłat PPK"), ARefund.PersonName), FDocuments(ADocuments), FRefund(ARefund),
+      FUserName(AUserName)
+{
+    if (!ADocuments)
+        throw EArgumentNilException(PdText("Okno zwrotu wpłat PPK wymaga repozytorium dokumentów PPK."));
+    const TDateTime today = AToday != 0 ? DateOf(AToday) : Date();
+    const bool approvedList = ARefund.OnPayroll() && ARefund.PaidApproved;
+    FCanEdit = ACanEdit && !approvedList;
+    resize(700, height());
+
+    TLayoutGroup* source = AddGroup(Body(), PdText("Wpłaty pobrane w miesiącu deklaracji rezygnacji"));
+    FSource = AddText(source, ARefund.BillId != 0 ? QStringLiteral("Rachunek zlecenia:") : PdText("Lista płac:"));
+    FSource->setReadOnly(true);
+    TLayoutGroup* amounts = AddPanel(source, TLayoutDirection::Horizontal);
+    FEmployee = AddNumber(amounts, QStringLiteral("Wpłaty pracownika (zwrot):"), 2, 110);
+    FEmployer = AddNumber(amounts, QStringLiteral("Wpłaty pracodawcy (nieprzekazywane):"), 2, 110);
+    FEmployee->setReadOnly(true);
+    FEmployer->setReadOnly(true);
+    TLayoutGroup* payout = AddGroup(Body(), QStringLiteral("Zwrot"));
+    FPayPanel = AddPanel(payout, TLayoutDirection::Horizontal);
+    QStringList years;
+    for (int y = YearOfDay(today) + 1; y >= 2019; --y)
+        years << QString::number(y);
+    FPayYear = AddCombo(FPayPanel, PdText("Na liście płac za miesiąc:"), years, 80);
+    FPayMonth = AddCombo(FPayPanel, QString(), MonthItems(), 120);
+    FPaidOn = AddDate(payout, QStringLiteral("Wypłacono osobno dnia:"));
+    FPaidOn->setToolTip(PdText("Zwrot z rachunku zlecenia wypłaca się osobno - dzień wypłaty (puste - jeszcze niewypłacony)"));
+    FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
+    FState = AddLabel(Body(), QString(), true);
+
+    FSource->setText(ARefund.SourceText());
+    SetCurrencyEditValue(FEmployee, ARefund.EmployeeTotal());
+    SetCurrencyEditValue(FEmployer, ARefund.EmployerTotal());
+    SelectComboYear(FPayYear, ARefund.PayYear > 0 ? ARefund.PayYear : YearOfDay(today));
+    FPayMonth->setCurrentIndex(ARefund.PayMonth >= 1 && ARefund.PayMonth <= 12 ? ARefund.PayMonth - 1 : MonthOfDay(today) - 1);
+    SetDateEditValue(FPaidOn, ARefund.PaidOn);
+    FNotes->setPlainText(ARefund.Notes);
+    SetPlainLabelText(FState, StateText(ARefund));
+
+    SetControlVisible(FPayPanel, ARefund.BillId == 0 && !ARefund.Kept);
+    SetControlVisible(FPaidOn, ARefund.BillId != 0 && !ARefund.Kept);
+    for (QWidget* w : std::initializer_list<QWidget*>{FPayYear, FPayMonth, FPaidOn, FNotes})
+        SetControlEnabled(w, FCanEdit);
+    AddEntryFooter(FCanEdit, [this] { return Save(); });
+    if (!FCanEdit)
+        SetStatus(ACanEdit ? PdText("Zwrot na zatwierdzonej liście płac - tylko podgląd.") : PdText("Tylko podgląd."));
+}
+
+bool TfrmPpkRefund::Execute(TPpkDocumentRepository* ADocuments, TPpkRefund& ARefund, const QString& AUserName, bool ACanEdit,
+                            TDateTime AToday)
+{
+    TfrmPpkRefund dialog(nullptr, ADocuments, ARefund, AUserName, ACanEdit, AToday);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ARefund = dialog.FRefund;
+    return true;
+}
+
+QString TfrmPpkRefund::StateText(const TPpkRefund& ARefund)
+{
+    if (ARefund.Kept)
+        return Format(PdText("Bez zwrotu - wpłaty z tej wypłaty (pracownika %s, pracodawcy %s) przekazano do instytucji finansowej; "
+                             "rezygnacja obowiązuje od następnego miesiąca. Zapis usuwa się razem z deklaracją rezygnacji."),
+                      FormatZloty(ARefund.EmployeeTotal()), FormatZloty(ARefund.EmployerTotal()));
+    QString text;
+    if (ARefund.BillId != 0)
+        text = Format(PdText("Zwrot wpłat pracownika z rachunku zlecenia wypłaca się osobno - wpisz dzień wypłaty (art. 23 ust. 4 ustawy o "
+                             "PPK). Wpłat pracodawcy (%s) nie przekazuje się do instytucji finansowej."),
+                      FormatZloty(ARefund.EmployerTotal()));
+    else
+        text = Format(PdText("Wpłaty pracownika zwraca się w pierwszej pozycji osoby na liście płac za wybrany miesiąc (składnik „Zwrot "
+                             "wpłaty PPK” poza wynagrodzeniem brutto - doliczany do wypłaty; art. 23 ust. 4 ustawy o PPK). Wpłat "
+                             "pracodawcy (%s) nie przekazuje się do instytucji finansowej."),
+                      FormatZloty(ARefund.EmployerTotal()));
+    return text + QStringLiteral(" Stan: ") + ARefund.PayoutText() + (ARefund.IsPaid() ? PdText(" - wypłacony.") : PdText(" - do wypłaty."));
+}
+
+TPpkRefund TfrmPpkRefund::ReadRefund() const
+{
+    TPpkRefund r = FRefund;
+    if (!r.Kept) {
+        if (r.BillId != 0) {
+            r.PayYear = 0;
+            r.PayMonth = 0;
+            r.PayrollId = 0;
+            r.PaidOn = DateEditValue(FPaidOn);
+        } else {
+            r.PayYear = FPayYear->currentIndex() >= 0 ? ComboYear(FPayYear, 0) : 0;
+            r.PayMonth = ComboMonth(FPayMonth);
+            // Another month: the store finds the paying list anew.
+            if (r.PayYear != FRefund.PayYear || r.PayMonth != FRefund.PayMonth)
+                r.PayrollId = 0;
+            r.PaidOn = 0;
+        }
+    }
+    r.Notes = FNotes->toPlainText().trimmed();
+    return r;
+}
+
+bool TfrmPpkRefund::Save()
+{
+    return FCanEdit && SaveValidated(this, ReadRefund(), FRefund, ValidatePpkRefund,
+                                     [this](TPpkRefund& A) { FDocuments->SaveRefund(A, FUserName); });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+enum TIssueColumn { icId, icMark, icName };
+
+} // namespace
+
+TfrmPpkIssue::TfrmPpkIssue(QWidget* AOwner, TPpkDocumentRepository* ADocuments, const TCompany& ACompany, TPpkDocumentKind AKind,
+                           const QList<qint32>& APersonIds, const TPpkTransferStatuses& AStatuses, const QString& AUserName,
+                           bool ACanEdit, TDateTime AToday)
+    : TAppCodeForm(AOwner, PpkDocumentKindCaption(AKind), ACompany.ShortName), FDocuments(ADocuments), FCompany(ACompany), FKind(AKind),
+      FUserName(AUserName), FCanEdit(ACanEdit)
+{
+    if (!ADocuments)
+        throw EArgumentNilException(PdText("Okno wydania informacji PPK wymaga repozytorium dokumentów PPK."));
+    if (!IsPpkEmployerInfo(AKind))
+        throw EArgumentException(PdText("Wydanie informacji PPK: informacja o ponownych wpłatach albo o wniosku o wypłatę transferową."));
+    FToday = AToday != 0 ? DateOf(AToday) : Date();
+    FPreview = TPrintReport::ShowDocument;
+    const bool reenrol = AKind == K::pdkReenrolInfo;
+    if (reenrol)
+        FPersons = PpkPersonsByIds(FDocuments->Payroll(), APersonIds);
+    else
+        FStatuses = AStatuses;
+    for (int i = 0; i < RowCount(); ++i)
+        FSelected.append(true);
+    resize(960, height());
+
+    TLayoutGroup* group = AddGroup(Body(), reenrol ? Format(PdText("Uczestnicy - ponowne wpłaty od %s"), DateToText(Reenrolment()))
+                                                   : PdText("Wypłaty transferowe - informacja do wydania"));
+    TLayoutGroup* tools = AddPanel(group, TLayoutDirection::Horizontal);
+    AddButton(tools, QStringLiteral("Zaznacz / odznacz"), TAppIcon::aiOk, [this] { ToggleFocused(); });
+    AddButton(tools, QStringLiteral("Zaznacz wszystkich"), TAppIcon::aiOkAll, [this] { SetAll(true); });
+    AddButton(tools, QStringLiteral("Odznacz wszystkich"), TAppIcon::aiNo, [this] { SetAll(false); });
+    FView = AddGrid(group, 240);
+    group->SetItemStretch(FView, 1);
+    SetupReadOnlyGrid(FView);
+    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FView, PdText("Wydać"), TGridValueType::Boolean, 60);
+    AddGridColumn(FView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
+    if (reenrol) {
+        AddGridColumn(FView, QStringLiteral("PESEL"), TGridValueType::String, 100);
+        AddGridDateColumn(FView, QStringLiteral("Data urodzenia"), 100);
+    } else {
+        AddGridColumn(FView, QStringLiteral("Podstawa"), TGridValueType::String, 220);
+        AddGridDateColumn(FView, PdText("Dzień"), 90);
+        AddGridColumn(FView, QStringLiteral("Z instytucji"), TGridValueType::String, 170);
+        AddGridColumn(FView, QStringLiteral("Do instytucji"), TGridValueType::String, 170);
+        AddGridDateColumn(FView, QStringLiteral("Termin"), 90);
+    }
+    FView->BeginUpdate();
+    SetGridRowCount(FView, RowCount());
+    for (int i = 0; i < RowCount(); ++i) {
+        SetGridValue(FView, i, icMark, true);
+        if (reenrol) {
+            const TContractPerson& p = FPersons[i];
+            SetGridValue(FView, i, icId, p.Id);
+            SetGridValue(FView, i, icName, p.LastFirstName());
+            SetGridValue(FView, i, icName + 1, p.Pesel);
+            SetGridDate(FView, i, icName + 2, p.BirthDate);
+        } else {
+            const TPpkTransferStatus& c = FStatuses[i];
+            SetGridValue(FView, i, icId, i + 1);
+            SetGridValue(FView, i, icName, c.PersonName);
+            SetGridValue(FView, i, icName + 1, PpkTransferSourceCaption(c.Source));
+            SetGridDate(FView, i, icName + 2, c.SourceDate);
+            SetGridValue(FView, i, icName + 3, c.Institutions);
+            SetGridValue(FView, i, icName + 4, c.NewInstitution);
+            SetGridDate(FView, i, icName + 5, c.Deadline);
+        }
+    }
+    FView->EndUpdate();
+    BindGridActions(FView, {[this] { ToggleFocused(); }, {}, {}});
+
+    FDelivered = AddDate(Body(), PdText("Dzień doręczenia informacji:"));
+    SetDateEditValue(FDelivered, FToday);
+    AddLabel(Body(),
+             reenrol ? PdText("Informację o ponownym dokonywaniu wpłat doręcza się do końca lutego roku ponownych wpłat (art. 23 ust. 5); "
+                              "wpłaty od 1 kwietnia (art. 23 ust. 6), chyba że uczestnik ponownie złoży deklarację rezygnacji. Osoba, "
+                              "która ukończyła 55 lat - wpłaty tylko na jej wniosek (art. 23 ust. 9).")
+                     : PdText("Informacja o obowiązku złożenia w imieniu uczestnika wniosku o wypłatę transferową (art. 19 ust. 2, art. 12 "
+                              "ust. 2 pkt 2): w 7 dni od doręczenia uczestnik może na piśmie nie wyrazić zgody - środki zostają w "
+                              "dotychczasowej instytucji; bez sprzeciwu wniosek składa się za pośrednictwem instytucji finansowej (art. "
+                              "19 ust. 4, art. 12 ust. 4)."),
+             true);
+
+    AddFooterButton(QStringLiteral("Drukuj..."), TAppIcon::aiPrint, [this] { Print(); });
+    if (FCanEdit) {
+        QPushButton* save = AddFooterButton(PdText("Zapisz doręczenie"), TAppIcon::aiSave, [this] {
+            if (Save())
+                accept();
+        });
+        save->setDefault(true);
+        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    } else {
+        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
+        SetStatus(PdText("Tylko podgląd i wydruk - zapis doręczenia wymaga prawa zmian list płac."));
+    }
+}
+
+bool TfrmPpkIssue::Execute(TPpkDocumentRepository* ADocuments, const TCompany& ACompany, TPpkDocumentKind AKind,
+                           const QList<qint32>& APersonIds, const TPpkTransferStatuses& AStatuses, const QString& AUserName,
+                           bool ACanEdit, TDateTime AToday)
+{
+    TfrmPpkIssue dialog(nullptr, ADocuments, ACompany, AKind, APersonIds, AStatuses, AUserName, ACanEdit, AToday);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int TfrmPpkIssue::RowCount() const { return FKind == K::pdkReenrolInfo ? int(FPersons.size()) : int(FStatuses.size()); }
+
+bool TfrmPpkIssue::IsSelected(int ARow) const { return ARow >= 0 && ARow < FSelected.size() && FSelected[ARow]; }
+
+void TfrmPpkIssue::SetSelected(int ARow, bool ASelected)
+{
+    if (ARow < 0 || ARow >= FSelected.size())
+        return;
+    FSelected[ARow] = ASelected;
+    SetGridValue(FView, ARow, icMark, ASelected);
+}
+
+void TfrmPpkIssue::ToggleFocused()
+{
+    const int id = FocusedGridInt(FView, icId);
+    if (id == 0)
+        return;
+    const int row = FKind == K::pdkReenrolInfo ? TContractPersonArrayHelper::IndexOf(FPersons, id) : id - 1;
+    SetSelected(row, !IsSelected(row));
+}
+
+void TfrmPpkIssue::SetAll(bool ASelected)
+{
+    for (int i = 0; i < RowCount(); ++i)
+        SetSelected(i, ASelected);
+}
+
+QList<qint32> TfrmPpkIssue::SelectedPersonIds() const
+{
+    QList<qint32> ids;
+    if (FKind == K::pdkReenrolInfo)
+        for (int i = 0; i < FPersons.size(); ++i)
+            if (FSelected[i])
+                ids.append(FPersons[i].Id);
+    return ids;
+}
+
+TPpkTransferStatuses TfrmPpkIssue::SelectedStatuses() const
+{
+    TPpkTransferStatuses cases;
+    if (FKind == K::pdkTransferInfo)
+        for (int i = 0; i < FStatuses.size(); ++i)
+            if (FSelected[i])
+                cases.append(FStatuses[i]);
+    return cases;
+}
+
+TDateTime TfrmPpkIssue::Reenrolment() const
+{
+    const TDateTime day = FDelivered ? DateEditValue(FDelivered) : 0;
+    return PpkDefaultEffectiveFrom(K::pdkReenrolInfo, day != 0 ? day : FToday);
+}
+
+bool TfrmPpkIssue::Print()
+{
+    const TDateTime entered = DateEditValue(FDelivered);
+    const TDateTime delivered = entered != 0 ? entered : FToday;
+    const bool reenrol = FKind == K::pdkReenrolInfo;
+    if (reenrol ? SelectedPersonIds().isEmpty() : SelectedStatuses().isEmpty()) {
+        SetStatus(PdText("Zaznacz osoby, którym wydajesz informację."), true);
+        return false;
+    }
+    TPrintDocument doc;
+    try {
+        doc = reenrol ? BuildPpkReenrolInfoPrint(*FDocuments, FCompany, SelectedPersonIds(), Reenrolment(), delivered)
+                      : BuildPpkTransferInfoPrint(*FDocuments, FCompany, SelectedStatuses(), delivered);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    } catch (const EPrintDocumentError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FPreview(doc);
+    return true;
+}
+
+bool TfrmPpkIssue::Save()
+{
+    if (!FCanEdit)
+        return false;
+    const TDateTime delivered = DateEditValue(FDelivered);
+    if (delivered == 0) {
+        SetStatus(PdText("Podaj dzień doręczenia informacji."), true);
+        return false;
+    }
+    const bool reenrol = FKind == K::pdkReenrolInfo;
+    if (reenrol ? SelectedPersonIds().isEmpty() : SelectedStatuses().isEmpty()) {
+        SetStatus(PdText("Zaznacz osoby, którym doręczono informację."), true);
+        return false;
+    }
+    TPpkDocuments issued;
+    if (!ShowStoreRefusal(this, [&] {
+            issued = reenrol ? FDocuments->IssueReenrolInfos(FCompany.Id, SelectedPersonIds(), delivered, FUserName)
+                             : FDocuments->IssueTransferInfos(FCompany.Id, SelectedStatuses(), delivered, FUserName);
+        }))
+        return false;
+    FIssued = issued;
+    if (FIssued.isEmpty()) {
+        SetStatus(PdText("Nie zapisano doręczenia - zaznaczone osoby mają już wydaną informację."), true);
+        return false;
+    }
+    SetStatus(Format(PdText("Zapisano doręczenie informacji: %d."), int(FIssued.size())));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TfrmPpkDate::TfrmPpkDate(QWidget* AOwner, const QString& ATitle, const QString& ASubtitle, const QString& ACaption, const QString& AInfo,
+                         TDateTime ADay)
+    : TAppCodeForm(AOwner, ATitle, ASubtitle)
+{
+    resize(520, height());
+    FDate = AddDate(Body(), ACaption);
+    SetDateEditValue(FDate, ADay);
+    if (!AInfo.isEmpty())
+        AddLabel(Body(), AInfo, true);
+    AddEntryFooter(true, [this] {
+        FValue = DateEditValue(FDate);
+        return true;
+    });
+}
+
+bool TfrmPpkDate::Execute(const QString& ATitle, const QString& ASubtitle, const QString& ACaption, const QString& AInfo, TDateTime& ADay)
+{
+    TfrmPpkDate dialog(nullptr, ATitle, ASubtitle, ACaption, AInfo, ADay);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ADay = dialog.FValue;
+    return true;
+}

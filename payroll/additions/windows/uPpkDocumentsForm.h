@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TDateEdit;
 class TFilterComboBox;
+class TGridTableView;
 class TNumberEdit;
 class TPayrollRepository;
 
@@ -154,4 +155,110 @@ private:
     TPpkRefundDecisionFunc FRefundDecision;
     TPpkPrintChoiceFunc FPrintChoice;
     TPpkPrintPreviewProc FPreview;
+};
+
+// How one refund of a resignation's month is paid out: the month of the paying list, or the day of a separate
+// payout of a bill's refund; amounts and sources are the store's.
+class TfrmPpkRefund : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the current date. EArgumentNilException without the repository (not owned).
+    TfrmPpkRefund(QWidget* AOwner, TPpkDocumentRepository* ADocuments, const TPpkRefund& ARefund, const QString& AUserName,
+                  bool ACanEdit, TDateTime AToday = 0);
+    static bool Execute(TPpkDocumentRepository* ADocuments, TPpkRefund& ARefund, const QString& AUserName, bool ACanEdit,
+                        TDateTime AToday = 0);
+    static QString StateText(const TPpkRefund& ARefund);
+
+    TPpkRefund ReadRefund() const;
+    bool Save();
+    const TPpkRefund& Refund() const { return FRefund; }
+    bool CanEdit() const { return FCanEdit; }
+    QLineEdit* SourceEdit() const { return FSource; }
+    TNumberEdit* EmployeeEdit() const { return FEmployee; }
+    TNumberEdit* EmployerEdit() const { return FEmployer; }
+    TLayoutGroup* PayPanel() const { return FPayPanel; }
+    TFilterComboBox* PayYearCombo() const { return FPayYear; }
+    TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
+    TDateEdit* PaidOnEdit() const { return FPaidOn; }
+    QPlainTextEdit* NotesMemo() const { return FNotes; }
+    QLabel* StateLabel() const { return FState; }
+
+private:
+    TPpkDocumentRepository* FDocuments;
+    TPpkRefund FRefund;
+    QString FUserName;
+    bool FCanEdit = false;
+    QLineEdit* FSource = nullptr;
+    TNumberEdit* FEmployee = nullptr;
+    TNumberEdit* FEmployer = nullptr;
+    TLayoutGroup* FPayPanel = nullptr;
+    TFilterComboBox* FPayYear = nullptr;
+    TFilterComboBox* FPayMonth = nullptr;
+    TDateEdit* FPaidOn = nullptr;
+    QPlainTextEdit* FNotes = nullptr;
+    QLabel* FState = nullptr;
+};
+
+// The information handed to several participants at once (re-enrolment, transfer payment): the rows marked,
+// printed, and their delivery recorded.
+class TfrmPpkIssue : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AKind: one of the two information kinds, else EArgumentException. AToday 0: the current date.
+    TfrmPpkIssue(QWidget* AOwner, TPpkDocumentRepository* ADocuments, const TCompany& ACompany, TPpkDocumentKind AKind,
+                 const QList<qint32>& APersonIds, const TPpkTransferStatuses& AStatuses, const QString& AUserName, bool ACanEdit,
+                 TDateTime AToday = 0);
+    // True once a delivery was recorded.
+    static bool Execute(TPpkDocumentRepository* ADocuments, const TCompany& ACompany, TPpkDocumentKind AKind,
+                        const QList<qint32>& APersonIds, const TPpkTransferStatuses& AStatuses, const QString& AUserName, bool ACanEdit,
+                        TDateTime AToday = 0);
+
+    int RowCount() const;
+    bool IsSelected(int ARow) const;
+    void SetSelected(int ARow, bool ASelected);
+    QList<qint32> SelectedPersonIds() const;
+    TPpkTransferStatuses SelectedStatuses() const;
+    // The re-enrolment day of the delivery day (today while the field is empty).
+    TDateTime Reenrolment() const;
+    bool Print();
+    bool Save();
+
+    const TPpkDocuments& Issued() const { return FIssued; }
+    TGridTableView* View() const { return FView; }
+    TDateEdit* DeliveredEdit() const { return FDelivered; }
+    TPpkPrintPreviewProc& Preview() { return FPreview; }
+
+private:
+    void ToggleFocused();
+    void SetAll(bool ASelected);
+
+    TPpkDocumentRepository* FDocuments;
+    TCompany FCompany;
+    TPpkDocumentKind FKind;
+    QString FUserName;
+    bool FCanEdit = false;
+    TDateTime FToday = 0;
+    TContractPersons FPersons;
+    TPpkTransferStatuses FStatuses;
+    QList<bool> FSelected;
+    TGridTableView* FView = nullptr;
+    TDateEdit* FDelivered = nullptr;
+    TPpkDocuments FIssued;
+    TPpkPrintPreviewProc FPreview;
+};
+
+// One day with its caption and an explanation; an emptied field gives day 0.
+class TfrmPpkDate : public TAppCodeForm {
+    Q_OBJECT
+public:
+    TfrmPpkDate(QWidget* AOwner, const QString& ATitle, const QString& ASubtitle, const QString& ACaption, const QString& AInfo,
+                TDateTime ADay);
+    static bool Execute(const QString& ATitle, const QString& ASubtitle, const QString& ACaption, const QString& AInfo, TDateTime& ADay);
+
+    TDateEdit* DateEdit() const { return FDate; }
+    TDateTime Value() const { return FValue; }
+
+private:
+    TDateEdit* FDate = nullptr;
+    TDateTime FValue = 0;
 };

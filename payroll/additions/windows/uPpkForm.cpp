@@ -19,6 +19,8 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppFileFolder.h"
+#include "ui/print/uPrintReport.h"
+#include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
 
@@ -160,11 +162,32 @@ TfrmPpk::TfrmPpk(QWidget* AOwner, TPayrollRepository* ARepository, const TCompan
     FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, PpkTitle, false, QStringLiteral("Usuń")); };
     FSaveFile = [this](const QString& AName, const QByteArray& ABytes) { return PpkDefaultSaveFile(this, AName, ABytes); };
     FClock = [] { return Now(); };
+    FDocumentEditor = [this](TPpkDocument& A) {
+        return TfrmPpkDocument::Execute(FDocuments.get(), FCompany, A, FAccess.UserName, FCanEdit, FToday);
+    };
+    FRefundEditor = [this](TPpkRefund& A) { return TfrmPpkRefund::Execute(FDocuments.get(), A, FAccess.UserName, FCanEdit, FToday); };
+    FIssueEditor = [this](TPpkDocumentKind AKind, const QList<qint32>& APersons, const TPpkTransferStatuses& ACases) {
+        return TfrmPpkIssue::Execute(FDocuments.get(), FCompany, AKind, APersons, ACases, FAccess.UserName, FCanEdit, FToday);
+    };
+    FRequestDateInput = [](const TPpkTransferStatus& ACase, TDateTime& ADay) {
+        return TfrmPpkDate::Execute(
+            QStringLiteral("Wniosek o wypłatę transferową"), ACase.PersonName, QStringLiteral("Wniosek złożony dnia:"),
+            Format(QStringLiteral("Wniosek o wypłatę transferową środków z %s składa się w imieniu uczestnika za pośrednictwem %s po upływie 7 "
+                                  "dni od doręczenia informacji bez sprzeciwu (%s). Puste pole - cofnięcie dnia złożenia."),
+                   ACase.Institutions, ACase.NewInstitution,
+                   ACase.Source == TPpkTransferSource::ptsNewEmployer ? QStringLiteral("art. 19 ust. 4") : QStringLiteral("art. 12 ust. 4")),
+            ADay);
+    };
+    FPrintChoice = AskPpkResignationPrint;
+    FPrintPreview = TPrintReport::ShowDocument;
 
     resize(1200, 600);
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
     Body()->SetItemStretch(FTabs, 1);
     BuildMembersPage();
+    BuildDocumentsPage();
+    BuildTransfersPage();
+    BuildRefundsPage();
     BuildMonthPage();
     BuildNoticesPage();
     BuildSettingsPage();
@@ -256,6 +279,9 @@ void TfrmPpk::BuildNoticesPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Ostrzeżenia"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Horizontal);
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
+    FReenrolButton = AddButton(tools, QStringLiteral("Informacje o ponownych wpłatach..."), TAppIcon::aiMail, [this] { IssueReenrolInfos(); });
+    FReenrolButton->setToolTip(QStringLiteral("Informacja o ponownym dokonywaniu wpłat (art. 23 ust. 5) osobom z ostrzeżeniem ponownych "
+                                              "wpłat bez wydanej informacji w tym cyklu: wydruk i dzień doręczenia"));
     FNoticeView = AddGrid(page, 320);
     page->SetItemStretch(FNoticeView, 1);
     SetupReadOnlyGrid(FNoticeView);
@@ -299,6 +325,9 @@ void TfrmPpk::LoadAll()
     // The participants and the reminders stand on the same persons, memberships and settings: one read.
     const TPpkNoticeSources sources = FRepository->PpkNoticeSources(FCompany.Id);
     ShowMembers(0, sources.Members, sources.Settings, sources.Persons);
+    LoadDocuments(0);
+    LoadTransfers();
+    LoadRefunds(0);
     LoadMonth();
     ShowNotices(FDocuments->Notices(FCompany.Id, FToday, sources));
     LoadSettings(0);
@@ -491,6 +520,25 @@ void TfrmPpk::UpdateButtons()
     FEditSettingsButton->setEnabled(settings);
     FDeleteMemberButton->setEnabled(FCanDelete && member);
     FDeleteSettingsButton->setEnabled(FCanDelete && settings);
+
+    const bool document = SelectedDocumentIndex() >= 0;
+    FAddDocumentButton->setEnabled(FCanEdit);
+    FEditDocumentButton->setEnabled(document);
+    FPrintDocumentButton->setEnabled(document);
+    FDeleteDocumentButton->setEnabled(FCanDelete && document);
+    bool waiting = false;
+    for (const TPpkTransferStatus& c : FTransfers)
+        waiting = waiting || c.State == TPpkTransferState::pxsInform;
+    FIssueTransferButton->setEnabled(FCanEdit && waiting);
+    const int transfer = SelectedTransferIndex();
+    const bool informed = transfer >= 0 && FTransfers[transfer].InfoId != 0 && FTransfers[transfer].State != TPpkTransferState::pxsObjected;
+    FObjectionButton->setEnabled(FCanEdit && informed);
+    FRequestButton->setEnabled(FCanEdit && informed);
+    FPrintTransferButton->setEnabled(transfer >= 0);
+    const int refund = SelectedRefundIndex();
+    FEditRefundButton->setEnabled(refund >= 0);
+    FDeleteRefundButton->setEnabled(FCanEdit && refund >= 0 && !FRefunds[refund].Kept);
+    FReenrolButton->setEnabled(FCanEdit);
 }
 
 bool TfrmPpk::AddMember()
@@ -926,4 +974,447 @@ bool TfrmPpkMember::Save()
 {
     return FCanEdit && SaveValidated(this, ReadMember(), FMember, ValidatePpkMember,
                                       [this](TPpkMember& A) { FRepository->SavePpkMember(A, FUserName); });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+enum TDocumentColumn { dcId, dcKind, dcName, dcDate, dcFrom, dcReported, dcState, dcNotes };
+enum TTransferColumn { tcRow, tcName, tcSource, tcDate, tcFrom, tcTo, tcState, tcDeadline };
+enum TRefundColumn { rcId, rcName, rcSource, rcPaid, rcEmployee, rcEmployer, rcPayout, rcState };
+
+bool SameTransferCase(const TPpkTransferStatus& A, const TPpkTransferStatus& B)
+{
+    return A.PersonId == B.PersonId && A.Source == B.Source && A.SourceId == B.SourceId;
+}
+
+} // namespace
+
+QString PpkDocumentStateText(const TPpkDocument& ADocument, const TPpkDocuments& ADocuments, TDateTime ADay)
+{
+    const TPpkDocument& d = ADocument;
+    switch (d.Kind) {
+    case TPpkDocumentKind::pdkResignation:
+    case TPpkDocumentKind::pdkResume:
+    case TPpkDocumentKind::pdkRateChange:
+        if (d.ReportedDate != 0)
+            return QStringLiteral("przekazano instytucji ") + DateToText(d.ReportedDate);
+        if (d.Kind != TPpkDocumentKind::pdkResignation)
+            return QStringLiteral("do przekazania w pliku deklaracji za ") + MonthYearText(YearOf(d.EffectiveFrom), MonthOf(d.EffectiveFrom));
+        return QStringLiteral("do przekazania instytucji do ") + DateToText(d.Date + 7) +
+               (DateOf(ADay) > d.Date + 7 ? QStringLiteral(" - po terminie") : QString());
+    case TPpkDocumentKind::pdkEnrolRequest: return QStringLiteral("umowa o prowadzenie PPK od ") + DateToText(d.EffectiveFrom);
+    case TPpkDocumentKind::pdkAccountsStatement: {
+        TPpkDocument info;
+        if (TPpkDocumentArrayHelper::FindRelated(ADocuments, TPpkDocumentKind::pdkTransferInfo, d.Id, info))
+            return QStringLiteral("informacja o wypłacie transferowej doręczona ") + DateToText(info.Date);
+        return QStringLiteral("informacja o wniosku o wypłatę transferową do wydania");
+    }
+    case TPpkDocumentKind::pdkTransferObjection: return QStringLiteral("brak zgody - środki zostają w dotychczasowej instytucji");
+    case TPpkDocumentKind::pdkReenrolInfo: return QStringLiteral("ponowne wpłaty od ") + DateToText(d.EffectiveFrom);
+    case TPpkDocumentKind::pdkTransferInfo: {
+        TPpkDocument objection;
+        if (TPpkDocumentArrayHelper::FindRelated(ADocuments, TPpkDocumentKind::pdkTransferObjection, d.Id, objection))
+            return QStringLiteral("brak zgody ") + DateToText(objection.Date);
+        if (d.RequestDate != 0)
+            return QStringLiteral("wniosek złożony ") + DateToText(d.RequestDate);
+        if (d.Date + 7 >= DateOf(ADay))
+            return QStringLiteral("sprzeciw możliwy do ") + DateToText(d.Date + 7);
+        return QStringLiteral("wniosek o wypłatę transferową do złożenia");
+    }
+    }
+    return QString();
+}
+
+void TfrmPpk::BuildDocumentsPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Dokumenty"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FAddDocumentButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddDocument(TPpkDocumentKind::pdkResignation); });
+    FEditDocumentButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditDocument(); });
+    FDeleteDocumentButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteDocument(); });
+    FPrintDocumentButton = AddButton(tools, QStringLiteral("Drukuj..."), TAppIcon::aiPrint, [this] { PrintSelectedDocument(); });
+    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
+    FDocumentView = AddGrid(page, 300);
+    page->SetItemStretch(FDocumentView, 1);
+    SetupReadOnlyGrid(FDocumentView);
+    AddGridColumn(FDocumentView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FDocumentView, QStringLiteral("Rodzaj"), TGridValueType::String, 280);
+    AddGridColumn(FDocumentView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
+    AddGridDateColumn(FDocumentView, QStringLiteral("Dzień"), 90);
+    AddGridDateColumn(FDocumentView, QStringLiteral("Od dnia"), 90);
+    AddGridDateColumn(FDocumentView, QStringLiteral("Przekazano instytucji"), 110);
+    AddGridColumn(FDocumentView, QStringLiteral("Stan / termin"), TGridValueType::String, 280);
+    AddGridColumn(FDocumentView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
+    BindGridActions(FDocumentView, {[this] { EditDocument(); }, {}, {}});
+    FDocumentView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    FDocumentSearch = new TAppGridSearch(this, tools, {FDocumentView}, 200);
+    AddLabel(page,
+             QStringLiteral("Dokumenty składane przez uczestnika (deklaracja rezygnacji, wnioski, deklaracja wysokości wpłat, oświadczenie o "
+                            "umowach PPK u innych pracodawców, brak zgody na wypłatę transferową) i informacje wydane przez pracodawcę. "
+                            "Rezygnację, wznowienie, zapis na wniosek i zmianę wpłat program zapisuje także we wpisach uczestnika; "
+                            "instytucję informuje się plikiem deklaracji („Wpłaty miesiąca”). Wnioski o wypłatę po 60. roku życia, zwrot "
+                            "i wypłatę na wkład własny uczestnik składa bezpośrednio w instytucji finansowej."),
+             true);
+}
+
+void TfrmPpk::BuildTransfersPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Wypłaty transferowe"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FIssueTransferButton = AddButton(tools, QStringLiteral("Wydaj informację..."), TAppIcon::aiMail, [this] { IssueTransferInfos(); });
+    FIssueTransferButton->setToolTip(QStringLiteral("Informacja o obowiązku złożenia w imieniu uczestnika wniosku o wypłatę transferową - "
+                                                    "zaznaczone wiersze do wydania albo wszystkie: wydruk i dzień doręczenia"));
+    FObjectionButton = AddButton(tools, QStringLiteral("Brak zgody..."), TAppIcon::aiNo, [this] { AddObjection(); });
+    FRequestButton = AddButton(tools, QStringLiteral("Wniosek złożony..."), TAppIcon::aiOk, [this] { SaveTransferRequest(); });
+    FPrintTransferButton = AddButton(tools, QStringLiteral("Drukuj informację..."), TAppIcon::aiPrint, [this] { PrintTransferInfo(); });
+    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
+    FTransferView = AddGrid(page, 300);
+    page->SetItemStretch(FTransferView, 1);
+    SetupReadOnlyGrid(FTransferView);
+    FTransferView->SetMultiSelect(true);
+    AddGridColumn(FTransferView, QStringLiteral("Lp."), TGridValueType::Integer, 0, true);
+    AddGridColumn(FTransferView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
+    AddGridColumn(FTransferView, QStringLiteral("Podstawa"), TGridValueType::String, 230);
+    AddGridDateColumn(FTransferView, QStringLiteral("Dzień"), 90);
+    AddGridColumn(FTransferView, QStringLiteral("Z instytucji"), TGridValueType::String, 170);
+    AddGridColumn(FTransferView, QStringLiteral("Do instytucji"), TGridValueType::String, 170);
+    AddGridColumn(FTransferView, QStringLiteral("Stan"), TGridValueType::String, 330);
+    AddGridDateColumn(FTransferView, QStringLiteral("Termin"), 90);
+    FTransferView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    AddLabel(page,
+             QStringLiteral("Oświadczenie uczestnika o umowach PPK u innych pracodawców (art. 19) albo zmiana instytucji finansowej (art. "
+                            "12 - nowe ustawienia PPK): pracodawca informuje uczestnika o obowiązku złożenia w jego imieniu wniosku o "
+                            "wypłatę transferową; w 7 dni od doręczenia uczestnik może na piśmie nie wyrazić zgody (środki zostają), bez "
+                            "sprzeciwu wniosek składa się za pośrednictwem instytucji finansowej."),
+             true);
+}
+
+void TfrmPpk::BuildRefundsPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Zwroty"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Horizontal);
+    FEditRefundButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditRefund(); });
+    FDeleteRefundButton = AddButton(tools, QStringLiteral("Bez zwrotu..."), TAppIcon::aiDelete, [this] { DeleteRefund(); });
+    FDeleteRefundButton->setToolTip(QStringLiteral("Rezygnacja ze zwrotu - wpłaty zostaną przekazane do instytucji finansowej"));
+    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
+    FRefundView = AddGrid(page, 300);
+    page->SetItemStretch(FRefundView, 1);
+    SetupReadOnlyGrid(FRefundView);
+    AddGridColumn(FRefundView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FRefundView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
+    AddGridColumn(FRefundView, QStringLiteral("Lista / rachunek"), TGridValueType::String, 120);
+    AddGridDateColumn(FRefundView, QStringLiteral("Dzień wypłaty"), 90);
+    AddGridAmountColumn(FRefundView, QStringLiteral("Wpłaty pracownika"), 110);
+    AddGridAmountColumn(FRefundView, QStringLiteral("Wpłaty pracodawcy"), 110);
+    AddGridColumn(FRefundView, QStringLiteral("Zwrot"), TGridValueType::String, 220);
+    AddGridColumn(FRefundView, QStringLiteral("Stan"), TGridValueType::String, 100);
+    BindGridActions(FRefundView, {[this] { EditRefund(); }, {}, {}});
+    FRefundView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    AddLabel(page,
+             QStringLiteral("Wpłaty pobrane w miesiącu złożenia deklaracji rezygnacji podlegają zwrotowi (art. 23 ust. 4): wpłaty pracownika "
+                            "doliczane do wypłaty w pierwszej pozycji osoby na liście płac za miesiąc następny (składnik „Zwrot wpłaty "
+                            "PPK”), z rachunku zlecenia - wypłata osobno; wpłat pracodawcy nie przekazuje się do instytucji finansowej "
+                            "(plik wpłat, przychód z wpłat pracodawcy, RCA). Zwroty powstają przy zapisie deklaracji rezygnacji."),
+             true);
+}
+
+void TfrmPpk::LoadDocuments(qint32 ASelectId)
+{
+    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FDocumentView, dcId);
+    FDocumentList = FDocuments->GetDocuments(FCompany.Id, 0);
+    FDocumentView->BeginUpdate();
+    SetGridRowCount(FDocumentView, int(FDocumentList.size()));
+    for (int i = 0; i < FDocumentList.size(); ++i) {
+        const TPpkDocument& d = FDocumentList[i];
+        SetGridValue(FDocumentView, i, dcId, d.Id);
+        SetGridValue(FDocumentView, i, dcKind, PpkDocumentKindCaption(d.Kind));
+        SetGridValue(FDocumentView, i, dcName, d.PersonName);
+        SetGridDate(FDocumentView, i, dcDate, d.Date);
+        SetGridDate(FDocumentView, i, dcFrom, d.EffectiveFrom);
+        SetGridDate(FDocumentView, i, dcReported, d.ReportedDate);
+        SetGridValue(FDocumentView, i, dcState, PpkDocumentStateText(d, FDocumentList, FToday));
+        SetGridValue(FDocumentView, i, dcNotes, d.Notes);
+    }
+    FDocumentView->EndUpdate();
+    if (id != 0)
+        LocateGridRow(FDocumentView, id, dcId);
+    UpdateButtons();
+}
+
+void TfrmPpk::LoadTransfers()
+{
+    const int focused = SelectedTransferIndex();
+    const TPpkTransferStatus before = focused >= 0 ? FTransfers[focused] : TPpkTransferStatus();
+    FTransfers = FDocuments->TransferStatuses(FCompany.Id, FToday);
+    FTransferView->BeginUpdate();
+    SetGridRowCount(FTransferView, int(FTransfers.size()));
+    for (int i = 0; i < FTransfers.size(); ++i) {
+        const TPpkTransferStatus& c = FTransfers[i];
+        SetGridValue(FTransferView, i, tcRow, i + 1);
+        SetGridValue(FTransferView, i, tcName, c.PersonName);
+        SetGridValue(FTransferView, i, tcSource, PpkTransferSourceCaption(c.Source));
+        SetGridDate(FTransferView, i, tcDate, c.SourceDate);
+        SetGridValue(FTransferView, i, tcFrom, c.Institutions);
+        SetGridValue(FTransferView, i, tcTo, c.NewInstitution);
+        SetGridValue(FTransferView, i, tcState, c.Text());
+        SetGridDate(FTransferView, i, tcDeadline, c.Deadline);
+    }
+    FTransferView->EndUpdate();
+    if (focused >= 0 && before.PersonId != 0)
+        for (int i = 0; i < FTransfers.size(); ++i)
+            if (SameTransferCase(FTransfers[i], before)) {
+                LocateGridRow(FTransferView, i + 1, tcRow);
+                break;
+            }
+    UpdateButtons();
+}
+
+void TfrmPpk::LoadRefunds(qint32 ASelectId)
+{
+    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FRefundView, rcId);
+    FRefunds = FDocuments->GetRefunds(FCompany.Id, 0);
+    FRefundView->BeginUpdate();
+    SetGridRowCount(FRefundView, int(FRefunds.size()));
+    for (int i = 0; i < FRefunds.size(); ++i) {
+        const TPpkRefund& r = FRefunds[i];
+        SetGridValue(FRefundView, i, rcId, r.Id);
+        SetGridValue(FRefundView, i, rcName, r.PersonName);
+        SetGridValue(FRefundView, i, rcSource, r.SourceNumber);
+        SetGridDate(FRefundView, i, rcPaid, r.SourcePaymentDate);
+        SetGridValue(FRefundView, i, rcEmployee, QVariant::fromValue(r.EmployeeTotal()));
+        SetGridValue(FRefundView, i, rcEmployer, QVariant::fromValue(r.EmployerTotal()));
+        SetGridValue(FRefundView, i, rcPayout, r.PayoutText());
+        SetGridValue(FRefundView, i, rcState, r.IsPaid() ? QStringLiteral("wypłacony") : QStringLiteral("do wypłaty"));
+    }
+    FRefundView->EndUpdate();
+    if (id != 0)
+        LocateGridRow(FRefundView, id, rcId);
+    UpdateButtons();
+}
+
+int TfrmPpk::SelectedDocumentIndex() const { return IndexById(FDocumentView, FDocumentList); }
+
+int TfrmPpk::SelectedRefundIndex() const { return IndexById(FRefundView, FRefunds); }
+
+int TfrmPpk::SelectedTransferIndex() const
+{
+    const int n = FocusedGridInt(FTransferView, tcRow);
+    return n >= 1 && n <= FTransfers.size() ? n - 1 : -1;
+}
+
+bool TfrmPpk::AddDocument(TPpkDocumentKind AKind)
+{
+    if (!FCanEdit)
+        return false;
+    TPpkDocument document = NewPpkDocument(FCompany.Id, 0, AKind, FToday);
+    if (!FDocumentEditor(document) || document.Id == 0)
+        return false;
+    LoadAll();
+    LocateGridRow(FDocumentView, document.Id, dcId);
+    UpdateButtons();
+    const int index = TPpkDocumentArrayHelper::IndexOfId(FDocumentList, document.Id);
+    if (index >= 0)
+        document = FDocumentList[index];
+    SetStatus(Format(QStringLiteral("Zapisano dokument PPK: %s - %s."), document.Caption(), document.PersonName));
+    return true;
+}
+
+bool TfrmPpk::EditDocument()
+{
+    const int index = SelectedDocumentIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz dokument na liście."), true);
+        return false;
+    }
+    TPpkDocument document = FDocumentList[index];
+    if (!FDocumentEditor(document) || !FCanEdit)
+        return false;
+    LoadAll();
+    SetStatus(Format(QStringLiteral("Zapisano dokument PPK: %s - %s."), document.Caption(), document.PersonName));
+    return true;
+}
+
+bool TfrmPpk::DeleteDocument()
+{
+    const int index = SelectedDocumentIndex();
+    if (!FCanDelete || index < 0)
+        return false;
+    const TPpkDocument document = FDocumentList[index];
+    const QString undo = IsPpkMemberDocument(document.Kind) ? QStringLiteral(" Zmiana wpisu uczestnika z dokumentu zostanie cofnięta.") : QString();
+    if (!FConfirm(Format(QStringLiteral("Usunąć dokument PPK: %s - %s?%s"), document.Caption(), document.PersonName, undo)))
+        return false;
+    if (!ShowStoreRefusal(this, [&] { FDocuments->DeleteDocument(document.Id); }))
+        return false;
+    LoadAll();
+    SetStatus(QStringLiteral("Usunięto dokument PPK."));
+    return true;
+}
+
+bool TfrmPpk::PrintSelectedDocument()
+{
+    const int index = SelectedDocumentIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz dokument na liście."), true);
+        return false;
+    }
+    const TPpkDocument& document = FDocumentList[index];
+    bool receipt = false;
+    if (document.Kind == TPpkDocumentKind::pdkResignation && !FPrintChoice(receipt))
+        return false;
+    TPrintDocument print;
+    try {
+        print = BuildPpkDocumentPrint(*FDocuments, FCompany, document, receipt, FAccess.UserName, FToday);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    } catch (const EPrintDocumentError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FPrintPreview(print);
+    return true;
+}
+
+bool TfrmPpk::IssueTransferInfos()
+{
+    if (!FCanEdit)
+        return false;
+    TPpkTransferStatuses cases;
+    for (const int i : SelectedRecordIndexes(FTransferView))
+        if (i >= 0 && i < FTransfers.size() && FTransfers[i].State == TPpkTransferState::pxsInform)
+            cases.append(FTransfers[i]);
+    if (cases.isEmpty())
+        for (const TPpkTransferStatus& c : FTransfers)
+            if (c.State == TPpkTransferState::pxsInform)
+                cases.append(c);
+    if (cases.isEmpty()) {
+        SetStatus(QStringLiteral("Brak informacji o wniosku o wypłatę transferową do wydania."), true);
+        return false;
+    }
+    if (!FIssueEditor(TPpkDocumentKind::pdkTransferInfo, {}, cases))
+        return false;
+    LoadAll();
+    SetStatus(Format(QStringLiteral("Zapisano doręczenie informacji o wniosku o wypłatę transferową (osób: %d)."), int(cases.size())));
+    return true;
+}
+
+bool TfrmPpk::AddObjection()
+{
+    const int index = SelectedTransferIndex();
+    if (!FCanEdit || index < 0)
+        return false;
+    const TPpkTransferStatus c = FTransfers[index];
+    if (c.InfoId == 0) {
+        SetStatus(QStringLiteral("Najpierw wydaj informację o wniosku o wypłatę transferową („Wydaj informację...”)."), true);
+        return false;
+    }
+    if (c.State == TPpkTransferState::pxsObjected) {
+        SetStatus(Format(QStringLiteral("Brak zgody zapisano %s."), DateToText(c.ObjectionDate)), true);
+        return false;
+    }
+    TPpkDocument document = NewPpkDocument(FCompany.Id, c.PersonId, TPpkDocumentKind::pdkTransferObjection, FToday);
+    document.PersonName = c.PersonName;
+    document.RelatedId = c.InfoId;
+    if (!FDocumentEditor(document) || document.Id == 0)
+        return false;
+    LoadAll();
+    SetStatus(Format(QStringLiteral("Zapisano brak zgody na wniosek o wypłatę transferową: %s."), c.PersonName));
+    return true;
+}
+
+bool TfrmPpk::SaveTransferRequest()
+{
+    const int index = SelectedTransferIndex();
+    if (!FCanEdit || index < 0)
+        return false;
+    const TPpkTransferStatus c = FTransfers[index];
+    if (c.InfoId == 0 || c.State == TPpkTransferState::pxsObjected) {
+        SetStatus(QStringLiteral("Wniosek o wypłatę transferową składa się po doręczeniu informacji, bez sprzeciwu uczestnika."), true);
+        return false;
+    }
+    TDateTime day = c.RequestDate != 0 ? c.RequestDate : FToday;
+    if (!FRequestDateInput(c, day))
+        return false;
+    if (!ShowStoreRefusal(this, [&] { FDocuments->SaveTransferRequest(c.InfoId, day, FAccess.UserName); }))
+        return false;
+    LoadAll();
+    SetStatus(day != 0 ? Format(QStringLiteral("Zapisano wniosek o wypłatę transferową złożony %s: %s."), DateToText(day), c.PersonName)
+                       : Format(QStringLiteral("Cofnięto dzień złożenia wniosku o wypłatę transferową: %s."), c.PersonName));
+    return true;
+}
+
+bool TfrmPpk::PrintTransferInfo()
+{
+    const int index = SelectedTransferIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz wypłatę transferową na liście."), true);
+        return false;
+    }
+    const TPpkTransferStatus& c = FTransfers[index];
+    TPrintDocument print;
+    try {
+        print = BuildPpkTransferInfoPrint(*FDocuments, FCompany, {c}, c.InfoDate != 0 ? c.InfoDate : FToday);
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    } catch (const EPrintDocumentError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FPrintPreview(print);
+    return true;
+}
+
+bool TfrmPpk::EditRefund()
+{
+    const int index = SelectedRefundIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz zwrot na liście."), true);
+        return false;
+    }
+    TPpkRefund refund = FRefunds[index];
+    if (!FRefundEditor(refund) || !FCanEdit)
+        return false;
+    LoadAll();
+    SetStatus(Format(QStringLiteral("Zapisano zwrot wpłat PPK: %s - %s."), refund.PersonName, refund.PayoutText()));
+    return true;
+}
+
+bool TfrmPpk::DeleteRefund()
+{
+    const int index = SelectedRefundIndex();
+    if (!FCanEdit || index < 0)
+        return false;
+    const TPpkRefund refund = FRefunds[index];
+    if (refund.Kept) {
+        SetStatus(QStringLiteral("Zapis bez zwrotu (wpłaty przekazane instytucji) usuwa się razem z deklaracją rezygnacji."), true);
+        return false;
+    }
+    if (!FConfirm(Format(QStringLiteral("Zrezygnować ze zwrotu wpłat PPK: %s - %s (%s)? Wpłaty zostaną przekazane do instytucji finansowej "
+                                        "jak pozostałe."),
+                         refund.PersonName, refund.SourceText(), FormatZloty(refund.EmployeeTotal()))))
+        return false;
+    if (!ShowStoreRefusal(this, [&] { FDocuments->DeleteRefund(refund.Id); }))
+        return false;
+    LoadAll();
+    SetStatus(QStringLiteral("Zapisano bez zwrotu - wpłaty zostaną przekazane do instytucji finansowej."));
+    return true;
+}
+
+bool TfrmPpk::IssueReenrolInfos()
+{
+    if (!FCanEdit)
+        return false;
+    const QList<qint32> persons = FDocuments->ReenrolInfoPersons(FCompany.Id, FToday);
+    if (persons.isEmpty()) {
+        SetStatus(QStringLiteral("Brak osób do poinformowania o ponownym dokonywaniu wpłat (art. 23 ust. 5)."), true);
+        return false;
+    }
+    if (!FIssueEditor(TPpkDocumentKind::pdkReenrolInfo, persons, {}))
+        return false;
+    LoadAll();
+    SetStatus(QStringLiteral("Zapisano doręczenie informacji o ponownym dokonywaniu wpłat."));
+    return true;
 }

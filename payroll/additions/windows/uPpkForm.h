@@ -4,6 +4,7 @@
 // dated company settings; and the two dialogs of an entry and of a settings version.
 
 #include "db/uCompany.h"
+#include "payroll/additions/windows/uPpkDocumentsForm.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollPpk.h"
 #include "payroll/model/uPayrollValidation.h"
@@ -33,6 +34,9 @@ using TPpkSettingsEditorFunc = std::function<bool(TPpkSettings&)>;
 using TPpkFileSaveFunc = std::function<bool(const QString& AFileName, const QByteArray& ABytes)>;
 using TPpkClockFunc = std::function<TDateTime()>;
 
+// What is due on a document on the day: reported or not, the objection or request of a transfer information.
+QString PpkDocumentStateText(const TPpkDocument& ADocument, const TPpkDocuments& ADocuments, TDateTime ADay);
+
 class TfrmPpk : public TAppCodeForm {
     Q_OBJECT
 public:
@@ -48,6 +52,23 @@ public:
     void LoadMonth();
     QString MonthSummaryText() const;
     void LoadNotices();
+    void LoadDocuments(qint32 ASelectId);
+    void LoadTransfers();
+    void LoadRefunds(qint32 ASelectId);
+    int SelectedDocumentIndex() const;
+    int SelectedTransferIndex() const;
+    int SelectedRefundIndex() const;
+    bool AddDocument(TPpkDocumentKind AKind);
+    bool EditDocument();
+    bool DeleteDocument();
+    bool PrintSelectedDocument();
+    bool IssueTransferInfos();
+    bool AddObjection();
+    bool SaveTransferRequest();
+    bool PrintTransferInfo();
+    bool EditRefund();
+    bool DeleteRefund();
+    bool IssueReenrolInfos();
     static QString StateText(const TPpkRates& ARates, const TPpkMember& AMember, TDateTime ADate);
     int SelectedMemberIndex() const;
     int SelectedSettingsIndex() const;
@@ -86,6 +107,23 @@ public:
     QPushButton* SaveDeclarationsButton() const { return FSaveDeclarationsButton; }
     TFilterComboBox* YearCombo() const { return FYear; }
     TFilterComboBox* MonthCombo() const { return FMonth; }
+    const TPpkDocuments& DocumentList() const { return FDocumentList; }
+    TGridTableView* DocumentView() const { return FDocumentView; }
+    const TPpkTransferStatuses& Transfers() const { return FTransfers; }
+    TGridTableView* TransferView() const { return FTransferView; }
+    const TPpkRefunds& Refunds() const { return FRefunds; }
+    TGridTableView* RefundView() const { return FRefundView; }
+    QPushButton* AddDocumentButton() const { return FAddDocumentButton; }
+    QPushButton* EditDocumentButton() const { return FEditDocumentButton; }
+    QPushButton* DeleteDocumentButton() const { return FDeleteDocumentButton; }
+    QPushButton* PrintDocumentButton() const { return FPrintDocumentButton; }
+    QPushButton* IssueTransferButton() const { return FIssueTransferButton; }
+    QPushButton* ObjectionButton() const { return FObjectionButton; }
+    QPushButton* RequestButton() const { return FRequestButton; }
+    QPushButton* PrintTransferButton() const { return FPrintTransferButton; }
+    QPushButton* EditRefundButton() const { return FEditRefundButton; }
+    QPushButton* DeleteRefundButton() const { return FDeleteRefundButton; }
+    QPushButton* ReenrolButton() const { return FReenrolButton; }
     TPpkDocumentRepository& DocumentRepository() const { return *FDocuments; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
@@ -96,9 +134,18 @@ public:
     TPpkFileSaveFunc& SaveFile() { return FSaveFile; }
     // The moment written into the files as their generation time.
     TPpkClockFunc& Clock() { return FClock; }
+    TPpkDocumentEditorFunc& DocumentEditor() { return FDocumentEditor; }
+    TPpkRefundEditorFunc& RefundEditor() { return FRefundEditor; }
+    TPpkIssueFunc& IssueEditor() { return FIssueEditor; }
+    TPpkDateInputFunc& RequestDateInput() { return FRequestDateInput; }
+    TPpkPrintChoiceFunc& PrintChoice() { return FPrintChoice; }
+    TPpkPrintPreviewProc& PrintPreview() { return FPrintPreview; }
 
 private:
     void BuildMembersPage();
+    void BuildDocumentsPage();
+    void BuildTransfersPage();
+    void BuildRefundsPage();
     void BuildMonthPage();
     void BuildNoticesPage();
     void BuildSettingsPage();
@@ -142,6 +189,30 @@ private:
     TPpkSettingsEditorFunc FSettingsEditor;
     TContractConfirmFunc FConfirm;
     std::unique_ptr<TPpkDocumentRepository> FDocuments;
+    TPpkDocuments FDocumentList;
+    TGridTableView* FDocumentView = nullptr;
+    TAppGridSearch* FDocumentSearch = nullptr;
+    QPushButton* FAddDocumentButton = nullptr;
+    QPushButton* FEditDocumentButton = nullptr;
+    QPushButton* FDeleteDocumentButton = nullptr;
+    QPushButton* FPrintDocumentButton = nullptr;
+    TPpkTransferStatuses FTransfers;
+    TGridTableView* FTransferView = nullptr;
+    QPushButton* FIssueTransferButton = nullptr;
+    QPushButton* FObjectionButton = nullptr;
+    QPushButton* FRequestButton = nullptr;
+    QPushButton* FPrintTransferButton = nullptr;
+    TPpkRefunds FRefunds;
+    TGridTableView* FRefundView = nullptr;
+    QPushButton* FEditRefundButton = nullptr;
+    QPushButton* FDeleteRefundButton = nullptr;
+    QPushButton* FReenrolButton = nullptr;
+    TPpkDocumentEditorFunc FDocumentEditor;
+    TPpkRefundEditorFunc FRefundEditor;
+    TPpkIssueFunc FIssueEditor;
+    TPpkDateInputFunc FRequestDateInput;
+    TPpkPrintChoiceFunc FPrintChoice;
+    TPpkPrintPreviewProc FPrintPreview;
 };
 
 class TfrmPpkSettings : public TAppCodeForm {

@@ -1,9 +1,9 @@
-// PPK documents: the printouts built from small records, and the document dialog over a temporary payroll
-// store (kinds and their fields, the defaults of a kind, the state text, the refund question, printing and
-// the rights).
+// PPK documents: the printouts built from small records; the document, refund, issue and date dialogs over a
+// temporary payroll store; and the PPK window's pages of documents, transfer payments and refunds.
 
 #include "payroll/additions/windows/uPpkDocumentPrint.h"
 #include "payroll/additions/windows/uPpkDocumentsForm.h"
+#include "payroll/additions/windows/uPpkForm.h"
 
 #include "payroll/additions/tests/PpkTestValues.h"
 #include "payroll/additions/uPayrollAdditionsLinks.h"
@@ -15,6 +15,7 @@
 #include "platform/testing/TempDir.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/GridView.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/print/uPrintReport.h"
 #include "ui/testing/uAppKeyScript.h"
@@ -22,9 +23,13 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <poppler-qt6.h>
 
 namespace {
@@ -790,6 +795,480 @@ TEST_F(PpkDocumentFormTest, AResignationIsTypedAndSavedFromTheKeyboard)
 
 namespace {
 
+QStringList FooterCaptions(QWidget* AForm)
+{
+    QStringList captions;
+    for (QPushButton* b : AForm->findChildren<QPushButton*>())
+        if (b->property("ModalResult").isValid() && b->isVisibleTo(AForm))
+            captions << b->text();
+    captions.sort();
+    return captions;
+}
+
+TPpkRefund ItemRefund(int APayYear, int APayMonth)
+{
+    TPpkRefund r;
+    r.Id = 5;
+    r.ItemId = 40;
+    r.PersonName = QStringLiteral("Nowak Anna");
+    r.SourceNumber = QStringLiteral("LP/3/2025");
+    r.SourcePaymentDate = D(2025, 3, 10);
+    r.EmployeeBasic = C("100");
+    r.EmployerBasic = C("75");
+    r.PayYear = APayYear;
+    r.PayMonth = APayMonth;
+    return r;
+}
+
+} // namespace
+
+TEST_F(PpkDocumentFormTest, TheRefundDialogChangesOnlyThePayout)
+{
+    // On an approved paying list: read-only whatever the right, worded by the reason.
+    TPpkRefund approved = ItemRefund(2025, 4);
+    approved.PaidPayrollNumber = QStringLiteral("LP/4/2025");
+    approved.PaidApproved = true;
+    TfrmPpkRefund onList(nullptr, &Docs, approved, QStringLiteral("anna"), true, D(2025, 3, 20));
+    EXPECT_FALSE(onList.CanEdit());
+    EXPECT_EQ(onList.StatusText(), U("Zwrot na zatwierdzonej liście płac - tylko podgląd."));
+    EXPECT_EQ(FooterCaptions(&onList).join(u'|'), QStringLiteral("Zamknij"));
+    EXPECT_FALSE(onList.Save());
+    TfrmPpkRefund noRight(nullptr, &Docs, ItemRefund(2025, 4), QStringLiteral("anna"), false, D(2025, 3, 20));
+    EXPECT_EQ(noRight.StatusText(), U("Tylko podgląd."));
+    EXPECT_FALSE(noRight.PayMonthCombo()->isEnabled());
+
+    // A new one takes the window's month; 13 is no month; 2018 comes after 2019 and is selected.
+    TfrmPpkRefund fresh(nullptr, &Docs, ItemRefund(0, 13), QStringLiteral("anna"), true, D(2025, 3, 20));
+    EXPECT_EQ(fresh.PayYearCombo()->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(fresh.PayYearCombo()->itemText(0), QStringLiteral("2026"));
+    EXPECT_EQ(fresh.PayMonthCombo()->currentIndex(), 2);
+    TfrmPpkRefund old(nullptr, &Docs, ItemRefund(2018, 12), QStringLiteral("anna"), true, D(2025, 3, 20));
+    const int last = old.PayYearCombo()->count() - 1;
+    EXPECT_EQ(old.PayYearCombo()->itemText(last - 1), QStringLiteral("2019"));
+    EXPECT_EQ(old.PayYearCombo()->itemText(last), QStringLiteral("2018"));
+    EXPECT_EQ(old.PayYearCombo()->currentIndex(), last);
+
+    // The notes alone keep the paying list; another month lets the store find it anew.
+    TPpkRefund onApril = ItemRefund(2025, 4);
+    onApril.PayrollId = 77;
+    TfrmPpkRefund april(nullptr, &Docs, onApril, QStringLiteral("anna"), true, D(2025, 3, 20));
+    april.NotesMemo()->setPlainText(QStringLiteral("  wypłata z premią "));
+    EXPECT_EQ(april.ReadRefund().PayrollId, 77);
+    EXPECT_EQ(april.ReadRefund().Notes, QStringLiteral("wypłata z premią"));
+    april.PayMonthCombo()->setCurrentIndex(4);
+    EXPECT_EQ(april.ReadRefund().PayrollId, 0);
+    EXPECT_EQ(april.ReadRefund().PayMonth, 5);
+
+    // A bill's refund: no list whatever the hidden lists hold, the payout day or 0.
+    TPpkRefund bill = ItemRefund(2025, 4);
+    bill.ItemId = 0;
+    bill.BillId = 9;
+    TfrmPpkRefund separate(nullptr, &Docs, bill, QStringLiteral("anna"), true, D(2025, 3, 20));
+    EXPECT_FALSE(separate.PayPanel()->isVisibleTo(&separate));
+    EXPECT_EQ(separate.ReadRefund().PayYear, 0);
+    EXPECT_EQ(separate.ReadRefund().PayMonth, 0);
+    EXPECT_EQ(separate.ReadRefund().PaidOn, 0);
+    SetDateEditValue(separate.PaidOnEdit(), D(2025, 4, 2));
+    EXPECT_EQ(separate.ReadRefund().PaidOn, D(2025, 4, 2));
+
+    EXPECT_TRUE(TfrmPpkRefund::StateText(ItemRefund(2025, 5)).endsWith(QStringLiteral(" Stan: lista płac za 05.2025 - do wypłaty.")));
+    TPpkRefund kept = ItemRefund(0, 0);
+    kept.Kept = true;
+    EXPECT_EQ(TfrmPpkRefund::StateText(kept),
+              U("Bez zwrotu - wpłaty z tej wypłaty (pracownika 100,00 zł, pracodawcy 75,00 zł) przekazano do instytucji finansowej; "
+                "rezygnacja obowiązuje od następnego miesiąca. Zapis usuwa się razem z deklaracją rezygnacji."));
+    EXPECT_THROW(TfrmPpkRefund(nullptr, nullptr, kept, QString(), true), EArgumentNilException);
+}
+
+TEST_F(PpkDocumentFormTest, TheIssueDialogMarksPrintsAndRecordsTheDelivery)
+{
+    const qint32 jan = AddPerson(QStringLiteral("Kowal"), QStringLiteral("Jan"));
+    TfrmPpkIssue d(nullptr, &Docs, CompanyRecord, K::pdkReenrolInfo, {Anna, jan, Anna}, {}, QStringLiteral("anna"), true, D(2027, 2, 10));
+    d.Preview() = [this](const TPrintDocument& ADoc) { Shown.append(ADoc); };
+    EXPECT_EQ(d.TitleText(), QStringLiteral("Informacja o ponownym dokonywaniu wpłat"));
+    ASSERT_EQ(d.RowCount(), 2);
+    EXPECT_TRUE(d.IsSelected(0) && d.IsSelected(1));
+    EXPECT_FALSE(d.IsSelected(2));
+    EXPECT_EQ(d.SelectedPersonIds(), (QList<qint32>{Anna, jan}));
+
+    SetDateEditValue(d.DeliveredEdit(), D(2027, 4, 2));
+    EXPECT_EQ(d.Reenrolment(), D(2031, 4, 1));
+    SetDateEditValue(d.DeliveredEdit(), D(2027, 4, 1));
+    EXPECT_EQ(d.Reenrolment(), D(2027, 4, 1));
+    SetDateEditValue(d.DeliveredEdit(), D(2027, 2, 10));
+
+    for (int i = 0; i < d.RowCount(); ++i)
+        d.SetSelected(i, false);
+    EXPECT_FALSE(d.Print());
+    EXPECT_EQ(d.StatusText(), U("Zaznacz osoby, którym wydajesz informację."));
+    SetDateEditValue(d.DeliveredEdit(), 0);
+    EXPECT_FALSE(d.Save());
+    EXPECT_EQ(d.StatusText(), U("Podaj dzień doręczenia informacji."));
+    SetDateEditValue(d.DeliveredEdit(), D(2027, 2, 10));
+    EXPECT_FALSE(d.Save());
+    EXPECT_EQ(d.StatusText(), U("Zaznacz osoby, którym doręczono informację."));
+
+    // Printing records nothing; the delivery creates one document a person.
+    d.SetSelected(1, true);
+    ASSERT_TRUE(d.Print());
+    ASSERT_EQ(Shown.size(), 1);
+    ASSERT_EQ(Shown.first().Sections.size(), 1);
+    EXPECT_EQ(Documents(), 0);
+    ASSERT_TRUE(d.Save()) << d.StatusText().toStdString();
+    EXPECT_EQ(d.StatusText(), U("Zapisano doręczenie informacji: 1."));
+    ASSERT_EQ(d.Issued().size(), 1);
+    EXPECT_EQ(d.Issued().first().PersonId, jan);
+    EXPECT_EQ(d.Issued().first().EffectiveFrom, D(2027, 4, 1));
+
+    // Everyone marked has it already: nothing new, and the dialog says so.
+    TfrmPpkIssue again(nullptr, &Docs, CompanyRecord, K::pdkReenrolInfo, {jan}, {}, QStringLiteral("anna"), true, D(2027, 2, 10));
+    EXPECT_FALSE(again.Save());
+    EXPECT_EQ(again.StatusText(), U("Nie zapisano doręczenia - zaznaczone osoby mają już wydaną informację."));
+    EXPECT_TRUE(again.StatusIsError());
+    EXPECT_EQ(Documents(), 1);
+
+    TfrmPpkIssue view(nullptr, &Docs, CompanyRecord, K::pdkReenrolInfo, {jan}, {}, QStringLiteral("anna"), false, D(2027, 2, 10));
+    EXPECT_EQ(FooterCaptions(&view).join(u'|'), QStringLiteral("Drukuj...|Zamknij"));
+    EXPECT_EQ(view.StatusText(), U("Tylko podgląd i wydruk - zapis doręczenia wymaga prawa zmian list płac."));
+    EXPECT_FALSE(view.Save());
+    EXPECT_THROW(TfrmPpkIssue(nullptr, &Docs, CompanyRecord, K::pdkResume, {}, {}, QString(), true), EArgumentException);
+}
+
+TEST_F(PpkDocumentFormTest, TransferRowsToggleByTheirNumberAndTheDateDialogGivesZeroWhenEmptied)
+{
+    TPpkTransferStatus first;
+    first.PersonId = Anna;
+    first.PersonName = QStringLiteral("Nowak Anna");
+    first.Source = TPpkTransferSource::ptsNewEmployer;
+    TPpkTransferStatus second = first;
+    second.Source = TPpkTransferSource::ptsInstitutionChange;
+    TfrmPpkIssue d(nullptr, &Docs, CompanyRecord, K::pdkTransferInfo, {}, {first, second}, QStringLiteral("anna"), true, D(2025, 3, 10));
+    ASSERT_EQ(d.RowCount(), 2);
+    EXPECT_EQ(GetGridValue(d.View(), 0, 0).toInt(), 1);
+    // Enter does what a double click does.
+    ASSERT_TRUE(LocateGridRow(d.View(), 2, 0));
+    QTest::keyClick(d.View()->Table(), Qt::Key_Return);
+    EXPECT_FALSE(d.IsSelected(1));
+    EXPECT_EQ(d.SelectedStatuses().size(), 1);
+
+    TfrmPpkDate date(nullptr, QStringLiteral("Wniosek o wypłatę transferową"), QStringLiteral("Nowak Anna"), QStringLiteral("Wniosek złożony dnia:"),
+                     QStringLiteral("Puste pole - cofnięcie."), D(2025, 3, 20));
+    EXPECT_EQ(DateEditValue(date.DateEdit()), D(2025, 3, 20));
+    SetDateEditValue(date.DateEdit(), 0);
+    for (QPushButton* b : date.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Zapisz"))
+            b->click();
+    EXPECT_EQ(date.result(), QDialog::Accepted);
+    EXPECT_EQ(date.Value(), 0);
+}
+
+namespace {
+
+TPayrollAccess PageAccess(TUserPermissions ARights)
+{
+    TPayrollAccess a;
+    a.UserName = QStringLiteral("płace");
+    a.Payrolls = ARights;
+    return a;
+}
+
+class PpkWindowPagesTest : public TPpkDocumentStore {
+protected:
+    std::unique_ptr<TfrmPpk> Window(TUserPermissions ARights = {upView, upAdd, upEdit, upDelete}, TDateTime AToday = D(2025, 3, 20))
+    {
+        auto w = std::make_unique<TfrmPpk>(nullptr, &Repo, CompanyRecord, PageAccess(ARights), AToday);
+        w->PrintPreview() = [this](const TPrintDocument& ADoc) { Shown.append(ADoc); };
+        w->PrintChoice() = [this](bool& AReceipt) {
+            AReceipt = Receipt;
+            return ChoiceGiven;
+        };
+        w->Confirm() = [this](const QString& AQuestion) {
+            Questions << AQuestion;
+            return true;
+        };
+        w->IssueEditor() = [this](TPpkDocumentKind AKind, const QList<qint32>& APersons, const TPpkTransferStatuses& ACases) {
+            IssuedKinds << AKind;
+            IssuedCases << ACases;
+            IssuedPersons << APersons;
+            return false;
+        };
+        return w;
+    }
+
+    QStringList Questions;
+    QList<TPpkDocumentKind> IssuedKinds;
+    QList<TPpkTransferStatuses> IssuedCases;
+    QList<QList<qint32>> IssuedPersons;
+};
+
+} // namespace
+
+TEST(PpkDocumentState, EachKindTellsWhatIsDue)
+{
+    TPpkDocument resignation = NewPpkDocument(1, 7, K::pdkResignation, D(2025, 3, 10));
+    resignation.Id = 1;
+    TPpkDocument reported = resignation;
+    reported.ReportedDate = D(2025, 3, 14);
+    TPpkDocument resume = NewPpkDocument(1, 7, K::pdkResume, D(2025, 3, 10));
+    TPpkDocument statement = NewPpkDocument(1, 7, K::pdkAccountsStatement, D(2025, 3, 3));
+    statement.Id = 2;
+    TPpkDocument info = NewPpkDocument(1, 7, K::pdkTransferInfo, D(2025, 3, 10));
+    info.Id = 3;
+    info.RelatedId = 2;
+    TPpkDocument objection = NewPpkDocument(1, 7, K::pdkTransferObjection, D(2025, 3, 12));
+    objection.RelatedId = 3;
+    TPpkDocument filed = info;
+    filed.Id = 4;
+    filed.RequestDate = D(2025, 3, 19);
+    const TPpkDocuments all{resignation, statement, info, objection};
+    const struct {
+        TPpkDocument Document;
+        TPpkDocuments All;
+        TDateTime Day;
+        const char* Text;
+    } cases[] = {
+        {resignation, all, D(2025, 3, 17), "do przekazania instytucji do 17.03.2025"},
+        {resignation, all, D(2025, 3, 18), "do przekazania instytucji do 17.03.2025 - po terminie"},
+        {reported, all, D(2025, 3, 18), "przekazano instytucji 14.03.2025"},
+        {resume, all, D(2025, 3, 18), "do przekazania w pliku deklaracji za kwiecień 2025"},
+        {statement, all, D(2025, 3, 18), "informacja o wypłacie transferowej doręczona 10.03.2025"},
+        {statement, {statement}, D(2025, 3, 18), "informacja o wniosku o wypłatę transferową do wydania"},
+        {info, all, D(2025, 3, 18), "brak zgody 12.03.2025"},
+        {info, {info}, D(2025, 3, 17), "sprzeciw możliwy do 17.03.2025"},
+        {info, {info}, D(2025, 3, 18), "wniosek o wypłatę transferową do złożenia"},
+        {filed, {filed}, D(2025, 3, 18), "wniosek złożony 19.03.2025"},
+        {NewPpkDocument(1, 7, K::pdkReenrolInfo, D(2027, 2, 1)), {}, D(2027, 2, 1), "ponowne wpłaty od 01.04.2027"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PpkDocumentStateText(c.Document, c.All, c.Day), U(c.Text)) << c.Text;
+}
+
+TEST_F(PpkWindowPagesTest, TheDocumentsPageAddsPrintsAndDeletes)
+{
+    auto w = Window();
+    QStringList tabs;
+    for (int i = 0; i < w->Tabs()->findChild<QTabWidget*>()->count(); ++i)
+        tabs << w->Tabs()->findChild<QTabWidget*>()->tabText(i);
+    EXPECT_EQ(tabs.join(u'|'), U("Uczestnicy|Dokumenty|Wypłaty transferowe|Zwroty|Wpłaty miesiąca|Ostrzeżenia|Ustawienia"));
+    EXPECT_FALSE(w->EditDocumentButton()->isEnabled());
+    EXPECT_FALSE(w->EditDocument());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Zaznacz dokument na liście."));
+
+    K started = K::pdkTransferInfo;
+    w->DocumentEditor() = [&](TPpkDocument& ADocument) {
+        started = ADocument.Kind;
+        ADocument.PersonId = Anna;
+        ADocument.Date = D(2025, 3, 10);
+        Docs.SaveDocument(ADocument, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+        return true;
+    };
+    w->AddDocumentButton()->click();
+    EXPECT_EQ(started, K::pdkResignation);
+    ASSERT_EQ(w->DocumentList().size(), 1);
+    EXPECT_EQ(w->SelectedDocumentIndex(), 0);
+    EXPECT_EQ(w->StatusText(), U("Zapisano dokument PPK: ") + w->DocumentList().first().Caption() + U(" - Nowak Anna."));
+    EXPECT_EQ(GetGridValue(w->DocumentView(), 0, 6).toString(), U("do przekazania instytucji do 17.03.2025 - po terminie"));
+
+    // The resignation asks form or receipt; a cancel prints nothing.
+    ChoiceGiven = false;
+    EXPECT_FALSE(w->PrintSelectedDocument());
+    EXPECT_TRUE(Shown.isEmpty());
+    ChoiceGiven = true;
+    Receipt = false;
+    w->PrintDocumentButton()->click();
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_EQ(Shown.first().Title, QStringLiteral("Deklaracja o rezygnacji z dokonywania wpłat do PPK"));
+
+    ASSERT_TRUE(w->DeleteDocument());
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions.first().endsWith(U("? Zmiana wpisu uczestnika z dokumentu zostanie cofnięta."))) << Questions.first().toStdString();
+    EXPECT_EQ(w->StatusText(), U("Usunięto dokument PPK."));
+    EXPECT_TRUE(w->DocumentList().isEmpty());
+    EXPECT_TRUE(Repo.GetPpkMembers(Company, Anna).isEmpty());
+}
+
+TEST_F(PpkWindowPagesTest, AStoreRefusalReachesTheStatusLineUnchanged)
+{
+    const TPpkDocument info = IssuedInfo(D(2025, 3, 10));
+    auto w = Window();
+    // The statement has the information referring to it: the store refuses, nothing is reloaded.
+    const int statement = [&] {
+        for (int i = 0; i < w->DocumentList().size(); ++i)
+            if (w->DocumentList()[i].Kind == K::pdkAccountsStatement)
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(statement, 0);
+    ASSERT_TRUE(LocateGridRow(w->DocumentView(), w->DocumentList()[statement].Id, 0));
+    EXPECT_FALSE(w->DeleteDocument());
+    EXPECT_TRUE(Questions.first().endsWith(QStringLiteral("?"))) << Questions.first().toStdString();
+    EXPECT_TRUE(w->StatusIsError());
+    EXPECT_EQ(w->StatusText(), U("Do dokumentu odnosi się: ") + info.Caption() + U(" - najpierw usuń tamten dokument."));
+    EXPECT_EQ(Documents(), 2);
+
+    // Without the delete right the button is off and the action does nothing.
+    auto noDelete = Window({upView, upAdd, upEdit});
+    ASSERT_TRUE(LocateGridRow(noDelete->DocumentView(), info.Id, 0));
+    EXPECT_FALSE(noDelete->DeleteDocumentButton()->isEnabled());
+    EXPECT_FALSE(noDelete->DeleteDocument());
+}
+
+TEST_F(PpkWindowPagesTest, TransferCasesAreIssuedObjectedAndFiled)
+{
+    TPpkMember m = NewPpkMember(Company, Anna, D(2024, 1, 2));
+    Repo.SavePpkMember(m, QStringLiteral("anna"));
+    TPpkDocument statement = NewDocument(K::pdkAccountsStatement, D(2025, 3, 3));
+    statement.Institutions = QStringLiteral("Inna TFI");
+    Docs.SaveDocument(statement, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+    auto w = Window();
+    ASSERT_EQ(w->Transfers().size(), 1);
+    EXPECT_TRUE(w->IssueTransferButton()->isEnabled());
+    EXPECT_FALSE(w->ObjectionButton()->isEnabled());
+    ASSERT_TRUE(LocateGridRow(w->TransferView(), 1, 0));
+    EXPECT_FALSE(w->AddObjection());
+    EXPECT_EQ(w->StatusText(), U("Najpierw wydaj informację o wniosku o wypłatę transferową („Wydaj informację...”)."));
+    w->IssueTransferButton()->click();
+    ASSERT_EQ(IssuedCases.size(), 1);
+    EXPECT_EQ(IssuedKinds.first(), K::pdkTransferInfo);
+    EXPECT_EQ(IssuedCases.first().size(), 1);
+
+    Docs.IssueTransferInfos(Company, w->Transfers(), D(2025, 3, 10), QStringLiteral("anna"));
+    w->LoadAll();
+    // The case stays focused across reloads; with none waiting the issue only reports.
+    EXPECT_EQ(w->SelectedTransferIndex(), 0);
+    EXPECT_FALSE(w->IssueTransferButton()->isEnabled());
+    EXPECT_FALSE(w->IssueTransferInfos());
+    EXPECT_EQ(w->StatusText(), U("Brak informacji o wniosku o wypłatę transferową do wydania."));
+    EXPECT_EQ(IssuedCases.size(), 1);
+    EXPECT_TRUE(w->RequestButton()->isEnabled());
+
+    TDateTime proposed = 0;
+    TDateTime answer = D(2025, 3, 19);
+    w->RequestDateInput() = [&](const TPpkTransferStatus&, TDateTime& ADay) {
+        proposed = ADay;
+        ADay = answer;
+        return true;
+    };
+    ASSERT_TRUE(w->SaveTransferRequest());
+    EXPECT_EQ(proposed, D(2025, 3, 20));
+    EXPECT_EQ(w->StatusText(), U("Zapisano wniosek o wypłatę transferową złożony 19.03.2025: Nowak Anna."));
+    EXPECT_EQ(w->Transfers().first().RequestDate, D(2025, 3, 19));
+    EXPECT_EQ(w->SelectedTransferIndex(), 0);
+    answer = 0;
+    ASSERT_TRUE(w->SaveTransferRequest());
+    EXPECT_EQ(proposed, D(2025, 3, 19));
+    EXPECT_EQ(w->StatusText(), U("Cofnięto dzień złożenia wniosku o wypłatę transferową: Nowak Anna."));
+    EXPECT_EQ(w->Transfers().first().RequestDate, 0);
+
+    // The objection is a new document tied to the information.
+    TPpkDocument opened;
+    w->DocumentEditor() = [&](TPpkDocument& ADocument) {
+        opened = ADocument;
+        ADocument.Date = D(2025, 3, 14); // within the seven days
+        Docs.SaveDocument(ADocument, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+        return true;
+    };
+    ASSERT_TRUE(w->AddObjection());
+    EXPECT_EQ(opened.Kind, K::pdkTransferObjection);
+    EXPECT_EQ(opened.RelatedId, w->Transfers().first().InfoId);
+    EXPECT_EQ(w->Transfers().first().State, TPpkTransferState::pxsObjected);
+    EXPECT_FALSE(w->ObjectionButton()->isEnabled());
+    ASSERT_TRUE(w->PrintTransferInfo());
+    EXPECT_EQ(Shown.last().Title, U("Informacja o wniosku o wypłatę transferową"));
+}
+
+TEST_F(PpkWindowPagesTest, ANonWaitingSelectionFallsBackToEveryWaitingCase)
+{
+    const qint32 jan = AddPerson(QStringLiteral("Kowal"), QStringLiteral("Jan"));
+    AddContract(jan, {QStringLiteral("UP/2/2024"), QStringLiteral("2024-01-02")});
+    for (const qint32 person : {Anna, jan}) {
+        TPpkMember m = NewPpkMember(Company, person, D(2024, 1, 2));
+        Repo.SavePpkMember(m, QStringLiteral("anna"));
+        TPpkDocument statement = NewPpkDocument(Company, person, K::pdkAccountsStatement, D(2025, 3, 3));
+        statement.Institutions = QStringLiteral("Inna TFI");
+        Docs.SaveDocument(statement, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
+    }
+    const TPpkTransferStatuses open = Docs.TransferStatuses(Company, D(2025, 3, 20));
+    ASSERT_EQ(open.size(), 2);
+    Docs.IssueTransferInfos(Company, {open.first()}, D(2025, 3, 10), QStringLiteral("anna"));
+    auto w = Window();
+    int informed = -1;
+    for (int i = 0; i < w->Transfers().size(); ++i)
+        if (w->Transfers()[i].InfoId != 0)
+            informed = i;
+    ASSERT_GE(informed, 0);
+    ASSERT_TRUE(LocateGridRow(w->TransferView(), informed + 1, 0));
+    ASSERT_TRUE(w->IssueTransferInfos() == false);
+    ASSERT_EQ(IssuedCases.size(), 1);
+    ASSERT_EQ(IssuedCases.first().size(), 1);
+    EXPECT_EQ(IssuedCases.first().first().InfoId, 0);
+    EXPECT_NE(IssuedCases.first().first().PersonId, w->Transfers()[informed].PersonId);
+}
+
+TEST_F(PpkWindowPagesTest, RefundsAndTheReenrolmentNotices)
+{
+    auto nobody = Window();
+    EXPECT_TRUE(nobody->ReenrolButton()->isEnabled());
+    EXPECT_FALSE(nobody->IssueReenrolInfos());
+    EXPECT_EQ(nobody->StatusText(), U("Brak osób do poinformowania o ponownym dokonywaniu wpłat (art. 23 ust. 5)."));
+    EXPECT_TRUE(IssuedKinds.isEmpty());
+    auto view = Window({upView});
+    EXPECT_FALSE(view->ReenrolButton()->isEnabled());
+    EXPECT_FALSE(view->AddDocumentButton()->isEnabled());
+    EXPECT_FALSE(view->IssueReenrolInfos());
+
+    ApprovedMarch();
+    TPpkDocument kept = NewDocument(K::pdkResignation, D(2025, 3, 25));
+    Docs.SaveDocument(kept, QStringLiteral("anna"), TPpkRefundMode::prmNoRefund);
+    auto w = Window();
+    ASSERT_EQ(w->Refunds().size(), 1);
+    ASSERT_TRUE(LocateGridRow(w->RefundView(), w->Refunds().first().Id, 0));
+    EXPECT_TRUE(w->EditRefundButton()->isEnabled());
+    EXPECT_FALSE(w->DeleteRefundButton()->isEnabled());
+    EXPECT_FALSE(w->DeleteRefund());
+    EXPECT_EQ(w->StatusText(), U("Zapis bez zwrotu (wpłaty przekazane instytucji) usuwa się razem z deklaracją rezygnacji."));
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_EQ(GetGridValue(w->RefundView(), 0, 7).toString(), QStringLiteral("do wypłaty"));
+}
+
+TEST_F(PpkWindowPagesTest, ARefundIsPaidOnTheChosenListFromTheKeyboard)
+{
+    ApprovedMarch();
+    TPpkDocument resignation = NewDocument(K::pdkResignation, D(2025, 3, 25));
+    Docs.SaveDocument(resignation, QStringLiteral("anna"), TPpkRefundMode::prmRefund);
+    auto w = Window();
+    ASSERT_EQ(w->Refunds().size(), 1);
+    w->show();
+    TKeyScript script;
+    script.Then("the refunds page", [&] {
+        if (w->isVisible())
+            QApplication::setActiveWindow(w.get());
+        return QApplication::activeWindow() == w.get();
+    }, [&] {
+        AltFor(w.get(), QStringLiteral("Zwroty"));
+        ASSERT_TRUE(LocateGridRow(w->RefundView(), w->Refunds().first().Id, 0));
+        w->RefundView()->Table()->setFocus();
+        PressKey(Qt::Key_Return);
+    });
+    script.Then("the refund dialog", [] { return Modal<TfrmPpkRefund>() != nullptr; }, [] {
+        TfrmPpkRefund* d = Modal<TfrmPpkRefund>();
+        AltFor(d, U("Na liście płac za miesiąc:"));
+        PressKey(Qt::Key_Tab);
+        TypeText(QStringLiteral("maj"));
+        PressKey(Qt::Key_Return);
+    });
+    script.Then("the dialog closed", [] { return QApplication::activeModalWidget() == nullptr; }, [] {});
+    const QString stuck = script.Run(10000);
+    ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ": " << w->StatusText().toStdString();
+    const TPpkRefunds refunds = Docs.GetRefunds(Company, Anna);
+    ASSERT_EQ(refunds.size(), 1);
+    EXPECT_EQ(refunds.first().PayYear, 2025);
+    EXPECT_EQ(refunds.first().PayMonth, 5);
+    EXPECT_EQ(w->StatusText(), U("Zapisano zwrot wpłat PPK: Nowak Anna - ") + refunds.first().PayoutText() + u'.');
+}
+
+namespace {
+
 TAppWindowSample PpkDocumentSample()
 {
     auto context = std::make_shared<TPpkDocumentStore>();
@@ -799,6 +1278,26 @@ TAppWindowSample PpkDocumentSample()
     return AppWindowSample(std::move(w), context);
 }
 
+template <int AKind>
+TAppWindowSample PpkInfoSample()
+{
+    auto context = std::make_shared<TPpkDocumentStore>();
+    std::unique_ptr<QWidget> w;
+    if (AKind == 0)
+        w = std::make_unique<TfrmPpkRefund>(nullptr, &context->Docs, ItemRefund(2025, 4), QStringLiteral("anna"), true, D(2025, 3, 20));
+    else if (AKind == 1)
+        w = std::make_unique<TfrmPpkIssue>(nullptr, &context->Docs, context->CompanyRecord, K::pdkReenrolInfo, QList<qint32>{context->Anna},
+                                           TPpkTransferStatuses(), QStringLiteral("anna"), true, D(2027, 2, 10));
+    else
+        w = std::make_unique<TfrmPpkDate>(nullptr, QStringLiteral("Wniosek o wypłatę transferową"), QStringLiteral("Nowak Anna"),
+                                          QStringLiteral("Wniosek złożony dnia:"), QStringLiteral("Puste pole - cofnięcie dnia złożenia."),
+                                          D(2025, 3, 20));
+    return AppWindowSample(std::move(w), context);
+}
+
 } // namespace
 
 ARDENO_APP_WINDOW(PpkDocumentForm, PpkDocumentSample);
+ARDENO_APP_WINDOW(PpkRefundForm, (PpkInfoSample<0>));
+ARDENO_APP_WINDOW(PpkIssueForm, (PpkInfoSample<1>));
+ARDENO_APP_WINDOW(PpkDateForm, (PpkInfoSample<2>));
