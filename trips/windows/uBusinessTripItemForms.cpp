@@ -538,3 +538,156 @@ bool TfrmTripRate::Save()
         FRate = rate;
     });
 }
+
+// ---- payout ------------------------------------------------------------------------------------------------
+
+QString TripPayoutInfo(const TBusinessTrip& ATrip, TTripPayoutMethod AMethod, TTripPayoutMode AMode)
+{
+    const TTripTotals& t = ATrip.Totals;
+    const auto zl = [](Currency AAmount) { return TripAmountText(AAmount, QStringLiteral("PLN")); };
+    const bool employee = ATrip.PersonKind == tpkEmployee;
+    const Currency zero;
+    const Currency refund = TTripPayrollAmounts::RefundOf(ATrip.PersonKind, AMethod, t.BalancePln);
+    QStringList sentences;
+    QString balance;
+    if (t.BalancePln > zero)
+        balance = QStringLiteral("do wypłaty ") + zl(t.BalancePln);
+    else if (t.BalancePln < zero)
+        balance = (employee ? QStringLiteral("do zwrotu przez pracownika ") : QStringLiteral("do zwrotu ")) + zl(-t.BalancePln);
+    else
+        balance = QStringLiteral("bez dopłat");
+    const QString exempt = IsOwnerOrCooperating(ATrip.PersonKind) ? QString() : QStringLiteral("w tym bez PIT i ZUS ") + zl(t.ExemptPln) + QStringLiteral(", ");
+    sentences << Format(QStringLiteral("Rozliczenie wybraną formą: %s (należność %s, %szaliczki %s)."), balance, zl(t.TotalPln), exempt, zl(t.AdvancesPln));
+    if (t.ExcessPln > zero) {
+        if (employee) {
+            const QString period = ATrip.PayrollPeriodText();
+            sentences << Format(QStringLiteral("Nadwyżka ponad limity %s trafi na listę płac%s (składnik z PIT i ZUS) - także przy wypłacie przelewem "
+                                               "albo z kasy."),
+                                zl(t.ExcessPln), period.isEmpty() ? QStringLiteral(" za wskazany miesiąc") : QStringLiteral(" za ") + period);
+        } else if (ATrip.PersonKind == tpkOther) {
+            sentences << Format(QStringLiteral("Nadwyżkę ponad limity %s rozlicz w rachunku lub umowie (przychód osoby)."), zl(t.ExcessPln));
+        }
+    }
+    if (refund > zero)
+        sentences << Format(QStringLiteral("Zwrot kosztów %s - składnik listy płac bez PIT i ZUS, poza wynagrodzeniem brutto."), zl(refund));
+    const QString advanceRefund = AdvanceRefundText(ATrip.PersonKind, AMethod, t.BalancePln);
+    if (!advanceRefund.isEmpty())
+        sentences << advanceRefund;
+    if (AMode == tpoPay) {
+        if (refund > zero && TripPayrollPaymentsHook)
+            sentences << QStringLiteral("Stan „wypłacona” ustawi zatwierdzenie listy płac.");
+        else if (t.BalancePln < zero)
+            sentences << QStringLiteral("Zwrot od osoby: dowód KP w kasie albo przelew na rachunek firmy.");
+    }
+    if (AMethod == tpmPayroll && !employee)
+        sentences << QStringLiteral("Lista płac tylko dla pracownika - wybierz przelew albo kasę.");
+    return sentences.join(u' ');
+}
+
+TfrmTripPayout::TfrmTripPayout(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
+                               TTripPayoutMode AMode)
+    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno wypłaty delegacji wymaga repozytorium delegacji."),
+                    AMode == tpoPlan ? QStringLiteral("Sposób wypłaty delegacji") : QStringLiteral("Wypłata delegacji"), ATrip.Caption(), 560),
+      FTrip(ATrip), FMode(AMode)
+{
+    TLayoutGroup* group = AddGroup(Body(), AMode == tpoPlan ? QStringLiteral("Sposób wypłaty") : QStringLiteral("Wypłata"));
+    FMethod = AddCombo(group, QStringLiteral("Sposób wypłaty:"), TripPayoutMethodItems(), 160);
+    TLayoutGroup* month = AddPanel(group, TLayoutDirection::Horizontal);
+    FYear = AddNumber(month, QStringLiteral("Lista płac - rok:"), 0, 70);
+    FMonth = AddNumber(month, QStringLiteral("miesiąc wypłaty:"), 0, 50);
+    TLayoutGroup* paid = AddPanel(group, TLayoutDirection::Horizontal);
+    FDay = AddDate(paid, QStringLiteral("Dzień wypłaty:"));
+    FDocument = AddText(paid, QStringLiteral("Dokument:"), 60);
+    FCreateDocument = AddCheck(group, QStringLiteral("Utwórz dokument w kasie (KW / KP) / przelew"));
+    FInfo = AddLabel(Body(), QString(), true);
+    AddFooter();
+    const TDateTime today = DateOf(FRepository->Clock()());
+    int year = 0, monthOfYear = 0, day = 0;
+    DecodeDate(today, year, monthOfYear, day);
+    FMethod->setCurrentIndex(static_cast<int>(FTrip.PayoutMethod));
+    FYear->SetValue(FTrip.PayrollYear >= 1 ? FTrip.PayrollYear : year);
+    FMonth->SetValue(FTrip.PayrollMonth >= 1 ? FTrip.PayrollMonth : monthOfYear);
+    SetDateEditValue(FDay, today);
+    UpdateControls();
+    connect(FMethod, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
+}
+
+bool TfrmTripPayout::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripPayoutMode AMode)
+{
+    EnsureAppTheme();
+    TfrmTripPayout form(nullptr, ARepository, AUser, ATrip, AMode);
+    return form.exec() == mrOk;
+}
+
+TTripPayoutMethod TfrmTripPayout::SelectedMethod() const
+{
+    return static_cast<TTripPayoutMethod>(ComboValue(FMethod, 3, static_cast<int>(tpmTransfer)));
+}
+
+void TfrmTripPayout::UpdateControls()
+{
+    const TTripPayoutMethod method = SelectedMethod();
+    const bool plan = FMode == tpoPlan;
+    SetControlEnabled(FMethod, plan);
+    const bool month = plan && (method == tpmPayroll || FTrip.HasTaxableExcess());
+    SetControlVisible(FYear, month);
+    SetControlVisible(FMonth, month);
+    SetControlVisible(FDay, !plan);
+    SetControlVisible(FDocument, !plan);
+    const bool document = !plan && method != tpmPayroll && !FTrip.Totals.BalancePln.IsZero() && IsTripPaymentAvailable(method != tpmCash);
+    SetControlVisible(FCreateDocument, document);
+    if (!document)
+        FCreateDocument->setChecked(false);
+    const Currency refund = TTripPayrollAmounts::RefundOf(FTrip.PersonKind, method, FTrip.Totals.BalancePln);
+    if (!plan && refund > Currency() && FDocument->text().trimmed().isEmpty())
+        FDocument->setText(QStringLiteral("Lista płac ") + TripMonthCaption(FTrip.PayrollYear, FTrip.PayrollMonth));
+    FInfo->setText(TripPayoutInfo(FTrip, method, FMode));
+}
+
+bool TfrmTripPayout::Save()
+{
+    if (!CheckDateFields())
+        return false;
+    if (FMode == tpoPay)
+        return Pay();
+    const auto whole = [](const TNumberEdit* AEdit) { return AEdit->Value().isValid() ? int(std::lround(AEdit->AsDouble())) : 0; };
+    return Guarded([&] { FRepository->SetPayout(FTrip.Id, SelectedMethod(), whole(FYear), whole(FMonth), FUser); });
+}
+
+bool TfrmTripPayout::Pay()
+{
+    const TTripPayoutMethod method = SelectedMethod();
+    const TDateTime day = DateEditValue(FDay);
+    const QString number = FTrip.NumberText();
+    TTripPaymentRequest request;
+    request.CompanyId = FTrip.CompanyId;
+    request.TripId = FTrip.Id;
+    request.PersonKind = FTrip.PersonKind;
+    request.PersonId = FTrip.PersonId;
+    request.PersonName = FTrip.PersonName;
+    request.BankAccount = FTrip.BankAccount;
+    request.TripNumber = number;
+    request.Date = day;
+    request.Amount = FTrip.Totals.BalancePln;
+    request.Currency = QStringLiteral("PLN");
+    request.Description = (FTrip.Totals.BalancePln < Currency() ? QStringLiteral("Zwrot zaliczki - delegacja ") : QStringLiteral("Rozliczenie delegacji "))
+                        + number;
+    const bool withDocument = FCreateDocument->isChecked() && method != tpmPayroll;
+    // The payment document and the paid state are one unit: a refused MarkPaid leaves no document behind.
+    return Guarded([&] {
+        RunInTransaction(FRepository->Connection(), [&] {
+            QString document = FDocument->text().trimmed();
+            qint32 documentId = 0;
+            if (withDocument) {
+                request.CashDeskId = FRepository->Settings(FTrip.CompanyId).CashDeskId;
+                TTripPaymentResult result;
+                QString error;
+                if (!CreateTripPayment(method != tpmCash, request, result, error))
+                    throw EBusinessTripError(error);
+                document = result.Document;
+                documentId = result.DocumentId;
+            }
+            FRepository->MarkPaid(FTrip.Id, day, document, documentId, FUser);
+        });
+    });
+}

@@ -187,6 +187,44 @@ private:
     QCheckBox* FCreateDocument;
 };
 
+enum class TTripPayoutMode { tpoPlan, tpoPay };
+using enum TTripPayoutMode;
+
+// What will be paid or returned, through which channel, and what payroll does with the trip.
+QString TripPayoutInfo(const TBusinessTrip& ATrip, TTripPayoutMethod AMethod, TTripPayoutMode AMode);
+
+// The way of payout of a trip (plan) or its payout on a day with a document (pay).
+class TfrmTripPayout : public TTripItemForm {
+    Q_OBJECT
+public:
+    TfrmTripPayout(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripPayoutMode AMode);
+    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripPayoutMode AMode);
+
+    bool Save() override;
+    TTripPayoutMethod SelectedMethod() const;
+    void UpdateControls();
+    TFilterComboBox* MethodCombo() const { return FMethod; }
+    TNumberEdit* YearEdit() const { return FYear; }
+    TNumberEdit* MonthEdit() const { return FMonth; }
+    TDateEdit* DayEdit() const { return FDay; }
+    QLineEdit* DocumentEdit() const { return FDocument; }
+    QCheckBox* DocumentCheck() const { return FCreateDocument; }
+    QLabel* InfoLabel() const { return FInfo; }
+
+private:
+    bool Pay();
+
+    TBusinessTrip FTrip;
+    TTripPayoutMode FMode;
+    TFilterComboBox* FMethod;
+    TNumberEdit* FYear;
+    TNumberEdit* FMonth;
+    TDateEdit* FDay;
+    QLineEdit* FDocument;
+    QCheckBox* FCreateDocument;
+    QLabel* FInfo;
+};
+
 class TfrmTripRate : public TTripItemForm {
     Q_OBJECT
 public:
