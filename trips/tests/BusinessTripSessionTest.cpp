@@ -140,17 +140,7 @@ TEST_F(BusinessTripSessionTest, PersonsAnswerEmptyWithoutTheirTablesOrOnAFailure
     for (const auto& c : empty)
         EXPECT_TRUE(TBusinessTripSession::Persons(c.Payroll, c.Company, c.Kind).empty()) << c.Name;
 
-    TTempDir logs;
-    const QByteArray saved = qgetenv("QEV_LOG_DIRECTORY");
-    qputenv("QEV_LOG_DIRECTORY", logs.Path().toUtf8());
-    EXPECT_TRUE(Listed(tpkOther).isEmpty());
-    qputenv("QEV_LOG_DIRECTORY", saved);
-    QString logged;
-    for (const QFileInfo& f : QDir(logs.Path()).entryInfoList(QDir::Files)) {
-        QFile file(f.filePath());
-        if (file.open(QIODevice::ReadOnly))
-            logged += QString::fromUtf8(file.readAll());
-    }
+    const QString logged = TripLoggedText([&] { EXPECT_TRUE(Listed(tpkOther).isEmpty()); });
     EXPECT_TRUE(logged.contains(QString::fromUtf8("BŁĄD"))) << logged.toStdString();
     EXPECT_TRUE(logged.contains(QString::fromUtf8("Delegacje - nie można odczytać osób z kartoteki kadr: "))) << logged.toStdString();
     Exec(QStringLiteral("ALTER TABLE umowa_wykonawca_poza RENAME TO umowa_wykonawca"));

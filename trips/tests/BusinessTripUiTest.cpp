@@ -3,11 +3,10 @@
 #include "trips/uBusinessTripUi.h"
 #include "trips/uBusinessTripVehicles.h"
 
-#include "platform/testing/TempDir.h"
+#include "TripTestSupport.h"
+
 #include "users/uUsers.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -71,9 +70,6 @@ TEST(BusinessTripVehiclesTest, OnlyPrivateCarsAndMotorcyclesAreOfferedWithTheirK
 
 TEST(BusinessTripVehiclesTest, TheHookLogsAFailingReadAndOffersNothing)
 {
-    TTempDir logs;
-    const QByteArray saved = qgetenv("QEV_LOG_DIRECTORY");
-    qputenv("QEV_LOG_DIRECTORY", logs.Path().toUtf8());
     const TTripVehiclesCallback hook = TripVehiclesHookOf([](qint32 ACompany) -> QList<TVehicle> {
         if (ACompany == 2)
             throw std::runtime_error("brak tabeli pojazd");
@@ -81,14 +77,7 @@ TEST(BusinessTripVehiclesTest, TheHookLogsAFailingReadAndOffersNothing)
                 Car(TVehicleOwnership::voOwn, TVehicleKind::vkPassengerCar, TVehiclePowertrain::vpPetrol, 1600)};
     });
     EXPECT_EQ(hook(1).size(), 1u);
-    EXPECT_TRUE(hook(2).empty());
-    qputenv("QEV_LOG_DIRECTORY", saved);
-    QString logged;
-    for (const QFileInfo& f : QDir(logs.Path()).entryInfoList(QDir::Files)) {
-        QFile file(f.filePath());
-        if (file.open(QIODevice::ReadOnly))
-            logged += QString::fromUtf8(file.readAll());
-    }
+    const QString logged = TripLoggedText([&] { EXPECT_TRUE(hook(2).empty()); });
     EXPECT_TRUE(logged.contains(QString::fromUtf8("OSTRZEŻENIE"))) << logged.toStdString();
     EXPECT_TRUE(logged.contains(QString::fromUtf8("Delegacje - nie można odczytać pojazdów firmy: brak tabeli pojazd"))) << logged.toStdString();
 }

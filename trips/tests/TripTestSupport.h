@@ -5,7 +5,12 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include "platform/testing/TempDir.h"
+
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <functional>
 
 inline Currency TripAmount(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 inline QString TripPlain(Currency AValue) { return AValue.ToPlainString(2); }
@@ -65,4 +70,21 @@ inline TTripCurrencyRate TripRate(const char* ACurrency, double ARate)
     r.Currency = QString::fromLatin1(ACurrency);
     r.Rate = ARate;
     return r;
+}
+
+// What AWork wrote to the program log, read from a log folder of its own.
+inline QString TripLoggedText(const std::function<void()>& AWork)
+{
+    TTempDir logs;
+    const QByteArray saved = qgetenv("QEV_LOG_DIRECTORY");
+    qputenv("QEV_LOG_DIRECTORY", logs.Path().toUtf8());
+    AWork();
+    qputenv("QEV_LOG_DIRECTORY", saved);
+    QString logged;
+    for (const QFileInfo& f : QDir(logs.Path()).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            logged += QString::fromUtf8(file.readAll());
+    }
+    return logged;
 }

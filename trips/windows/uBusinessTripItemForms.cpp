@@ -37,6 +37,19 @@ QString Figure(Currency AValue)
     return FormatCurr(QStringLiteral("0.00"), AValue);
 }
 
+// The trip's part of a payment request: its company, number and person.
+TTripPaymentRequest TripPaymentRequestOf(const TBusinessTrip& ATrip)
+{
+    TTripPaymentRequest r;
+    r.CompanyId = ATrip.CompanyId;
+    r.TripId = ATrip.Id;
+    r.PersonKind = ATrip.PersonKind;
+    r.PersonId = ATrip.PersonId;
+    r.PersonName = ATrip.PersonName;
+    r.TripNumber = ATrip.NumberText();
+    return r;
+}
+
 int ComboValue(const TFilterComboBox* ACombo, int ACount, int AFallback)
 {
     const int index = ACombo->currentIndex();
@@ -462,13 +475,7 @@ bool TfrmTripAdvance::Save()
     // FormChanged clears the check whenever it hides it.
     if (!FCreateDocument->isChecked())
         return true;
-    TTripPaymentRequest request;
-    request.CompanyId = FTrip.CompanyId;
-    request.TripId = FTrip.Id;
-    request.PersonKind = FTrip.PersonKind;
-    request.PersonId = FTrip.PersonId;
-    request.PersonName = FTrip.PersonName;
-    request.TripNumber = FTrip.NumberText();
+    TTripPaymentRequest request = TripPaymentRequestOf(FTrip);
     request.Date = advance.Date;
     request.Amount = advance.Amount;
     request.Currency = advance.Currency;
@@ -659,14 +666,8 @@ bool TfrmTripPayout::Pay()
     const TTripPayoutMethod method = SelectedMethod();
     const TDateTime day = DateEditValue(FDay);
     const QString number = FTrip.NumberText();
-    TTripPaymentRequest request;
-    request.CompanyId = FTrip.CompanyId;
-    request.TripId = FTrip.Id;
-    request.PersonKind = FTrip.PersonKind;
-    request.PersonId = FTrip.PersonId;
-    request.PersonName = FTrip.PersonName;
+    TTripPaymentRequest request = TripPaymentRequestOf(FTrip);
     request.BankAccount = FTrip.BankAccount;
-    request.TripNumber = number;
     request.Date = day;
     request.Amount = FTrip.Totals.BalancePln;
     request.Currency = QStringLiteral("PLN");

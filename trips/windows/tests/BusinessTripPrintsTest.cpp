@@ -6,10 +6,10 @@
 #include "trips/tests/TripStoreSupport.h"
 
 #include "ui/print/uPrintReport.h"
+#include "ui/testing/PdfPageText.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <poppler-qt6.h>
 
 namespace {
 
@@ -261,11 +261,7 @@ TEST_F(BusinessTripStoredPrintsTest, TheStoredTripGoesToThePresenterAndIntoAPdf)
     TPrintReport report;
     report.Prepare(shown[0]);
     report.ExportToPdf(file);
-    const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(file);
-    ASSERT_TRUE(pdf);
-    QString text;
-    for (int i = 0; i < pdf->numPages(); ++i)
-        text += pdf->page(i)->text(QRectF());
+    const QString text = PdfPageText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("Polecenie wyjazdu służbowego"))) << text.toStdString();
 }
 
