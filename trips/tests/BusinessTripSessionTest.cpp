@@ -11,8 +11,6 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace {
 
