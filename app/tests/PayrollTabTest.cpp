@@ -12,6 +12,7 @@
 #include "payroll/additions/windows/uHolidayBenefitForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
+#include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
@@ -154,6 +155,18 @@ TEST_F(PayrollTabTest, ThePersonsOpenFromTheirButtonWithTheirTitle)
     ASSERT_TRUE(persons);
     EXPECT_EQ(persons->TitleText(), QStringLiteral("Osoby (pracownicy i wykonawcy)"));
     EXPECT_TRUE(persons->CanEdit());
+}
+
+TEST_F(PayrollTabTest, TheCivilContractsAndTheirBillsOpenFromTheirButtons)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmCivilContracts>(QStringLiteral("PELVAN_UMOWY"), QStringLiteral("PELVAN_UMOWY"));
+    ExpectTabFromRibbonPasses<TfrmContractBills>(QStringLiteral("PELVAN_RACHUNKI"), QStringLiteral("PELVAN_RACHUNKI"));
+    Click(QStringLiteral("PELVAN_RACHUNKI"));
+    auto* bills = qobject_cast<TfrmContractBills*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_RACHUNKI")));
+    ASSERT_TRUE(bills);
+    EXPECT_EQ(bills->TitleText(), QString::fromUtf8("Rachunki do umów"));
+    EXPECT_FALSE(bills->PrintButton()->isHidden()) << "the administrator prints bills";
 }
 
 TEST_F(PayrollTabTest, TheWorkingTimeOpensFromItsButtonForTheCompany)

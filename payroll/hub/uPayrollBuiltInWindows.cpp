@@ -1,6 +1,8 @@
 #include "payroll/hub/uPayrollBuiltInWindows.h"
 
 #include "finance/transfers/uTransferService.h"
+#include "payroll/contracts/windows/uCivilContractsForm.h"
+#include "payroll/contracts/windows/uContractBillPrint.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/contracts/windows/uPayComponentCatalogForm.h"
@@ -142,9 +144,11 @@ TPayrollWindowEntries PayrollBuiltInRows()
     payer.Kind = pwkModal;
     rows << payer;
     rows << PayrollRow("PELVAN_UMOWY", "Umowy", prgContracts, aiEdit, {ContractsCode},
-                       "Umowy zlecenia i o dzieło: kwota albo stawka godzinowa, prawa autorskie, zgłoszenia ZUS i RUD");
+                       "Umowy zlecenia i o dzieło: kwota albo stawka godzinowa, prawa autorskie, zgłoszenia ZUS i RUD",
+                       CreateCivilContracts);
     rows << PayrollRow("PELVAN_RACHUNKI", "Rachunki", prgContracts, aiBilling, {ContractsCode},
-                       "Rachunki do umów: wyliczenie składek ZUS i zaliczki PIT, zatwierdzenie, wydruk");
+                       "Rachunki do umów: wyliczenie składek ZUS i zaliczki PIT, zatwierdzenie, wydruk",
+                       CreateContractBills);
     TPayrollWindowEntry indicators = PayrollRow("INDICATORS", "Wskaźniki", prgRegisters, aiExchangeRate, {QStringLiteral("INDICATORS")},
                                                 "Stawki składek ZUS, minimalne wynagrodzenie i stawka godzinowa, progi i limity podatkowe",
                                                 CreateIndicators);
@@ -211,6 +215,23 @@ QWidget* CreatePayerSettings(const TPayrollWindowContext& AContext)
     auto form = std::make_unique<TfrmContractPayerSettings>(nullptr, AContext.Persons(), AContext.Company, AContext.PayerAccess(),
                                                             AContext.Data.TaxOffices);
     form->ApplyDefaults(AContext.Data.PayerDefaults);
+    if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateCivilContracts(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmCivilContracts>(nullptr, AContext.Persons(), AContext.Company, AContext.ContractAccess(), 0,
+                                                     AContext.Data.TaxOffices);
+    form->PrintProc() = TContractBillPrint::PrintProc(AContext.Persons());
+    if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+QWidget* CreateContractBills(const TPayrollWindowContext& AContext)
+{
+    auto form = std::make_unique<TfrmContractBills>(nullptr, AContext.Persons(), AContext.Company, AContext.ContractAccess(), 0);
+    form->SetPrintProc(TContractBillPrint::PrintProc(AContext.Persons()));
     if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }

@@ -18,6 +18,10 @@ QWidget* CreateTransfers(const TPayrollWindowContext& AContext);
 QWidget* CreatePersons(const TPayrollWindowContext& AContext);
 // The payer settings, modal, with the payer rights; the program's suggestions fill what is empty.
 QWidget* CreatePayerSettings(const TPayrollWindowContext& AContext);
+// The company's civil contracts with the contract rights, from today; bills print from them.
+QWidget* CreateCivilContracts(const TPayrollWindowContext& AContext);
+// The company's bills of this month with the contract rights, with their printout.
+QWidget* CreateContractBills(const TPayrollWindowContext& AContext);
 // The statutory indicators, editable with the add or edit right of INDICATORS.
 QWidget* CreateIndicators(const TPayrollWindowContext& AContext);
 // The company's employment contracts for the user's payroll rights, from today; the persons register and an

@@ -16,6 +16,7 @@
 #include "payroll/additions/uPayrollAdditionsLinks.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
+#include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/contracts/windows/uPayComponentCatalogForm.h"
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
@@ -23,6 +24,7 @@
 #include "payroll/windows/uPayrollsForm.h"
 #include "ui/uAppListFilters.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
+#include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppDialogs.h"
 
 #include <QApplication>
@@ -58,7 +60,7 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
                                   "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_DYZURY_MEDYCZNE", "PELVAN_LISTY_PLAC", "PELVAN_PPK",
                                   "PELVAN_POTRACENIA", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_SWIADCZENIE_URLOPOWE", "PELVAN_SLOWNIK_SKLADNIKOW",
-                                  "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "INDICATORS"}));
+                                  "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "PELVAN_UMOWY", "PELVAN_RACHUNKI", "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
@@ -333,6 +335,27 @@ TEST_F(EmploymentContractsCreatorTest, TheDictionaryRowOpensThePayComponentTempl
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->CanEdit());
     EXPECT_EQ(form->TitleText(), QString::fromUtf8("Składniki wynagrodzenia"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheCivilContractRowsOpenTheContractsAndTheBillsWithTheirPrintout)
+{
+    const std::unique_ptr<QWidget> contractsWidget = OpenRowAsAdmin(QStringLiteral("PELVAN_UMOWY"));
+    auto* contracts = qobject_cast<TfrmCivilContracts*>(contractsWidget.get());
+    ASSERT_TRUE(contracts);
+    EXPECT_EQ(contracts->TitleText(), QString::fromUtf8("Umowy zlecenia i o dzieło"));
+    EXPECT_TRUE(contracts->AddMandateButton()->isEnabled()) << "the administrator edits contracts";
+    EXPECT_TRUE(contracts->PrintProc()) << "bills print from the contracts";
+    EXPECT_TRUE(ModalTitle<TfrmContractPersons>([contracts] { contracts->PersonsProc()(); }).startsWith(QString::fromUtf8("Wykonawcy umów / ")));
+
+    const std::unique_ptr<QWidget> billsWidget = OpenRowAsAdmin(QStringLiteral("PELVAN_RACHUNKI"));
+    auto* bills = qobject_cast<TfrmContractBills*>(billsWidget.get());
+    ASSERT_TRUE(bills);
+    EXPECT_EQ(bills->TitleText(), QString::fromUtf8("Rachunki do umów"));
+    EXPECT_TRUE(bills->PrintProc());
+    EXPECT_FALSE(bills->PrintButton()->isHidden());
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    EXPECT_EQ(bills->MonthCombo()->currentIndex(), month) << "this month's bills";
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheDeductionsRowOpensTheCompanysTitlesForToday)
