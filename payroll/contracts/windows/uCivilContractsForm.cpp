@@ -586,6 +586,13 @@ void TfrmCivilContract::LoadBills()
     UpdateControls();
 }
 
+void TfrmCivilContract::LoadBillsFocusing(int AId)
+{
+    LoadBills();
+    LocateGridRow(FBillView, AId, cbtId);
+    UpdateBillButtons();
+}
+
 int TfrmCivilContract::SelectedBillIndex() const
 {
     const int row = FocusedGridRow(FBillView);
@@ -617,12 +624,9 @@ bool TfrmCivilContract::AddBill()
         return false;
     TContractBill bill = ContractNewBill(FRepository, FContract, BillDay());
     const bool saved = FBillEditor && FBillEditor(bill) && bill.Id != 0;
-    LoadBills();
-    if (saved) {
-        LocateGridRow(FBillView, bill.Id, cbtId);
-        UpdateBillButtons();
+    LoadBillsFocusing(bill.Id);
+    if (saved)
         ShowBillStatus(bill, QString::fromUtf8("Zapisano rachunek ") + bill.Number + u'.');
-    }
     return saved;
 }
 
@@ -637,9 +641,7 @@ bool TfrmCivilContract::EditBill()
     const bool wasDraft = bill.Status == cbsDraft;
     const int id = bill.Id;
     const bool saved = FBillEditor && FBillEditor(bill);
-    LoadBills();
-    LocateGridRow(FBillView, id, cbtId);
-    UpdateBillButtons();
+    LoadBillsFocusing(id);
     if (saved && wasDraft && bill.Status == cbsApproved)
         ShowBillStatus(bill, QString::fromUtf8("Zatwierdzono rachunek ") + bill.Number + u'.');
     return saved;
@@ -676,9 +678,7 @@ bool TfrmCivilContract::ApproveBill()
         SetStatus(e.Message(), true);
         return false;
     }
-    LoadBills();
-    LocateGridRow(FBillView, bill.Id, cbtId);
-    UpdateBillButtons();
+    LoadBillsFocusing(bill.Id);
     bill.Status = cbsApproved;
     ShowBillStatus(bill, QString::fromUtf8("Zatwierdzono rachunek ") + bill.Number + u'.');
     return true;
@@ -698,8 +698,6 @@ bool TfrmCivilContract::UnapproveBill()
         SetStatus(e.Message(), true);
         return false;
     }
-    LoadBills();
-    LocateGridRow(FBillView, bill.Id, cbtId);
-    UpdateBillButtons();
+    LoadBillsFocusing(bill.Id);
     return true;
 }

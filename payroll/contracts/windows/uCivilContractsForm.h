@@ -139,6 +139,7 @@ public:
 private:
     void UpdateControls();
     void UpdateBillButtons();
+    void LoadBillsFocusing(int AId);
     void ShowBillStatus(const TContractBill& ABill, const QString& AText);
     TDateTime BillDay() const;
 

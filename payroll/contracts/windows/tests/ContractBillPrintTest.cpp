@@ -6,18 +6,12 @@
 #include "payroll/contracts/windows/uContractBillPrint.h"
 #include "ui/print/uPrintReport.h"
 
+#include "ui/testing/PdfPageText.h"
+#include "ui/testing/PrintSectionTexts.h"
+
 #include <QTemporaryDir>
-#include <poppler-qt6.h>
 
 namespace {
-
-QString PairValue(const TPrintSection& ASection, const QString& ACaption)
-{
-    for (const TPrintPair& pair : ASection.Pairs)
-        if (pair.Caption == ACaption)
-            return pair.Value;
-    return QStringLiteral("<none>");
-}
 
 QStringList RowCaptions(const TPrintSection& ASection)
 {
@@ -78,17 +72,14 @@ TEST_F(ContractBillPrintTest, ASpecificWorkBillPrintsTheLumpSumAndTheStatementAl
     ASSERT_EQ(doc.Sections.size(), 1);
     const TPrintSection& s = doc.Sections[0];
     EXPECT_EQ(s.Title, QStringLiteral("Rachunek R/7/2025"));
-    QStringList captions;
-    for (const TPrintPair& pair : s.Pairs)
-        captions << pair.Caption;
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Data wystawienia"), QStringLiteral("Wykonawca (wystawca rachunku)"), QStringLiteral("PESEL"),
+    EXPECT_EQ(PrintPairCaptions(s), (QStringList{QStringLiteral("Data wystawienia"), QStringLiteral("Wykonawca (wystawca rachunku)"), QStringLiteral("PESEL"),
                                      QStringLiteral("Adres zamieszkania"), QString::fromUtf8("Zamawiający (płatnik)"), QStringLiteral("Umowa"),
                                      QStringLiteral("Przedmiot umowy"), QStringLiteral("Okres wykonania"), QString::fromUtf8("Dzień wypłaty")}))
         << "no bank account, company address or hours";
-    EXPECT_EQ(PairValue(s, QStringLiteral("Wykonawca (wystawca rachunku)")), QStringLiteral("Anna Nowak"));
-    EXPECT_EQ(PairValue(s, QStringLiteral("Umowa")), QString::fromUtf8("Umowa o dzieło nr UD/1/2025 z dnia ") + PrintDate(Day(2025, 3, 3)));
-    EXPECT_EQ(PairValue(s, QStringLiteral("Przedmiot umowy")), QStringLiteral("Projekt logo w trzech wersjach"));
-    EXPECT_EQ(PairValue(s, QStringLiteral("Okres wykonania")), PrintDate(Day(2025, 3, 1)) + QStringLiteral(" - ") + PrintDate(Day(2025, 3, 20)));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Wykonawca (wystawca rachunku)")), QStringLiteral("Anna Nowak"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Umowa")), QString::fromUtf8("Umowa o dzieło nr UD/1/2025 z dnia ") + PrintDate(Day(2025, 3, 3)));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Przedmiot umowy")), QStringLiteral("Projekt logo w trzech wersjach"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Okres wykonania")), PrintDate(Day(2025, 3, 1)) + QStringLiteral(" - ") + PrintDate(Day(2025, 3, 20)));
     ASSERT_EQ(s.Columns.size(), 2);
     EXPECT_EQ(s.Columns[0].Caption, QStringLiteral("Pozycja"));
     EXPECT_EQ(s.Columns[1].Align, TPrintAlign::paRight);
@@ -125,7 +116,7 @@ TEST_F(ContractBillPrintTest, AVoluntaryBillWithoutSicknessNamesThePayersShareFi
                                            QString::fromUtf8("Składki rentowe (finansowane przez wykonawcę)"),
                                            QString::fromUtf8("Składka na ubezpieczenie zdrowotne"), QStringLiteral("Koszty uzyskania przychodu"),
                                            QStringLiteral("Podstawa obliczenia zaliczki"), QStringLiteral("Zaliczka na podatek dochodowy")}));
-    EXPECT_EQ(PairValue(s, QStringLiteral("Liczba godzin")), QStringLiteral("12,50"));
+    EXPECT_EQ(PrintPairValue(s, QStringLiteral("Liczba godzin")), QStringLiteral("12,50"));
     EXPECT_EQ(s.Notes, QString::fromUtf8("Składki finansowane przez płatnika (informacyjnie): emerytalna 14,64 zł, rentowe 9,75 zł, "
                                          "wypadkowa 2,51 zł, Fundusz Pracy i Solidarnościowy 0,00 zł, FGŚP 0,00 zł.\r\n\r\n") +
                            StatementBlock);
@@ -159,12 +150,12 @@ TEST_F(ContractBillPrintTest, ThePayerWithAndWithoutNipAndItsAddress)
                         "Warszawa' WHERE id = %1")
              .arg(Company));
     TPrintSection s = TContractBillPrint::Document(&Store, WorkBill()).Sections.value(0);
-    EXPECT_EQ(PairValue(s, QString::fromUtf8("Zamawiający (płatnik)")), QStringLiteral("Alfa sp. z o.o. NIP 526-025-02-74"));
-    EXPECT_EQ(PairValue(s, QString::fromUtf8("Adres zamawiającego")), QStringLiteral("ul. Prosta 1 00-950 Warszawa"));
+    EXPECT_EQ(PrintPairValue(s, QString::fromUtf8("Zamawiający (płatnik)")), QStringLiteral("Alfa sp. z o.o. NIP 526-025-02-74"));
+    EXPECT_EQ(PrintPairValue(s, QString::fromUtf8("Adres zamawiającego")), QStringLiteral("ul. Prosta 1 00-950 Warszawa"));
     Exec(QStringLiteral("UPDATE firma SET rodzaj = 2, email = 'biuro@alfa.pl', nip = NULL, adres_linia1 = NULL, adres_linia2 = NULL WHERE id = %1").arg(Company));
     s = TContractBillPrint::Document(&Store, WorkBill()).Sections.value(0);
-    EXPECT_EQ(PairValue(s, QString::fromUtf8("Zamawiający (płatnik)")), QStringLiteral("Alfa sp. z o.o.")) << "no trailing blank";
-    EXPECT_EQ(PairValue(s, QString::fromUtf8("Adres zamawiającego")), QStringLiteral("<none>"));
+    EXPECT_EQ(PrintPairValue(s, QString::fromUtf8("Zamawiający (płatnik)")), QStringLiteral("Alfa sp. z o.o.")) << "no trailing blank";
+    EXPECT_EQ(PrintPairValue(s, QString::fromUtf8("Adres zamawiającego")), QStringLiteral("<brak>"));
 }
 
 TEST_F(ContractBillPrintTest, TheStoredBillWinsAndMissingRecordsAreNamed)
@@ -189,13 +180,7 @@ TEST_F(ContractBillPrintTest, ThePdfHoldsTheNetAndThePrintProcedureShowsThePrevi
     report.Prepare(doc);
     const QString path = dir.filePath(QStringLiteral("rachunek.pdf"));
     report.ExportToPdf(path);
-    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(path));
-    ASSERT_TRUE(pdf);
-    std::unique_ptr<Poppler::Page> page(pdf->page(0));
-    QStringList words;
-    for (const auto& box : page->textList())
-        words << box->text();
-    EXPECT_TRUE(words.join(u' ').contains(QString::fromUtf8("Do wypłaty")));
+    EXPECT_TRUE(PdfPageText(path).contains(QString::fromUtf8("Do wypłaty")));
 
     int previews = 0;
     TPrintReport::SetPreviewShownHook([&previews](QWidget* APreview) {
