@@ -31,13 +31,6 @@ enum TCivilContractTab { cctContract, cctRegistrations, cctBills };
 
 const QString ReadOnlyListNotice = QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów.");
 
-int ContractYearOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return y;
-}
-
 // Only A to Z change: a search typed in small letters finds "Nowak", not "Łukasz" from "ł".
 QString ContractAsciiLower(const QString& AText)
 {

@@ -38,20 +38,6 @@ Currency BillEditorAmount(const TNumberEdit* AEdit)
     return Currency::FromDouble(AEdit->AsDouble());
 }
 
-int BillYearOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return y;
-}
-
-int BillMonthOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return m;
-}
-
 } // namespace
 
 TDateTime ZusDueDate(int AYear, int AMonth)
@@ -116,13 +102,13 @@ TfrmContractBills::TfrmContractBills(QWidget* AOwner, TCivilContractRepository* 
     AddButton(Tools(), QString::fromUtf8("Odśwież"), TAppIcon::aiRefresh, [this] { LoadBills(0); });
 
     QStringList years;
-    const int year = BillYearOf(FToday);
+    const int year = ContractYearOf(FToday);
     for (int y = year + 1; y >= 2020; --y)
         years << QString::number(y);
     FYear = AddCombo(Filters(), QString::fromUtf8("Rok wypłaty:"), years, 90);
     FYear->setCurrentIndex(years.size() > 1 ? 1 : 0);
     FMonth = AddCombo(Filters(), QString::fromUtf8("Miesiąc:"), QStringList{QString::fromUtf8("Cały rok")} + PayrollMonthNames(), 140);
-    FMonth->setCurrentIndex(BillMonthOf(FToday));
+    FMonth->setCurrentIndex(ContractMonthOf(FToday));
 
     TGridTableView* view = AddListGrid(360);
     AddGridColumn(view, QStringLiteral("Numer"), TGridValueType::String, 90);

@@ -9,6 +9,10 @@
 
 class TAppCodeForm;
 
+// The year and the month of a day.
+int ContractYearOf(TDateTime ADay);
+int ContractMonthOf(TDateTime ADay);
+
 // Runs a write of the store: the message of its ECivilContractError or ECompanyError, empty when it went
 // through. Other exceptions pass.
 QString ContractStoreError(const std::function<void()>& AWrite);
