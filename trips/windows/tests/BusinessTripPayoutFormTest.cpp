@@ -5,6 +5,9 @@
 
 #include "TripWindowsSupport.h"
 
+#include "finance/cash/uCashDeskRepository.h"
+#include "trips/uBusinessTripCash.h"
+
 #include "platform/testing/MessageOf.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -135,6 +138,34 @@ TEST_F(BusinessTripPayoutFormTest, TheDocumentAndThePaidStateAreOneUnit)
     EXPECT_EQ(Trip.State, tsPaid);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM dokument_testowy")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM podroz_sluzbowa WHERE id_dokument_wyplaty = 41")), 1);
+}
+
+TEST_F(BusinessTripPayoutFormTest, ARefusedPayoutLeavesNoDocumentInTheDesk)
+{
+    RegisterCashDeskMigrations();
+    TCashDeskRepository cash(&Db.Connection(), CompanyId);
+    cash.CreateSchema();
+    TCashDesk desk = TCashDesk::NewDesk(CompanyId, EncodeDate(2025, 1, 1));
+    desk.Symbol = QStringLiteral("KG");
+    desk.Name = QStringLiteral("Kasa główna");
+    desk.OpeningBalance = Currency::FromInt(1000);
+    cash.SaveDesk(desk, QStringLiteral("anna"));
+    TBusinessTripCash::Register(&Db.Connection(), [] { return QStringLiteral("anna"); });
+    const auto documents = [&] { return cash.GetDocuments(TCashDocumentFilter::Create(desk.Id, 0, 0), false).size(); };
+
+    TfrmTripPayout pay(nullptr, Repo.get(), User, Listed(tpkEmployee, tpmCash, "150"), tpoPay);
+    ASSERT_TRUE(Shown(pay, pay.DocumentCheck()));
+    pay.DocumentCheck()->setChecked(true);
+    EXPECT_FALSE(pay.Save()) << "the trip is not approved";
+    EXPECT_EQ(documents(), 0);
+
+    Approve();
+    ASSERT_TRUE(pay.Save()) << pay.StatusText().toStdString();
+    ASSERT_EQ(documents(), 1);
+    const TCashDocument kw = cash.GetDocuments(TCashDocumentFilter::Create(desk.Id, 0, 0), false).front();
+    EXPECT_EQ(kw.Kind, cdkPayment);
+    EXPECT_EQ(kw.Amount, Currency::FromInt(150));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM podroz_sluzbowa WHERE id_dokument_wyplaty = %1").arg(kw.Id)), 1);
 }
 
 TAppWindowSample PayoutSample(TTripPayoutMode AMode)
