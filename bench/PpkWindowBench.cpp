@@ -1,7 +1,8 @@
 // The PPK window's full reload and the month's contribution files: offscreen, a company of 2,000 participants
-// (3,000 entries, every other person with a later change of rates) and a pay month of 2,000 items paid on two
-// days under two institutions; ms of LoadAll and of SaveMonthFile to a temporary folder beside the sqlite3
-// shell reading the same rows.
+// (3,000 entries, every other person with a later change of rates), a pay month of 2,000 items paid on two
+// days under two institutions, and 2,000 participants' documents of which 300 statements open transfer-payment
+// cases (beside those of the change of institution) and 500 resignations have a refund; ms of LoadAll and of SaveMonthFile to a temporary folder beside the
+// sqlite3 shell reading the same rows.
 // Usage: bench_ppk_window [participants=2000]
 
 #include "bench/BenchMedian.h"
@@ -59,12 +60,14 @@ int main(int argc, char** argv)
         lists[l] = qint32(c.LastInsertId());
     }
     int entries = 0;
+    QList<qint32> personIds;
     for (int i = 0; i < participants; ++i) {
         SetParamInt(person, QStringLiteral("f"), company);
         SetParamText(person, QStringLiteral("n"), QStringLiteral("Nazwisko%1").arg(i + 1));
         SetParamText(person, QStringLiteral("p"), QStringLiteral("%1").arg(85031500000LL + i, 11, 10, QLatin1Char('0')));
         person.ExecSQL();
         const qint32 personId = qint32(c.LastInsertId());
+        personIds << personId;
         SetParamInt(contract, QStringLiteral("f"), company);
         SetParamInt(contract, QStringLiteral("o"), personId);
         SetParamText(contract, QStringLiteral("n"), QStringLiteral("UP/%1/2021").arg(i + 1));
@@ -83,6 +86,32 @@ int main(int argc, char** argv)
         SetParamInt(item, QStringLiteral("u"), contractId);
         SetParamInt(item, QStringLiteral("o"), personId);
         item.ExecSQL();
+    }
+    // The documents: statements of the first 300 persons, then resignations; the first 500 of those with a refund.
+    const int documents = 2000;
+    const int statements = std::min(300, participants);
+    const int refunds = std::min(500, documents - statements);
+    TDbQuery document(c, QStringLiteral("INSERT INTO ppk_dokument (id_firma, id_umowa_wykonawca, rodzaj, data, instytucje, wersja) "
+                                        "VALUES (:f, :o, :k, :d, :i, 0)"));
+    TDbQuery refund(c, QStringLiteral("INSERT INTO ppk_zwrot (id_firma, id_umowa_wykonawca, id_ppk_dokument, numer, data_wyplaty_zrodla, "
+                                      "pracownik_podstawowa, pracownik_dodatkowa, pracodawca_podstawowa, pracodawca_dodatkowa, rok_wyplaty, "
+                                      "miesiac_wyplaty, bez_zwrotu, wersja) VALUES (:f, :o, :d, 'LP/1/03/2025', '2025-03-10 00:00:00.000', "
+                                      "100, 0, 75, 0, 2025, 4, 0, 0)"));
+    for (int i = 0; i < documents; ++i) {
+        const bool statement = i < statements;
+        const qint32 personId = personIds[i % participants];
+        SetParamInt(document, QStringLiteral("f"), company);
+        SetParamInt(document, QStringLiteral("o"), personId);
+        SetParamInt(document, QStringLiteral("k"), statement ? 5 : 1);
+        SetParamDate(document, QStringLiteral("d"), statement ? EncodeDate(2025, 3, 3) : EncodeDate(2025, 3, 1 + i % 28));
+        SetParamText(document, QStringLiteral("i"), statement ? QStringLiteral("Inna TFI") : QString());
+        document.ExecSQL();
+        if (!statement && i - statements < refunds) {
+            SetParamInt(refund, QStringLiteral("f"), company);
+            SetParamInt(refund, QStringLiteral("o"), personId);
+            SetParamInt(refund, QStringLiteral("d"), qint32(c.LastInsertId()));
+            refund.ExecSQL();
+        }
     }
     c.Commit();
 
@@ -108,7 +137,10 @@ int main(int argc, char** argv)
                                  "u.id_umowa_wykonawca WHERE u.id_firma = %1 ORDER BY u.data_od, u.id;\nSELECT * FROM ppk_ustawienia WHERE "
                                  "id_firma = %1;\nSELECT p.*, l.numer, l.data_wyplaty, l.stan, w.nazwisko, w.imie, w.pesel FROM lista_plac_pozycja p "
                                  "JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE "
-                                 "l.id_firma = %1 AND l.rok = 2025 AND l.miesiac = 3;\n")
+                                 "l.id_firma = %1 AND l.rok = 2025 AND l.miesiac = 3;\nSELECT d.*, w.nazwisko, w.imie FROM ppk_dokument d JOIN "
+                                 "umowa_wykonawca w ON w.id = d.id_umowa_wykonawca WHERE d.id_firma = %1 ORDER BY d.data DESC, d.id DESC;\n"
+                                 "SELECT z.*, w.nazwisko, w.imie FROM ppk_zwrot z JOIN umowa_wykonawca w ON w.id = z.id_umowa_wykonawca "
+                                 "WHERE z.id_firma = %1;\n")
                                  .arg(company);
     std::vector<double> load, save, shell;
     bool saved = true;
@@ -127,10 +159,18 @@ int main(int argc, char** argv)
     CheckBenchReference(form.MonthData().Lines.size() == participants,
                         QStringLiteral("%1 month lines, not %2").arg(form.MonthData().Lines.size()).arg(participants));
     CheckBenchReference(form.MonthData().Groups.size() == 2, QStringLiteral("%1 institutions, not 2").arg(form.MonthData().Groups.size()));
+    CheckBenchReference(form.DocumentList().size() == documents,
+                        QStringLiteral("%1 documents, not %2").arg(form.DocumentList().size()).arg(documents));
+    // Each statement opens a case, and the change of institution of 15 March one more for every participant.
+    CheckBenchReference(form.Transfers().size() == statements + participants,
+                        QStringLiteral("%1 transfer cases, not %2").arg(form.Transfers().size()).arg(statements + participants));
+    CheckBenchReference(form.Refunds().size() == refunds, QStringLiteral("%1 refunds, not %2").arg(form.Refunds().size()).arg(refunds));
     CheckBenchReference(saved, QStringLiteral("the month's files were not saved: ") + form.StatusText());
 
     std::printf("participants: %d, entries: %d, month items: %d, institutions: %d, file bytes: %lld\n", participants, entries,
                 int(form.MonthData().Lines.size()), int(form.MonthData().Groups.size()), static_cast<long long>(bytes));
+    std::printf("documents: %d, transfer cases: %d (%d statements, %d of the change of institution), refunds: %d\n",
+                int(form.DocumentList().size()), int(form.Transfers().size()), statements, participants, int(form.Refunds().size()));
     std::printf("Medians (our program, then the sqlite3 shell reading the same rows):\n");
     PrintShellLine("TfrmPpk::LoadAll", BenchMedian(load), BenchMedian(shell));
     PrintShellLine("TfrmPpk::SaveMonthFile (two files)", BenchMedian(save), BenchMedian(shell));
