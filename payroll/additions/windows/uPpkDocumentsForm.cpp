@@ -109,6 +109,22 @@ bool AskPpkResignationPrint(bool& AReceipt)
     return true;
 }
 
+bool ShowPpkPrintout(TAppCodeForm* AForm, const TPpkPrintPreviewProc& APreview, const std::function<TPrintDocument()>& ABuild)
+{
+    TPrintDocument doc;
+    try {
+        doc = ABuild();
+    } catch (const EPayrollError& E) {
+        AForm->SetStatus(E.Message(), true);
+        return false;
+    } catch (const EPrintDocumentError& E) {
+        AForm->SetStatus(E.Message(), true);
+        return false;
+    }
+    APreview(doc);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 
 TContractPersons PpkPersonsByIds(TPayrollRepository& ARepository, const QList<qint32>& AIds)
@@ -388,18 +404,23 @@ void TfrmPpkDocument::SetKind(TPpkDocumentKind AKind)
     KindChanged();
 }
 
-void TfrmPpkDocument::KindChanged()
+void TfrmPpkDocument::WhileLoading(const std::function<void()>& AStep)
 {
-    if (FLoading)
-        return;
     FLoading = true;
     try {
-        ApplyKindDefaults();
+        AStep();
     } catch (...) {
         FLoading = false;
         throw;
     }
     FLoading = false;
+}
+
+void TfrmPpkDocument::KindChanged()
+{
+    if (FLoading)
+        return;
+    WhileLoading([this] { ApplyKindDefaults(); });
     ApplyKindLayout();
     UpdateState();
 }
@@ -408,14 +429,7 @@ void TfrmPpkDocument::PersonChanged()
 {
     if (FLoading)
         return;
-    FLoading = true;
-    try {
-        LoadInfos();
-    } catch (...) {
-        FLoading = false;
-        throw;
-    }
-    FLoading = false;
+    WhileLoading([this] { LoadInfos(); });
     UpdateState();
 }
 
@@ -424,11 +438,8 @@ void TfrmPpkDocument::DateChanged()
     if (FLoading)
         return;
     const K kind = SelectedKind();
-    if (PpkHasEffectiveFrom(kind)) {
-        FLoading = true;
-        SetDateEditValue(FEffectiveFrom, PpkDefaultEffectiveFrom(kind, DateEditValue(FDate)));
-        FLoading = false;
-    }
+    if (PpkHasEffectiveFrom(kind))
+        WhileLoading([&] { SetDateEditValue(FEffectiveFrom, PpkDefaultEffectiveFrom(kind, DateEditValue(FDate))); });
     UpdateState();
 }
 
@@ -623,18 +634,7 @@ bool TfrmPpkDocument::Print(bool AReceipt)
         SetStatus(QStringLiteral("Wybierz pracownika."), true);
         return false;
     }
-    TPrintDocument doc;
-    try {
-        doc = BuildPpkDocumentPrint(*FDocuments, FCompany, d, AReceipt, FUserName, FToday);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    } catch (const EPrintDocumentError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FPreview(doc);
-    return true;
+    return ShowPpkPrintout(this, FPreview, [&] { return BuildPpkDocumentPrint(*FDocuments, FCompany, d, AReceipt, FUserName, FToday); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -917,19 +917,10 @@ bool TfrmPpkIssue::Print()
         SetStatus(PdText("Zaznacz osoby, którym wydajesz informację."), true);
         return false;
     }
-    TPrintDocument doc;
-    try {
-        doc = reenrol ? BuildPpkReenrolInfoPrint(*FDocuments, FCompany, SelectedPersonIds(), Reenrolment(), delivered)
-                      : BuildPpkTransferInfoPrint(*FDocuments, FCompany, SelectedStatuses(), delivered);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    } catch (const EPrintDocumentError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FPreview(doc);
-    return true;
+    return ShowPpkPrintout(this, FPreview, [&] {
+        return reenrol ? BuildPpkReenrolInfoPrint(*FDocuments, FCompany, SelectedPersonIds(), Reenrolment(), delivered)
+                       : BuildPpkTransferInfoPrint(*FDocuments, FCompany, SelectedStatuses(), delivered);
+    });
 }
 
 bool TfrmPpkIssue::Save()

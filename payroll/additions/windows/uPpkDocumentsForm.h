@@ -50,6 +50,9 @@ TPpkRefundMode AskPpkRefundMode(const TPpkDocument& ADocument, const TPpkRefunds
 // False when cancelled.
 bool AskPpkResignationPrint(bool& AReceipt);
 
+// Builds a printout and hands it to the preview; a failure to build goes to the form's status line instead.
+bool ShowPpkPrintout(TAppCodeForm* AForm, const TPpkPrintPreviewProc& APreview, const std::function<TPrintDocument()>& ABuild);
+
 // Cards of the ids in order, each once; ids that cannot be read are left out.
 TContractPersons PpkPersonsByIds(TPayrollRepository& ARepository, const QList<qint32>& AIds);
 // The institution of the settings in force on the day; empty when none is.
@@ -122,6 +125,8 @@ private:
     void FieldChanged();
     void PrintClick();
     QStringList KindSentences(const TPpkDocument& ADocument) const;
+    // Runs a step that fills controls with the change handlers quiet, also when it fails.
+    void WhileLoading(const std::function<void()>& AStep);
 
     TPpkDocumentRepository* FDocuments;
     TCompany FCompany;

@@ -1027,6 +1027,16 @@ QString PpkDocumentStateText(const TPpkDocument& ADocument, const TPpkDocuments&
     return QString();
 }
 
+// A list of the documents' pages: read-only, taking the page's free height, its focus ruling the buttons.
+TGridTableView* TfrmPpk::AddPageGrid(TLayoutGroup* APage)
+{
+    TGridTableView* view = AddGrid(APage, 300);
+    APage->SetItemStretch(view, 1);
+    SetupReadOnlyGrid(view);
+    view->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    return view;
+}
+
 void TfrmPpk::BuildDocumentsPage()
 {
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Dokumenty"));
@@ -1036,9 +1046,7 @@ void TfrmPpk::BuildDocumentsPage()
     FDeleteDocumentButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteDocument(); });
     FPrintDocumentButton = AddButton(tools, QStringLiteral("Drukuj..."), TAppIcon::aiPrint, [this] { PrintSelectedDocument(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
-    FDocumentView = AddGrid(page, 300);
-    page->SetItemStretch(FDocumentView, 1);
-    SetupReadOnlyGrid(FDocumentView);
+    FDocumentView = AddPageGrid(page);
     AddGridColumn(FDocumentView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FDocumentView, QStringLiteral("Rodzaj"), TGridValueType::String, 280);
     AddGridColumn(FDocumentView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
@@ -1048,7 +1056,6 @@ void TfrmPpk::BuildDocumentsPage()
     AddGridColumn(FDocumentView, QStringLiteral("Stan / termin"), TGridValueType::String, 280);
     AddGridColumn(FDocumentView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
     BindGridActions(FDocumentView, {[this] { EditDocument(); }, {}, {}});
-    FDocumentView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     FDocumentSearch = new TAppGridSearch(this, tools, {FDocumentView}, 200);
     AddLabel(page,
              QStringLiteral("Dokumenty składane przez uczestnika (deklaracja rezygnacji, wnioski, deklaracja wysokości wpłat, oświadczenie o "
@@ -1070,9 +1077,7 @@ void TfrmPpk::BuildTransfersPage()
     FRequestButton = AddButton(tools, QStringLiteral("Wniosek złożony..."), TAppIcon::aiOk, [this] { SaveTransferRequest(); });
     FPrintTransferButton = AddButton(tools, QStringLiteral("Drukuj informację..."), TAppIcon::aiPrint, [this] { PrintTransferInfo(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
-    FTransferView = AddGrid(page, 300);
-    page->SetItemStretch(FTransferView, 1);
-    SetupReadOnlyGrid(FTransferView);
+    FTransferView = AddPageGrid(page);
     FTransferView->SetMultiSelect(true);
     AddGridColumn(FTransferView, QStringLiteral("Lp."), TGridValueType::Integer, 0, true);
     AddGridColumn(FTransferView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
@@ -1082,7 +1087,6 @@ void TfrmPpk::BuildTransfersPage()
     AddGridColumn(FTransferView, QStringLiteral("Do instytucji"), TGridValueType::String, 170);
     AddGridColumn(FTransferView, QStringLiteral("Stan"), TGridValueType::String, 330);
     AddGridDateColumn(FTransferView, QStringLiteral("Termin"), 90);
-    FTransferView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     AddLabel(page,
              QStringLiteral("Oświadczenie uczestnika o umowach PPK u innych pracodawców (art. 19) albo zmiana instytucji finansowej (art. "
                             "12 - nowe ustawienia PPK): pracodawca informuje uczestnika o obowiązku złożenia w jego imieniu wniosku o "
@@ -1099,9 +1103,7 @@ void TfrmPpk::BuildRefundsPage()
     FDeleteRefundButton = AddButton(tools, QStringLiteral("Bez zwrotu..."), TAppIcon::aiDelete, [this] { DeleteRefund(); });
     FDeleteRefundButton->setToolTip(QStringLiteral("Rezygnacja ze zwrotu - wpłaty zostaną przekazane do instytucji finansowej"));
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
-    FRefundView = AddGrid(page, 300);
-    page->SetItemStretch(FRefundView, 1);
-    SetupReadOnlyGrid(FRefundView);
+    FRefundView = AddPageGrid(page);
     AddGridColumn(FRefundView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FRefundView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
     AddGridColumn(FRefundView, QStringLiteral("Lista / rachunek"), TGridValueType::String, 120);
@@ -1111,7 +1113,6 @@ void TfrmPpk::BuildRefundsPage()
     AddGridColumn(FRefundView, QStringLiteral("Zwrot"), TGridValueType::String, 220);
     AddGridColumn(FRefundView, QStringLiteral("Stan"), TGridValueType::String, 100);
     BindGridActions(FRefundView, {[this] { EditRefund(); }, {}, {}});
-    FRefundView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     AddLabel(page,
              QStringLiteral("Wpłaty pobrane w miesiącu złożenia deklaracji rezygnacji podlegają zwrotowi (art. 23 ust. 4): wpłaty pracownika "
                             "doliczane do wypłaty w pierwszej pozycji osoby na liście płac za miesiąc następny (składnik „Zwrot wpłaty "
@@ -1263,18 +1264,8 @@ bool TfrmPpk::PrintSelectedDocument()
     bool receipt = false;
     if (document.Kind == TPpkDocumentKind::pdkResignation && !FPrintChoice(receipt))
         return false;
-    TPrintDocument print;
-    try {
-        print = BuildPpkDocumentPrint(*FDocuments, FCompany, document, receipt, FAccess.UserName, FToday);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    } catch (const EPrintDocumentError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FPrintPreview(print);
-    return true;
+    return ShowPpkPrintout(this, FPrintPreview,
+                           [&] { return BuildPpkDocumentPrint(*FDocuments, FCompany, document, receipt, FAccess.UserName, FToday); });
 }
 
 bool TfrmPpk::IssueTransferInfos()
@@ -1353,18 +1344,8 @@ bool TfrmPpk::PrintTransferInfo()
         return false;
     }
     const TPpkTransferStatus& c = FTransfers[index];
-    TPrintDocument print;
-    try {
-        print = BuildPpkTransferInfoPrint(*FDocuments, FCompany, {c}, c.InfoDate != 0 ? c.InfoDate : FToday);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    } catch (const EPrintDocumentError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FPrintPreview(print);
-    return true;
+    return ShowPpkPrintout(this, FPrintPreview,
+                           [&] { return BuildPpkTransferInfoPrint(*FDocuments, FCompany, {c}, c.InfoDate != 0 ? c.InfoDate : FToday); });
 }
 
 bool TfrmPpk::EditRefund()

@@ -143,6 +143,7 @@ public:
 
 private:
     void BuildMembersPage();
+    TGridTableView* AddPageGrid(TLayoutGroup* APage);
     void BuildDocumentsPage();
     void BuildTransfersPage();
     void BuildRefundsPage();
