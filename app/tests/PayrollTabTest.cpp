@@ -15,6 +15,7 @@
 #include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
+#include "payroll/contracts/windows/uPayerDeclarationsForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
@@ -143,6 +144,20 @@ TEST_F(PayrollTabTest, TheTabShowsTheBuiltWindowsAndTheTransfersOpenByKey)
     auto* transfers = qobject_cast<TfrmTransfers*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_PRZELEWY")));
     ASSERT_TRUE(transfers);
     EXPECT_TRUE(transfers->CanEdit());
+    EXPECT_EQ(Session.Transfers->CurrentUser(), Session.User.Login);
+}
+
+TEST_F(PayrollTabTest, ThePayersZusAndPitOpenFromTheirButtonWithTransfersAndSends)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_ZUS_PIT");
+    ExpectTabFromRibbonPasses<TfrmPayerDeclarations>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmPayerDeclarations*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->SendRepository, Session.PayerSends.get());
+    EXPECT_TRUE(window->SendDocument() && window->RequestUpo);
+    EXPECT_TRUE(window->CreatePayment && window->PaymentKeys) << "the signed-in user adds transfers";
     EXPECT_EQ(Session.Transfers->CurrentUser(), Session.User.Login);
 }
 

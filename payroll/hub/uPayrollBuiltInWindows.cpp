@@ -1,6 +1,12 @@
 #include "payroll/hub/uPayrollBuiltInWindows.h"
 
+#include "db/uLogger.h"
+#include "efiling/uPelvanEDeclarations.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "finance/transfers/uTransferService.h"
+#include "ledger/cit/uTaxMicroAccount.h"
+#include "platform/rtl/Format.h"
+#include "refdata/schemas/uPayerDeclarationVariants.h"
 #include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/contracts/windows/uContractBillPrint.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
@@ -127,7 +133,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
     rows << components;
     rows << PayrollRow("PELVAN_ZUS_PIT", "ZUS i PIT płatnika", prgPayer, aiVerify, {DeclarationsCode},
                        "Raporty imienne i sumy DRA za miesiąc, zgłoszenia do ZUS i RUD, plik KEDU, PIT-4R, PIT-8AR, PIT-11, płatności "
-                       "miesiąca");
+                       "miesiąca",
+                       CreatePayerDeclarations);
     TPayrollWindowEntry transfers = PayrollRow("PELVAN_PRZELEWY", "Przelewy", prgPayer, aiBilling, {QStringLiteral("TRANSFERS")},
                                                "Przelewy wynagrodzeń, składek ZUS i podatku, rachunki firmy, pliki dla banku",
                                                CreateTransfers);
@@ -198,6 +205,93 @@ QWidget* CreateTransfers(const TPayrollWindowContext& AContext)
     // The window keeps what it works on for as long as it is open.
     TAppMdi::BindObject(form.get(), service);
     if (AContext.Data.Payroll) TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
+    return form.release();
+}
+
+void BindPayments(TfrmPayerDeclarations& AForm, TTransferService* ATransfers, qint32 ACompanyId)
+{
+    AForm.CreatePayment = [ATransfers, ACompanyId](const TPayerPayment& APayment) {
+        TTransfer t = ATransfers->NewTransfer(ACompanyId);
+        if (IsTaxPaymentKind(APayment.Kind)) {
+            t.Kind = TTransferKind::tkTax;
+            t.RecipientAccount = TaxMicroAccount(APayment.TaxNip);
+            t.TaxIdentifierType = QStringLiteral("N");
+            t.TaxIdentifier = APayment.TaxNip;
+            t.TaxPeriod = APayment.TaxPeriod;
+            t.TaxForm = APayment.TaxForm;
+        } else {
+            t.RecipientAccount = APayment.Account;
+        }
+        t.RecipientName = APayment.RecipientName;
+        t.RecipientAddress1 = APayment.RecipientAddress1;
+        t.RecipientAddress2 = APayment.RecipientAddress2;
+        t.Amount = APayment.Amount;
+        t.Title = APayment.Title;
+        const TDateTime today = ATransfers->Today();
+        t.ExecutionDate = today < APayment.DueDate ? APayment.DueDate : today;
+        t.Notes = APayment.Key;
+        ATransfers->Save(t);
+    };
+    AForm.PaymentKeys = [ATransfers, ACompanyId] {
+        TTransferFilter filter;
+        filter.CompanyId = ACompanyId;
+        QStringList keys;
+        for (const TTransfer& t : ATransfers->Repository()->GetTransfers(filter))
+            if (t.Status != TTransferStatus::tsCancelled && t.Notes.startsWith(QStringLiteral("Pelvan/")))
+                keys << t.Notes;
+        return keys;
+    };
+}
+
+void BindSends(TfrmPayerDeclarations& AForm, TPayerSendRepository* ASends, const TCompany& ACompany, const QString& ALogin, bool ACanSend)
+{
+    AForm.SendRepository = ASends;
+    AForm.SetSendDocument([ASends, ACompany, ALogin, ACanSend](const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName,
+                                                               bool ACorrection, const QString& AXml) {
+        TPelvanSendRequest request;
+        request.CompanyId = ACompany.Id;
+        request.Document = ADocument;
+        request.Year = AYear;
+        request.PersonId = APersonId;
+        request.PersonName = APersonName;
+        request.Correction = ACorrection;
+        request.Xml = AXml;
+        request.SchemaCode = LatestDeclarationVariant(ADocument, AYear);
+        TPayerSend sent;
+        const bool done = TfrmPelvanEDeclarationSend::Execute(ASends, ACompany, request, ALogin, ACanSend, sent);
+        if (done)
+            LogInfo(Format(QStringLiteral("Wysłano %s do e-Deklaracji (%s, numer referencyjny %s, użytkownik %s)."), request.Caption(),
+                           sent.Environment, sent.ReferenceId, ALogin));
+        return done;
+    });
+    AForm.RequestUpo = [ASends](const TPayerSend& ASend) {
+        TPayerSend fresh;
+        RefreshPayerSendStatus(fresh, ASends, ASend, nullptr);
+        return true;
+    };
+}
+
+QWidget* CreatePayerDeclarations(const TPayrollWindowContext& AContext)
+{
+    const TCivilContractAccess access = AContext.ContractAccess();
+    auto form = std::make_unique<TfrmPayerDeclarations>(nullptr, AContext.Data.Payroll.get(), AContext.Company, access, 0);
+    if (!AContext.Data.ProgramDraInfo.trimmed().isEmpty())
+        form->SetProgramDraInfo(AContext.Data.ProgramDraInfo);
+    if (!AContext.Data.KeduVersion.isEmpty())
+        form->KeduProgram.Version = AContext.Data.KeduVersion;
+    const QString transfers = QStringLiteral("TRANSFERS");
+    if (AContext.Data.Transfers && (AContext.HasRight(transfers, upAdd) || AContext.HasRight(transfers, upEdit))) {
+        AContext.Data.Transfers->SetCurrentUser(AContext.User.Login);
+        BindPayments(*form, AContext.Data.Transfers.get(), AContext.Company.Id);
+        TAppMdi::BindObject(form.get(), AContext.Data.Transfers);
+    }
+    form->LoadPayments();
+    if (AContext.Data.PayerSends) {
+        BindSends(*form, AContext.Data.PayerSends.get(), AContext.Company, AContext.User.Login, access.CanSendDeclarations());
+        TAppMdi::BindObject(form.get(), AContext.Data.PayerSends);
+        form->LoadSends();
+    }
+    TAppMdi::BindObject(form.get(), AContext.Data.Payroll);
     return form.release();
 }
 

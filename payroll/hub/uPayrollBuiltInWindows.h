@@ -3,6 +3,7 @@
 // its window is built, and the creators with what they hand to their windows.
 
 #include "finance/transfers/uTransfersForm.h"
+#include "payroll/contracts/windows/uPayerDeclarationsForm.h"
 #include "payroll/windows/uPayrollWindowCatalog.h"
 
 // Every row, a creator only where the window is built.
@@ -14,6 +15,13 @@ TPayrollWindowEntries PayrollBuiltInEntries();
 TTransferRecipientsFunc PersonRecipients(TCivilContractRepository* APersons, qint32 ACompanyId);
 // The company's transfers, editable with the transfer rights; persons as recipients.
 QWidget* CreateTransfers(const TPayrollWindowContext& AContext);
+// The payer's ZUS and PIT window of the company: the program's DRA note and KEDU version, draft transfers
+// with the transfer rights, sends to e-Deklaracje with the send history.
+QWidget* CreatePayerDeclarations(const TPayrollWindowContext& AContext);
+// Payments become draft transfers of the company; created ones are known by the key in their notes.
+void BindPayments(TfrmPayerDeclarations& AForm, TTransferService* ATransfers, qint32 ACompanyId);
+// Sends go through the e-declaration send dialog into the history; the UPO is asked of the gateway.
+void BindSends(TfrmPayerDeclarations& AForm, TPayerSendRepository* ASends, const TCompany& ACompany, const QString& ALogin, bool ACanSend);
 // The persons register, tabbed, with the person rights.
 QWidget* CreatePersons(const TPayrollWindowContext& AContext);
 // The payer settings, modal, with the payer rights; the program's suggestions fill what is empty.

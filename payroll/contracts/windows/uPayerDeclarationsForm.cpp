@@ -601,49 +601,31 @@ bool TfrmPayerDeclarations::SaveDeclarationFile(const QString& AFileName, const 
     return saved;
 }
 
-bool TfrmPayerDeclarations::SavePit4R()
+bool TfrmPayerDeclarations::TaxDeclaration(const QString& ADocument, bool ASend)
 {
-    const TContractPayer payer = TPayerDeclarations::DeclarationPayer(*FRepository, FCompany);
-    const TContractYearTax tax = FTax;
-    const bool correction = FTaxCorrection->isChecked();
-    return SaveDeclarationFile(Format(QStringLiteral("PIT-4R_%d.xml"), tax.Year),
-                               [=] { return TCivilContractDeclarations::Pit4RXml(payer, tax, correction); });
-}
-
-bool TfrmPayerDeclarations::SavePit8AR()
-{
-    if (FTax.LumpSumTotal() == Currency()) {
+    const bool lumpSum = ADocument == QStringLiteral("PIT-8AR");
+    if (lumpSum && FTax.LumpSumTotal() == Currency()) {
         SetStatus(Format(Pit8ARRefusal, FTax.Year), true);
         return false;
     }
     const TContractPayer payer = TPayerDeclarations::DeclarationPayer(*FRepository, FCompany);
     const TContractYearTax tax = FTax;
     const bool correction = FTaxCorrection->isChecked();
-    return SaveDeclarationFile(Format(QStringLiteral("PIT-8AR_%d.xml"), tax.Year),
-                               [=] { return TCivilContractDeclarations::Pit8ARXml(payer, tax, correction); });
+    const auto build = [=] {
+        return lumpSum ? TCivilContractDeclarations::Pit8ARXml(payer, tax, correction) : TCivilContractDeclarations::Pit4RXml(payer, tax, correction);
+    };
+    if (ASend)
+        return SendDeclaration(ADocument, tax.Year, 0, QString(), correction, build);
+    return SaveDeclarationFile(Format(QStringLiteral("%s_%d.xml"), ADocument, tax.Year), build);
 }
 
-bool TfrmPayerDeclarations::SendPit4R()
-{
-    const TContractPayer payer = TPayerDeclarations::DeclarationPayer(*FRepository, FCompany);
-    const TContractYearTax tax = FTax;
-    const bool correction = FTaxCorrection->isChecked();
-    return SendDeclaration(QStringLiteral("PIT-4R"), tax.Year, 0, QString(), correction,
-                           [=] { return TCivilContractDeclarations::Pit4RXml(payer, tax, correction); });
-}
+bool TfrmPayerDeclarations::SavePit4R() { return TaxDeclaration(QStringLiteral("PIT-4R"), false); }
 
-bool TfrmPayerDeclarations::SendPit8AR()
-{
-    if (FTax.LumpSumTotal() == Currency()) {
-        SetStatus(Format(Pit8ARRefusal, FTax.Year), true);
-        return false;
-    }
-    const TContractPayer payer = TPayerDeclarations::DeclarationPayer(*FRepository, FCompany);
-    const TContractYearTax tax = FTax;
-    const bool correction = FTaxCorrection->isChecked();
-    return SendDeclaration(QStringLiteral("PIT-8AR"), tax.Year, 0, QString(), correction,
-                           [=] { return TCivilContractDeclarations::Pit8ARXml(payer, tax, correction); });
-}
+bool TfrmPayerDeclarations::SavePit8AR() { return TaxDeclaration(QStringLiteral("PIT-8AR"), false); }
+
+bool TfrmPayerDeclarations::SendPit4R() { return TaxDeclaration(QStringLiteral("PIT-4R"), true); }
+
+bool TfrmPayerDeclarations::SendPit8AR() { return TaxDeclaration(QStringLiteral("PIT-8AR"), true); }
 
 bool TfrmPayerDeclarations::SendDeclaration(const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName,
                                             bool ACorrection, const std::function<QString()>& ABuildXml)
@@ -744,7 +726,7 @@ int TfrmPayerDeclarations::SelectedPit11Index()
     return -1;
 }
 
-bool TfrmPayerDeclarations::SavePit11()
+bool TfrmPayerDeclarations::Pit11Declaration(bool ASend)
 {
     const int index = SelectedPit11Index();
     if (index < 0)
@@ -752,9 +734,16 @@ bool TfrmPayerDeclarations::SavePit11()
     const TContractPayer payer = TPayerDeclarations::DeclarationPayer(*FRepository, FCompany);
     const TContractPit11 pit = FPit11[index].Merged();
     const bool correction = FPit11Correction->isChecked();
-    return SaveDeclarationFile(Format(QStringLiteral("PIT-11_%d_%s.xml"), pit.Year, FPit11[index].Person.Pesel),
-                               [=] { return TCivilContractDeclarations::Pit11Xml(payer, pit, correction); });
+    const TContractPerson& person = FPit11[index].Person;
+    const auto build = [=] { return TCivilContractDeclarations::Pit11Xml(payer, pit, correction); };
+    if (ASend)
+        return SendDeclaration(QStringLiteral("PIT-11"), pit.Year, person.Id, person.LastFirstName(), correction, build);
+    return SaveDeclarationFile(Format(QStringLiteral("PIT-11_%d_%s.xml"), pit.Year, person.Pesel), build);
 }
+
+bool TfrmPayerDeclarations::SavePit11() { return Pit11Declaration(false); }
+
+bool TfrmPayerDeclarations::SendPit11() { return Pit11Declaration(true); }
 
 bool TfrmPayerDeclarations::PrintPit11()
 {
@@ -766,19 +755,6 @@ bool TfrmPayerDeclarations::PrintPit11()
     if (ShowDocument)
         ShowDocument(document);
     return true;
-}
-
-bool TfrmPayerDeclarations::SendPit11()
-{
-    const int index = SelectedPit11Index();
-    if (index < 0)
-        return false;
-    const TContractPayer payer = TPayerDeclarations::DeclarationPayer(*FRepository, FCompany);
-    const TContractPit11 pit = FPit11[index].Merged();
-    const bool correction = FPit11Correction->isChecked();
-    const TContractPerson& person = FPit11[index].Person;
-    return SendDeclaration(QStringLiteral("PIT-11"), pit.Year, person.Id, person.LastFirstName(), correction,
-                           [=] { return TCivilContractDeclarations::Pit11Xml(payer, pit, correction); });
 }
 
 // ---- Przelewy

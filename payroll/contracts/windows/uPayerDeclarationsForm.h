@@ -163,6 +163,10 @@ private:
     void UpdateFileActions();
     void UpdateSendActions();
     bool SendAllowed() const;
+    // PIT-4R or PIT-8AR of the loaded year, saved or sent.
+    bool TaxDeclaration(const QString& ADocument, bool ASend);
+    // The focused person's PIT-11, saved or sent.
+    bool Pit11Declaration(bool ASend);
     bool SaveDeclarationFile(const QString& AFileName, const std::function<QString()>& ABuildXml);
     int SelectedPit11Index();
     bool SendDeclaration(const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName, bool ACorrection,

@@ -26,6 +26,10 @@
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppDialogs.h"
+#include "db/uDbMigrations.h"
+#include "finance/transfers/uTransferRepository.h"
+#include "finance/transfers/uTransferService.h"
+#include "ledger/cit/uTaxMicroAccount.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -60,7 +64,7 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
                                   "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_DYZURY_MEDYCZNE", "PELVAN_LISTY_PLAC", "PELVAN_PPK",
                                   "PELVAN_POTRACENIA", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_SWIADCZENIE_URLOPOWE", "PELVAN_SLOWNIK_SKLADNIKOW",
-                                  "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "PELVAN_UMOWY", "PELVAN_RACHUNKI", "INDICATORS"}));
+                                  "PELVAN_ZUS_PIT", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "PELVAN_UMOWY", "PELVAN_RACHUNKI", "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
@@ -427,4 +431,119 @@ TEST_F(EmploymentContractsCreatorTest, ThePayrollListsOpenForTodayWithTheListAnd
     EXPECT_TRUE(ModalTitle<TfrmPayroll>([form] { form->AddPayroll(0, 0); }).startsWith(QStringLiteral("Nowa lista płac / ")));
     EXPECT_TRUE(ModalTitle<TfrmPayComponentTemplates>([form] { form->ShowTemplates(); })
                     .startsWith(QStringLiteral("Składniki wynagrodzenia / ")));
+}
+
+namespace {
+
+// The payer's ZUS and PIT window over a store with transfers (one default account of the company) and the
+// send history.
+class PayerDeclarationsCreatorTest : public EmploymentContractsCreatorTest {
+protected:
+    PayerDeclarationsCreatorTest()
+    {
+        RegisterTransferMigrations();
+        QString error;
+        EXPECT_TRUE(TDbMigrator::Global().Migrate(Db.Connection(), error)) << error.toStdString();
+        TCompanyBankAccount account;
+        NewCompanyAccount(account, Company);
+        account.AccountNumber = QStringLiteral("61109010140000071219812874");
+        account.IsDefault = true;
+        TransferRepo.SaveAccount(account);
+        Transfers->SetClock([] { return EncodeDateTime(2025, 4, 10, 9, 0, 0, 0); });
+        Sends->CreateSchema();
+    }
+
+    TPayrollWindowContext Context()
+    {
+        TPayrollWindowContext context = AdminContext();
+        context.Data.Transfers = Transfers;
+        context.Data.PayerSends = Sends;
+        context.User.Login = QStringLiteral("kadry");
+        return context;
+    }
+
+    static TPayerPayment Payment(TPayerPaymentKind AKind, const char* AKey, TDateTime ADue)
+    {
+        TPayerPayment p;
+        p.Kind = AKind;
+        p.Key = QString::fromLatin1(AKey);
+        p.RecipientName = QStringLiteral("Odbiorca");
+        p.RecipientAddress1 = QString::fromUtf8("Długa 7");
+        p.RecipientAddress2 = QStringLiteral("00-950 Warszawa");
+        p.Account = QStringLiteral("10105000997603123456789123");
+        p.Amount = Currency::FromString(QStringLiteral("426"));
+        p.Title = QStringLiteral("Płatność");
+        p.DueDate = ADue;
+        p.TaxNip = QStringLiteral("5260250274");
+        p.TaxPeriod = QStringLiteral("25M03");
+        p.TaxForm = QStringLiteral("PIT-4R");
+        return p;
+    }
+
+    TTransfer Stored(const QString& AKey)
+    {
+        TTransferFilter filter;
+        filter.CompanyId = Company;
+        for (const TTransfer& t : TransferRepo.GetTransfers(filter))
+            if (t.Notes == AKey)
+                return t;
+        ADD_FAILURE() << "no transfer " << AKey.toStdString();
+        return {};
+    }
+
+    TTransferRepository TransferRepo{&Db.Connection()};
+    std::shared_ptr<TTransferService> Transfers = std::make_shared<TTransferService>(&TransferRepo, nullptr);
+    std::shared_ptr<TPayerSendRepository> Sends = std::make_shared<TPayerSendRepository>(&Db.Connection());
+};
+
+} // namespace
+
+TEST_F(PayerDeclarationsCreatorTest, TheRowOpensTheWindowWithTheProgramsDataTransfersAndSends)
+{
+    TPayrollWindowContext context = Context();
+    context.Data.KeduVersion = QStringLiteral("5.7.2");
+    context.Data.ProgramDraInfo = QString::fromUtf8("DRA składa program księgowy.");
+    std::unique_ptr<QWidget> widget;
+    for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries())
+        if (entry.Key == QStringLiteral("PELVAN_ZUS_PIT"))
+            widget.reset(entry.CreateForm(context));
+    auto* form = qobject_cast<TfrmPayerDeclarations*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->KeduProgram.Version, QStringLiteral("5.7.2"));
+    EXPECT_EQ(form->KeduProgram.Producer, QStringLiteral("QEV Software"));
+    EXPECT_EQ(form->ProgramDraInfo(), QString::fromUtf8("DRA składa program księgowy."));
+    EXPECT_EQ(form->SendRepository, Sends.get());
+    EXPECT_TRUE(form->SendDocument() && form->RequestUpo);
+    ASSERT_TRUE(form->CreatePayment && form->PaymentKeys);
+    EXPECT_EQ(Transfers->CurrentUser(), QStringLiteral("kadry"));
+
+    form->CreatePayment(Payment(ppkPit4R, "Pelvan/PIT-4R/2025-03", EncodeDate(2025, 4, 22)));
+    form->CreatePayment(Payment(ppkSalary, "Pelvan/R/1", EncodeDate(2025, 3, 31)));
+    const TTransfer tax = Stored(QStringLiteral("Pelvan/PIT-4R/2025-03"));
+    EXPECT_EQ(tax.Kind, TTransferKind::tkTax);
+    EXPECT_EQ(tax.RecipientAccount, TaxMicroAccount(QStringLiteral("5260250274")));
+    EXPECT_EQ(tax.TaxIdentifierType, QStringLiteral("N"));
+    EXPECT_EQ(tax.TaxIdentifier, QStringLiteral("5260250274"));
+    EXPECT_EQ(tax.TaxPeriod, QStringLiteral("25M03"));
+    EXPECT_EQ(tax.TaxForm, QStringLiteral("PIT-4R"));
+    EXPECT_EQ(tax.ExecutionDate, EncodeDate(2025, 4, 22)) << "the due day after today";
+    const TTransfer pay = Stored(QStringLiteral("Pelvan/R/1"));
+    EXPECT_EQ(pay.Kind, TTransferKind::tkStandard);
+    EXPECT_EQ(pay.RecipientAccount, QStringLiteral("10105000997603123456789123"));
+    EXPECT_EQ(pay.RecipientAddress2, QStringLiteral("00-950 Warszawa"));
+    EXPECT_EQ(pay.ExecutionDate, EncodeDate(2025, 4, 10)) << "a passed due day: today";
+    QStringList keys = form->PaymentKeys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"Pelvan/PIT-4R/2025-03", "Pelvan/R/1"}));
+    Transfers->Cancel(pay.Id);
+    EXPECT_EQ(form->PaymentKeys(), QStringList{QStringLiteral("Pelvan/PIT-4R/2025-03")}) << "a cancelled transfer may be made again";
+
+    context.User.IsAdmin = false;
+    context.User.Permissions.clear();
+    widget.reset(CreatePayerDeclarations(context));
+    form = qobject_cast<TfrmPayerDeclarations*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->CreatePayment) << "no transfers without their right";
+    EXPECT_TRUE(form->SendDocument()) << "the send dialog itself holds the right";
+    EXPECT_FALSE(form->SendPit11Button()->isEnabled());
 }
