@@ -1,6 +1,9 @@
 #include "payroll/teachers/uTeacher.h"
 
 #include "db/uAppDateText.h"
+#include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayroll.h"
+#include "payroll/model/uPayrollCalendar.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -951,4 +954,296 @@ QString TeacherSubstitutionConflict(const TTeacherPlan& P, const TTeacherSubstit
                                  "wynagrodzenia) albo za zgodą nauczyciela w czasie zajęć na rzecz uczniów (ust. 2cc)."),
                           DateToText(S.Date), TeacherSubstitutionTimeText(S), TeacherLessonText(L), DateToText(P.DateFrom));
     return {};
+}
+
+// ---- Monthly settlement ------------------------------------------------------------------------------------
+
+namespace {
+
+// Art. 42 ust. 1 KN: up to 40 hours of working time a week.
+constexpr int TeacherWeekWorkLimitHours = 40;
+
+TDateTime TeacherDayOfMonth(int AYear, int AMonth, int ADay)
+{
+    return EncodeDate(AYear, AMonth, ADay);
+}
+
+} // namespace
+
+int AddTeacherMonth(TTeacherMonths& AList, const TTeacherMonth& AValue)
+{
+    return AppendTo(AList, AValue);
+}
+
+int IndexOfTeacherMonth(const TTeacherMonths& AList, qint32 AContractId)
+{
+    for (qsizetype i = 0; i < AList.size(); ++i)
+        if (AList[i].ContractId == AContractId)
+            return int(i);
+    return -1;
+}
+
+bool TeacherDayNoLessonsDue(const TTeacherDay& ADay)
+{
+    return !ADay.Employed || ADay.Holiday || !ADay.FreeDayText.isEmpty() || (ADay.Absent && ADay.AbsenceJustified);
+}
+
+QString TeacherDayNote(const TTeacherDay& ADay)
+{
+    QStringList parts;
+    if (!ADay.Employed)
+        parts << TrText("bez umowy / danych nauczyciela");
+    if (ADay.Holiday)
+        parts << TrText("święto");
+    if (!ADay.FreeDayText.isEmpty())
+        parts << ADay.FreeDayText;
+    if (ADay.Absent)
+        parts << (!ADay.AbsenceText.isEmpty()      ? ADay.AbsenceText
+                  : ADay.AbsenceJustified ? TrText("nieobecność usprawiedliwiona")
+                                          : TrText("nieobecność nieusprawiedliwiona"));
+    return parts.join(QStringLiteral("; "));
+}
+
+bool TeacherWeekReduced(const TTeacherWeek& AWeek)
+{
+    return AWeek.ReductionDays > 0;
+}
+
+bool TeacherWeekOverLimit(const TTeacherWeek& AWeek)
+{
+    return Currency() < AWeek.WorkLimit && AWeek.WorkLimit < AWeek.WorkHours;
+}
+
+Currency TeacherMonthTotal(const TTeacherMonth& AMonth)
+{
+    return AMonth.ExtraAmount + AMonth.SubstitutionAmount;
+}
+
+QString TeacherMonthText(const TTeacherMonth& AMonth)
+{
+    return MonthYearText(AMonth.Year, AMonth.Month);
+}
+
+QString TeacherMonthWarningText(const TTeacherMonth& AMonth)
+{
+    return AMonth.Warnings.join(u' ');
+}
+
+void TeacherMonthPayrollMonth(const TTeacherMonth& AMonth, int& AYear, int& AMonthOfYear)
+{
+    const QDate paid = QDate(AMonth.Year, AMonth.Month, 1).addMonths(TeacherPayMonthOffset(AMonth.Teacher.PayMonth));
+    AYear = paid.year();
+    AMonthOfYear = paid.month();
+}
+
+QString TeacherExtraHoursComponentText(const TTeacherMonth& AMonth)
+{
+    return Format(TrText("Godziny ponadwymiarowe - %s (%s godz. × %s)"), TeacherMonthText(AMonth), TeacherHoursText(AMonth.ExtraHours),
+                  FormatZloty(AMonth.HourRate));
+}
+
+QString TeacherSubstitutionComponentText(const TTeacherMonth& AMonth)
+{
+    return Format(TrText("Doraźne zastępstwa - %s (%s godz. × %s)"), TeacherMonthText(AMonth), TeacherHoursText(AMonth.SubstitutionHours),
+                  FormatZloty(AMonth.HourRate));
+}
+
+Currency TeacherHourRate(Currency ASalary, Currency AAllowance, int AMonthlyHours)
+{
+    if (AMonthlyHours <= 0)
+        return {};
+    return RoundMoney(Currency::Divide(ASalary + AAllowance, Currency::FromInt(AMonthlyHours), TRoundingMode::HalfEven));
+}
+
+TTeacherMonth ComputeTeacherMonth(const TTeacherMonthInput& AInput)
+{
+    TTeacherMonth m;
+    m.Year = AInput.Year;
+    m.Month = AInput.Month;
+    m.ContractId = AInput.ContractId;
+    m.PersonId = AInput.PersonId;
+    m.PersonName = AInput.PersonName;
+    m.ContractNumber = AInput.ContractNumber;
+    if (m.Year < 1900 || m.Month < 1 || m.Month > 12)
+        return m;
+
+    const int daysInMonth = QDate(m.Year, m.Month, 1).daysInMonth();
+    const TDateTime monthStart = TeacherDayOfMonth(m.Year, m.Month, 1);
+    const TDateTime monthEnd = TeacherDayOfMonth(m.Year, m.Month, daysInMonth);
+    const TDateTime contractFrom = DateOf(AInput.ContractFrom);
+    const TDateTime contractTo = DateOf(AInput.ContractTo);
+    int teacherRow = -1;
+    int monthPlan = -1;
+    QList<int> dayPlans;
+    for (int d = 1; d <= daysInMonth; ++d) {
+        TTeacherDay day;
+        day.Date = TeacherDayOfMonth(m.Year, m.Month, d);
+        const int row = FindActiveTeacherContract(AInput.Teachers, AInput.ContractId, day.Date);
+        day.Employed = row >= 0 && day.Date >= contractFrom && (contractTo == 0 || day.Date <= contractTo);
+        const int plan = FindTeacherPlanInForce(AInput.Plans, AInput.ContractId, day.Date);
+        dayPlans << (day.Employed ? plan : -1);
+        if (day.Employed) {
+            teacherRow = row;
+            if (plan >= 0) {
+                day.PlanHours = TeacherPlanHoursOn(AInput.Plans[plan], day.Date);
+                monthPlan = plan;
+            }
+            day.Substitution = TeacherSubstitutionHours(AInput.Substitutions, AInput.ContractId, day.Date, false);
+            day.SubstitutionWithinPay = TeacherSubstitutionHours(AInput.Substitutions, AInput.ContractId, day.Date, true);
+            day.Correction = TeacherEntryHours(AInput.Entries, AInput.ContractId, day.Date, TTeacherEntryKind::tekCorrection);
+        }
+        day.Holiday = IsPublicHoliday(day.Date);
+        day.FreeDayText = TeacherFreeDayNote(AInput.FreeDays, day.Date);
+        for (const TTeacherAbsenceDay& a : AInput.Absences)
+            if (DateOf(a.Date) == day.Date) {
+                day.Absent = true;
+                day.AbsenceJustified = a.Justified;
+                day.AbsenceText = a.Text;
+                break;
+            }
+        day.SchoolLost = TeacherEntryHours(AInput.Entries, AInput.ContractId, day.Date, TTeacherEntryKind::tekSchoolLost);
+        day.TeacherLost = TeacherEntryHours(AInput.Entries, AInput.ContractId, day.Date, TTeacherEntryKind::tekTeacherLost);
+        if (day.Employed && !day.Holiday && day.FreeDayText.isEmpty() && !day.Absent)
+            day.Realized = std::max(Currency(), day.PlanHours - day.TeacherLost);
+        m.Days << day;
+    }
+    if (teacherRow < 0)
+        return m;
+
+    m.HasTeacher = true;
+    m.Teacher = AInput.Teachers[teacherRow];
+    const double fraction = AInput.WorkTimeFraction > 0 && AInput.WorkTimeFraction <= 1 ? AInput.WorkTimeFraction : 1.0;
+
+    QStringList weekWarnings;
+    const TDateTime firstMonday = monthStart - (ToQDate(monthStart).dayOfWeek() - 1);
+    for (TDateTime weekStart = firstMonday; weekStart <= monthEnd; weekStart += 7) {
+        int firstEmployed = -1;
+        for (int k = 0; k < 7 && firstEmployed < 0; ++k) {
+            const TDateTime day = weekStart + k;
+            if (day >= monthStart && day <= monthEnd && m.Days[int(std::lround(day - monthStart))].Employed)
+                firstEmployed = int(std::lround(day - monthStart));
+        }
+        if (firstEmployed < 0)
+            continue;
+        const TDateTime firstDay = m.Days[firstEmployed].Date;
+        const TTeacherContract& row = AInput.Teachers[FindActiveTeacherContract(AInput.Teachers, AInput.ContractId, firstDay)];
+        const int planAt = FindTeacherPlanInForce(AInput.Plans, AInput.ContractId, firstDay);
+        const TTeacherPlan plan = planAt >= 0 ? AInput.Plans[planAt] : TTeacherPlan();
+
+        TTeacherWeek w;
+        w.WeekStart = weekStart;
+        w.WeekEnd = weekStart + 6;
+        w.Pensum = row.Pensum;
+        w.Divisor = row.FourDayWeek ? 4 : 5;
+        w.PlanTotal = TeacherPlanWeekTotal(plan);
+        w.Assigned = row.PensumChange == TTeacherPensumChange::tpcRaised ? Currency() : TeacherPlanExtraHours(plan, row.Pensum);
+        QStringList notes;
+        int lessonDays = 0;
+        for (int k = 1; k <= 7; ++k) {
+            const TDateTime date = weekStart + (k - 1);
+            const bool hasHours = plan.Hours[k] > Currency();
+            const bool working = row.FourDayWeek ? hasHours : (k <= 5 || hasHours);
+            if (date < monthStart || date > monthEnd) {
+                if (working) {
+                    ++w.ReductionDays;
+                    notes << Format(TrText("%s inny miesiąc"), TeacherDayShortName(k));
+                }
+                continue;
+            }
+            const TTeacherDay& day = m.Days[int(std::lround(date - monthStart))];
+            w.Realized += day.Realized;
+            w.Substitution += day.Substitution;
+            w.SubstitutionWithinPay += day.SubstitutionWithinPay;
+            if (!working)
+                continue;
+            if (TeacherDayNoLessonsDue(day)) {
+                ++w.ReductionDays;
+                notes << Format(QStringLiteral("%s %s"), TeacherDayShortName(k), TeacherDayNote(day));
+            } else {
+                ++lessonDays;
+            }
+        }
+        w.ReductionText = notes.join(QStringLiteral(", "));
+        if (w.ReductionDays == 0) {
+            w.Base = w.Pensum;
+        } else {
+            const Currency share = Currency::Divide(w.Pensum, Currency::FromInt(w.Divisor), TRoundingMode::HalfEven);
+            w.Base = RoundTeacherTenths(std::max(Currency(), w.Pensum - share * std::int64_t(w.ReductionDays)));
+        }
+        w.Extra = RoundTeacherTenths(std::max(Currency(), std::min(w.Assigned, w.Realized - w.Base)));
+        const Currency lessons = Currency::MulDiv(w.Realized + w.Substitution + w.SubstitutionWithinPay, row.LessonMinutes, 60, TRoundingMode::HalfEven);
+        const Currency other = lessonDays >= w.Divisor ? row.OtherWeeklyHours
+                                                       : Currency::MulDiv(row.OtherWeeklyHours, lessonDays, w.Divisor, TRoundingMode::HalfEven);
+        w.WorkHours = (lessons + other).Round(2, TRoundingMode::HalfAwayFromZero);
+        w.WorkLimit = Currency::FromDouble(TeacherWeekWorkLimitHours * fraction).Round(2, TRoundingMode::HalfAwayFromZero);
+        if (TeacherWeekOverLimit(w))
+            weekWarnings << Format(TrText("Tydzień %s - %s: szacowany czas pracy %s godz. przekracza %s godz. (art. 42 ust. 1 KN) - praca ponad "
+                                          "normę to godziny nadliczbowe w rozumieniu KP (uchwała SN z 26.02.2025, III PZP 3/24); rozlicz je "
+                                          "na liście płac jako nadgodziny."),
+                                   DateToText(w.WeekStart), DateToText(w.WeekEnd), TeacherHoursText(w.WorkHours), TeacherHoursText(w.WorkLimit));
+        m.ExtraRaw += w.Extra;
+        m.SubstitutionHours += w.Substitution;
+        m.SubstitutionWithinPay += w.SubstitutionWithinPay;
+        m.Weeks << w;
+    }
+    for (const TTeacherDay& day : m.Days)
+        if (day.Employed) {
+            m.Corrections += day.Correction;
+            m.SchoolLost += day.SchoolLost;
+            m.TeacherLost += day.TeacherLost;
+        }
+    m.ExtraHours = RoundTeacherHours(std::max(Currency(), m.ExtraRaw + m.Corrections));
+
+    const TTeacherContract& t = m.Teacher;
+    m.Salary = t.BasicSalary > Currency() ? t.BasicSalary : AInput.Salary;
+    m.Allowance = t.AllowanceInRate ? t.ConditionsAllowance : Currency();
+    m.MonthlyHours = TeacherMonthlyHours(t);
+    m.HourRate = TeacherHourRate(m.Salary, m.Allowance, m.MonthlyHours);
+    m.ExtraAmount = RoundMoney(m.HourRate * m.ExtraHours);
+    m.SubstitutionAmount = RoundMoney(m.HourRate * m.SubstitutionHours);
+
+    if (monthPlan < 0) {
+        m.Warnings << TrText("Brak planu zajęć nauczyciela w miesiącu - godziny ponadwymiarowe nie są wyliczane.");
+    } else {
+        const Currency assigned = TeacherPlanExtraHours(AInput.Plans[monthPlan], t.Pensum);
+        m.WeeklyAssigned = t.PensumChange == TTeacherPensumChange::tpcRaised ? Currency() : assigned;
+        m.Warnings << CheckTeacherExtraHours(t, assigned);
+    }
+    m.Warnings << weekWarnings;
+    if (m.Salary <= Currency() && m.ExtraHours + m.SubstitutionHours > Currency())
+        m.Warnings << TrText("Brak wynagrodzenia zasadniczego do stawki godzinowej (umowa godzinowa albo bez kwoty) - podaj je w danych nauczyciela.");
+    if (AInput.Consent) {
+        for (const TTeacherDay& day : m.Days) {
+            if (!day.Employed)
+                continue;
+            bool ask = day.Substitution + day.SubstitutionWithinPay > Currency();
+            if (!ask && day.Realized > Currency())
+                for (const TTeacherWeek& w : m.Weeks)
+                    if (day.Date >= w.WeekStart && day.Date <= w.WeekEnd && w.Extra > Currency())
+                        ask = true;
+            if (!ask)
+                continue;
+            if (const QString answer = AInput.Consent(day.Date); !answer.isEmpty()) {
+                m.Warnings << Format(TrText("%s (od %s; art. 35 ust. 4 KN)"), answer, DateToText(day.Date));
+                break;
+            }
+        }
+    }
+    for (const TTeacherSubstitution& s : AInput.Substitutions) {
+        const TDateTime date = DateOf(s.Date);
+        if (s.ContractId != AInput.ContractId || date < monthStart || date > monthEnd)
+            continue;
+        const int at = int(std::lround(date - monthStart));
+        if (!m.Days[at].Employed || dayPlans[at] < 0)
+            continue;
+        const QString note = m.Days[at].Holiday ? TrText("święto") : m.Days[at].FreeDayText;
+        if (const QString conflict = TeacherSubstitutionConflict(AInput.Plans[dayPlans[at]], s, note); !conflict.isEmpty())
+            m.Warnings << conflict;
+    }
+    const bool leaveInMonth = std::any_of(AInput.HealthLeaves.begin(), AInput.HealthLeaves.end(), [&](const TTeacherHealthLeave& L) {
+        return DateOf(L.DateFrom) <= monthEnd && DateOf(L.DateTo) >= monthStart;
+    });
+    if (leaveInMonth)
+        m.Warnings << CheckTeacherHealthLeaves(AInput.HealthLeaves, AInput.IndefiniteContract, fraction);
+    return m;
 }

@@ -8,6 +8,7 @@
 // A date is a day count (0 = not set), hours and money the four-decimal Currency, a time of day whole minutes
 // from midnight (0..1440), a day of the week 1 = Monday .. 7 = Sunday.
 
+#include "payroll/model/uPayrollAbsence.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 enum class TTeacherPost {
     tpOther,
@@ -290,3 +292,125 @@ QStringList CheckTeacherHealthLeaves(const TTeacherHealthLeaves& ALeaves, bool A
 QStringList CheckTeacherLessonCounts(const TTeacherPlan& P);
 // A substitution in the teacher's own planned lesson; empty when allowed or when ANote says the day had none.
 QString TeacherSubstitutionConflict(const TTeacherPlan& P, const TTeacherSubstitution& S, const QString& ANote);
+
+// ---- Monthly settlement ------------------------------------------------------------------------------------
+
+struct TTeacherAbsenceDay {
+    TDateTime Date = 0;
+    bool Justified = false; // every kind but an unexcused absence
+    QString Text;
+    TAbsenceKind Kind = TAbsenceKind::akSickness;
+};
+using TTeacherAbsenceDays = QList<TTeacherAbsenceDay>;
+
+// Empty, or the warning that extra work on the day needs the employee's missing consent.
+using TTeacherConsentFunc = std::function<QString(TDateTime ADay)>;
+
+struct TTeacherMonthInput {
+    qint32 Year = 0;
+    qint32 Month = 0;
+    qint32 ContractId = 0;
+    qint32 PersonId = 0;
+    QString PersonName;
+    QString ContractNumber;
+    TDateTime ContractFrom = 0;
+    TDateTime ContractTo = 0; // 0: open
+    TTeacherContracts Teachers;
+    TTeacherPlans Plans;
+    TTeacherFreeDays FreeDays;
+    TTeacherEntries Entries;
+    TTeacherSubstitutions Substitutions;
+    TTeacherAbsenceDays Absences;
+    TTeacherHealthLeaves HealthLeaves; // merged, by start
+    Currency Salary;                   // full-time monthly salary; 0 for hourly pay
+    double WorkTimeFraction = 0;
+    bool IndefiniteContract = false;
+    TTeacherConsentFunc Consent; // empty without consent data
+};
+
+struct TTeacherDay {
+    TDateTime Date = 0;
+    bool Employed = false;
+    Currency PlanHours;
+    bool Holiday = false;
+    QString FreeDayText;
+    bool Absent = false;
+    bool AbsenceJustified = false;
+    QString AbsenceText;
+    Currency SchoolLost;
+    Currency TeacherLost;
+    Currency Correction;
+    Currency Realized;
+    Currency Substitution;
+    Currency SubstitutionWithinPay;
+};
+using TTeacherDays = QList<TTeacherDay>;
+
+struct TTeacherWeek {
+    TDateTime WeekStart = 0; // Monday, may lie before the month
+    TDateTime WeekEnd = 0;   // Sunday, may lie after it
+    Currency Pensum;
+    qint32 Divisor = 5;
+    qint32 ReductionDays = 0;
+    QString ReductionText;
+    Currency Base;
+    Currency PlanTotal;
+    Currency Assigned;
+    Currency Realized;
+    Currency Extra;
+    Currency Substitution;
+    Currency SubstitutionWithinPay;
+    Currency WorkHours;
+    Currency WorkLimit;
+};
+using TTeacherWeeks = QList<TTeacherWeek>;
+
+struct TTeacherMonth {
+    qint32 Year = 0;
+    qint32 Month = 0;
+    qint32 ContractId = 0;
+    qint32 PersonId = 0;
+    QString PersonName;
+    QString ContractNumber;
+    bool HasTeacher = false;
+    TTeacherContract Teacher; // of the last employed day
+    TTeacherDays Days;
+    TTeacherWeeks Weeks;
+    Currency WeeklyAssigned;
+    Currency ExtraRaw;
+    Currency Corrections;
+    Currency ExtraHours; // whole hours
+    Currency SchoolLost;
+    Currency TeacherLost;
+    Currency SubstitutionHours;
+    Currency SubstitutionWithinPay;
+    Currency Salary;
+    Currency Allowance;
+    qint32 MonthlyHours = 0;
+    Currency HourRate;
+    Currency ExtraAmount;
+    Currency SubstitutionAmount;
+    QStringList Warnings;
+};
+using TTeacherMonths = QList<TTeacherMonth>;
+
+int AddTeacherMonth(TTeacherMonths& AList, const TTeacherMonth& AValue);
+int IndexOfTeacherMonth(const TTeacherMonths& AList, qint32 AContractId);
+
+// Days, weeks, extra hours, substitutions, the hourly rate, the two amounts and the warnings of one month.
+TTeacherMonth ComputeTeacherMonth(const TTeacherMonthInput& AInput);
+
+// Not employed, a public holiday, a day without classes or a justified absence.
+bool TeacherDayNoLessonsDue(const TTeacherDay& ADay);
+QString TeacherDayNote(const TTeacherDay& ADay);
+bool TeacherWeekReduced(const TTeacherWeek& AWeek);
+bool TeacherWeekOverLimit(const TTeacherWeek& AWeek);
+Currency TeacherMonthTotal(const TTeacherMonth& AMonth);
+QString TeacherMonthText(const TTeacherMonth& AMonth);
+QString TeacherMonthWarningText(const TTeacherMonth& AMonth);
+// The payroll month that pays the month's hours.
+void TeacherMonthPayrollMonth(const TTeacherMonth& AMonth, int& AYear, int& AMonthOfYear);
+QString TeacherExtraHoursComponentText(const TTeacherMonth& AMonth);
+QString TeacherSubstitutionComponentText(const TTeacherMonth& AMonth);
+// (salary + allowance) / monthly hours to four places half to even, then to the grosz; 0 without hours.
+Currency TeacherHourRate(Currency ASalary, Currency AAllowance, int AMonthlyHours);

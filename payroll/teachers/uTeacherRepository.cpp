@@ -1013,6 +1013,131 @@ void TTeacherRepository::DeleteSubstitution(qint32 AId)
     });
 }
 
+// ---- monthly settlement -----------------------------------------------------------------------------------
+
+TTeacherMonthInput TTeacherRepository::MonthInput(const TEmploymentContract& AContract, int AYear, int AMonth)
+{
+    TTeacherMonthInput in;
+    in.Year = AYear;
+    in.Month = AMonth;
+    in.ContractId = AContract.Id;
+    in.PersonId = AContract.PersonId;
+    in.ContractNumber = AContract.Number;
+    in.ContractFrom = AContract.StartDate;
+    in.ContractTo = AContract.EndDate;
+    in.IndefiniteContract = AContract.Kind == TEmploymentKind::ekIndefinite;
+    if (TContractPerson person; FPayroll->Persons().FindPerson(AContract.PersonId, person))
+        in.PersonName = person.LastFirstName();
+    const TDateTime monthStart = EncodeDate(AYear, AMonth, 1);
+    const TDateTime monthEnd = LastOfMonthOf(monthStart);
+    in.Teachers = ContractTeachers(AContract.Id);
+    if (TableExists(Connection(), PlanTable)) {
+        in.Plans = GetPlans(AContract.CompanyId, AContract.Id);
+        in.FreeDays = GetFreeDays(AContract.CompanyId, monthStart, monthEnd);
+        in.Entries = GetEntries(AContract.CompanyId, monthStart, monthEnd, AContract.Id);
+        in.Substitutions = GetSubstitutions(AContract.CompanyId, monthStart, monthEnd, AContract.Id);
+    }
+    for (const TAbsence& a : FPayroll->GetAbsences(AContract.CompanyId, AContract.PersonId, 0, 0)) {
+        const TDateTime from = DateOf(a.DateFrom);
+        const TDateTime to = DateOf(a.DateTo);
+        if (a.Kind == TAbsenceKind::akHealthLeave) {
+            // A leave continued day to day is one period.
+            if (!in.HealthLeaves.isEmpty() && in.HealthLeaves.last().DateTo >= from - 1 && in.HealthLeaves.last().DateFrom <= from)
+                in.HealthLeaves.last().DateTo = std::max(in.HealthLeaves.last().DateTo, to);
+            else
+                in.HealthLeaves << TTeacherHealthLeave{from, to};
+        }
+        for (TDateTime day = std::max(from, monthStart); day <= std::min(to, monthEnd); day += 1)
+            in.Absences << TTeacherAbsenceDay{day, a.Kind != TAbsenceKind::akUnexcused, AbsenceKindText(a.Kind), a.Kind};
+    }
+    std::stable_sort(in.HealthLeaves.begin(), in.HealthLeaves.end(),
+                     [](const TTeacherHealthLeave& A, const TTeacherHealthLeave& B) { return A.DateFrom < B.DateFrom; });
+    TDateTime termsDay = monthEnd;
+    if (AContract.EndDate != 0 && DateOf(AContract.EndDate) < termsDay)
+        termsDay = DateOf(AContract.EndDate);
+    if (DateOf(AContract.StartDate) > termsDay)
+        termsDay = DateOf(AContract.StartDate);
+    const TEmploymentTerms terms = FPayroll->TermsOn(AContract, termsDay);
+    in.WorkTimeFraction = terms.WorkTimeFraction();
+    // The full-time salary: the salary ÷ (numerator / denominator), exactly.
+    if (terms.PayKind == TEmploymentPayKind::epkMonthly && in.WorkTimeFraction > 0)
+        in.Salary = RoundMoney(Currency::MulDiv(terms.MonthlySalary, terms.WorkTimeDenominator, terms.WorkTimeNumerator, TRoundingMode::HalfEven));
+    if (TableExists(Connection(), QStringLiteral("pracownik_zgoda"))) {
+        in.Consent = [data = TParentalRightsRepository(FPayroll).PersonData(AContract.PersonId)](TDateTime ADay) {
+            return data.ExtraHoursConsentWarning(ADay);
+        };
+    }
+    return in;
+}
+
+TTeacherMonth TTeacherRepository::Month(qint32 AContractId, int AYear, int AMonth)
+{
+    TEmploymentContract c;
+    if (!FPayroll->FindContract(AContractId, c))
+        return {};
+    return ComputeTeacherMonth(MonthInput(c, AYear, AMonth));
+}
+
+TTeacherMonths TTeacherRepository::CompanyMonth(qint32 ACompanyId, int AYear, int AMonth)
+{
+    const TDateTime monthStart = EncodeDate(AYear, AMonth, 1);
+    const TDateTime monthEnd = LastOfMonthOf(monthStart);
+    QList<qint32> contracts;
+    for (const TTeacherContract& row : GetTeachers(ACompanyId, 0))
+        if (TeacherContractOverlaps(row, monthStart, monthEnd) && !contracts.contains(row.ContractId))
+            contracts << row.ContractId;
+    TTeacherMonths months;
+    for (const qint32 contract : contracts)
+        if (const TTeacherMonth m = Month(contract, AYear, AMonth); m.HasTeacher)
+            AddTeacherMonth(months, m);
+    std::stable_sort(months.begin(), months.end(), [](const TTeacherMonth& A, const TTeacherMonth& B) {
+        if (int order = 0; PersonNameOrder(A.PersonName, B.PersonName, order))
+            return order < 0;
+        return A.ContractId < B.ContractId;
+    });
+    return months;
+}
+
+TPayComponents TTeacherRepository::PayrollComponents(const TPayrollItem& AItem, const TEmploymentContract& AContract, bool AMain)
+{
+    TPayComponents result;
+    if (!AMain || AItem.Year == 0 || AItem.Month == 0)
+        return result;
+    const TTeacherContracts rows = ContractTeachers(AContract.Id);
+    if (rows.isEmpty())
+        return result;
+    const TDateTime paid = EncodeDate(AItem.Year, AItem.Month, 1);
+    // The month before first, then the item's own month.
+    for (int back = 1; back >= 0; --back) {
+        const TDateTime worked = MonthsBack(paid, back);
+        if (PayMonthOffsetIn(rows, worked) != back)
+            continue;
+        const QDate w = ToQDate(worked);
+        const TTeacherMonth m = ComputeTeacherMonth(MonthInput(AContract, w.year(), w.month()));
+        if (m.ExtraAmount > Currency()) {
+            TPayComponent c = NewPayComponent(TPayComponentKind::pckTeacherExtraHours, m.ExtraAmount);
+            c.Name = TeacherExtraHoursComponentText(m);
+            c.SourceId = m.Teacher.Id;
+            result << c;
+        }
+        if (m.SubstitutionAmount > Currency()) {
+            TPayComponent c = NewPayComponent(TPayComponentKind::pckTeacherSubstitution, m.SubstitutionAmount);
+            c.Name = TeacherSubstitutionComponentText(m);
+            c.SourceId = m.Teacher.Id;
+            result << c;
+        }
+    }
+    return result;
+}
+
+TPayComponents TTeacherRepository::PayrollComponentsProvider(TPayrollRepository& APayroll, const TPayrollItem& AItem,
+                                                             const TEmploymentContract& AContract, bool AMain)
+{
+    if (!AMain || !TableExists(APayroll.Connection(), TeacherTable))
+        return {};
+    return TTeacherRepository(&APayroll).PayrollComponents(AItem, AContract, AMain);
+}
+
 // ---- warnings ----------------------------------------------------------------------------------------------
 
 QString TTeacherRepository::SubstitutionWarning(const TTeacherSubstitution& ASubstitution)
@@ -1066,6 +1191,7 @@ void RegisterTeacherModule()
     if (GTeacherHooks++ > 0)
         return;
     TCivilContractRepository::RegisterPersonUsageCheck(TeacherHookKey, &TTeacherRepository::PersonUsage);
+    TPayrollRepository::RegisterComponentProvider(TeacherHookKey, &TTeacherRepository::PayrollComponentsProvider);
 }
 
 void UnregisterTeacherModule()
@@ -1073,4 +1199,5 @@ void UnregisterTeacherModule()
     if (GTeacherHooks == 0 || --GTeacherHooks > 0)
         return;
     TCivilContractRepository::UnregisterPersonUsageCheck(TeacherHookKey);
+    TPayrollRepository::UnregisterComponentProvider(TeacherHookKey);
 }

@@ -25,7 +25,8 @@ void CreateTeacherTables(TDbConnection& AConnection);
 // Kinds of days without classes, lessons of a plan, the time and consent of a substitution.
 void UpdateTeacherTables(TDbConnection& AConnection);
 
-// The steps, then the person-usage check "Nauczyciele"; hooks counted, the steps once per process.
+// The steps, then the person-usage check and the component provider "Nauczyciele"; hooks counted, the steps
+// once per process.
 void RegisterTeacherModule();
 // Removes the hooks after as many calls as RegisterTeacherModule had; the steps stay.
 void UnregisterTeacherModule();
@@ -71,6 +72,20 @@ public:
     void DeleteEntry(qint32 AId);
     void SaveSubstitution(TTeacherSubstitution& ASubstitution, const QString& AUser);
     void DeleteSubstitution(qint32 AId);
+
+    // ---- monthly settlement ----
+    // Everything one month of the contract needs from the stores.
+    TTeacherMonthInput MonthInput(const TEmploymentContract& AContract, int AYear, int AMonth);
+    // Zero throughout for a contract not there.
+    TTeacherMonth Month(qint32 AContractId, int AYear, int AMonth);
+    // Months with teacher data of the company's contracts, by person name, then contract.
+    TTeacherMonths CompanyMonth(qint32 ACompanyId, int AYear, int AMonth);
+    // The extra hours and substitutions the item's payroll pays: of the month before for teachers paid in
+    // arrears, of the item's own month for the others; only for a main item.
+    TPayComponents PayrollComponents(const TPayrollItem& AItem, const TEmploymentContract& AContract, bool AMain);
+    // The payroll's hook: a repository per call, under the payroll calculation's authority.
+    static TPayComponents PayrollComponentsProvider(TPayrollRepository& APayroll, const TPayrollItem& AItem,
+                                                    const TEmploymentContract& AContract, bool AMain);
 
     // A substitution in the teacher's own planned lesson, or empty.
     QString SubstitutionWarning(const TTeacherSubstitution& ASubstitution);
