@@ -4,6 +4,7 @@
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollCalendar.h"
+#include "payroll/model/uPayrollLeave.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -1246,4 +1247,25 @@ TTeacherMonth ComputeTeacherMonth(const TTeacherMonthInput& AInput)
     if (leaveInMonth)
         m.Warnings << CheckTeacherHealthLeaves(AInput.HealthLeaves, AInput.IndefiniteContract, fraction);
     return m;
+}
+
+// ---- Leave pay averages ------------------------------------------------------------------------------------
+
+TTeacherLeaveAverages MakeTeacherLeaveAverages(const QList<Currency>& AMonthlyHours, Currency AHourRate, Currency AOtherTotal)
+{
+    TTeacherLeaveAverages a;
+    a.Months = int(AMonthlyHours.size());
+    for (const Currency& h : AMonthlyHours)
+        a.Hours += h;
+    a.HourRate = AHourRate;
+    a.HoursPay = AverageTimes(AMonthlyHours, AHourRate);
+    a.OtherTotal = AOtherTotal;
+    if (a.Months > 0)
+        a.OtherPay = RoundMoney(Currency::Divide(AOtherTotal, Currency::FromInt(a.Months), TRoundingMode::HalfEven));
+    return a;
+}
+
+Currency TeacherLeaveAveragesTotal(const TTeacherLeaveAverages& AAverages)
+{
+    return AAverages.HoursPay + AAverages.OtherPay;
 }

@@ -414,3 +414,19 @@ QString TeacherExtraHoursComponentText(const TTeacherMonth& AMonth);
 QString TeacherSubstitutionComponentText(const TTeacherMonth& AMonth);
 // (salary + allowance) / monthly hours to four places half to even, then to the grosz; 0 without hours.
 Currency TeacherHourRate(Currency ASalary, Currency AAllowance, int AMonthlyHours);
+
+// ---- Leave pay averages ------------------------------------------------------------------------------------
+
+struct TTeacherLeaveAverages {
+    qint32 Months = 0;  // months averaged
+    Currency Hours;     // their extra and substitution hours
+    Currency HourRate;
+    Currency HoursPay;  // average monthly pay of those hours
+    Currency OtherTotal; // overtime and night-work pay of those months
+    Currency OtherPay;   // its monthly average
+};
+
+// The hours of each averaged month, the rate of the leave's month and the other variable pay of those months.
+TTeacherLeaveAverages MakeTeacherLeaveAverages(const QList<Currency>& AMonthlyHours, Currency AHourRate, Currency AOtherTotal);
+// The average monthly variable pay: hours pay plus other pay.
+Currency TeacherLeaveAveragesTotal(const TTeacherLeaveAverages& AAverages);

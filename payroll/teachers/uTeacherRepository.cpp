@@ -4,10 +4,12 @@
 #include "payroll/hr/uParentalRightsRepository.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollCalendar.h"
+#include "payroll/model/uPayrollLeave.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
+#include "payroll/teachers/uTeacherLeaveRules.h"
 
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
@@ -1138,6 +1140,53 @@ TPayComponents TTeacherRepository::PayrollComponentsProvider(TPayrollRepository&
     return TTeacherRepository(&APayroll).PayrollComponents(AItem, AContract, AMain);
 }
 
+// ---- leave pay --------------------------------------------------------------------------------------------
+
+TTeacherContracts TTeacherRepository::PersonTeachers(qint32 APersonId)
+{
+    TTeacherContracts rows;
+    if (!TableExists(Connection(), TeacherTable))
+        return rows;
+    SelectRows(TeacherTable, QStringLiteral("t.id_umowa_wykonawca = :id_umowa_wykonawca"), {{QStringLiteral("id_umowa_wykonawca"), APersonId}},
+               [&](const TDbRow& R) { rows << ReadTeacher(R); });
+    return rows;
+}
+
+TTeacherLeaveAverages TTeacherRepository::LeaveAverages(qint32 AContractId, TDateTime ADate)
+{
+    TEmploymentContract c;
+    if (!FPayroll->FindContract(AContractId, c))
+        return {};
+    const TDateTime ownMonth = FirstOfMonthOf(ADate);
+    QList<Currency> hours;
+    QList<int> months;
+    for (TDateTime month = SchoolYearStart(ADate); month < ownMonth; month = MonthsBack(month, -1)) {
+        const QDate m = ToQDate(month);
+        if (const TTeacherMonth settled = ComputeTeacherMonth(MonthInput(c, m.year(), m.month())); settled.HasTeacher) {
+            hours << settled.ExtraHours + settled.SubstitutionHours;
+            months << m.year() * 12 + m.month() - 1;
+        }
+    }
+    if (months.isEmpty())
+        return {};
+    Currency other;
+    for (const TPayrollItem& item : FPayroll->GetPersonItems(c.PersonId)) {
+        if (item.ContractId != c.Id || item.PayrollStatus != TPayrollStatus::prsApproved || !months.contains(item.Year * 12 + item.Month - 1))
+            continue;
+        for (const TPayComponent& pc : item.Components)
+            if (pc.Kind == TPayComponentKind::pckOvertime || pc.Kind == TPayComponentKind::pckNightWork)
+                other += pc.Amount;
+    }
+    const QDate own = ToQDate(ownMonth);
+    const Currency rate = ComputeTeacherMonth(MonthInput(c, own.year(), own.month())).HourRate;
+    return MakeTeacherLeaveAverages(hours, rate, other);
+}
+
+Currency TTeacherRepository::LeaveVariablePay(qint32 AContractId, TDateTime ADate)
+{
+    return LeaveAverages(AContractId, ADate).HoursPay;
+}
+
 // ---- warnings ----------------------------------------------------------------------------------------------
 
 QString TTeacherRepository::SubstitutionWarning(const TTeacherSubstitution& ASubstitution)
@@ -1192,6 +1241,7 @@ void RegisterTeacherModule()
         return;
     TCivilContractRepository::RegisterPersonUsageCheck(TeacherHookKey, &TTeacherRepository::PersonUsage);
     TPayrollRepository::RegisterComponentProvider(TeacherHookKey, &TTeacherRepository::PayrollComponentsProvider);
+    TPayrollRepository::RegisterLeaveRules(&TeacherLeaveContract, &TeacherLeavePay, &TeacherLeaveEquivalent);
 }
 
 void UnregisterTeacherModule()
@@ -1200,4 +1250,5 @@ void UnregisterTeacherModule()
         return;
     TCivilContractRepository::UnregisterPersonUsageCheck(TeacherHookKey);
     TPayrollRepository::UnregisterComponentProvider(TeacherHookKey);
+    TPayrollRepository::RegisterLeaveRules({}, {}, {});
 }

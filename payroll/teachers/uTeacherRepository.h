@@ -25,8 +25,8 @@ void CreateTeacherTables(TDbConnection& AConnection);
 // Kinds of days without classes, lessons of a plan, the time and consent of a substitution.
 void UpdateTeacherTables(TDbConnection& AConnection);
 
-// The steps, then the person-usage check and the component provider "Nauczyciele"; hooks counted, the steps
-// once per process.
+// The steps, then the person-usage check and the component provider "Nauczyciele" and the three leave rules;
+// hooks counted, the steps once per process.
 void RegisterTeacherModule();
 // Removes the hooks after as many calls as RegisterTeacherModule had; the steps stay.
 void UnregisterTeacherModule();
@@ -86,6 +86,13 @@ public:
     // The payroll's hook: a repository per call, under the payroll calculation's authority.
     static TPayComponents PayrollComponentsProvider(TPayrollRepository& APayroll, const TPayrollItem& AItem,
                                                     const TEmploymentContract& AContract, bool AMain);
+
+    // ---- leave pay ----
+    // All teacher data rows of the person, of every company; none before the tables exist.
+    TTeacherContracts PersonTeachers(qint32 APersonId);
+    // The months of the school year before the day's month, with the rate of the day's month.
+    TTeacherLeaveAverages LeaveAverages(qint32 AContractId, TDateTime ADate);
+    Currency LeaveVariablePay(qint32 AContractId, TDateTime ADate);
 
     // A substitution in the teacher's own planned lesson, or empty.
     QString SubstitutionWarning(const TTeacherSubstitution& ASubstitution);
