@@ -226,8 +226,13 @@ TEST_F(TeacherLeaveTest, TheEquivalentOfLeaveNotTaken)
 
 TEST_F(TeacherLeaveTest, TheModuleInstallsAndRemovesTheRules)
 {
+    const qint32 contract = Teacher(TTeacherSchool::tsNoHolidays, {});
+    const TEmploymentContracts contracts{Contract(contract)};
     RegisterTeacherModule();
     EXPECT_TRUE(TPayrollExtensions::Global().LeaveContract && TPayrollExtensions::Global().LeavePay && TPayrollExtensions::Global().LeaveEquivalent);
+    // The payroll's own leave data of the contract now carry the teacher's 35 days.
+    EXPECT_EQ(Repo.LeaveContracts(contracts).value(0).SpecialDays, 35);
     UnregisterTeacherModule();
+    EXPECT_EQ(Repo.LeaveContracts(contracts).value(0).SpecialDays, 0);
     EXPECT_FALSE(TPayrollExtensions::Global().LeaveContract || TPayrollExtensions::Global().LeavePay || TPayrollExtensions::Global().LeaveEquivalent);
 }
