@@ -1269,3 +1269,169 @@ Currency TeacherLeaveAveragesTotal(const TTeacherLeaveAverages& AAverages)
 {
     return AAverages.HoursPay + AAverages.OtherPay;
 }
+
+// ---- Holiday leave -----------------------------------------------------------------------------------------
+
+namespace {
+
+// Art. 66 ust. 1 KN: leave with the supplementary leave at most 8 weeks.
+constexpr int TeacherLeaveWeeksDays = 56;
+
+const TTeacherAbsenceDay* AbsenceOn(const TTeacherAbsenceDays& ADays, TDateTime ADay)
+{
+    for (const TTeacherAbsenceDay& a : ADays)
+        if (DateOf(a.Date) == ADay)
+            return &a;
+    return nullptr;
+}
+
+bool HolidayWorkOn(const QList<TDateTime>& ADays, TDateTime ADay)
+{
+    return std::any_of(ADays.begin(), ADays.end(), [&](TDateTime D) { return DateOf(D) == ADay; });
+}
+
+} // namespace
+
+int TeacherAbsenceClass(TAbsenceKind AKind)
+{
+    if (AbsenceKindIsAnnualLeave(AKind))
+        return 0;
+    if (AbsenceKindIsIncapacity(AKind) || AKind == TAbsenceKind::akMaternity || AKind == TAbsenceKind::akRehabilitation
+        || AKind == TAbsenceKind::akHealthLeave)
+        return 1;
+    return 2;
+}
+
+int TeacherMonthIndex(TDateTime ADay)
+{
+    const QDate d = ToQDate(ADay);
+    return d.year() * 12 + d.month() - 1;
+}
+
+TTeacherPeriod NewTeacherPeriod(TDateTime AFrom, TDateTime ATo)
+{
+    return {DateOf(AFrom), DateOf(ATo)};
+}
+
+bool TeacherPeriodContains(const TTeacherPeriod& APeriod, TDateTime ADay)
+{
+    return TeacherDateInRange(ADay, APeriod.DateFrom, APeriod.DateTo);
+}
+
+int TeacherPeriodDays(const TTeacherPeriod& APeriod)
+{
+    return int(std::lround(DateOf(APeriod.DateTo) - DateOf(APeriod.DateFrom))) + 1;
+}
+
+bool TeacherPeriodsContain(const TTeacherPeriods& APeriods, TDateTime ADay)
+{
+    return std::any_of(APeriods.begin(), APeriods.end(), [&](const TTeacherPeriod& P) { return TeacherPeriodContains(P, ADay); });
+}
+
+void AddTeacherPeriodDay(TTeacherPeriods& APeriods, TDateTime ADay)
+{
+    const TDateTime day = DateOf(ADay);
+    if (!APeriods.isEmpty() && DateOf(APeriods.last().DateTo) == day - 1)
+        APeriods.last().DateTo = day;
+    else
+        APeriods << TTeacherPeriod{day, day};
+}
+
+int TeacherPeriodsDays(const TTeacherPeriods& APeriods)
+{
+    int days = 0;
+    for (const TTeacherPeriod& p : APeriods)
+        days += TeacherPeriodDays(p);
+    return days;
+}
+
+int TeacherHolidayPeriodRangeDays(const TTeacherHolidayPeriod& APeriod)
+{
+    return TeacherPeriodsDays(APeriod.Ranges);
+}
+
+TTeacherHolidayPeriod TeacherHolidayPeriodOf(const TTeacherHolidayInput& AInput, TDateTime AFrom, TDateTime ATo)
+{
+    TTeacherHolidayPeriod p;
+    p.DateFrom = DateOf(AFrom);
+    p.DateTo = DateOf(ATo);
+    for (TDateTime day = p.DateFrom; day <= p.DateTo; day += 1) {
+        if (!TeacherPeriodsContain(AInput.Eligible, day))
+            continue;
+        ++p.Days;
+        if (HolidayWorkOn(AInput.WorkDays, day)) {
+            ++p.WorkDays;
+        } else if (const TTeacherAbsenceDay* a = AbsenceOn(AInput.Absences, day)) {
+            const int cls = TeacherAbsenceClass(a->Kind);
+            ++(cls == 0 ? p.LeaveDays : cls == 1 ? p.SupplementaryDays : p.OtherDays);
+        } else if (AInput.ApprovedMonths.contains(TeacherMonthIndex(day))) {
+            ++p.BlockedDays;
+        } else {
+            AddTeacherPeriodDay(p.Ranges, day);
+        }
+    }
+    return p;
+}
+
+TTeacherHolidayYear TeacherHolidayYearOf(const TTeacherHolidayInput& AInput, int AYear)
+{
+    TTeacherHolidayYear y;
+    y.Year = AYear;
+    if (AYear < 1900 || AYear > 9999)
+        return y;
+    for (TDateTime day = EncodeDate(AYear, 1, 1), last = EncodeDate(AYear, 12, 31); day <= last; day += 1) {
+        if (!TeacherPeriodsContain(AInput.Eligible, day))
+            continue;
+        const TTeacherAbsenceDay* a = AbsenceOn(AInput.Absences, day);
+        if (IsTeacherHolidayDay(AInput.Holidays, day)) {
+            ++y.HolidayDays;
+            if (HolidayWorkOn(AInput.WorkDays, day)) {
+                ++y.WorkDays;
+            } else if (a) {
+                const int cls = TeacherAbsenceClass(a->Kind);
+                ++(cls == 0 ? y.LeaveDays : cls == 1 ? y.LostDays : y.OtherDays);
+            } else {
+                ++y.LeaveDays;
+            }
+        } else if (a && TeacherAbsenceClass(a->Kind) == 0) {
+            ++y.SupplementaryUsed;
+        }
+    }
+    if (y.LostDays > 0)
+        y.Supplementary = std::max(0, std::min(y.LostDays, TeacherLeaveWeeksDays - y.LeaveDays));
+    if (y.WorkDays > TeacherHolidayWorkDaysLimit)
+        y.Warnings << Format(TrText("Praca w czasie ferii w %d r.: %d dni - łącznie najwyżej %d dni (art. 64 ust. 2 KN)."), y.Year, y.WorkDays,
+                             TeacherHolidayWorkDaysLimit);
+    if (y.Supplementary < y.SupplementaryUsed)
+        y.Warnings << Format(TrText("Urlop wypoczynkowy poza feriami w %d r.: %d dni, a urlop uzupełniający przysługuje w wymiarze %d dni (art. "
+                                    "66 ust. 1 KN: niewykorzystany urlop w ferie z powodu choroby, odosobnienia, urlopów związanych z "
+                                    "rodzicielstwem, dla poratowania zdrowia, ćwiczeń wojskowych)."),
+                             y.Year, y.SupplementaryUsed, y.Supplementary);
+    if (y.SupplementaryUsed > 0 && y.SupplementaryUsed + y.LeaveDays > TeacherLeaveWeeksDays)
+        y.Warnings << Format(TrText("Urlop w ferie (%d dni) i poza feriami (%d dni) w %d r. łącznie ponad 8 tygodni (%d dni - art. 66 ust. 1 KN)."),
+                             y.LeaveDays, y.SupplementaryUsed, y.Year, TeacherLeaveWeeksDays);
+    return y;
+}
+
+int TeacherHolidayYearSupplementaryLeft(const TTeacherHolidayYear& AYear)
+{
+    return AYear.Supplementary - AYear.SupplementaryUsed;
+}
+
+QString TeacherHolidayYearWarningText(const TTeacherHolidayYear& AYear)
+{
+    return AYear.Warnings.join(u' ');
+}
+
+int AddTeacherHolidayRow(TTeacherHolidayRows& AList, const TTeacherHolidayRow& AValue)
+{
+    return AppendTo(AList, AValue);
+}
+
+int IndexOfTeacherHolidayRow(const TTeacherHolidayRows& AList, qint32 APersonId)
+{
+    for (qsizetype i = 0; i < AList.size(); ++i)
+        if (AList[i].PersonId == APersonId)
+            return int(i);
+    return -1;
+}

@@ -430,3 +430,80 @@ struct TTeacherLeaveAverages {
 TTeacherLeaveAverages MakeTeacherLeaveAverages(const QList<Currency>& AMonthlyHours, Currency AHourRate, Currency AOtherTotal);
 // The average monthly variable pay: hours pay plus other pay.
 Currency TeacherLeaveAveragesTotal(const TTeacherLeaveAverages& AAverages);
+
+// ---- Holiday leave -----------------------------------------------------------------------------------------
+
+struct TTeacherPeriod {
+    TDateTime DateFrom = 0;
+    TDateTime DateTo = 0; // in an eligibility list 0 = open
+};
+using TTeacherPeriods = QList<TTeacherPeriod>;
+
+struct TTeacherHolidayInput {
+    TTeacherFreeDays Holidays;
+    TTeacherPeriods Eligible; // periods with holiday leave, cut to the contract
+    TTeacherAbsenceDays Absences;
+    QList<TDateTime> WorkDays;
+    QList<int> ApprovedMonths; // year × 12 + month − 1
+};
+
+struct TTeacherHolidayPeriod {
+    TDateTime DateFrom = 0;
+    TDateTime DateTo = 0;
+    qint32 Days = 0;
+    qint32 WorkDays = 0;
+    qint32 LeaveDays = 0;
+    qint32 SupplementaryDays = 0;
+    qint32 OtherDays = 0;
+    qint32 BlockedDays = 0;
+    TTeacherPeriods Ranges; // the leave to enter
+};
+
+struct TTeacherHolidayYear {
+    qint32 Year = 0;
+    qint32 HolidayDays = 0;
+    qint32 WorkDays = 0;
+    qint32 LeaveDays = 0;
+    qint32 LostDays = 0;
+    qint32 OtherDays = 0;
+    qint32 Supplementary = 0;
+    qint32 SupplementaryUsed = 0;
+    QStringList Warnings;
+};
+
+struct TTeacherHolidayRow {
+    qint32 PersonId = 0;
+    QString PersonName;
+    QString ContractNumbers;
+    TTeacherHolidayPeriod Period;
+    TTeacherHolidayYear Year;
+};
+using TTeacherHolidayRows = QList<TTeacherHolidayRow>;
+
+struct TTeacherHolidayApply {
+    qint32 Persons = 0;
+    qint32 Absences = 0;
+    qint32 Days = 0;
+    QStringList Errors;
+};
+
+// Art. 64 ust. 2 KN: up to 7 days of work in the holidays a year.
+constexpr int TeacherHolidayWorkDaysLimit = 7;
+
+// 0 annual leave, 1 incapacity, maternity, rehabilitation and health leave, 2 any other absence.
+int TeacherAbsenceClass(TAbsenceKind AKind);
+int TeacherMonthIndex(TDateTime ADay);
+TTeacherPeriod NewTeacherPeriod(TDateTime AFrom, TDateTime ATo);
+bool TeacherPeriodContains(const TTeacherPeriod& APeriod, TDateTime ADay);
+int TeacherPeriodDays(const TTeacherPeriod& APeriod);
+bool TeacherPeriodsContain(const TTeacherPeriods& APeriods, TDateTime ADay);
+// Extends the last period when it ends the day before, else appends a one-day period.
+void AddTeacherPeriodDay(TTeacherPeriods& APeriods, TDateTime ADay);
+int TeacherPeriodsDays(const TTeacherPeriods& APeriods);
+int TeacherHolidayPeriodRangeDays(const TTeacherHolidayPeriod& APeriod);
+TTeacherHolidayPeriod TeacherHolidayPeriodOf(const TTeacherHolidayInput& AInput, TDateTime AFrom, TDateTime ATo);
+TTeacherHolidayYear TeacherHolidayYearOf(const TTeacherHolidayInput& AInput, int AYear);
+int TeacherHolidayYearSupplementaryLeft(const TTeacherHolidayYear& AYear);
+QString TeacherHolidayYearWarningText(const TTeacherHolidayYear& AYear);
+int AddTeacherHolidayRow(TTeacherHolidayRows& AList, const TTeacherHolidayRow& AValue);
+int IndexOfTeacherHolidayRow(const TTeacherHolidayRows& AList, qint32 APersonId);

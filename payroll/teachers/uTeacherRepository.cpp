@@ -1140,6 +1140,120 @@ TPayComponents TTeacherRepository::PayrollComponentsProvider(TPayrollRepository&
     return TTeacherRepository(&APayroll).PayrollComponents(AItem, AContract, AMain);
 }
 
+// ---- holiday leave ----------------------------------------------------------------------------------------
+
+TTeacherFreeDays TTeacherRepository::GetHolidays(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo)
+{
+    return TeacherHolidaysOnly(GetFreeDays(ACompanyId, AFrom, ATo));
+}
+
+TTeacherHolidayInput TTeacherRepository::HolidayInput(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
+{
+    TTeacherHolidayInput in;
+    const TDateTime from = DateOf(AFrom);
+    const TDateTime to = DateOf(ATo);
+    if (!TableExists(Connection(), TeacherTable))
+        return in;
+    in.Holidays = GetHolidays(ACompanyId, from, to);
+    for (const TTeacherContract& row : PersonTeachers(APersonId)) {
+        TEmploymentContract c;
+        if (row.CompanyId != ACompanyId || !TeacherHasHolidayLeave(row) || !FPayroll->FindContract(row.ContractId, c))
+            continue;
+        const TDateTime start = std::max(DateOf(row.DateFrom), DateOf(c.StartDate));
+        TDateTime end = DateOf(row.DateTo);
+        if (c.EndDate != 0 && (end == 0 || end > DateOf(c.EndDate)))
+            end = DateOf(c.EndDate);
+        if (end == 0 || end >= start)
+            in.Eligible << TTeacherPeriod{start, end};
+    }
+    for (const TAbsence& a : FPayroll->GetAbsences(ACompanyId, APersonId, from, to))
+        for (TDateTime day = std::max(DateOf(a.DateFrom), from); day <= std::min(DateOf(a.DateTo), to); day += 1)
+            in.Absences << TTeacherAbsenceDay{day, a.Kind != TAbsenceKind::akUnexcused, AbsenceKindText(a.Kind), a.Kind};
+    in.WorkDays = TeacherHolidayWorkDates(GetEntries(ACompanyId, from, to, 0), APersonId, from, to);
+    for (const TPayrollItem& item : FPayroll->GetPersonItems(APersonId))
+        if (item.PayrollStatus == TPayrollStatus::prsApproved && !in.ApprovedMonths.contains(item.Year * 12 + item.Month - 1))
+            in.ApprovedMonths << item.Year * 12 + item.Month - 1;
+    return in;
+}
+
+TTeacherHolidayYear TTeacherRepository::HolidayYear(qint32 ACompanyId, qint32 APersonId, int AYear)
+{
+    return TeacherHolidayYearOf(HolidayInput(ACompanyId, APersonId, EncodeDate(AYear, 1, 1), EncodeDate(AYear, 12, 31)), AYear);
+}
+
+TTeacherHolidayRows TTeacherRepository::HolidayPreview(qint32 ACompanyId, qint32 AFreeDayId)
+{
+    TTeacherHolidayRows rows;
+    TTeacherFreeDay holidays;
+    if (!FindFreeDay(AFreeDayId, holidays) || holidays.CompanyId != ACompanyId || holidays.Kind != TTeacherFreeDayKind::fdkHolidays)
+        return rows;
+    const TDateTime spanFrom = EncodeDate(ToQDate(holidays.DateFrom).year(), 1, 1);
+    const TDateTime spanTo = EncodeDate(ToQDate(holidays.DateTo).year(), 12, 31);
+    for (const TTeacherContract& t : GetTeachers(ACompanyId, 0)) {
+        if (!TeacherHasHolidayLeave(t) || !TeacherContractOverlaps(t, holidays.DateFrom, holidays.DateTo))
+            continue;
+        if (const int at = IndexOfTeacherHolidayRow(rows, t.PersonId); at >= 0) {
+            if (!rows[at].ContractNumbers.split(QStringLiteral(", ")).contains(t.ContractNumber))
+                rows[at].ContractNumbers += QStringLiteral(", ") + t.ContractNumber;
+            continue;
+        }
+        const TTeacherHolidayInput in = HolidayInput(ACompanyId, t.PersonId, spanFrom, spanTo);
+        TTeacherHolidayRow row;
+        row.PersonId = t.PersonId;
+        row.PersonName = t.PersonName;
+        row.ContractNumbers = t.ContractNumber;
+        row.Period = TeacherHolidayPeriodOf(in, holidays.DateFrom, holidays.DateTo);
+        row.Year = TeacherHolidayYearOf(in, ToQDate(holidays.DateFrom).year());
+        AddTeacherHolidayRow(rows, row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const TTeacherHolidayRow& A, const TTeacherHolidayRow& B) {
+        if (int order = 0; PersonNameOrder(A.PersonName, B.PersonName, order))
+            return order < 0;
+        return A.PersonId < B.PersonId;
+    });
+    return rows;
+}
+
+TTeacherHolidayApply TTeacherRepository::ApplyHolidayLeave(qint32 ACompanyId, qint32 AFreeDayId, const QString& AUser)
+{
+    RequireTeacherSave(0);
+    TTeacherFreeDay holidays;
+    if (!FindFreeDay(AFreeDayId, holidays) || holidays.CompanyId != ACompanyId)
+        throw EPayrollError(TrRepoText("Nie znaleziono ferii - mogły zostać usunięte."));
+    if (holidays.Kind != TTeacherFreeDayKind::fdkHolidays)
+        throw EPayrollError(TrRepoText("Urlop wpisuje się tylko w ferie (rodzaj dni bez zajęć „ferie”) - przerwy świąteczne i dni wolne od zajęć "
+                                       "nie są feriami (art. 64 ust. 1 KN)."));
+    const QString note = (TrRepoText("Urlop w czasie ferii (art. 64 ust. 1 KN): ") + TeacherFreeDayText(holidays)).left(500);
+    TTeacherHolidayApply result;
+    for (const TTeacherHolidayRow& row : HolidayPreview(ACompanyId, AFreeDayId)) {
+        bool saved = false;
+        for (const TTeacherPeriod& range : row.Period.Ranges) {
+            TAbsence absence = NewAbsence(ACompanyId, row.PersonId, TAbsenceKind::akLeave, range.DateFrom, range.DateTo);
+            absence.Notes = note;
+            try {
+                FPayroll->SaveAbsence(absence, AUser);
+            } catch (const EPayrollError& e) {
+                // One teacher's closed month or exhausted leave must not stop the school's leave.
+                result.Errors << Format(QStringLiteral("%s (%s - %s): %s"), row.PersonName, DateToText(range.DateFrom), DateToText(range.DateTo),
+                                        e.Message());
+                continue;
+            }
+            saved = true;
+            ++result.Absences;
+            result.Days += TeacherPeriodDays(range);
+        }
+        if (saved)
+            ++result.Persons;
+    }
+    return result;
+}
+
+QString TTeacherRepository::HolidayWorkWarning(qint32 ACompanyId, qint32 APersonId, int AYear)
+{
+    const TTeacherHolidayYear year = HolidayYear(ACompanyId, APersonId, AYear);
+    return year.WorkDays > TeacherHolidayWorkDaysLimit && !year.Warnings.isEmpty() ? year.Warnings.first() : QString();
+}
+
 // ---- leave pay --------------------------------------------------------------------------------------------
 
 TTeacherContracts TTeacherRepository::PersonTeachers(qint32 APersonId)

@@ -87,6 +87,19 @@ public:
     static TPayComponents PayrollComponentsProvider(TPayrollRepository& APayroll, const TPayrollItem& AItem,
                                                     const TEmploymentContract& AContract, bool AMain);
 
+    // ---- holiday leave ----
+    // The company's periods of school holidays sharing a day with AFrom..ATo.
+    TTeacherFreeDays GetHolidays(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo);
+    TTeacherHolidayInput HolidayInput(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo);
+    TTeacherHolidayYear HolidayYear(qint32 ACompanyId, qint32 APersonId, int AYear);
+    // One row per person with holiday leave in the holidays AFreeDayId; empty for a day that is not holidays.
+    TTeacherHolidayRows HolidayPreview(qint32 ACompanyId, qint32 AFreeDayId);
+    // Every free range of the preview as an annual-leave absence, each saved by itself: a refused one is listed
+    // in Errors and the others stay.
+    TTeacherHolidayApply ApplyHolidayLeave(qint32 ACompanyId, qint32 AFreeDayId, const QString& AUser);
+    // The holiday-work warning of the year, or empty.
+    QString HolidayWorkWarning(qint32 ACompanyId, qint32 APersonId, int AYear);
+
     // ---- leave pay ----
     // All teacher data rows of the person, of every company; none before the tables exist.
     TTeacherContracts PersonTeachers(qint32 APersonId);
