@@ -101,11 +101,12 @@ int AppendTo(QList<T>& AList, const T& AValue)
     return int(AList.size()) - 1;
 }
 
+// The position of the first record whose AField is AValue, -1 when none.
 template <class T>
-int IndexOfId(const QList<T>& AList, qint32 AId)
+int IndexOfId(const QList<T>& AList, qint32 AValue, qint32 T::*AField = &T::Id)
 {
     for (qsizetype i = 0; i < AList.size(); ++i)
-        if (AList[i].Id == AId)
+        if (AList[i].*AField == AValue)
             return int(i);
     return -1;
 }
@@ -978,10 +979,7 @@ int AddTeacherMonth(TTeacherMonths& AList, const TTeacherMonth& AValue)
 
 int IndexOfTeacherMonth(const TTeacherMonths& AList, qint32 AContractId)
 {
-    for (qsizetype i = 0; i < AList.size(); ++i)
-        if (AList[i].ContractId == AContractId)
-            return int(i);
-    return -1;
+    return IndexOfId(AList, AContractId, &TTeacherMonth::ContractId);
 }
 
 bool TeacherDayNoLessonsDue(const TTeacherDay& ADay)
@@ -1430,8 +1428,5 @@ int AddTeacherHolidayRow(TTeacherHolidayRows& AList, const TTeacherHolidayRow& A
 
 int IndexOfTeacherHolidayRow(const TTeacherHolidayRows& AList, qint32 APersonId)
 {
-    for (qsizetype i = 0; i < AList.size(); ++i)
-        if (AList[i].PersonId == APersonId)
-            return int(i);
-    return -1;
+    return IndexOfId(AList, APersonId, &TTeacherHolidayRow::PersonId);
 }
