@@ -200,3 +200,22 @@ TEST_F(TeacherHolidayTest, OnlyHolidaysTakeLeaveAndApprovedMonthsAreBlocked)
     SignInWith({U("EMPLOYMENT_CONTRACTS:podglad")});
     EXPECT_EQ(MessageOf<EPayrollError>([&] { Store.ApplyHolidayLeave(Company, winter.Id, U("anna")); }), NoPermissionMessage(TUserPermission::upAdd));
 }
+
+TEST_F(TeacherHolidayTest, ARefusedRangeIsListedAndTheOthersStay)
+{
+    // Holidays of February and March around a sickness: the first range fits the year's 20 days of leave, the
+    // second of eight weeks does not, and the payroll refuses it alone.
+    TTeacherFreeDay winter = NewTeacherFreeDay(Company, Day(2026, 2, 2), Day(2026, 3, 31));
+    winter.Kind = TTeacherFreeDayKind::fdkHolidays;
+    winter.Description = U("Ferie zimowe");
+    Store.SaveFreeDay(winter, U("anna"));
+    TAbsence sick = NewAbsence(Company, Anna, TAbsenceKind::akSickness, Day(2026, 2, 7), Day(2026, 2, 8));
+    Repo.SaveAbsence(sick, U("anna"));
+    const TTeacherHolidayApply applied = Store.ApplyHolidayLeave(Company, winter.Id, U("anna"));
+    EXPECT_EQ(applied.Persons, 1);
+    EXPECT_EQ(applied.Absences, 1);
+    EXPECT_EQ(applied.Days, 5);
+    ASSERT_EQ(applied.Errors.size(), 1);
+    EXPECT_TRUE(applied.Errors[0].startsWith(U("Nowak Anna (09.02.2026 - 31.03.2026): Urlop wypoczynkowy w 2026 r. przekracza wymiar")))
+        << applied.Errors[0].toStdString();
+}
