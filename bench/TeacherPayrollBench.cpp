@@ -9,6 +9,7 @@
 #include "bench/PayrollBenchBook.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
+#include "platform/rtl/Format.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/teachers/uTeacherRepository.h"
 
