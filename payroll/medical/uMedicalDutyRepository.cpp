@@ -5,6 +5,7 @@
 #include "payroll/model/uParentalRights.h"
 #include "payroll/model/uPayrollCalendar.h"
 #include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollModuleRows.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
@@ -273,24 +274,12 @@ bool TMedicalDutyRepository::FindRow(const QString& ATable, qint32 AId, T& AReco
 qint32 TMedicalDutyRepository::SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
                                        const std::function<void(TDbQuery&)>& ABind, const QString& AUser)
 {
-    TDbConnection& c = FPayroll->Connection();
-    if (AId != 0) {
-        // A row another user deleted is told apart from one he changed.
-        TDbQuery exists(c, QStringLiteral("SELECT COUNT(*) FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
-        SetParamInt(exists, QStringLiteral("id"), AId);
-        exists.Open();
-        if (exists.Fields(0).AsInteger() == 0)
-            throw EPayrollError(RowGoneMessage());
-    }
-    // id_firma leads every column list and is bound by the caller.
-    return PayrollWriteVersioned(c, ATable, AColumns.mid(1), AId, AVersion, AUser.trimmed(), FPayroll->Now(), ABind, ConflictMessage());
+    return PayrollSaveModuleRow(FPayroll->Connection(), ATable, AColumns, AId, AVersion, AUser, FPayroll->Now(), ABind);
 }
 
 void TMedicalDutyRepository::DeleteRow(const QString& ATable, qint32 AId)
 {
-    TDbQuery q(FPayroll->Connection(), QStringLiteral("DELETE FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
-    SetParamInt(q, QStringLiteral("id"), AId);
-    q.ExecSQL();
+    PayrollDeleteModuleRow(FPayroll->Connection(), ATable, AId);
 }
 
 TContractPerson TMedicalDutyRepository::RequirePerson(qint32 ACompanyId, qint32 APersonId)

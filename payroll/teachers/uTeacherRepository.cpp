@@ -6,6 +6,7 @@
 #include "payroll/model/uPayrollCalendar.h"
 #include "payroll/model/uPayrollLeave.h"
 #include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollModuleRows.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
@@ -43,11 +44,6 @@ const QString SubstitutionTable = QStringLiteral("nauczyciel_zastepstwo");
 
 // The plan's day columns, Monday first: the reader and the writer index them by day.
 const char* const PlanDayColumns[7] = {"godziny_pon", "godziny_wt", "godziny_sr", "godziny_czw", "godziny_pt", "godziny_sob", "godziny_niedz"};
-
-QString ConflictMessage()
-{
-    return TrRepoText("Zapis został zmieniony w międzyczasie (inne okno lub stanowisko) - zmian nie zapisano. Wczytaj go ponownie.");
-}
 
 QString WrongContractMessage()
 {
@@ -413,24 +409,12 @@ bool TTeacherRepository::FindRow(const QString& ATable, qint32 AId, T& ARecord, 
 qint32 TTeacherRepository::SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
                                    const std::function<void(TDbQuery&)>& ABind, const QString& AUser)
 {
-    TDbConnection& c = Connection();
-    if (AId != 0) {
-        // A row another user deleted is told apart from one he changed.
-        TDbQuery exists(c, QStringLiteral("SELECT COUNT(*) FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
-        SetParamInt(exists, QStringLiteral("id"), AId);
-        exists.Open();
-        if (exists.Fields(0).AsInteger() == 0)
-            throw EPayrollError(TrRepoText("Nie znaleziono zapisu - mógł zostać usunięty przez innego użytkownika."));
-    }
-    // id_firma leads every column list and is bound by the caller.
-    return PayrollWriteVersioned(c, ATable, AColumns.mid(1), AId, AVersion, AUser.trimmed(), FPayroll->Now(), ABind, ConflictMessage());
+    return PayrollSaveModuleRow(Connection(), ATable, AColumns, AId, AVersion, AUser, FPayroll->Now(), ABind);
 }
 
 void TTeacherRepository::DeleteRow(const QString& ATable, qint32 AId)
 {
-    TDbQuery q(Connection(), QStringLiteral("DELETE FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
-    SetParamInt(q, QStringLiteral("id"), AId);
-    q.ExecSQL();
+    PayrollDeleteModuleRow(Connection(), ATable, AId);
 }
 
 void TTeacherRepository::LoadLessons(TTeacherPlans& APlans)

@@ -1,0 +1,30 @@
+#include "payroll/storage/uPayrollModuleRows.h"
+
+#include "payroll/model/uPayrollTypes.h"
+#include "payroll/storage/uPayrollStoreInternal.h"
+
+#include "db/uDbParams.h"
+#include "platform/data/DbQuery.h"
+
+qint32 PayrollSaveModuleRow(TDbConnection& AConnection, const QString& ATable, const QStringList& AColumns, qint32 AId, qint32 AVersion,
+                            const QString& AUser, TDateTime AAt, const TDbBindProc& ABind)
+{
+    if (AId != 0) {
+        // A row another user deleted is told apart from one he changed.
+        TDbQuery exists(AConnection, QStringLiteral("SELECT COUNT(*) FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
+        SetParamInt(exists, QStringLiteral("id"), AId);
+        exists.Open();
+        if (exists.Fields(0).AsInteger() == 0)
+            throw EPayrollError(QString::fromUtf8("Nie znaleziono zapisu - mógł zostać usunięty przez innego użytkownika."));
+    }
+    return PayrollWriteVersioned(AConnection, ATable, AColumns.mid(1), AId, AVersion, AUser.trimmed(), AAt, ABind,
+                                 QString::fromUtf8("Zapis został zmieniony w międzyczasie (inne okno lub stanowisko) - zmian nie zapisano. "
+                                                   "Wczytaj go ponownie."));
+}
+
+void PayrollDeleteModuleRow(TDbConnection& AConnection, const QString& ATable, qint32 AId)
+{
+    TDbQuery q(AConnection, QStringLiteral("DELETE FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.ExecSQL();
+}
