@@ -1272,9 +1272,6 @@ Currency TeacherLeaveAveragesTotal(const TTeacherLeaveAverages& AAverages)
 
 namespace {
 
-// Art. 66 ust. 1 KN: leave with the supplementary leave at most 8 weeks.
-constexpr int TeacherLeaveWeeksDays = 56;
-
 const TTeacherAbsenceDay* AbsenceOn(const TTeacherAbsenceDays& ADays, TDateTime ADay)
 {
     for (const TTeacherAbsenceDay& a : ADays)

@@ -489,6 +489,9 @@ struct TTeacherHolidayApply {
 
 // Art. 64 ust. 2 KN: up to 7 days of work in the holidays a year.
 constexpr int TeacherHolidayWorkDaysLimit = 7;
+// Art. 66 ust. 1 KN: leave in the holidays with the supplementary leave at most 8 weeks; also the cap in days of
+// the equivalent of a teacher with holiday leave.
+constexpr int TeacherLeaveWeeksDays = 56;
 
 // 0 annual leave, 1 incapacity, maternity, rehabilitation and health leave, 2 any other absence.
 int TeacherAbsenceClass(TAbsenceKind AKind);

@@ -11,10 +11,8 @@
 
 namespace {
 
-// Art. 64 ust. 3 KN: 35 working days without holiday leave, also the equivalent's cap in days; with holiday
-// leave the equivalent is capped at 8 weeks.
+// Art. 64 ust. 3 KN: 35 working days without holiday leave, also the equivalent's cap in days.
 constexpr int TeacherLeaveDaysWithoutHolidays = 35;
-constexpr int TeacherEquivalentDaysWithHolidays = 56;
 // One full-time day of the equivalent.
 constexpr int TeacherEquivalentDayHours = 8;
 
@@ -125,7 +123,7 @@ bool TeacherLeaveEquivalent(TPayrollRepository& APayroll, const TEmploymentContr
         return false;
     const bool holidays = TeacherHasHolidayLeave(row);
     const Currency days = std::min(Currency::Divide(AHours, dayHours, TRoundingMode::HalfEven),
-                                   Currency::FromInt(holidays ? TeacherEquivalentDaysWithHolidays : TeacherLeaveDaysWithoutHolidays));
+                                   Currency::FromInt(holidays ? TeacherLeaveWeeksDays : TeacherLeaveDaysWithoutHolidays));
     const Currency monthly = TeacherLeaveAveragesTotal(teachers.LeaveAverages(AContract.Id, DateOf(AContract.EndDate))) + AMonthlySalary;
     AAmount = RoundMoney(LeaveDayRate(monthly, holidays) * days);
     return true;
