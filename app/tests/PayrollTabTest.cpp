@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "finance/transfers/uTransferService.h"
 #include "finance/transfers/uTransfersForm.h"
+#include "payroll/additions/windows/uBonusesForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/additions/windows/uHolidayBenefitForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
@@ -263,6 +264,19 @@ TEST_F(PayrollTabTest, TheDeductionsOpenFromTheirButtonForTheCompany)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Potrącenia z wynagrodzenia"));
     EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits deductions";
+    EXPECT_EQ(window->Today(), Date());
+}
+
+TEST_F(PayrollTabTest, TheBonusesOpenFromTheirButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_PREMIE");
+    ExpectTabFromRibbonPasses<TfrmBonuses>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmBonuses*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Premie"));
+    EXPECT_TRUE(window->CanEdit()) << "the administrator grants bonuses";
     EXPECT_EQ(window->Today(), Date());
 }
 

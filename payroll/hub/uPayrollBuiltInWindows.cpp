@@ -19,6 +19,7 @@
 #include "payroll/hr/windows/uEmploymentDocumentsForm.h"
 #include "payroll/hr/windows/uOccasionalRemoteWorkForm.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
+#include "payroll/additions/windows/uBonusesForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/additions/windows/uHolidayBenefitForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
@@ -111,7 +112,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        CreateDeductions);
     rows << PayrollRow("PELVAN_PREMIE", "Premie", prgPay, aiAdd, {PayrollsCode},
                        "Premie regulaminowe i uznaniowe: rodzaje premii (miesięczne, kwartalne, roczne, jednorazowe; kwota albo % "
-                       "wynagrodzenia zasadniczego), premie pojedynczo i grupowo, zestawienie");
+                       "wynagrodzenia zasadniczego), premie pojedynczo i grupowo, zestawienie",
+                       CreateBonuses);
     rows << PayrollRow("PELVAN_NAGRODY_JUBILEUSZOWE", "Nagrody jubileuszowe", prgPay, aiSuccess, {PayrollsCode},
                        "Nagrody jubileuszowe: progi z regulaminu, staż pracy z wcześniejszymi okresami, prognoza na 2 miesiące z kosztem "
                        "pracodawcy, wypłata na liście płac",
@@ -382,6 +384,8 @@ QWidget* CreatePayrolls(const TPayrollWindowContext& AContext)
 QWidget* CreatePpk(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmPpk>(AContext); }
 
 QWidget* CreateDeductions(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmDeductions>(AContext); }
+
+QWidget* CreateBonuses(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmBonuses>(AContext); }
 
 QWidget* CreateJubilee(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmJubilee>(AContext); }
 

@@ -41,6 +41,8 @@ QWidget* CreatePayrolls(const TPayrollWindowContext& AContext);
 QWidget* CreatePpk(const TPayrollWindowContext& AContext);
 // The company's deduction titles and their history for the user's payroll rights, from today.
 QWidget* CreateDeductions(const TPayrollWindowContext& AContext);
+// The company's bonus types, the bonuses of the payroll year of today and the sales register.
+QWidget* CreateBonuses(const TPayrollWindowContext& AContext);
 // The jubilee awards of the company: thresholds, seniority, the forecast and the awards paid.
 QWidget* CreateJubilee(const TPayrollWindowContext& AContext);
 // The holiday benefit of a company without a social fund, for the year of today.

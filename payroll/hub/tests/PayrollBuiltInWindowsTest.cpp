@@ -10,6 +10,7 @@
 #include "payroll/hr/uHrRecordModule.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/additions/windows/uHolidayBenefitForm.h"
+#include "payroll/additions/windows/uBonusesForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
@@ -63,8 +64,9 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
                                   "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_DYZURY_MEDYCZNE", "PELVAN_LISTY_PLAC", "PELVAN_PPK",
-                                  "PELVAN_POTRACENIA", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_SWIADCZENIE_URLOPOWE", "PELVAN_SLOWNIK_SKLADNIKOW",
-                                  "PELVAN_ZUS_PIT", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "PELVAN_UMOWY", "PELVAN_RACHUNKI", "INDICATORS"}));
+                                  "PELVAN_POTRACENIA", "PELVAN_PREMIE", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_SWIADCZENIE_URLOPOWE",
+                                  "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_ZUS_PIT", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "PELVAN_UMOWY",
+                                  "PELVAN_RACHUNKI", "INDICATORS"}));
 }
 
 TEST(PayrollBuiltInRowsTest, TransfersAndIndicatorsSayWhyTheyCannotOpen)
@@ -370,6 +372,16 @@ TEST_F(EmploymentContractsCreatorTest, TheDeductionsRowOpensTheCompanysTitlesFor
     EXPECT_TRUE(form->CanEdit());
     EXPECT_EQ(form->Today(), Date());
     EXPECT_EQ(form->TitleText(), QString::fromUtf8("Potrącenia z wynagrodzenia"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheBonusesRowOpensTheCompanysBonusesForToday)
+{
+    const std::unique_ptr<QWidget> widget = OpenRowAsAdmin(QStringLiteral("PELVAN_PREMIE"));
+    auto* form = qobject_cast<TfrmBonuses*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->CanEdit());
+    EXPECT_EQ(form->Today(), Date());
+    EXPECT_EQ(form->TitleText(), QString::fromUtf8("Premie"));
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheJubileeRowOpensTheCompanysAwardsForToday)
