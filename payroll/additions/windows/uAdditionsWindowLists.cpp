@@ -1,6 +1,10 @@
 #include "payroll/additions/windows/uAdditionsWindowLists.h"
 
 #include "payroll/model/uPayroll.h"
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "db/uAppDateText.h"
+#include "platform/rtl/Format.h"
 #include "platform/widgets/NumberEdit.h"
 
 #include <QComboBox>
@@ -44,6 +48,30 @@ Currency CurrencyEditValue(const TNumberEdit* AEdit)
 }
 
 void SetCurrencyEditValue(TNumberEdit* AEdit, Currency AValue) { AEdit->SetValue(AValue.ToDouble()); }
+
+TPayrolls FillDraftPayrollCombo(QComboBox* ACombo, TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth,
+                                qint32 ASelectedId)
+{
+    TPayrolls payrolls;
+    QStringList items{QStringLiteral("pierwsza lista płac za miesiąc z pracownikiem")};
+    for (const TPayroll& p : ARepository.GetPayrolls(ACompanyId, 0, 0)) {
+        if (p.Year != AYear || p.Month != AMonth || p.Status != TPayrollStatus::prsDraft)
+            continue;
+        payrolls.append(p);
+        items << Format(QStringLiteral("%s (wypłata %s)"), p.Number, DateToText(p.PaymentDate));
+    }
+    const QSignalBlocker block(ACombo);
+    ACombo->clear();
+    ACombo->addItems(items);
+    ACombo->setCurrentIndex(TPayrollArrayHelper::IndexOf(payrolls, ASelectedId) + 1);
+    return payrolls;
+}
+
+qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls)
+{
+    const int index = ACombo->currentIndex();
+    return index >= 1 && index <= APayrolls.size() ? APayrolls[index - 1].Id : 0;
+}
 
 int YearOfDay(TDateTime ADay)
 {

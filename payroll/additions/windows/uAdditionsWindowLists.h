@@ -1,8 +1,9 @@
 #pragma once
-// The year and month lists of the payroll additions windows and the reading of their number editors,
-// kept once for every window and dialog of the library.
+// The year and month lists of the payroll additions windows, the combo of a pay month's draft lists and the
+// reading of their number editors, kept once for every window and dialog of the library.
 
 #include "db/uCompany.h"
+#include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/rtl/Currency.h"
@@ -13,6 +14,7 @@
 
 class QComboBox;
 class TNumberEdit;
+class TPayrollRepository;
 
 // From the year after the day's year down to 2020, newest first; empty when that next year is before 2020.
 QStringList YearItems(TDateTime ADay);
@@ -27,6 +29,12 @@ int ComboMonth(const QComboBox* ACombo);
 // 0 for an empty editor, else its value to four places.
 Currency CurrencyEditValue(const TNumberEdit* AEdit);
 void SetCurrencyEditValue(TNumberEdit* AEdit, Currency AValue);
+// The company's draft lists of the pay month, in the store's order, as the combo's items after the first one,
+// "pierwsza lista płac za miesiąc z pracownikiem"; the list of ASelectedId chosen, else the first item.
+TPayrolls FillDraftPayrollCombo(QComboBox* ACombo, TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth,
+                                qint32 ASelectedId);
+// The id of the list chosen in such a combo; 0 for the first item.
+qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls);
 int YearOfDay(TDateTime ADay);
 int MonthOfDay(TDateTime ADay);
 

@@ -1145,20 +1145,8 @@ void TfrmBonusGrant::UpdateAmountFields()
 
 void TfrmBonusGrant::FillPayrolls()
 {
-    const int year = ComboYear(FPayYear, YearOfDay(Date()));
-    const int month = ComboMonth(FPayMonth);
-    FPayrolls.clear();
-    QStringList items{QStringLiteral("pierwsza lista płac za miesiąc z pracownikiem")};
-    for (const TPayroll& p : FBonuses->Payroll().GetPayrolls(FCompany.Id, 0, 0)) {
-        if (p.Year != year || p.Month != month || p.Status != TPayrollStatus::prsDraft)
-            continue;
-        FPayrolls.append(p);
-        items << Format(QStringLiteral("%s (wypłata %s)"), p.Number, DateToText(p.PaymentDate));
-    }
-    const QSignalBlocker block(FPayroll);
-    FPayroll->clear();
-    FPayroll->addItems(items);
-    FPayroll->setCurrentIndex(TPayrollArrayHelper::IndexOf(FPayrolls, FGrant.PayrollId) + 1);
+    FPayrolls = FillDraftPayrollCombo(FPayroll, FBonuses->Payroll(), FCompany.Id, ComboYear(FPayYear, YearOfDay(Date())), ComboMonth(FPayMonth),
+                                      FGrant.PayrollId);
 }
 
 TBonusGrant TfrmBonusGrant::ReadGrant() const
@@ -1174,8 +1162,7 @@ TBonusGrant TfrmBonusGrant::ReadGrant() const
     g.ForTo = DateEditValue(FForTo);
     g.PayYear = ComboYear(FPayYear, 0);
     g.PayMonth = ComboMonth(FPayMonth);
-    const int list = FPayroll->currentIndex();
-    g.PayrollId = list >= 1 && list <= FPayrolls.size() ? FPayrolls[list - 1].Id : 0;
+    g.PayrollId = DraftPayrollComboId(FPayroll, FPayrolls);
     const bool sales = type && type->Method == TBonusMethod::bmSales;
     g.Amount = sales ? Currency() : CurrencyEditValue(FAmount);
     g.Sales = sales ? CurrencyEditValue(FSales) : Currency();

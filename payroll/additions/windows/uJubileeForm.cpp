@@ -668,23 +668,8 @@ bool TfrmJubileeAward::Execute(TPayrollBonusRepository* ABonuses, const TCompany
 
 void TfrmJubileeAward::FillPayrolls()
 {
-    const int year = ComboYear(FPayYear, YearOfDay(FToday));
-    const int month = ComboMonth(FPayMonth);
-    FPayrolls.clear();
-    QStringList items{QStringLiteral("pierwsza lista płac za miesiąc z pracownikiem")};
-    int selected = 0;
-    for (const TPayroll& p : FBonuses->Payroll().GetPayrolls(FCompany.Id, 0, 0)) {
-        if (p.Year != year || p.Month != month || p.Status != TPayrollStatus::prsDraft)
-            continue;
-        FPayrolls.append(p);
-        items << Format(QStringLiteral("%s (wypłata %s)"), p.Number, DateToText(p.PaymentDate));
-        if (p.Id == FAward.PayrollId)
-            selected = int(FPayrolls.size());
-    }
-    const QSignalBlocker block(FPayroll);
-    FPayroll->clear();
-    FPayroll->addItems(items);
-    FPayroll->setCurrentIndex(selected);
+    FPayrolls = FillDraftPayrollCombo(FPayroll, FBonuses->Payroll(), FCompany.Id, ComboYear(FPayYear, YearOfDay(FToday)), ComboMonth(FPayMonth),
+                                      FAward.PayrollId);
 }
 
 void TfrmJubileeAward::ThresholdChanged()
@@ -729,8 +714,7 @@ TJubileeAward TfrmJubileeAward::ReadAward() const
     a.Amount = CurrencyEditValue(FAmount);
     a.PayYear = ComboYear(FPayYear, 0);
     a.PayMonth = ComboMonth(FPayMonth);
-    const int list = FPayroll->currentIndex();
-    a.PayrollId = list > 0 && list <= FPayrolls.size() ? FPayrolls[list - 1].Id : 0;
+    a.PayrollId = DraftPayrollComboId(FPayroll, FPayrolls);
     a.Notes = FNotes->toPlainText().trimmed();
     return a;
 }

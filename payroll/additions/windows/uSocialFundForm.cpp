@@ -649,28 +649,14 @@ TSocialBenefitGrant TfrmSocialBenefitGrant::ReadGrant() const
     g.GrantDate = DateEditValue(FGrantDate);
     g.PayYear = ComboYear(FPayYear, 0);
     g.PayMonth = ComboMonth(FPayMonth);
-    const int list = FPayroll->currentIndex();
-    g.PayrollId = list >= 1 && list <= FPayrolls.size() ? FPayrolls[list - 1].Id : 0;
+    g.PayrollId = DraftPayrollComboId(FPayroll, FPayrolls);
     g.Notes = FNotes->toPlainText().trimmed();
     return g;
 }
 
 void TfrmSocialBenefitGrant::LoadPayrolls()
 {
-    const int year = PayYear();
-    const int month = ComboMonth(FPayMonth);
-    FPayrolls.clear();
-    QStringList items{QStringLiteral("pierwsza lista płac za miesiąc z pracownikiem")};
-    for (const TPayroll& p : FFund->Payroll().GetPayrolls(FCompany.Id, 0, 0)) {
-        if (p.Year != year || p.Month != month || p.Status != TPayrollStatus::prsDraft)
-            continue;
-        TPayrollArrayHelper::Add(FPayrolls, p);
-        items << Format(QStringLiteral("%s (wypłata %s)"), p.Number, DateToText(p.PaymentDate));
-    }
-    const QSignalBlocker block(FPayroll);
-    FPayroll->clear();
-    FPayroll->addItems(items);
-    FPayroll->setCurrentIndex(TPayrollArrayHelper::IndexOf(FPayrolls, FGrant.PayrollId) + 1);
+    FPayrolls = FillDraftPayrollCombo(FPayroll, FFund->Payroll(), FCompany.Id, PayYear(), ComboMonth(FPayMonth), FGrant.PayrollId);
 }
 
 void TfrmSocialBenefitGrant::LoadGroupPersons()
