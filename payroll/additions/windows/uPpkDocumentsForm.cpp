@@ -16,6 +16,7 @@
 #include "ui/print/uPrintReport.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
+#include "ui/uAppGridKeys.h"
 
 #include <QLabel>
 #include <QLineEdit>
