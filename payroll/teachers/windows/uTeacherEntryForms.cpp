@@ -1,0 +1,264 @@
+#include "payroll/teachers/windows/uTeacherEntryForms.h"
+
+#include "payroll/model/uCivilContract.h"
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "platform/rtl/Format.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/uAppFieldValues.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString TeText(const char* AText)
+{
+    return QString::fromUtf8(AText);
+}
+
+QString TeSubtitle(const QString& APersonName)
+{
+    return APersonName.isEmpty() ? TeText("Nauczyciele") : APersonName;
+}
+
+// The text's minutes; an empty or invalid one as -2, which the rule refuses.
+int TeTime(const QString& AText)
+{
+    const int minutes = ParseTeacherTime(AText);
+    return minutes < 0 ? -2 : minutes;
+}
+
+} // namespace
+
+// ---- the entry ---------------------------------------------------------------------------------------------
+
+TfrmTeacherEntry::TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherEntry& AEntry, const QString& AUserName,
+                                   bool ACanEdit)
+    : TTeacherRecordForm(AOwner, ATeachers, TeText(AEntry.Id == 0 ? "Nowy wpis realizacji godzin" : "Wpis realizacji godzin"),
+                         TeSubtitle(AEntry.PersonName), AUserName, ACanEdit),
+      FEntry(AEntry)
+{
+    TLayoutGroup* group = AddGroup(Body(), TeText("Godziny niezrealizowane albo korekta"));
+    AddContractCombo(group, FEntry.CompanyId, FEntry.ContractId);
+    TLayoutGroup* row = AddPanel(group, TLayoutDirection::Flow);
+    FDay = AddDate(row, TeText("Dzień:"));
+    FHoursEdit = AddNumber(row, TeText("Godziny:"), 2, 80);
+    FKind = AddCombo(group, TeText("Rodzaj:"), TeacherEntryKindTexts());
+    FReason = AddCombo(group, TeText("Przyczyna:"), TeacherLostReasonTexts(), 300);
+    FNotes = AddMemo(group, TeText("Opis:"), 30);
+    FInfo = AddLabel(group,
+                     TeText("Godziny niezrealizowane z przyczyn niedotyczących nauczyciela (wycieczka, egzamin, rekolekcje, zawieszenie "
+                            "zajęć), gdy był gotów je prowadzić - płatne jak zrealizowane (art. 35 ust. 3e KN); z przyczyn nauczyciela - "
+                            "niepłatne (ust. 3d). Praca w czasie ferii (egzaminy, zakończenie i przygotowanie roku szkolnego, "
+                            "doskonalenie) - łącznie do 7 dni (art. 64 ust. 2), dzień bez urlopu w ferie. Dni bez zajęć całej szkoły "
+                            "wpisz na zakładce Dni bez zajęć, nieobecności - w module Nieobecności."),
+                     true);
+    AddFooter();
+
+    SetDateEditValue(FDay, FEntry.Date);
+    FHoursEdit->SetValue(FEntry.Hours.ToDouble());
+    FKind->setCurrentIndex(static_cast<int>(FEntry.Kind));
+    FReason->setCurrentIndex(static_cast<int>(FEntry.Reason));
+    FNotes->setPlainText(FEntry.Description);
+    EnableEditors({FContract, FDay, FHoursEdit, FKind, FReason, FNotes});
+    connect(FKind, &QComboBox::currentIndexChanged, this, [this] { ApplyReasonRule(); });
+    ApplyReasonRule();
+}
+
+bool TfrmTeacherEntry::Execute(TTeacherRepository* ATeachers, TTeacherEntry& AEntry, const QString& AUserName, bool ACanEdit)
+{
+    return RunModal<TfrmTeacherEntry>(ATeachers, AEntry, AUserName, ACanEdit, &TfrmTeacherEntry::Entry);
+}
+
+void TfrmTeacherEntry::ApplyReasonRule()
+{
+    // The reason belongs to unrealised hours only; the choice itself is kept.
+    const int kind = ComboIndex(FKind);
+    SetControlEnabled(FReason, FCanEdit && (kind == 0 || kind == 1));
+}
+
+TTeacherEntry TfrmTeacherEntry::ReadEntry() const
+{
+    TTeacherEntry e = FEntry;
+    ReadContract(e);
+    e.Date = DateEditValue(FDay);
+    e.Hours = FHoursEdit->AsCurrency();
+    e.Kind = ItemOf<TTeacherEntryKind>(FKind, TeacherEntryKindTexts().size());
+    e.Reason = ItemOf<TTeacherLostReason>(FReason, TeacherLostReasonTexts().size());
+    e.Description = FNotes->toPlainText().trimmed();
+    return e;
+}
+
+bool TfrmTeacherEntry::SaveRecord()
+{
+    const TTeacherEntry e = ReadEntry();
+    return StoreRecord(FEntry, e, ValidateTeacherEntry(e), &TTeacherRepository::SaveEntry);
+}
+
+// ---- the substitution --------------------------------------------------------------------------------------
+
+TfrmTeacherSubstitution::TfrmTeacherSubstitution(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherSubstitution& ASubstitution,
+                                                 const QString& AUserName, bool ACanEdit)
+    : TTeacherRecordForm(AOwner, ATeachers, TeText(ASubstitution.Id == 0 ? "Nowe doraźne zastępstwo" : "Doraźne zastępstwo"),
+                         TeSubtitle(ASubstitution.PersonName), AUserName, ACanEdit),
+      FSubstitution(ASubstitution)
+{
+    TLayoutGroup* group = AddGroup(Body(), TeText("Doraźne zastępstwo (art. 35 ust. 2a KN)"));
+    AddContractCombo(group, FSubstitution.CompanyId, FSubstitution.ContractId);
+    TLayoutGroup* row = AddPanel(group, TLayoutDirection::Flow);
+    FDay = AddDate(row, TeText("Dzień:"));
+    FHoursEdit = AddNumber(row, TeText("Godziny:"), 2, 80);
+    FStart = AddText(row, TeText("od godz.:"), 5, 60);
+    FEnd = AddText(row, TeText("do godz.:"), 5, 60);
+    FPersons = FTeachers->Payroll()->GetEmployees(FSubstitution.CompanyId, false);
+    QStringList names;
+    for (const TContractPerson& p : FPersons)
+        names << p.LastFirstName();
+    FAbsent = AddCombo(group, TeText("Za nieobecnego nauczyciela:"), names);
+    // Any typed name is taken: the absent teacher need not be an employee.
+    FAbsent->setEditable(true);
+    FAbsent->setInsertPolicy(QComboBox::NoInsert);
+    FAbsent->setCompleter(nullptr);
+    FWithinPay = AddCheck(group, TeText("W czasie własnych zajęć odwołanych z przyczyn szkoły - w ramach wynagrodzenia (art. 42 ust. 2cb)"));
+    FConsent = AddCheck(group, TeText("Za zgodą nauczyciela w czasie zajęć prowadzonych na rzecz uczniów, nie bezpośrednio z uczniami "
+                                      "(art. 42 ust. 2cc - zajęcia do odrobienia w tym samym miesiącu)"));
+    FNotes = AddMemo(group, TeText("Opis:"), 30);
+    FInfo = AddLabel(group, QString(), true);
+    AddFooter();
+
+    SetDateEditValue(FDay, FSubstitution.Date);
+    FHoursEdit->SetValue(FSubstitution.Hours.ToDouble());
+    if (TeacherSubstitutionHasTime(FSubstitution)) {
+        FStart->setText(TeacherMinutesText(FSubstitution.StartMinute));
+        FEnd->setText(TeacherMinutesText(FSubstitution.EndMinute));
+    }
+    FAbsent->setCurrentIndex(-1);
+    FAbsent->setEditText(FSubstitution.AbsentName);
+    FWithinPay->setChecked(FSubstitution.WithinPay);
+    FConsent->setChecked(FSubstitution.Consent);
+    FNotes->setPlainText(FSubstitution.Description);
+
+    connect(FContract, &QComboBox::currentIndexChanged, this, [this] { UpdateInfo(); });
+    connect(FStart, &QLineEdit::textChanged, this, [this] { UpdateInfo(); });
+    connect(FEnd, &QLineEdit::textChanged, this, [this] { UpdateInfo(); });
+    connect(FWithinPay, &QCheckBox::toggled, this, [this] { UpdateInfo(); });
+    connect(FConsent, &QCheckBox::toggled, this, [this] { UpdateInfo(); });
+    connect(FDay, &TDateEdit::DateChanged, this, [this] { UpdateInfo(); });
+    EnableEditors({FContract, FDay, FHoursEdit, FStart, FEnd, FAbsent, FWithinPay, FConsent, FNotes});
+    UpdateInfo();
+}
+
+bool TfrmTeacherSubstitution::Execute(TTeacherRepository* ATeachers, TTeacherSubstitution& ASubstitution, const QString& AUserName,
+                                      bool ACanEdit)
+{
+    return RunModal<TfrmTeacherSubstitution>(ATeachers, ASubstitution, AUserName, ACanEdit, &TfrmTeacherSubstitution::Substitution);
+}
+
+TTeacherSubstitution TfrmTeacherSubstitution::ReadSubstitution() const
+{
+    TTeacherSubstitution s = FSubstitution;
+    ReadContract(s);
+    s.Date = DateEditValue(FDay);
+    s.Hours = FHoursEdit->AsCurrency();
+    s.AbsentName = FAbsent->currentText().trimmed();
+    s.AbsentPersonId = 0;
+    for (const TContractPerson& p : FPersons)
+        if (QString::localeAwareCompare(p.LastFirstName().toLower(), s.AbsentName.toLower()) == 0)
+            s.AbsentPersonId = p.Id;
+    s.WithinPay = FWithinPay->isChecked();
+    s.Consent = FConsent->isChecked();
+    const QString start = FStart->text(), end = FEnd->text();
+    if (ParseTeacherTime(start) == -1 && ParseTeacherTime(end) == -1) {
+        s.StartMinute = 0;
+        s.EndMinute = 0;
+    } else {
+        s.StartMinute = TeTime(start);
+        s.EndMinute = TeTime(end);
+    }
+    s.Description = FNotes->toPlainText().trimmed();
+    return s;
+}
+
+void TfrmTeacherSubstitution::UpdateInfo()
+{
+    QString text = TeText("Godzina doraźnego zastępstwa - zajęcia ponad tygodniowy wymiar w zastępstwie nieobecnego nauczyciela, płatne "
+                          "stawką godzin ponadwymiarowych (art. 35 ust. 2a i 3 KN); nie w czasie zaplanowanych zajęć nauczyciela (art. 42 "
+                          "ust. 2ca) - godziny od-do sprawdza się z godzinami lekcji planu.");
+    const TTeacherSubstitution s = ReadSubstitution();
+    if (s.PersonId != 0 && s.Date != 0) {
+        for (const QString& warning : {FTeachers->ExtraHoursConsentWarning(s.PersonId, s.Date), FTeachers->SubstitutionWarning(s)})
+            if (!warning.isEmpty())
+                text = warning + u' ' + text;
+    }
+    ShowInfo(text);
+}
+
+bool TfrmTeacherSubstitution::SaveRecord()
+{
+    const TTeacherSubstitution s = ReadSubstitution();
+    return StoreRecord(FSubstitution, s, ValidateTeacherSubstitution(s), &TTeacherRepository::SaveSubstitution);
+}
+
+// ---- days without classes ----------------------------------------------------------------------------------
+
+TfrmTeacherFreeDay::TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherFreeDay& ADay, const QString& AUserName,
+                                       bool ACanEdit)
+    : TTeacherRecordForm(AOwner, ATeachers, TeText(ADay.Id == 0 ? "Nowe dni bez zajęć" : "Dni bez zajęć"),
+                         TeText("Nauczyciele - kalendarz szkoły"), AUserName, ACanEdit),
+      FDay(ADay)
+{
+    TLayoutGroup* group = AddGroup(Body(), TeText("Dni bez zajęć w szkole"));
+    TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
+    FFrom = AddDate(row, TeText("Od:"));
+    FTo = AddDate(row, TeText("Do:"));
+    FKind = AddCombo(group, TeText("Rodzaj:"), TeacherFreeDayKindTexts());
+    FDescription = AddText(group, TeText("Opis:"), 200);
+    FNotes = AddMemo(group, TeText("Uwagi:"), 30);
+    FInfo = AddLabel(group,
+                     TeText("Ferie, przerwy świąteczne, dni wolne od zajęć dydaktyczno-wychowawczych - dni, w których nie zaplanowano "
+                            "zajęć, pomniejszają podstawę godzin ponadwymiarowych o 1/5 wymiaru za dzień (art. 35 ust. 3f KN). Dotyczą "
+                            "wszystkich nauczycieli firmy. Tylko ferie (zimowe, letnie) są urlopem nauczyciela szkoły z feriami (art. 64 "
+                            "ust. 1) - zakładka Urlop w ferie."),
+                     true);
+    AddFooter();
+
+    SetDateEditValue(FFrom, FDay.DateFrom);
+    SetDateEditValue(FTo, FDay.DateTo);
+    FKind->setCurrentIndex(static_cast<int>(FDay.Kind));
+    FDescription->setText(FDay.Description);
+    FNotes->setPlainText(FDay.Notes);
+    EnableEditors({FFrom, FTo, FKind, FDescription, FNotes});
+}
+
+bool TfrmTeacherFreeDay::Execute(TTeacherRepository* ATeachers, TTeacherFreeDay& ADay, const QString& AUserName, bool ACanEdit)
+{
+    return RunModal<TfrmTeacherFreeDay>(ATeachers, ADay, AUserName, ACanEdit, &TfrmTeacherFreeDay::Day);
+}
+
+QWidget* TfrmTeacherFreeDay::InitialFocus()
+{
+    return FFrom;
+}
+
+TTeacherFreeDay TfrmTeacherFreeDay::ReadDay() const
+{
+    TTeacherFreeDay d = FDay;
+    d.DateFrom = DateEditValue(FFrom);
+    d.DateTo = DateEditValue(FTo);
+    d.Kind = ItemOf<TTeacherFreeDayKind>(FKind, TeacherFreeDayKindTexts().size());
+    d.Description = FDescription->text().trimmed();
+    d.Notes = FNotes->toPlainText().trimmed();
+    return d;
+}
+
+bool TfrmTeacherFreeDay::SaveRecord()
+{
+    const TTeacherFreeDay d = ReadDay();
+    return StoreRecord(FDay, d, ValidateTeacherFreeDay(d), &TTeacherRepository::SaveFreeDay);
+}

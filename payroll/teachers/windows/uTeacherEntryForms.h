@@ -1,0 +1,89 @@
+#pragma once
+// The teachers' month dialogs: a day's entry of unrealised hours, a correction or holiday work, an ad hoc
+// substitution for an absent teacher, and a range of the school's days without classes.
+
+#include "payroll/teachers/windows/uTeacherForm.h"
+
+class TfrmTeacherEntry : public TTeacherRecordForm {
+    Q_OBJECT
+public:
+    TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherEntry& AEntry, const QString& AUserName, bool ACanEdit);
+    static bool Execute(TTeacherRepository* ATeachers, TTeacherEntry& AEntry, const QString& AUserName, bool ACanEdit);
+    TTeacherEntry ReadEntry() const;
+
+    const TTeacherEntry& Entry() const { return FEntry; }
+    TDateEdit* DayEdit() const { return FDay; }
+    TFilterComboBox* KindCombo() const { return FKind; }
+    TFilterComboBox* ReasonCombo() const { return FReason; }
+    TNumberEdit* HoursEdit() const { return FHoursEdit; }
+
+protected:
+    bool SaveRecord() override;
+
+private:
+    void ApplyReasonRule();
+
+    TTeacherEntry FEntry;
+    TDateEdit* FDay = nullptr;
+    TFilterComboBox* FKind = nullptr;
+    TFilterComboBox* FReason = nullptr;
+    TNumberEdit* FHoursEdit = nullptr;
+};
+
+class TfrmTeacherSubstitution : public TTeacherRecordForm {
+    Q_OBJECT
+public:
+    TfrmTeacherSubstitution(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherSubstitution& ASubstitution,
+                            const QString& AUserName, bool ACanEdit);
+    static bool Execute(TTeacherRepository* ATeachers, TTeacherSubstitution& ASubstitution, const QString& AUserName, bool ACanEdit);
+    TTeacherSubstitution ReadSubstitution() const;
+    void UpdateInfo();
+
+    const TTeacherSubstitution& Substitution() const { return FSubstitution; }
+    TDateEdit* DayEdit() const { return FDay; }
+    TNumberEdit* HoursEdit() const { return FHoursEdit; }
+    QLineEdit* StartEdit() const { return FStart; }
+    QLineEdit* EndEdit() const { return FEnd; }
+    QComboBox* AbsentCombo() const { return FAbsent; }
+    QCheckBox* WithinPayCheck() const { return FWithinPay; }
+    QCheckBox* ConsentCheck() const { return FConsent; }
+
+protected:
+    bool SaveRecord() override;
+
+private:
+    TTeacherSubstitution FSubstitution;
+    TContractPersons FPersons;
+    TDateEdit* FDay = nullptr;
+    TNumberEdit* FHoursEdit = nullptr;
+    QLineEdit* FStart = nullptr;
+    QLineEdit* FEnd = nullptr;
+    QComboBox* FAbsent = nullptr;
+    QCheckBox* FWithinPay = nullptr;
+    QCheckBox* FConsent = nullptr;
+};
+
+class TfrmTeacherFreeDay : public TTeacherRecordForm {
+    Q_OBJECT
+public:
+    TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherFreeDay& ADay, const QString& AUserName, bool ACanEdit);
+    static bool Execute(TTeacherRepository* ATeachers, TTeacherFreeDay& ADay, const QString& AUserName, bool ACanEdit);
+    TTeacherFreeDay ReadDay() const;
+
+    const TTeacherFreeDay& Day() const { return FDay; }
+    TDateEdit* FromEdit() const { return FFrom; }
+    TDateEdit* ToEdit() const { return FTo; }
+    TFilterComboBox* KindCombo() const { return FKind; }
+    QLineEdit* DescriptionEdit() const { return FDescription; }
+
+protected:
+    bool SaveRecord() override;
+    QWidget* InitialFocus() override;
+
+private:
+    TTeacherFreeDay FDay;
+    TDateEdit* FFrom = nullptr;
+    TDateEdit* FTo = nullptr;
+    TFilterComboBox* FKind = nullptr;
+    QLineEdit* FDescription = nullptr;
+};
