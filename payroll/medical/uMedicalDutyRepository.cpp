@@ -39,26 +39,6 @@ const QString NormTable = QStringLiteral("pracownik_medyczny");
 const QString DutyTable = QStringLiteral("dyzur_medyczny");
 const QString OptOutTable = QStringLiteral("dyzur_zgoda_opt_out");
 
-QString RowGoneMessage()
-{
-    return MrText("Nie znaleziono zapisu - mógł zostać usunięty przez innego użytkownika.");
-}
-
-QString ConflictMessage()
-{
-    return MrText("Zapis został zmieniony w międzyczasie (inne okno lub stanowisko) - zmian nie zapisano. Wczytaj go ponownie.");
-}
-
-void RequireSave(qint32 AId)
-{
-    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, AId == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
-}
-
-void RequireDelete()
-{
-    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, TUserPermission::upDelete);
-}
-
 TDateTime FirstOfMonth(TDateTime ADate)
 {
     const QDate d = ToQDate(ADate);
@@ -376,15 +356,15 @@ TMedicalDutySettings TMedicalDutyRepository::GetSettings(qint32 ACompanyId)
 
 void TMedicalDutyRepository::SaveSettings(TMedicalDutySettings& ASettings, const QString& AUser)
 {
-    RequireSave(ASettings.Id);
+    RequireEmploymentRowSave(ASettings.Id);
     if (const QString error = ASettings.Validate(); !error.isEmpty())
         throw EPayrollError(error);
     const TMedicalDutySettings stored = GetSettings(ASettings.CompanyId);
     // Another station stored or deleted the company's row since this copy was read.
     if (stored.Id != ASettings.Id) {
         if (stored.Id == 0)
-            throw EPayrollError(RowGoneMessage());
-        throw EPayrollConflictError(ConflictMessage());
+            throw EPayrollError(PayrollRowGoneMessage());
+        throw EPayrollConflictError(PayrollRowConflictMessage());
     }
     TMedicalDutySettings s = ASettings;
     s.NightStart = stored.NightStart;
@@ -454,7 +434,7 @@ bool TMedicalDutyRepository::FindDuty(qint32 AId, TMedicalDuty& ADuty)
 
 void TMedicalDutyRepository::SaveDuty(TMedicalDuty& ADuty, const QString& AUser)
 {
-    RequireSave(ADuty.Id);
+    RequireEmploymentRowSave(ADuty.Id);
     TMedicalDuty d = ADuty;
     d.Date = DateOf(d.Date);
     d.Place = d.Place.trimmed();
@@ -513,7 +493,7 @@ void TMedicalDutyRepository::SaveDuty(TMedicalDuty& ADuty, const QString& AUser)
 
 void TMedicalDutyRepository::DeleteDuty(qint32 AId)
 {
-    RequireDelete();
+    RequireEmploymentRowDelete();
     TMedicalDuty d;
     if (!FindDuty(AId, d))
         return;
@@ -549,7 +529,7 @@ bool TMedicalDutyRepository::FindMedicalEmployee(qint32 AId, TMedicalEmployee& A
 
 void TMedicalDutyRepository::SaveMedicalEmployee(TMedicalEmployee& APeriod, const QString& AUser)
 {
-    RequireSave(APeriod.Id);
+    RequireEmploymentRowSave(APeriod.Id);
     TMedicalEmployee p = APeriod;
     p.DateFrom = DateOf(p.DateFrom);
     p.DateTo = DateOf(p.DateTo);
@@ -584,7 +564,7 @@ void TMedicalDutyRepository::SaveMedicalEmployee(TMedicalEmployee& APeriod, cons
 
 void TMedicalDutyRepository::DeleteMedicalEmployee(qint32 AId)
 {
-    RequireDelete();
+    RequireEmploymentRowDelete();
     TMedicalEmployee p;
     if (!FindMedicalEmployee(AId, p))
         return;
@@ -620,7 +600,7 @@ bool TMedicalDutyRepository::FindOptOut(qint32 AId, TMedicalOptOut& AConsent)
 
 void TMedicalDutyRepository::SaveOptOut(TMedicalOptOut& AConsent, const QString& AUser)
 {
-    RequireSave(AConsent.Id);
+    RequireEmploymentRowSave(AConsent.Id);
     TMedicalOptOut o = AConsent;
     o.DateFrom = DateOf(o.DateFrom);
     o.DateTo = DateOf(o.DateTo);
@@ -653,7 +633,7 @@ void TMedicalDutyRepository::SaveOptOut(TMedicalOptOut& AConsent, const QString&
 
 void TMedicalDutyRepository::DeleteOptOut(qint32 AId)
 {
-    RequireDelete();
+    RequireEmploymentRowDelete();
     TMedicalOptOut o;
     if (!FindOptOut(AId, o))
         return;

@@ -3,6 +3,9 @@
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
+#include "payroll/model/uPayrollValidation.h"
+#include "users/uUsers.h"
+
 #include "db/uDbParams.h"
 #include "platform/data/DbQuery.h"
 
@@ -15,11 +18,9 @@ qint32 PayrollSaveModuleRow(TDbConnection& AConnection, const QString& ATable, c
         SetParamInt(exists, QStringLiteral("id"), AId);
         exists.Open();
         if (exists.Fields(0).AsInteger() == 0)
-            throw EPayrollError(QString::fromUtf8("Nie znaleziono zapisu - mógł zostać usunięty przez innego użytkownika."));
+            throw EPayrollError(PayrollRowGoneMessage());
     }
-    return PayrollWriteVersioned(AConnection, ATable, AColumns.mid(1), AId, AVersion, AUser.trimmed(), AAt, ABind,
-                                 QString::fromUtf8("Zapis został zmieniony w międzyczasie (inne okno lub stanowisko) - zmian nie zapisano. "
-                                                   "Wczytaj go ponownie."));
+    return PayrollWriteVersioned(AConnection, ATable, AColumns.mid(1), AId, AVersion, AUser.trimmed(), AAt, ABind, PayrollRowConflictMessage());
 }
 
 void PayrollDeleteModuleRow(TDbConnection& AConnection, const QString& ATable, qint32 AId)
@@ -27,4 +28,24 @@ void PayrollDeleteModuleRow(TDbConnection& AConnection, const QString& ATable, q
     TDbQuery q(AConnection, QStringLiteral("DELETE FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
     SetParamInt(q, QStringLiteral("id"), AId);
     q.ExecSQL();
+}
+
+QString PayrollRowGoneMessage()
+{
+    return QString::fromUtf8("Nie znaleziono zapisu - mógł zostać usunięty przez innego użytkownika.");
+}
+
+QString PayrollRowConflictMessage()
+{
+    return QString::fromUtf8("Zapis został zmieniony w międzyczasie (inne okno lub stanowisko) - zmian nie zapisano. Wczytaj go ponownie.");
+}
+
+void RequireEmploymentRowSave(qint32 AId)
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, AId == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+}
+
+void RequireEmploymentRowDelete()
+{
+    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, TUserPermission::upDelete);
 }

@@ -17,3 +17,12 @@ qint32 PayrollSaveModuleRow(TDbConnection& AConnection, const QString& ATable, c
                             const QString& AUser, TDateTime AAt, const TDbBindProc& ABind);
 // A missing row is no error.
 void PayrollDeleteModuleRow(TDbConnection& AConnection, const QString& ATable, qint32 AId);
+
+// The two refusals of such a write, for a store that checks a row of its own before it writes.
+QString PayrollRowGoneMessage();
+QString PayrollRowConflictMessage();
+
+// EPayrollError unless the signed-in user may add (AId 0) or edit (a stored row) employment contracts' data,
+// or delete them.
+void RequireEmploymentRowSave(qint32 AId);
+void RequireEmploymentRowDelete();

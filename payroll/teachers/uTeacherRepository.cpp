@@ -50,16 +50,6 @@ QString WrongContractMessage()
     return TrRepoText("Wybierz umowę o pracę nauczyciela z firmy.");
 }
 
-void RequireTeacherSave(qint32 AId)
-{
-    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, AId == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
-}
-
-void RequireTeacherDelete()
-{
-    RequireSessionRight<EPayrollError>(EmploymentContractsFunction, TUserPermission::upDelete);
-}
-
 // Hours and money go to the column's two places, so both engines keep the same value.
 Currency ColumnHours(Currency AHours)
 {
@@ -645,7 +635,7 @@ QList<qint32> TTeacherRepository::FreeDayPersons(qint32 ACompanyId, TDateTime AF
 
 void TTeacherRepository::SaveTeacher(TTeacherContract& ATeacher, const QString& AUser)
 {
-    RequireTeacherSave(ATeacher.Id);
+    RequireEmploymentRowSave(ATeacher.Id);
     TTeacherContract t = NormalizedTeacherContract(ATeacher);
     const TEmploymentContract c = RequireContract(t.CompanyId, t.PersonId, t.ContractId);
     t.PersonId = c.PersonId;
@@ -721,7 +711,7 @@ void TTeacherRepository::SaveTeacher(TTeacherContract& ATeacher, const QString& 
 
 void TTeacherRepository::DeleteTeacher(qint32 AId)
 {
-    RequireTeacherDelete();
+    RequireEmploymentRowDelete();
     TTeacherContract t;
     if (!FindTeacher(AId, t))
         return;
@@ -738,7 +728,7 @@ void TTeacherRepository::DeleteTeacher(qint32 AId)
 
 void TTeacherRepository::SavePlan(TTeacherPlan& APlan, const QString& AUser)
 {
-    RequireTeacherSave(APlan.Id);
+    RequireEmploymentRowSave(APlan.Id);
     TTeacherPlan p = APlan;
     p.DateFrom = DateOf(p.DateFrom);
     p.Notes = p.Notes.trimmed();
@@ -784,7 +774,7 @@ void TTeacherRepository::SavePlan(TTeacherPlan& APlan, const QString& AUser)
 
 void TTeacherRepository::DeletePlan(qint32 AId)
 {
-    RequireTeacherDelete();
+    RequireEmploymentRowDelete();
     TTeacherPlan p;
     if (!FindPlan(AId, p))
         return;
@@ -806,7 +796,7 @@ void TTeacherRepository::DeletePlan(qint32 AId)
 
 void TTeacherRepository::SaveFreeDay(TTeacherFreeDay& ADay, const QString& AUser)
 {
-    RequireTeacherSave(ADay.Id);
+    RequireEmploymentRowSave(ADay.Id);
     TTeacherFreeDay d = ADay;
     d.DateFrom = DateOf(d.DateFrom);
     d.DateTo = DateOf(d.DateTo);
@@ -847,7 +837,7 @@ void TTeacherRepository::SaveFreeDay(TTeacherFreeDay& ADay, const QString& AUser
 
 void TTeacherRepository::DeleteFreeDay(qint32 AId)
 {
-    RequireTeacherDelete();
+    RequireEmploymentRowDelete();
     TTeacherFreeDay d;
     if (!FindFreeDay(AId, d))
         return;
@@ -864,7 +854,7 @@ void TTeacherRepository::DeleteFreeDay(qint32 AId)
 
 void TTeacherRepository::SaveEntry(TTeacherEntry& AEntry, const QString& AUser)
 {
-    RequireTeacherSave(AEntry.Id);
+    RequireEmploymentRowSave(AEntry.Id);
     TTeacherEntry e = AEntry;
     e.Date = DateOf(e.Date);
     e.Description = e.Description.trimmed();
@@ -916,7 +906,7 @@ void TTeacherRepository::SaveEntry(TTeacherEntry& AEntry, const QString& AUser)
 
 void TTeacherRepository::DeleteEntry(qint32 AId)
 {
-    RequireTeacherDelete();
+    RequireEmploymentRowDelete();
     TTeacherEntry e;
     if (!FindEntry(AId, e))
         return;
@@ -932,7 +922,7 @@ void TTeacherRepository::DeleteEntry(qint32 AId)
 
 void TTeacherRepository::SaveSubstitution(TTeacherSubstitution& ASubstitution, const QString& AUser)
 {
-    RequireTeacherSave(ASubstitution.Id);
+    RequireEmploymentRowSave(ASubstitution.Id);
     TTeacherSubstitution s = ASubstitution;
     s.Date = DateOf(s.Date);
     s.AbsentName = s.AbsentName.trimmed();
@@ -987,7 +977,7 @@ void TTeacherRepository::SaveSubstitution(TTeacherSubstitution& ASubstitution, c
 
 void TTeacherRepository::DeleteSubstitution(qint32 AId)
 {
-    RequireTeacherDelete();
+    RequireEmploymentRowDelete();
     TTeacherSubstitution s;
     if (!FindSubstitution(AId, s))
         return;
@@ -1200,7 +1190,7 @@ TTeacherHolidayRows TTeacherRepository::HolidayPreview(qint32 ACompanyId, qint32
 
 TTeacherHolidayApply TTeacherRepository::ApplyHolidayLeave(qint32 ACompanyId, qint32 AFreeDayId, const QString& AUser)
 {
-    RequireTeacherSave(0);
+    RequireEmploymentRowSave(0);
     TTeacherFreeDay holidays;
     if (!FindFreeDay(AFreeDayId, holidays) || holidays.CompanyId != ACompanyId)
         throw EPayrollError(TrRepoText("Nie znaleziono ferii - mogły zostać usunięte."));
