@@ -39,6 +39,12 @@ const QString Pit8ARRefusal = QString::fromUtf8("W %d r. nie pobrano podatku zry
 
 QVariant Money(Currency AValue) { return QVariant::fromValue(AValue); }
 
+QLabel* WrappedSummary(QLabel* ALabel)
+{
+    ALabel->setWordWrap(true);
+    return ALabel;
+}
+
 TGridTableView* NewGrid(TAppCodeForm* AForm, TLayoutGroup* AParent)
 {
     TGridTableView* view = AForm->AddGrid(AParent, 320);
@@ -230,16 +236,21 @@ void TfrmPayerDeclarations::BuildZusTab()
     for (const char* caption : {"Podstawa emer. i rent.", "Podstawa chor. i wyp.", "Podstawa zdrowotna", "Emerytalna", "Rentowe", "Chorobowa",
                                 "Wypadkowa", "Zdrowotna", "FP i FS", "FGŚP", "Razem", "Wpłata PPK pracodawcy"})
         AddGridAmountColumn(FZusView, QString::fromUtf8(caption), 100);
-    FZusSummary = AddSummaryLabel(tab);
-    FZusSummary->setWordWrap(true);
+    FZusSummary = WrappedSummary(AddSummaryLabel(tab));
+}
+
+void TfrmPayerDeclarations::SelectPeriod(TFilterComboBox* AYearCombo, TFilterComboBox* AMonthCombo, int AYear, int AMonth)
+{
+    // One load after both are set, not one per drop-down.
+    const QSignalBlocker year(AYearCombo);
+    const QSignalBlocker month(AMonthCombo);
+    SelectYear(AYearCombo, AYear);
+    AMonthCombo->setCurrentIndex(AMonth - 1);
 }
 
 void TfrmPayerDeclarations::SetZusPeriod(int AYear, int AMonth)
 {
-    const QSignalBlocker year(FZusYear);
-    const QSignalBlocker month(FZusMonth);
-    SelectYear(FZusYear, AYear);
-    FZusMonth->setCurrentIndex(AMonth - 1);
+    SelectPeriod(FZusYear, FZusMonth, AYear, AMonth);
     LoadZus();
 }
 
@@ -541,8 +552,7 @@ void TfrmPayerDeclarations::BuildTaxTab()
     for (const char* caption : {"Zaliczki - stosunek pracy", "Zaliczki - zlecenia i dzieła", "PIT-4R razem", "Podatek zryczałtowany (PIT-8AR)"})
         AddGridAmountColumn(FTaxView, QString::fromUtf8(caption), 140);
     AddGridDateColumn(FTaxView, QStringLiteral("Termin wpłaty"), 100);
-    FTaxSummary = AddSummaryLabel(tab);
-    FTaxSummary->setWordWrap(true);
+    FTaxSummary = WrappedSummary(AddSummaryLabel(tab));
 }
 
 void TfrmPayerDeclarations::SetTaxYear(int AYear)
@@ -675,8 +685,7 @@ void TfrmPayerDeclarations::BuildPit11Tab()
     for (const char* caption : {"Przychód - stosunek pracy", "Przychód - zlecenia i dzieła", "Koszty", "Składki społeczne", "Zdrowotna", "Zaliczki"})
         AddGridAmountColumn(FPit11View, QString::fromUtf8(caption), 120);
     AddGridColumn(FPit11View, QStringLiteral("Uwagi"), TGridValueType::String, 260);
-    FPit11Summary = AddSummaryLabel(tab);
-    FPit11Summary->setWordWrap(true);
+    FPit11Summary = WrappedSummary(AddSummaryLabel(tab));
 }
 
 void TfrmPayerDeclarations::LoadPit11()
@@ -776,16 +785,12 @@ void TfrmPayerDeclarations::BuildPaymentTab()
     AddGridDateColumn(FPaymentView, QStringLiteral("Termin"), 90);
     AddGridColumn(FPaymentView, QString::fromUtf8("Tytuł"), TGridValueType::String, 260);
     AddGridColumn(FPaymentView, QStringLiteral("Stan"), TGridValueType::String, 260);
-    FPaymentSummary = AddSummaryLabel(tab);
-    FPaymentSummary->setWordWrap(true);
+    FPaymentSummary = WrappedSummary(AddSummaryLabel(tab));
 }
 
 void TfrmPayerDeclarations::SetPaymentPeriod(int AYear, int AMonth)
 {
-    const QSignalBlocker year(FPaymentYear);
-    const QSignalBlocker month(FPaymentMonth);
-    SelectYear(FPaymentYear, AYear);
-    FPaymentMonth->setCurrentIndex(AMonth - 1);
+    SelectPeriod(FPaymentYear, FPaymentMonth, AYear, AMonth);
     LoadPayments();
 }
 

@@ -158,6 +158,7 @@ private:
     QStringList YearItems() const;
     int ComboYear(const TFilterComboBox* ACombo) const;
     static void SelectYear(TFilterComboBox* ACombo, int AYear);
+    static void SelectPeriod(TFilterComboBox* AYearCombo, TFilterComboBox* AMonthCombo, int AYear, int AMonth);
     bool WriteRegistrationKedu(const TPayerRegistrations& ARegistrations);
     int FocusedRegistration();
     void UpdateFileActions();

@@ -124,6 +124,20 @@ protected:
         return anna;
     }
 
+    // An approved March 2025 list with one item of the contract, its figures as a calculation would store them.
+    void ApprovedMarchItem(qint32 AContract, const std::function<void(TPayrollItem&)>& AFill)
+    {
+        const qint32 list = AddPayroll(QStringLiteral("LP/%1/2025").arg(++Lists), 2025, 3, QStringLiteral("2025-03-31"));
+        TPayroll p;
+        p.Id = list;
+        p.CompanyId = Company;
+        TPayrollItem item = NewPayrollItem(p, Contract(AContract));
+        item.Id = Repo.InsertItem(item);
+        AFill(item);
+        Repo.UpdateItemCalculation(item);
+        Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(list));
+    }
+
     TPayerSend StoredSend(const QString& ADocument, int AYear, qint32 APerson, int AStatus, const QString& AReference = QStringLiteral("REF-1"),
                           const QString& AUpo = {})
     {
@@ -147,6 +161,7 @@ protected:
     QString SavedXml;
     QStringList Printed;
     int Contracts = 0;
+    int Lists = 0;
 };
 
 TEST_F(PayerDeclarationsFormTest, KeyboardAloneSetsMarchOfTwoBillsAndSavesItsKeduFile)
@@ -228,17 +243,11 @@ TEST_F(PayerDeclarationsFormTest, BenefitsAboveTheContributionsAreToBeRefunded)
     TContractPayerSettings settings = Repo.Persons().GetPayerSettings(Company);
     settings.BenefitsPayer = bpPayer;
     Repo.Persons().SavePayerSettings(settings, QStringLiteral("anna"));
-    const qint32 list = AddPayroll(QStringLiteral("LP/1/2025"), 2025, 3, QStringLiteral("2025-03-31"));
-    TPayroll p;
-    p.Id = list;
-    p.CompanyId = Company;
-    TPayrollItem item = NewPayrollItem(p, Contract(contract));
-    item.Id = Repo.InsertItem(item);
-    item.InsuranceCode = QStringLiteral("011000");
-    item.PensionBase = item.SocialBase = item.HealthBase = Dc("300");
-    item.PensionInsured = item.PensionPayer = Dc("29.28");
-    Repo.UpdateItemCalculation(item);
-    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(list));
+    ApprovedMarchItem(contract, [](TPayrollItem& AItem) {
+        AItem.InsuranceCode = QStringLiteral("011000");
+        AItem.PensionBase = AItem.SocialBase = AItem.HealthBase = Dc("300");
+        AItem.PensionInsured = AItem.PensionPayer = Dc("29.28");
+    });
 
     auto form = Window(EncodeDate(2025, 4, 10));
     const TPayerZusMonth& m = form->Zus();
@@ -393,16 +402,10 @@ TEST_F(PayerDeclarationsFormTest, APayrollOnlyPersonIsNotedAsEmployment)
 {
     const qint32 ewa = AddPerson(QStringLiteral("Adamska"), QStringLiteral("Ewa"));
     const qint32 contract = AddContract(ewa, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-01")});
-    const qint32 list = AddPayroll(QStringLiteral("LP/1/2025"), 2025, 3, QStringLiteral("2025-03-31"));
-    TPayroll p;
-    p.Id = list;
-    p.CompanyId = Company;
-    TPayrollItem item = NewPayrollItem(p, Contract(contract));
-    item.Id = Repo.InsertItem(item);
-    item.TaxRevenue = Dc("5000");
-    item.Tax = Dc("300");
-    Repo.UpdateItemCalculation(item);
-    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(list));
+    ApprovedMarchItem(contract, [](TPayrollItem& AItem) {
+        AItem.TaxRevenue = Dc("5000");
+        AItem.Tax = Dc("300");
+    });
     auto form = Window(EncodeDate(2026, 2, 10));
     ASSERT_EQ(GridRowCount(form->Pit11View()), 1);
     EXPECT_TRUE(GetGridValue(form->Pit11View(), 0, 9).toString().startsWith(QStringLiteral("stosunek pracy (wiersz 1-3)")));
