@@ -313,6 +313,28 @@ TEST_F(PayerDeclarationsFormTest, RegistrationsMarkRudFiledRefuseItsKeduAndThePe
     EXPECT_TRUE(Saved.isEmpty());
 }
 
+// An employee's registration is marked in the payroll's filings, under the user of the window.
+TEST_F(PayerDeclarationsFormTest, AnEmployeesRegistrationIsMarkedFiledInThePayrollsFilings)
+{
+    const qint32 ewa = Payee(QStringLiteral("Adamska"), QStringLiteral("Ewa"));
+    AddContract(ewa, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-03-03")});
+    auto form = Window(EncodeDate(2025, 3, 12));
+    ASSERT_EQ(form->Registrations().size(), 1);
+    EXPECT_EQ(GetGridValue(form->RegistrationView(), 0, 9).toString(), QStringLiteral("po terminie"));
+    ASSERT_TRUE(LocateGridRow(form->RegistrationView(), 1, 0));
+    ASSERT_TRUE(form->MarkFiled()) << form->StatusText().toStdString();
+    const TPayrollZusFilings filings = Repo.GetZusFilings(Company);
+    ASSERT_EQ(filings.size(), 1);
+    EXPECT_EQ(filings[0].PersonId, ewa);
+    EXPECT_EQ(filings[0].FiledOn, EncodeDate(2025, 3, 12));
+    EXPECT_TRUE(form->Registrations().isEmpty()) << "nothing pending is left";
+    form->SetPendingOnly(false);
+    ASSERT_EQ(form->Registrations().size(), 1);
+    EXPECT_EQ(GetGridValue(form->RegistrationView(), 0, 9).toString(), QString::fromUtf8("złożono"));
+    ASSERT_TRUE(LocateGridRow(form->RegistrationView(), 1, 0));
+    EXPECT_FALSE(form->MarkFiled()) << "already filed";
+}
+
 TEST_F(PayerDeclarationsFormTest, ViewOnlyUserSeesEverythingButWritesNothing)
 {
     TwoMarchBills();
@@ -435,9 +457,13 @@ TEST_F(PayerPaymentsFormTest, WithoutATransferFunctionTheListIsAStatement)
     EXPECT_TRUE(form->PaymentSummary()->text().endsWith(QString::fromUtf8(" Przelewy niedostępne w programie - zestawienie płatności.")));
     EXPECT_FALSE(form->PaymentButton()->isEnabled());
     EXPECT_EQ(form->CreatePayments(), 0);
+    int taxRows = 0;
     for (int i = 0; i < form->Payments().size(); ++i)
-        if (IsTaxPaymentKind(form->Payments()[i].Kind))
+        if (IsTaxPaymentKind(form->Payments()[i].Kind)) {
+            ++taxRows;
             EXPECT_EQ(GetGridValue(form->PaymentView(), i, 3).toString(), QStringLiteral("mikrorachunek podatkowy (NIP 5260250274)"));
+        }
+    EXPECT_EQ(taxRows, 1) << "the PIT-4R of the bills";
 }
 
 TEST_F(PayerPaymentsFormTest, TheFirstFailingTransferStopsAndAKeyInOtherCaseCounts)
