@@ -322,13 +322,7 @@ TBusinessTrip TfrmBusinessTrip::ReadTrip() const
 
 bool TfrmBusinessTrip::Guarded(const std::function<void()>& AWork)
 {
-    try {
-        AWork();
-        return true;
-    } catch (const EBusinessTripError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
+    return TripGuarded(this, AWork);
 }
 
 bool TfrmBusinessTrip::Save()

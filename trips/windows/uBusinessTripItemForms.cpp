@@ -103,15 +103,20 @@ void TTripItemForm::AddFooter()
     FSaveButton = AddEntryFooter(true, [this] { return Save(); });
 }
 
-bool TTripItemForm::Guarded(const std::function<void()>& AWork)
+bool TripGuarded(TAppCodeForm* AForm, const std::function<void()>& AWork)
 {
     try {
         AWork();
         return true;
     } catch (const EBusinessTripError& e) {
-        SetStatus(e.Message(), true);
+        AForm->SetStatus(e.Message(), true);
         return false;
     }
+}
+
+bool TTripItemForm::Guarded(const std::function<void()>& AWork)
+{
+    return TripGuarded(this, AWork);
 }
 
 // ---- stage -------------------------------------------------------------------------------------------------

@@ -26,6 +26,9 @@ void SetEditDate(TDateEdit* AEdit, TDateTime AValue);
 // The number editor's value as an amount; 0 when it is empty.
 Currency ReadEditAmount(const TNumberEdit* AEdit);
 
+// AWork's module error goes to AForm's status line in the error colour and answers False.
+bool TripGuarded(TAppCodeForm* AForm, const std::function<void()>& AWork);
+
 // The common part: the repository, the user, the footer and the module's refusals in the status line.
 class TTripItemForm : public TAppCodeForm {
     Q_OBJECT
