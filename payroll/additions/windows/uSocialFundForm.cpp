@@ -13,9 +13,12 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/print/uPrintReport.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridSearch.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,7 +26,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -511,7 +516,7 @@ bool TfrmSocialPreviousExemption::Save()
 
 namespace {
 
-enum TGroupColumn { gcId, gcSelected, gcName, gcPesel };
+enum TGrantGroupColumn { grpId, grpSelected, grpName, grpPesel };
 
 QString GrantTitle(const TSocialBenefitGrant& AGrant, bool AGroup)
 {
@@ -671,10 +676,10 @@ void TfrmSocialBenefitGrant::LoadGroupPersons()
     for (int i = 0; i < FPersons.size(); ++i) {
         const TContractPerson& p = FPersons[i];
         FSelected[i] = kept.contains(p.Id);
-        SetGridValue(FView, i, gcId, p.Id);
-        SetGridValue(FView, i, gcSelected, FSelected[i]);
-        SetGridValue(FView, i, gcName, p.LastFirstName());
-        SetGridValue(FView, i, gcPesel, p.Pesel);
+        SetGridValue(FView, i, grpId, p.Id);
+        SetGridValue(FView, i, grpSelected, FSelected[i]);
+        SetGridValue(FView, i, grpName, p.LastFirstName());
+        SetGridValue(FView, i, grpPesel, p.Pesel);
     }
     FView->EndUpdate();
 }
@@ -684,7 +689,7 @@ void TfrmSocialBenefitGrant::SetSelected(int AIndex, bool ASelected)
     if (!FGroup || !FCanEdit || AIndex < 0 || AIndex >= FPersons.size())
         return;
     FSelected[AIndex] = ASelected;
-    SetGridValue(FView, AIndex, gcSelected, ASelected);
+    SetGridValue(FView, AIndex, grpSelected, ASelected);
 }
 
 QList<qint32> TfrmSocialBenefitGrant::SelectedPersonIds() const
@@ -809,7 +814,7 @@ void TfrmSocialBenefitGrant::ValueChanged()
 
 void TfrmSocialBenefitGrant::ToggleFocused()
 {
-    const int index = TContractPersonArrayHelper::IndexOf(FPersons, FocusedGridInt(FView, gcId));
+    const int index = TContractPersonArrayHelper::IndexOf(FPersons, FocusedGridInt(FView, grpId));
     if (index >= 0)
         SetSelected(index, !FSelected[index]);
 }
@@ -867,4 +872,765 @@ bool TfrmSocialBenefitGrant::Save()
     }
     FGrant = grant;
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+const QString SocialFundTitle = QStringLiteral("Fundusz socjalny");
+// Personal data of the statements is kept no longer than this after the end of its year.
+constexpr int StatementKeptYears = 5;
+
+enum TFundEntryColumn { fundEcId, fundEcDate, fundEcKind, fundEcIncome, fundEcExpense, fundEcDescription, fundEcCreatedBy };
+enum TFundGrantColumn { fundGcGrantId, fundGcPerson, fundGcType, fundGcForm, fundGcGranted, fundGcPayMonth, fundGcAmount, fundGcState, fundGcNotes };
+enum TFundTypeColumn { fundTcId, fundTcName, fundTcForm, fundTcThresholds, fundTcNoStatement, fundTcActive, fundTcNotes };
+enum TFundPreviousColumn { fundPcId, fundPcPerson, fundPcYear, fundPcAmount, fundPcProgram, fundPcRemaining, fundPcNotes };
+enum TFundStatementColumn { fundScId, fundScPerson, fundScYear, fundScFiledOn, fundScIncome, fundScFamily, fundScReview, fundScNotes };
+
+TGridColumn* AddMoneyColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
+{
+    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
+    SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
+    return c;
+}
+
+QVariant MoneyValue(Currency AValue) { return QVariant::fromValue(AValue); }
+
+// The tab's grid: double click and Enter edit, a change of row recomputes the buttons.
+TGridTableView* AddTabGrid(TAppCodeForm* AForm, TLayoutGroup* APage, int AHeight, std::function<void()> AEdit, std::function<void()> AChanged)
+{
+    TGridTableView* view = AForm->AddGrid(APage, AHeight);
+    APage->SetItemStretch(view, 1);
+    SetupReadOnlyGrid(view);
+    BindGridActions(view, {std::move(AEdit), {}, {}});
+    view->OnFocusedRecordChanged = [AChanged = std::move(AChanged)](TGridTableView*, int, int, bool) { AChanged(); };
+    return view;
+}
+
+template <class T>
+int FocusedIndex(TGridTableView* AView, const QList<T>& AItems)
+{
+    const qint32 id = FocusedGridInt(AView, 0);
+    return id == 0 ? -1 : SocialIndexOf(AItems, id);
+}
+
+qint32 FocusedOr(TGridTableView* AView, qint32 ASelectId) { return ASelectId != 0 ? ASelectId : FocusedGridInt(AView, 0); }
+
+void Refocus(TGridTableView* AView, qint32 AId)
+{
+    if (AId != 0)
+        LocateGridRow(AView, AId, 0);
+}
+
+} // namespace
+
+TfrmSocialFund::TfrmSocialFund(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
+                               TDateTime AToday)
+    : TAppCodeForm(AOwner, SocialFundTitle), FRepository(ARepository)
+{
+    if (!ARepository)
+        throw EArgumentNilException(QStringLiteral("Okno funduszu socjalnego wymaga repozytorium kadr i płac."));
+    SetTitle(SocialFundTitle,
+             Format(QStringLiteral("%s (NIP %s) - zakładowy fundusz świadczeń socjalnych"), ACompany.ShortName, ACompany.NipText()));
+    FFund = std::make_unique<TSocialFundRepository>(ARepository);
+    FCompany = ACompany;
+    FAccess = AAccess;
+    FToday = AToday != 0 ? DateOf(AToday) : Date();
+    FCanEdit = AAccess.CanEditPayrolls();
+    // The store refuses a delete without "kasowanie": the buttons are not offered then.
+    FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
+    FCanViewStatements = AAccess.CanViewEmployment();
+    FCanEditStatements = FCanViewStatements && AAccess.CanEditEmployment();
+    FCanDeleteStatements = FCanEditStatements && AAccess.CanDeleteEmployment();
+
+    FYearEditor = [this](TSocialFundYear& A) { return TfrmSocialFundYear::Execute(FFund.get(), A, FAccess.UserName, FCanEdit); };
+    FEntryEditor = [this](TSocialFundEntry& A) { return TfrmSocialFundEntry::Execute(FFund.get(), A, FAccess.UserName, FCanEdit); };
+    FTypeEditor = [this](TSocialBenefitType& A) { return TfrmSocialBenefitType::Execute(FFund.get(), A, FAccess.UserName, FCanEdit); };
+    FPreviousEditor = [this](TSocialPreviousExemption& A) {
+        return TfrmSocialPreviousExemption::Execute(FFund.get(), A, FAccess.UserName, FCanEdit);
+    };
+    FStatementEditor = [this](TSocialIncomeStatement& A) {
+        return TfrmSocialIncomeStatement::Execute(FFund.get(), A, FAccess.UserName, FCanEditStatements);
+    };
+    FGrantEditor = [this](TSocialBenefitGrant& A, bool AGroup, QStringList& ASkipped) {
+        ASkipped.clear();
+        return TfrmSocialBenefitGrant::Execute(FFund.get(), FCompany, A, FAccess.UserName, FCanEdit, AGroup, ASkipped);
+    };
+    FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, SocialFundTitle, false, QStringLiteral("Usuń")); };
+    FShowDocument = [](const TPrintDocument& ADocument) { TPrintReport::ShowDocument(ADocument); };
+
+    resize(1200, 620);
+    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Horizontal);
+    FYear = AddCombo(top, QStringLiteral("Rok:"), FundYearItems(FToday), 80);
+    FReminder = AddSummaryLabel(top);
+    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    Body()->SetItemStretch(FTabs, 1);
+    BuildFundPage();
+    BuildGrantsPage();
+    BuildTypesPage();
+    BuildPreviousPage();
+    BuildStatementsPage();
+    if (!FCanViewStatements)
+        FTabs->findChild<QTabWidget*>()->setTabVisible(4, false);
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+
+    SelectYearItem(FYear, YearOfDay(FToday));
+    connect(FYear, &QComboBox::currentIndexChanged, this, [this] { YearChanged(); });
+    if (!FCanEdit)
+        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    LoadAll();
+}
+
+TfrmSocialFund::~TfrmSocialFund() = default;
+
+void TfrmSocialFund::BuildFundPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Fundusz"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FYearButton = AddButton(tools, QStringLiteral("Fundusz na rok"), TAppIcon::aiSettings, [this] { EditYear(); });
+    FAddEntryButton = AddButton(tools, QStringLiteral("Dodaj zapis"), TAppIcon::aiAdd, [this] { AddEntry(); });
+    FEditEntryButton = AddButton(tools, QStringLiteral("Edytuj zapis"), TAppIcon::aiEdit, [this] { EditEntry(); });
+    FDeleteEntryButton = AddButton(tools, QStringLiteral("Usuń zapis"), TAppIcon::aiDelete, [this] { DeleteEntry(); });
+    AddButton(tools, QStringLiteral("Zestawienie"), TAppIcon::aiPrint, [this] { FShowDocument(Report()); });
+    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
+    FFundSummary = AddLabel(page, QString(), true);
+    FEntryView = AddTabGrid(this, page, 260, [this] { EditEntry(); }, [this] { UpdateButtons(); });
+    AddGridColumn(FEntryView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridDateColumn(FEntryView, QStringLiteral("Data"), 90);
+    AddGridColumn(FEntryView, QStringLiteral("Rodzaj"), TGridValueType::String, 220);
+    AddMoneyColumn(FEntryView, QStringLiteral("Wpływ"), 110);
+    AddMoneyColumn(FEntryView, QStringLiteral("Wydatek"), 110);
+    AddGridColumn(FEntryView, QStringLiteral("Opis"), TGridValueType::String, 300);
+    AddGridColumn(FEntryView, QStringLiteral("Wprowadził"), TGridValueType::String, 120);
+}
+
+void TfrmSocialFund::BuildGrantsPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Świadczenia"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FGrantButton = AddButton(tools, QStringLiteral("Przyznaj"), TAppIcon::aiAdd, [this] { AddGrant(false); });
+    FGroupButton = AddButton(tools, QStringLiteral("Przyznaj grupowo"), TAppIcon::aiAdd, [this] { AddGrant(true); });
+    FEditGrantButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditGrant(); });
+    FDeleteGrantButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteGrant(); });
+    AddButton(tools, QStringLiteral("Zestawienie"), TAppIcon::aiPrint, [this] { FShowDocument(Report()); });
+    FGrantView = AddTabGrid(this, page, 330, [this] { EditGrant(); }, [this] { UpdateButtons(); });
+    FGridSearch = new TAppGridSearch(this, tools, {FGrantView}, 200);
+    AddGridColumn(FGrantView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FGrantView, QStringLiteral("Pracownik"), TGridValueType::String, 180);
+    AddGridColumn(FGrantView, QStringLiteral("Rodzaj świadczenia"), TGridValueType::String, 180);
+    AddGridColumn(FGrantView, QStringLiteral("Forma"), TGridValueType::String, 180);
+    AddGridDateColumn(FGrantView, QStringLiteral("Przyznane"), 90);
+    AddGridMonthColumn(FGrantView, QStringLiteral("Lista płac za"), 90);
+    AddMoneyColumn(FGrantView, QStringLiteral("Kwota"), 100);
+    AddGridColumn(FGrantView, QStringLiteral("Stan"), TGridValueType::String, 220);
+    AddGridColumn(FGrantView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
+    FGrantSummary = AddLabel(page, QString(), true);
+}
+
+void TfrmSocialFund::BuildTypesPage()
+{
+    TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Regulamin"));
+    TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
+    FAddTypeButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddType(); });
+    FEditTypeButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditType(); });
+    FDeleteTypeButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteType(); });
+    FTypeView = AddTabGrid(this, page, 300, [this] { EditType(); }, [this] { UpdateButtons(); });
+    AddGridColumn(FTypeView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FTypeView, QStringLiteral("Nazwa"), TGridValueType::String, 200);
+    AddGridColumn(FTypeView, QStringLiteral("Forma"), TGridValueType::String, 200);
+    AddGridColumn(FTypeView, QStringLiteral("Progi dochodu na osobę"), TGridValueType::String, 340);
+    AddGridColumn(FTypeView, QStringLiteral("Bez oświadczenia"), TGridValueType::String, 160);
+    AddGridColumn(FTypeView, QStringLiteral("Aktywny"), TGridValueType::String, 70);
+    AddGridColumn(FTypeView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
+    AddLabel(page,
+             QStringLiteral("Regulamin funduszu (art. 8 ust. 2 ustawy o ZFŚS) określa rodzaje świadczeń i zasady ich przyznawania - według "
+                            "sytuacji życiowej, rodzinnej i materialnej osoby (progi dochodu na osobę w rodzinie). Świadczenie z funduszu: bez "
+                            "składek ZUS; PIT - zwolnione łącznie do 1000 zł w roku (bony - od całości). ") +
+                 PensionerBenefitNote(),
+             true);
+}
+
+void TfrmSocialFund::BuildPreviousPage()
+{
+    FPreviousTab = AddGroup(FTabs, QStringLiteral("Zwolnienie z PIT"));
+    TLayoutGroup* tools = AddPanel(FPreviousTab, TLayoutDirection::Flow);
+    FAddPreviousButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddPrevious(); });
+    FEditPreviousButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditPrevious(); });
+    FDeletePreviousButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeletePrevious(); });
+    FPreviousView = AddTabGrid(this, FPreviousTab, 300, [this] { EditPrevious(); }, [this] { UpdateButtons(); });
+    FPreviousSearch = new TAppGridSearch(this, tools, {FPreviousView}, 200);
+    AddGridColumn(FPreviousView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FPreviousView, QStringLiteral("Pracownik"), TGridValueType::String, 220);
+    ExcludeFromAutoSummary(AddGridColumn(FPreviousView, QStringLiteral("Rok"), TGridValueType::Integer, 60));
+    AddMoneyColumn(FPreviousView, QStringLiteral("Zwolnione u poprzedniego programu"), 170);
+    AddMoneyColumn(FPreviousView, QStringLiteral("Zwolnione na listach płac programu"), 170);
+    AddMoneyColumn(FPreviousView, QStringLiteral("Pozostały limit"), 120);
+    AddGridColumn(FPreviousView, QStringLiteral("Uwagi"), TGridValueType::String, 220);
+    FPreviousSummary = AddLabel(FPreviousTab, QString(), true);
+}
+
+void TfrmSocialFund::BuildStatementsPage()
+{
+    FStatementsTab = AddGroup(FTabs, QStringLiteral("Oświadczenia"));
+    TLayoutGroup* tools = AddPanel(FStatementsTab, TLayoutDirection::Flow);
+    FAddStatementButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddStatement(); });
+    FEditStatementButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditStatement(); });
+    FDeleteStatementButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteStatement(); });
+    FReviewButton = AddButton(tools, QStringLiteral("Przegląd danych - usuń zbędne"), TAppIcon::aiWarning, [this] { ReviewStatements(); });
+    FStatementView = AddTabGrid(this, FStatementsTab, 300, [this] { EditStatement(); }, [this] { UpdateButtons(); });
+    FStatementSearch = new TAppGridSearch(this, tools, {FStatementView}, 200);
+    AddGridColumn(FStatementView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FStatementView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
+    AddGridColumn(FStatementView, QStringLiteral("Rok"), TGridValueType::Integer, 60);
+    AddGridDateColumn(FStatementView, QStringLiteral("Złożone"), 90);
+    ExcludeFromAutoSummary(AddMoneyColumn(FStatementView, QStringLiteral("Dochód na osobę"), 120));
+    ExcludeFromAutoSummary(AddGridColumn(FStatementView, QStringLiteral("Liczba osób w rodzinie"), TGridValueType::Integer, 90));
+    AddGridColumn(FStatementView, QStringLiteral("Przegląd danych"), TGridValueType::String, 280);
+    AddGridColumn(FStatementView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
+    FStatementSummary = AddLabel(FStatementsTab, QString(), true);
+}
+
+int TfrmSocialFund::Year() const { return ComboYear(FYear, YearOfDay(FToday)); }
+
+void TfrmSocialFund::YearChanged()
+{
+    LoadFund();
+    LoadGrants(0);
+    LoadPrevious(0);
+}
+
+void TfrmSocialFund::LoadAll()
+{
+    LoadTypes(0);
+    LoadFund();
+    LoadGrants(0);
+    LoadPrevious(0);
+    LoadStatements(0);
+}
+
+void TfrmSocialFund::LoadFund()
+{
+    const qint32 focused = FocusedGridInt(FEntryView, 0);
+    const int year = Year();
+    FSummary = FFund->Summary(FCompany.Id, year);
+    FEntries = FFund->GetEntries(FCompany.Id, year);
+    FEntryView->BeginUpdate();
+    SetGridRowCount(FEntryView, int(FEntries.size()));
+    for (int i = 0; i < FEntries.size(); ++i) {
+        const TSocialFundEntry& e = FEntries[i];
+        const bool inflow = SocialFundEntryKindIsInflow(e.Kind);
+        SetGridValue(FEntryView, i, fundEcId, e.Id);
+        SetGridDate(FEntryView, i, fundEcDate, e.EntryDate);
+        SetGridValue(FEntryView, i, fundEcKind, SocialFundEntryKindCaption(e.Kind));
+        SetGridValue(FEntryView, i, fundEcIncome, inflow ? MoneyValue(e.Amount) : QVariant());
+        SetGridValue(FEntryView, i, fundEcExpense, inflow ? QVariant() : MoneyValue(e.Amount));
+        SetGridValue(FEntryView, i, fundEcDescription, e.Description);
+        SetGridValue(FEntryView, i, fundEcCreatedBy, e.CreatedBy);
+    }
+    FEntryView->EndUpdate();
+
+    const TSocialFundSummary& s = FSummary;
+    QString text;
+    if (!s.Configured)
+        text = Format(QStringLiteral("Nie zapisano funduszu na %d r. - przycisk „Fundusz na rok”. Etaty z umów o pracę: średniorocznie %s, 1 "
+                                     "stycznia %s (fundusz obowiązkowy od 50 etatów - art. 3 ust. 1 ustawy o ZFŚS)."),
+                      year, FteText(s.EmployeesComputed), FteText(s.EmployeesOnJanuary));
+    else if (s.CreatesFund)
+        text = Format(QStringLiteral("Odpis podstawowy %s (%s etatów × %s) + zwiększenia %s = %s; do 31 maja co najmniej %s (wpłacono do 31 "
+                                     "maja %s), do 30 września - całość (wpłacono %s, brakuje %s). Saldo z poprzedniego roku %s + wpłaty %s + "
+                                     "inne wpływy %s - świadczenia %s - inne wydatki %s = saldo %s."),
+                      FormatZloty(s.BasicWriteOff), FteText(s.Employees), FormatZloty(s.WriteOffPerEmployee), FormatZloty(s.Increase),
+                      FormatZloty(s.TotalWriteOff()), FormatZloty(s.FirstInstallment), FormatZloty(s.TransferredByMay), FormatZloty(s.Transferred),
+                      FormatZloty(s.RemainingToTransfer()), FormatZloty(s.OpeningBalance), FormatZloty(s.Transferred), FormatZloty(s.OtherIncome),
+                      FormatZloty(s.Benefits), FormatZloty(s.OtherExpenses), FormatZloty(s.Balance()));
+    else
+        text = Format(QStringLiteral("Firma nie tworzy funduszu w %d r. (odpis na pełny etat %s - limit składek świadczenia urlopowego). Etaty "
+                                     "1 stycznia: %s."),
+                      year, FormatZloty(s.WriteOffPerEmployee), FteText(s.EmployeesOnJanuary));
+    SetPlainLabelText(FFundSummary, text);
+    const QString reminder = FFund->TransferReminder(FCompany.Id, FToday);
+    FReminder->setText(reminder);
+    FReminder->setToolTip(reminder);
+    Refocus(FEntryView, focused);
+    UpdateButtons();
+}
+
+void TfrmSocialFund::LoadGrants(qint32 ASelectId)
+{
+    const qint32 select = FocusedOr(FGrantView, ASelectId);
+    const int year = Year();
+    FGrants = FFund->GetGrants(FCompany.Id, year, 0);
+    FGrantView->BeginUpdate();
+    SetGridRowCount(FGrantView, int(FGrants.size()));
+    for (int i = 0; i < FGrants.size(); ++i) {
+        const TSocialBenefitGrant& g = FGrants[i];
+        SetGridValue(FGrantView, i, fundGcGrantId, g.Id);
+        SetGridValue(FGrantView, i, fundGcPerson, g.PersonName);
+        SetGridValue(FGrantView, i, fundGcType, g.TypeName);
+        SetGridValue(FGrantView, i, fundGcForm, SocialBenefitFormCaption(g.Form));
+        SetGridDate(FGrantView, i, fundGcGranted, g.GrantDate);
+        SetGridMonth(FGrantView, i, fundGcPayMonth, g.PayYear, g.PayMonth);
+        SetGridValue(FGrantView, i, fundGcAmount, MoneyValue(g.Amount));
+        SetGridValue(FGrantView, i, fundGcState, g.PayoutText());
+        SetGridValue(FGrantView, i, fundGcNotes, g.Notes);
+    }
+    FGrantView->EndUpdate();
+    SetPlainLabelText(FGrantSummary, FGrants.isEmpty()
+                                         ? Format(QStringLiteral("Brak świadczeń z funduszu na listach płac %d r."), year)
+                                         : Format(QStringLiteral("Świadczenia z funduszu na listach płac %d r.: %d, razem %s."), year,
+                                                  int(FGrants.size()), FormatZloty(SocialTotalAmount(FGrants))));
+    Refocus(FGrantView, select);
+    UpdateButtons();
+}
+
+void TfrmSocialFund::LoadTypes(qint32 ASelectId)
+{
+    const qint32 select = FocusedOr(FTypeView, ASelectId);
+    FTypes = FFund->GetBenefitTypes(FCompany.Id, false);
+    FTypeView->BeginUpdate();
+    SetGridRowCount(FTypeView, int(FTypes.size()));
+    for (int i = 0; i < FTypes.size(); ++i) {
+        const TSocialBenefitType& t = FTypes[i];
+        SetGridValue(FTypeView, i, fundTcId, t.Id);
+        SetGridValue(FTypeView, i, fundTcName, t.Name);
+        SetGridValue(FTypeView, i, fundTcForm, SocialBenefitFormCaption(t.Form));
+        SetGridValue(FTypeView, i, fundTcThresholds, t.Thresholds.isEmpty() ? QStringLiteral("bez progów - kwota wpisywana") : ThresholdsText(t.Thresholds));
+        SetGridValue(FTypeView, i, fundTcNoStatement, SocialNoStatementRuleCaption(t.NoStatement));
+        SetGridValue(FTypeView, i, fundTcActive, t.Active ? QStringLiteral("tak") : QStringLiteral("nie"));
+        SetGridValue(FTypeView, i, fundTcNotes, t.Notes);
+    }
+    FTypeView->EndUpdate();
+    Refocus(FTypeView, select);
+    UpdateButtons();
+}
+
+void TfrmSocialFund::LoadPrevious(qint32 ASelectId)
+{
+    const qint32 select = FocusedOr(FPreviousView, ASelectId);
+    const int year = Year();
+    FPrevious = FFund->GetPreviousExemptions(FCompany.Id, year, 0);
+    FPreviousView->BeginUpdate();
+    SetGridRowCount(FPreviousView, int(FPrevious.size()));
+    for (int i = 0; i < FPrevious.size(); ++i) {
+        const TSocialPreviousExemption& e = FPrevious[i];
+        SetGridValue(FPreviousView, i, fundPcId, e.Id);
+        SetGridValue(FPreviousView, i, fundPcPerson, e.PersonName);
+        SetGridValue(FPreviousView, i, fundPcYear, e.Year);
+        SetGridValue(FPreviousView, i, fundPcAmount, MoneyValue(e.Amount));
+        SetGridValue(FPreviousView, i, fundPcProgram, MoneyValue(e.ProgramExempt));
+        SetGridValue(FPreviousView, i, fundPcRemaining, MoneyValue(e.Remaining()));
+        SetGridValue(FPreviousView, i, fundPcNotes, e.Notes);
+    }
+    FPreviousView->EndUpdate();
+    SetPlainLabelText(FPreviousSummary,
+                      Format(QStringLiteral("Zwolnienie z PIT świadczeń z ZFŚS (łącznie do %s w roku - art. 21 ust. 1 pkt 67 ustawy o PIT) "
+                                            "wykorzystane w %d r. u poprzedniego programu przed przejściem: pracowników %d, razem %s. Listy "
+                                            "płac programu zwalniają świadczenia do limitu pomniejszonego o tę kwotę, nadwyżka jest "
+                                            "opodatkowana."),
+                             FormatZloty(SocialFundYearlyExemptLimit), year, int(FPrevious.size()), FormatZloty(SocialTotalAmount(FPrevious))));
+    Refocus(FPreviousView, select);
+    UpdateButtons();
+}
+
+void TfrmSocialFund::LoadStatements(qint32 ASelectId)
+{
+    FStatements.clear();
+    // Personal data: nothing is read without the right to see employees.
+    if (FCanViewStatements)
+        FStatements = FFund->GetStatements(FCompany.Id, 0, 0, FToday);
+    const qint32 select = FocusedOr(FStatementView, ASelectId);
+    int toReview = 0;
+    FStatementView->BeginUpdate();
+    SetGridRowCount(FStatementView, int(FStatements.size()));
+    for (int i = 0; i < FStatements.size(); ++i) {
+        const TSocialIncomeStatement& s = FStatements[i];
+        if (!s.ReviewReason.isEmpty())
+            ++toReview;
+        SetGridValue(FStatementView, i, fundScId, s.Id);
+        SetGridValue(FStatementView, i, fundScPerson, s.PersonName);
+        SetGridValue(FStatementView, i, fundScYear, s.Year);
+        SetGridDate(FStatementView, i, fundScFiledOn, s.FiledOn);
+        SetGridValue(FStatementView, i, fundScIncome, MoneyValue(s.IncomePerPerson));
+        SetGridValue(FStatementView, i, fundScFamily, s.FamilySize);
+        SetGridValue(FStatementView, i, fundScReview,
+                     s.ReviewReason.isEmpty() ? QStringLiteral("potrzebne") : QStringLiteral("do usunięcia - ") + s.ReviewReason);
+        SetGridValue(FStatementView, i, fundScNotes, s.Notes);
+    }
+    FStatementView->EndUpdate();
+    SetPlainLabelText(FStatementSummary,
+                      Format(QStringLiteral("Oświadczenia: %d, do usunięcia przy przeglądzie danych: %d. Przegląd - nie rzadziej niż raz w roku "
+                                            "(art. 8 ust. 2d ustawy o ZFŚS); usuwane są oświadczenia z lat, które minęły, bez świadczeń w tym "
+                                            "roku, i wszystkie po %d latach od końca roku."),
+                             int(FStatements.size()), toReview, StatementKeptYears));
+    Refocus(FStatementView, select);
+    UpdateButtons();
+}
+
+int TfrmSocialFund::SelectedEntryIndex() const { return FocusedIndex(FEntryView, FEntries); }
+int TfrmSocialFund::SelectedGrantIndex() const { return FocusedIndex(FGrantView, FGrants); }
+int TfrmSocialFund::SelectedTypeIndex() const { return FocusedIndex(FTypeView, FTypes); }
+int TfrmSocialFund::SelectedPreviousIndex() const { return FocusedIndex(FPreviousView, FPrevious); }
+int TfrmSocialFund::SelectedStatementIndex() const { return FocusedIndex(FStatementView, FStatements); }
+
+void TfrmSocialFund::UpdateButtons()
+{
+    // Called while the tabs are still being built.
+    if (!FStatementView)
+        return;
+    const auto enable = [this](QPushButton* AButton, bool AEnabled) { SetControlEnabled(AButton, AEnabled); };
+    enable(FAddEntryButton, FCanEdit);
+    enable(FEditEntryButton, SelectedEntryIndex() >= 0);
+    enable(FDeleteEntryButton, FCanDelete && SelectedEntryIndex() >= 0);
+    enable(FGrantButton, FCanEdit);
+    enable(FGroupButton, FCanEdit);
+    enable(FEditGrantButton, SelectedGrantIndex() >= 0);
+    enable(FDeleteGrantButton, FCanDelete && SelectedGrantIndex() >= 0);
+    enable(FAddTypeButton, FCanEdit);
+    enable(FEditTypeButton, SelectedTypeIndex() >= 0);
+    enable(FDeleteTypeButton, FCanDelete && SelectedTypeIndex() >= 0);
+    enable(FAddPreviousButton, FCanEdit);
+    enable(FEditPreviousButton, SelectedPreviousIndex() >= 0);
+    enable(FDeletePreviousButton, FCanDelete && SelectedPreviousIndex() >= 0);
+    enable(FAddStatementButton, FCanEditStatements);
+    enable(FReviewButton, FCanDeleteStatements);
+    enable(FEditStatementButton, SelectedStatementIndex() >= 0);
+    enable(FDeleteStatementButton, FCanDeleteStatements && SelectedStatementIndex() >= 0);
+}
+
+QString TfrmSocialFund::BalanceWarning()
+{
+    const TSocialFundSummary s = FFund->Summary(FCompany.Id, Year());
+    if (!s.CreatesFund || s.Balance() >= Currency())
+        return {};
+    return Format(QStringLiteral(" Uwaga: saldo funduszu %d r. jest ujemne (%s) - świadczenia przekraczają środki funduszu."), Year(),
+                  FormatZloty(s.Balance()));
+}
+
+bool TfrmSocialFund::Deleted(const std::function<void()>& ADelete)
+{
+    try {
+        ADelete();
+    } catch (const EPayrollError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmSocialFund::EditYear()
+{
+    TSocialFundYear year;
+    FFund->FindYear(FCompany.Id, Year(), year);
+    if (!FYearEditor(year) || !FCanEdit)
+        return false;
+    LoadFund();
+    SetStatus(Format(QStringLiteral("Zapisano fundusz na %d r."), Year()));
+    return true;
+}
+
+bool TfrmSocialFund::AddEntry()
+{
+    if (!FCanEdit)
+        return false;
+    const int year = Year();
+    if (!FSummary.CreatesFund) {
+        SetStatus(Format(QStringLiteral("Najpierw zapisz fundusz na %d r. (przycisk „Fundusz na rok”)."), year), true);
+        return false;
+    }
+    TSocialFundEntry entry = NewSocialFundEntry(FCompany.Id, year, TSocialFundEntryKind::sfeTransfer);
+    entry.EntryDate = year == YearOfDay(FToday) ? FToday : EncodeDate(year, 1, 1);
+    if (!FEntryEditor(entry) || entry.Id == 0)
+        return false;
+    LoadFund();
+    Refocus(FEntryView, entry.Id);
+    UpdateButtons();
+    SetStatus(Format(QStringLiteral("Zapisano: %s - %s."), SocialFundEntryKindCaption(entry.Kind), FormatZloty(entry.Amount)));
+    return true;
+}
+
+bool TfrmSocialFund::EditEntry()
+{
+    const int index = SelectedEntryIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz zapis funduszu na liście."), true);
+        return false;
+    }
+    TSocialFundEntry entry = FEntries[index];
+    if (!FEntryEditor(entry) || !FCanEdit)
+        return false;
+    LoadFund();
+    SetStatus(Format(QStringLiteral("Zapisano: %s - %s."), SocialFundEntryKindCaption(entry.Kind), FormatZloty(entry.Amount)));
+    return true;
+}
+
+bool TfrmSocialFund::DeleteEntry()
+{
+    const int index = SelectedEntryIndex();
+    if (!FCanDelete || index < 0)
+        return false;
+    const TSocialFundEntry entry = FEntries[index];
+    if (!FConfirm(Format(QStringLiteral("Usunąć zapis funduszu: %s - %s?"), SocialFundEntryKindCaption(entry.Kind), FormatZloty(entry.Amount))))
+        return false;
+    if (!Deleted([&] { FFund->DeleteEntry(entry.Id); }))
+        return false;
+    LoadFund();
+    SetStatus(QStringLiteral("Usunięto zapis funduszu."));
+    return true;
+}
+
+bool TfrmSocialFund::AddGrant(bool AGroup)
+{
+    if (!FCanEdit)
+        return false;
+    if (std::none_of(FTypes.cbegin(), FTypes.cend(), [](const TSocialBenefitType& T) { return T.Active; })) {
+        SetStatus(QStringLiteral("Najpierw dodaj rodzaj świadczenia (zakładka „Regulamin”)."), true);
+        return false;
+    }
+    TSocialBenefitGrant grant = NewSocialBenefitGrant(FCompany.Id, 0);
+    grant.PayYear = Year();
+    grant.PayMonth = Year() == YearOfDay(FToday) ? MonthOfDay(FToday) : 1;
+    QStringList skipped;
+    if (!FGrantEditor(grant, AGroup, skipped) || (!AGroup && grant.Id == 0))
+        return false;
+    if (grant.PayYear != 0 && grant.PayYear != Year())
+        SelectYearItem(FYear, grant.PayYear);
+    LoadFund();
+    LoadGrants(grant.Id);
+    QString status = AGroup ? QStringLiteral("Zapisano świadczenia dla zaznaczonych pracowników.")
+                            : Format(QStringLiteral("Zapisano świadczenie: %s - %s."), grant.PersonName, grant.TypeName);
+    if (!skipped.isEmpty())
+        status += QStringLiteral(" Pominięto (bez prawa do świadczenia): ") + skipped.join(QStringLiteral("; ")) + u'.';
+    SetStatus(status + BalanceWarning());
+    return true;
+}
+
+bool TfrmSocialFund::EditGrant()
+{
+    const int index = SelectedGrantIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz świadczenie na liście."), true);
+        return false;
+    }
+    TSocialBenefitGrant grant = FGrants[index];
+    QStringList skipped;
+    if (!FGrantEditor(grant, false, skipped) || !FCanEdit)
+        return false;
+    LoadFund();
+    LoadGrants(grant.Id);
+    SetStatus(Format(QStringLiteral("Zapisano świadczenie: %s."), grant.PersonName) + BalanceWarning());
+    return true;
+}
+
+bool TfrmSocialFund::DeleteGrant()
+{
+    const int index = SelectedGrantIndex();
+    if (!FCanDelete || index < 0)
+        return false;
+    const TSocialBenefitGrant grant = FGrants[index];
+    if (!FConfirm(Format(QStringLiteral("Usunąć świadczenie: %s - %s?"), grant.PersonName, grant.TypeName)))
+        return false;
+    if (!Deleted([&] { FFund->DeleteGrant(grant.Id); }))
+        return false;
+    LoadFund();
+    LoadGrants(0);
+    SetStatus(QStringLiteral("Usunięto świadczenie."));
+    return true;
+}
+
+bool TfrmSocialFund::AddType()
+{
+    if (!FCanEdit)
+        return false;
+    TSocialBenefitType type = NewSocialBenefitType(FCompany.Id);
+    if (!FTypeEditor(type) || type.Id == 0)
+        return false;
+    LoadTypes(type.Id);
+    SetStatus(Format(QStringLiteral("Zapisano rodzaj świadczenia: %s."), type.Name));
+    return true;
+}
+
+bool TfrmSocialFund::EditType()
+{
+    const int index = SelectedTypeIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz rodzaj świadczenia na liście."), true);
+        return false;
+    }
+    TSocialBenefitType type = FTypes[index];
+    if (!FTypeEditor(type) || !FCanEdit)
+        return false;
+    LoadTypes(0);
+    LoadGrants(0);
+    SetStatus(Format(QStringLiteral("Zapisano rodzaj świadczenia: %s."), type.Name));
+    return true;
+}
+
+bool TfrmSocialFund::DeleteType()
+{
+    const int index = SelectedTypeIndex();
+    if (!FCanDelete || index < 0)
+        return false;
+    const TSocialBenefitType type = FTypes[index];
+    if (!FConfirm(Format(QStringLiteral("Usunąć rodzaj świadczenia: %s?"), type.Name)))
+        return false;
+    if (!Deleted([&] { FFund->DeleteBenefitType(type.Id); }))
+        return false;
+    LoadTypes(0);
+    SetStatus(QStringLiteral("Usunięto rodzaj świadczenia."));
+    return true;
+}
+
+bool TfrmSocialFund::AddPrevious()
+{
+    if (!FCanEdit)
+        return false;
+    TSocialPreviousExemption exemption = NewSocialPreviousExemption(FCompany.Id, 0, Year());
+    if (!FPreviousEditor(exemption) || exemption.Id == 0)
+        return false;
+    LoadPrevious(exemption.Id);
+    LoadGrants(0);
+    SetStatus(Format(QStringLiteral("Zapisano zwolnienie z poprzedniego programu: %s, %d r. - %s (listy robocze przeliczone)."),
+                     exemption.PersonName, exemption.Year, FormatZloty(exemption.Amount)));
+    return true;
+}
+
+bool TfrmSocialFund::EditPrevious()
+{
+    const int index = SelectedPreviousIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz wpis na liście."), true);
+        return false;
+    }
+    TSocialPreviousExemption exemption = FPrevious[index];
+    if (!FPreviousEditor(exemption) || !FCanEdit)
+        return false;
+    LoadPrevious(exemption.Id);
+    LoadGrants(0);
+    SetStatus(Format(QStringLiteral("Zapisano zwolnienie z poprzedniego programu: %s, %d r. - %s (listy robocze przeliczone)."),
+                     exemption.PersonName, exemption.Year, FormatZloty(exemption.Amount)));
+    return true;
+}
+
+bool TfrmSocialFund::DeletePrevious()
+{
+    const int index = SelectedPreviousIndex();
+    if (!FCanDelete || index < 0)
+        return false;
+    const TSocialPreviousExemption exemption = FPrevious[index];
+    if (!FConfirm(Format(QStringLiteral("Usunąć zwolnienie wykorzystane u poprzedniego programu: %s, %d r.? Listy robocze zostaną przeliczone."),
+                         exemption.PersonName, exemption.Year)))
+        return false;
+    if (!Deleted([&] { FFund->DeletePreviousExemption(exemption.Id); }))
+        return false;
+    LoadPrevious(0);
+    LoadGrants(0);
+    SetStatus(QStringLiteral("Usunięto wpis zwolnienia z poprzedniego programu."));
+    return true;
+}
+
+bool TfrmSocialFund::AddStatement()
+{
+    if (!FCanEditStatements)
+        return false;
+    TSocialIncomeStatement statement = NewSocialIncomeStatement(FCompany.Id, 0, Year());
+    statement.FiledOn = FToday;
+    if (!FStatementEditor(statement) || statement.Id == 0)
+        return false;
+    LoadStatements(statement.Id);
+    SetStatus(Format(QStringLiteral("Zapisano oświadczenie: %s, %d r."), statement.PersonName, statement.Year));
+    return true;
+}
+
+bool TfrmSocialFund::EditStatement()
+{
+    const int index = SelectedStatementIndex();
+    if (index < 0) {
+        SetStatus(QStringLiteral("Zaznacz oświadczenie na liście."), true);
+        return false;
+    }
+    TSocialIncomeStatement statement = FStatements[index];
+    if (!FStatementEditor(statement) || !FCanEditStatements)
+        return false;
+    LoadStatements(statement.Id);
+    SetStatus(Format(QStringLiteral("Zapisano oświadczenie: %s, %d r."), statement.PersonName, statement.Year));
+    return true;
+}
+
+bool TfrmSocialFund::DeleteStatement()
+{
+    const int index = SelectedStatementIndex();
+    if (!FCanDeleteStatements || index < 0)
+        return false;
+    const TSocialIncomeStatement statement = FStatements[index];
+    if (!FConfirm(Format(QStringLiteral("Usunąć oświadczenie: %s, %d r.?"), statement.PersonName, statement.Year)))
+        return false;
+    if (!Deleted([&] { FFund->DeleteStatement(statement.Id); }))
+        return false;
+    LoadStatements(0);
+    SetStatus(QStringLiteral("Usunięto oświadczenie."));
+    return true;
+}
+
+int TfrmSocialFund::ReviewStatements()
+{
+    if (!FCanDeleteStatements)
+        return 0;
+    const TSocialIncomeStatements due = FFund->StatementsForReview(FCompany.Id, FToday);
+    if (due.isEmpty()) {
+        SetStatus(QStringLiteral("Przegląd danych: wszystkie oświadczenia są potrzebne - nic do usunięcia."));
+        return 0;
+    }
+    if (!FConfirm(Format(QStringLiteral("Przegląd danych funduszu: usunąć %d zbędnych oświadczeń o dochodach (lata, które minęły, bez świadczeń, "
+                                        "i starsze niż %d lat)?"),
+                         int(due.size()), StatementKeptYears)))
+        return 0;
+    QList<qint32> ids;
+    for (const TSocialIncomeStatement& s : due)
+        ids << s.Id;
+    int deleted = 0;
+    if (!Deleted([&] { deleted = FFund->DeleteStatements(FCompany.Id, ids); }))
+        return 0;
+    LoadStatements(0);
+    SetStatus(Format(QStringLiteral("Przegląd danych %s: usunięto oświadczeń - %d."), DateToText(FToday), deleted));
+    return deleted;
+}
+
+TPrintDocument TfrmSocialFund::Report() const
+{
+    TPrintDocument document =
+        TPrintDocument::Make(QStringLiteral("Zakładowy fundusz świadczeń socjalnych"), Format(QStringLiteral("%s - %d r."), FCompany.ShortName, Year()), true);
+    const TSocialFundSummary& s = FSummary;
+    TPrintSection fund = TPrintSection::Make(QStringLiteral("Fundusz"));
+    fund.AddPair(QStringLiteral("Firma tworzy fundusz"), s.CreatesFund ? QStringLiteral("tak") : QStringLiteral("nie"));
+    fund.AddPair(QStringLiteral("Etaty (średniorocznie / 1 stycznia)"), FteText(s.Employees) + QStringLiteral(" / ") + FteText(s.EmployeesOnJanuary));
+    fund.AddPair(QStringLiteral("Odpis na pełny etat"), PrintAmount(s.WriteOffPerEmployee));
+    fund.AddPair(QStringLiteral("Odpis podstawowy i zwiększenia"), PrintAmount(s.TotalWriteOff()));
+    fund.AddPair(QStringLiteral("Wpłacono (do 31 maja)"), PrintAmount(s.Transferred) + QStringLiteral(" (") + PrintAmount(s.TransferredByMay) + u')');
+    fund.AddPair(QStringLiteral("Saldo z poprzedniego roku"), PrintAmount(s.OpeningBalance));
+    fund.AddPair(QStringLiteral("Inne wpływy"), PrintAmount(s.OtherIncome));
+    fund.AddPair(QStringLiteral("Świadczenia"), PrintAmount(s.Benefits));
+    fund.AddPair(QStringLiteral("Inne wydatki"), PrintAmount(s.OtherExpenses));
+    fund.AddPair(QStringLiteral("Saldo"), PrintAmount(s.Balance()));
+    AddPrintSection(document, fund);
+
+    TPrintSection benefits = TPrintSection::Make(QStringLiteral("Świadczenia"));
+    benefits.AddColumn(QStringLiteral("Pracownik"), 24, TPrintAlign::paLeft);
+    benefits.AddColumn(QStringLiteral("Rodzaj świadczenia"), 22, TPrintAlign::paLeft);
+    benefits.AddColumn(QStringLiteral("Forma"), 18, TPrintAlign::paLeft);
+    benefits.AddColumn(QStringLiteral("Lista płac za"), 10, TPrintAlign::paCenter);
+    benefits.AddColumn(QStringLiteral("Kwota"), 12, TPrintAlign::paRight);
+    benefits.AddColumn(QStringLiteral("Stan"), 22, TPrintAlign::paLeft);
+    for (const TSocialBenefitGrant& g : FGrants)
+        benefits.AddRow({g.PersonName, g.TypeName, SocialBenefitFormCaption(g.Form), PrintMonth(g.PayYear, g.PayMonth), PrintAmount(g.Amount),
+                         g.PayoutText()});
+    if (FGrants.isEmpty())
+        benefits.AddRow({QStringLiteral("brak świadczeń"), {}, {}, {}, {}, {}});
+    else
+        benefits.AddTotal({QStringLiteral("Razem"), {}, {}, {}, PrintAmount(SocialTotalAmount(FGrants)), {}});
+    benefits.Notes = QStringLiteral("Świadczenia z funduszu według kryterium socjalnego - bez składek ZUS (§ 2 ust. 1 pkt 19 rozporządzenia "
+                                    "składkowego); PIT - zwolnione łącznie do 1000 zł w roku (art. 21 ust. 1 pkt 67 ustawy o PIT), bony i "
+                                    "karty podarunkowe - od całości.");
+    AddPrintSection(document, benefits);
+    return document;
 }

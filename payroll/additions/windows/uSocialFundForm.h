@@ -1,5 +1,7 @@
 #pragma once
-// The company social benefit fund: the dialogs of a fund year, a fund entry, a benefit type with its income
+// The company social benefit fund: its window (the year with the write-off, transfers and balance, benefits paid
+// on payroll lists, the rules, the previous program's exemption, income statements with their review, and the
+// summary printout); the dialogs of a fund year, a fund entry, a benefit type with its income
 // thresholds, an income statement, the exemption used in the previous program and a benefit granted to one
 // person or a group; and the helpers the fund's window shares with them.
 
@@ -8,9 +10,12 @@
 #include "payroll/additions/windows/uAdditionsWindowLists.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayroll.h"
+#include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TAppGridSearch;
 class TDateEdit;
 class TFilterComboBox;
 class TGridTableView;
@@ -279,4 +285,177 @@ private:
     QPlainTextEdit* FNotes = nullptr;
     QLabel* FPreview = nullptr;
     TGridTableView* FView = nullptr;
+};
+
+// True when the record was saved; it then holds what the store gave back.
+using TSocialFundYearEditorFunc = std::function<bool(TSocialFundYear&)>;
+using TSocialFundEntryEditorFunc = std::function<bool(TSocialFundEntry&)>;
+using TSocialBenefitTypeEditorFunc = std::function<bool(TSocialBenefitType&)>;
+using TSocialPreviousExemptionEditorFunc = std::function<bool(TSocialPreviousExemption&)>;
+using TSocialIncomeStatementEditorFunc = std::function<bool(TSocialIncomeStatement&)>;
+// AGroup: one benefit for several persons; ASkipped the persons a group passed over.
+using TSocialBenefitGrantEditorFunc = std::function<bool(TSocialBenefitGrant&, bool AGroup, QStringList& ASkipped)>;
+using TSocialFundDocumentProc = std::function<void(const TPrintDocument&)>;
+
+class TfrmSocialFund : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
+    TfrmSocialFund(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
+                   TDateTime AToday = 0);
+    ~TfrmSocialFund() override;
+
+    // The chosen year, or the year of the window's day when the combo holds no number.
+    int Year() const;
+    void LoadAll();
+    void LoadFund();
+    void LoadGrants(qint32 ASelectId);
+    void LoadTypes(qint32 ASelectId);
+    void LoadPrevious(qint32 ASelectId);
+    void LoadStatements(qint32 ASelectId);
+    int SelectedEntryIndex() const;
+    int SelectedGrantIndex() const;
+    int SelectedTypeIndex() const;
+    int SelectedPreviousIndex() const;
+    int SelectedStatementIndex() const;
+    bool EditYear();
+    bool AddEntry();
+    bool EditEntry();
+    bool DeleteEntry();
+    bool AddGrant(bool AGroup);
+    bool EditGrant();
+    bool DeleteGrant();
+    bool AddType();
+    bool EditType();
+    bool DeleteType();
+    bool AddPrevious();
+    bool EditPrevious();
+    bool DeletePrevious();
+    bool AddStatement();
+    bool EditStatement();
+    bool DeleteStatement();
+    // The statements deleted; 0 when none.
+    int ReviewStatements();
+    TPrintDocument Report() const;
+
+    TSocialFundRepository& Fund() const { return *FFund; }
+    TLayoutGroup* Tabs() const { return FTabs; }
+    TLayoutGroup* StatementsTab() const { return FStatementsTab; }
+    TLayoutGroup* PreviousTab() const { return FPreviousTab; }
+    TFilterComboBox* YearCombo() const { return FYear; }
+    QLabel* ReminderLabel() const { return FReminder; }
+    const TSocialFundSummary& Summary() const { return FSummary; }
+    QLabel* FundSummary() const { return FFundSummary; }
+    const TSocialFundEntries& Entries() const { return FEntries; }
+    TGridTableView* EntryView() const { return FEntryView; }
+    const TSocialBenefitGrants& Grants() const { return FGrants; }
+    TGridTableView* GrantView() const { return FGrantView; }
+    QLabel* GrantSummary() const { return FGrantSummary; }
+    const TSocialBenefitTypes& Types() const { return FTypes; }
+    TGridTableView* TypeView() const { return FTypeView; }
+    const TSocialPreviousExemptions& PreviousExemptions() const { return FPrevious; }
+    TGridTableView* PreviousView() const { return FPreviousView; }
+    QLabel* PreviousSummary() const { return FPreviousSummary; }
+    const TSocialIncomeStatements& Statements() const { return FStatements; }
+    TGridTableView* StatementView() const { return FStatementView; }
+    QLabel* StatementSummary() const { return FStatementSummary; }
+    bool CanViewStatements() const { return FCanViewStatements; }
+    bool CanEdit() const { return FCanEdit; }
+    TDateTime Today() const { return FToday; }
+    QPushButton* YearButton() const { return FYearButton; }
+    QPushButton* AddEntryButton() const { return FAddEntryButton; }
+    QPushButton* EditEntryButton() const { return FEditEntryButton; }
+    QPushButton* DeleteEntryButton() const { return FDeleteEntryButton; }
+    QPushButton* GrantButton() const { return FGrantButton; }
+    QPushButton* GroupButton() const { return FGroupButton; }
+    QPushButton* EditGrantButton() const { return FEditGrantButton; }
+    QPushButton* DeleteGrantButton() const { return FDeleteGrantButton; }
+    QPushButton* AddTypeButton() const { return FAddTypeButton; }
+    QPushButton* DeleteTypeButton() const { return FDeleteTypeButton; }
+    QPushButton* AddPreviousButton() const { return FAddPreviousButton; }
+    QPushButton* DeletePreviousButton() const { return FDeletePreviousButton; }
+    QPushButton* AddStatementButton() const { return FAddStatementButton; }
+    QPushButton* DeleteStatementButton() const { return FDeleteStatementButton; }
+    QPushButton* ReviewButton() const { return FReviewButton; }
+
+    TSocialFundYearEditorFunc& YearEditor() { return FYearEditor; }
+    TSocialFundEntryEditorFunc& EntryEditor() { return FEntryEditor; }
+    TSocialBenefitTypeEditorFunc& TypeEditor() { return FTypeEditor; }
+    TSocialPreviousExemptionEditorFunc& PreviousEditor() { return FPreviousEditor; }
+    TSocialIncomeStatementEditorFunc& StatementEditor() { return FStatementEditor; }
+    TSocialBenefitGrantEditorFunc& GrantEditor() { return FGrantEditor; }
+    TContractConfirmFunc& Confirm() { return FConfirm; }
+    TSocialFundDocumentProc& ShowDocument() { return FShowDocument; }
+
+private:
+    void BuildFundPage();
+    void BuildGrantsPage();
+    void BuildTypesPage();
+    void BuildPreviousPage();
+    void BuildStatementsPage();
+    void UpdateButtons();
+    QString BalanceWarning();
+    void YearChanged();
+    // Runs a delete; a refusal of the store goes to the status line.
+    bool Deleted(const std::function<void()>& ADelete);
+
+    TPayrollRepository* FRepository;
+    std::unique_ptr<TSocialFundRepository> FFund;
+    TCompany FCompany;
+    TPayrollAccess FAccess;
+    bool FCanEdit = false;
+    bool FCanDelete = false;
+    bool FCanViewStatements = false;
+    bool FCanEditStatements = false;
+    bool FCanDeleteStatements = false;
+    TDateTime FToday = 0;
+    TFilterComboBox* FYear = nullptr;
+    QLabel* FReminder = nullptr;
+    TLayoutGroup* FTabs = nullptr;
+    TSocialFundSummary FSummary;
+    QLabel* FFundSummary = nullptr;
+    TSocialFundEntries FEntries;
+    TGridTableView* FEntryView = nullptr;
+    QPushButton* FYearButton = nullptr;
+    QPushButton* FAddEntryButton = nullptr;
+    QPushButton* FEditEntryButton = nullptr;
+    QPushButton* FDeleteEntryButton = nullptr;
+    TSocialBenefitGrants FGrants;
+    TGridTableView* FGrantView = nullptr;
+    TAppGridSearch* FGridSearch = nullptr;
+    QPushButton* FGrantButton = nullptr;
+    QPushButton* FGroupButton = nullptr;
+    QPushButton* FEditGrantButton = nullptr;
+    QPushButton* FDeleteGrantButton = nullptr;
+    QLabel* FGrantSummary = nullptr;
+    TSocialBenefitTypes FTypes;
+    TGridTableView* FTypeView = nullptr;
+    QPushButton* FAddTypeButton = nullptr;
+    QPushButton* FEditTypeButton = nullptr;
+    QPushButton* FDeleteTypeButton = nullptr;
+    TLayoutGroup* FPreviousTab = nullptr;
+    TSocialPreviousExemptions FPrevious;
+    TGridTableView* FPreviousView = nullptr;
+    TAppGridSearch* FPreviousSearch = nullptr;
+    QPushButton* FAddPreviousButton = nullptr;
+    QPushButton* FEditPreviousButton = nullptr;
+    QPushButton* FDeletePreviousButton = nullptr;
+    QLabel* FPreviousSummary = nullptr;
+    TLayoutGroup* FStatementsTab = nullptr;
+    TSocialIncomeStatements FStatements;
+    TGridTableView* FStatementView = nullptr;
+    TAppGridSearch* FStatementSearch = nullptr;
+    QPushButton* FAddStatementButton = nullptr;
+    QPushButton* FEditStatementButton = nullptr;
+    QPushButton* FDeleteStatementButton = nullptr;
+    QPushButton* FReviewButton = nullptr;
+    QLabel* FStatementSummary = nullptr;
+    TSocialFundYearEditorFunc FYearEditor;
+    TSocialFundEntryEditorFunc FEntryEditor;
+    TSocialBenefitTypeEditorFunc FTypeEditor;
+    TSocialPreviousExemptionEditorFunc FPreviousEditor;
+    TSocialIncomeStatementEditorFunc FStatementEditor;
+    TSocialBenefitGrantEditorFunc FGrantEditor;
+    TContractConfirmFunc FConfirm;
+    TSocialFundDocumentProc FShowDocument;
 };
