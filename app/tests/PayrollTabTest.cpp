@@ -11,6 +11,7 @@
 #include "payroll/additions/windows/uBonusesForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/additions/windows/uHolidayBenefitForm.h"
+#include "payroll/additions/windows/uSocialFundForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/contracts/windows/uCivilContractsForm.h"
@@ -303,6 +304,20 @@ TEST_F(PayrollTabTest, TheHolidayBenefitOpensFromItsButtonForTheCompany)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Świadczenie urlopowe"));
     EXPECT_TRUE(window->CanEdit()) << "the administrator pays the benefit";
+    EXPECT_EQ(window->Today(), Date());
+}
+
+TEST_F(PayrollTabTest, TheSocialFundOpensFromItsButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_ZFSS");
+    ExpectTabFromRibbonPasses<TfrmSocialFund>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmSocialFund*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Fundusz socjalny"));
+    EXPECT_TRUE(window->CanEdit()) << "the administrator keeps the fund";
+    EXPECT_TRUE(window->CanViewStatements());
     EXPECT_EQ(window->Today(), Date());
 }
 

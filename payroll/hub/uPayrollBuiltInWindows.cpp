@@ -22,6 +22,7 @@
 #include "payroll/additions/windows/uBonusesForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/additions/windows/uHolidayBenefitForm.h"
+#include "payroll/additions/windows/uSocialFundForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
@@ -120,7 +121,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        CreateJubilee);
     rows << PayrollRow("PELVAN_ZFSS", "Fundusz socjalny", prgPay, aiUsers, {PayrollsCode},
                        "Zakładowy fundusz świadczeń socjalnych (ZFŚS): odpis i wpłaty z terminami, saldo, regulamin z progami "
-                       "dochodowymi, oświadczenia, świadczenia (np. wczasy pod gruszą) na liście płac");
+                       "dochodowymi, oświadczenia, świadczenia (np. wczasy pod gruszą) na liście płac",
+                       CreateSocialFund);
     rows << PayrollRow("PELVAN_SWIADCZENIE_URLOPOWE", "Świadczenie urlopowe", prgPay, aiVehicle, {PayrollsCode},
                        "Świadczenie urlopowe pracodawcy, który nie tworzy ZFŚS: kwota roku, uprawnieni z urlopem co najmniej 14 dni, "
                        "wypłata na liście płac",
@@ -390,6 +392,8 @@ QWidget* CreateBonuses(const TPayrollWindowContext& AContext) { return CreateCom
 QWidget* CreateJubilee(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmJubilee>(AContext); }
 
 QWidget* CreateHolidayBenefits(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmHolidayBenefits>(AContext); }
+
+QWidget* CreateSocialFund(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmSocialFund>(AContext); }
 
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmParentalRights>(AContext); }
 

@@ -47,6 +47,7 @@ QWidget* CreateBonuses(const TPayrollWindowContext& AContext);
 QWidget* CreateJubilee(const TPayrollWindowContext& AContext);
 // The holiday benefit of a company without a social fund, for the year of today.
 QWidget* CreateHolidayBenefits(const TPayrollWindowContext& AContext);
+QWidget* CreateSocialFund(const TPayrollWindowContext& AContext);
 // The company's parental rights for the user's payroll rights, from today.
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext);
 // The company's medical duties for the user's payroll rights, from today.

@@ -11,6 +11,7 @@
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/additions/windows/uHolidayBenefitForm.h"
 #include "payroll/additions/windows/uBonusesForm.h"
+#include "payroll/additions/windows/uSocialFundForm.h"
 #include "payroll/additions/windows/uJubileeForm.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
@@ -64,7 +65,8 @@ TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
     for (const TPayrollWindowEntry& entry : PayrollBuiltInEntries()) built.append(entry.Key);
     EXPECT_EQ(built, (QStringList{"PELVAN_OSOBY", "PELVAN_UMOWY_O_PRACE", "PELVAN_NIEOBECNOSCI", "PELVAN_CZAS_PRACY",
                                   "PELVAN_UPRAWNIENIA_RODZICIELSKIE", "PELVAN_DYZURY_MEDYCZNE", "PELVAN_LISTY_PLAC", "PELVAN_PPK",
-                                  "PELVAN_POTRACENIA", "PELVAN_PREMIE", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_SWIADCZENIE_URLOPOWE",
+                                  "PELVAN_POTRACENIA", "PELVAN_PREMIE", "PELVAN_NAGRODY_JUBILEUSZOWE", "PELVAN_ZFSS",
+                                  "PELVAN_SWIADCZENIE_URLOPOWE",
                                   "PELVAN_SLOWNIK_SKLADNIKOW", "PELVAN_ZUS_PIT", "PELVAN_PRZELEWY", "PELVAN_USTAWIENIA_PLATNIKA", "PELVAN_UMOWY",
                                   "PELVAN_RACHUNKI", "INDICATORS"}));
 }
@@ -402,6 +404,17 @@ TEST_F(EmploymentContractsCreatorTest, TheHolidayBenefitRowOpensTheCompanysYearO
     EXPECT_TRUE(form->CanEdit());
     EXPECT_EQ(form->Today(), Date());
     EXPECT_EQ(form->TitleText(), QString::fromUtf8("Świadczenie urlopowe"));
+}
+
+TEST_F(EmploymentContractsCreatorTest, TheSocialFundRowOpensTheCompanysFundOfToday)
+{
+    const std::unique_ptr<QWidget> widget = OpenRowAsAdmin(QStringLiteral("PELVAN_ZFSS"));
+    auto* form = qobject_cast<TfrmSocialFund*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->CanEdit());
+    EXPECT_TRUE(form->CanViewStatements());
+    EXPECT_EQ(form->Today(), Date());
+    EXPECT_EQ(form->TitleText(), QString::fromUtf8("Fundusz socjalny"));
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheAbsenceAndAdjustmentWindowsOpenFromTheAbsences)
