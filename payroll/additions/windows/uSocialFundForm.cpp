@@ -38,6 +38,22 @@ const QString FundReadOnly = QStringLiteral("Tylko podgląd.");
 // 50 full-time equivalents on 1 January make the fund obligatory.
 const Currency ObligatoryFundFte = Currency::FromInt(50);
 
+// One row a record, in the array's order, inside one update of the grid that ends even when a write fails.
+template <class T, class TWrite>
+void FillRows(TGridTableView* AView, const QList<T>& ARecords, TWrite AWrite)
+{
+    AView->BeginUpdate();
+    try {
+        SetGridRowCount(AView, int(ARecords.size()));
+        for (int i = 0; i < ARecords.size(); ++i)
+            AWrite(i, ARecords[i]);
+    } catch (...) {
+        AView->EndUpdate();
+        throw;
+    }
+    AView->EndUpdate();
+}
+
 QStringList PersonItems(const TContractPersons& APersons)
 {
     QStringList items;
@@ -338,17 +354,13 @@ void TfrmSocialBenefitType::DeleteThreshold(int AIndex)
 
 void TfrmSocialBenefitType::ShowThresholds()
 {
-    FView->BeginUpdate();
-    SetGridRowCount(FView, int(FThresholds.size()));
-    for (int i = 0; i < FThresholds.size(); ++i) {
-        const TSocialBenefitThreshold& t = FThresholds[i];
+    FillRows(FView, FThresholds, [&](int i, const TSocialBenefitThreshold& t) {
         const QString bound = t.IncomeTo != Currency() ? QStringLiteral("do ") + FormatZloty(t.IncomeTo)
                               : i == 0                 ? QStringLiteral("bez progu")
                                                        : QStringLiteral("powyżej poprzedniego progu");
         SetGridValue(FView, i, 0, bound);
         SetGridValue(FView, i, 1, QVariant::fromValue(t.Amount));
-    }
-    FView->EndUpdate();
+    });
 }
 
 TSocialBenefitType TfrmSocialBenefitType::ReadType() const
@@ -671,17 +683,13 @@ void TfrmSocialBenefitGrant::LoadGroupPersons()
     const QList<qint32> kept = SelectedPersonIds();
     FPersons = FFund->Employees(FCompany.Id, PayYear(), ComboMonth(FPayMonth));
     FSelected = QList<bool>(FPersons.size(), false);
-    FView->BeginUpdate();
-    SetGridRowCount(FView, int(FPersons.size()));
-    for (int i = 0; i < FPersons.size(); ++i) {
-        const TContractPerson& p = FPersons[i];
+    FillRows(FView, FPersons, [&](int i, const TContractPerson& p) {
         FSelected[i] = kept.contains(p.Id);
         SetGridValue(FView, i, grpId, p.Id);
         SetGridValue(FView, i, grpSelected, FSelected[i]);
         SetGridValue(FView, i, grpName, p.LastFirstName());
         SetGridValue(FView, i, grpPesel, p.Pesel);
-    }
-    FView->EndUpdate();
+    });
 }
 
 void TfrmSocialBenefitGrant::SetSelected(int AIndex, bool ASelected)
@@ -1115,10 +1123,7 @@ void TfrmSocialFund::LoadFund()
     const int year = Year();
     FSummary = FFund->Summary(FCompany.Id, year);
     FEntries = FFund->GetEntries(FCompany.Id, year);
-    FEntryView->BeginUpdate();
-    SetGridRowCount(FEntryView, int(FEntries.size()));
-    for (int i = 0; i < FEntries.size(); ++i) {
-        const TSocialFundEntry& e = FEntries[i];
+    FillRows(FEntryView, FEntries, [&](int i, const TSocialFundEntry& e) {
         const bool inflow = SocialFundEntryKindIsInflow(e.Kind);
         SetGridValue(FEntryView, i, fundEcId, e.Id);
         SetGridDate(FEntryView, i, fundEcDate, e.EntryDate);
@@ -1127,8 +1132,7 @@ void TfrmSocialFund::LoadFund()
         SetGridValue(FEntryView, i, fundEcExpense, inflow ? QVariant() : MoneyValue(e.Amount));
         SetGridValue(FEntryView, i, fundEcDescription, e.Description);
         SetGridValue(FEntryView, i, fundEcCreatedBy, e.CreatedBy);
-    }
-    FEntryView->EndUpdate();
+    });
 
     const TSocialFundSummary& s = FSummary;
     QString text;
@@ -1161,10 +1165,7 @@ void TfrmSocialFund::LoadGrants(qint32 ASelectId)
     const qint32 select = FocusedOr(FGrantView, ASelectId);
     const int year = Year();
     FGrants = FFund->GetGrants(FCompany.Id, year, 0);
-    FGrantView->BeginUpdate();
-    SetGridRowCount(FGrantView, int(FGrants.size()));
-    for (int i = 0; i < FGrants.size(); ++i) {
-        const TSocialBenefitGrant& g = FGrants[i];
+    FillRows(FGrantView, FGrants, [&](int i, const TSocialBenefitGrant& g) {
         SetGridValue(FGrantView, i, fundGcGrantId, g.Id);
         SetGridValue(FGrantView, i, fundGcPerson, g.PersonName);
         SetGridValue(FGrantView, i, fundGcType, g.TypeName);
@@ -1174,8 +1175,7 @@ void TfrmSocialFund::LoadGrants(qint32 ASelectId)
         SetGridValue(FGrantView, i, fundGcAmount, MoneyValue(g.Amount));
         SetGridValue(FGrantView, i, fundGcState, g.PayoutText());
         SetGridValue(FGrantView, i, fundGcNotes, g.Notes);
-    }
-    FGrantView->EndUpdate();
+    });
     SetPlainLabelText(FGrantSummary, FGrants.isEmpty()
                                          ? Format(QStringLiteral("Brak świadczeń z funduszu na listach płac %d r."), year)
                                          : Format(QStringLiteral("Świadczenia z funduszu na listach płac %d r.: %d, razem %s."), year,
@@ -1188,10 +1188,7 @@ void TfrmSocialFund::LoadTypes(qint32 ASelectId)
 {
     const qint32 select = FocusedOr(FTypeView, ASelectId);
     FTypes = FFund->GetBenefitTypes(FCompany.Id, false);
-    FTypeView->BeginUpdate();
-    SetGridRowCount(FTypeView, int(FTypes.size()));
-    for (int i = 0; i < FTypes.size(); ++i) {
-        const TSocialBenefitType& t = FTypes[i];
+    FillRows(FTypeView, FTypes, [&](int i, const TSocialBenefitType& t) {
         SetGridValue(FTypeView, i, fundTcId, t.Id);
         SetGridValue(FTypeView, i, fundTcName, t.Name);
         SetGridValue(FTypeView, i, fundTcForm, SocialBenefitFormCaption(t.Form));
@@ -1199,8 +1196,7 @@ void TfrmSocialFund::LoadTypes(qint32 ASelectId)
         SetGridValue(FTypeView, i, fundTcNoStatement, SocialNoStatementRuleCaption(t.NoStatement));
         SetGridValue(FTypeView, i, fundTcActive, t.Active ? QStringLiteral("tak") : QStringLiteral("nie"));
         SetGridValue(FTypeView, i, fundTcNotes, t.Notes);
-    }
-    FTypeView->EndUpdate();
+    });
     Refocus(FTypeView, select);
     UpdateButtons();
 }
@@ -1210,10 +1206,7 @@ void TfrmSocialFund::LoadPrevious(qint32 ASelectId)
     const qint32 select = FocusedOr(FPreviousView, ASelectId);
     const int year = Year();
     FPrevious = FFund->GetPreviousExemptions(FCompany.Id, year, 0);
-    FPreviousView->BeginUpdate();
-    SetGridRowCount(FPreviousView, int(FPrevious.size()));
-    for (int i = 0; i < FPrevious.size(); ++i) {
-        const TSocialPreviousExemption& e = FPrevious[i];
+    FillRows(FPreviousView, FPrevious, [&](int i, const TSocialPreviousExemption& e) {
         SetGridValue(FPreviousView, i, fundPcId, e.Id);
         SetGridValue(FPreviousView, i, fundPcPerson, e.PersonName);
         SetGridValue(FPreviousView, i, fundPcYear, e.Year);
@@ -1221,8 +1214,7 @@ void TfrmSocialFund::LoadPrevious(qint32 ASelectId)
         SetGridValue(FPreviousView, i, fundPcProgram, MoneyValue(e.ProgramExempt));
         SetGridValue(FPreviousView, i, fundPcRemaining, MoneyValue(e.Remaining()));
         SetGridValue(FPreviousView, i, fundPcNotes, e.Notes);
-    }
-    FPreviousView->EndUpdate();
+    });
     SetPlainLabelText(FPreviousSummary,
                       Format(QStringLiteral("Zwolnienie z PIT świadczeń z ZFŚS (łącznie do %s w roku - art. 21 ust. 1 pkt 67 ustawy o PIT) "
                                             "wykorzystane w %d r. u poprzedniego programu przed przejściem: pracowników %d, razem %s. Listy "
@@ -1241,10 +1233,7 @@ void TfrmSocialFund::LoadStatements(qint32 ASelectId)
         FStatements = FFund->GetStatements(FCompany.Id, 0, 0, FToday);
     const qint32 select = FocusedOr(FStatementView, ASelectId);
     int toReview = 0;
-    FStatementView->BeginUpdate();
-    SetGridRowCount(FStatementView, int(FStatements.size()));
-    for (int i = 0; i < FStatements.size(); ++i) {
-        const TSocialIncomeStatement& s = FStatements[i];
+    FillRows(FStatementView, FStatements, [&](int i, const TSocialIncomeStatement& s) {
         if (!s.ReviewReason.isEmpty())
             ++toReview;
         SetGridValue(FStatementView, i, fundScId, s.Id);
@@ -1256,8 +1245,7 @@ void TfrmSocialFund::LoadStatements(qint32 ASelectId)
         SetGridValue(FStatementView, i, fundScReview,
                      s.ReviewReason.isEmpty() ? QStringLiteral("potrzebne") : QStringLiteral("do usunięcia - ") + s.ReviewReason);
         SetGridValue(FStatementView, i, fundScNotes, s.Notes);
-    }
-    FStatementView->EndUpdate();
+    });
     SetPlainLabelText(FStatementSummary,
                       Format(QStringLiteral("Oświadczenia: %d, do usunięcia przy przeglądzie danych: %d. Przegląd - nie rzadziej niż raz w roku "
                                             "(art. 8 ust. 2d ustawy o ZFŚS); usuwane są oświadczenia z lat, które minęły, bez świadczeń w tym "
