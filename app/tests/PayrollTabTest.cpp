@@ -397,7 +397,8 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
 {
     OpenMain();
     EXPECT_TRUE(Main->VisibleTabs().contains(PayrollTab));
-    EXPECT_EQ(GroupCaptions(PayrollTab), (QStringList{"Pelvan", QString::fromUtf8("Płace"), QString::fromUtf8("Płatnik")}));
+    EXPECT_EQ(GroupCaptions(PayrollTab),
+              (QStringList{"Pelvan", QString::fromUtf8("Płace"), QStringLiteral("Umowy cywilnoprawne"), QString::fromUtf8("Płatnik")}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")),
               (QStringList{"Osoby", "Umowy o pracę", "Nieobecności", "Czas pracy", "Uprawnienia rodzicielskie", "Dyżury medyczne", "Próba"}))
         << "the hub's rows first";
