@@ -1,6 +1,8 @@
 #include "trips/windows/uBusinessTripsForm.h"
 
 #include "trips/windows/uBusinessTripPrints.h"
+#include "trips/windows/uBusinessTripSettingsForm.h"
+#include "trips/windows/uForeignDietRatesForm.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -47,6 +49,8 @@ TfrmBusinessTrips::TfrmBusinessTrips(QWidget* AOwner, TBusinessTripRepository* A
     TripEditor = [this](const TBusinessTrip& ATrip) { return TfrmBusinessTrip::Execute(FRepository, FCompany, FUser, ATrip); };
     PayoutEditor = [this](const TBusinessTrip& ATrip, TTripPayoutMode AMode) { return TfrmTripPayout::Execute(FRepository, FUser, ATrip, AMode); };
     Confirm = [this](const QString& AMessage) { return ::Confirm(AMessage, TitleText(), false); };
+    ForeignRatesProc = [this] { TfrmForeignDietRates::Execute(FRepository, FUser); };
+    SettingsProc = [this] { TfrmBusinessTripSettings::Execute(FRepository, FCompany, FUser); };
     Clock() = [this] { return FRepository->Clock()(); };
     resize(1200, 600);
 
@@ -62,6 +66,13 @@ TfrmBusinessTrips::TfrmBusinessTrips(QWidget* AOwner, TBusinessTripRepository* A
     FUnpayButton = AddButton(tools, QString::fromUtf8("Cofnij wypłatę"), TAppIcon::aiCancel, [this] { UnpaySelected(); });
     FPrintOrderButton = AddButton(tools, QStringLiteral("Drukuj polecenie"), TAppIcon::aiPrint, [this] { PrintOrderSelected(); });
     FPrintSettlementButton = AddButton(tools, QStringLiteral("Drukuj rozliczenie"), TAppIcon::aiPrint, [this] { PrintSettlementSelected(); });
+    FForeignRatesButton = AddButton(tools, QStringLiteral("Diety zagraniczne..."), TAppIcon::aiExchangeRate, [this] { ForeignRatesProc(); });
+    FSettingsButton = AddButton(tools, QStringLiteral("Ustawienia..."), TAppIcon::aiSettings, [this] {
+        SettingsProc();
+        LoadTrips(0);
+    });
+    SetControlVisible(FForeignRatesButton, FAccess.CanView);
+    SetControlVisible(FSettingsButton, FAccess.CanView);
     AddButton(tools, QString::fromUtf8("Odśwież"), TAppIcon::aiRefresh, [this] { Refresh(); });
 
     AddDateFilter(QStringLiteral("Wyjazd:"), QString());

@@ -13,6 +13,7 @@ class TFilterComboBox;
 
 using TTripEditorFunc = std::function<bool(const TBusinessTrip& ATrip)>;
 using TTripPayoutEditorFunc = std::function<bool(const TBusinessTrip& ATrip, TTripPayoutMode AMode)>;
+using TTripWindowProc = std::function<void()>;
 
 class TfrmBusinessTrips : public TAppRecordListForm {
     Q_OBJECT
@@ -49,10 +50,14 @@ public:
     QPushButton* UnpayButton() const { return FUnpayButton; }
     QPushButton* PrintOrderButton() const { return FPrintOrderButton; }
     QPushButton* PrintSettlementButton() const { return FPrintSettlementButton; }
+    QPushButton* ForeignRatesButton() const { return FForeignRatesButton; }
+    QPushButton* SettingsButton() const { return FSettingsButton; }
 
     TTripEditorFunc TripEditor;
     TTripPayoutEditorFunc PayoutEditor;
     TTripConfirmFunc Confirm;
+    TTripWindowProc ForeignRatesProc;
+    TTripWindowProc SettingsProc;
 
 protected:
     int RecordCount() const override { return static_cast<int>(FItems.size()); }
@@ -86,4 +91,6 @@ private:
     QPushButton* FUnpayButton = nullptr;
     QPushButton* FPrintOrderButton = nullptr;
     QPushButton* FPrintSettlementButton = nullptr;
+    QPushButton* FForeignRatesButton = nullptr;
+    QPushButton* FSettingsButton = nullptr;
 };

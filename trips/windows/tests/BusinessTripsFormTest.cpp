@@ -120,8 +120,29 @@ TEST_F(BusinessTripsFormTest, WithoutTheViewRightNothingIsRead)
     EXPECT_FALSE(form->StatusIsError());
     EXPECT_EQ(form->PersonCombo()->count(), 1);
     EXPECT_FALSE(form->AddTripButton()->isEnabled());
+    EXPECT_TRUE(form->ForeignRatesButton()->isHidden());
+    EXPECT_TRUE(form->SettingsButton()->isHidden());
     EXPECT_FALSE(form->AddTrip(tpkEmployee));
     EXPECT_TRUE(form->StatusIsError());
+}
+
+TEST_F(BusinessTripsFormTest, TheTableAndTheSettingsOpenFromTheList)
+{
+    auto form = Open(Admin);
+    int rates = 0;
+    int settings = 0;
+    form->ForeignRatesProc = [&] { ++rates; };
+    form->SettingsProc = [&] {
+        ++settings;
+        Db.Connection().ExecSQL(QStringLiteral("UPDATE podroz_sluzbowa SET cel = 'Po ustawieniach' WHERE id = %1").arg(Trip.Id));
+    };
+    EXPECT_FALSE(form->ForeignRatesButton()->isHidden());
+    form->ForeignRatesButton()->click();
+    form->SettingsButton()->click();
+    EXPECT_EQ(rates, 1);
+    EXPECT_EQ(settings, 1);
+    ASSERT_EQ(form->Items().size(), 1u);
+    EXPECT_EQ(form->Items()[0].Purpose, QStringLiteral("Po ustawieniach")) << "the list reloads after the settings";
 }
 
 TEST_F(BusinessTripsFormTest, AnOwnersNewTripNeverGoesThroughPayroll)
