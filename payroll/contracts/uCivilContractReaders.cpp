@@ -61,6 +61,7 @@ const QString CcBillOrder = QStringLiteral(" ORDER BY r.data_wyplaty DESC, r.id 
 const QString CcBillsOfCompany = QStringLiteral("r.id_firma = :id_firma");
 const QString CcBillsOfContract = QStringLiteral(" AND r.id_umowa = :id_umowa");
 const QString CcBillsOfPerson = QStringLiteral(" AND r.id_umowa_wykonawca = :id_osoby");
+const QString CcBillsPaidBetween = QStringLiteral(" AND r.data_wyplaty >= :wyplata_od AND r.data_wyplaty < :wyplata_do");
 const QString CcBillById = QStringLiteral("r.id = :id");
 const QString CcBillsOfPersonOnly = QStringLiteral("r.id_umowa_wykonawca = :id");
 const QString CcDeductionSelect =
@@ -350,12 +351,14 @@ bool TCivilContractRepository::FindContract(qint32 AId, TCivilContract& AContrac
     return !found.isEmpty();
 }
 
-TContractBills TCivilContractRepository::QueryBills(const QString& ACondition, const TIntParams& AParams)
+TContractBills TCivilContractRepository::QueryBills(const QString& ACondition, const TIntParams& AParams, const TDateParams& ADates)
 {
     TContractBills bills;
     TDbQuery q(*FConnection, CcBillSelect + ACondition + CcBillOrder);
     for (const auto& [name, value] : AParams)
         SetParamInt(q, name, value);
+    for (const auto& [name, value] : ADates)
+        SetParamDate(q, name, value);
     const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
         bills.append(BillFromRow(row));
@@ -394,7 +397,17 @@ TContractBills TCivilContractRepository::GetBills(qint32 ACompanyId, const TCont
         condition += CcBillsOfPerson;
         params.emplace_back(QStringLiteral("id_osoby"), AFilter.PersonId);
     }
-    TContractBills bills = QueryBills(condition, params);
+    // A year, or a month of a year, is a range of payment days the database narrows to; a month of every
+    // year only the loop below.
+    TDateParams dates;
+    if (AFilter.Year != 0) {
+        const bool month = AFilter.Month >= 1 && AFilter.Month <= 12;
+        const TDateTime from = EncodeDate(AFilter.Year, month ? AFilter.Month : 1, 1);
+        const TDateTime to = month && AFilter.Month < 12 ? EncodeDate(AFilter.Year, AFilter.Month + 1, 1) : EncodeDate(AFilter.Year + 1, 1, 1);
+        condition += CcBillsPaidBetween;
+        dates = {{QStringLiteral("wyplata_od"), from}, {QStringLiteral("wyplata_do"), to}};
+    }
+    TContractBills bills = QueryBills(condition, params, dates);
     bills.removeIf([&](const TContractBill& b) {
         return (AFilter.Year != 0 && CcYearOf(b.PaymentDate) != AFilter.Year)
                || (AFilter.Month != 0 && CcMonthOf(b.PaymentDate) != AFilter.Month);

@@ -232,7 +232,8 @@ private:
     using TIntParams = std::vector<std::pair<QString, qint32>>;
     TContractPersons QueryPersons(const QString& ACondition, const TIntParams& AParams);
     TCivilContracts QueryContracts(const QString& ACondition, const TIntParams& AParams);
-    TContractBills QueryBills(const QString& ACondition, const TIntParams& AParams);
+    using TDateParams = std::vector<std::pair<QString, TDateTime>>;
+    TContractBills QueryBills(const QString& ACondition, const TIntParams& AParams, const TDateParams& ADates = {});
     void LoadBillDeductions(TContractBills& ABills);
     TDateTime Today() const;
     // Recalculates and stores, in payment order, the person's drafts of the year paid in AMonth or later,

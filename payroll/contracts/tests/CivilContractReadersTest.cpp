@@ -154,6 +154,34 @@ TEST_F(CivilContractStoreTest, ContractsOfAYearAndOfAPerson)
     EXPECT_EQ(MessageOf<ECivilContractError>([&] { Store.FindContract(older, c); }), QStringLiteral("Nieznany stan umowy: 9."));
 }
 
+// The database narrows a year or a month of a year to its payment days: the first and the last day are in.
+TEST_F(CivilContractStoreTest, BillsOfAPeriodReachFromItsFirstToItsLastDay)
+{
+    const int anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"), QStringLiteral("85010112345"));
+    const int contract = AddContract(anna, QStringLiteral("UZ/1/2024"), Day(2024, 1, 2));
+    const struct {
+        const char* Number;
+        TDateTime Paid;
+    } bills[] = {{"R/1/2024", Day(2024, 12, 31)}, {"R/1/2025", Day(2025, 1, 1)}, {"R/2/2025", Day(2025, 2, 28)},
+                 {"R/3/2025", Day(2025, 3, 1)},   {"R/4/2025", Day(2025, 3, 31)}, {"R/5/2025", Day(2025, 4, 1)},
+                 {"R/6/2025", Day(2025, 12, 31)}, {"R/1/2026", Day(2026, 1, 1)}};
+    for (const auto& b : bills)
+        AddBill(contract, anna, QString::fromLatin1(b.Number), b.Paid);
+    const struct {
+        const char* Name;
+        TContractBillFilter Filter;
+        QStringList Numbers;
+    } cases[] = {
+        {"March", TContractBillFilter::ForMonth(2025, 3), {"R/4/2025", "R/3/2025"}},
+        {"December", TContractBillFilter::ForMonth(2025, 12), {"R/6/2025"}},
+        {"January", TContractBillFilter::ForMonth(2025, 1), {"R/1/2025"}},
+        {"the year", TContractBillFilter::ForMonth(2025, 0), {"R/6/2025", "R/5/2025", "R/4/2025", "R/3/2025", "R/2/2025", "R/1/2025"}},
+        {"December of every year", TContractBillFilter::ForMonth(0, 12), {"R/6/2025", "R/1/2024"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BillNumbers(Store.GetBills(Company, c.Filter)), c.Numbers) << c.Name;
+}
+
 TEST_F(CivilContractStoreTest, BillsByFilterWithTheirDeductionLines)
 {
     const int anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"), QStringLiteral("85010112345"));
