@@ -1,0 +1,162 @@
+#pragma once
+// The teachers window of one company and one month: the teacher data of employment contracts, the weekly
+// plans, the month's results that payroll pays, the month's substitutions and entries, and the school's days
+// without classes; every record is edited in its dialog and stored by the teachers' store.
+
+#include "db/uCompany.h"
+#include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/teachers/uTeacherRepository.h"
+#include "ui/uAppCodeForm.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TAppDateRangeFilter;
+class TDateEdit;
+class TFilterComboBox;
+class TGridColumn;
+class TPayrollRepository;
+
+enum class TTeacherTab { ttTeachers, ttPlans, ttMonth, ttRecords, ttFreeDays };
+inline constexpr int TeacherTabCount = 5;
+
+// Each edits its record in place; true when it was stored.
+using TTeacherContractEditorFunc = std::function<bool(TTeacherContract&)>;
+using TTeacherPlanEditorFunc = std::function<bool(TTeacherPlan&)>;
+using TTeacherEntryEditorFunc = std::function<bool(TTeacherEntry&)>;
+using TTeacherSubstitutionEditorFunc = std::function<bool(TTeacherSubstitution&)>;
+using TTeacherFreeDayEditorFunc = std::function<bool(TTeacherFreeDay&)>;
+
+// Hours (",0.##") and zloty (",0.00") columns; without ASum the column stays out of the footer sums.
+TGridColumn* AddHoursColumn(TGridTableView* AView, const QString& ACaption, int AWidth, bool ASum);
+TGridColumn* AddAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth, bool ASum);
+
+class TfrmTeachers : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // AToday 0: the current date. Raises EArgumentNilException without the payroll repository (not owned).
+    TfrmTeachers(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
+                 TDateTime AToday = 0);
+    ~TfrmTeachers() override;
+
+    int SelectedYear() const;
+    int SelectedMonth() const;
+    void SetMonth(int AYear, int AMonth);
+    TDateTime StatusDate() const;
+    TLayoutGroup* Page(TTeacherTab ATab) const { return FPages[int(ATab)]; }
+    void LoadAll();
+    qint32 SelectedContractId() const;
+
+    bool AddTeacher();
+    bool EditTeacher();
+    bool DeleteTeacher();
+    bool AddPlan();
+    bool EditPlan();
+    bool DeletePlan();
+    bool AddSubstitution();
+    bool AddEntry();
+    bool EditRecord();
+    bool DeleteRecord();
+    bool AddFreeDay();
+    bool EditFreeDay();
+    bool DeleteFreeDay();
+
+    TTeacherRepository& Teachers() const { return *FTeachers; }
+    TDateEdit* DateEdit() const { return FDate; }
+    TFilterComboBox* YearCombo() const { return FYear; }
+    TFilterComboBox* MonthCombo() const { return FMonth; }
+    QLabel* Summary() const { return FSummary; }
+    TLayoutGroup* Tabs() const { return FTabs; }
+    TGridTableView* TeacherView() const { return FTeacherView; }
+    TGridTableView* PlanView() const { return FPlanView; }
+    TGridTableView* MonthView() const { return FMonthView; }
+    TGridTableView* RecordView() const { return FRecordView; }
+    TGridTableView* FreeDayView() const { return FFreeDayView; }
+    TAppDateRangeFilter* FreeDates() const { return FFreeDates; }
+    const TTeacherContracts& TeacherList() const { return FTeacherList; }
+    const TTeacherPlans& Plans() const { return FPlans; }
+    const TTeacherMonths& Months() const { return FMonths; }
+    const TTeacherEntries& Entries() const { return FEntries; }
+    const TTeacherSubstitutions& Substitutions() const { return FSubstitutions; }
+    const TTeacherFreeDays& FreeDays() const { return FFreeDays; }
+    // "Dodaj" of the teachers, plans and free days, then "Dodaj zastępstwo" and "Dodaj niezrealizowane / korektę".
+    const QList<QPushButton*>& AddButtons() const { return FAddButtons; }
+    // "Edytuj" and "Usuń" of the teachers, plans, month entries and free days.
+    const QList<QPushButton*>& EditButtons() const { return FEditButtons; }
+    const QList<QPushButton*>& DeleteButtons() const { return FDeleteButtons; }
+
+    TContractConfirmFunc& Confirm() { return FConfirm; }
+    TTeacherContractEditorFunc& ContractEditor() { return FContractEditor; }
+    TTeacherPlanEditorFunc& PlanEditor() { return FPlanEditor; }
+    TTeacherEntryEditorFunc& EntryEditor() { return FEntryEditor; }
+    TTeacherSubstitutionEditorFunc& SubstitutionEditor() { return FSubstitutionEditor; }
+    TTeacherFreeDayEditorFunc& FreeDayEditor() { return FFreeDayEditor; }
+
+private:
+    void BuildTeachersPage();
+    void BuildPlansPage();
+    void BuildMonthPage();
+    void BuildRecordsPage();
+    void BuildFreeDaysPage();
+    TLayoutGroup* AddRecordTools(TLayoutGroup* APage, std::function<void()> AAdd, std::function<void()> AEdit, std::function<void()> ADelete);
+    TGridTableView* AddRecordGrid(TLayoutGroup* APage, const QString& AHint, std::function<void()> AEdit);
+    void FillTeachers();
+    void FillPlans();
+    void FillMonth();
+    void FillRecords();
+    void FillFreeDays();
+    void LoadFreeDays();
+    void UpdateButtons();
+    bool RequireEdit();
+    bool RequireDelete();
+    void ShowSavedStatus(const QString& AText, const QString& AWarning);
+    bool RunDelete(const QString& AQuestion, const std::function<void()>& ADelete, const QString& ADone);
+    TDateTime DefaultDay() const;
+    bool InChosenMonth(TDateTime ADay) const;
+    void Refocus(TGridTableView* AView, qint32 AId);
+    // The focused record row's id and kind (1 substitution, 2 entry); false without one.
+    bool FocusedRecord(qint32& AId, int& AKind) const;
+    Currency HourRateOf(const TTeacherContract& ATeacher, const TEmploymentContracts& AContracts);
+
+    TPayrollRepository* FRepository;
+    std::unique_ptr<TTeacherRepository> FTeachers;
+    TCompany FCompany;
+    TPayrollAccess FAccess;
+    bool FCanView = false;
+    bool FCanEdit = false;
+    bool FCanDelete = false;
+    TDateTime FToday = 0;
+    bool FLoading = false;
+    TDateEdit* FDate = nullptr;
+    TFilterComboBox* FYear = nullptr;
+    TFilterComboBox* FMonth = nullptr;
+    QLabel* FSummary = nullptr;
+    TLayoutGroup* FTabs = nullptr;
+    std::array<TLayoutGroup*, TeacherTabCount> FPages{};
+    TGridTableView* FTeacherView = nullptr;
+    TGridTableView* FPlanView = nullptr;
+    TGridTableView* FMonthView = nullptr;
+    TGridTableView* FRecordView = nullptr;
+    TGridTableView* FFreeDayView = nullptr;
+    TAppDateRangeFilter* FFreeDates = nullptr;
+    QList<QPushButton*> FAddButtons;
+    QList<QPushButton*> FEditButtons;
+    QList<QPushButton*> FDeleteButtons;
+    TTeacherContracts FTeacherList;
+    TTeacherPlans FPlans;
+    TTeacherMonths FMonths;
+    TTeacherEntries FEntries;
+    TTeacherSubstitutions FSubstitutions;
+    TTeacherFreeDays FFreeDays;
+    TTeacherContractEditorFunc FContractEditor;
+    TTeacherPlanEditorFunc FPlanEditor;
+    TTeacherEntryEditorFunc FEntryEditor;
+    TTeacherSubstitutionEditorFunc FSubstitutionEditor;
+    TTeacherFreeDayEditorFunc FFreeDayEditor;
+    TContractConfirmFunc FConfirm;
+};
