@@ -24,6 +24,7 @@
 #include "payroll/import/windows/uPayrollImportForm.h"
 #include "payroll/medical/windows/uMedicalDutyForm.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/teachers/windows/uTeachersForm.h"
 #include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uPayrollsForm.h"
@@ -229,6 +230,19 @@ TEST_F(PayrollTabTest, TheMedicalDutiesOpenFromTheirButtonForTheCompany)
     EXPECT_EQ(window->DayPercentEdit()->AsDouble(), 50);
 }
 
+TEST_F(PayrollTabTest, TheTeachersOpenFromTheirButtonForTheCompany)
+{
+    OpenMain();
+    const QString key = QStringLiteral("PELVAN_NAUCZYCIELE");
+    ExpectTabFromRibbonPasses<TfrmTeachers>(key, key);
+    Click(key);
+    auto* window = qobject_cast<TfrmTeachers*>(TAppMdi::FindWindow(key));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->TitleText(), QStringLiteral("Nauczyciele"));
+    EXPECT_FALSE(window->StatusIsError()) << window->StatusText().toStdString();
+    EXPECT_TRUE(window->AddButtons().first()->isEnabled()) << "the administrator edits the teachers' data";
+}
+
 TEST_F(PayrollTabTest, ThePpkOpensFromItsButtonForTheCompany)
 {
     OpenMain();
@@ -400,7 +414,8 @@ TEST_F(PayrollModuleTabTest, AWindowOfTheTabGetsItsButtonWhichFollowsTheRights)
     EXPECT_EQ(GroupCaptions(PayrollTab),
               (QStringList{"Pelvan", QString::fromUtf8("Płace"), QStringLiteral("Umowy cywilnoprawne"), QString::fromUtf8("Płatnik")}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Pelvan")),
-              (QStringList{"Osoby", "Umowy o pracę", "Nieobecności", "Czas pracy", "Uprawnienia rodzicielskie", "Dyżury medyczne", "Próba"}))
+              (QStringList{"Osoby", "Umowy o pracę", "Nieobecności", "Czas pracy", "Uprawnienia rodzicielskie", "Dyżury medyczne", "Nauczyciele",
+                           "Próba"}))
         << "the hub's rows first";
     Click(QStringLiteral("PROBA_OSOBY"));
     EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PROBA_OSOBY")));

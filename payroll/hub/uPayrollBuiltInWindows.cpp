@@ -27,6 +27,7 @@
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
 #include "payroll/medical/windows/uMedicalDutyForm.h"
+#include "payroll/teachers/windows/uTeachersForm.h"
 #include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uPayrollsForm.h"
@@ -97,7 +98,8 @@ TPayrollWindowEntries PayrollBuiltInRows()
                        CreateMedicalDuties);
     rows << PayrollRow("PELVAN_NAUCZYCIELE", "Nauczyciele", prgStaff, aiSchool, {EmploymentCode},
                        "Nauczyciele (Karta Nauczyciela): wymiar zajęć, plan tygodniowy, godziny ponadwymiarowe i doraźne zastępstwa "
-                       "(art. 35 KN), karta pracy, dni bez zajęć; wypłata na liście płac");
+                       "(art. 35 KN), karta pracy, dni bez zajęć; wypłata na liście płac",
+                       CreateTeachers);
     rows << PayrollRow("PELVAN_LISTY_PLAC", "Listy płac", prgPay, aiBilling, {PayrollsCode},
                        "Listy płac za miesiąc: składniki wynagrodzenia, składki ZUS, zaliczka PIT, zatwierdzenie, wydruk listy i pasków "
                        "wypłaty",
@@ -398,6 +400,8 @@ QWidget* CreateSocialFund(const TPayrollWindowContext& AContext) { return Create
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmParentalRights>(AContext); }
 
 QWidget* CreateMedicalDuties(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmMedicalDuties>(AContext); }
+
+QWidget* CreateTeachers(const TPayrollWindowContext& AContext) { return CreateCompanyPayrollTab<TfrmTeachers>(AContext); }
 
 QWidget* CreatePayComponents(const TPayrollWindowContext& AContext)
 {

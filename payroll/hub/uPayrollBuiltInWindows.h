@@ -52,6 +52,8 @@ QWidget* CreateSocialFund(const TPayrollWindowContext& AContext);
 QWidget* CreateParentalRights(const TPayrollWindowContext& AContext);
 // The company's medical duties for the user's payroll rights, from today.
 QWidget* CreateMedicalDuties(const TPayrollWindowContext& AContext);
+// The company's teachers for the user's payroll rights, from today.
+QWidget* CreateTeachers(const TPayrollWindowContext& AContext);
 // The company's pay-component dictionary, modal, editable with the add or edit right of payroll lists.
 QWidget* CreatePayComponents(const TPayrollWindowContext& AContext);
 // The company's absences, leave cards and leave adjustments for the user's payroll rights, from today.
