@@ -1,0 +1,284 @@
+#pragma once
+// The steps a payroll road takes before its own: the company with its address, its books of 2026 and a
+// current account, the payer's settings saved in their window, a person hired through "Osoby" and "Umowy o
+// pracę", and a month's payroll list made, calculated and approved in "Listy płac". Only the ribbon, the
+// windows' buttons and their fields drive them.
+
+#include "AppTestSupport.h"
+#include "finance/transfers/uTransferRepository.h"
+#include "ledger/core/uKrRepository.h"
+#include "payroll/contracts/windows/uContractPayerSettingsForm.h"
+#include "payroll/contracts/windows/uContractPersonsForm.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "payroll/windows/uEmploymentContractForm.h"
+#include "payroll/windows/uEmploymentContractsForm.h"
+#include "payroll/windows/uPayrollsForm.h"
+#include "platform/testing/FakeClock.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+inline Currency RoadAmount(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+// A person as the road hires it: the card's data and the contract's terms.
+struct TRoadHire {
+    QString FirstName;
+    QString LastName;
+    QString Pesel;
+    QString ContractNumber;
+    QString Position;
+    QDate Start;
+    const char* Salary = "0.00";
+};
+
+class PayrollRoadFixture : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TDbConnection& connection = Session.Database->UniConnection();
+        TCompany company = Session.Company;
+        company.Email = QStringLiteral("biuro@alfa.com.pl");
+        company.AddressLine1 = QStringLiteral("ul. Polna 1");
+        company.AddressLine2 = QStringLiteral("00-950 Warszawa");
+        Session.Companies->Save(company);
+        Session.Company = company;
+        ApplySessionCompany(Session);
+
+        SessionSyncBooks(Session);
+        ASSERT_TRUE(Session.Books);
+        Year2026 = TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(company.Id, EncodeDate(2026, 1, 1)),
+                                          Session.User.Login)
+                       .Year;
+        ASSERT_NE(Year2026.Id, 0);
+
+        // The current account the payments of the payroll are drawn on.
+        TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&connection, Session.User.Id, Session.User.Login));
+        TTransferRepository transfers(&connection);
+        TCompanyBankAccount account;
+        NewCompanyAccount(account, company.Id);
+        account.Name = QStringLiteral("Rachunek bieżący");
+        account.AccountNumber = QStringLiteral("61109010140000071219812874");
+        account.CurrencyCode = QStringLiteral("PLN");
+        account.IsDefault = true;
+        account.Active = true;
+        transfers.SaveAccount(account);
+    }
+
+    template <class TForm>
+    TForm* Open(const QString& AKey)
+    {
+        Click(AKey);
+        auto* form = qobject_cast<TForm*>(TAppMdi::FindWindow(AKey));
+        EXPECT_TRUE(form) << "the item " << AKey.toStdString() << " opened no window"
+                          << (Dialogs.isEmpty() ? std::string() : ": " + Dialogs.last().Message.toStdString());
+        return form;
+    }
+
+    // Runs AAct on the modal window of that class once it shows and closes it if AAct left it open; the
+    // flag tells whether it showed. A nested modal is answered by a call made inside AAct.
+    template <class TForm>
+    static std::shared_ptr<bool> OnModal(const std::function<void(TForm*)>& AAct)
+    {
+        // Polled without blocking: the window may open only after other work that spins the event loop.
+        auto seen = std::make_shared<bool>(false);
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [seen, AAct, poll, tries] {
+            QPointer<TForm> form = qobject_cast<TForm*>(QApplication::activeModalWidget());
+            if (!form) {
+                if (++*tries > 500)
+                    poll->deleteLater();
+                return;
+            }
+            poll->stop();
+            poll->deleteLater();
+            *seen = true;
+            AAct(form.data());
+            if (form && form->isVisible())
+                form->reject();
+        });
+        poll->start();
+        return seen;
+    }
+
+    // Clicks the window's button of that caption wherever it stands, as a user does.
+    static bool ClickButton(QWidget* AForm, const QString& ACaption)
+    {
+        for (QPushButton* b : AForm->findChildren<QPushButton*>())
+            if (b->text().remove(u'&') == ACaption && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        return false;
+    }
+
+    // Picks the item of a combo whose text holds AText; false when none does.
+    static bool Pick(QComboBox* ACombo, const QString& AText)
+    {
+        for (int i = 0; i < ACombo->count(); ++i)
+            if (ACombo->itemText(i).contains(AText)) {
+                ACombo->setCurrentIndex(i);
+                return true;
+            }
+        return false;
+    }
+
+    static void Type(QLineEdit* AEdit, const QString& AText)
+    {
+        AEdit->setFocus();
+        AEdit->selectAll();
+        // QTest has keys for ASCII only; a Polish letter comes as its text.
+        for (QChar c : AText) {
+            if (c.unicode() < 128)
+                QTest::keyClicks(AEdit, QString(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, AEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+
+    // "Ustawienia płatnika": the payer's tax office, the ZUS account and the pay day (the 10th of the next month).
+    void SavePayerSettings()
+    {
+        QString status;
+        const auto seen = OnModal<TfrmContractPayerSettings>([&status](TfrmContractPayerSettings* AForm) {
+            ASSERT_TRUE(Pick(AForm->TaxOfficeCombo(), QStringLiteral("1471")));
+            Type(AForm->ZusAccountEdit(), QStringLiteral("49600000026526025027400000"));
+            AForm->PayDayCombo()->setCurrentIndex(10);
+            AForm->NextMonthCheck()->setChecked(true);
+            ClickButton(AForm, QStringLiteral("Zapisz"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        Click(QStringLiteral("PELVAN_USTAWIENIA_PLATNIKA"));
+        ASSERT_TRUE(*seen);
+        ASSERT_EQ(status, QString());
+        const TContractPayerSettings stored = Session.Payroll->Persons().GetPayerSettings(Session.Company.Id);
+        EXPECT_EQ(stored.TaxOfficeCode, QStringLiteral("1471"));
+        EXPECT_EQ(stored.PayDay, 10);
+        EXPECT_TRUE(stored.PayNextMonth);
+    }
+
+    // A new card in "Osoby": name, PESEL, the address and the tax office; the person's id, 0 when not saved.
+    qint32 AddPerson(const QString& AFirstName, const QString& ALastName, const QString& APesel)
+    {
+        auto* persons = Open<TfrmContractPersons>(QStringLiteral("PELVAN_OSOBY"));
+        if (!persons)
+            return 0;
+        QString status;
+        const auto seen = OnModal<TfrmContractPerson>([&](TfrmContractPerson* AForm) {
+            Type(AForm->FirstNameEdit(), AFirstName);
+            Type(AForm->LastNameEdit(), ALastName);
+            Type(AForm->PeselEdit(), APesel);
+            Type(AForm->HouseEdit(), QStringLiteral("5"));
+            Type(AForm->PostalCodeEdit(), QStringLiteral("00-950"));
+            Type(AForm->CityEdit(), QStringLiteral("Warszawa"));
+            Pick(AForm->TaxOfficeCombo(), QStringLiteral("1471"));
+            ClickButton(AForm, QStringLiteral("Zapisz"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        QTest::mouseClick(persons->AddButtonControl(), Qt::LeftButton);
+        EXPECT_TRUE(*seen) << "no person window";
+        EXPECT_EQ(status, QString());
+        for (const TContractPerson& p : persons->AllPersons())
+            if (p.Pesel == APesel)
+                return p.Id;
+        ADD_FAILURE() << "the person " << APesel.toStdString() << " was not saved: " << persons->StatusText().toStdString();
+        return 0;
+    }
+
+    // The person's card and a monthly full-time contract for an indefinite period from AHire.Start in "Umowy o pracę".
+    TEmploymentContract Hire(const TRoadHire& AHire)
+    {
+        TEmploymentContract hired;
+        const qint32 person = AddPerson(AHire.FirstName, AHire.LastName, AHire.Pesel);
+        if (person == 0)
+            return hired;
+        auto* contracts = Open<TfrmEmploymentContracts>(QStringLiteral("PELVAN_UMOWY_O_PRACE"));
+        if (!contracts)
+            return hired;
+        QString status;
+        const auto seen = OnModal<TfrmEmploymentContract>([&](TfrmEmploymentContract* AForm) {
+            EXPECT_TRUE(Pick(AForm->PersonCombo(), AHire.LastName));
+            Type(AForm->NumberEdit(), AHire.ContractNumber);
+            AForm->ConclusionEdit()->SetDate(AHire.Start.addDays(-7));
+            AForm->StartEdit()->SetDate(AHire.Start);
+            Type(AForm->PositionEdit(), AHire.Position);
+            AForm->NumeratorEdit()->SetValue(1);
+            AForm->DenominatorEdit()->SetValue(1);
+            AForm->SalaryEdit()->SetValue(RoadAmount(AHire.Salary).ToDouble());
+            ClickButton(AForm, QStringLiteral("Zapisz"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        QTest::mouseClick(contracts->NewButton(), Qt::LeftButton);
+        EXPECT_TRUE(*seen) << "no contract window";
+        EXPECT_EQ(status, QString());
+        for (const TEmploymentContract& c : contracts->Items())
+            if (c.PersonId == person)
+                hired = c;
+        EXPECT_NE(hired.Id, 0) << "the contract " << AHire.ContractNumber.toStdString()
+                               << " was not saved: " << contracts->StatusText().toStdString();
+        return hired;
+    }
+
+    // "Nowa lista" in "Listy płac" for the month: the list saved with the payment day its settings suggest,
+    // "Dodaj pracowników", "Przelicz" and "Zatwierdź listę"; the approved list as stored.
+    TPayroll MakeMonthPayroll(int AYear, int AMonth, const QString& ANumber)
+    {
+        TPayroll made;
+        auto* payrolls = Open<TfrmPayrolls>(QStringLiteral("PELVAN_LISTY_PLAC"));
+        if (!payrolls)
+            return made;
+        QStringList statuses;
+        const auto seen = OnModal<TfrmPayroll>([&](TfrmPayroll* AForm) {
+            Type(AForm->NumberEdit(), ANumber);
+            AForm->YearCombo()->setCurrentIndex(AForm->YearCombo()->findText(QString::number(AYear)));
+            AForm->MonthCombo()->setCurrentIndex(AMonth - 1);
+            for (QPushButton* b : {AForm->AddEmployeesButton(), AForm->RecalculateButton(), AForm->ApproveButton()}) {
+                if (!b->isEnabled()) {
+                    statuses << b->text() + QStringLiteral(": wyłączony");
+                    return;
+                }
+                QTest::mouseClick(b, Qt::LeftButton);
+                if (AForm->StatusIsError()) {
+                    statuses << AForm->StatusText();
+                    return;
+                }
+            }
+            made = AForm->Payroll();
+            ClickButton(AForm, QStringLiteral("Zamknij"));
+        });
+        QTest::mouseClick(payrolls->NewButton(), Qt::LeftButton);
+        EXPECT_TRUE(*seen) << "no payroll list window";
+        EXPECT_TRUE(statuses.isEmpty()) << statuses.join(u'\n').toStdString();
+        if (made.Id != 0)
+            Session.Payroll->FindPayroll(made.Id, made);
+        EXPECT_EQ(made.Status, TPayrollStatus::prsApproved);
+        return made;
+    }
+
+    // The items of a stored list, by the person's PESEL.
+    QMap<QString, TPayrollItem> ItemsByPesel(qint32 APayrollId)
+    {
+        QMap<QString, TPayrollItem> result;
+        const TContractPersons persons = Session.Payroll->Persons().GetPersons(Session.Company.Id, true);
+        for (const TPayrollItem& item : Session.Payroll->GetItems(APayrollId))
+            for (const TContractPerson& p : persons)
+                if (p.Id == item.PersonId)
+                    result.insert(p.Pesel, item);
+        return result;
+    }
+
+    TFakeClock Clock{QDateTime(QDate(2026, 1, 5), QTime(9, 0))};
+    TKrYear Year2026;
+};
