@@ -34,6 +34,8 @@ struct TRoadHire {
     QString Position;
     QDate Start;
     const char* Salary = "0.00";
+    // Insured elsewhere up to the day before: no waiting period for sickness.
+    bool NoWaitingPeriod = false;
 };
 
 class PayrollRoadFixture : public AppTest {
@@ -216,6 +218,7 @@ protected:
             AForm->NumeratorEdit()->SetValue(1);
             AForm->DenominatorEdit()->SetValue(1);
             AForm->SalaryEdit()->SetValue(RoadAmount(AHire.Salary).ToDouble());
+            AForm->NoWaitingCheck()->setChecked(AHire.NoWaitingPeriod);
             ClickButton(AForm, QStringLiteral("Zapisz"));
             if (AForm->isVisible())
                 status = AForm->StatusText();

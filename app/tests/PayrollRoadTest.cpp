@@ -1,20 +1,196 @@
 // The payroll road of a company with employees through the running program: the payer's settings, three
-// employees hired through their windows, and March's payroll list made, calculated and approved, every
+// employees hired through their windows (one saving in PPK, one sick for five days by an e-ZLA certificate
+// read from a password-protected archive), and March's payroll list made, calculated and approved, every
 // item against a computation worked out here from the 2026 rates and the rounding the law prescribes.
 
 #include "PayrollRoadSupport.h"
+#include "payroll/additions/windows/uPpkForm.h"
+#include "payroll/import/windows/uEzlaImportForm.h"
+#include "payroll/windows/uAbsencesForm.h"
+
+#include <zip.h>
 
 namespace {
 
-// A: 6 000,00 zł; B: the minimum wage, under 26; C: 8 000,00 zł. All from the first of March.
+// A: 6 000,00 zł, saves in PPK; B: the minimum wage, 22 years old; C: 8 000,00 zł, insured elsewhere till
+// February. All from the first of March, none filed PIT-2.
 const TRoadHire kHireA{QStringLiteral("Adam"), QStringLiteral("Adamski"), QStringLiteral("85041212344"), QStringLiteral("UP/1/2026"),
                        QStringLiteral("Księgowy"), QDate(2026, 3, 1), "6000.00"};
 const TRoadHire kHireB{QStringLiteral("Bartosz"), QStringLiteral("Borowy"), QStringLiteral("03251023451"), QStringLiteral("UP/2/2026"),
                        QStringLiteral("Magazynier"), QDate(2026, 3, 1), "4806.00"};
 const TRoadHire kHireC{QStringLiteral("Cezary"), QStringLiteral("Cichy"), QStringLiteral("80090334562"), QStringLiteral("UP/3/2026"),
-                       QStringLiteral("Kierownik"), QDate(2026, 3, 1), "8000.00"};
+                       QStringLiteral("Kierownik"), QDate(2026, 3, 1), "8000.00", true};
 
-class PayrollRoadTest : public PayrollRoadFixture {};
+// One item of a list as worked out by hand.
+struct TRoadItem {
+    const TRoadHire* Hire;
+    const char* Gross;
+    const char* PensionInsured;
+    const char* DisabilityInsured;
+    const char* Sickness;
+    const char* PensionPayer;
+    const char* DisabilityPayer;
+    const char* Accident;
+    const char* LaborFund;
+    const char* Fgsp;
+    const char* Health;
+    const char* Costs;
+    const char* TaxBase;
+    const char* Tax;
+    const char* PpkEmployee;
+    const char* PpkEmployer;
+    const char* Net;
+};
+
+// March 2026. Social insurance of the insured 9,76 + 1,5 + 2,45 %, of the payer 9,76 + 6,5 + accident 1,67 %,
+// the Labour Fund 2,45 % and the FGŚP 0,10 % of the base, each rounded to the grosz; health 9 % of the base
+// less the insured's social insurance, plus the sick pay; costs 250,00 zł; the advance 12 % of the base
+// rounded to the złoty, itself rounded to the złoty; no PIT-2, so no reducing amount.
+//  A: PPK 2 % and 1,5 % of 6 000,00; the employer's part is taxed when paid, in April.
+//     base 6 000,00 - 822,60 - 250,00 = 4 927,40 -> 4 927; 12 % = 591,24 -> 591.
+//     net 6 000,00 - 822,60 - 465,97 - 591,00 - 120,00 = 4 000,43.
+//  B: under 26, the whole pay exempt from tax (within 85 528,00 zł a year), so neither costs nor advance.
+//     health (4 806,00 - 658,91) × 9 % = 373,2381 -> 373,24; net 4 806,00 - 658,91 - 373,24 = 3 773,85.
+//  C: sick 16-20 March. The pay less 8 000,00 / 30 × 5 = 1 333,33: 6 666,67. Sick pay 80 % of the
+//     full month's pay after 13,71 %: 8 000,00 × 0,8629 = 6 903,20; × 80 % / 30 = 184,0853 -> 184,09 a day;
+//     × 5 = 920,45. Gross 7 587,12; social from 6 666,67; health (6 666,67 - 914,00 + 920,45) × 9 % =
+//     600,5808 -> 600,58; base 7 587,12 - 914,00 - 250,00 = 6 423,12 -> 6 423; 12 % = 770,76 -> 771.
+//     net 7 587,12 - 914,00 - 600,58 - 771,00 = 5 301,54.
+const TRoadItem kMarch[] = {
+    {&kHireA, "6000.00", "585.60", "90.00", "147.00", "585.60", "390.00", "100.20", "147.00", "6.00", "465.97", "250.00", "4927.00",
+     "591.00", "120.00", "90.00", "4000.43"},
+    {&kHireB, "4806.00", "469.07", "72.09", "117.75", "469.07", "312.39", "80.26", "117.75", "4.81", "373.24", "0.00", "0.00", "0.00",
+     "0.00", "0.00", "3773.85"},
+    {&kHireC, "7587.12", "650.67", "100.00", "163.33", "650.67", "433.33", "111.33", "163.33", "6.67", "600.58", "250.00",
+     "6423.00", "771.00", "0.00", "0.00", "5301.54"},
+};
+
+class PayrollRoadTest : public PayrollRoadFixture {
+protected:
+    // "PPK": the company's agreement with its fund from March, and A saving from the first of March.
+    void EnrolInPpk(const TRoadHire& AHire)
+    {
+        auto* ppk = Open<TfrmPpk>(QStringLiteral("PELVAN_PPK"));
+        ASSERT_TRUE(ppk);
+        QString status;
+        auto seen = OnModal<TfrmPpkSettings>([&status](TfrmPpkSettings* AForm) {
+            AForm->ValidFromEdit()->SetDate(QDate(2026, 3, 1));
+            Type(AForm->InstitutionEdit(), QStringLiteral("Fundusz PPK S.A."));
+            Type(AForm->AccountEdit(), QStringLiteral("60102010260000042270201111"));
+            ClickButton(AForm, QStringLiteral("Zapisz"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        ppk->AddSettingsButton()->click();
+        ASSERT_TRUE(*seen);
+        ASSERT_EQ(status, QString());
+        seen = OnModal<TfrmPpkMember>([&status, &AHire](TfrmPpkMember* AForm) {
+            EXPECT_TRUE(Pick(AForm->PersonCombo(), AHire.LastName));
+            AForm->DateFromEdit()->SetDate(QDate(2026, 3, 1));
+            AForm->EmployeeBasicEdit()->SetValue(2);
+            ClickButton(AForm, QStringLiteral("Zapisz"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        ppk->AddMemberButton()->click();
+        ASSERT_TRUE(*seen);
+        ASSERT_EQ(status, QString());
+    }
+
+    // The e-ZLA certificate as the ZUS service sends it: the form in a ZIP encrypted with WinZip AES-256.
+    QString SickLeaveArchive(const TRoadHire& AHire, const QString& APassword)
+    {
+        const QByteArray xml = QStringLiteral(
+                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<Dokument xmlns=\"http://www.zus.pl/2019/ZLA\"><TrescDokumentu>"
+                                   "<I><p1><p1>ZA</p1><p2>7654321</p2></p1></I>"
+                                   "<II><p1>%1</p1><p2>%2</p2><p3>%3</p3></II>"
+                                   "<IV><p1><p1>2026-03-16</p1><p2>2026-03-20</p2></p1><p3>1</p3></IV>"
+                                   "<V><p1>1</p1><p2>526-025-02-74</p2></V>"
+                                   "<VIII><p1>2026-03-16</p1></VIII>"
+                                   "</TrescDokumentu></Dokument>\n")
+                                   .arg(AHire.Pesel, AHire.FirstName, AHire.LastName)
+                                   .toUtf8();
+        const QString path = Temp.FilePath(QStringLiteral("e-ZLA.zip"));
+        int code = 0;
+        zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        EXPECT_TRUE(archive) << code;
+        if (!archive)
+            return QString();
+        // libzip takes the buffer when the archive closes; it must live till then.
+        zip_source_t* source = zip_source_buffer(archive, xml.constData(), static_cast<zip_uint64_t>(xml.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, "ZA7654321.xml", source, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0) << zip_strerror(archive);
+        EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, APassword.toUtf8().constData()), 0)
+            << zip_strerror(archive);
+        EXPECT_EQ(zip_close(archive), 0);
+        return path;
+    }
+
+    // "Nieobecności" → "Import": the archive chosen, its password typed, the certificate read in.
+    void ImportSickLeave(const TRoadHire& AHire)
+    {
+        const QString password = QStringLiteral("Zus2026!");
+        const QString file = SickLeaveArchive(AHire, password);
+        ASSERT_FALSE(file.isEmpty());
+        auto* absences = Open<TfrmAbsences>(QStringLiteral("PELVAN_NIEOBECNOSCI"));
+        ASSERT_TRUE(absences);
+        int saved = 0;
+        QString status;
+        bool asked = false;
+        const auto seen = OnModal<TfrmEzlaImport>([&](TfrmEzlaImport* AForm) {
+            AForm->OpenFileFunc = [file] { return file; };
+            const auto typed = OnModal<TfrmEzlaPassword>([&password](TfrmEzlaPassword* APrompt) {
+                Type(APrompt->PasswordEdit(), password);
+                ClickButton(APrompt, QStringLiteral("OK"));
+            });
+            ClickButton(AForm, QStringLiteral("Wybierz plik..."));
+            asked = *typed;
+            ClickButton(AForm, QStringLiteral("Wczytaj zaznaczone"));
+            saved = AForm->SavedCount();
+            status = AForm->StatusText();
+            ClickButton(AForm, QStringLiteral("Zamknij"));
+        });
+        absences->ImportButton()->click();
+        ASSERT_TRUE(*seen);
+        EXPECT_TRUE(asked) << "the archive's password was asked";
+        ASSERT_EQ(saved, 1) << status.toStdString();
+    }
+
+    void ExpectItems(qint32 APayrollId, const TRoadItem* AFrom, const TRoadItem* ATo)
+    {
+        const QMap<QString, TPayrollItem> items = ItemsByPesel(APayrollId);
+        EXPECT_EQ(items.size(), ATo - AFrom);
+        for (const TRoadItem* e = AFrom; e != ATo; ++e) {
+            SCOPED_TRACE(e->Hire->LastName.toStdString());
+            ASSERT_TRUE(items.contains(e->Hire->Pesel));
+            const TPayrollItem& i = items[e->Hire->Pesel];
+            const std::pair<const char*, Currency> got[] = {
+                {"Gross", i.Gross},
+                {"PensionInsured", i.PensionInsured},
+                {"DisabilityInsured", i.DisabilityInsured},
+                {"Sickness", i.Sickness},
+                {"PensionPayer", i.PensionPayer},
+                {"DisabilityPayer", i.DisabilityPayer},
+                {"Accident", i.Accident},
+                {"LaborFund", i.LaborFund},
+                {"Fgsp", i.Fgsp},
+                {"Health", i.Health},
+                {"Costs", i.Costs},
+                {"TaxBase", i.TaxBase},
+                {"Tax", i.Tax},
+                {"PpkEmployee", i.PpkEmployeeTotal()},
+                {"PpkEmployer", i.PpkEmployerTotal()},
+                {"Net", i.Net},
+            };
+            const char* want[] = {e->Gross, e->PensionInsured, e->DisabilityInsured, e->Sickness, e->PensionPayer, e->DisabilityPayer,
+                                  e->Accident, e->LaborFund, e->Fgsp, e->Health, e->Costs, e->TaxBase, e->Tax, e->PpkEmployee,
+                                  e->PpkEmployer, e->Net};
+            for (size_t k = 0; k < std::size(got); ++k)
+                EXPECT_EQ(got[k].second, RoadAmount(want[k])) << got[k].first << ": " << got[k].second.ToDouble();
+        }
+    }
+};
 
 } // namespace
 
@@ -27,11 +203,14 @@ TEST_F(PayrollRoadTest, TheMarchListOfThreeEmployeesIsCalculatedAndApproved)
         SCOPED_TRACE(hire.LastName.toStdString());
         ASSERT_NE(Hire(hire).Id, 0);
     }
+    Clock.Set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    ASSERT_NO_FATAL_FAILURE(EnrolInPpk(kHireA));
+    Clock.Set(QDateTime(QDate(2026, 3, 23), QTime(9, 0)));
+    ASSERT_NO_FATAL_FAILURE(ImportSickLeave(kHireC));
+
     Clock.Set(QDateTime(QDate(2026, 3, 31), QTime(9, 0)));
     const TPayroll march = MakeMonthPayroll(2026, 3, QStringLiteral("LP/03/2026"));
     ASSERT_NE(march.Id, 0);
     EXPECT_EQ(march.PaymentDate, EncodeDate(2026, 4, 10)) << "the payer's pay day";
-    const QMap<QString, TPayrollItem> items = ItemsByPesel(march.Id);
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items.value(kHireA.Pesel).Gross, RoadAmount("6000.00"));
+    ExpectItems(march.Id, std::begin(kMarch), std::end(kMarch));
 }
