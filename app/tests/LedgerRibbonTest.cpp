@@ -29,6 +29,7 @@
 #include "ledger/statements/uKrStatementDefinitionsForm.h"
 #include "ledger/statements/uKrStatementForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
+#include "platform/widgets/FilterComboBox.h"
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/windows/uKrDocumentDraft.h"
@@ -54,7 +55,7 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
               (QStringList{"Ustawienia ksiąg", "Schematy", "Zamknięcie roku", "Zestawienia", "Sprawozdawczość"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zamknięcie roku")), (QStringList{"Zamknięcie roku", "Ustawienia zamknięcia"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Sprawozdawczość")), (QStringList{"Sprawozdanie finansowe", "JPK_KR_PD", "JPK_ST_KR", "Definicje sprawozdań"}));
-    EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki", "Kasa gotówkowa"}));
+    EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki", "Kasa gotówkowa", "Delegacje"}));
 }
 
 // Each window of the books as the administrator opens it from the ribbon, checked at every scale.

@@ -23,14 +23,6 @@ class TDbMigrator;
 class TMenuPermissions;
 struct TVerbilRibbonContext;
 
-// The business trips of the session: bound to one connection and one payroll repository; the business-trip
-// windows find it among the services of the window context.
-class TPayrollTripSession : public TPayrollWindowService {
-public:
-    virtual TDbConnection* Connection() const = 0;
-    virtual TPayrollRepository* Payroll() const = 0;
-};
-
 // Slots of the business-trip module, filled by it when it is built; while empty the hub has no trips.
 struct TPayrollTripSlots {
     // Its windows in the payroll catalog (module "Delegacje"), before the hub's builder takes the entries.

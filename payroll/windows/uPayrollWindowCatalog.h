@@ -20,6 +20,7 @@
 
 class QWidget;
 class TCivilContractRepository;
+class TDbConnection;
 class TIndicatorService;
 class TPayerSendRepository;
 class TPayrollRepository;
@@ -40,6 +41,14 @@ public:
     virtual ~TPayrollWindowService() = default;
 };
 using TPayrollWindowServices = std::vector<std::shared_ptr<TPayrollWindowService>>;
+
+// The business trips of the session: bound to one connection and one payroll repository; the business-trip
+// windows find it among the services of the window context.
+class TPayrollTripSession : public TPayrollWindowService {
+public:
+    virtual TDbConnection* Connection() const = 0;
+    virtual TPayrollRepository* Payroll() const = 0;
+};
 
 // What the host hands to the payroll windows; any service may be missing.
 struct TPayrollProgramData {

@@ -7,19 +7,18 @@
 
 namespace {
 
-// The session among the catalog's services; the session itself lives below the payroll windows.
-class TTripSessionService : public TPayrollWindowService {
-public:
-    explicit TTripSessionService(TBusinessTripSession* ASession) : Session(ASession) {}
-    TBusinessTripSession* Session;
-};
-
 void RegisterModuleFunctions(const QString&)
 {
     RegisterTripFunctions(TripFunctionsGroup);
 }
 
 } // namespace
+
+TBusinessTripSessionService::TBusinessTripSessionService(std::shared_ptr<TBusinessTripSession> ASession) : FSession(std::move(ASession)) {}
+
+TDbConnection* TBusinessTripSessionService::Connection() const { return FSession ? FSession->Connection() : nullptr; }
+
+TPayrollRepository* TBusinessTripSessionService::Payroll() const { return FSession ? FSession->Payroll() : nullptr; }
 
 void TBusinessTripWindowCatalog::Register()
 {
@@ -32,15 +31,17 @@ void TBusinessTripWindowCatalog::AttachSession(TPayrollWindowContext& AContext, 
     if (!ASession)
         return;
     for (const auto& service : AContext.Data.Services)
-        if (auto* s = dynamic_cast<TTripSessionService*>(service.get()); s && s->Session == ASession)
+        if (auto* s = dynamic_cast<TBusinessTripSessionService*>(service.get()); s && s->Session() == ASession)
             return;
-    AContext.Data.Services.push_back(std::make_shared<TTripSessionService>(ASession));
+    // Not owned: the caller keeps the session.
+    AContext.Data.Services.push_back(
+        std::make_shared<TBusinessTripSessionService>(std::shared_ptr<TBusinessTripSession>(ASession, [](TBusinessTripSession*) {})));
 }
 
 TBusinessTripSession* TBusinessTripWindowCatalog::SessionOf(const TPayrollWindowContext& AContext)
 {
-    const auto* service = AContext.Service<TTripSessionService>();
-    return service ? service->Session : nullptr;
+    const auto* service = AContext.Service<TBusinessTripSessionService>();
+    return service ? service->Session() : nullptr;
 }
 
 TBusinessTripWindowContext TripContextOf(TBusinessTripSession* ASession, const TPayrollWindowContext& AContext)

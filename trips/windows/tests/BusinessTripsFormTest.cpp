@@ -5,11 +5,14 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
+#include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppListFilters.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,61 @@ TEST_F(BusinessTripsFormTest, ApproveDeleteAndARefusalInTheStatusLine)
     ASSERT_TRUE(form->DeleteSelected());
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Usunięto delegację DS/1/2025."));
     EXPECT_TRUE(form->Items().empty());
+}
+
+TEST_F(BusinessTripsFormTest, ASettledTripIsApprovedAndPaidOutByKeysAlone)
+{
+    SetState(Trip.Id, 2);
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE podroz_sluzbowa SET sposob_wyplaty = 2 WHERE id = %1").arg(Trip.Id));
+    const Currency balance = Trip.Totals.BalancePln;
+    ASSERT_GT(balance, Currency());
+    QList<TTripPaymentRequest> payments;
+    TripCashPaymentHook = [&](const TTripPaymentRequest& ARequest, TTripPaymentResult& AResult, QString&) {
+        payments << ARequest;
+        AResult.Document = QStringLiteral("KW/KG/4/2025");
+        AResult.DocumentId = 17;
+        return true;
+    };
+    // The real question and payout dialog: only the keys answer them.
+    TfrmBusinessTrips form(nullptr, Repo.get(), Company, Admin);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(form.SelectTrip(Trip.Id));
+    form.View()->setFocus();
+
+    const auto listActive = [&] {
+        if (QApplication::activeModalWidget())
+            return false;
+        QApplication::setActiveWindow(&form);
+        return form.isAncestorOf(QApplication::focusWidget());
+    };
+    TKeyScript script;
+    script.Then("the list", listActive, [&] { AltFor(&form, QString::fromUtf8("Zatwierdź")); });
+    script.Then("the question", [] { return Modal<TfrmAppDialog>() != nullptr; }, [] {
+        // "Nie" is the default answer: the user goes back to "Tak" and presses Enter.
+        PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        PressKey(Qt::Key_Return);
+    });
+    script.Then("approved", [&] { return listActive() && Repo->Get(Trip.Id).State == tsApproved; },
+                [&] { AltFor(&form, QString::fromUtf8("Wypłać...")); });
+    script.Then("the payout", [] { return Modal<TfrmTripPayout>() != nullptr; }, [] {
+        TfrmTripPayout* f = Modal<TfrmTripPayout>();
+        AltFor(f, QStringLiteral("Utwórz dokument w kasie (KW / KP) / przelew"));
+        AltFor(f, QStringLiteral("Zapisz"));
+    });
+    script.Then("the payout closed", [] { return !QApplication::activeModalWidget(); }, [] {});
+    const QString stuck = script.Run(20000);
+    EXPECT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ", status " << form.StatusText().toStdString();
+
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_EQ(payments.front().Amount, balance);
+    EXPECT_EQ(payments.front().Description, QStringLiteral("Rozliczenie delegacji DS/1/2025"));
+    const TBusinessTrip paid = Reload();
+    EXPECT_EQ(paid.State, tsPaid);
+    EXPECT_EQ(paid.PayoutDocument, QStringLiteral("KW/KG/4/2025"));
+    EXPECT_EQ(form.StatusText(), QString::fromUtf8("Wypłacono delegację DS/1/2025."));
+    EXPECT_EQ(form.Items().front().State, tsPaid) << "the list was read again";
 }
 
 TAppWindowSample TripsListSample()
