@@ -1,10 +1,12 @@
 // Business trips in the running program: "Finanse" → "Delegacje" opens the company's trips and the foreign
-// per-diem table as tabs and the trip settings as a modal dialog, all passing the frame's checks; the
+// per-diem table as tabs and the trip settings as a modal dialog, all passing the frame's checks, each button
+// shown by its rights and each window checked again when it opens; the
 // payroll hub's trip session is the one the trip windows find, with its bridges and the NBP download
 // installed, and a vehicle register that cannot be read offers no cars and leaves one warning.
 
 #include "AppTestSupport.h"
 #include "assets/vehicles/uVehicleRepository.h"
+#include "finance/cash/uCashDeskRepository.h"
 #include "payroll/hub/uVerbilPayroll.h"
 #include "platform/data/DbQuery.h"
 #include "trips/uBusinessTripHooks.h"
@@ -33,6 +35,19 @@ TEST_F(BusinessTripsRibbonTest, TheTripWindowsOpenFromTheRibbonAndPassTheWindowC
     EXPECT_TRUE(Dialogs.isEmpty()) << Dialogs.value(0).Message.toStdString();
 }
 
+TEST_F(BusinessTripsRibbonTest, TheSettingsRightAloneShowsTheRatesButtonButNotTheirWindow)
+{
+    Session.User = Clerk({{QStringLiteral("DELEGACJE_USTAWIENIA"), TUserPermissions{upView}}});
+    OpenMain();
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Delegacje")), (QStringList{QStringLiteral("Diety zagraniczne"), QStringLiteral("Ustawienia delegacji")}));
+    Dialogs.clear();
+    Click(QStringLiteral("DELEGACJE_DIETY"));
+    EXPECT_FALSE(TAppMdi::FindWindow(QStringLiteral("DELEGACJE_DIETY")));
+    ASSERT_EQ(Dialogs.size(), 1);
+    EXPECT_EQ(Dialogs.front().Title, QStringLiteral("Diety zagraniczne"));
+    EXPECT_EQ(Dialogs.front().Message, QString::fromUtf8("Brak uprawnienia do okna „Delegacje” (podgląd)."));
+}
+
 TEST_F(BusinessTripsRibbonTest, TheHubsTripSessionIsTheOneTheWindowsFind)
 {
     OpenMain();
@@ -57,6 +72,35 @@ TEST_F(BusinessTripsRibbonTest, TheHubsTripSessionIsTheOneTheWindowsFind)
     Hub()->ReleaseTrips();
     EXPECT_FALSE(TripCashPaymentHook);
     EXPECT_FALSE(TripVehiclesHook);
+}
+
+TEST_F(BusinessTripsRibbonTest, ATripPaidFromTheCashDeskNamesTheSignedInUser)
+{
+    OpenMain();
+    ASSERT_TRUE(TripCashPaymentHook);
+    TCashDeskRepository cash(&Session.Database->UniConnection(), Session.Company.Id);
+    cash.CreateSchema();
+    TCashDesk desk = TCashDesk::NewDesk(Session.Company.Id, EncodeDate(2025, 1, 1));
+    desk.Symbol = QStringLiteral("KG");
+    desk.Name = QString::fromUtf8("Kasa główna");
+    desk.OpeningBalance = Currency::FromInt(1000);
+    cash.SaveDesk(desk, QStringLiteral("Admin"));
+
+    TTripPaymentRequest request;
+    request.CompanyId = Session.Company.Id;
+    request.TripNumber = QStringLiteral("DS/1/2025");
+    request.PersonName = QStringLiteral("Anna Kowalska");
+    request.Date = EncodeDate(2025, 3, 20);
+    request.Amount = Currency::FromInt(150);
+    request.Currency = QStringLiteral("PLN");
+    request.Description = QStringLiteral("Rozliczenie delegacji DS/1/2025");
+    TTripPaymentResult result;
+    QString error;
+    ASSERT_TRUE(TripCashPaymentHook(request, result, error)) << error.toStdString();
+    const TCashDocuments documents = cash.GetDocuments(TCashDocumentFilter::Create(desk.Id, 0, 0), false);
+    ASSERT_EQ(static_cast<int>(documents.size()), 1);
+    EXPECT_EQ(documents.front().Id, result.DocumentId);
+    EXPECT_EQ(documents.front().CreatedBy, Session.User.DisplayName());
 }
 
 TEST_F(BusinessTripsRibbonTest, TheCarsComeFromTheVehicleRegisterAndAFailedReadOffersNone)
