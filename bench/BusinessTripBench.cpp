@@ -5,19 +5,13 @@
 // transaction.
 // Usage: bench_business_trips [trips=20000]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
 #include "bench/BusinessTripBenchBook.h"
-#include "db/uDbParams.h"
-#include "trips/uBusinessTripRepository.h"
-#include "trips/uBusinessTripSchema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,14 +45,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int trips = argc > 1 ? std::max(4, std::atoi(argv[1])) : 20000;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("delegacje.db"));
-    RegisterBusinessTripMigrations();
-    SignInBenchAdmin();
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenBenchBook(c, file);
-    TBusinessTripRepository repository(&c);
-    repository.CreateSchema();
+    TTripBenchBook book;
+    TDbConnection& c = book.Connection;
+    const QString& file = book.File;
+    const int company = book.Company;
+    TBusinessTripRepository& repository = *book.Repository;
     TUser user;
     user.Login = QStringLiteral("bench");
 

@@ -1,14 +1,40 @@
 #pragma once
-// A company's business trips for the benchmarks: many trips with their costs and advances written straight
-// into the tables, and the trip columns as the repository reads them.
+// A company's business trips for the benchmarks: the book, many trips with their costs and advances written
+// straight into the tables, and the trip columns as the repository reads them.
 
+#include "bench/BenchAdmin.h"
+#include "bench/BenchBook.h"
+#include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "trips/uBusinessTripRepository.h"
+#include "trips/uBusinessTripSchema.h"
 
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A new book on a private file with the trips' tables made, the bench's administrator signed in.
+struct TTripBenchBook {
+    TTripBenchBook()
+    {
+        RegisterBusinessTripMigrations();
+        SignInBenchAdmin();
+        Company = OpenBenchBook(Connection, File);
+        Repository = std::make_unique<TBusinessTripRepository>(&Connection);
+        Repository->CreateSchema();
+    }
+
+    QTemporaryDir Dir;
+    QString File = Dir.filePath(QStringLiteral("delegacje.db"));
+    TDbConnection Connection{QStringLiteral("SQLite")};
+    int Company = 0;
+    std::unique_ptr<TBusinessTripRepository> Repository;
+};
 
 // ATrips trips spread evenly over AYears years from AFirstYear on, each with a ticket, a lodging bill and a lump
 // sum, and a PLN advance.

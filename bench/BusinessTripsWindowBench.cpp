@@ -3,20 +3,15 @@
 // beside the sqlite3 shell reading the same rows; medians of the runs in ms, and the ratios.
 // Usage: bench_business_trips_window [trips=20000] [rates=2000] [runs=5]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
 #include "bench/BusinessTripBenchBook.h"
-#include "trips/uBusinessTripRepository.h"
-#include "trips/uBusinessTripSchema.h"
 #include "trips/windows/uBusinessTripsForm.h"
 #include "trips/windows/uForeignDietRatesForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,14 +58,11 @@ int main(int argc, char** argv)
     const int trips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int wantedRates = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("delegacje.db"));
-    RegisterBusinessTripMigrations();
-    SignInBenchAdmin();
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int company = OpenBenchBook(c, file);
-    TBusinessTripRepository repository(&c);
-    repository.CreateSchema();
+    TTripBenchBook book;
+    TDbConnection& c = book.Connection;
+    const QString& file = book.File;
+    const int company = book.Company;
+    TBusinessTripRepository& repository = *book.Repository;
 
     // The list opens on this year's departures: the whole book is this year's.
     int year = 0, month = 0, day = 0;
