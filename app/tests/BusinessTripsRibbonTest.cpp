@@ -5,6 +5,7 @@
 // installed, and a vehicle register that cannot be read offers no cars and leaves one warning.
 
 #include "AppTestSupport.h"
+#include "app/uTripHooks.h"
 #include "assets/vehicles/uVehicleRepository.h"
 #include "finance/cash/uCashDeskRepository.h"
 #include "payroll/hub/uVerbilPayroll.h"
@@ -64,7 +65,8 @@ TEST_F(BusinessTripsRibbonTest, TheHubsTripSessionIsTheOneTheWindowsFind)
     EXPECT_TRUE(session->RateProvider().FetchRunner()) << "the NBP download of the windows";
     EXPECT_TRUE(TripCashPaymentHook);
     EXPECT_TRUE(TripCashDesksHook);
-    EXPECT_EQ(static_cast<bool>(TripTransferPaymentHook), static_cast<bool>(Session.Transfers));
+    ASSERT_TRUE(Session.Transfers);
+    EXPECT_TRUE(TripTransferPaymentHook) << "the session has transfers";
     EXPECT_TRUE(TripPersonsHook);
 
     // The bridges go with the session, once no window context holds it.
@@ -72,6 +74,12 @@ TEST_F(BusinessTripsRibbonTest, TheHubsTripSessionIsTheOneTheWindowsFind)
     Hub()->ReleaseTrips();
     EXPECT_FALSE(TripCashPaymentHook);
     EXPECT_FALSE(TripVehiclesHook);
+
+    TVerbilSession noTransfers = Session;
+    noTransfers.Transfers.reset();
+    const std::shared_ptr<TPayrollTripSession> other = CreateVerbilTripSession(noTransfers);
+    EXPECT_TRUE(TripCashPaymentHook);
+    EXPECT_FALSE(TripTransferPaymentHook) << "a session without transfers";
 }
 
 TEST_F(BusinessTripsRibbonTest, ATripPaidFromTheCashDeskNamesTheSignedInUser)
