@@ -36,6 +36,7 @@
 #include "users/uAppUser.h"
 #include "users/uUserRepository.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -43,7 +44,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -145,6 +148,20 @@ protected:
     }
 
     // The company's books with their year of today (the default chart, journals and twelve months); the year.
+    // The clerk as the users window stores him (login "anna"), signed in as the session's user: the rights
+    // every repository checks are his as stored.
+    void SignInStoredClerk(const QList<TFunctionPermission>& APermissions)
+    {
+        TUser clerk = Clerk(APermissions);
+        clerk.Id = 0;
+        clerk.FullName = QStringLiteral("Anna Nowak");
+        clerk.SetPassword(QStringLiteral("Haslo#2026a"));
+        Session.Users->Save(clerk);
+        ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("anna"), clerk));
+        Session.User = clerk;
+        SetAppUser(&Session.Database->UniConnection(), clerk);
+    }
+
     int SetUpBooksOfThisYear()
     {
         SessionSyncBooks(Session);
@@ -187,6 +204,19 @@ protected:
         return result;
     }
 
+    // The offscreen screen made ASize large; an open main window is maximised on it again, as a window
+    // manager does when the screen changes under it.
+    void SetScreenSize(const QSize& ASize)
+    {
+        Screen.reset();
+        Screen = std::make_unique<TOffscreenScreenSize>(ASize);
+        ASSERT_TRUE(Screen->Applied());
+        if (!Main) return;
+        Main->showNormal();
+        Main->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Main->frameGeometry().size() == Main->screen()->availableGeometry().size(); }, 3000));
+    }
+
     // Clicks the item's button on the ribbon, as a user does.
     void Click(const QString& AKey)
     {
@@ -224,17 +254,49 @@ protected:
         return faults;
     }
 
+    // The texts a window shows: its visible labels and the message of its status bars.
+    static QStringList ShownTexts(QWidget* AWindow)
+    {
+        QStringList texts;
+        for (QLabel* label : AWindow->findChildren<QLabel*>())
+            if (label->isVisibleTo(AWindow) && !label->text().isEmpty()) texts << label->text();
+        for (QStatusBar* bar : AWindow->findChildren<QStatusBar*>())
+            if (!bar->currentMessage().isEmpty()) texts << bar->currentMessage();
+        return texts;
+    }
+
+    // Captions of the shown buttons that would write (enabled ones only, or all): those that begin with a
+    // verb of writing, the common ones or AMoreVerbs.
+    static QStringList WriteButtons(QWidget* AWindow, bool AEnabledOnly, const QStringList& AMoreVerbs = {})
+    {
+        static const QStringList verbs = {"Dodaj", "Nowy", "Nowa", "Nowe", "Zapisz", "Usuń", "Zamknij dzień", "Zatwierdź",
+                                          "Wygeneruj", "Zaksięguj", "Oznacz", "Wyślij", "Edytuj", "Popraw", "Zapłata", "Rozlicz"};
+        QStringList found;
+        for (QAbstractButton* button : AWindow->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(AWindow) || (AEnabledOnly && !button->isEnabled())) continue;
+            const QString caption = button->text().remove(QLatin1Char('&'));
+            for (const QString& verb : verbs + AMoreVerbs)
+                if (caption.startsWith(verb)) {
+                    found << caption;
+                    break;
+                }
+        }
+        return found;
+    }
+
     // Opens a tabbed window from its ribbon item at 100, 125 and 150 %, each time undocked into a free
     // window (the only form in which it stands alone on the screen) and checked; closed afterwards.
+    // AInspect, when given, looks at the window once it is checked at each scale.
     template <class TForm>
-    void ExpectTabFromRibbonPasses(const QString& AItemKey, const QString& ATabKey)
+    void ExpectTabFromRibbonPasses(const QString& AItemKey, const QString& ATabKey, const std::function<void(TForm*)>& AInspect = nullptr)
     {
-        ExpectTabPasses<TForm>(AItemKey, [&] { Click(AItemKey); }, ATabKey);
+        ExpectTabPasses<TForm>(AItemKey, [&] { Click(AItemKey); }, ATabKey, AInspect);
     }
 
     // The same for a tab opened otherwise (by a hub's key); ACase names what opens it.
     template <class TForm>
-    void ExpectTabPasses(const QString& ACase, const std::function<void()>& AOpen, const QString& ATabKey)
+    void ExpectTabPasses(const QString& ACase, const std::function<void()>& AOpen, const QString& ATabKey,
+                         const std::function<void(TForm*)>& AInspect = nullptr)
     {
         for (int scale : {100, 125, 150}) {
             SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(ACase).arg(scale).toStdString());
@@ -247,6 +309,7 @@ protected:
             ASSERT_TRUE(TAppMdi::Undock(form));
             const QStringList faults = WindowFaults(form, scale == 100);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            if (AInspect) AInspect(form);
             // Made as small as it lets itself be, its rows wrap or it scrolls, but nothing is drawn over another.
             form->resize(form->minimumSize());
             QTest::qWait(60);

@@ -235,15 +235,9 @@ TEST_F(AppTest, AClerkWithTheClosingRightClosesAPeriodFromTheRibbon)
     // Books of the current year, set up by the administrator.
     SetUpBooksOfThisYear();
     // The clerk as the users window stores him: closing (edit) and the view right of the journal's windows.
-    TUser clerk = Clerk({{QStringLiteral("KR_CLOSING"), TUserPermissions{upView, upEdit}},
-                         {QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}}});
-    clerk.Id = 0;
-    clerk.FullName = QStringLiteral("Anna Nowak");
-    clerk.SetPassword(QStringLiteral("Haslo#2026a"));
-    Session.Users->Save(clerk);
-    ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("anna"), clerk));
-    Session.User = clerk;
-    SetAppUser(&Session.Database->UniConnection(), clerk);
+    SignInStoredClerk({{QStringLiteral("KR_CLOSING"), TUserPermissions{upView, upEdit}},
+                       {QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}}});
+    ASSERT_FALSE(HasFatalFailure());
     OpenMain();
     EXPECT_TRUE(ItemCaptions(QStringLiteral("Księgowanie")).contains(QStringLiteral("Okresy")));
     EXPECT_TRUE(ItemCaptions(QStringLiteral("Ustawienia ksiąg")).isEmpty());

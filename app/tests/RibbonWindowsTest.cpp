@@ -58,13 +58,8 @@ TEST_F(AppTest, ProgramSettingsOpenOverTheMainWindowOnEveryScreen)
     for (const QSize& size : {QSize(1366, 768), QSize(1920, 1080)})
         for (int scale : {100, 125, 150}) {
             SCOPED_TRACE(QStringLiteral("%1 x %2 at %3 %").arg(size.width()).arg(size.height()).arg(scale).toStdString());
-            Screen.reset();
-            Screen = std::make_unique<TOffscreenScreenSize>(size);
-            ASSERT_TRUE(Screen->Applied());
-            // The offscreen screen changed under a maximised window: maximised again, as a window manager does.
-            Main->showNormal();
-            Main->showMaximized();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return Main->frameGeometry().size() == Main->screen()->availableGeometry().size(); }, 3000));
+            SetScreenSize(size);
+            ASSERT_FALSE(HasFatalFailure());
             SetAppScale(scale, false);
             bool seen = false;
             QTimer::singleShot(0, [&] {

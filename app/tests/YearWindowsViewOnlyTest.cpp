@@ -10,10 +10,6 @@
 #include "ledger/links/uKrLinkContext.h"
 #include "shell/uVerbilRibbonItems.h"
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QStatusBar>
-
 namespace {
 
 struct TViewOnlyCase {
@@ -37,31 +33,6 @@ TItemRight ItemRightOf(const QString& AKey)
     for (const TKrWindowEntry& entry : TKrWindowCatalog::Entries())
         if (entry.Key == AKey) return {entry.FunctionCode, entry.Kind == kwkModal};
     return {};
-}
-
-QStringList ShownTexts(QWidget* AWindow)
-{
-    QStringList texts;
-    for (QLabel* label : AWindow->findChildren<QLabel*>())
-        if (label->isVisibleTo(AWindow) && !label->text().isEmpty()) texts << label->text();
-    for (QStatusBar* bar : AWindow->findChildren<QStatusBar*>())
-        if (!bar->currentMessage().isEmpty()) texts << bar->currentMessage();
-    return texts;
-}
-
-// Captions of buttons that would change the books or the register (enabled ones only, or all).
-QStringList WriteButtons(QWidget* AWindow, bool AEnabledOnly)
-{
-    static const QStringList verbs = {"Dodaj", "Nowy", "Nowa", "Nowe", "Zapisz", "Usuń", "Zamknij dzień", "Zatwierdź",
-                                      "Wygeneruj", "Zaksięguj", "Oznacz", "Wyślij", "Edytuj", "Popraw", "Zapłata", "Rozlicz"};
-    QStringList found;
-    for (QAbstractButton* button : AWindow->findChildren<QAbstractButton*>()) {
-        if (!button->isVisibleTo(AWindow) || (AEnabledOnly && !button->isEnabled())) continue;
-        const QString caption = button->text().remove(QLatin1Char('&'));
-        for (const QString& verb : verbs)
-            if (caption.startsWith(verb)) found << caption;
-    }
-    return found;
 }
 
 class YearWindowsViewOnlyTest : public AppTest, public ::testing::WithParamInterface<TViewOnlyCase> {};
