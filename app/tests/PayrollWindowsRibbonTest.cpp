@@ -28,131 +28,54 @@ struct TPayrollWindowCase {
     void (*Write)(TVerbilSession& ASession);
 };
 
-TPayrollRepository& PayrollOf(TVerbilSession& ASession) { return *ASession.Payroll; }
-qint32 CompanyOf(const TVerbilSession& ASession) { return ASession.Company.Id; }
-QString LoginOf(const TVerbilSession& ASession) { return ASession.User.Login; }
+// A new record of the session's company given to the store's save, as the session's user.
+template <class TRecord, class TStore>
+void SaveNew(TVerbilSession& ASession, TStore& AStore, void (TStore::*ASave)(TRecord&, const QString&))
+{
+    TRecord record;
+    record.CompanyId = ASession.Company.Id;
+    (AStore.*ASave)(record, ASession.User.Login);
+}
+
+// The same with a store made over the session's payroll for this one write, as the windows make it.
+template <class TStore, class TRecord>
+void SaveNewIn(TVerbilSession& ASession, void (TStore::*ASave)(TRecord&, const QString&))
+{
+    TStore store(ASession.Payroll.get());
+    SaveNew(ASession, store, ASave);
+}
 
 const TPayrollWindowCase PayrollWindowCases[] = {
-    {"PELVAN_OSOBY",
-     [](TVerbilSession& S) {
-         TContractPerson p;
-         p.CompanyId = CompanyOf(S);
-         p.FirstName = QStringLiteral("Jan");
-         p.LastName = QStringLiteral("Nowak");
-         PayrollOf(S).Persons().SavePerson(p, LoginOf(S));
-     }},
-    {"PELVAN_UMOWY_O_PRACE",
-     [](TVerbilSession& S) {
-         TEmploymentContract c;
-         c.CompanyId = CompanyOf(S);
-         PayrollOf(S).SaveContract(c, LoginOf(S));
-     }},
-    {"PELVAN_NIEOBECNOSCI",
-     [](TVerbilSession& S) {
-         TAbsence a;
-         a.CompanyId = CompanyOf(S);
-         PayrollOf(S).SaveAbsence(a, LoginOf(S));
-     }},
-    {"PELVAN_CZAS_PRACY",
-     [](TVerbilSession& S) {
-         TWorkRecordDay d;
-         d.CompanyId = CompanyOf(S);
-         PayrollOf(S).SaveWorkRecord(d, LoginOf(S));
-     }},
-    {"PELVAN_UPRAWNIENIA_RODZICIELSKIE",
-     [](TVerbilSession& S) {
-         TParentalRightsRepository parental(S.Payroll.get());
-         TEmployeeChild child;
-         child.CompanyId = CompanyOf(S);
-         parental.SaveChild(child, LoginOf(S));
-     }},
-    {"PELVAN_DYZURY_MEDYCZNE",
-     [](TVerbilSession& S) {
-         TMedicalDutyRepository duties(S.Payroll.get());
-         TMedicalDutySettings settings;
-         settings.CompanyId = CompanyOf(S);
-         duties.SaveSettings(settings, LoginOf(S));
-     }},
-    {"PELVAN_NAUCZYCIELE",
-     [](TVerbilSession& S) {
-         TTeacherRepository teachers(S.Payroll.get());
-         TTeacherContract teacher;
-         teacher.CompanyId = CompanyOf(S);
-         teachers.SaveTeacher(teacher, LoginOf(S));
-     }},
-    {"PELVAN_LISTY_PLAC",
-     [](TVerbilSession& S) {
-         TPayroll list;
-         list.CompanyId = CompanyOf(S);
-         PayrollOf(S).SavePayroll(list, LoginOf(S));
-     }},
-    {"PELVAN_PPK",
-     [](TVerbilSession& S) {
-         TPpkSettings settings;
-         settings.CompanyId = CompanyOf(S);
-         PayrollOf(S).SavePpkSettings(settings, LoginOf(S));
-     }},
-    {"PELVAN_POTRACENIA",
-     [](TVerbilSession& S) {
-         TDeductionTitle title;
-         title.CompanyId = CompanyOf(S);
-         PayrollOf(S).SaveDeduction(title, LoginOf(S));
-     }},
-    {"PELVAN_PREMIE",
-     [](TVerbilSession& S) {
-         TPayrollBonusRepository bonuses(S.Payroll.get());
-         TBonusType type;
-         type.CompanyId = CompanyOf(S);
-         type.Name = QStringLiteral("Premia kwartalna");
-         bonuses.SaveBonusType(type, LoginOf(S));
-     }},
+    {"PELVAN_OSOBY", [](TVerbilSession& S) { SaveNew(S, S.Payroll->Persons(), &TCivilContractRepository::SavePerson); }},
+    {"PELVAN_UMOWY_O_PRACE", [](TVerbilSession& S) { SaveNew(S, *S.Payroll, &TPayrollRepository::SaveContract); }},
+    {"PELVAN_NIEOBECNOSCI", [](TVerbilSession& S) { SaveNew(S, *S.Payroll, &TPayrollRepository::SaveAbsence); }},
+    {"PELVAN_CZAS_PRACY", [](TVerbilSession& S) { SaveNew(S, *S.Payroll, &TPayrollRepository::SaveWorkRecord); }},
+    {"PELVAN_UPRAWNIENIA_RODZICIELSKIE", [](TVerbilSession& S) { SaveNewIn(S, &TParentalRightsRepository::SaveChild); }},
+    {"PELVAN_DYZURY_MEDYCZNE", [](TVerbilSession& S) { SaveNewIn(S, &TMedicalDutyRepository::SaveSettings); }},
+    {"PELVAN_NAUCZYCIELE", [](TVerbilSession& S) { SaveNewIn(S, &TTeacherRepository::SaveTeacher); }},
+    {"PELVAN_LISTY_PLAC", [](TVerbilSession& S) { SaveNew(S, *S.Payroll, &TPayrollRepository::SavePayroll); }},
+    {"PELVAN_PPK", [](TVerbilSession& S) { SaveNew(S, *S.Payroll, &TPayrollRepository::SavePpkSettings); }},
+    {"PELVAN_POTRACENIA", [](TVerbilSession& S) { SaveNew(S, *S.Payroll, &TPayrollRepository::SaveDeduction); }},
+    {"PELVAN_PREMIE", [](TVerbilSession& S) { SaveNewIn(S, &TPayrollBonusRepository::SaveBonusType); }},
     {"PELVAN_NAGRODY_JUBILEUSZOWE",
-     [](TVerbilSession& S) { TPayrollBonusRepository(S.Payroll.get()).SaveJubileeWithAllowances(CompanyOf(S), true, LoginOf(S)); }},
-    {"PELVAN_ZFSS",
-     [](TVerbilSession& S) {
-         TSocialFundRepository fund(S.Payroll.get());
-         TSocialFundYear year;
-         year.CompanyId = CompanyOf(S);
-         year.Year = 2026;
-         fund.SaveYear(year, LoginOf(S));
-     }},
+     [](TVerbilSession& S) { TPayrollBonusRepository(S.Payroll.get()).SaveJubileeWithAllowances(S.Company.Id, true, S.User.Login); }},
+    {"PELVAN_ZFSS", [](TVerbilSession& S) { SaveNewIn(S, &TSocialFundRepository::SaveYear); }},
     {"PELVAN_SWIADCZENIE_URLOPOWE",
      [](TVerbilSession& S) {
          THolidayBenefitSettings settings;
-         settings.CompanyId = CompanyOf(S);
+         settings.CompanyId = S.Company.Id;
          settings.Year = 2026;
-         THolidayBenefitRepository(S.Payroll.get()).SaveSettings(settings, LoginOf(S));
+         THolidayBenefitRepository(S.Payroll.get()).SaveSettings(settings, S.User.Login);
      }},
-    {"PELVAN_SLOWNIK_SKLADNIKOW",
-     [](TVerbilSession& S) {
-         TPayComponentTemplate component;
-         component.CompanyId = CompanyOf(S);
-         component.Name = QStringLiteral("Dodatek funkcyjny");
-         TPayComponentCatalog(S.Payroll.get()).SaveTemplate(component, LoginOf(S));
-     }},
-    {"PELVAN_ZUS_PIT", [](TVerbilSession& S) { PayrollOf(S).SaveZusFiling(CompanyOf(S), TPayrollZusFiling(), LoginOf(S)); }},
-    {"PELVAN_USTAWIENIA_PLATNIKA",
-     [](TVerbilSession& S) {
-         TContractPayerSettings settings;
-         settings.CompanyId = CompanyOf(S);
-         PayrollOf(S).Persons().SavePayerSettings(settings, LoginOf(S));
-     }},
-    {"PELVAN_UMOWY",
-     [](TVerbilSession& S) {
-         TCivilContract c;
-         c.CompanyId = CompanyOf(S);
-         PayrollOf(S).Persons().SaveContract(c, LoginOf(S));
-     }},
-    {"PELVAN_RACHUNKI",
-     [](TVerbilSession& S) {
-         TContractBill bill;
-         bill.CompanyId = CompanyOf(S);
-         PayrollOf(S).Persons().SaveBill(bill, LoginOf(S));
-     }},
+    {"PELVAN_SLOWNIK_SKLADNIKOW", [](TVerbilSession& S) { SaveNewIn(S, &TPayComponentCatalog::SaveTemplate); }},
+    {"PELVAN_ZUS_PIT", [](TVerbilSession& S) { S.Payroll->SaveZusFiling(S.Company.Id, TPayrollZusFiling(), S.User.Login); }},
+    {"PELVAN_USTAWIENIA_PLATNIKA", [](TVerbilSession& S) { SaveNew(S, S.Payroll->Persons(), &TCivilContractRepository::SavePayerSettings); }},
+    {"PELVAN_UMOWY", [](TVerbilSession& S) { SaveNew(S, S.Payroll->Persons(), &TCivilContractRepository::SaveContract); }},
+    {"PELVAN_RACHUNKI", [](TVerbilSession& S) { SaveNew(S, S.Payroll->Persons(), &TCivilContractRepository::SaveBill); }},
     {"DELEGACJE",
      [](TVerbilSession& S) {
          TBusinessTripRepository trips(&S.Database->UniConnection());
-         TBusinessTrip trip = TBusinessTrip::New(CompanyOf(S), tpkEmployee, EncodeDate(2026, 3, 5));
+         TBusinessTrip trip = TBusinessTrip::New(S.Company.Id, tpkEmployee, EncodeDate(2026, 3, 5));
          trips.Save(trip, S.User);
      }},
     {"DELEGACJE_DIETY",
@@ -166,7 +89,7 @@ const TPayrollWindowCase PayrollWindowCases[] = {
      [](TVerbilSession& S) {
          TBusinessTripRepository trips(&S.Database->UniConnection());
          TTripSettings settings;
-         settings.CompanyId = CompanyOf(S);
+         settings.CompanyId = S.Company.Id;
          trips.SaveSettings(settings, S.User);
      }},
 };
