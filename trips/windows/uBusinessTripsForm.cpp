@@ -85,7 +85,8 @@ TfrmBusinessTrips::TfrmBusinessTrips(QWidget* AOwner, TBusinessTripRepository* A
     FStates = new TAppCheckFilter(this, Filters(), QStringLiteral("Stan:"), states, 200);
     FStates->SetAll(true);
 
-    TGridTableView* view = AddListGrid(300);
+    // Low enough that the list under its rows of buttons and above its summary fits a 1366 x 768 screen at 125 %.
+    TGridTableView* view = AddListGrid(280);
     AddGridColumn(view, QStringLiteral("Numer"), TGridValueType::String, 90);
     AddGridColumn(view, QStringLiteral("Osoba"), TGridValueType::String, 160);
     AddGridColumn(view, QStringLiteral("Rodzaj osoby"), TGridValueType::String, 120);
