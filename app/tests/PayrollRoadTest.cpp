@@ -5,9 +5,14 @@
 
 #include "PayrollRoadSupport.h"
 #include "payroll/additions/windows/uPpkForm.h"
+#include "payroll/contracts/windows/uCivilContractsForm.h"
+#include "payroll/contracts/windows/uContractBillForm.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
 #include "payroll/windows/uAbsencesForm.h"
+#include "ui/print/uPrintReport.h"
 
+#include <QPlainTextEdit>
+#include <QToolBar>
 #include <zip.h>
 
 namespace {
@@ -65,8 +70,143 @@ const TRoadItem kMarch[] = {
      "6423.00", "771.00", "0.00", "0.00", "5301.54"},
 };
 
+// D: a contract of mandate for March, 3 000,00 zł with the obligatory insurance (no other title, no
+// voluntary sickness insurance), and a contract for specific work, 1 000,00 zł; both bills paid on 31 March.
+const QString kPeselD = QStringLiteral("90012545675");
+
+struct TRoadBill {
+    TContractKind Kind;
+    const char* Gross;
+    const char* PensionInsured;
+    const char* DisabilityInsured;
+    const char* PensionPayer;
+    const char* DisabilityPayer;
+    const char* Accident;
+    const char* LaborFund;
+    const char* Fgsp;
+    const char* Health;
+    const char* Costs;
+    const char* TaxBase;
+    const char* Tax;
+    const char* Net;
+};
+
+//  Mandate: social 292,80 + 45,00 = 337,80; the Labour Fund not due below the minimum wage (3 000,00 < 4 806,00),
+//  the FGŚP is; health (3 000,00 - 337,80) × 9 % = 239,598 -> 239,60; costs 20 % of 2 662,20 = 532,44;
+//  base 2 129,76 -> 2 130; 12 % = 255,60 -> 256; net 3 000,00 - 337,80 - 239,60 - 256,00 = 2 166,60.
+//  Specific work for a person who is not the company's employee: no insurance; costs 20 % = 200,00;
+//  base 800; 12 % = 96,00; net 904,00.
+const TRoadBill kBills[] = {
+    {ckMandate, "3000.00", "292.80", "45.00", "292.80", "195.00", "50.10", "0.00", "3.00", "239.60", "532.44", "2130.00", "256.00", "2166.60"},
+    {ckSpecificWork, "1000.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "200.00", "800.00", "96.00", "904.00"},
+};
+
 class PayrollRoadTest : public PayrollRoadFixture {
 protected:
+    void TearDown() override
+    {
+        TPrintReport::SetPdfFileNamePicker(nullptr);
+        TPrintReport::SetPreviewShownHook(nullptr);
+        PayrollRoadFixture::TearDown();
+    }
+
+    // "Umowy cywilnoprawne": a new contract of the kind for D, then its bill saved and approved.
+    void ContractWithBill(qint32 APersonId, const TRoadBill& ABill)
+    {
+        auto* contracts = Open<TfrmCivilContracts>(QStringLiteral("PELVAN_UMOWY"));
+        ASSERT_TRUE(contracts);
+        QString status;
+        auto seen = OnModal<TfrmCivilContract>([&](TfrmCivilContract* AForm) {
+            EXPECT_TRUE(Pick(AForm->PersonCombo(), QStringLiteral("Dudek")));
+            AForm->StartEdit()->SetDate(QDate(2026, 3, 1));
+            AForm->EndEdit()->SetDate(QDate(2026, 3, 31));
+            AForm->SubjectMemo()->setFocus();
+            QTest::keyClicks(AForm->SubjectMemo(), ABill.Kind == ckMandate ? QStringLiteral("Obsluga magazynu w marcu 2026")
+                                                                           : QStringLiteral("Projekt logo firmy"));
+            AForm->AmountEdit()->SetValue(RoadAmount(ABill.Gross).ToDouble());
+            ClickButton(AForm, QStringLiteral("Zapisz"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        QTest::mouseClick(ABill.Kind == ckMandate ? contracts->AddMandateButton() : contracts->AddWorkButton(), Qt::LeftButton);
+        ASSERT_TRUE(*seen);
+        ASSERT_EQ(status, QString());
+        seen = OnModal<TfrmContractBill>([&](TfrmContractBill* AForm) {
+            AForm->PaymentDateEdit()->SetDate(QDate(2026, 3, 31));
+            AForm->GrossEdit()->SetValue(RoadAmount(ABill.Gross).ToDouble());
+            ClickButton(AForm, QString::fromUtf8("Zapisz i zatwierdź"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        QTest::mouseClick(contracts->BillButton(), Qt::LeftButton);
+        ASSERT_TRUE(*seen);
+        ASSERT_EQ(status, QString());
+        static_cast<void>(APersonId);
+    }
+
+    void ExpectBills(qint32 APersonId)
+    {
+        const TContractBills bills = Session.Payroll->Persons().GetBills(Session.Company.Id, TContractBillFilter());
+        for (const TRoadBill& e : kBills) {
+            SCOPED_TRACE(e.Kind == ckMandate ? "mandate" : "specific work");
+            const TContractBill* found = nullptr;
+            for (const TContractBill& b : bills)
+                if (b.PersonId == APersonId && b.ContractKind == e.Kind)
+                    found = &b;
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->Status, cbsApproved);
+            const std::pair<const char*, Currency> got[] = {
+                {"Gross", found->Gross},           {"PensionInsured", found->PensionInsured}, {"DisabilityInsured", found->DisabilityInsured},
+                {"PensionPayer", found->PensionPayer}, {"DisabilityPayer", found->DisabilityPayer}, {"Accident", found->Accident},
+                {"LaborFund", found->LaborFund},   {"Fgsp", found->Fgsp},                     {"Health", found->Health},
+                {"Costs", found->Costs},           {"TaxBase", found->TaxBase},               {"Tax", found->Tax},
+                {"Net", found->Net},
+            };
+            const char* want[] = {e.Gross, e.PensionInsured, e.DisabilityInsured, e.PensionPayer, e.DisabilityPayer, e.Accident, e.LaborFund,
+                                  e.Fgsp,  e.Health,         e.Costs,             e.TaxBase,      e.Tax,             e.Net};
+            for (size_t k = 0; k < std::size(got); ++k)
+                EXPECT_EQ(got[k].second, RoadAmount(want[k])) << got[k].first << ": " << got[k].second.ToDouble();
+            EXPECT_EQ(found->Sickness, Currency()) << "no voluntary sickness insurance";
+        }
+    }
+
+    // "Listy płac": the list opened, the item chosen, "Pasek wypłaty" and the preview's "Zapisz jako PDF".
+    QString PrintPayslip(qint32 APayrollId, qint32 AItemId)
+    {
+        const QString path = Temp.FilePath(QStringLiteral("pasek.pdf"));
+        TPrintReport::SetPdfFileNamePicker([path](QWidget*, const QString&) { return path; });
+        bool previewed = false;
+        TPrintReport::SetPreviewShownHook([&previewed](QWidget* APreview) {
+            previewed = true;
+            for (QToolBar* bar : APreview->findChildren<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (a->objectName() == QStringLiteral("actPrintSavePdf"))
+                        a->trigger();
+            APreview->close();
+        });
+        auto* payrolls = Open<TfrmPayrolls>(QStringLiteral("PELVAN_LISTY_PLAC"));
+        if (!payrolls || !payrolls->SelectPayroll(APayrollId))
+            return QString();
+        const auto seen = OnModal<TfrmPayroll>([AItemId](TfrmPayroll* AForm) {
+            EXPECT_TRUE(AForm->SelectItem(AItemId));
+            QTest::mouseClick(AForm->PayslipButton(), Qt::LeftButton);
+            ClickButton(AForm, QStringLiteral("Zamknij"));
+        });
+        QTest::mouseClick(payrolls->OpenButton(), Qt::LeftButton);
+        EXPECT_TRUE(*seen);
+        EXPECT_TRUE(previewed) << "no print preview";
+        return path;
+    }
+
+    static QString PdfText(const QString& APath)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-layout"), APath, QStringLiteral("-")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
     // "PPK": the company's agreement with its fund from March, and A saving from the first of March.
     void EnrolInPpk(const TRoadHire& AHire)
     {
@@ -213,4 +353,21 @@ TEST_F(PayrollRoadTest, TheMarchListOfThreeEmployeesIsCalculatedAndApproved)
     ASSERT_NE(march.Id, 0);
     EXPECT_EQ(march.PaymentDate, EncodeDate(2026, 4, 10)) << "the payer's pay day";
     ExpectItems(march.Id, std::begin(kMarch), std::end(kMarch));
+
+    // A's payslip, printed to PDF, shows the net pay.
+    const QString payslip = PrintPayslip(march.Id, ItemsByPesel(march.Id).value(kHireA.Pesel).Id);
+    ASSERT_TRUE(QFile::exists(payslip));
+    const QString text = PdfText(payslip);
+    // Thousands are grouped by a space of either kind.
+    QString digits = text;
+    digits.remove(u' ').remove(QChar(0x00A0));
+    EXPECT_TRUE(digits.contains(QStringLiteral("4000,43"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Adamski"))) << text.toStdString();
+
+    // D's bills for March.
+    const qint32 d = AddPerson(QStringLiteral("Dariusz"), QStringLiteral("Dudek"), kPeselD);
+    ASSERT_NE(d, 0);
+    for (const TRoadBill& bill : kBills)
+        ASSERT_NO_FATAL_FAILURE(ContractWithBill(d, bill));
+    ExpectBills(d);
 }
