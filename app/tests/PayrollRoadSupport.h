@@ -36,6 +36,8 @@ struct TRoadHire {
     const char* Salary = "0.00";
     // Insured elsewhere up to the day before: no waiting period for sickness.
     bool NoWaitingPeriod = false;
+    // Where the net pay is sent; empty: paid in cash.
+    QString BankAccount;
 };
 
 class PayrollRoadFixture : public AppTest {
@@ -169,8 +171,9 @@ protected:
         EXPECT_TRUE(stored.PayNextMonth);
     }
 
-    // A new card in "Osoby": name, PESEL, the address and the tax office; the person's id, 0 when not saved.
-    qint32 AddPerson(const QString& AFirstName, const QString& ALastName, const QString& APesel)
+    // A new card in "Osoby": name, PESEL, the address, the tax office and the bank account if given; the
+    // person's id, 0 when not saved.
+    qint32 AddPerson(const QString& AFirstName, const QString& ALastName, const QString& APesel, const QString& ABankAccount = QString())
     {
         auto* persons = Open<TfrmContractPersons>(QStringLiteral("PELVAN_OSOBY"));
         if (!persons)
@@ -184,6 +187,8 @@ protected:
             Type(AForm->PostalCodeEdit(), QStringLiteral("00-950"));
             Type(AForm->CityEdit(), QStringLiteral("Warszawa"));
             Pick(AForm->TaxOfficeCombo(), QStringLiteral("1471"));
+            if (!ABankAccount.isEmpty())
+                Type(AForm->BankAccountEdit(), ABankAccount);
             ClickButton(AForm, QStringLiteral("Zapisz"));
             if (AForm->isVisible())
                 status = AForm->StatusText();
@@ -202,7 +207,7 @@ protected:
     TEmploymentContract Hire(const TRoadHire& AHire)
     {
         TEmploymentContract hired;
-        const qint32 person = AddPerson(AHire.FirstName, AHire.LastName, AHire.Pesel);
+        const qint32 person = AddPerson(AHire.FirstName, AHire.LastName, AHire.Pesel, AHire.BankAccount);
         if (person == 0)
             return hired;
         auto* contracts = Open<TfrmEmploymentContracts>(QStringLiteral("PELVAN_UMOWY_O_PRACE"));

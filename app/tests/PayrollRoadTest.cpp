@@ -7,10 +7,13 @@
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/contracts/windows/uContractBillForm.h"
+#include "payroll/contracts/windows/uPayerDeclarationsForm.h"
+#include "finance/transfers/uTransfersForm.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
 #include "payroll/windows/uAbsencesForm.h"
 #include "ui/print/uPrintReport.h"
 
+#include <QXmlStreamReader>
 #include <QPlainTextEdit>
 #include <QToolBar>
 #include <zip.h>
@@ -20,11 +23,14 @@ namespace {
 // A: 6 000,00 zł, saves in PPK; B: the minimum wage, 22 years old; C: 8 000,00 zł, insured elsewhere till
 // February. All from the first of March, none filed PIT-2.
 const TRoadHire kHireA{QStringLiteral("Adam"), QStringLiteral("Adamski"), QStringLiteral("85041212344"), QStringLiteral("UP/1/2026"),
-                       QStringLiteral("Księgowy"), QDate(2026, 3, 1), "6000.00"};
+                       QStringLiteral("Księgowy"), QDate(2026, 3, 1), "6000.00", false,
+                       QStringLiteral("45109010140000000712190001")};
 const TRoadHire kHireB{QStringLiteral("Bartosz"), QStringLiteral("Borowy"), QStringLiteral("03251023451"), QStringLiteral("UP/2/2026"),
-                       QStringLiteral("Magazynier"), QDate(2026, 3, 1), "4806.00"};
+                       QStringLiteral("Magazynier"), QDate(2026, 3, 1), "4806.00", false,
+                       QStringLiteral("18109010140000000712190002")};
 const TRoadHire kHireC{QStringLiteral("Cezary"), QStringLiteral("Cichy"), QStringLiteral("80090334562"), QStringLiteral("UP/3/2026"),
-                       QStringLiteral("Kierownik"), QDate(2026, 3, 1), "8000.00", true};
+                       QStringLiteral("Kierownik"), QDate(2026, 3, 1), "8000.00", true,
+                       QStringLiteral("88109010140000000712190003")};
 
 // One item of a list as worked out by hand.
 struct TRoadItem {
@@ -198,6 +204,49 @@ protected:
         return path;
     }
 
+    // The ZUS contributions of the month by the hand tables: social of both sides, health, the Labour Fund and
+    // the FGŚP of every item and bill.
+    static Currency HandContributions(const TRoadItem* AFrom, const TRoadItem* ATo)
+    {
+        Currency sum;
+        for (const TRoadItem* e = AFrom; e != ATo; ++e)
+            for (const char* a : {e->PensionInsured, e->DisabilityInsured, e->Sickness, e->PensionPayer, e->DisabilityPayer, e->Accident,
+                                  e->LaborFund, e->Fgsp, e->Health})
+                sum += RoadAmount(a);
+        for (const TRoadBill& b : kBills)
+            for (const char* a : {b.PensionInsured, b.DisabilityInsured, b.PensionPayer, b.DisabilityPayer, b.Accident, b.LaborFund, b.Fgsp,
+                                  b.Health})
+                sum += RoadAmount(a);
+        return sum;
+    }
+
+    // The text of the element at the path (local names) under the first element of that name; null when absent.
+    static QString XmlText(const QByteArray& AXml, const QString& ADocumentName, const QStringList& APath)
+    {
+        QXmlStreamReader r(AXml);
+        QStringList at;
+        bool inside = false;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement()) {
+                if (!inside && r.name() == ADocumentName) {
+                    inside = true;
+                    continue;
+                }
+                if (inside) {
+                    at << r.name().toString();
+                    if (at == APath)
+                        return r.readElementText();
+                }
+            } else if (r.isEndElement() && inside) {
+                if (at.isEmpty())
+                    return QString();
+                at.removeLast();
+            }
+        }
+        return QString();
+    }
+
     static QString PdfText(const QString& APath)
     {
         QProcess p;
@@ -365,9 +414,32 @@ TEST_F(PayrollRoadTest, TheMarchListOfThreeEmployeesIsCalculatedAndApproved)
     EXPECT_TRUE(text.contains(QStringLiteral("Adamski"))) << text.toStdString();
 
     // D's bills for March.
-    const qint32 d = AddPerson(QStringLiteral("Dariusz"), QStringLiteral("Dudek"), kPeselD);
+    const qint32 d = AddPerson(QStringLiteral("Dariusz"), QStringLiteral("Dudek"), kPeselD, QStringLiteral("61109010140000000712190004"));
     ASSERT_NE(d, 0);
     for (const TRoadBill& bill : kBills)
         ASSERT_NO_FATAL_FAILURE(ContractWithBill(d, bill));
     ExpectBills(d);
+
+    // The ZUS month in "ZUS i PIT płatnika": the KEDU file of March's DRA and reports.
+    Clock.Set(QDateTime(QDate(2026, 4, 10), QTime(8, 0)));
+    auto* payer = Open<TfrmPayerDeclarations>(QStringLiteral("PELVAN_ZUS_PIT"));
+    ASSERT_TRUE(payer);
+    QString proposed;
+    payer->SaveDialog = [this, &proposed](const QString& AName) {
+        proposed = AName;
+        return Temp.FilePath(AName);
+    };
+    EXPECT_EQ(payer->ZusMonthCombo()->currentIndex(), 2) << "last month is offered";
+    QTest::mouseClick(payer->KeduButton(), Qt::LeftButton);
+    EXPECT_EQ(proposed, QStringLiteral("KEDU_DRA_2026-03.xml")) << payer->StatusText().toStdString();
+    QFile kedu(Temp.FilePath(QStringLiteral("KEDU_DRA_2026-03.xml")));
+    ASSERT_TRUE(kedu.open(QIODevice::ReadOnly)) << payer->StatusText().toStdString();
+    const QByteArray dra = kedu.readAll();
+    kedu.close();
+    const Currency contributions = HandContributions(std::begin(kMarch), std::end(kMarch));
+    EXPECT_EQ(contributions, RoadAmount("8532.01"));
+    EXPECT_EQ(XmlText(dra, QStringLiteral("ZUSDRA"), {QStringLiteral("IX"), QStringLiteral("p2")}), QStringLiteral("8532.01"));
+    EXPECT_EQ(XmlText(dra, QStringLiteral("ZUSDRA"), {QStringLiteral("III"), QStringLiteral("p1")}), QStringLiteral("4")) << "A, B, C and D";
+    EXPECT_EQ(dra.count("<ZUSRCA"), 1) << "one report of the insured";
+    EXPECT_EQ(XmllintErrors(kedu.fileName(), QStringLiteral("kedu/kedu_5_7.xsd")), QString());
 }

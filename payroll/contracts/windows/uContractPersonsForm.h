@@ -105,6 +105,7 @@ public:
     QLineEdit* FirstNameEdit() const { return FFirstName; }
     QLineEdit* LastNameEdit() const { return FLastName; }
     QLineEdit* PeselEdit() const { return FPesel; }
+    QLineEdit* BankAccountEdit() const { return FBankAccount; }
     TDateEdit* BirthDateEdit() const { return FBirthDate; }
     QLineEdit* CountryEdit() const { return FCountry; }
     QLineEdit* HouseEdit() const { return FHouse; }
