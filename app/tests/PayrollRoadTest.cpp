@@ -22,13 +22,13 @@ namespace {
 
 // A: 6 000,00 zł, saves in PPK; B: the minimum wage, 22 years old; C: 8 000,00 zł, insured elsewhere till
 // February. All from the first of March, none filed PIT-2.
-const TRoadHire kHireA{QStringLiteral("Adam"), QStringLiteral("Adamski"), QStringLiteral("85041212344"), QStringLiteral("UP/1/2026"),
+const TRoadHire kHireA{QStringLiteral("Adam"), QStringLiteral("Adamski"), QStringLiteral("85041212337"), QStringLiteral("UP/1/2026"),
                        QStringLiteral("Księgowy"), QDate(2026, 3, 1), "6000.00", false,
                        QStringLiteral("45109010140000000712190001")};
 const TRoadHire kHireB{QStringLiteral("Bartosz"), QStringLiteral("Borowy"), QStringLiteral("03251023451"), QStringLiteral("UP/2/2026"),
                        QStringLiteral("Magazynier"), QDate(2026, 3, 1), "4806.00", false,
                        QStringLiteral("18109010140000000712190002")};
-const TRoadHire kHireC{QStringLiteral("Cezary"), QStringLiteral("Cichy"), QStringLiteral("80090334562"), QStringLiteral("UP/3/2026"),
+const TRoadHire kHireC{QStringLiteral("Cezary"), QStringLiteral("Cichy"), QStringLiteral("80090334579"), QStringLiteral("UP/3/2026"),
                        QStringLiteral("Kierownik"), QDate(2026, 3, 1), "8000.00", true,
                        QStringLiteral("88109010140000000712190003")};
 
@@ -442,4 +442,75 @@ TEST_F(PayrollRoadTest, TheMarchListOfThreeEmployeesIsCalculatedAndApproved)
     EXPECT_EQ(XmlText(dra, QStringLiteral("ZUSDRA"), {QStringLiteral("III"), QStringLiteral("p1")}), QStringLiteral("4")) << "A, B, C and D";
     EXPECT_EQ(dra.count("<ZUSRCA"), 1) << "one report of the insured";
     EXPECT_EQ(XmllintErrors(kedu.fileName(), QStringLiteral("kedu/kedu_5_7.xsd")), QString());
+
+    // The PPK contributions file of April's payments (March's pay paid on 10 April).
+    auto* ppk = Open<TfrmPpk>(QStringLiteral("PELVAN_PPK"));
+    ASSERT_TRUE(ppk);
+    QMap<QString, QByteArray> ppkFiles;
+    ppk->SaveFile() = [&ppkFiles](const QString& AName, const QByteArray& ABytes) {
+        ppkFiles.insert(AName, ABytes);
+        return true;
+    };
+    ppk->YearCombo()->setCurrentIndex(ppk->YearCombo()->findText(QStringLiteral("2026")));
+    ppk->MonthCombo()->setCurrentIndex(3);
+    ppk->SaveFileButton()->click();
+    ASSERT_EQ(ppkFiles.size(), 1) << ppk->StatusText().toStdString();
+    const QString ppkFile = QString::fromUtf8(ppkFiles.first());
+    EXPECT_TRUE(ppkFile.contains(QStringLiteral("<NR_PESEL>") + kHireA.Pesel + QStringLiteral("</NR_PESEL>"))) << ppkFile.toStdString();
+    EXPECT_TRUE(ppkFile.contains(QStringLiteral("<UCZ_WAR_POD>120.00</UCZ_WAR_POD>")));
+    EXPECT_TRUE(ppkFile.contains(QStringLiteral("<FIR_WAR_POD>90.00</FIR_WAR_POD>")));
+    EXPECT_EQ(ppkFile.count(QStringLiteral("<UCZESTNIK>")), 1) << "only A saves in PPK";
+
+    // The payer's payments as draft transfers: in March D's bills, the ZUS of March and the tax withheld from
+    // the bills; in April the net pay of March's list, its tax and the PPK contributions.
+    Click(QStringLiteral("PELVAN_ZUS_PIT"));
+    Currency itemsTax;
+    for (const TRoadItem& e : kMarch)
+        itemsTax += RoadAmount(e.Tax);
+    struct TExpectedPayment {
+        int Month;
+        TPayerPaymentKind Kind;
+        QString Recipient;
+        Currency Amount;
+    };
+    const QList<TExpectedPayment> expected = {
+        {3, ppkSalary, QStringLiteral("Dariusz Dudek"), RoadAmount(kBills[0].Net)},
+        {3, ppkSalary, QStringLiteral("Dariusz Dudek"), RoadAmount(kBills[1].Net)},
+        {3, ppkZus, QString::fromUtf8("ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH"), contributions},
+        {3, ppkPit4R, QString::fromUtf8("URZĄD SKARBOWY"), RoadAmount(kBills[0].Tax) + RoadAmount(kBills[1].Tax)},
+        {4, ppkSalary, QStringLiteral("Adam Adamski"), RoadAmount(kMarch[0].Net)},
+        {4, ppkSalary, QStringLiteral("Bartosz Borowy"), RoadAmount(kMarch[1].Net)},
+        {4, ppkSalary, QStringLiteral("Cezary Cichy"), RoadAmount(kMarch[2].Net)},
+        {4, ppkPit4R, QString::fromUtf8("URZĄD SKARBOWY"), itemsTax},
+        {4, ppkPpk, QStringLiteral("Fundusz PPK S.A."), RoadAmount("210.00")},
+    };
+    int created = 0;
+    for (int month : {3, 4}) {
+        SCOPED_TRACE(month);
+        payer->PaymentMonthCombo()->setCurrentIndex(month - 1);
+        QStringList got, want;
+        for (const TPayerPayment& p : payer->Payments())
+            got << QStringLiteral("%1 %2 %3").arg(int(p.Kind)).arg(p.RecipientName).arg(p.Amount.ToDouble(), 0, 'f', 2);
+        for (const TExpectedPayment& e : expected)
+            if (e.Month == month)
+                want << QStringLiteral("%1 %2 %3").arg(int(e.Kind)).arg(e.Recipient).arg(e.Amount.ToDouble(), 0, 'f', 2);
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+        QTest::mouseClick(payer->PaymentButton(), Qt::LeftButton);
+        EXPECT_FALSE(payer->StatusIsError()) << payer->StatusText().toStdString();
+        created += static_cast<int>(want.size());
+    }
+    // The transfers list holds them as drafts, each once.
+    auto* transfers = Open<TfrmTransfers>(QStringLiteral("TRANSFERS"));
+    ASSERT_TRUE(transfers);
+    QStringList listed, planned;
+    for (const TTransfer& t : transfers->Transfers())
+        listed << QStringLiteral("%1 %2").arg(t.RecipientName).arg(t.Amount.ToDouble(), 0, 'f', 2);
+    for (const TExpectedPayment& e : expected)
+        planned << QStringLiteral("%1 %2").arg(e.Recipient).arg(e.Amount.ToDouble(), 0, 'f', 2);
+    listed.sort();
+    planned.sort();
+    EXPECT_EQ(listed, planned);
+    EXPECT_EQ(created, static_cast<int>(expected.size()));
 }
