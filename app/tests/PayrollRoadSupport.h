@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "finance/transfers/uTransferRepository.h"
+#include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrRepository.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
@@ -285,6 +286,34 @@ protected:
                 if (p.Id == item.PersonId)
                     result.insert(p.Pesel, item);
         return result;
+    }
+
+    // An account's turnovers over months of 2026's books; amounts as exact decimals.
+    struct TPayrollTurnover {
+        QString Account;
+        Currency Debit;
+        Currency Credit;
+    };
+
+    void ExpectTurnovers(int AFrom, int ATo, const QList<TPayrollTurnover>& AExpected)
+    {
+        const TKrTurnovers turnovers = Session.Books->Journals().GetTurnovers(Session.Company.Id, Year2026.Id, AFrom, ATo, false);
+        Currency debit, credit;
+        for (const TKrTurnover& t : turnovers) {
+            debit += t.PeriodDebit;
+            credit += t.PeriodCredit;
+        }
+        EXPECT_EQ(debit, credit) << "the books of months " << AFrom << "-" << ATo << " balance";
+        for (const TPayrollTurnover& e : AExpected) {
+            TKrTurnover found;
+            for (const TKrTurnover& t : turnovers)
+                if (t.AccountNumber == e.Account)
+                    found = t;
+            EXPECT_EQ(found.PeriodDebit, e.Debit) << e.Account.toStdString() << " months " << AFrom << "-" << ATo << ": "
+                                                  << found.PeriodDebit.ToDouble();
+            EXPECT_EQ(found.PeriodCredit, e.Credit) << e.Account.toStdString() << " months " << AFrom << "-" << ATo << ": "
+                                                    << found.PeriodCredit.ToDouble();
+        }
     }
 
     TFakeClock Clock{QDateTime(QDate(2026, 1, 5), QTime(9, 0))};

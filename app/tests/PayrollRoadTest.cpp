@@ -9,8 +9,11 @@
 #include "payroll/contracts/windows/uContractBillForm.h"
 #include "payroll/contracts/windows/uPayerDeclarationsForm.h"
 #include "finance/transfers/uTransfersForm.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/windows/uKrPostingForm.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
 #include "payroll/windows/uAbsencesForm.h"
+#include "platform/data/DbQuery.h"
 #include "ui/print/uPrintReport.h"
 
 #include <QXmlStreamReader>
@@ -245,6 +248,37 @@ protected:
             }
         }
         return QString();
+    }
+
+    // "Zaksięguj okres" on a month of 2026 by its buttons; the plan's new items by source kind, each without errors.
+    QMap<TKrSourceKind, int> PostMonth(int AMonth)
+    {
+        QMap<TKrSourceKind, int> fresh;
+        auto* posting = Open<TfrmKrPosting>(QStringLiteral("KR_POSTING"));
+        if (!posting)
+            return fresh;
+        posting->SelectPeriod(Year2026.Id, AMonth);
+        QTest::mouseClick(posting->PrepareButton(), Qt::LeftButton);
+        for (const TKrPlanItem& item : posting->Plan().Items) {
+            if (item.Action != kpaNew)
+                continue;
+            ++fresh[item.Source.Kind];
+            EXPECT_TRUE(item.Posting.FirstError().isEmpty()) << item.Number().toStdString() << ": " << item.Posting.FirstError().toStdString();
+        }
+        if (!fresh.isEmpty()) {
+            EXPECT_TRUE(posting->ExecuteButton()->isEnabled()) << posting->StatusText().toStdString();
+            QTest::mouseClick(posting->ExecuteButton(), Qt::LeftButton);
+            QTest::mouseClick(posting->PrepareButton(), Qt::LeftButton);
+            EXPECT_EQ(posting->Plan().CountOf(kpaNew), 0) << "month " << AMonth << " again";
+        }
+        return fresh;
+    }
+
+    qint64 DocumentCount()
+    {
+        TDbQuery q(Session.Database->UniConnection(), QStringLiteral("SELECT COUNT(*) FROM kr_dokument"));
+        q.Open();
+        return q.Fields(0).AsInt64();
     }
 
     static QString PdfText(const QString& APath)
@@ -513,4 +547,45 @@ TEST_F(PayrollRoadTest, TheMarchListOfThreeEmployeesIsCalculatedAndApproved)
     planned.sort();
     EXPECT_EQ(listed, planned);
     EXPECT_EQ(created, static_cast<int>(expected.size()));
+
+    // "Zaksięguj okres": March takes the list, both bills, the DRA and the tax withheld from the bills; April
+    // the tax withheld from March's pay, paid on 10 April. Each once: a second run of either month adds nothing.
+    EXPECT_EQ(PostMonth(3), (QMap<TKrSourceKind, int>{{kskPayroll, 1}, {kskContractBill, 2}, {kskZus, 1}, {kskPit4, 1}}));
+    EXPECT_EQ(PostMonth(4), (QMap<TKrSourceKind, int>{{kskPit4, 1}}));
+    EXPECT_TRUE(PostMonth(3).isEmpty());
+    EXPECT_EQ(DocumentCount(), 6);
+
+    Currency gross, insured, payerSocial, funds, ppkEmployee, ppkEmployer;
+    for (const TRoadItem& e : kMarch) {
+        gross += RoadAmount(e.Gross);
+        insured += RoadAmount(e.PensionInsured) + RoadAmount(e.DisabilityInsured) + RoadAmount(e.Sickness) + RoadAmount(e.Health);
+        payerSocial += RoadAmount(e.PensionPayer) + RoadAmount(e.DisabilityPayer) + RoadAmount(e.Accident);
+        funds += RoadAmount(e.LaborFund) + RoadAmount(e.Fgsp);
+        ppkEmployee += RoadAmount(e.PpkEmployee);
+        ppkEmployer += RoadAmount(e.PpkEmployer);
+    }
+    Currency bills, billsInsured, billsTax;
+    for (const TRoadBill& b : kBills) {
+        bills += RoadAmount(b.Gross);
+        billsInsured += RoadAmount(b.PensionInsured) + RoadAmount(b.DisabilityInsured) + RoadAmount(b.Health);
+        payerSocial += RoadAmount(b.PensionPayer) + RoadAmount(b.DisabilityPayer) + RoadAmount(b.Accident);
+        funds += RoadAmount(b.LaborFund) + RoadAmount(b.Fgsp);
+        billsTax += RoadAmount(b.Tax);
+    }
+    EXPECT_EQ(gross, RoadAmount("18393.12"));
+    // 404 the pay, 405 the employer's contributions and PPK, 225 ZUS (the DRA's total), 226 PPK, 223 PIT, 230
+    // the employees, 231 the contractors.
+    ExpectTurnovers(3, 3, {
+                              {QStringLiteral("404"), gross + bills, Currency()},
+                              {QStringLiteral("405"), payerSocial + funds + ppkEmployer, Currency()},
+                              {QStringLiteral("225"), Currency(), contributions},
+                              {QStringLiteral("226"), Currency(), ppkEmployee + ppkEmployer},
+                              {QStringLiteral("223"), Currency(), billsTax},
+                              {QStringLiteral("230"), insured + ppkEmployee, gross},
+                              {QStringLiteral("231"), billsInsured + billsTax, bills},
+                          });
+    ExpectTurnovers(4, 4, {
+                              {QStringLiteral("223"), Currency(), itemsTax},
+                              {QStringLiteral("230"), itemsTax, Currency()},
+                          });
 }
