@@ -1,14 +1,21 @@
 // The payroll road of a company with employees through the running program: the payer's settings, three
 // employees hired through their windows (one saving in PPK, one sick for five days by an e-ZLA certificate
-// read from a password-protected archive), and March's payroll list made, calculated and approved, every
-// item against a computation worked out here from the 2026 rates and the rounding the law prescribes.
+// read from a password-protected archive), March's payroll list made, calculated and approved with a
+// payslip printed, a contractor's two bills, the ZUS month's KEDU file, the PPK file and the payments as
+// transfers, a business trip settled through April's list, and both months posted to the books. Every
+// amount is checked against a computation worked out here from the 2026 rates and the rounding the law
+// prescribes, never against the program's own sums.
 
 #include "PayrollRoadSupport.h"
 #include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/contracts/windows/uContractBillForm.h"
 #include "payroll/contracts/windows/uPayerDeclarationsForm.h"
+#include "finance/cash/uCashDesksForm.h"
 #include "finance/transfers/uTransfersForm.h"
+#include "trips/windows/uBusinessTripForm.h"
+#include "trips/windows/uBusinessTripItemForms.h"
+#include "trips/windows/uBusinessTripsForm.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/windows/uKrPostingForm.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
@@ -110,6 +117,20 @@ const TRoadBill kBills[] = {
     {ckSpecificWork, "1000.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "200.00", "800.00", "96.00", "904.00"},
 };
 
+// April 2026, paid on 10 May. A: the employer's PPK of March (90,00) is taxed now: base 6 000,00 - 822,60 -
+// 250,00 + 90,00 = 5 017,40 -> 5 017; 12 % = 602,04 -> 602; the trip's 58,00 is paid with the pay, free of
+// tax and contributions: net 6 000,00 - 822,60 - 465,97 - 602,00 - 120,00 + 58,00 = 4 047,43.
+// B as in March. C a whole month: social 780,80 + 120,00 + 196,00 = 1 096,80; health 6 903,20 × 9 % =
+// 621,288 -> 621,29; base 6 653,20 -> 6 653; 12 % = 798,36 -> 798; net 5 483,91.
+const TRoadItem kApril[] = {
+    {&kHireA, "6000.00", "585.60", "90.00", "147.00", "585.60", "390.00", "100.20", "147.00", "6.00", "465.97", "250.00", "5017.00",
+     "602.00", "120.00", "90.00", "4047.43"},
+    {&kHireB, "4806.00", "469.07", "72.09", "117.75", "469.07", "312.39", "80.26", "117.75", "4.81", "373.24", "0.00", "0.00", "0.00",
+     "0.00", "0.00", "3773.85"},
+    {&kHireC, "8000.00", "780.80", "120.00", "196.00", "780.80", "520.00", "133.60", "196.00", "8.00", "621.29", "250.00", "6653.00",
+     "798.00", "0.00", "0.00", "5483.91"},
+};
+
 class PayrollRoadTest : public PayrollRoadFixture {
 protected:
     void TearDown() override
@@ -120,7 +141,7 @@ protected:
     }
 
     // "Umowy cywilnoprawne": a new contract of the kind for D, then its bill saved and approved.
-    void ContractWithBill(qint32 APersonId, const TRoadBill& ABill)
+    void ContractWithBill(const TRoadBill& ABill)
     {
         auto* contracts = Open<TfrmCivilContracts>(QStringLiteral("PELVAN_UMOWY"));
         ASSERT_TRUE(contracts);
@@ -150,7 +171,6 @@ protected:
         QTest::mouseClick(contracts->BillButton(), Qt::LeftButton);
         ASSERT_TRUE(*seen);
         ASSERT_EQ(status, QString());
-        static_cast<void>(APersonId);
     }
 
     void ExpectBills(qint32 APersonId)
@@ -263,6 +283,8 @@ protected:
             if (item.Action != kpaNew)
                 continue;
             ++fresh[item.Source.Kind];
+            EXPECT_EQ(KrEntriesSideTotal(item.Posting.Document.Entries, ksDebit), KrEntriesSideTotal(item.Posting.Document.Entries, ksCredit))
+                << item.Number().toStdString() << " balances";
             EXPECT_TRUE(item.Posting.FirstError().isEmpty()) << item.Number().toStdString() << ": " << item.Posting.FirstError().toStdString();
         }
         if (!fresh.isEmpty()) {
@@ -272,6 +294,94 @@ protected:
             EXPECT_EQ(posting->Plan().CountOf(kpaNew), 0) << "month " << AMonth << " again";
         }
         return fresh;
+    }
+
+    // "Kasy": the main cash desk from the year's start with 1 000,00 zł in it.
+    void OpenCashDesk()
+    {
+        auto* desks = Open<TfrmCashDesks>(QStringLiteral("CASH_DESKS"));
+        ASSERT_TRUE(desks);
+        QString status;
+        const auto saved = OnModal<TfrmCashDesk>([&status](TfrmCashDesk* AEditor) {
+            AEditor->OpeningDateEdit()->SetDate(QDate(2026, 1, 1));
+            AEditor->OpeningBalanceEdit()->SetValue(1000);
+            ClickButton(AEditor, QStringLiteral("Zapisz"));
+            if (AEditor->isVisible())
+                status = AEditor->StatusText();
+        });
+        QTest::mouseClick(desks->AddDeskButton(), Qt::LeftButton);
+        ASSERT_TRUE(*saved);
+        ASSERT_EQ(status, QString());
+    }
+
+    // "Delegacje": A's two days in Kraków from 13 April 8:00 to 14 April 18:00 by train, with an advance of
+    // 200,00 zł paid from the cash desk, settled on 15 April and paid through April's payroll list (paid in May).
+    void TripStretch()
+    {
+        auto* trips = Open<TfrmBusinessTrips>(QStringLiteral("DELEGACJE"));
+        ASSERT_TRUE(trips);
+        QStringList faults;
+        const auto seen = OnModal<TfrmBusinessTrip>([&faults](TfrmBusinessTrip* AForm) {
+            if (!Pick(AForm->PersonCombo(), QStringLiteral("Adamski")))
+                faults << QStringLiteral("A is not offered");
+            Type(AForm->PurposeEdit(), QStringLiteral("Szkolenie z rozliczania płac"));
+            Type(AForm->DestinationEdit(), QString::fromUtf8("Kraków"));
+            Type(AForm->StartPlaceEdit(), QStringLiteral("Warszawa"));
+            AForm->DepartureEdit()->SetDateTime(QDateTime(QDate(2026, 4, 13), QTime(8, 0)));
+            AForm->ReturnEdit()->SetDateTime(QDateTime(QDate(2026, 4, 14), QTime(18, 0)));
+            QTest::mouseClick(AForm->SaveButton(), Qt::LeftButton);
+            if (AForm->StatusIsError())
+                faults << QStringLiteral("save: ") + AForm->StatusText();
+            const auto ticket = OnModal<TfrmTripCost>([&faults](TfrmTripCost* ACost) {
+                ACost->DateEdit()->SetDate(QDate(2026, 4, 13));
+                Type(ACost->DocumentEdit(), QStringLiteral("PKP 0413/77"));
+                Type(ACost->DescriptionEdit(), QString::fromUtf8("Bilet Warszawa - Kraków - Warszawa"));
+                ACost->AmountEdit()->SetValue(150);
+                ClickButton(ACost, QStringLiteral("Zapisz"));
+                if (ACost->isVisible())
+                    faults << QStringLiteral("ticket: ") + ACost->StatusText();
+            });
+            for (QPushButton* b : AForm->findChildren<QPushButton*>())
+                if (b->text().remove(u'&') == QStringLiteral("Bilet"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            if (!*ticket)
+                faults << QStringLiteral("no ticket window");
+            const auto advanced = OnModal<TfrmTripAdvance>([&faults](TfrmTripAdvance* AAdvance) {
+                AAdvance->DateEdit()->SetDate(QDate(2026, 4, 10));
+                AAdvance->FormCombo()->setCurrentIndex(static_cast<int>(tpfCash));
+                AAdvance->AmountEdit()->SetValue(200);
+                AAdvance->DocumentCheck()->setChecked(true);
+                ClickButton(AAdvance, QStringLiteral("Zapisz"));
+                if (AAdvance->isVisible())
+                    faults << QStringLiteral("advance: ") + AAdvance->StatusText();
+            });
+            QTest::mouseClick(AForm->AddAdvanceButton(), Qt::LeftButton);
+            if (!*advanced)
+                faults << QStringLiteral("no advance window");
+            AForm->SettlementDateEdit()->SetDate(QDate(2026, 4, 15));
+            QTest::mouseClick(AForm->SettleButton(), Qt::LeftButton);
+            if (AForm->StatusIsError())
+                faults << QStringLiteral("settle: ") + AForm->StatusText();
+            EXPECT_EQ(AForm->StatusText(), QString::fromUtf8("Rozliczono delegację DS/1/2026: do wypłaty 58,00 zł."));
+            ClickButton(AForm, QStringLiteral("Zamknij"));
+        });
+        QTest::mouseClick(trips->AddTripButton(), Qt::LeftButton);
+        ASSERT_TRUE(*seen);
+        ASSERT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        QTest::mouseClick(trips->ApproveButton(), Qt::LeftButton);
+        EXPECT_EQ(trips->StatusText(), QString::fromUtf8("Zatwierdzono delegację DS/1/2026."));
+        const auto planned = OnModal<TfrmTripPayout>([&faults](TfrmTripPayout* APayout) {
+            APayout->MethodCombo()->setCurrentIndex(static_cast<int>(tpmPayroll));
+            APayout->YearEdit()->SetValue(2026);
+            APayout->MonthEdit()->SetValue(5);
+            ClickButton(APayout, QStringLiteral("Zapisz"));
+            if (APayout->isVisible())
+                faults << QStringLiteral("payout: ") + APayout->StatusText();
+        });
+        QTest::mouseClick(trips->PayoutButton(), Qt::LeftButton);
+        EXPECT_TRUE(*planned);
+        ASSERT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        EXPECT_EQ(trips->StatusText(), QString::fromUtf8("Zapisano sposób wypłaty delegacji DS/1/2026."));
     }
 
     qint64 DocumentCount()
@@ -417,7 +527,7 @@ protected:
 
 } // namespace
 
-TEST_F(PayrollRoadTest, TheMarchListOfThreeEmployeesIsCalculatedAndApproved)
+TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
 {
     Answer = [](const TAppDialogOptions&) { return mrYes; };
     OpenMain();
@@ -451,7 +561,7 @@ TEST_F(PayrollRoadTest, TheMarchListOfThreeEmployeesIsCalculatedAndApproved)
     const qint32 d = AddPerson(QStringLiteral("Dariusz"), QStringLiteral("Dudek"), kPeselD, QStringLiteral("61109010140000000712190004"));
     ASSERT_NE(d, 0);
     for (const TRoadBill& bill : kBills)
-        ASSERT_NO_FATAL_FAILURE(ContractWithBill(d, bill));
+        ASSERT_NO_FATAL_FAILURE(ContractWithBill(bill));
     ExpectBills(d);
 
     // The ZUS month in "ZUS i PIT płatnika": the KEDU file of March's DRA and reports.
@@ -551,9 +661,22 @@ TEST_F(PayrollRoadTest, TheMarchListOfThreeEmployeesIsCalculatedAndApproved)
     // "Zaksięguj okres": March takes the list, both bills, the DRA and the tax withheld from the bills; April
     // the tax withheld from March's pay, paid on 10 April. Each once: a second run of either month adds nothing.
     EXPECT_EQ(PostMonth(3), (QMap<TKrSourceKind, int>{{kskPayroll, 1}, {kskContractBill, 2}, {kskZus, 1}, {kskPit4, 1}}));
-    EXPECT_EQ(PostMonth(4), (QMap<TKrSourceKind, int>{{kskPit4, 1}}));
     EXPECT_TRUE(PostMonth(3).isEmpty());
-    EXPECT_EQ(DocumentCount(), 6);
+    EXPECT_EQ(DocumentCount(), 5);
+
+    // A's trip, paid through April's list.
+    Clock.Set(QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
+    ASSERT_NO_FATAL_FAILURE(OpenCashDesk());
+    ASSERT_NO_FATAL_FAILURE(TripStretch());
+    Clock.Set(QDateTime(QDate(2026, 4, 30), QTime(9, 0)));
+    const TPayroll april = MakeMonthPayroll(2026, 4, QStringLiteral("LP/04/2026"));
+    ASSERT_NE(april.Id, 0);
+    ExpectItems(april.Id, std::begin(kApril), std::end(kApril));
+    // April takes the advance's cash withdrawal, the April list, April's DRA, the tax of March's list and the
+    // trip, each once.
+    EXPECT_EQ(PostMonth(4), (QMap<TKrSourceKind, int>{{kskCash, 1}, {kskPayroll, 1}, {kskZus, 1}, {kskPit4, 1}, {kskBusinessTrip, 1}}));
+    EXPECT_TRUE(PostMonth(4).isEmpty());
+    EXPECT_EQ(DocumentCount(), 10);
 
     Currency gross, insured, payerSocial, funds, ppkEmployee, ppkEmployer;
     for (const TRoadItem& e : kMarch) {
@@ -584,8 +707,30 @@ TEST_F(PayrollRoadTest, TheMarchListOfThreeEmployeesIsCalculatedAndApproved)
                               {QStringLiteral("230"), insured + ppkEmployee, gross},
                               {QStringLiteral("231"), billsInsured + billsTax, bills},
                           });
+    Currency aprilGross, aprilInsured, aprilPayer, aprilPpk;
+    for (const TRoadItem& e : kApril) {
+        aprilGross += RoadAmount(e.Gross);
+        aprilInsured += RoadAmount(e.PensionInsured) + RoadAmount(e.DisabilityInsured) + RoadAmount(e.Sickness) + RoadAmount(e.Health);
+        aprilPayer += RoadAmount(e.PensionPayer) + RoadAmount(e.DisabilityPayer) + RoadAmount(e.Accident) + RoadAmount(e.LaborFund) +
+                      RoadAmount(e.Fgsp);
+        aprilPpk += RoadAmount(e.PpkEmployee) + RoadAmount(e.PpkEmployer);
+    }
+    // The trip: two per diems of 45,00 zł (the second day's 10 hours are more than 8), the local transport
+    // lump sum of 20 % of a per diem for each day and the ticket: 90,00 + 18,00 + 150,00 = 258,00; the
+    // advance of 200,00 from the cash desk, 58,00 paid with April's pay. 406 the trip's costs, 234 the
+    // employee's advances, 100-KG the cash desk.
+    const Currency tripCosts = RoadAmount("90.00") + RoadAmount("18.00") + RoadAmount("150.00");
+    const Currency advance = RoadAmount("200.00");
     ExpectTurnovers(4, 4, {
+                              {QStringLiteral("404"), aprilGross, Currency()},
+                              {QStringLiteral("405"), aprilPayer + RoadAmount(kApril[0].PpkEmployer), Currency()},
+                              {QStringLiteral("225"), Currency(), aprilInsured + aprilPayer},
+                              {QStringLiteral("226"), Currency(), aprilPpk},
                               {QStringLiteral("223"), Currency(), itemsTax},
-                              {QStringLiteral("230"), itemsTax, Currency()},
+                              {QStringLiteral("230"), aprilInsured + RoadAmount(kApril[0].PpkEmployee) + itemsTax,
+                               aprilGross + tripCosts - advance},
+                              {QStringLiteral("406"), tripCosts, Currency()},
+                              {QStringLiteral("234-0001"), advance + (tripCosts - advance), tripCosts},
+                              {QStringLiteral("100-KG"), Currency(), advance},
                           });
 }
