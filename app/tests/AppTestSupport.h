@@ -7,6 +7,7 @@
 #include "app/uVerbilWiring.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/testing/LogText.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDatabase.h"
@@ -45,13 +46,65 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+// Runs AAct on the modal window of that class once it shows and closes it if AAct left it open; the
+// flag tells whether it showed. A nested modal is answered by a call made inside AAct.
+template <class TForm>
+std::shared_ptr<bool> OnModal(const std::function<void(TForm*)>& AAct)
+{
+    // Polled without blocking: the window may open only after other work that spins the event loop.
+    auto seen = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [seen, AAct, poll, tries] {
+        QPointer<TForm> form = qobject_cast<TForm*>(QApplication::activeModalWidget());
+        if (!form) {
+            if (++*tries > 500)
+                poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        AAct(form.data());
+        if (form && form->isVisible())
+            form->reject();
+    });
+    poll->start();
+    return seen;
+}
+
+// Clicks the footer button of that caption, as a user does.
+inline bool ClickFooter(TAppCodeForm* AForm, const QString& ACaption)
+{
+    for (QPushButton* b : AForm->Footer()->findChildren<QPushButton*>())
+        if (b->text().remove(u'&') == ACaption && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+// Clicks the window's button of that caption wherever it stands, as a user does.
+inline bool ClickButton(QWidget* AForm, const QString& ACaption)
+{
+    for (QPushButton* b : AForm->findChildren<QPushButton*>())
+        if (b->text().remove(u'&') == ACaption && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    return false;
+}
 
 class AppTest : public ::testing::Test {
 protected:
@@ -215,6 +268,43 @@ protected:
         Main->showNormal();
         Main->showMaximized();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Main->frameGeometry().size() == Main->screen()->availableGeometry().size(); }, 3000));
+    }
+
+    // The company's e-mail and address, which its documents and declarations print.
+    void SaveCompanyAddress()
+    {
+        TCompany company = Session.Company;
+        company.Email = QStringLiteral("biuro@alfa.com.pl");
+        company.AddressLine1 = QStringLiteral("ul. Polna 1");
+        company.AddressLine2 = QStringLiteral("00-950 Warszawa");
+        Session.Companies->Save(company);
+        Session.Company = company;
+        ApplySessionCompany(Session);
+    }
+
+    // The company's default current account in złoty, the one payments are drawn on; call as a signed-in user.
+    void AddCurrentAccount()
+    {
+        TTransferRepository transfers(&Session.Database->UniConnection());
+        TCompanyBankAccount account;
+        NewCompanyAccount(account, Session.Company.Id);
+        account.Name = QStringLiteral("Rachunek bieżący");
+        account.AccountNumber = QStringLiteral("61109010140000071219812874");
+        account.CurrencyCode = QStringLiteral("PLN");
+        account.IsDefault = true;
+        account.Active = true;
+        transfers.SaveAccount(account);
+    }
+
+    // The window a ribbon item opened as its tab; a failure with the last message when it opened none.
+    template <class TForm>
+    TForm* Open(const QString& AKey)
+    {
+        Click(AKey);
+        auto* form = qobject_cast<TForm*>(TAppMdi::FindWindow(AKey));
+        EXPECT_TRUE(form) << "the item " << AKey.toStdString() << " opened no window"
+                          << (Dialogs.isEmpty() ? std::string() : ": " + Dialogs.last().Message.toStdString());
+        return form;
     }
 
     // Clicks the item's button on the ribbon, as a user does.

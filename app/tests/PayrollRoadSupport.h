@@ -5,7 +5,6 @@
 // windows' buttons and their fields drive them.
 
 #include "AppTestSupport.h"
-#include "finance/transfers/uTransferRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrRepository.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
@@ -49,13 +48,8 @@ protected:
         if (HasFatalFailure())
             return;
         TDbConnection& connection = Session.Database->UniConnection();
-        TCompany company = Session.Company;
-        company.Email = QStringLiteral("biuro@alfa.com.pl");
-        company.AddressLine1 = QStringLiteral("ul. Polna 1");
-        company.AddressLine2 = QStringLiteral("00-950 Warszawa");
-        Session.Companies->Save(company);
-        Session.Company = company;
-        ApplySessionCompany(Session);
+        SaveCompanyAddress();
+        const TCompany company = Session.Company;
 
         SessionSyncBooks(Session);
         ASSERT_TRUE(Session.Books);
@@ -66,64 +60,7 @@ protected:
 
         // The current account the payments of the payroll are drawn on.
         TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&connection, Session.User.Id, Session.User.Login));
-        TTransferRepository transfers(&connection);
-        TCompanyBankAccount account;
-        NewCompanyAccount(account, company.Id);
-        account.Name = QStringLiteral("Rachunek bieżący");
-        account.AccountNumber = QStringLiteral("61109010140000071219812874");
-        account.CurrencyCode = QStringLiteral("PLN");
-        account.IsDefault = true;
-        account.Active = true;
-        transfers.SaveAccount(account);
-    }
-
-    template <class TForm>
-    TForm* Open(const QString& AKey)
-    {
-        Click(AKey);
-        auto* form = qobject_cast<TForm*>(TAppMdi::FindWindow(AKey));
-        EXPECT_TRUE(form) << "the item " << AKey.toStdString() << " opened no window"
-                          << (Dialogs.isEmpty() ? std::string() : ": " + Dialogs.last().Message.toStdString());
-        return form;
-    }
-
-    // Runs AAct on the modal window of that class once it shows and closes it if AAct left it open; the
-    // flag tells whether it showed. A nested modal is answered by a call made inside AAct.
-    template <class TForm>
-    static std::shared_ptr<bool> OnModal(const std::function<void(TForm*)>& AAct)
-    {
-        // Polled without blocking: the window may open only after other work that spins the event loop.
-        auto seen = std::make_shared<bool>(false);
-        auto* poll = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, poll, [seen, AAct, poll, tries] {
-            QPointer<TForm> form = qobject_cast<TForm*>(QApplication::activeModalWidget());
-            if (!form) {
-                if (++*tries > 500)
-                    poll->deleteLater();
-                return;
-            }
-            poll->stop();
-            poll->deleteLater();
-            *seen = true;
-            AAct(form.data());
-            if (form && form->isVisible())
-                form->reject();
-        });
-        poll->start();
-        return seen;
-    }
-
-    // Clicks the window's button of that caption wherever it stands, as a user does.
-    static bool ClickButton(QWidget* AForm, const QString& ACaption)
-    {
-        for (QPushButton* b : AForm->findChildren<QPushButton*>())
-            if (b->text().remove(u'&') == ACaption && b->isVisible() && b->isEnabled()) {
-                b->click();
-                return true;
-            }
-        return false;
+        AddCurrentAccount();
     }
 
     // Picks the item of a combo whose text holds AText; false when none does.

@@ -72,56 +72,6 @@ namespace {
 
 Currency RoadZl(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 
-// Runs AAct on the modal window of that class once it shows and closes it if AAct left it open; the
-// flag tells whether it showed. A nested modal is answered by a call made inside AAct.
-template <class TForm>
-std::shared_ptr<bool> OnModal(const std::function<void(TForm*)>& AAct)
-{
-    // Polled without blocking: the window may open only after other work that spins the event loop.
-    auto seen = std::make_shared<bool>(false);
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [seen, AAct, poll, tries] {
-        QPointer<TForm> form = qobject_cast<TForm*>(QApplication::activeModalWidget());
-        if (!form) {
-            if (++*tries > 500)
-                poll->deleteLater();
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        *seen = true;
-        AAct(form.data());
-        if (form && form->isVisible())
-            form->reject();
-    });
-    poll->start();
-    return seen;
-}
-
-// Clicks the footer button of that caption, as a user does.
-bool ClickFooter(TAppCodeForm* AForm, const QString& ACaption)
-{
-    for (QPushButton* b : AForm->Footer()->findChildren<QPushButton*>())
-        if (b->text().remove(u'&') == ACaption && b->isVisible() && b->isEnabled()) {
-            b->click();
-            return true;
-        }
-    return false;
-}
-
-// Clicks the window's button of that caption wherever it stands, as a user does.
-bool ClickButton(QWidget* AForm, const QString& ACaption)
-{
-    for (QPushButton* b : AForm->findChildren<QPushButton*>())
-        if (b->text().remove(u'&') == ACaption && b->isVisible() && b->isEnabled()) {
-            b->click();
-            return true;
-        }
-    return false;
-}
-
 QString RoadIssueTexts(const TKrJpkIssues& AIssues)
 {
     QStringList texts;
@@ -146,13 +96,8 @@ protected:
         if (HasFatalFailure())
             return;
         TDbConnection& connection = Session.Database->UniConnection();
-        TCompany company = Session.Company;
-        company.Email = QStringLiteral("biuro@alfa.com.pl");
-        company.AddressLine1 = QStringLiteral("ul. Polna 1");
-        company.AddressLine2 = QStringLiteral("00-950 Warszawa");
-        Session.Companies->Save(company);
-        Session.Company = company;
-        ApplySessionCompany(Session);
+        SaveCompanyAddress();
+        const TCompany company = Session.Company;
 
         TVatSettingsRepository vat(&connection);
         vat.CreateSchema();
@@ -191,15 +136,7 @@ protected:
         AssetPurchase = Approved(purchases, QStringLiteral("FS/3/2025"), EncodeDate(2025, 1, 15), QStringLiteral("Zestaw komputerowy"), "12000.00",
                                  "2760.00", TPurchaseLineUse::pluFixedAsset);
         // The current account that the tax transfers are drawn on.
-        TTransferRepository transfers(&connection);
-        TCompanyBankAccount account;
-        NewCompanyAccount(account, company.Id);
-        account.Name = QStringLiteral("Rachunek bieżący");
-        account.AccountNumber = QStringLiteral("61109010140000071219812874");
-        account.CurrencyCode = QStringLiteral("PLN");
-        account.IsDefault = true;
-        account.Active = true;
-        transfers.SaveAccount(account);
+        AddCurrentAccount();
     }
 
     int SavedContractor(const QString& AShortName, const QString& ANip)
@@ -301,16 +238,6 @@ protected:
             EXPECT_EQ(debit, RoadZl(e.Debit)) << e.Account.toStdString() << " months " << AFrom << "-" << ATo;
             EXPECT_EQ(credit, RoadZl(e.Credit)) << e.Account.toStdString() << " months " << AFrom << "-" << ATo;
         }
-    }
-
-    template <class TForm>
-    TForm* Open(const QString& AKey)
-    {
-        Click(AKey);
-        auto* form = qobject_cast<TForm*>(TAppMdi::FindWindow(AKey));
-        EXPECT_TRUE(form) << "the item " << AKey.toStdString() << " opened no window"
-                          << (Dialogs.isEmpty() ? std::string() : ": " + Dialogs.last().Message.toStdString());
-        return form;
     }
 
     // "Zaksięguj okres" on a month of 2025, run by its buttons; the plan's new items by source kind.
