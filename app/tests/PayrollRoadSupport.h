@@ -1,15 +1,19 @@
 #pragma once
 // The steps a payroll road takes before its own: the company with its address, its books of 2026 and a
-// current account, the payer's settings saved in their window, a person hired through "Osoby" and "Umowy o
-// pracę", and a month's payroll list made, calculated and approved in "Listy płac". Only the ribbon, the
-// windows' buttons and their fields drive them.
+// current account, the payer's settings saved in their window, the road's employees hired through "Osoby"
+// and "Umowy o pracę", one enrolled in PPK, a sick leave read from an e-ZLA archive, and a month's payroll
+// list made, calculated and approved in "Listy płac". Only the ribbon, the windows' buttons and their fields
+// drive them.
 
 #include "AppTestSupport.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrRepository.h"
+#include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
+#include "payroll/import/windows/uEzlaImportForm.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 #include "payroll/windows/uPayrollsForm.h"
@@ -22,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <zip.h>
 
 inline Currency RoadAmount(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 
@@ -39,6 +44,21 @@ struct TRoadHire {
     // Where the net pay is sent; empty: paid in cash.
     QString BankAccount;
 };
+
+// A: 6 000,00 zł, saves in PPK; B: the minimum wage, 22 years old; C: 8 000,00 zł, insured elsewhere till
+// February. All from the first of March, none filed PIT-2.
+inline const TRoadHire kHireA{QStringLiteral("Adam"), QStringLiteral("Adamski"), QStringLiteral("85041212337"), QStringLiteral("UP/1/2026"),
+                       QStringLiteral("Księgowy"), QDate(2026, 3, 1), "6000.00", false,
+                       QStringLiteral("45109010140000000712190001")};
+inline const TRoadHire kHireB{QStringLiteral("Bartosz"), QStringLiteral("Borowy"), QStringLiteral("03251023451"), QStringLiteral("UP/2/2026"),
+                       QStringLiteral("Magazynier"), QDate(2026, 3, 1), "4806.00", false,
+                       QStringLiteral("18109010140000000712190002")};
+inline const TRoadHire kHireC{QStringLiteral("Cezary"), QStringLiteral("Cichy"), QStringLiteral("80090334579"), QStringLiteral("UP/3/2026"),
+                       QStringLiteral("Kierownik"), QDate(2026, 3, 1), "8000.00", true,
+                       QStringLiteral("88109010140000000712190003")};
+// D works on civil contracts only: the card's data, no employment.
+inline const TRoadHire kPersonD{QStringLiteral("Dariusz"), QStringLiteral("Dudek"), QStringLiteral("90012545675"), QString(), QString(),
+                                QDate(), "0.00", false, QStringLiteral("61109010140000000712190004")};
 
 class PayrollRoadFixture : public AppTest {
 protected:
@@ -214,6 +234,96 @@ protected:
             Session.Payroll->FindPayroll(made.Id, made);
         EXPECT_EQ(made.Status, TPayrollStatus::prsApproved);
         return made;
+    }
+
+    // "PPK": the company's agreement with its fund from March, and A saving from the first of March.
+    void EnrolInPpk(const TRoadHire& AHire)
+    {
+        auto* ppk = Open<TfrmPpk>(QStringLiteral("PELVAN_PPK"));
+        ASSERT_TRUE(ppk);
+        QString status;
+        auto seen = OnModal<TfrmPpkSettings>([&status](TfrmPpkSettings* AForm) {
+            AForm->ValidFromEdit()->SetDate(QDate(2026, 3, 1));
+            Type(AForm->InstitutionEdit(), QStringLiteral("Fundusz PPK S.A."));
+            Type(AForm->AccountEdit(), QStringLiteral("60102010260000042270201111"));
+            ClickButton(AForm, QStringLiteral("Zapisz"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        ppk->AddSettingsButton()->click();
+        ASSERT_TRUE(*seen);
+        ASSERT_EQ(status, QString());
+        seen = OnModal<TfrmPpkMember>([&status, &AHire](TfrmPpkMember* AForm) {
+            EXPECT_TRUE(Pick(AForm->PersonCombo(), AHire.LastName));
+            AForm->DateFromEdit()->SetDate(QDate(2026, 3, 1));
+            AForm->EmployeeBasicEdit()->SetValue(2);
+            ClickButton(AForm, QStringLiteral("Zapisz"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        ppk->AddMemberButton()->click();
+        ASSERT_TRUE(*seen);
+        ASSERT_EQ(status, QString());
+    }
+
+    // The e-ZLA certificate as the ZUS service sends it: the form in a ZIP encrypted with WinZip AES-256.
+    QString SickLeaveArchive(const TRoadHire& AHire, const QString& APassword)
+    {
+        const QByteArray xml = QStringLiteral(
+                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<Dokument xmlns=\"http://www.zus.pl/2019/ZLA\"><TrescDokumentu>"
+                                   "<I><p1><p1>ZA</p1><p2>7654321</p2></p1></I>"
+                                   "<II><p1>%1</p1><p2>%2</p2><p3>%3</p3></II>"
+                                   "<IV><p1><p1>2026-03-16</p1><p2>2026-03-20</p2></p1><p3>1</p3></IV>"
+                                   "<V><p1>1</p1><p2>526-025-02-74</p2></V>"
+                                   "<VIII><p1>2026-03-16</p1></VIII>"
+                                   "</TrescDokumentu></Dokument>\n")
+                                   .arg(AHire.Pesel, AHire.FirstName, AHire.LastName)
+                                   .toUtf8();
+        const QString path = Temp.FilePath(QStringLiteral("e-ZLA.zip"));
+        int code = 0;
+        zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        EXPECT_TRUE(archive) << code;
+        if (!archive)
+            return QString();
+        // libzip takes the buffer when the archive closes; it must live till then.
+        zip_source_t* source = zip_source_buffer(archive, xml.constData(), static_cast<zip_uint64_t>(xml.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, "ZA7654321.xml", source, ZIP_FL_ENC_UTF_8);
+        EXPECT_GE(index, 0) << zip_strerror(archive);
+        EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, APassword.toUtf8().constData()), 0)
+            << zip_strerror(archive);
+        EXPECT_EQ(zip_close(archive), 0);
+        return path;
+    }
+
+    // "Nieobecności" → "Import": the archive chosen, its password typed, the certificate read in.
+    void ImportSickLeave(const TRoadHire& AHire)
+    {
+        const QString password = QStringLiteral("Zus2026!");
+        const QString file = SickLeaveArchive(AHire, password);
+        ASSERT_FALSE(file.isEmpty());
+        auto* absences = Open<TfrmAbsences>(QStringLiteral("PELVAN_NIEOBECNOSCI"));
+        ASSERT_TRUE(absences);
+        int saved = 0;
+        QString status;
+        bool asked = false;
+        const auto seen = OnModal<TfrmEzlaImport>([&](TfrmEzlaImport* AForm) {
+            AForm->OpenFileFunc = [file] { return file; };
+            const auto typed = OnModal<TfrmEzlaPassword>([&password](TfrmEzlaPassword* APrompt) {
+                Type(APrompt->PasswordEdit(), password);
+                ClickButton(APrompt, QStringLiteral("OK"));
+            });
+            ClickButton(AForm, QStringLiteral("Wybierz plik..."));
+            asked = *typed;
+            ClickButton(AForm, QStringLiteral("Wczytaj zaznaczone"));
+            saved = AForm->SavedCount();
+            status = AForm->StatusText();
+            ClickButton(AForm, QStringLiteral("Zamknij"));
+        });
+        absences->ImportButton()->click();
+        ASSERT_TRUE(*seen);
+        EXPECT_TRUE(asked) << "the archive's password was asked";
+        ASSERT_EQ(saved, 1) << status.toStdString();
     }
 
     // The items of a stored list, by the person's PESEL.

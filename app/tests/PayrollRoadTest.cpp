@@ -7,7 +7,6 @@
 // prescribes, never against the program's own sums.
 
 #include "PayrollRoadSupport.h"
-#include "payroll/additions/windows/uPpkForm.h"
 #include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/contracts/windows/uContractBillForm.h"
 #include "payroll/contracts/windows/uPayerDeclarationsForm.h"
@@ -18,29 +17,14 @@
 #include "trips/windows/uBusinessTripsForm.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/windows/uKrPostingForm.h"
-#include "payroll/import/windows/uEzlaImportForm.h"
-#include "payroll/windows/uAbsencesForm.h"
 #include "platform/data/DbQuery.h"
 #include "ui/print/uPrintReport.h"
 
 #include <QXmlStreamReader>
 #include <QPlainTextEdit>
 #include <QToolBar>
-#include <zip.h>
 
 namespace {
-
-// A: 6 000,00 zł, saves in PPK; B: the minimum wage, 22 years old; C: 8 000,00 zł, insured elsewhere till
-// February. All from the first of March, none filed PIT-2.
-const TRoadHire kHireA{QStringLiteral("Adam"), QStringLiteral("Adamski"), QStringLiteral("85041212337"), QStringLiteral("UP/1/2026"),
-                       QStringLiteral("Księgowy"), QDate(2026, 3, 1), "6000.00", false,
-                       QStringLiteral("45109010140000000712190001")};
-const TRoadHire kHireB{QStringLiteral("Bartosz"), QStringLiteral("Borowy"), QStringLiteral("03251023451"), QStringLiteral("UP/2/2026"),
-                       QStringLiteral("Magazynier"), QDate(2026, 3, 1), "4806.00", false,
-                       QStringLiteral("18109010140000000712190002")};
-const TRoadHire kHireC{QStringLiteral("Cezary"), QStringLiteral("Cichy"), QStringLiteral("80090334579"), QStringLiteral("UP/3/2026"),
-                       QStringLiteral("Kierownik"), QDate(2026, 3, 1), "8000.00", true,
-                       QStringLiteral("88109010140000000712190003")};
 
 // One item of a list as worked out by hand.
 struct TRoadItem {
@@ -88,7 +72,6 @@ const TRoadItem kMarch[] = {
 
 // D: a contract of mandate for March, 3 000,00 zł with the obligatory insurance (no other title, no
 // voluntary sickness insurance), and a contract for specific work, 1 000,00 zł; both bills paid on 31 March.
-const QString kPeselD = QStringLiteral("90012545675");
 
 struct TRoadBill {
     TContractKind Kind;
@@ -147,7 +130,7 @@ protected:
         ASSERT_TRUE(contracts);
         QString status;
         auto seen = OnModal<TfrmCivilContract>([&](TfrmCivilContract* AForm) {
-            EXPECT_TRUE(Pick(AForm->PersonCombo(), QStringLiteral("Dudek")));
+            EXPECT_TRUE(Pick(AForm->PersonCombo(), kPersonD.LastName));
             AForm->StartEdit()->SetDate(QDate(2026, 3, 1));
             AForm->EndEdit()->SetDate(QDate(2026, 3, 31));
             AForm->SubjectMemo()->setFocus();
@@ -400,96 +383,6 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    // "PPK": the company's agreement with its fund from March, and A saving from the first of March.
-    void EnrolInPpk(const TRoadHire& AHire)
-    {
-        auto* ppk = Open<TfrmPpk>(QStringLiteral("PELVAN_PPK"));
-        ASSERT_TRUE(ppk);
-        QString status;
-        auto seen = OnModal<TfrmPpkSettings>([&status](TfrmPpkSettings* AForm) {
-            AForm->ValidFromEdit()->SetDate(QDate(2026, 3, 1));
-            Type(AForm->InstitutionEdit(), QStringLiteral("Fundusz PPK S.A."));
-            Type(AForm->AccountEdit(), QStringLiteral("60102010260000042270201111"));
-            ClickButton(AForm, QStringLiteral("Zapisz"));
-            if (AForm->isVisible())
-                status = AForm->StatusText();
-        });
-        ppk->AddSettingsButton()->click();
-        ASSERT_TRUE(*seen);
-        ASSERT_EQ(status, QString());
-        seen = OnModal<TfrmPpkMember>([&status, &AHire](TfrmPpkMember* AForm) {
-            EXPECT_TRUE(Pick(AForm->PersonCombo(), AHire.LastName));
-            AForm->DateFromEdit()->SetDate(QDate(2026, 3, 1));
-            AForm->EmployeeBasicEdit()->SetValue(2);
-            ClickButton(AForm, QStringLiteral("Zapisz"));
-            if (AForm->isVisible())
-                status = AForm->StatusText();
-        });
-        ppk->AddMemberButton()->click();
-        ASSERT_TRUE(*seen);
-        ASSERT_EQ(status, QString());
-    }
-
-    // The e-ZLA certificate as the ZUS service sends it: the form in a ZIP encrypted with WinZip AES-256.
-    QString SickLeaveArchive(const TRoadHire& AHire, const QString& APassword)
-    {
-        const QByteArray xml = QStringLiteral(
-                                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                   "<Dokument xmlns=\"http://www.zus.pl/2019/ZLA\"><TrescDokumentu>"
-                                   "<I><p1><p1>ZA</p1><p2>7654321</p2></p1></I>"
-                                   "<II><p1>%1</p1><p2>%2</p2><p3>%3</p3></II>"
-                                   "<IV><p1><p1>2026-03-16</p1><p2>2026-03-20</p2></p1><p3>1</p3></IV>"
-                                   "<V><p1>1</p1><p2>526-025-02-74</p2></V>"
-                                   "<VIII><p1>2026-03-16</p1></VIII>"
-                                   "</TrescDokumentu></Dokument>\n")
-                                   .arg(AHire.Pesel, AHire.FirstName, AHire.LastName)
-                                   .toUtf8();
-        const QString path = Temp.FilePath(QStringLiteral("e-ZLA.zip"));
-        int code = 0;
-        zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        EXPECT_TRUE(archive) << code;
-        if (!archive)
-            return QString();
-        // libzip takes the buffer when the archive closes; it must live till then.
-        zip_source_t* source = zip_source_buffer(archive, xml.constData(), static_cast<zip_uint64_t>(xml.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, "ZA7654321.xml", source, ZIP_FL_ENC_UTF_8);
-        EXPECT_GE(index, 0) << zip_strerror(archive);
-        EXPECT_EQ(zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, APassword.toUtf8().constData()), 0)
-            << zip_strerror(archive);
-        EXPECT_EQ(zip_close(archive), 0);
-        return path;
-    }
-
-    // "Nieobecności" → "Import": the archive chosen, its password typed, the certificate read in.
-    void ImportSickLeave(const TRoadHire& AHire)
-    {
-        const QString password = QStringLiteral("Zus2026!");
-        const QString file = SickLeaveArchive(AHire, password);
-        ASSERT_FALSE(file.isEmpty());
-        auto* absences = Open<TfrmAbsences>(QStringLiteral("PELVAN_NIEOBECNOSCI"));
-        ASSERT_TRUE(absences);
-        int saved = 0;
-        QString status;
-        bool asked = false;
-        const auto seen = OnModal<TfrmEzlaImport>([&](TfrmEzlaImport* AForm) {
-            AForm->OpenFileFunc = [file] { return file; };
-            const auto typed = OnModal<TfrmEzlaPassword>([&password](TfrmEzlaPassword* APrompt) {
-                Type(APrompt->PasswordEdit(), password);
-                ClickButton(APrompt, QStringLiteral("OK"));
-            });
-            ClickButton(AForm, QStringLiteral("Wybierz plik..."));
-            asked = *typed;
-            ClickButton(AForm, QStringLiteral("Wczytaj zaznaczone"));
-            saved = AForm->SavedCount();
-            status = AForm->StatusText();
-            ClickButton(AForm, QStringLiteral("Zamknij"));
-        });
-        absences->ImportButton()->click();
-        ASSERT_TRUE(*seen);
-        EXPECT_TRUE(asked) << "the archive's password was asked";
-        ASSERT_EQ(saved, 1) << status.toStdString();
-    }
-
     void ExpectItems(qint32 APayrollId, const TRoadItem* AFrom, const TRoadItem* ATo)
     {
         const QMap<QString, TPayrollItem> items = ItemsByPesel(APayrollId);
@@ -558,7 +451,7 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
     EXPECT_TRUE(text.contains(QStringLiteral("Adamski"))) << text.toStdString();
 
     // D's bills for March.
-    const qint32 d = AddPerson(QStringLiteral("Dariusz"), QStringLiteral("Dudek"), kPeselD, QStringLiteral("61109010140000000712190004"));
+    const qint32 d = AddPerson(kPersonD.FirstName, kPersonD.LastName, kPersonD.Pesel, kPersonD.BankAccount);
     ASSERT_NE(d, 0);
     for (const TRoadBill& bill : kBills)
         ASSERT_NO_FATAL_FAILURE(ContractWithBill(bill));
