@@ -174,14 +174,21 @@ TBadDebtInvoices TfrmBadDebts::GatherInvoices(TDateTime ADay)
 {
     TBadDebtInvoices list;
     const TDateTime day = DateOf(ADay);
+    QList<TInvoiceListItem> overdue;
+    QList<int> ids;
     for (const TInvoiceListItem& row : FInvoices->List(TInvoiceListFilter())) {
         if (row.State != TInvoiceState::isIssued || row.DueDate <= 0 || row.Outstanding <= Currency() || row.AmountDue <= Currency()
             || day <= DateOf(row.DueDate))
             continue;
-        const TInvoice invoice = FInvoices->Load(row.Id);
-        if (invoice.CashMethod)
+        overdue.append(row);
+        ids.append(row.Id);
+    }
+    // The overdue invoices in batches: one by one, each with its children, took most of the report's time.
+    const QList<TInvoice> invoices = FInvoices->LoadMany(ids);
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        if (invoices[i].CashMethod)
             continue;
-        AddBadDebtInvoice(list, BadDebtInvoiceOf(invoice, row.Outstanding, row.DueDate));
+        AddBadDebtInvoice(list, BadDebtInvoiceOf(invoices[i], overdue[i].Outstanding, overdue[i].DueDate));
     }
     return list;
 }
@@ -301,27 +308,34 @@ void TfrmBadDebts::GatherRecoveries()
                 for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i)
                     if (rows[i].State == TInvoiceState::isIssued)
                         byNumber.insert(rows[i].Number.toCaseFolded(), i);
+                // Each decrease with its invoice, then the payments of those invoices in a few reads.
+                QList<QPair<const TVatRegisterEntry*, const TInvoiceListItem*>> decreases;
+                QList<int> ids;
                 for (const TVatRegisterEntry& e : entries) {
                     if (e.Correction89aDueDate <= 0)
                         continue;
-                    const TInvoiceListItem* found = nullptr;
                     for (auto it = byNumber.constFind(e.DocumentNumber.toCaseFolded()); it != byNumber.cend() && it.key() == e.DocumentNumber.toCaseFolded(); ++it) {
                         const TInvoiceListItem& row = rows[it.value()];
                         if (e.CounterpartyTaxId.isEmpty() || row.BuyerTaxId.compare(e.CounterpartyTaxId, Qt::CaseInsensitive) == 0) {
-                            found = &row;
+                            decreases.append({&e, &row});
+                            ids.append(row.Id);
                             break;
                         }
                     }
-                    if (!found)
-                        continue;
+                }
+                // The increases already recorded, by number, year and month.
+                QSet<QString> recorded;
+                for (const TVatRegisterEntry& inc : entries)
+                    if (inc.Correction89aPaymentDate > 0)
+                        recorded.insert(inc.DocumentNumber.toCaseFolded() + u'|' + QString::number(inc.Year) + u'|' + QString::number(inc.Month));
+                const QHash<int, TInvoiceReceivedPayments> paymentsOf = FInvoices->GetPaymentsMany(ids);
+                for (const auto& [e, found] : std::as_const(decreases)) {
                     TInterestPayments payments;
-                    for (const TInvoiceReceivedPayment& p : FInvoices->GetPayments(found->Id))
+                    for (const TInvoiceReceivedPayment& p : paymentsOf.value(found->Id))
                         payments.append(TInterestPayment{p.PaymentDate, p.Amount});
-                    for (TBadDebtRecovery r : BadDebtRecoveries(e, found->Id, found->AmountDue, payments)) {
-                        for (const TVatRegisterEntry& inc : entries)
-                            if (inc.Correction89aPaymentDate > 0 && inc.DocumentNumber.compare(r.Number, Qt::CaseInsensitive) == 0
-                                && inc.Year == r.PaymentYear && inc.Month == r.PaymentMonth)
-                                r.Recorded = true;
+                    for (TBadDebtRecovery r : BadDebtRecoveries(*e, found->Id, found->AmountDue, payments)) {
+                        if (recorded.contains(r.Number.toCaseFolded() + u'|' + QString::number(r.PaymentYear) + u'|' + QString::number(r.PaymentMonth)))
+                            r.Recorded = true;
                         AddBadDebtRecovery(FRecoveries, r);
                     }
                 }

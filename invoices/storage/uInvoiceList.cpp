@@ -3,6 +3,7 @@
 
 #include "invoices/storage/uInvoiceRepository.h"
 
+#include "db/uDbIdList.h"
 #include "db/uDbParams.h"
 #include "invoices/model/uInvoiceCalculator.h"
 #include "platform/data/DbQuery.h"
@@ -260,6 +261,44 @@ TInvoiceRecords TInvoiceRepository::GetIssuedInvoices(TDateTime AFrom, TDateTime
 
 // ---- received payments ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// The payments kept on the invoice itself (entered when it was issued), as received payments.
+void AppendPaymentsAtIssue(const TInvoice& AInvoice, TInvoiceReceivedPayments& APayments)
+{
+    const auto atIssue = [&](TDateTime ADate, Currency AAmount, TPaymentForm AForm, const QString& ADescription) {
+        TInvoiceReceivedPayment x;
+        x.InvoiceId = AInvoice.Id;
+        x.PaymentDate = ADate;
+        x.Amount = AAmount;
+        x.Form = AForm;
+        x.Description = ADescription;
+        x.AtIssue = true;
+        APayments.append(x);
+    };
+    for (const TInvoicePayment& p : AInvoice.Payments)
+        atIssue(p.PaymentDate, p.Amount, p.Form, p.OtherDescription);
+    if (AInvoice.Payments.isEmpty() && AInvoice.PaymentStatus == TPaymentStatus::psPaid)
+        atIssue(AInvoice.PaymentDate, AInvoice.AmountDue, AInvoice.PaymentForm, QString());
+}
+
+TInvoiceReceivedPayment ReadReceivedPayment(const TDbRow& ARow)
+{
+    TInvoiceReceivedPayment x;
+    x.Id = ARow.Int("id");
+    x.InvoiceId = ARow.Int("id_faktura");
+    x.PaymentDate = ARow.DateTime("data_zaplaty");
+    x.Amount = TInvoiceRepository::ReadCurrency(ARow.Field("kwota"));
+    x.Form = PaymentFormFromDb(ARow.Int("forma_platnosci"));
+    x.Description = ARow.Text("opis");
+    x.ExchangeRate = TInvoiceRepository::ReadDouble(ARow.Field("kurs_waluty"));
+    x.CreatedBy = ARow.Text("utworzyl");
+    x.CreatedAt = ARow.DateTime("data_utworzenia");
+    return x;
+}
+
+} // namespace
+
 TInvoiceReceivedPayments TInvoiceRepository::GetPayments(int AInvoiceId)
 {
     TInvoice inv;
@@ -268,35 +307,39 @@ TInvoiceReceivedPayments TInvoiceRepository::GetPayments(int AInvoiceId)
     TInvoiceReceivedPayments r;
     if (inv.State != TInvoiceState::isIssued)
         return r;
-    const auto atIssue = [&](TDateTime ADate, Currency AAmount, TPaymentForm AForm, const QString& ADescription) {
-        TInvoiceReceivedPayment x;
-        x.InvoiceId = inv.Id;
-        x.PaymentDate = ADate;
-        x.Amount = AAmount;
-        x.Form = AForm;
-        x.Description = ADescription;
-        x.AtIssue = true;
-        r.append(x);
-    };
-    for (const TInvoicePayment& p : inv.Payments)
-        atIssue(p.PaymentDate, p.Amount, p.Form, p.OtherDescription);
-    if (inv.Payments.isEmpty() && inv.PaymentStatus == TPaymentStatus::psPaid)
-        atIssue(inv.PaymentDate, inv.AmountDue, inv.PaymentForm, QString());
+    AppendPaymentsAtIssue(inv, r);
     TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura_wplata WHERE id_faktura = :id_faktura ORDER BY data_zaplaty, id"));
     const TDbRow qRow(q);
     SetParamInt(q, QStringLiteral("id_faktura"), AInvoiceId);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TInvoiceReceivedPayment x;
-        x.Id = qRow.Int("id");
-        x.InvoiceId = qRow.Int("id_faktura");
-        x.PaymentDate = qRow.DateTime("data_zaplaty");
-        x.Amount = TInvoiceRepository::ReadCurrency(qRow.Field("kwota"));
-        x.Form = PaymentFormFromDb(qRow.Int("forma_platnosci"));
-        x.Description = qRow.Text("opis");
-        x.ExchangeRate = TInvoiceRepository::ReadDouble(qRow.Field("kurs_waluty"));
-        x.CreatedBy = qRow.Text("utworzyl");
-        x.CreatedAt = qRow.DateTime("data_utworzenia");
-        r.append(x);
+    for (q.Open(); !q.Eof(); q.Next())
+        r.append(ReadReceivedPayment(qRow));
+    return r;
+}
+
+QHash<int, TInvoiceReceivedPayments> TInvoiceRepository::GetPaymentsMany(const QList<int>& AInvoiceIds)
+{
+    QList<int> ids;
+    for (const int id : AInvoiceIds)
+        if (!ids.contains(id))
+            ids.append(id);
+    QHash<int, TInvoiceReceivedPayments> r;
+    QList<int> issued;
+    for (const TInvoice& inv : LoadMany(ids)) {
+        TInvoiceReceivedPayments& payments = r[inv.Id];
+        if (inv.State != TInvoiceState::isIssued)
+            continue;
+        AppendPaymentsAtIssue(inv, payments);
+        issued.append(inv.Id);
+    }
+    constexpr qsizetype batchSize = 500;
+    for (qsizetype from = 0; from < issued.size(); from += batchSize) {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura_wplata WHERE id_faktura IN (") + DbIdList(issued.mid(from, batchSize))
+                                     + QStringLiteral(") ORDER BY id_faktura, data_zaplaty, id"));
+        const TDbRow qRow(q);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const TInvoiceReceivedPayment x = ReadReceivedPayment(qRow);
+            r[x.InvoiceId].append(x);
+        }
     }
     return r;
 }

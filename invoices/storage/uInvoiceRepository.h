@@ -228,6 +228,8 @@ public:
     TInvoiceListItems List(const TInvoiceListFilter& AFilter);
     TInvoiceRecords GetIssuedInvoices(TDateTime AFrom, TDateTime ATo);
     TInvoiceReceivedPayments GetPayments(int AInvoiceId);
+    // GetPayments of several invoices in a few reads, by invoice id; an id of another company raises as there.
+    QHash<int, TInvoiceReceivedPayments> GetPaymentsMany(const QList<int>& AInvoiceIds);
     Currency PaidAmount(int AInvoiceId);
     void RegisterPayment(TInvoiceReceivedPayment& APayment, const QString& AUser);
     void DeletePayment(int APaymentId);

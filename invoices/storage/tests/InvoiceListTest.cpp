@@ -218,6 +218,49 @@ TEST_F(InvoiceListTest, PaymentsListedOnTheInvoiceAndWorkingCopyErrors)
               Utf8("Faktura o identyfikatorze %1 nie istnieje w tej firmie.").arg(listed.Id + 9));
 }
 
+// Several invoices' payments in a few reads are each invoice's own payments, in the same order.
+TEST_F(InvoiceListTest, PaymentsOfSeveralInvoicesAreEachInvoicesOwn)
+{
+    TInvoice atIssue = DraftInvoice(Company);
+    atIssue.PaymentStatus = TPaymentStatus::psPaid;
+    atIssue.PaymentDate = EncodeDate(2026, 3, 10);
+    atIssue.Payments.append({Amount("50.00"), EncodeDate(2026, 3, 6), TPaymentForm::pfCash, QString()});
+    atIssue.Payments.append({Amount("73.00"), EncodeDate(2026, 3, 8), TPaymentForm::pfCard, QString()});
+    atIssue = Issued(atIssue);
+    const TInvoice registered = Issued(DraftInvoice(Company));
+    for (const auto& [amount, day] : {std::pair{"30.00", EncodeDate(2026, 4, 9)}, std::pair{"20.00", EncodeDate(2026, 4, 2)}}) {
+        TInvoiceReceivedPayment p = Payment(registered.Id, amount, day);
+        Repo.RegisterPayment(p, QStringLiteral("jan"));
+    }
+    TInvoiceReceivedPayment later = Payment(atIssue.Id, "-10.00", EncodeDate(2026, 4, 1));
+    Repo.RegisterPayment(later, QStringLiteral("jan"));
+    const TInvoice unpaid = Issued(DraftInvoice(Company));
+    TInvoice draft = DraftInvoice(Company);
+    Repo.Save(draft, QStringLiteral("jan"));
+
+    const QList<int> ids = {registered.Id, draft.Id, atIssue.Id, unpaid.Id, registered.Id};
+    const QHash<int, TInvoiceReceivedPayments> many = Repo.GetPaymentsMany(ids);
+    EXPECT_EQ(many.size(), 4);
+    for (const int id : ids) {
+        const TInvoiceReceivedPayments one = Repo.GetPayments(id);
+        ASSERT_TRUE(many.contains(id)) << id;
+        const TInvoiceReceivedPayments& batch = many[id];
+        ASSERT_EQ(batch.size(), one.size()) << id;
+        for (qsizetype i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(batch[i].Id, one[i].Id);
+            EXPECT_EQ(batch[i].InvoiceId, id);
+            EXPECT_EQ(batch[i].PaymentDate, one[i].PaymentDate);
+            EXPECT_EQ(batch[i].Amount, one[i].Amount);
+            EXPECT_EQ(batch[i].Form, one[i].Form);
+            EXPECT_EQ(batch[i].AtIssue, one[i].AtIssue);
+        }
+    }
+    EXPECT_EQ(many[atIssue.Id].size(), 3) << "two at issue and the later refund";
+    EXPECT_EQ(many[registered.Id][0].PaymentDate, EncodeDate(2026, 4, 2)) << "by day";
+    EXPECT_EQ(MessageOf<EInvoiceError>([&] { Repo.GetPaymentsMany({unpaid.Id, unpaid.Id + 99}); }),
+              Utf8("Faktura o identyfikatorze %1 nie istnieje w tej firmie.").arg(unpaid.Id + 99));
+}
+
 // The list reads its rows another way than one invoice is read: both give every column alike.
 TEST_F(InvoiceListTest, ListGivesEveryColumnAsTheInvoiceAlone)
 {
