@@ -1,6 +1,7 @@
 #include "payroll/model/uCivilContract.h"
 
 #include "contractors/uWhiteList.h"
+#include "payroll/model/uPayrollCalendar.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 
@@ -502,7 +503,11 @@ TDateTime TContractPayerSettings::PayDateFor(int AYear, int AMonth) const
     if (PayNextMonth)
         first = first.addMonths(1);
     const int day = PayDay > 0 && PayDay <= first.daysInMonth() ? PayDay : first.daysInMonth();
-    return DateTimeFromQDate(QDate(first.year(), first.month(), day));
+    // A pay day that falls on a day off is paid the day before it (art. 85 § 3 KP), so the last working day before.
+    TDateTime payDay = DateTimeFromQDate(QDate(first.year(), first.month(), day));
+    while (!IsWorkingDay(payDay))
+        payDay -= 1;
+    return payDay;
 }
 
 QString TContractPayerSettings::PayDayText() const

@@ -329,7 +329,8 @@ struct TContractPayerSettings {
     TDateTime ModifiedAt = 0;
     qint32 Version = 0;
 
-    // The pay day of the month worked (in the next month when so set), the last day for a day beyond it.
+    // The pay day of the month worked (in the next month when so set), the last day for a day beyond it;
+    // one on a Saturday, Sunday or public holiday moves to the working day before it.
     TDateTime PayDateFor(int AYear, int AMonth) const;
     QString PayDayText() const;
 };

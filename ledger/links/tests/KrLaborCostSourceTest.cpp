@@ -130,7 +130,7 @@ TEST(KrPayrollDatesTest, WorkingDaysDeadlinesAndTheMonthOfABill)
         int PayDay;
         bool NextMonth;
         TDateTime Deadline;
-    } deadlines[] = {{28, false, Day(2025, 3, 28)}, {0, false, Day(2025, 3, 31)}, {5, true, Day(2025, 4, 5)}, {15, true, Day(2025, 4, 10)}};
+    } deadlines[] = {{28, false, Day(2025, 3, 28)}, {0, false, Day(2025, 3, 31)}, {5, true, Day(2025, 4, 4)} /* the 5th a Saturday */, {15, true, Day(2025, 4, 10)}};
     for (const auto& d : deadlines) {
         s.PayDay = d.PayDay;
         s.PayNextMonth = d.NextMonth;

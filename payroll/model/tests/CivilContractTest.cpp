@@ -300,7 +300,20 @@ TEST(CivilContractTest, PayerSettingsPayDaysAndTheOwnersDocument)
     EXPECT_EQ(s.PayDateFor(2024, 2), EncodeDate(2024, 2, 29));
     s.PayNextMonth = true;
     s.PayDay = 10;
-    EXPECT_EQ(s.PayDateFor(2025, 12), EncodeDate(2026, 1, 10));
+    EXPECT_EQ(s.PayDateFor(2025, 12), EncodeDate(2026, 1, 9)) << "10 January 2026 is a Saturday";
+    // A day off moves the pay day to the working day before it.
+    const struct {
+        int PayDay, Year, Month;
+        TDateTime Expected;
+    } dayOff[] = {{10, 2026, 4, EncodeDate(2026, 5, 8)},      // Sunday 10 May
+                  {11, 2026, 10, EncodeDate(2026, 11, 10)},   // Independence Day, a Wednesday
+                  {1, 2025, 12, EncodeDate(2025, 12, 31)},    // New Year's Day: into the month worked
+                  {7, 2026, 3, EncodeDate(2026, 4, 7)}};      // a Tuesday stays
+    for (const auto& d : dayOff) {
+        s.PayDay = d.PayDay;
+        EXPECT_EQ(s.PayDateFor(d.Year, d.Month), d.Expected) << d.PayDay << "." << d.Month;
+    }
+    s.PayDay = 10;
     EXPECT_EQ(s.PayDayText(), QStringLiteral("10. dzień następnego miesiąca"));
     const QString lateNote =
         QStringLiteral("Wynagrodzenie za miesiąc wypłaca się najpóźniej 10. dnia następnego miesiąca (Kodeks pracy, art. 85 § 2).");

@@ -64,7 +64,8 @@ TEST_F(ContractPayerSettingsFormTest, TheExampleFollowsTheClockAndANextMonthDayA
     form->PayDayCombo()->setCurrentIndex(31);
     form->NextMonthCheck()->setChecked(true);
     EXPECT_EQ(form->ExampleLabel()->text(),
-              QString::fromUtf8("Termin: 31. dzień następnego miesiąca. Lista płac za styczeń 2026 - wypłata 28.02.2026."));
+              QString::fromUtf8("Termin: 31. dzień następnego miesiąca. Lista płac za styczeń 2026 - wypłata 27.02.2026."))
+        << "the last day of February 2026 is a Saturday: paid the Friday before";
     EXPECT_FALSE(form->Save());
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_EQ(form->StatusText(),
