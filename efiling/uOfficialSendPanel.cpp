@@ -126,7 +126,7 @@ bool TOfficialSendPanel::RequireSendRight()
 {
     if (SendRight && SendRight())
         return true;
-    Status(NoPermissionMessage(upSend), true);
+    Status(FKind.NoSendRight.isEmpty() ? NoPermissionMessage(upSend) : FKind.NoSendRight, true);
     return false;
 }
 
@@ -259,6 +259,8 @@ bool TOfficialSendPanel::SaveText(const QString& AName, const QString& AText, co
         Status(e.Message(), true);
         return false;
     }
+    if (ADoneText.isEmpty())
+        return true;
     QString done = ADoneText;
     if (!SavedPath.isEmpty()) {
         if (done.endsWith(u'.'))

@@ -53,6 +53,8 @@ struct TOfficialFileKind {
     QString UpoStored;
     // With the reference and the reason, when the gateway took the file but the store failed (empty: the reason alone).
     QString SentNotStored;
+    // The refusal without the send right (empty: the program's own text of the missing right).
+    QString NoSendRight;
 };
 
 // The forms of the word for what a window files ("Zeznanie", "zeznanie", "zeznania", "przyjęte"), from which
@@ -175,7 +177,8 @@ public:
     bool SaveUpo(const QString& AName, const QString& AUpo, const QString& ADoneText);
     // AText in AViewer; a viewer that fails shows AUnavailableText with the reason.
     bool ViewText(const TKrTextViewerFunc& AViewer, const QString& ATitle, const QString& AText, const QString& AUnavailableText);
-    // The text through the file saver; ADoneText when saved, with the path the saver wrote to.
+    // The text through the file saver; ADoneText when saved, with the path the saver wrote to. An empty
+    // ADoneText leaves the status line to the saver.
     bool SaveText(const QString& AName, const QString& AText, const QString& ADoneText);
     // AAction with every network exchange on a worker under "Przerwij": a stopped one shows ACancelled
     // (after AAfterCancel) and answers false.

@@ -4,6 +4,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uLogger.h"
 #include "ksef/uKsefXades.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/Xml.h"
 #include "refdata/schemas/uFormVersions.h"
@@ -238,8 +239,12 @@ bool TfrmPelvanEDeclarationSend::Execute(TPayerSendRepository* ASends, const TCo
 {
     ASent = TPayerSend();
     TfrmPelvanEDeclarationSend form(nullptr, ASends, ACompany, ARequest, ALogin, ACanSend);
-    if (form.exec() != mrOk)
+    if (form.exec() != mrOk) {
+        // "Przerwij" of the caller's wait ended the exchange: the caller says so, once the dialog is gone.
+        if (form.Stopped())
+            throw ENetCancelled(QStringLiteral("Przerwano wysyłkę do e-Deklaracji."));
         return false;
+    }
     ASent = form.Sent();
     return true;
 }
@@ -264,6 +269,11 @@ bool TfrmPelvanEDeclarationSend::Send()
                              CompanyAuthData(FCompany, FSendControls->AuthAmount()), signer, signedXml, FLogin, Transport);
     } catch (const EPayerSendError& e) {
         SetStatus(e.Message(), true);
+        return false;
+    } catch (const ENetCancelled&) {
+        // Stopped under a wait of the window that opened the dialog; nothing was stored.
+        FStopped = true;
+        done(mrCancel);
         return false;
     }
     return true;

@@ -41,6 +41,7 @@ class TfrmPelvanEDeclarationSend : public TAppCodeForm {
 public:
     TfrmPelvanEDeclarationSend(QWidget* AOwner, TPayerSendRepository* ASends, const TCompany& ACompany, const TPelvanSendRequest& ARequest,
                                const QString& ALogin, bool ACanSend);
+    // False when the user closed the dialog unsent; ENetCancelled when "Przerwij" of the caller's wait stopped the send.
     static bool Execute(TPayerSendRepository* ASends, const TCompany& ACompany, const TPelvanSendRequest& ARequest, const QString& ALogin,
                         bool ACanSend, TPayerSend& ASent);
 
@@ -50,6 +51,8 @@ public:
     IEDeclarationTransportPtr Transport;
     std::function<bool(const QString& AQuestion)> ConfirmFunc;
     const TPayerSend& Sent() const { return FSent; }
+    // The send was stopped by "Przerwij" while the gateway was asked.
+    bool Stopped() const { return FStopped; }
 
     bool Send();
     QWidget* InitialFocus() override;
@@ -63,4 +66,5 @@ private:
     QPushButton* FSendButton = nullptr;
     QLabel* FAuthDataLabel = nullptr;
     TPayerSend FSent;
+    bool FStopped = false;
 };

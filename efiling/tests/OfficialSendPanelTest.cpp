@@ -272,6 +272,33 @@ TEST(OfficialSendPanelTest, AReceiptIsStoredOnlyWhenLoadedAndNotRefused)
     EXPECT_EQ(w.Form.StatusText(), QStringLiteral("Dysk pełny."));
 }
 
+// A kind may word the missing right its own way, and a saver that reports its own outcome keeps the status
+// line: the panel adds nothing after it.
+TEST(OfficialSendPanelTest, AKindsOwnRefusalAndASaverThatSpeaksForItself)
+{
+    TPanelWorld w;
+    w.Right = false;
+    EXPECT_FALSE(w.Panel.RequireSendRight());
+    EXPECT_EQ(w.Form.StatusText(), NoPermissionMessage(upSend));
+    TOfficialFileKind kind = PanelKind();
+    kind.NoSendRight = QStringLiteral("Wysyłka wymaga prawa płatnika.");
+    TOfficialSendPanel own(w.Form, kind, w.Gateway);
+    own.SendRight = [] { return false; };
+    EXPECT_FALSE(own.Send(w.Send()));
+    EXPECT_EQ(w.Form.StatusText(), QStringLiteral("Wysyłka wymaga prawa płatnika."));
+    EXPECT_TRUE(w.Form.StatusIsError());
+    EXPECT_TRUE(w.Gateway->Sent.isEmpty());
+
+    own.FileSaver = [&](const QString&, const QString&) {
+        w.Form.SetStatus(QStringLiteral("Zapisano plik u zapisującego."));
+        return true;
+    };
+    own.SavedPath = QStringLiteral("/tmp/stary.xml");
+    EXPECT_TRUE(own.SaveUpo(QStringLiteral("UPO.xml"), QStringLiteral("<upo/>"), QString()));
+    EXPECT_EQ(w.Form.StatusText(), QStringLiteral("Zapisano plik u zapisującego."));
+    EXPECT_FALSE(w.Form.StatusIsError());
+}
+
 TEST(OfficialSendPanelTest, AnExchangeStoppedUnderTheWaitShowsItsCancelText)
 {
     TPanelWorld w;

@@ -11,7 +11,6 @@
 #include "platform/widgets/GridView.h"
 #include "refdata/calendar/uTaxCalendar.h"
 #include "ui/print/uPrintReport.h"
-#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppFileFolder.h"
 #include "ui/uAppGridSearch.h"
 
@@ -81,6 +80,7 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* AOwner, TPayrollRepository
         return path;
     };
     SaveXml = [this](const QString& AName, const QString& AXml) { return SaveXmlFile(AName, AXml); };
+    BuildSendPanel();
     ShowDocument = [](const TPrintDocument& ADocument) { TPrintReport::ShowDocument(ADocument); };
     FToday = AToday == 0 ? Date() : TDateTime(std::floor(AToday));
     FCanEdit = FAccess.CanPrepareDeclarations();
@@ -187,6 +187,17 @@ void TfrmPayerDeclarations::UpdateFileActions()
         button->setEnabled(FCanEdit);
     FPrintPit11Button->setEnabled(true);
     UpdateSendActions();
+}
+
+void TfrmPayerDeclarations::BuildSendPanel()
+{
+    TOfficialFileKind kind;
+    kind.Title = QStringLiteral("e-Deklaracje");
+    kind.NoSendRight = QString::fromUtf8("Wysyłka deklaracji wymaga prawa „Wysyłka” do deklaracji płatnika.");
+    FPanel = std::make_unique<TOfficialSendPanel>(*this, std::move(kind));
+    FPanel->SendRight = [this] { return FAccess.CanSendDeclarations(); };
+    // The UPO goes through the window's replaceable writer, which reports its own failures.
+    FPanel->FileSaver = [this](const QString& AName, const QString& AText) { return SaveXml && SaveXml(AName, AText); };
 }
 
 bool TfrmPayerDeclarations::SendAllowed() const
@@ -640,10 +651,13 @@ bool TfrmPayerDeclarations::SendPit8AR() { return TaxDeclaration(QStringLiteral(
 bool TfrmPayerDeclarations::SendDeclaration(const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName,
                                             bool ACorrection, const std::function<QString()>& ABuildXml)
 {
-    if (!SendAllowed()) {
-        SetStatus(QString::fromUtf8("Wysyłka deklaracji wymaga prawa „Wysyłka” do deklaracji płatnika."), true);
+    // Without a send function the right would allow nothing: the same refusal.
+    if (!FSendDocument) {
+        SetStatus(FPanel->Kind().NoSendRight, true);
         return false;
     }
+    if (!FPanel->RequireSendRight())
+        return false;
     if (SendRepository && !ACorrection)
         for (const TPayerSend& s : SendRepository->GetSends(FCompany.Id, AYear))
             if (s.Document.compare(ADocument, Qt::CaseInsensitive) == 0 && s.PersonId == APersonId && s.IsAccepted()) {
@@ -659,7 +673,15 @@ bool TfrmPayerDeclarations::SendDeclaration(const QString& ADocument, int AYear,
         SetStatus(e.Message(), true);
         return false;
     }
-    const bool sent = FSendDocument(ADocument, AYear, APersonId, APersonName, ACorrection, xml);
+    const QString what = Format(QStringLiteral("%s za %d"), ADocument, AYear);
+    bool sent = false;
+    // The send dialog's exchange with the gateway runs on a worker under the panel's wait; the history is
+    // written here.
+    FPanel->RunUnderWait(Format(QStringLiteral("Wysyłanie %s do e-Deklaracji..."), what),
+                         Format(QStringLiteral("Przerwano wysyłkę %s - nie zapisano jej w historii wysyłek."), what), [&] {
+                             sent = FSendDocument(ADocument, AYear, APersonId, APersonName, ACorrection, xml);
+                             return sent;
+                         });
     LoadSends();
     if (sent)
         SetStatus(Format(QString::fromUtf8("Wysłano %s za %d - stan w zakładce e-Deklaracje (pobierz UPO)."), ADocument, AYear));
@@ -928,15 +950,22 @@ bool TfrmPayerDeclarations::RequestSelectedUpo()
     TPayerSend send;
     if (id == 0 || !RequestUpo || !SendRepository || !SendRepository->FindSend(id, send))
         return false;
-    bool ok = false;
-    try {
-        // The gateway's exchange goes to a worker with "Przerwij"; the history is written here.
-        const TAppNetworkScope network(QStringLiteral("e-Deklaracje"), QString::fromUtf8("Sprawdzanie stanu wysyłki w e-Deklaracjach..."));
-        ok = RequestUpo(send);
-    } catch (const EPayerSendError& e) {
-        SetStatus(e.Message(), true);
+    if (!FPanel->RequireSendRight())
         return false;
-    }
+    bool ok = false;
+    // The gateway's exchange goes to a worker with "Przerwij"; the history is written here.
+    const auto request = [&] {
+        try {
+            ok = RequestUpo(send);
+            return true;
+        } catch (const EPayerSendError& e) {
+            SetStatus(e.Message(), true);
+            return false;
+        }
+    };
+    if (!FPanel->RunUnderWait(QString::fromUtf8("Sprawdzanie stanu wysyłki w e-Deklaracjach..."),
+                              QString::fromUtf8("Przerwano sprawdzanie stanu - stan wysyłki nie zmienił się."), request))
+        return false;
     LoadSends();
     LocateGridRow(FSendView, id, scId);
     TPayerSend updated;
@@ -952,7 +981,7 @@ bool TfrmPayerDeclarations::SaveSelectedUpo()
     if (id == 0 || !SendRepository || !SendRepository->FindSend(id, send))
         return false;
     if (send.IsAccepted() && !send.Upo.isEmpty())
-        return SaveXml(PayerUpoFileName(send), send.Upo);
+        return FPanel->SaveUpo(PayerUpoFileName(send), send.Upo, QString());
     SetStatus(QString::fromUtf8("UPO jest dostępne dla dokumentu przyjętego - pobierz stan i UPO."), true);
     return false;
 }

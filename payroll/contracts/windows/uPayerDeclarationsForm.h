@@ -6,6 +6,7 @@
 // opener sets.
 
 #include "db/uCompany.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "efiling/uPayerSends.h"
 #include "payroll/declarations/uPayerDeclarations.h"
 #include "payroll/declarations/uPayerPayments.h"
@@ -17,6 +18,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -62,6 +64,8 @@ public:
     const TPayerSendDocumentFunc& SendDocument() const { return FSendDocument; }
     void SetSendDocument(TPayerSendDocumentFunc AValue);
 
+    // The sends, state questions and UPO files of the window go through its send panel.
+    TOfficialSendPanel& SendPanel() const { return *FPanel; }
     TLayoutGroup* Tabs() const { return FTabs; }
     TDateTime Today() const { return FToday; }
     bool CanEdit() const { return FCanEdit; }
@@ -164,6 +168,7 @@ private:
     void UpdateFileActions();
     void UpdateSendActions();
     bool SendAllowed() const;
+    void BuildSendPanel();
     // PIT-4R or PIT-8AR of the loaded year, saved or sent.
     bool TaxDeclaration(const QString& ADocument, bool ASend);
     // The focused person's PIT-11, saved or sent.
@@ -191,6 +196,7 @@ private:
     TPayerSends FSends;
     TPayerSendDocumentFunc FSendDocument;
     QString FProgramDraInfo;
+    std::unique_ptr<TOfficialSendPanel> FPanel;
 
     TFilterComboBox* FZusYear = nullptr;
     TFilterComboBox* FZusMonth = nullptr;
