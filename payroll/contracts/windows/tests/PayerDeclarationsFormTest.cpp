@@ -10,9 +10,11 @@
 #include "efiling/uPelvanEDeclarations.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "ui/testing/uAppKeyScript.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppBackgroundWork.h"
 #include "ui/uAppGridSearch.h"
@@ -584,6 +586,140 @@ TEST_F(PayerSendsFormTest, TheStateIsFetchedOffTheWindowsThreadAndARejectionShow
     gateway.FailNext(QStringLiteral("Awaria bramki"));
     EXPECT_FALSE(form->RequestSelectedUpo());
     EXPECT_TRUE(form->StatusIsError());
+}
+
+// The send dialog as the opener binds it, answered by the user: the payer's own data authorise the send.
+class PayerSendPanelTest : public PayerDeclarationsFormTest {
+protected:
+    std::unique_ptr<TfrmPayerDeclarations> BoundWindow()
+    {
+        Firm.FirstName = QStringLiteral("Jan");
+        Firm.LastName = QStringLiteral("Kowalski");
+        Firm.BirthDate = EncodeDate(1980, 5, 17);
+        auto form = Window(EncodeDate(2026, 2, 10));
+        form->SendRepository = &Sends;
+        form->SetSendDocument([this](const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName, bool ACorrection,
+                                     const QString& AXml) {
+            TPelvanSendRequest request;
+            request.CompanyId = Company;
+            request.Document = ADocument;
+            request.Year = AYear;
+            request.PersonId = APersonId;
+            request.PersonName = APersonName;
+            request.Correction = ACorrection;
+            request.Xml = AXml;
+            TPayerSend sent;
+            return TfrmPelvanEDeclarationSend::Execute(&Sends, Firm, request, QStringLiteral("kadry"), true, sent);
+        });
+        form->RequestUpo = [this](const TPayerSend& ASend) {
+            TPayerSend fresh;
+            RefreshPayerSendStatus(fresh, &Sends, ASend, nullptr);
+            return true;
+        };
+        form->LoadSends();
+        return form;
+    }
+
+    // "Wyślij PIT-11..." pressed, then "Wyślij" of the send dialog with the authorisation data; ABeforeSend
+    // runs just before that press.
+    bool SendPit11ByTheDialog(TfrmPayerDeclarations& AForm, const std::function<void()>& ABeforeSend = {})
+    {
+        bool sent = false;
+        TKeyScript script;
+        script.Then("the window", [] { return true; }, [&] { sent = AForm.SendPit11(); });
+        script.Then("the send dialog", [] { return Modal<TfrmPelvanEDeclarationSend>() != nullptr; }, [&] {
+            TfrmPelvanEDeclarationSend* dialog = Modal<TfrmPelvanEDeclarationSend>();
+            dialog->ConfirmFunc = [](const QString&) { return true; };
+            dialog->SendControls()->SetMethod(TEDeclarationSendMethod::esmAuthData);
+            if (ABeforeSend)
+                ABeforeSend();
+            dialog->SendButton()->click();
+        });
+        script.Then("the window again", [] { return QApplication::activeModalWidget() == nullptr; }, [] {});
+        EXPECT_EQ(script.Run(20000), QString());
+        return sent;
+    }
+};
+
+// Against the fake e-Deklaracje: the PIT-11 goes out from the dialog with its exchange on a worker under the
+// panel's wait, the state brings the receipt into the history and the UPO is saved under the send's name.
+TEST_F(PayerSendPanelTest, APit11IsSentItsStateFetchedAndItsUpoSavedThroughThePanel)
+{
+    TEDeclarationFakeServer gateway;
+    const qint32 anna = TwoMarchBills();
+    auto form = BoundWindow();
+    form->show();
+    ASSERT_TRUE(LocateGridRow(form->Pit11View(), anna, 0));
+    EXPECT_EQ(form->SendPanel().Kind().Title, QStringLiteral("e-Deklaracje"));
+
+    bool offThread = false;
+    ASSERT_TRUE(SendPit11ByTheDialog(*form, [&] { QTimer::singleShot(0, [&] { offThread = TAppBackgroundWork::RunningCount() > 0; }); }))
+        << form->StatusText().toStdString();
+    EXPECT_TRUE(offThread) << "the send's exchange ran on the window's thread";
+    EXPECT_EQ(form->StatusText(), QString::fromUtf8("Wysłano PIT-11 za 2025 - stan w zakładce e-Deklaracje (pobierz UPO)."));
+    ASSERT_EQ(gateway.Calls().size(), 1);
+    EXPECT_EQ(gateway.Calls()[0].Operation, QStringLiteral("sendUnsignDocument"));
+    EXPECT_TRUE(QString::fromUtf8(gateway.Calls()[0].Document).contains(QStringLiteral("PIT-11")));
+    form->SendYearCombo()->setCurrentIndex(form->SendYearCombo()->findText(QStringLiteral("2025")));
+    ASSERT_EQ(form->Sends().size(), 1) << "the dialog's send is in the history the window lists";
+    const TPayerSend sent = form->Sends()[0];
+    EXPECT_EQ(sent.ReferenceId, QStringLiteral("REF-E-DEKL-0001"));
+    EXPECT_EQ(sent.PersonId, anna);
+
+    ASSERT_TRUE(LocateGridRow(form->SendView(), sent.Id, 0));
+    EXPECT_FALSE(form->SaveSelectedUpo()) << "no receipt before the state is asked";
+    EXPECT_TRUE(Saved.isEmpty());
+    ASSERT_TRUE(form->RequestSelectedUpo()) << form->StatusText().toStdString();
+    EXPECT_EQ(gateway.Calls().last().Operation, QStringLiteral("requestUPO"));
+    EXPECT_EQ(gateway.Calls().last().RefId, QStringLiteral("REF-E-DEKL-0001"));
+    TPayerSend stored;
+    ASSERT_TRUE(Sends.FindSend(sent.Id, stored));
+    EXPECT_TRUE(stored.IsAccepted());
+    EXPECT_EQ(form->StatusText(), Format(QStringLiteral("PIT-11 za 2025: %s."), stored.StateText()));
+    EXPECT_FALSE(form->StatusIsError());
+
+    form->SetStatus(QStringLiteral("przed zapisem"));
+    ASSERT_TRUE(form->SaveSelectedUpo());
+    EXPECT_EQ(Saved, QStringList{QStringLiteral("UPO_PIT-11_2025_REF-E-DEKL-0001.xml")});
+    EXPECT_EQ(SavedXml, stored.Upo);
+    EXPECT_TRUE(SavedXml.contains(QStringLiteral("REF-E-DEKL-0001")));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("przed zapisem")) << "saving the UPO says nothing of its own";
+}
+
+// A gateway that never answers: "Przerwij" ends the send, the dialog closes and the window says the send was
+// stopped, with nothing in the history; without the send right nobody asks the gateway for a state.
+TEST_F(PayerSendPanelTest, PrzerwijStopsTheSendAndNoStateIsAskedWithoutTheRight)
+{
+    TEDeclarationFakeServer gateway;
+    const qint32 anna = TwoMarchBills();
+    auto form = BoundWindow();
+    form->show();
+    ASSERT_TRUE(LocateGridRow(form->Pit11View(), anna, 0));
+    TLoopbackTrickleServer silent(1, 120000);
+    TEDeclarationEndpoints endpoints = EDeclarationEndpoints();
+    const TEDeclarationEndpoints fake = endpoints;
+    endpoints.UrlOverride = QStringLiteral("http://127.0.0.1:%1/uslugi/dokumenty").arg(silent.Port());
+    SetEDeclarationEndpoints(endpoints);
+    TAppPrzerwijPresser presser(800);
+    EXPECT_FALSE(SendPit11ByTheDialog(*form));
+    SetEDeclarationEndpoints(fake);
+    ASSERT_TRUE(presser.Pressed()) << "no Przerwij";
+    EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Wysyłanie PIT-11 za 2025 do e-Deklaracji..."));
+    EXPECT_EQ(form->StatusText(), QString::fromUtf8("Przerwano wysyłkę PIT-11 za 2025 - nie zapisano jej w historii wysyłek."));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_TRUE(Sends.GetSends(Company, 0).isEmpty());
+
+    const TPayerSend sent = StoredSend(QStringLiteral("PIT-11"), 2025, anna, 300, QStringLiteral("REF-E-DEKL-0001"));
+    auto viewer = std::make_unique<TfrmPayerDeclarations>(nullptr, &Repo, Firm, TCivilContractAccess{QStringLiteral("kadry"), {}, {upView}},
+                                                          EncodeDate(2026, 2, 10));
+    viewer->SendRepository = &Sends;
+    viewer->RequestUpo = [](const TPayerSend&) -> bool { throw EPayerSendError(QStringLiteral("zapytano bramkę")); };
+    viewer->LoadSends();
+    ASSERT_TRUE(LocateGridRow(viewer->SendView(), sent.Id, 0));
+    EXPECT_FALSE(viewer->UpoButton()->isEnabled());
+    EXPECT_FALSE(viewer->RequestSelectedUpo());
+    EXPECT_EQ(viewer->StatusText(), QString::fromUtf8("Wysyłka deklaracji wymaga prawa „Wysyłka” do deklaracji płatnika."));
+    EXPECT_TRUE(gateway.Calls().isEmpty());
 }
 
 } // namespace
