@@ -55,6 +55,21 @@ QString TPelvanSendRequest::Caption() const
     return text;
 }
 
+TPelvanSendRequest PelvanSendRequest(qint32 ACompanyId, const QString& ADocument, qint32 AYear, qint32 APersonId, const QString& APersonName,
+                                     bool ACorrection, const QString& AXml)
+{
+    TPelvanSendRequest r;
+    r.CompanyId = ACompanyId;
+    r.Document = ADocument;
+    r.Year = AYear;
+    r.PersonId = APersonId;
+    r.PersonName = APersonName;
+    r.Correction = ACorrection;
+    r.Xml = AXml;
+    r.SchemaCode = LatestDeclarationVariant(ADocument, AYear);
+    return r;
+}
+
 QString SendRequestSchemaCode(const TPelvanSendRequest& ARequest)
 {
     const QString code = ARequest.SchemaCode.trimmed();

@@ -23,6 +23,9 @@ struct TPelvanSendRequest {
     QString Caption() const;
 };
 
+// One declaration of the payer's window to be sent, in the newest schema of its year.
+TPelvanSendRequest PelvanSendRequest(qint32 ACompanyId, const QString& ADocument, qint32 AYear, qint32 APersonId, const QString& APersonName,
+                                     bool ACorrection, const QString& AXml);
 QString SendRequestSchemaCode(const TPelvanSendRequest& ARequest);
 bool CompanyHasPersonData(const TCompany& ACompany);
 TJpkAuthData CompanyAuthData(const TCompany& ACompany, Currency AAmount);

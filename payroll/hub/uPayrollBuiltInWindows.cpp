@@ -6,7 +6,6 @@
 #include "finance/transfers/uTransferService.h"
 #include "ledger/cit/uTaxMicroAccount.h"
 #include "platform/rtl/Format.h"
-#include "refdata/schemas/uPayerDeclarationVariants.h"
 #include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/contracts/windows/uContractBillPrint.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
@@ -254,15 +253,7 @@ void BindSends(TfrmPayerDeclarations& AForm, TPayerSendRepository* ASends, const
     AForm.SendRepository = ASends;
     AForm.SetSendDocument([ASends, ACompany, ALogin, ACanSend](const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName,
                                                                bool ACorrection, const QString& AXml) {
-        TPelvanSendRequest request;
-        request.CompanyId = ACompany.Id;
-        request.Document = ADocument;
-        request.Year = AYear;
-        request.PersonId = APersonId;
-        request.PersonName = APersonName;
-        request.Correction = ACorrection;
-        request.Xml = AXml;
-        request.SchemaCode = LatestDeclarationVariant(ADocument, AYear);
+        const TPelvanSendRequest request = PelvanSendRequest(ACompany.Id, ADocument, AYear, APersonId, APersonName, ACorrection, AXml);
         TPayerSend sent;
         const bool done = TfrmPelvanEDeclarationSend::Execute(ASends, ACompany, request, ALogin, ACanSend, sent);
         if (done)

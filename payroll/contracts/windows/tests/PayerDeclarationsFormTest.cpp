@@ -600,14 +600,7 @@ protected:
         form->SendRepository = &Sends;
         form->SetSendDocument([this](const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName, bool ACorrection,
                                      const QString& AXml) {
-            TPelvanSendRequest request;
-            request.CompanyId = Company;
-            request.Document = ADocument;
-            request.Year = AYear;
-            request.PersonId = APersonId;
-            request.PersonName = APersonName;
-            request.Correction = ACorrection;
-            request.Xml = AXml;
+            const TPelvanSendRequest request = PelvanSendRequest(Company, ADocument, AYear, APersonId, APersonName, ACorrection, AXml);
             TPayerSend sent;
             return TfrmPelvanEDeclarationSend::Execute(&Sends, Firm, request, QStringLiteral("kadry"), true, sent);
         });
