@@ -675,8 +675,8 @@ bool TfrmPayerDeclarations::SendDeclaration(const QString& ADocument, int AYear,
     }
     const QString what = Format(QStringLiteral("%s za %d"), ADocument, AYear);
     bool sent = false;
-    // The send dialog's exchange with the gateway runs on a worker under the panel's wait; the history is
-    // written here.
+    // The send dialog's exchange with the gateway runs on a worker under the panel's wait; the dialog writes
+    // the history on this thread.
     FPanel->RunUnderWait(Format(QStringLiteral("Wysyłanie %s do e-Deklaracji..."), what),
                          Format(QStringLiteral("Przerwano wysyłkę %s - nie zapisano jej w historii wysyłek."), what), [&] {
                              sent = FSendDocument(ADocument, AYear, APersonId, APersonName, ACorrection, xml);
