@@ -1,13 +1,12 @@
 // The payroll's year of a real user, after March and April are paid: the leaver's employment certificate
 // saved in its register and printed, the Z-3 of her sickness printed, the year's PIT-11 of every payee and
 // the payer's PIT-4R written and valid against the official schemas, the CIT advance of December with the
-// labour costs read from the payroll, and everything there again after the program starts anew. Only ribbon
-// items, the windows' buttons and keys drive it.
+// labour costs read from the payroll, and everything there again after the program starts anew. The payer's
+// settings, the PPK and the lists go through the road's shared steps; the people, C's sickness and D's bills
+// are stored as their windows store them; everything after is driven by ribbon items, window buttons and keys.
 
-#include "AppTestSupport.h"
+#include "PayrollRoadSupport.h"
 #include "ledger/cit/uKrCitAdvancesForm.h"
-#include "ledger/links/uKrLinkSetup.h"
-#include "finance/transfers/uTransferRepository.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/contracts/windows/uPayerDeclarationsForm.h"
 #include "payroll/hr/windows/uEmploymentCertificateForm.h"
@@ -17,7 +16,6 @@
 #include "payroll/windows/uAbsencesForm.h"
 #include "payroll/windows/uEmploymentContractForm.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
-#include "platform/testing/FakeClock.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/print/uPrintReport.h"
@@ -50,24 +48,15 @@ QString RoadPesel(int AYear, int AMonth, int ADay, int ASerial)
     return digits + QString::number((10 - sum % 10) % 10);
 }
 
-Currency Zl(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
-
 } // namespace
 
-class PayrollRoadYearTest : public AppTest {
+class PayrollRoadYearTest : public PayrollRoadFixture {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        SessionSyncBooks(Session);
-        TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(2026, 1, 1)), kYearUser);
-    }
-
     void TearDown() override
     {
         TPrintReport::SetPreviewShownHook(nullptr);
         TPrintReport::SetPdfFileNamePicker(nullptr);
-        AppTest::TearDown();
+        PayrollRoadFixture::TearDown();
     }
 
     // The company's people and their March and April.
@@ -107,32 +96,17 @@ protected:
         c.ConclusionDate = c.StartDate = EncodeDate(2025, 1, 2);
         c.Position = QStringLiteral("Specjalista");
         c.WorkTimeNumerator = c.WorkTimeDenominator = 1;
-        c.MonthlySalary = Zl(ASalary);
+        c.MonthlySalary = RoadAmount(ASalary);
         Session.Payroll->SaveContract(c, kYearUser);
         return c.Id;
     }
 
+    // The company's year up to April: the payer's settings, the PPK and both months' lists through the
+    // windows; the people, C's sickness and D's bills stored as the windows would store them.
     void MakeTheYear()
     {
+        ASSERT_NO_FATAL_FAILURE(SavePayerSettings());
         ASSERT_TRUE(Session.Payroll);
-        Session.Payroll->CreateSchema();
-        TContractPayerSettings payer = Session.Payroll->Persons().GetPayerSettings(Session.Company.Id);
-        payer.CompanyId = Session.Company.Id;
-        payer.TaxOfficeCode = QStringLiteral("1471");
-        payer.ZusAccount = QStringLiteral("71600000020260526025027400");
-        Session.Payroll->Persons().SavePayerSettings(payer, kYearUser);
-
-        // The current account the payer's transfers are drawn on.
-        TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&Session.Database->UniConnection(), Session.User.Id, Session.User.Login));
-        TTransferRepository transfers(&Session.Database->UniConnection());
-        TCompanyBankAccount account;
-        NewCompanyAccount(account, Session.Company.Id);
-        account.Name = QStringLiteral("Rachunek bieżący");
-        account.AccountNumber = QStringLiteral("61109010140000071219812874");
-        account.CurrencyCode = QStringLiteral("PLN");
-        account.IsDefault = true;
-        account.Active = true;
-        transfers.SaveAccount(account);
 
         A.Name = QStringLiteral("A");
         B.Name = QStringLiteral("B");
@@ -146,25 +120,20 @@ protected:
         B.ContractId = SaveEmployment(B.Id, "4806");
         C.ContractId = SaveEmployment(C.Id, "8000");
 
-        TPpkMember ppk;
-        ppk.CompanyId = Session.Company.Id;
-        ppk.PersonId = A.Id;
-        ppk.DateFrom = EncodeDate(2025, 1, 2);
-        ppk.EmployeeBasic = Zl("2");
-        Session.Payroll->SavePpkMember(ppk, kYearUser);
+        TRoadHire saver;
+        saver.LastName = QStringLiteral("Kowalski");
+        Clock.Set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        ASSERT_NO_FATAL_FAILURE(EnrolInPpk(saver));
 
         TAbsence sick = NewAbsence(Session.Company.Id, C.Id, TAbsenceKind::akSickness, EncodeDate(2026, 3, 16), EncodeDate(2026, 4, 24));
         sick.Certificate = QStringLiteral("ZLA 1234567");
         Session.Payroll->SaveAbsence(sick, kYearUser);
         SickId = sick.Id;
 
-        for (int month : {3, 4}) {
-            TPayroll list = Session.Payroll->NewPayroll(Session.Company.Id, 2026, month);
-            list.PaymentDate = EncodeDate(2026, month, month == 3 ? 31 : 30);
-            Session.Payroll->SavePayroll(list, kYearUser);
-            Session.Payroll->AddEmployees(list.Id, kYearUser);
-            Session.Payroll->ApprovePayroll(list.Id, kYearUser);
-        }
+        Clock.Set(QDateTime(QDate(2026, 3, 31), QTime(9, 0)));
+        ASSERT_EQ(MakeMonthPayroll(2026, 3, QStringLiteral("LP/03/2026")).Status, TPayrollStatus::prsApproved);
+        Clock.Set(QDateTime(QDate(2026, 4, 30), QTime(9, 0)));
+        ASSERT_EQ(MakeMonthPayroll(2026, 4, QStringLiteral("LP/04/2026")).Status, TPayrollStatus::prsApproved);
 
         TCivilContractRepository& civil = Session.Payroll->Persons();
         for (const auto& [kind, amount, insurance] :
@@ -172,13 +141,13 @@ protected:
             TCivilContract contract = NewCivilContract(Session.Company.Id, D.Id, kind, EncodeDate(2026, 3, 1));
             contract.Number = (kind == ckMandate ? QStringLiteral("UZ") : QStringLiteral("UD")) + QStringLiteral("/1/2026");
             contract.Subject = QStringLiteral("Prace");
-            contract.Amount = Zl(amount);
+            contract.Amount = RoadAmount(amount);
             contract.EndDate = EncodeDate(2026, 4, 30);
             civil.SaveContract(contract, kYearUser);
             for (int month : {3, 4}) {
                 TContractBill bill = NewContractBill(contract, EncodeDate(2026, month, 28));
                 bill.Number = contract.Number + QStringLiteral("/%1").arg(month);
-                bill.Gross = Zl(amount);
+                bill.Gross = RoadAmount(amount);
                 bill.Insurance = insurance;
                 civil.SaveBill(bill, kYearUser);
                 civil.ApproveBill(bill.Id, kYearUser);
@@ -186,7 +155,8 @@ protected:
         }
     }
 
-    // The payer's contributions of each month of the lists and bills, as the test adds them.
+    // The payer's contributions of each month of the lists and bills, and the employer's PPK of the pay whose
+    // payments were drafted as transfers, as the test adds them.
     // In the contract's papers the kind "employment certificate" chosen, and its register opened.
     static void OpenCertificates()
     {
@@ -298,7 +268,12 @@ protected:
                 if (list.Status == TPayrollStatus::prsApproved)
                     for (const TPayrollItem& item : Session.Payroll->GetItems(list.Id))
                         if (item.PersonId == person->Id)
+{
                             result[list.Month] += item.PayerSocial() + item.LaborFund + item.Fgsp + item.Fep;
+                            // The employer's PPK of the pay made in March or April, whose transfers the road drafted.
+                            if (PaidMonth(list.PaymentDate) <= 4)
+                                result[list.Month] += item.PpkEmployerTotal();
+                        }
             for (const TContractBill& bill : Session.Payroll->Persons().PersonYearBills(person->Id, 2026))
                 if (bill.Status == cbsApproved)
                     result[PaidMonth(bill.PaymentDate)] += bill.PayerSocial() + bill.LaborFund + bill.Fgsp;
@@ -329,7 +304,6 @@ protected:
         return result;
     }
 
-    TFakeClock Clock{QDateTime(QDate(2026, 4, 30), QTime(9, 0))};
     TYearPerson A, B, C, D;
     qint32 SickId = 0;
 };
@@ -516,7 +490,8 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
     }
 
     // The CIT advance of December reads the labour costs from the payroll: the payer's contributions of March
-    // and April, never paid, come off the costs of their months.
+    // and April and the employer's PPK of the pay of April, drafted but never sent, come off the costs of
+    // their months.
     const QMap<int, Currency> contributions = PayerContributions();
     const QMap<int, Currency> december = CitPayrollDecreases();
     EXPECT_EQ(december, contributions);
