@@ -1054,6 +1054,14 @@ Currency TeacherHourRate(Currency ASalary, Currency AAllowance, int AMonthlyHour
     return RoundMoney(Currency::Divide(ASalary + AAllowance, Currency::FromInt(AMonthlyHours), TRoundingMode::HalfEven));
 }
 
+Currency TeacherFullTimeSalary(const TEmploymentTerms& ATerms)
+{
+    if (ATerms.PayKind != TEmploymentPayKind::epkMonthly || ATerms.WorkTimeFraction() <= 0)
+        return {};
+    // The salary ÷ (numerator / denominator), exactly.
+    return RoundMoney(Currency::MulDiv(ATerms.MonthlySalary, ATerms.WorkTimeDenominator, ATerms.WorkTimeNumerator, TRoundingMode::HalfEven));
+}
+
 TTeacherMonth ComputeTeacherMonth(const TTeacherMonthInput& AInput)
 {
     TTeacherMonth m;

@@ -19,6 +19,8 @@
 #include <array>
 #include <functional>
 
+struct TEmploymentTerms;
+
 enum class TTeacherPost {
     tpOther,
     tpPreschool,
@@ -414,6 +416,8 @@ QString TeacherExtraHoursComponentText(const TTeacherMonth& AMonth);
 QString TeacherSubstitutionComponentText(const TTeacherMonth& AMonth);
 // (salary + allowance) / monthly hours to four places half to even, then to the grosz; 0 without hours.
 Currency TeacherHourRate(Currency ASalary, Currency AAllowance, int AMonthlyHours);
+// The full-time salary of monthly pay, to the grosz half away from zero; 0 for hourly pay or without a work time.
+Currency TeacherFullTimeSalary(const TEmploymentTerms& ATerms);
 
 // ---- Leave pay averages ------------------------------------------------------------------------------------
 

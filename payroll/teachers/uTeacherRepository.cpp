@@ -1035,9 +1035,7 @@ TTeacherMonthInput TTeacherRepository::MonthInput(const TEmploymentContract& ACo
         termsDay = DateOf(AContract.StartDate);
     const TEmploymentTerms terms = FPayroll->TermsOn(AContract, termsDay);
     in.WorkTimeFraction = terms.WorkTimeFraction();
-    // The full-time salary: the salary ÷ (numerator / denominator), exactly.
-    if (terms.PayKind == TEmploymentPayKind::epkMonthly && in.WorkTimeFraction > 0)
-        in.Salary = RoundMoney(Currency::MulDiv(terms.MonthlySalary, terms.WorkTimeDenominator, terms.WorkTimeNumerator, TRoundingMode::HalfEven));
+    in.Salary = TeacherFullTimeSalary(terms);
     if (TableExists(Connection(), QStringLiteral("pracownik_zgoda"))) {
         in.Consent = [data = TParentalRightsRepository(FPayroll).PersonData(AContract.PersonId)](TDateTime ADay) {
             return data.ExtraHoursConsentWarning(ADay);

@@ -5,6 +5,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/teachers/windows/uTeacherEntryForms.h"
 #include "payroll/teachers/windows/uTeacherForm.h"
+#include "payroll/teachers/windows/uTeacherWorkCard.h"
 
 #include "db/uAppDateText.h"
 #include "platform/rtl/DateTime.h"
@@ -21,6 +22,7 @@
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
+#include "ui/print/uPrintReport.h"
 
 #include <QDate>
 #include <QLabel>
@@ -104,6 +106,8 @@ TfrmTeachers::TfrmTeachers(QWidget* AOwner, TPayrollRepository* ARepository, con
         return TfrmTeacherSubstitution::Execute(FTeachers.get(), A, FAccess.UserName, FCanEdit);
     };
     FFreeDayEditor = [this](TTeacherFreeDay& A) { return TfrmTeacherFreeDay::Execute(FTeachers.get(), A, FAccess.UserName, FCanEdit); };
+    FConfirmApply = [](const QString& AQuestion) { return ::Confirm(AQuestion, TwText("Urlop w ferie"), false, TwText("Wpisz urlop")); };
+    FShowDocument = [](const TPrintDocument& ADocument) { TPrintReport::ShowDocument(ADocument); };
     resize(1180, 620);
     FLoading = true;
 
@@ -125,7 +129,9 @@ TfrmTeachers::TfrmTeachers(QWidget* AOwner, TPayrollRepository* ARepository, con
     BuildPlansPage();
     BuildMonthPage();
     BuildRecordsPage();
+    BuildCardPages();
     BuildFreeDaysPage();
+    BuildHolidayPage();
     AddFooterButton(TwText("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
     SetDateEditValue(FDate, FToday);
@@ -142,6 +148,14 @@ TfrmTeachers::TfrmTeachers(QWidget* AOwner, TPayrollRepository* ARepository, con
             if (!FLoading)
                 LoadAll();
         });
+    connect(FCardCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FLoading)
+            FillCard();
+    });
+    connect(FHolidayCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FLoading)
+            FillHolidays();
+    });
 
     if (!FCanView)
         SetStatus(TwText("Brak prawa podglądu danych kadrowych (umowy o pracę) - dane nauczycieli są niedostępne."), true);
@@ -357,6 +371,7 @@ void TfrmTeachers::LoadAll()
     FEntries.clear();
     FSubstitutions.clear();
     FFreeDays.clear();
+    FHolidayList.clear();
     if (FCanView) {
         const int year = SelectedYear(), month = SelectedMonth();
         const TDateTime first = EncodeDate(year, month, 1), last = EncodeDate(year, month, QDate(year, month, 1).daysInMonth());
@@ -366,12 +381,15 @@ void TfrmTeachers::LoadAll()
         FEntries = FTeachers->GetEntries(FCompany.Id, first, last, 0);
         FSubstitutions = FTeachers->GetSubstitutions(FCompany.Id, first, last, 0);
         LoadFreeDays();
+        FHolidayList = FTeachers->GetHolidays(FCompany.Id, 0, 0);
     }
     FillTeachers();
     FillPlans();
     FillMonth();
     FillRecords();
+    FillCardChoice();
     FillFreeDays();
+    FillHolidayChoice();
     UpdateButtons();
 }
 
@@ -380,14 +398,8 @@ Currency TfrmTeachers::HourRateOf(const TTeacherContract& ATeacher, const TEmplo
     const int index = RecordIndexOfId(AContracts, ATeacher.ContractId);
     const TDateTime day = TeacherContractActiveOn(ATeacher, StatusDate()) ? StatusDate() : ATeacher.DateFrom;
     Currency salary = ATeacher.BasicSalary;
-    if (salary <= Currency()) {
-        const TEmploymentTerms terms = FRepository->TermsOn(AContracts[index], day);
-        const double fraction = terms.WorkTimeFraction();
-        // The full-time salary of a part-time monthly contract.
-        salary = terms.PayKind == TEmploymentPayKind::epkMonthly && fraction > 0
-                     ? RoundMoney(Currency::FromDouble(terms.MonthlySalary.ToDouble() / fraction))
-                     : Currency();
-    }
+    if (salary <= Currency())
+        salary = TeacherFullTimeSalary(FRepository->TermsOn(AContracts[index], day));
     return TeacherHourRate(salary, ATeacher.AllowanceInRate ? ATeacher.ConditionsAllowance : Currency(), TeacherMonthlyHours(ATeacher));
 }
 
@@ -552,10 +564,15 @@ void TfrmTeachers::UpdateButtons()
     }
 }
 
+QTabWidget* TfrmTeachers::TabWidget() const
+{
+    return FTabs->findChild<QTabWidget*>();
+}
+
 qint32 TfrmTeachers::SelectedContractId() const
 {
     const qint32 month = FocusedGridInt(FMonthView, 0);
-    const auto* tabs = FTabs->findChild<QTabWidget*>();
+    const QTabWidget* tabs = TabWidget();
     if (tabs && tabs->currentIndex() == int(TTeacherTab::ttMonth) && month != 0)
         return month;
     const int teacher = RecordIndexOfId(FTeacherList, FocusedGridInt(FTeacherView, 0));
@@ -606,6 +623,32 @@ void TfrmTeachers::ShowSavedStatus(const QString& AText, const QString& AWarning
         SetStatus(AText + TwText(" Uwaga: ") + AWarning, true);
 }
 
+bool TfrmTeachers::ShowSaved(TGridTableView* AView, qint32 AId, const QString& AStatus, bool AReload)
+{
+    if (AReload)
+        LoadAll();
+    Refocus(AView, AId);
+    SetStatus(AStatus);
+    return true;
+}
+
+template <class TRecord>
+bool TfrmTeachers::EditFocused(const QList<TRecord>& ARecords, TGridTableView* AView, const std::function<bool(TRecord&)>& AEditor,
+                               const QString& AMissing, const QString& ADone)
+{
+    if (!FCanView)
+        return false;
+    const int i = RecordIndexOfId(ARecords, FocusedGridInt(AView, 0));
+    if (i < 0) {
+        SetStatus(AMissing, true);
+        return false;
+    }
+    TRecord record = ARecords[i];
+    if (!AEditor(record) || !FCanEdit)
+        return false;
+    return ShowSaved(AView, record.Id, ADone);
+}
+
 bool TfrmTeachers::RunDelete(const QString& AQuestion, const std::function<void()>& ADelete, const QString& ADone)
 {
     if (!FConfirm(AQuestion))
@@ -631,28 +674,13 @@ bool TfrmTeachers::AddTeacher()
     }
     if (!FContractEditor(t) || t.Id == 0)
         return false;
-    LoadAll();
-    Refocus(FTeacherView, t.Id);
-    SetStatus(Format(TwText("Zapisano dane nauczyciela: %s."), t.PersonName));
-    return true;
+    return ShowSaved(FTeacherView, t.Id, Format(TwText("Zapisano dane nauczyciela: %s."), t.PersonName));
 }
 
 bool TfrmTeachers::EditTeacher()
 {
-    if (!FCanView)
-        return false;
-    const int i = RecordIndexOfId(FTeacherList, FocusedGridInt(FTeacherView, 0));
-    if (i < 0) {
-        SetStatus(TwText("Zaznacz nauczyciela na liście."), true);
-        return false;
-    }
-    TTeacherContract t = FTeacherList[i];
-    if (!FContractEditor(t) || !FCanEdit)
-        return false;
-    LoadAll();
-    Refocus(FTeacherView, t.Id);
-    SetStatus(TwText("Zapisano zmiany danych nauczyciela."));
-    return true;
+    return EditFocused(FTeacherList, FTeacherView, FContractEditor, TwText("Zaznacz nauczyciela na liście."),
+                       TwText("Zapisano zmiany danych nauczyciela."));
 }
 
 bool TfrmTeachers::DeleteTeacher()
@@ -687,28 +715,12 @@ bool TfrmTeachers::AddPlan()
     }
     if (!FPlanEditor(p) || p.Id == 0)
         return false;
-    LoadAll();
-    Refocus(FPlanView, p.Id);
-    SetStatus(Format(TwText("Zapisano plan zajęć: %s od %s."), p.PersonName, DateToText(p.DateFrom)));
-    return true;
+    return ShowSaved(FPlanView, p.Id, Format(TwText("Zapisano plan zajęć: %s od %s."), p.PersonName, DateToText(p.DateFrom)));
 }
 
 bool TfrmTeachers::EditPlan()
 {
-    if (!FCanView)
-        return false;
-    const int i = RecordIndexOfId(FPlans, FocusedGridInt(FPlanView, 0));
-    if (i < 0) {
-        SetStatus(TwText("Zaznacz plan zajęć na liście."), true);
-        return false;
-    }
-    TTeacherPlan p = FPlans[i];
-    if (!FPlanEditor(p) || !FCanEdit)
-        return false;
-    LoadAll();
-    Refocus(FPlanView, p.Id);
-    SetStatus(TwText("Zapisano zmiany planu zajęć."));
-    return true;
+    return EditFocused(FPlans, FPlanView, FPlanEditor, TwText("Zaznacz plan zajęć na liście."), TwText("Zapisano zmiany planu zajęć."));
 }
 
 bool TfrmTeachers::DeletePlan()
@@ -833,31 +845,16 @@ bool TfrmTeachers::AddFreeDay()
     if (!FFreeDayEditor(d) || d.Id == 0)
         return false;
     const TAppDateRange range = FFreeDates->Range();
-    if ((range.DateFrom == 0 || d.DateFrom >= range.DateFrom) && (range.DateTo == 0 || d.DateFrom <= range.DateTo))
-        LoadAll();
-    else
+    const bool inRange = (range.DateFrom == 0 || d.DateFrom >= range.DateFrom) && (range.DateTo == 0 || d.DateFrom <= range.DateTo);
+    if (!inRange)
         FFreeDates->SetRange(TAppDateRange::All());
-    Refocus(FFreeDayView, d.Id);
-    SetStatus(Format(TwText("Zapisano dni bez zajęć: %s."), d.Description));
-    return true;
+    return ShowSaved(FFreeDayView, d.Id, Format(TwText("Zapisano dni bez zajęć: %s."), d.Description), inRange);
 }
 
 bool TfrmTeachers::EditFreeDay()
 {
-    if (!FCanView)
-        return false;
-    const int i = RecordIndexOfId(FFreeDays, FocusedGridInt(FFreeDayView, 0));
-    if (i < 0) {
-        SetStatus(TwText("Zaznacz dni bez zajęć na liście."), true);
-        return false;
-    }
-    TTeacherFreeDay d = FFreeDays[i];
-    if (!FFreeDayEditor(d) || !FCanEdit)
-        return false;
-    LoadAll();
-    Refocus(FFreeDayView, d.Id);
-    SetStatus(TwText("Zapisano zmiany dni bez zajęć."));
-    return true;
+    return EditFocused(FFreeDays, FFreeDayView, FFreeDayEditor, TwText("Zaznacz dni bez zajęć na liście."),
+                       TwText("Zapisano zmiany dni bez zajęć."));
 }
 
 bool TfrmTeachers::DeleteFreeDay()

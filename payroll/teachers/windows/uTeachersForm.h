@@ -1,12 +1,14 @@
 #pragma once
 // The teachers window of one company and one month: the teacher data of employment contracts, the weekly
-// plans, the month's results that payroll pays, the month's substitutions and entries, and the school's days
-// without classes; every record is edited in its dialog and stored by the teachers' store.
+// plans, the month's results that payroll pays, the month's substitutions and entries, one teacher's work card,
+// the school's days without classes and the annual leave written into the school holidays; every record is
+// edited in its dialog and stored by the teachers' store.
 
 #include "db/uCompany.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "payroll/teachers/uTeacherRepository.h"
+#include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
 
 #include <array>
@@ -16,14 +18,15 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class TAppDateRangeFilter;
 class TDateEdit;
 class TFilterComboBox;
 class TGridColumn;
 class TPayrollRepository;
 
-enum class TTeacherTab { ttTeachers, ttPlans, ttMonth, ttRecords, ttFreeDays };
-inline constexpr int TeacherTabCount = 5;
+enum class TTeacherTab { ttTeachers, ttPlans, ttMonth, ttRecords, ttCard, ttCardDays, ttFreeDays, ttHolidays };
+inline constexpr int TeacherTabCount = 8;
 
 // Each edits its record in place; true when it was stored.
 using TTeacherContractEditorFunc = std::function<bool(TTeacherContract&)>;
@@ -31,6 +34,7 @@ using TTeacherPlanEditorFunc = std::function<bool(TTeacherPlan&)>;
 using TTeacherEntryEditorFunc = std::function<bool(TTeacherEntry&)>;
 using TTeacherSubstitutionEditorFunc = std::function<bool(TTeacherSubstitution&)>;
 using TTeacherFreeDayEditorFunc = std::function<bool(TTeacherFreeDay&)>;
+using TTeacherDocumentProc = std::function<void(const TPrintDocument&)>;
 
 // Hours (",0.##") and zloty (",0.00") columns; without ASum the column stays out of the footer sums.
 TGridColumn* AddHoursColumn(TGridTableView* AView, const QString& ACaption, int AWidth, bool ASum);
@@ -66,6 +70,17 @@ public:
     bool EditFreeDay();
     bool DeleteFreeDay();
 
+    // The work card of the contract's month result on the page "Karta pracy"; false without one.
+    bool ShowCard(qint32 AContractId);
+    // The chosen teacher's month result; HasTeacher false when none is chosen.
+    TTeacherMonth CardMonth() const;
+    bool PrintCard();
+
+    // False when the id is not among the holiday periods.
+    bool SelectHoliday(qint32 AFreeDayId);
+    // True when at least one absence was written.
+    bool ApplyHolidayLeave();
+
     TTeacherRepository& Teachers() const { return *FTeachers; }
     TDateEdit* DateEdit() const { return FDate; }
     TFilterComboBox* YearCombo() const { return FYear; }
@@ -84,6 +99,18 @@ public:
     const TTeacherEntries& Entries() const { return FEntries; }
     const TTeacherSubstitutions& Substitutions() const { return FSubstitutions; }
     const TTeacherFreeDays& FreeDays() const { return FFreeDays; }
+    TFilterComboBox* CardCombo() const { return FCardCombo; }
+    QLabel* CardLabel() const { return FCardLabel; }
+    QLabel* CardDaysLabel() const { return FCardDaysLabel; }
+    QPushButton* PrintButton() const { return FPrintButton; }
+    TGridTableView* WeekView() const { return FWeekView; }
+    TGridTableView* DayView() const { return FDayView; }
+    TFilterComboBox* HolidayCombo() const { return FHolidayCombo; }
+    QPushButton* HolidayButton() const { return FHolidayButton; }
+    QLabel* HolidayLabel() const { return FHolidayLabel; }
+    TGridTableView* HolidayView() const { return FHolidayView; }
+    const TTeacherFreeDays& HolidayList() const { return FHolidayList; }
+    const TTeacherHolidayRows& HolidayRows() const { return FHolidayRows; }
     // "Dodaj" of the teachers, plans and free days, then "Dodaj zastępstwo" and "Dodaj niezrealizowane / korektę".
     const QList<QPushButton*>& AddButtons() const { return FAddButtons; }
     // "Edytuj" and "Usuń" of the teachers, plans, month entries and free days.
@@ -91,6 +118,8 @@ public:
     const QList<QPushButton*>& DeleteButtons() const { return FDeleteButtons; }
 
     TContractConfirmFunc& Confirm() { return FConfirm; }
+    TContractConfirmFunc& ConfirmApply() { return FConfirmApply; }
+    TTeacherDocumentProc& ShowDocument() { return FShowDocument; }
     TTeacherContractEditorFunc& ContractEditor() { return FContractEditor; }
     TTeacherPlanEditorFunc& PlanEditor() { return FPlanEditor; }
     TTeacherEntryEditorFunc& EntryEditor() { return FEntryEditor; }
@@ -103,6 +132,8 @@ private:
     void BuildMonthPage();
     void BuildRecordsPage();
     void BuildFreeDaysPage();
+    void BuildCardPages();
+    void BuildHolidayPage();
     TLayoutGroup* AddRecordTools(TLayoutGroup* APage, std::function<void()> AAdd, std::function<void()> AEdit, std::function<void()> ADelete);
     TGridTableView* AddRecordGrid(TLayoutGroup* APage, const QString& AHint, std::function<void()> AEdit);
     void FillTeachers();
@@ -110,12 +141,25 @@ private:
     void FillMonth();
     void FillRecords();
     void FillFreeDays();
+    void FillCardChoice();
+    void FillCard();
+    void FillHolidayChoice();
+    void FillHolidays();
+    int ChosenHoliday() const;
+    int HolidayDaysToWrite() const;
+    QTabWidget* TabWidget() const;
     void LoadFreeDays();
     void UpdateButtons();
     bool RequireEdit();
     bool RequireDelete();
     void ShowSavedStatus(const QString& AText, const QString& AWarning);
     bool RunDelete(const QString& AQuestion, const std::function<void()>& ADelete, const QString& ADone);
+    // After a dialog stored a record of a list: reload (unless the caller did), refocus it and say so.
+    bool ShowSaved(TGridTableView* AView, qint32 AId, const QString& AStatus, bool AReload = true);
+    // The focused record of the list in its dialog; AMissing without one.
+    template <class TRecord>
+    bool EditFocused(const QList<TRecord>& ARecords, TGridTableView* AView, const std::function<bool(TRecord&)>& AEditor,
+                     const QString& AMissing, const QString& ADone);
     TDateTime DefaultDay() const;
     bool InChosenMonth(TDateTime ADay) const;
     void Refocus(TGridTableView* AView, qint32 AId);
@@ -143,7 +187,20 @@ private:
     TGridTableView* FMonthView = nullptr;
     TGridTableView* FRecordView = nullptr;
     TGridTableView* FFreeDayView = nullptr;
+    TGridTableView* FWeekView = nullptr;
+    TGridTableView* FDayView = nullptr;
+    TFilterComboBox* FCardCombo = nullptr;
+    QLabel* FCardLabel = nullptr;
+    QLabel* FCardDaysLabel = nullptr;
+    QPushButton* FPrintButton = nullptr;
+    qint32 FCardContract = 0; // the contract of the card shown last
     TAppDateRangeFilter* FFreeDates = nullptr;
+    TFilterComboBox* FHolidayCombo = nullptr;
+    QPushButton* FHolidayButton = nullptr;
+    QLabel* FHolidayLabel = nullptr;
+    TGridTableView* FHolidayView = nullptr;
+    TTeacherFreeDays FHolidayList;
+    TTeacherHolidayRows FHolidayRows;
     QList<QPushButton*> FAddButtons;
     QList<QPushButton*> FEditButtons;
     QList<QPushButton*> FDeleteButtons;
@@ -159,4 +216,6 @@ private:
     TTeacherSubstitutionEditorFunc FSubstitutionEditor;
     TTeacherFreeDayEditorFunc FFreeDayEditor;
     TContractConfirmFunc FConfirm;
+    TContractConfirmFunc FConfirmApply;
+    TTeacherDocumentProc FShowDocument;
 };
