@@ -205,6 +205,34 @@ TEST(TeacherMonthTest, TheHourRateAndTheAmounts)
     EXPECT_EQ(ComputeTeacherMonth(contractSalary).HourRate, H("66.67"));
 }
 
+TEST(TeacherMonthTest, TheFullTimeSalaryOfMonthlyPay)
+{
+    // The salary ÷ (numerator / denominator) to the grosz, halves away from zero; nothing for hourly pay or
+    // without a work time.
+    const struct {
+        TEmploymentPayKind Pay;
+        const char* Salary;
+        int Numerator, Denominator;
+        const char* FullTime;
+    } cases[] = {
+        {TEmploymentPayKind::epkMonthly, "3000", 1, 2, "6000"},
+        {TEmploymentPayKind::epkMonthly, "5000", 1, 1, "5000"},
+        {TEmploymentPayKind::epkMonthly, "2000", 1, 3, "6000"},
+        {TEmploymentPayKind::epkMonthly, "1000", 3, 4, "1333.33"}, // 1 333,333…
+        {TEmploymentPayKind::epkMonthly, "0.01", 2, 3, "0.02"},    // 0,015
+        {TEmploymentPayKind::epkMonthly, "3000", 1, 0, "0"},
+        {TEmploymentPayKind::epkHourly, "3000", 1, 2, "0"},
+    };
+    for (const auto& c : cases) {
+        TEmploymentTerms terms;
+        terms.PayKind = c.Pay;
+        terms.MonthlySalary = H(c.Salary);
+        terms.WorkTimeNumerator = c.Numerator;
+        terms.WorkTimeDenominator = c.Denominator;
+        EXPECT_EQ(TeacherFullTimeSalary(terms), H(c.FullTime)) << c.Salary << " " << c.Numerator << "/" << c.Denominator;
+    }
+}
+
 TEST(TeacherMonthTest, TheMonthsWarnings)
 {
     // No salary at all, 2 extra hours: amounts 0 and the warning.

@@ -2,7 +2,7 @@
 // of the teacher data, the pair of id and kind of the month entries, the month followed by a new record,
 // a refused delete, the keys of the lists, and a substitution and a free day entered by keys alone.
 
-#include "payroll/teachers/windows/tests/TeacherWindowTestSupport.h"
+#include "payroll/teachers/windows/tests/TeachersWindowTestSupport.h"
 #include "payroll/teachers/windows/uTeacherEntryForms.h"
 #include "payroll/teachers/windows/uTeachersForm.h"
 
@@ -27,54 +27,7 @@
 
 namespace {
 
-const TUserPermissions Everything{upView, upAdd, upEdit, upDelete};
-
-TPayrollAccess ClerkAccess(TUserPermissions ARights)
-{
-    TPayrollAccess a;
-    a.UserName = QStringLiteral("kadry");
-    a.Employment = ARights;
-    return a;
-}
-
-// Anna's plan of 20 hours a week from 1 September 2025; the windows' today is 15 October 2025.
-struct TTeachersWindowStore : TTeacherWindowStore {
-    TTeachersWindowStore()
-    {
-        Repo.Companies().FindById(Company, CompanyRecord);
-        TTeacherPlan plan = NewTeacherPlan(Company, Anna, AnnaContract, ::Day(2025, 9, 1));
-        for (int day = 1; day <= 5; ++day)
-            plan.Hours[day] = H("4");
-        Store.SavePlan(plan, U("kadry"));
-        PlanId = plan.Id;
-    }
-    std::unique_ptr<TfrmTeachers> Window(TUserPermissions ARights = Everything, TDateTime AToday = ::Day(2025, 10, 15))
-    {
-        return std::make_unique<TfrmTeachers>(nullptr, &Repo, CompanyRecord, ClerkAccess(ARights), AToday);
-    }
-    using TPayrollRowsTest::AddPayroll;
-    using TPayrollRowsTest::ItemOn;
-    TCompany CompanyRecord;
-    qint32 PlanId = 0;
-};
-
 class TeachersFormTest : public TTeachersWindowStore {};
-
-int RowOf(TGridTableView* AView, qint32 AId, int AKind = 0)
-{
-    for (int i = 0; i < GridRowCount(AView); ++i)
-        if (GetGridValue(AView, i, 0).toInt() == AId && (AKind == 0 || GetGridValue(AView, i, 1).toInt() == AKind))
-            return i;
-    return -1;
-}
-
-bool AllEnabled(const QList<QPushButton*>& AButtons, bool AEnabled)
-{
-    for (const QPushButton* b : AButtons)
-        if (b->isEnabled() != AEnabled)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -324,9 +277,30 @@ namespace {
 
 TAppWindowSample TeachersWindowSample()
 {
+    // Two teachers with plans, a month of entries, and winter and summer holidays.
     auto context = std::make_shared<TTeachersWindowStore>();
-    TTeacherSubstitution s = NewTeacherSubstitution(context->Company, context->Anna, context->AnnaContract, ::Day(2025, 10, 7));
-    context->Store.SaveSubstitution(s, U("kadry"));
+    TTeacherRepository& store = context->Store;
+    const qint32 company = context->Company;
+    TTeacherContract bartosz = NewTeacherContract(company, context->Bartosz, context->BartoszContract, ::Day(2025, 9, 1));
+    store.SaveTeacher(bartosz, U("kadry"));
+    TTeacherPlan plan = NewTeacherPlan(company, context->Bartosz, context->BartoszContract, ::Day(2025, 9, 1));
+    for (int day = 1; day <= 4; ++day)
+        plan.Hours[day] = H("5");
+    store.SavePlan(plan, U("kadry"));
+    for (int day = 6; day <= 24; day += 6) {
+        TTeacherSubstitution s = NewTeacherSubstitution(company, context->Anna, context->AnnaContract, ::Day(2025, 10, day));
+        store.SaveSubstitution(s, U("kadry"));
+        TTeacherEntry e = NewTeacherEntry(company, context->Bartosz, context->BartoszContract, ::Day(2025, 10, day + 1),
+                                          TTeacherEntryKind::tekSchoolLost);
+        e.Hours = H("2");
+        store.SaveEntry(e, U("kadry"));
+    }
+    for (const auto& [from, to] : {std::pair{::Day(2026, 2, 2), ::Day(2026, 2, 13)}, std::pair{::Day(2026, 6, 27), ::Day(2026, 8, 31)}}) {
+        TTeacherFreeDay holidays = NewTeacherFreeDay(company, from, to);
+        holidays.Kind = TTeacherFreeDayKind::fdkHolidays;
+        holidays.Description = U("Ferie");
+        store.SaveFreeDay(holidays, U("kadry"));
+    }
     return AppWindowSample(context->Window(), context);
 }
 
