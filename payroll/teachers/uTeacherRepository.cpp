@@ -1121,6 +1121,12 @@ TTeacherFreeDays TTeacherRepository::GetHolidays(qint32 ACompanyId, TDateTime AF
 
 TTeacherHolidayInput TTeacherRepository::HolidayInput(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
+    return HolidayInputOf(ACompanyId, APersonId, AFrom, ATo, nullptr);
+}
+
+TTeacherHolidayInput TTeacherRepository::HolidayInputOf(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo,
+                                                        const TTeacherEntries* AEntries)
+{
     TTeacherHolidayInput in;
     const TDateTime from = DateOf(AFrom);
     const TDateTime to = DateOf(ATo);
@@ -1141,7 +1147,7 @@ TTeacherHolidayInput TTeacherRepository::HolidayInput(qint32 ACompanyId, qint32 
     for (const TAbsence& a : FPayroll->GetAbsences(ACompanyId, APersonId, from, to))
         for (TDateTime day = std::max(DateOf(a.DateFrom), from); day <= std::min(DateOf(a.DateTo), to); day += 1)
             in.Absences << TTeacherAbsenceDay{day, a.Kind != TAbsenceKind::akUnexcused, AbsenceKindText(a.Kind), a.Kind};
-    in.WorkDays = TeacherHolidayWorkDates(GetEntries(ACompanyId, from, to, 0), APersonId, from, to);
+    in.WorkDays = TeacherHolidayWorkDates(AEntries ? *AEntries : GetEntries(ACompanyId, from, to, 0), APersonId, from, to);
     for (const TPayrollItem& item : FPayroll->GetPersonItems(APersonId))
         if (item.PayrollStatus == TPayrollStatus::prsApproved && !in.ApprovedMonths.contains(item.Year * 12 + item.Month - 1))
             in.ApprovedMonths << item.Year * 12 + item.Month - 1;
@@ -1161,6 +1167,8 @@ TTeacherHolidayRows TTeacherRepository::HolidayPreview(qint32 ACompanyId, qint32
         return rows;
     const TDateTime spanFrom = EncodeDate(ToQDate(holidays.DateFrom).year(), 1, 1);
     const TDateTime spanTo = EncodeDate(ToQDate(holidays.DateTo).year(), 12, 31);
+    // The company's entries once, not once a teacher.
+    const TTeacherEntries entries = GetEntries(ACompanyId, spanFrom, spanTo, 0);
     for (const TTeacherContract& t : GetTeachers(ACompanyId, 0)) {
         if (!TeacherHasHolidayLeave(t) || !TeacherContractOverlaps(t, holidays.DateFrom, holidays.DateTo))
             continue;
@@ -1169,7 +1177,7 @@ TTeacherHolidayRows TTeacherRepository::HolidayPreview(qint32 ACompanyId, qint32
                 rows[at].ContractNumbers += QStringLiteral(", ") + t.ContractNumber;
             continue;
         }
-        const TTeacherHolidayInput in = HolidayInput(ACompanyId, t.PersonId, spanFrom, spanTo);
+        const TTeacherHolidayInput in = HolidayInputOf(ACompanyId, t.PersonId, spanFrom, spanTo, &entries);
         TTeacherHolidayRow row;
         row.PersonId = t.PersonId;
         row.PersonName = t.PersonName;

@@ -131,6 +131,8 @@ private:
     void LoadLessons(TTeacherPlans& APlans);
     void SaveLessons(qint32 APlanId, const TTeacherLessons& ALessons);
 
+    // AEntries: the company's entries of AFrom..ATo when the caller has them, else read here.
+    TTeacherHolidayInput HolidayInputOf(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo, const TTeacherEntries* AEntries);
     TEmploymentContract RequireContract(qint32 ACompanyId, qint32 APersonId, qint32 AContractId);
     void RequireTeacherOn(qint32 AContractId, TDateTime ADay);
     // Refuses a change of AFrom..ATo (ATo 0: open) that touches a month paid on an approved payroll of the contract.

@@ -42,15 +42,6 @@ Currency DaySubstitutions(const TTeacherDay& D)
     return D.Substitution + D.SubstitutionWithinPay;
 }
 
-TGridTableView* AddCardGrid(TAppCodeForm* AForm, TLayoutGroup* APage, const QString& AHint)
-{
-    TGridTableView* view = AForm->AddGrid(APage, 250);
-    APage->SetItemStretch(view, 1);
-    SetupReadOnlyGrid(view);
-    view->setToolTip(AHint);
-    return view;
-}
-
 void SetLabel(QLabel* ALabel, const QString& AText)
 {
     ALabel->setText(AText);
@@ -136,7 +127,7 @@ void TfrmTeachers::BuildCardPages()
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FCardCombo = AddCombo(tools, WcText("Nauczyciel:"), {}, 320);
     FPrintButton = AddButton(tools, WcText("Drukuj kartę pracy"), TAppIcon::aiPrint, [this] { PrintCard(); });
-    FWeekView = AddCardGrid(this, page,
+    FWeekView = AddListGrid(page,
                             WcText("Tygodnie rozliczenia: w tygodniach z dniami usprawiedliwionej nieobecności, świętami, dniami bez zajęć "
                                    "i dniami innego miesiąca podstawą jest wymiar pomniejszony o 1/5 (czterodniowy tydzień - 1/4) za każdy "
                                    "dzień; płatne najwyżej godziny przydzielone (art. 35 ust. 3f KN)."));
@@ -155,7 +146,7 @@ void TfrmTeachers::BuildCardPages()
 
     page = FPages[int(TTeacherTab::ttCardDays)] = AddGroup(FTabs, WcText("Karta pracy - dni"));
     tools = AddPanel(page, TLayoutDirection::Flow);
-    FDayView = AddCardGrid(this, page,
+    FDayView = AddListGrid(page,
                            WcText("Dni miesiąca: plan, zrealizowane godziny (niezrealizowane z przyczyn niedotyczących nauczyciela liczą "
                                   "się jak zrealizowane - art. 35 ust. 3e KN), zastępstwa, święta, dni bez zajęć i nieobecności."));
     new TAppGridSearch(this, tools, {FDayView}, 120);

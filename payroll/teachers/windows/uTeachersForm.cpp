@@ -176,12 +176,18 @@ TLayoutGroup* TfrmTeachers::AddRecordTools(TLayoutGroup* APage, std::function<vo
     return tools;
 }
 
-TGridTableView* TfrmTeachers::AddRecordGrid(TLayoutGroup* APage, const QString& AHint, std::function<void()> AEdit)
+TGridTableView* TfrmTeachers::AddListGrid(TLayoutGroup* APage, const QString& AHint)
 {
     TGridTableView* view = AddGrid(APage, 250);
     APage->SetItemStretch(view, 1);
     SetupReadOnlyGrid(view);
     view->setToolTip(AHint);
+    return view;
+}
+
+TGridTableView* TfrmTeachers::AddRecordGrid(TLayoutGroup* APage, const QString& AHint, std::function<void()> AEdit)
+{
+    TGridTableView* view = AddListGrid(APage, AHint);
     AddGridColumn(view, TwText("Id"), TGridValueType::Integer, 0, true);
     view->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     // Enter is taken by every list; only the lists with an edit action open a record with it.

@@ -135,6 +135,9 @@ private:
     void BuildCardPages();
     void BuildHolidayPage();
     TLayoutGroup* AddRecordTools(TLayoutGroup* APage, std::function<void()> AAdd, std::function<void()> AEdit, std::function<void()> ADelete);
+    // A read-only list stretched over the rest of the page.
+    TGridTableView* AddListGrid(TLayoutGroup* APage, const QString& AHint);
+    // With the hidden id first; Enter and a double click run AEdit.
     TGridTableView* AddRecordGrid(TLayoutGroup* APage, const QString& AHint, std::function<void()> AEdit);
     void FillTeachers();
     void FillPlans();

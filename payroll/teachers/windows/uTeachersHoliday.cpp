@@ -34,14 +34,13 @@ void TfrmTeachers::BuildHolidayPage()
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FHolidayCombo = AddCombo(tools, HlText("Ferie:"), {}, 320);
     FHolidayButton = AddButton(tools, HlText("Wpisz urlop w ferie"), TAppIcon::aiSave, [this] { ApplyHolidayLeave(); });
-    FHolidayView = AddGrid(page, 250);
-    page->SetItemStretch(FHolidayView, 1);
-    SetupReadOnlyGrid(FHolidayView);
-    FHolidayView->setToolTip(HlText("Nauczyciel szkoły z feriami ma urlop wypoczynkowy w czasie ferii (art. 64 ust. 1 KN); dyrektor może go "
-                                    "zobowiązać do pracy w ferie - łącznie do 7 dni (ust. 2). Urlop uzupełniający do 8 tygodni razem z "
-                                    "urlopem w ferie - gdy urlopu w ferie nie wykorzystano z powodu choroby, odosobnienia, urlopów "
-                                    "związanych z rodzicielstwem, dla poratowania zdrowia, ćwiczeń wojskowych (art. 66 ust. 1)."));
-    FHolidayView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    // No edit action: Enter does nothing here.
+    FHolidayView = AddRecordGrid(page,
+                                 HlText("Nauczyciel szkoły z feriami ma urlop wypoczynkowy w czasie ferii (art. 64 ust. 1 KN); dyrektor może "
+                                        "go zobowiązać do pracy w ferie - łącznie do 7 dni (ust. 2). Urlop uzupełniający do 8 tygodni razem "
+                                        "z urlopem w ferie - gdy urlopu w ferie nie wykorzystano z powodu choroby, odosobnienia, urlopów "
+                                        "związanych z rodzicielstwem, dla poratowania zdrowia, ćwiczeń wojskowych (art. 66 ust. 1)."),
+                                 {});
     new TAppGridSearch(this, tools, {FHolidayView}, 120);
     FHolidayLabel = AddSummaryLabel(tools);
     const struct {
@@ -49,7 +48,6 @@ void TfrmTeachers::BuildHolidayPage()
         int Width;
         bool Text;
     } columns[] = {
-        {"Id", 0, false},
         {"Nauczyciel", 170, true},
         {"Umowa", 90, true},
         {"Dni ferii", 60, false},
@@ -67,8 +65,7 @@ void TfrmTeachers::BuildHolidayPage()
         {"Uwagi", 300, true},
     };
     for (const auto& c : columns) {
-        TGridColumn* column = AddGridColumn(FHolidayView, HlText(c.Caption), c.Text ? TGridValueType::String : TGridValueType::Integer,
-                                            c.Width, c.Width == 0);
+        TGridColumn* column = AddGridColumn(FHolidayView, HlText(c.Caption), c.Text ? TGridValueType::String : TGridValueType::Integer, c.Width);
         if (!c.Text)
             ExcludeFromAutoSummary(column);
     }
