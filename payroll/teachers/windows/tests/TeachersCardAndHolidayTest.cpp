@@ -292,6 +292,12 @@ TEST_F(TeachersHolidayTest, TheNextHolidaysAreChosenFirstAndTheUsersChoiceIsKept
     // Every period over: the last one.
     auto autumn = HolidayWindow(Everything, ::Day(2026, 9, 15));
     EXPECT_EQ(autumn->HolidayList()[autumn->HolidayCombo()->currentIndex()].Id, Summer);
+
+    // Holidays over New Year count the year of their first day.
+    const qint32 newYear = SavedHolidays(::Day(2026, 12, 28), ::Day(2027, 1, 8), "Ferie noworoczne");
+    w->LoadAll();
+    ASSERT_TRUE(w->SelectHoliday(newYear));
+    EXPECT_TRUE(w->HolidayLabel()->text().endsWith(U("urlop uzupełniający - rok 2026."))) << w->HolidayLabel()->text().toStdString();
 }
 
 TEST_F(TeachersHolidayTest, WorkAndIllnessStayAndTheRestIsWrittenOnce)
