@@ -125,6 +125,9 @@ TfrmTeachers::TfrmTeachers(QWidget* AOwner, TPayrollRepository* ARepository, con
 
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
     Body()->SetItemStretch(FTabs, 1);
+    // Eight captions: the window keeps room for all of them instead of hiding some behind arrows.
+    TabWidget()->setUsesScrollButtons(false);
+    TabWidget()->setElideMode(Qt::ElideNone);
     BuildTeachersPage();
     BuildPlansPage();
     BuildMonthPage();
