@@ -184,6 +184,8 @@ bool TPayrollRepository::FindAbsence(qint32 AId, TAbsence& AAbsence)
 
 TEmploymentContracts TPayrollRepository::PersonContracts(qint32 APersonId)
 {
+    if (std::optional<TEmploymentContracts> kept = KeptContracts(APersonId))
+        return *kept;
     TEmploymentContracts all;
     TContractPerson person;
     if (APersonId == 0 || !FPersons->FindPerson(APersonId, person))
@@ -371,7 +373,7 @@ void TPayrollRepository::NotifyAbsenceChange(bool ADeleted, const TAbsence& ABef
 TAbsenceDays TPayrollRepository::AbsenceDays(qint32 APersonId)
 {
     return ComputeAbsenceDays(APersonId, GetPersonItems(APersonId),
-                              QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId));
+                              PersonAbsences(APersonId));
 }
 
 TAbsenceDays TPayrollRepository::PreviewAbsence(const TAbsence& AAbsence)
@@ -380,7 +382,7 @@ TAbsenceDays TPayrollRepository::PreviewAbsence(const TAbsence& AAbsence)
     if (a.PersonId == 0 || a.DateFrom == 0 || a.DateFrom > a.DateTo)
         return {};
     TAbsences list;
-    for (const TAbsence& other : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), a.PersonId))
+    for (const TAbsence& other : PersonAbsences(a.PersonId))
         if (other.Id != a.Id && !other.Overlaps(a.DateFrom, a.DateTo))
             list << other;
     list << a;
@@ -461,7 +463,7 @@ TPayrollLeavePayBase TPayrollRepository::LeavePayBase(const TPayrollItems& AItem
 {
     TPayrollLeavePayBase result;
     const qint32 person = !AContracts.isEmpty() ? AContracts.first().PersonId : !AItems.isEmpty() ? AItems.first().PersonId : 0;
-    const TWageHistoryMonths history = TWageHistoryRepository::Load(FConnection, person);
+    const TWageHistoryMonths history = WageHistoryOf(person);
     const QDate first = ToQDate(AMonthStart);
     for (int back = 1; back <= 3; ++back) {
         const QDate m = first.addMonths(-back);

@@ -213,6 +213,8 @@ TEmploymentChanges TPayrollRepository::GetChanges(qint32 AContractId)
     TEmploymentChanges list;
     if (AContractId == 0)
         return list;
+    if (std::optional<TEmploymentChanges> kept = KeptChanges(AContractId))
+        return *kept;
     auto q = NewQuery(QLatin1String(ChangeSelect) + QStringLiteral("WHERE z.id_umowa_o_prace = :id ORDER BY z.obowiazuje_od, z.id"));
     q->ParamByName(QStringLiteral("id")).SetAsInteger(AContractId);
     TDbRow r(*q);

@@ -278,6 +278,8 @@ bool TPayrollRepository::FindItem(qint32 AId, TPayrollItem& AItem)
 
 TPayrollItems TPayrollRepository::GetPersonItems(qint32 APersonId)
 {
+    if (std::optional<TPayrollItems> kept = KeptItems(APersonId))
+        return *kept;
     return LoadItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {QStringLiteral("id")}, {APersonId});
 }
 

@@ -33,7 +33,7 @@ bool IsLongBonus(TBonusPeriod APeriod)
 TLeaveYear TPayrollRepository::LeaveYear(qint32 APersonId, int AYear)
 {
     const TPayrollItems items = GetPersonItems(APersonId);
-    const TAbsences absences = QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId);
+    const TAbsences absences = PersonAbsences(APersonId);
     return ComputeLeaveYear(APersonId, AYear, items, ComputeAbsenceDays(APersonId, items, absences));
 }
 
@@ -43,7 +43,7 @@ TLeaveYear TPayrollRepository::PreviewLeaveYear(const TAbsence& AAbsence, int AY
     if (a.PersonId == 0)
         return {};
     TAbsences list;
-    for (const TAbsence& other : QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), a.PersonId))
+    for (const TAbsence& other : PersonAbsences(a.PersonId))
         if (other.Id != a.Id && !other.Overlaps(a.DateFrom, a.DateTo))
             list << other;
     if (a.DateFrom != 0 && a.DateFrom <= a.DateTo)
@@ -196,7 +196,7 @@ Currency TPayrollRepository::PeriodicBonusMonthlyAverage(const TPayrollItems& AI
             approved.insert(i.YearMonth());
     Currency total;
     QSet<int> counted;
-    for (const TWageHistoryMonth& h : TWageHistoryRepository::Load(FConnection, person)) {
+    for (const TWageHistoryMonth& h : WageHistoryOf(person)) {
         const int key = h.MonthKey();
         if (key < first || key > last || approved.contains(key))
             continue;

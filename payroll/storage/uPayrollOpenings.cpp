@@ -221,6 +221,8 @@ void TPayrollRepository::DeleteLeaveAdjustment(qint32 AId)
 
 TLeaveAdjustments TPayrollRepository::PersonLeaveAdjustments(qint32 APersonId)
 {
+    if (std::optional<TLeaveAdjustments> kept = KeptAdjustments(APersonId))
+        return *kept;
     TContractPerson person;
     if (!FPersons->FindPerson(APersonId, person))
         return {};
@@ -246,6 +248,8 @@ TPayrollOpenings TPayrollRepository::GetOpenings(qint32 ACompanyId, qint32 APers
 
 TPayrollOpenings TPayrollRepository::PersonOpenings(qint32 APersonId)
 {
+    if (std::optional<TPayrollOpenings> kept = KeptOpenings(APersonId))
+        return *kept;
     TContractPerson person;
     if (!FPersons->FindPerson(APersonId, person))
         return {};

@@ -21,11 +21,13 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDbConnection;
 class TDbQuery;
 class TCompanyRepository;
+struct TWageHistoryMonth;
 
 // The company's records the PPK reminders are built from: the persons with the inactive ones, the contracts
 // of employment, the civil contracts, the memberships and the settings.
@@ -99,6 +101,22 @@ public:
     ~TPayrollRepository();
     TPayrollRepository(const TPayrollRepository&) = delete;
     TPayrollRepository& operator=(const TPayrollRepository&) = delete;
+
+    // While one lives, what the per-person reads ask of a person of the company (the person, contracts and
+    // their changes, items, absences, openings, leave adjustments, wage history) is read once for the whole
+    // company and answered from memory: a load over many persons in a few statements, with the same results.
+    // Nothing may be written while it lives; one made inside another does nothing.
+    class TCompanyReads {
+    public:
+        TCompanyReads(TPayrollRepository& ARepo, qint32 ACompanyId);
+        ~TCompanyReads();
+        TCompanyReads(const TCompanyReads&) = delete;
+        TCompanyReads& operator=(const TCompanyReads&) = delete;
+
+    private:
+        TPayrollRepository& FRepo;
+        bool FOwner = false;
+    };
 
     TDbConnection& Connection() const { return *FConnection; }
     bool OnSqlServer() const { return FIsSqlServer; }
@@ -464,6 +482,19 @@ private:
     // PayerPays of BenefitsPayer, asked once per company and year within a recalculation run.
     bool PayerPaysBenefitsIn(qint32 ACompanyId, int AYear);
     TAbsences QueryAbsences(const QString& ACondition, const QString& AParam, qint32 AValue);
+    // Every absence of the person by first day, then id.
+    TAbsences PersonAbsences(qint32 APersonId);
+    // The person from the company reads when they hold it, else from the register.
+    bool FindPayrollPerson(qint32 APersonId, TContractPerson& APerson);
+    QList<TWageHistoryMonth> WageHistoryOf(qint32 APersonId);
+    // What the company reads hold for a person (or contract) of their company; nothing without them.
+    struct TCompanyReadMemo;
+    std::optional<TEmploymentContracts> KeptContracts(qint32 APersonId);
+    std::optional<TEmploymentChanges> KeptChanges(qint32 AContractId);
+    std::optional<TPayrollItems> KeptItems(qint32 APersonId);
+    std::optional<TAbsences> KeptAbsences(qint32 APersonId);
+    std::optional<TPayrollOpenings> KeptOpenings(qint32 APersonId);
+    std::optional<TLeaveAdjustments> KeptAdjustments(qint32 APersonId);
     void ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, const QString& AUser);
     void CheckApprovedAbsenceDays(const TPayrollItems& AItems, const TAbsenceDays& ABefore, const TAbsenceDays& AAfter);
     void NotifyAbsenceChange(bool ADeleted, const TAbsence& ABefore, const TAbsence& AAfter, const QString& AUser);
@@ -478,6 +509,7 @@ private:
     // The providers' components of a stored item by (item, main), kept while RecalculateItems runs its two
     // passes: nothing is written between them, so the providers would answer the same.
     QHash<QPair<qint32, bool>, TPayComponents>* FProviderMemo = nullptr;
+    TCompanyReadMemo* FCompanyReads = nullptr;
     bool FIsSqlServer;
     std::unique_ptr<TCivilContractRepository> FPersons;
     IPayrollRatesProviderPtr FRates;

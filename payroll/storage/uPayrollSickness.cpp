@@ -68,14 +68,14 @@ QString TPayrollBenefitsPayer::Text() const
 
 TSicknessSettings TPayrollRepository::SicknessSettings(qint32 APersonId)
 {
-    return SicknessSettings(APersonId, QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId));
+    return SicknessSettings(APersonId, PersonAbsences(APersonId));
 }
 
 TSicknessSettings TPayrollRepository::SicknessSettings(qint32 APersonId, const TAbsences& AAbsences)
 {
     TSicknessSettings s;
     TContractPerson person;
-    if (FPersons->FindPerson(APersonId, person))
+    if (FindPayrollPerson(APersonId, person))
         s.BirthDate = person.BirthDate;
     for (const TEmploymentContract& c : PersonContracts(APersonId)) {
         s.Periods << TInsurancePeriod{DateOf(c.StartDate), c.EndDate == 0 ? TDateTime(0) : DateOf(c.EndDate), c.NoWaitingPeriod};
@@ -112,7 +112,7 @@ TSicknessBaseMonths TPayrollRepository::SicknessBaseMonths(const TPayrollItems& 
     for (const TSicknessBaseMonth& m : months)
         taken.insert(m.Year * 100 + m.Month);
     const qint32 person = !AContracts.isEmpty() ? AContracts.first().PersonId : !AItems.isEmpty() ? AItems.first().PersonId : 0;
-    for (const TWageHistoryMonth& h : TWageHistoryRepository::Load(FConnection, person))
+    for (const TWageHistoryMonth& h : WageHistoryOf(person))
         if (!taken.contains(h.MonthKey()))
             months << h.SicknessBaseMonth();
     return months;

@@ -273,6 +273,17 @@ TWageHistoryMonths TWageHistoryRepository::Load(TDbConnection* AConnection, qint
     return r;
 }
 
+QHash<qint32, TWageHistoryMonths> TWageHistoryRepository::LoadCompany(TDbConnection* AConnection, qint32 ACompanyId)
+{
+    QHash<qint32, TWageHistoryMonths> byPerson;
+    for (const TWageHistoryMonth& m : Query(AConnection, QStringLiteral("w.id_firma = :id_firma"), ACompanyId, 0))
+        byPerson[m.PersonId] << m;
+    // A person has one row a month, so sorting each person's rows gives Load's order.
+    for (TWageHistoryMonths& months : byPerson)
+        SortMonths(months, false);
+    return byPerson;
+}
+
 QString TWageHistoryRepository::PersonUsage(TDbConnection& AConnection, qint32 APersonId)
 {
     if (!TableExists(AConnection, WageHistoryTable))

@@ -6,6 +6,7 @@
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollAbsence.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -79,6 +80,8 @@ public:
     // The person's months, oldest first; empty without the table (other calculations read it on their own
     // connection, also before the step ran).
     static TWageHistoryMonths Load(TDbConnection* AConnection, qint32 APersonId);
+    // Load of every person of the company at once, by person id.
+    static QHash<qint32, TWageHistoryMonths> LoadCompany(TDbConnection* AConnection, qint32 ACompanyId);
     // "historia wynagrodzeń" when the person has months.
     static QString PersonUsage(TDbConnection& AConnection, qint32 APersonId);
 

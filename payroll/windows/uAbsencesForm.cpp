@@ -801,6 +801,8 @@ void TfrmAbsences::LoadAbsences(int ASelectId)
 {
     if (ASelectId == 0)
         ASelectId = FocusedGridInt(FView, abcId);
+    // The persons' days and then the cards read the company's records once, not once a person.
+    const TPayrollRepository::TCompanyReads reads(*FRepository, FCompany.Id);
     const TAppDateRange range = FDateFilter->Range();
     FItems = FRepository->GetAbsences(FCompany.Id, 0, range.DateFrom, range.DateTo);
     std::stable_sort(FItems.begin(), FItems.end(), [](const TAbsence& A, const TAbsence& B) {
@@ -1025,6 +1027,7 @@ void TfrmAbsences::LoadLeave() { LoadLeaveCards({}); }
 
 void TfrmAbsences::LoadLeaveCards(const QHash<qint32, TAbsenceDays>& APersonDays)
 {
+    const TPayrollRepository::TCompanyReads reads(*FRepository, FCompany.Id);
     const int year = LeaveYearValue();
     const TDateTime yearStart = EncodeDate(year, 1, 1);
     const TDateTime yearEnd = EncodeDate(year, 12, 31);

@@ -1,0 +1,156 @@
+// The company reads: what a load over many persons asks of each one, read once for the whole company. Each
+// kind of record is read on its first use; every list keeps the order its per-person statement gives (the
+// company statement has the same ORDER BY, and within one person it decides the same order).
+
+#include "payroll/storage/uPayrollRepository.h"
+
+#include "payroll/storage/uPayrollStoreInternal.h"
+#include "payroll/storage/uWageHistory.h"
+
+#include <QSet>
+
+struct TPayrollRepository::TCompanyReadMemo {
+    qint32 CompanyId = 0;
+    QHash<qint32, TContractPerson> Persons;
+    std::optional<QHash<qint32, TEmploymentContracts>> Contracts;
+    QSet<qint32> ContractIds;
+    std::optional<QHash<qint32, TEmploymentChanges>> Changes;
+    std::optional<QHash<qint32, TPayrollItems>> Items;
+    std::optional<QHash<qint32, TAbsences>> Absences;
+    std::optional<QHash<qint32, TPayrollOpenings>> Openings;
+    std::optional<QHash<qint32, TLeaveAdjustments>> Adjustments;
+    std::optional<QHash<qint32, TWageHistoryMonths>> Wages;
+};
+
+namespace {
+
+// The records of the key, the company's records read first when they were not yet.
+template <typename T, typename F>
+T KeptOf(std::optional<QHash<qint32, T>>& AKept, qint32 AKey, F ARead)
+{
+    if (!AKept)
+        AKept = ARead();
+    return AKept->value(AKey);
+}
+
+template <typename T, typename F>
+QHash<qint32, QList<T>> GroupedBy(const QList<T>& AList, F AKey)
+{
+    QHash<qint32, QList<T>> grouped;
+    for (const T& x : AList)
+        grouped[AKey(x)] << x;
+    return grouped;
+}
+
+} // namespace
+
+TPayrollRepository::TCompanyReads::TCompanyReads(TPayrollRepository& ARepo, qint32 ACompanyId) : FRepo(ARepo)
+{
+    if (FRepo.FCompanyReads || ACompanyId == 0)
+        return;
+    auto memo = std::make_unique<TCompanyReadMemo>();
+    memo->CompanyId = ACompanyId;
+    for (const TContractPerson& p : FRepo.FPersons->GetPersons(ACompanyId, true))
+        memo->Persons.insert(p.Id, p);
+    FRepo.FCompanyReads = memo.release();
+    FOwner = true;
+}
+
+TPayrollRepository::TCompanyReads::~TCompanyReads()
+{
+    if (!FOwner)
+        return;
+    delete FRepo.FCompanyReads;
+    FRepo.FCompanyReads = nullptr;
+}
+
+bool TPayrollRepository::FindPayrollPerson(qint32 APersonId, TContractPerson& APerson)
+{
+    if (FCompanyReads)
+        if (const auto kept = FCompanyReads->Persons.constFind(APersonId); kept != FCompanyReads->Persons.cend()) {
+            APerson = *kept;
+            return true;
+        }
+    return FPersons->FindPerson(APersonId, APerson);
+}
+
+std::optional<TEmploymentContracts> TPayrollRepository::KeptContracts(qint32 APersonId)
+{
+    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
+        return std::nullopt;
+    TCompanyReadMemo& m = *FCompanyReads;
+    return KeptOf(m.Contracts, APersonId, [&] {
+        const TEmploymentContracts all = GetContracts(m.CompanyId, 0);
+        for (const TEmploymentContract& c : all)
+            m.ContractIds.insert(c.Id);
+        return GroupedBy(all, [](const TEmploymentContract& c) { return c.PersonId; });
+    });
+}
+
+std::optional<TEmploymentChanges> TPayrollRepository::KeptChanges(qint32 AContractId)
+{
+    if (!FCompanyReads)
+        return std::nullopt;
+    TCompanyReadMemo& m = *FCompanyReads;
+    // The contract ids come with the contracts; a contract read before them is read on its own.
+    if (!m.Contracts || !m.ContractIds.contains(AContractId))
+        return std::nullopt;
+    return KeptOf(m.Changes, AContractId, [&] { return GetCompanyChanges(m.CompanyId); });
+}
+
+std::optional<TPayrollItems> TPayrollRepository::KeptItems(qint32 APersonId)
+{
+    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
+        return std::nullopt;
+    TCompanyReadMemo& m = *FCompanyReads;
+    return KeptOf(m.Items, APersonId, [&] {
+        return GroupedBy(LoadItems(QStringLiteral("w.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {m.CompanyId}),
+                         [](const TPayrollItem& i) { return i.PersonId; });
+    });
+}
+
+std::optional<TAbsences> TPayrollRepository::KeptAbsences(qint32 APersonId)
+{
+    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
+        return std::nullopt;
+    TCompanyReadMemo& m = *FCompanyReads;
+    return KeptOf(m.Absences, APersonId, [&] {
+        return GroupedBy(QueryAbsences(QStringLiteral("w.id_firma = :id_firma"), QStringLiteral("id_firma"), m.CompanyId),
+                         [](const TAbsence& a) { return a.PersonId; });
+    });
+}
+
+std::optional<TPayrollOpenings> TPayrollRepository::KeptOpenings(qint32 APersonId)
+{
+    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
+        return std::nullopt;
+    TCompanyReadMemo& m = *FCompanyReads;
+    return KeptOf(m.Openings, APersonId, [&] {
+        return GroupedBy(GetOpenings(m.CompanyId, 0), [](const TPayrollOpening& o) { return o.PersonId; });
+    });
+}
+
+std::optional<TLeaveAdjustments> TPayrollRepository::KeptAdjustments(qint32 APersonId)
+{
+    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
+        return std::nullopt;
+    TCompanyReadMemo& m = *FCompanyReads;
+    return KeptOf(m.Adjustments, APersonId, [&] {
+        return GroupedBy(GetLeaveAdjustments(m.CompanyId, 0, 0), [](const TLeaveAdjustment& a) { return a.PersonId; });
+    });
+}
+
+TWageHistoryMonths TPayrollRepository::WageHistoryOf(qint32 APersonId)
+{
+    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
+        return TWageHistoryRepository::Load(FConnection, APersonId);
+    TCompanyReadMemo& m = *FCompanyReads;
+    return KeptOf(m.Wages, APersonId, [&] { return TWageHistoryRepository::LoadCompany(FConnection, m.CompanyId); });
+}
+
+TAbsences TPayrollRepository::PersonAbsences(qint32 APersonId)
+{
+    if (std::optional<TAbsences> kept = KeptAbsences(APersonId))
+        return *kept;
+    return QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId);
+}
