@@ -10,6 +10,9 @@
 #include <QSet>
 
 struct TPayrollRepository::TCompanyReadMemo {
+    explicit TCompanyReadMemo(TPayrollRepository& ARepo) : Run(ARepo) {}
+    // Nothing is written meanwhile, so the statutory values of a day are asked once, as within a recalculation.
+    TRecalcRun Run;
     qint32 CompanyId = 0;
     QHash<qint32, TContractPerson> Persons;
     std::optional<QHash<qint32, TEmploymentContracts>> Contracts;
@@ -48,7 +51,7 @@ TPayrollRepository::TCompanyReads::TCompanyReads(TPayrollRepository& ARepo, qint
 {
     if (FRepo.FCompanyReads || ACompanyId == 0)
         return;
-    auto memo = std::make_unique<TCompanyReadMemo>();
+    auto memo = std::make_unique<TCompanyReadMemo>(FRepo);
     memo->CompanyId = ACompanyId;
     for (const TContractPerson& p : FRepo.FPersons->GetPersons(ACompanyId, true))
         memo->Persons.insert(p.Id, p);

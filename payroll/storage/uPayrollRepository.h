@@ -104,7 +104,8 @@ public:
 
     // While one lives, what the per-person reads ask of a person of the company (the person, contracts and
     // their changes, items, absences, openings, leave adjustments, wage history) is read once for the whole
-    // company and answered from memory: a load over many persons in a few statements, with the same results.
+    // company and answered from memory, and the statutory values of a day are asked once: a load over many persons
+    // in a few statements, with the same results.
     // Nothing may be written while it lives; one made inside another does nothing.
     class TCompanyReads {
     public:

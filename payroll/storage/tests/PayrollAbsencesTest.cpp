@@ -527,4 +527,104 @@ TEST_F(PayrollAbsencesTest, MandatesWithVoluntarySicknessCountAmongTheInsuredWhe
     EXPECT_EQ(Repo.SicknessInsuredOn(Company, AbsDay(2025, 3, 3)), 1);
 }
 
+// The company reads hand out what each person's own statements read: days and leave years must come out the
+// same for persons with different contracts, changes, items, openings, adjustments and absence kinds.
+TEST_F(PayrollAbsencesTest, TheCompanyReadsGiveEachPersonTheSameDaysAndLeaveYears)
+{
+    const qint32 anna = AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
+    AddChange(anna, QStringLiteral("2025-02-01"), QStringLiteral("6200"));
+    Exec(QStringLiteral("UPDATE umowa_o_prace SET rozliczana_od = '2025-01-01 00:00:00.000' WHERE id = %1").arg(anna));
+    TWageHistoryRepository history(&Repo);
+    TWageHistoryMonth december = NewWageHistoryMonth(Company, Person, 2024, 12);
+    december.FixedAmount = AbsMoney("5000");
+    december.SocialBase = AbsMoney("5000");
+    december.LeaveVariable = AbsMoney("300");
+    december.WorkHours = AbsMoney("160");
+    history.SaveMonth(december, QStringLiteral("anna"));
+    ItemOn(2025, 2, anna);
+    Saved(TAbsenceKind::akLeave, AbsDay(2025, 1, 13), AbsDay(2025, 1, 17));
+    Saved(TAbsenceKind::akSickness, AbsDay(2025, 3, 10), AbsDay(2025, 3, 14));
+    Saved(TAbsenceKind::akLeaveOnDemand, AbsDay(2025, 6, 2), AbsDay(2025, 6, 2));
+
+    const qint32 jan = AddPerson(QStringLiteral("Kowalski"), QStringLiteral("Jan"));
+    AddContract(jan, {QStringLiteral("UP/2/2023"), QStringLiteral("2023-01-01"), QStringLiteral("2024-12-31")});
+    const qint32 janNow = AddContract(jan, {QStringLiteral("UP/3/2025"), QStringLiteral("2025-01-01"), {}, 1, QStringLiteral("4000"), 1, 2});
+    ItemOn(2025, 3, janNow);
+    Saved(TAbsenceKind::akCare, AbsDay(2025, 4, 7), AbsDay(2025, 4, 8), jan);
+    Saved(TAbsenceKind::akSickness, AbsDay(2025, 4, 14), AbsDay(2025, 4, 30), jan);
+    Saved(TAbsenceKind::akUnpaidLeave, AbsDay(2025, 7, 1), AbsDay(2025, 7, 3), jan);
+    TPayrollOpening opening = TPayrollOpening::New(Company, jan, 2025, AbsDay(2025, 7, 1));
+    opening.SickPayDays = 20;
+    opening.LeaveHours = Currency::FromInt(24);
+    Repo.SaveOpening(opening, QStringLiteral("kadrowa"));
+
+    const qint32 ewa = AddPerson(QStringLiteral("Zając"), QStringLiteral("Ewa"));
+    AddContract(ewa, {QStringLiteral("UP/4/2025"), QStringLiteral("2025-03-01")});
+    Saved(TAbsenceKind::akChildCare, AbsDay(2025, 3, 20), AbsDay(2025, 3, 20), ewa);
+    TLeaveAdjustment adjustment;
+    adjustment.CompanyId = Company;
+    adjustment.PersonId = ewa;
+    adjustment.Year = 2025;
+    adjustment.Hours = Currency::FromInt(16);
+    adjustment.Description = QStringLiteral("Urlop zaległy");
+    Repo.AddLeaveAdjustment(adjustment, QStringLiteral("kadrowa"));
+    // Of another company: answered by its own statements even while the reads are held.
+    const qint32 other = AddPerson(QStringLiteral("Obcy"), QStringLiteral("Piotr"), Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7740001454")));
+
+    const QList<qint32> persons{Person, jan, ewa, other};
+    QHash<qint32, TAbsenceDays> alone;
+    QHash<qint32, TLeaveYear> aloneYears;
+    for (const qint32 p : persons) {
+        alone.insert(p, Repo.AbsenceDays(p));
+        aloneYears.insert(p, Repo.LeaveYear(p, 2025));
+    }
+    ASSERT_EQ(alone.value(Person).size(), 5 + 5 + 1);
+    ASSERT_EQ(alone.value(jan).size(), 2 + 17 + 3);
+
+    const TPayrollRepository::TCompanyReads reads(Repo, Company);
+    for (const qint32 p : persons) {
+        SCOPED_TRACE(p);
+        const TAbsenceDays days = Repo.AbsenceDays(p);
+        const TAbsenceDays& want = alone.value(p);
+        ASSERT_EQ(days.size(), want.size());
+        for (int i = 0; i < days.size(); ++i) {
+            const TAbsenceDay &d = days[i], &w = want[i];
+            EXPECT_EQ(d.Date, w.Date);
+            EXPECT_EQ(d.AbsenceId, w.AbsenceId);
+            EXPECT_EQ(d.Kind, w.Kind);
+            EXPECT_EQ(d.Pay, w.Pay);
+            EXPECT_EQ(d.Rate, w.Rate);
+            EXPECT_EQ(d.ChainStart, w.ChainStart);
+            EXPECT_EQ(d.EmployerDay, w.EmployerDay);
+            EXPECT_EQ(d.BenefitDay, w.BenefitDay);
+            EXPECT_EQ(d.Base, w.Base);
+            EXPECT_EQ(d.BaseRule, w.BaseRule);
+            EXPECT_EQ(d.DailyPay, w.DailyPay);
+            EXPECT_EQ(d.Hours, w.Hours);
+            EXPECT_EQ(d.HourRate, w.HourRate);
+            EXPECT_EQ(d.Prior, w.Prior);
+        }
+        const TLeaveYear l = Repo.LeaveYear(p, 2025), &lw = aloneYears[p];
+        EXPECT_EQ(l.Employed, lw.Employed);
+        EXPECT_EQ(l.BaseDays, lw.BaseDays);
+        EXPECT_EQ(l.Months, lw.Months);
+        EXPECT_EQ(l.WorkTimeNumerator, lw.WorkTimeNumerator);
+        EXPECT_EQ(l.WorkTimeDenominator, lw.WorkTimeDenominator);
+        EXPECT_EQ(l.EntitlementHours, lw.EntitlementHours);
+        EXPECT_EQ(l.CarryHours, lw.CarryHours);
+        EXPECT_EQ(l.AdjustHours, lw.AdjustHours);
+        EXPECT_EQ(l.UsedHours, lw.UsedHours);
+        EXPECT_EQ(l.OnDemandDays, lw.OnDemandDays);
+        EXPECT_EQ(l.ChildCareHours, lw.ChildCareHours);
+        EXPECT_EQ(l.PriorUsedHours, lw.PriorUsedHours);
+        EXPECT_EQ(l.HasPrior, lw.HasPrior);
+        EXPECT_EQ(l.Rule, lw.Rule);
+    }
+    // The fixture reaches what the reads hand out: a paid sick day, a priced leave day, the adjustment, the opening.
+    EXPECT_EQ(TAbsenceDayArrayHelper::CountPay(alone.value(Person), TAbsencePay::apEmployer), 5);
+    EXPECT_GT(alone.value(Person).first().DailyPay, Currency());
+    EXPECT_EQ(aloneYears.value(ewa).AdjustHours, Currency::FromInt(16));
+    EXPECT_TRUE(aloneYears.value(jan).HasPrior);
+}
+
 } // namespace
