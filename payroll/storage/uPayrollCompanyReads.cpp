@@ -27,13 +27,17 @@ struct TPayrollRepository::TCompanyReadMemo {
 
 namespace {
 
-// The records of the key, the company's records read first when they were not yet.
+// The records of the key when the reads hold it, the company's records read first when they were not yet.
 template <typename T, typename F>
-T KeptOf(std::optional<QHash<qint32, T>>& AKept, qint32 AKey, F ARead)
+std::optional<T> KeptOf(TPayrollRepository::TCompanyReadMemo* AMemo, std::optional<QHash<qint32, T>> TPayrollRepository::TCompanyReadMemo::*AKept,
+                        qint32 AKey, F ARead)
 {
-    if (!AKept)
-        AKept = ARead();
-    return AKept->value(AKey);
+    if (!AMemo)
+        return std::nullopt;
+    std::optional<QHash<qint32, T>>& kept = AMemo->*AKept;
+    if (!kept)
+        kept = ARead(*AMemo);
+    return kept->value(AKey);
 }
 
 template <typename T, typename F>
@@ -69,20 +73,21 @@ TPayrollRepository::TCompanyReads::~TCompanyReads()
 
 bool TPayrollRepository::FindPayrollPerson(qint32 APersonId, TContractPerson& APerson)
 {
-    if (FCompanyReads)
-        if (const auto kept = FCompanyReads->Persons.constFind(APersonId); kept != FCompanyReads->Persons.cend()) {
-            APerson = *kept;
-            return true;
-        }
+    if (const TCompanyReadMemo* memo = ReadsOf(APersonId)) {
+        APerson = memo->Persons.value(APersonId);
+        return true;
+    }
     return FPersons->FindPerson(APersonId, APerson);
+}
+
+TPayrollRepository::TCompanyReadMemo* TPayrollRepository::ReadsOf(qint32 APersonId) const
+{
+    return FCompanyReads && FCompanyReads->Persons.contains(APersonId) ? FCompanyReads : nullptr;
 }
 
 std::optional<TEmploymentContracts> TPayrollRepository::KeptContracts(qint32 APersonId)
 {
-    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
-        return std::nullopt;
-    TCompanyReadMemo& m = *FCompanyReads;
-    return KeptOf(m.Contracts, APersonId, [&] {
+    return KeptOf(ReadsOf(APersonId), &TCompanyReadMemo::Contracts, APersonId, [&](TCompanyReadMemo& m) {
         const TEmploymentContracts all = GetContracts(m.CompanyId, 0);
         for (const TEmploymentContract& c : all)
             m.ContractIds.insert(c.Id);
@@ -92,21 +97,15 @@ std::optional<TEmploymentContracts> TPayrollRepository::KeptContracts(qint32 APe
 
 std::optional<TEmploymentChanges> TPayrollRepository::KeptChanges(qint32 AContractId)
 {
-    if (!FCompanyReads)
-        return std::nullopt;
-    TCompanyReadMemo& m = *FCompanyReads;
     // The contract ids come with the contracts; a contract read before them is read on its own.
-    if (!m.Contracts || !m.ContractIds.contains(AContractId))
-        return std::nullopt;
-    return KeptOf(m.Changes, AContractId, [&] { return GetCompanyChanges(m.CompanyId); });
+    TCompanyReadMemo* memo =
+        FCompanyReads && FCompanyReads->Contracts && FCompanyReads->ContractIds.contains(AContractId) ? FCompanyReads : nullptr;
+    return KeptOf(memo, &TCompanyReadMemo::Changes, AContractId, [&](TCompanyReadMemo& m) { return GetCompanyChanges(m.CompanyId); });
 }
 
 std::optional<TPayrollItems> TPayrollRepository::KeptItems(qint32 APersonId)
 {
-    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
-        return std::nullopt;
-    TCompanyReadMemo& m = *FCompanyReads;
-    return KeptOf(m.Items, APersonId, [&] {
+    return KeptOf(ReadsOf(APersonId), &TCompanyReadMemo::Items, APersonId, [&](TCompanyReadMemo& m) {
         return GroupedBy(LoadItems(QStringLiteral("w.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {m.CompanyId}),
                          [](const TPayrollItem& i) { return i.PersonId; });
     });
@@ -114,10 +113,7 @@ std::optional<TPayrollItems> TPayrollRepository::KeptItems(qint32 APersonId)
 
 std::optional<TAbsences> TPayrollRepository::KeptAbsences(qint32 APersonId)
 {
-    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
-        return std::nullopt;
-    TCompanyReadMemo& m = *FCompanyReads;
-    return KeptOf(m.Absences, APersonId, [&] {
+    return KeptOf(ReadsOf(APersonId), &TCompanyReadMemo::Absences, APersonId, [&](TCompanyReadMemo& m) {
         return GroupedBy(QueryAbsences(QStringLiteral("w.id_firma = :id_firma"), QStringLiteral("id_firma"), m.CompanyId),
                          [](const TAbsence& a) { return a.PersonId; });
     });
@@ -125,30 +121,25 @@ std::optional<TAbsences> TPayrollRepository::KeptAbsences(qint32 APersonId)
 
 std::optional<TPayrollOpenings> TPayrollRepository::KeptOpenings(qint32 APersonId)
 {
-    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
-        return std::nullopt;
-    TCompanyReadMemo& m = *FCompanyReads;
-    return KeptOf(m.Openings, APersonId, [&] {
+    return KeptOf(ReadsOf(APersonId), &TCompanyReadMemo::Openings, APersonId, [&](TCompanyReadMemo& m) {
         return GroupedBy(GetOpenings(m.CompanyId, 0), [](const TPayrollOpening& o) { return o.PersonId; });
     });
 }
 
 std::optional<TLeaveAdjustments> TPayrollRepository::KeptAdjustments(qint32 APersonId)
 {
-    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
-        return std::nullopt;
-    TCompanyReadMemo& m = *FCompanyReads;
-    return KeptOf(m.Adjustments, APersonId, [&] {
+    return KeptOf(ReadsOf(APersonId), &TCompanyReadMemo::Adjustments, APersonId, [&](TCompanyReadMemo& m) {
         return GroupedBy(GetLeaveAdjustments(m.CompanyId, 0, 0), [](const TLeaveAdjustment& a) { return a.PersonId; });
     });
 }
 
 TWageHistoryMonths TPayrollRepository::WageHistoryOf(qint32 APersonId)
 {
-    if (!FCompanyReads || !FCompanyReads->Persons.contains(APersonId))
-        return TWageHistoryRepository::Load(FConnection, APersonId);
-    TCompanyReadMemo& m = *FCompanyReads;
-    return KeptOf(m.Wages, APersonId, [&] { return TWageHistoryRepository::LoadCompany(FConnection, m.CompanyId); });
+    if (std::optional<TWageHistoryMonths> kept = KeptOf(ReadsOf(APersonId), &TCompanyReadMemo::Wages, APersonId, [&](TCompanyReadMemo& m) {
+            return TWageHistoryRepository::LoadCompany(FConnection, m.CompanyId);
+        }))
+        return *kept;
+    return TWageHistoryRepository::Load(FConnection, APersonId);
 }
 
 TAbsences TPayrollRepository::PersonAbsences(qint32 APersonId)

@@ -59,6 +59,19 @@ protected:
         return TPayComponentArrayHelper::KindTotal(item.Components, AKind);
     }
 
+    // The contract settled by the program from 2025, with December 2024 of the wage history before it.
+    void SettledFrom2025WithDecemberHistory(qint32 AContract)
+    {
+        Exec(QStringLiteral("UPDATE umowa_o_prace SET rozliczana_od = '2025-01-01 00:00:00.000' WHERE id = %1").arg(AContract));
+        TWageHistoryRepository history(&Repo);
+        TWageHistoryMonth december = NewWageHistoryMonth(Company, Person, 2024, 12);
+        december.FixedAmount = AbsMoney("5000");
+        december.SocialBase = AbsMoney("5000");
+        december.LeaveVariable = AbsMoney("300");
+        december.WorkHours = AbsMoney("160");
+        history.SaveMonth(december, QStringLiteral("anna"));
+    }
+
     qint32 Person = 0;
     int Lists = 0;
 };
@@ -441,14 +454,7 @@ TEST_F(PayrollAbsencesTest, AParentalLeaveRecalculatesTheDraftsOfTheTwelveMonths
 TEST_F(PayrollAbsencesTest, LeavePayIsTheVariablePayOfThreeMonthsOverTheirHoursFromApprovedItemsElseTheWageHistory)
 {
     const qint32 contract = AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
-    Exec(QStringLiteral("UPDATE umowa_o_prace SET rozliczana_od = '2025-01-01 00:00:00.000' WHERE id = %1").arg(contract));
-    TWageHistoryRepository history(&Repo);
-    TWageHistoryMonth december = NewWageHistoryMonth(Company, Person, 2024, 12);
-    december.FixedAmount = AbsMoney("5000");
-    december.SocialBase = AbsMoney("5000");
-    december.LeaveVariable = AbsMoney("300");
-    december.WorkHours = AbsMoney("160");
-    history.SaveMonth(december, QStringLiteral("anna"));
+    SettledFrom2025WithDecemberHistory(contract);
     const struct {
         int Month;
         const char* Overtime;
@@ -533,14 +539,7 @@ TEST_F(PayrollAbsencesTest, TheCompanyReadsGiveEachPersonTheSameDaysAndLeaveYear
 {
     const qint32 anna = AddContract(Person, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-06-01")});
     AddChange(anna, QStringLiteral("2025-02-01"), QStringLiteral("6200"));
-    Exec(QStringLiteral("UPDATE umowa_o_prace SET rozliczana_od = '2025-01-01 00:00:00.000' WHERE id = %1").arg(anna));
-    TWageHistoryRepository history(&Repo);
-    TWageHistoryMonth december = NewWageHistoryMonth(Company, Person, 2024, 12);
-    december.FixedAmount = AbsMoney("5000");
-    december.SocialBase = AbsMoney("5000");
-    december.LeaveVariable = AbsMoney("300");
-    december.WorkHours = AbsMoney("160");
-    history.SaveMonth(december, QStringLiteral("anna"));
+    SettledFrom2025WithDecemberHistory(anna);
     ItemOn(2025, 2, anna);
     Saved(TAbsenceKind::akLeave, AbsDay(2025, 1, 13), AbsDay(2025, 1, 17));
     Saved(TAbsenceKind::akSickness, AbsDay(2025, 3, 10), AbsDay(2025, 3, 14));
@@ -569,7 +568,8 @@ TEST_F(PayrollAbsencesTest, TheCompanyReadsGiveEachPersonTheSameDaysAndLeaveYear
     adjustment.Description = QStringLiteral("Urlop zaległy");
     Repo.AddLeaveAdjustment(adjustment, QStringLiteral("kadrowa"));
     // Of another company: answered by its own statements even while the reads are held.
-    const qint32 other = AddPerson(QStringLiteral("Obcy"), QStringLiteral("Piotr"), Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7740001454")));
+    const qint32 second = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7740001454"));
+    const qint32 other = AddPerson(QStringLiteral("Obcy"), QStringLiteral("Piotr"), second);
 
     const QList<qint32> persons{Person, jan, ewa, other};
     QHash<qint32, TAbsenceDays> alone;
