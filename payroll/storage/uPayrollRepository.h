@@ -488,13 +488,15 @@ private:
     // The person from the company reads when they hold it, else from the register.
     bool FindPayrollPerson(qint32 APersonId, TContractPerson& APerson);
     QList<TWageHistoryMonth> WageHistoryOf(qint32 APersonId);
-    // What the company reads hold for a person (or contract) of their company; nothing without them.
+
 public:
+    // What the company reads hold; named here for their helpers.
     struct TCompanyReadMemo;
 
 private:
     // The company reads when they hold the person.
     TCompanyReadMemo* ReadsOf(qint32 APersonId) const;
+    // What the company reads hold for a person (or contract) of their company; nothing without them.
     std::optional<TEmploymentContracts> KeptContracts(qint32 APersonId);
     std::optional<TEmploymentChanges> KeptChanges(qint32 AContractId);
     std::optional<TPayrollItems> KeptItems(qint32 APersonId);
