@@ -1,14 +1,16 @@
 #pragma once
 // The steps a payroll road takes before its own: the company with its address, its books of 2026 and a
 // current account, the payer's settings saved in their window, the road's employees hired through "Osoby"
-// and "Umowy o pracę", one enrolled in PPK, a sick leave read from an e-ZLA archive, and a month's payroll
-// list made, calculated and approved in "Listy płac". Only the ribbon, the windows' buttons and their fields
-// drive them.
+// and "Umowy o pracę", one enrolled in PPK, a sick leave read from an e-ZLA archive, a contractor's contract
+// and bill in "Umowy cywilnoprawne", and a month's payroll list made, calculated and approved in "Listy
+// płac". Only the ribbon, the windows' buttons and their fields drive them.
 
 #include "AppTestSupport.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrRepository.h"
 #include "payroll/additions/windows/uPpkForm.h"
+#include "payroll/contracts/windows/uCivilContractsForm.h"
+#include "payroll/contracts/windows/uContractBillForm.h"
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <zip.h>
 
@@ -59,6 +62,40 @@ inline const TRoadHire kHireC{QStringLiteral("Cezary"), QStringLiteral("Cichy"),
 // D works on civil contracts only: the card's data, no employment.
 inline const TRoadHire kPersonD{QStringLiteral("Dariusz"), QStringLiteral("Dudek"), QStringLiteral("90012545675"), QString(), QString(),
                                 QDate(), "0.00", false, QStringLiteral("61109010140000000712190004")};
+
+// The tax office of the road's people, Warszawa-Śródmieście: the payer's 1471 is a specialised office for
+// large taxpayers, which the PIT-11 schema refuses as a person's.
+inline const QString kPersonTaxOffice = QStringLiteral("1435");
+
+// One of D's bills as worked out by hand.
+struct TRoadBill {
+    TContractKind Kind;
+    const char* Gross;
+    const char* PensionInsured;
+    const char* DisabilityInsured;
+    const char* PensionPayer;
+    const char* DisabilityPayer;
+    const char* Accident;
+    const char* LaborFund;
+    const char* Fgsp;
+    const char* Health;
+    const char* Costs;
+    const char* TaxBase;
+    const char* Tax;
+    const char* Net;
+};
+
+// D: a contract of mandate for March, 3 000,00 zł with the obligatory insurance (no other title, no
+// voluntary sickness insurance), and a contract for specific work, 1 000,00 zł; both bills paid on 31 March.
+//  Mandate: social 292,80 + 45,00 = 337,80; the Labour Fund not due below the minimum wage (3 000,00 < 4 806,00),
+//  the FGŚP is; health (3 000,00 - 337,80) × 9 % = 239,598 -> 239,60; costs 20 % of 2 662,20 = 532,44;
+//  base 2 129,76 -> 2 130; 12 % = 255,60 -> 256; net 3 000,00 - 337,80 - 239,60 - 256,00 = 2 166,60.
+//  Specific work for a person who is not the company's employee: no insurance; costs 20 % = 200,00;
+//  base 800; 12 % = 96,00; net 904,00.
+inline const TRoadBill kBills[] = {
+    {ckMandate, "3000.00", "292.80", "45.00", "292.80", "195.00", "50.10", "0.00", "3.00", "239.60", "532.44", "2130.00", "256.00", "2166.60"},
+    {ckSpecificWork, "1000.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "200.00", "800.00", "96.00", "904.00"},
+};
 
 class PayrollRoadFixture : public AppTest {
 protected:
@@ -129,7 +166,7 @@ protected:
         EXPECT_TRUE(stored.PayNextMonth);
     }
 
-    // A new card in "Osoby": name, PESEL, the address, the tax office and the bank account if given; the
+    // A new card in "Osoby": name, PESEL, the address, the person's tax office and the bank account if given; the
     // person's id, 0 when not saved.
     qint32 AddPerson(const QString& AFirstName, const QString& ALastName, const QString& APesel, const QString& ABankAccount = QString())
     {
@@ -144,7 +181,7 @@ protected:
             Type(AForm->HouseEdit(), QStringLiteral("5"));
             Type(AForm->PostalCodeEdit(), QStringLiteral("00-950"));
             Type(AForm->CityEdit(), QStringLiteral("Warszawa"));
-            Pick(AForm->TaxOfficeCombo(), QStringLiteral("1471"));
+            EXPECT_TRUE(Pick(AForm->TaxOfficeCombo(), kPersonTaxOffice));
             if (!ABankAccount.isEmpty())
                 Type(AForm->BankAccountEdit(), ABankAccount);
             ClickButton(AForm, QStringLiteral("Zapisz"));
@@ -236,6 +273,39 @@ protected:
         return made;
     }
 
+    // "Umowy cywilnoprawne": a new contract of the kind for D, then its bill saved and approved.
+    void ContractWithBill(const TRoadBill& ABill)
+    {
+        auto* contracts = Open<TfrmCivilContracts>(QStringLiteral("PELVAN_UMOWY"));
+        ASSERT_TRUE(contracts);
+        QString status;
+        auto seen = OnModal<TfrmCivilContract>([&](TfrmCivilContract* AForm) {
+            EXPECT_TRUE(Pick(AForm->PersonCombo(), kPersonD.LastName));
+            AForm->StartEdit()->SetDate(QDate(2026, 3, 1));
+            AForm->EndEdit()->SetDate(QDate(2026, 3, 31));
+            AForm->SubjectMemo()->setFocus();
+            QTest::keyClicks(AForm->SubjectMemo(), ABill.Kind == ckMandate ? QStringLiteral("Obsluga magazynu w marcu 2026")
+                                                                           : QStringLiteral("Projekt logo firmy"));
+            AForm->AmountEdit()->SetValue(RoadAmount(ABill.Gross).ToDouble());
+            ClickButton(AForm, QStringLiteral("Zapisz"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        QTest::mouseClick(ABill.Kind == ckMandate ? contracts->AddMandateButton() : contracts->AddWorkButton(), Qt::LeftButton);
+        ASSERT_TRUE(*seen);
+        ASSERT_EQ(status, QString());
+        seen = OnModal<TfrmContractBill>([&](TfrmContractBill* AForm) {
+            AForm->PaymentDateEdit()->SetDate(QDate(2026, 3, 31));
+            AForm->GrossEdit()->SetValue(RoadAmount(ABill.Gross).ToDouble());
+            ClickButton(AForm, QString::fromUtf8("Zapisz i zatwierdź"));
+            if (AForm->isVisible())
+                status = AForm->StatusText();
+        });
+        QTest::mouseClick(contracts->BillButton(), Qt::LeftButton);
+        ASSERT_TRUE(*seen);
+        ASSERT_EQ(status, QString());
+    }
+
     // "PPK": the company's agreement with its fund from March, and A saving from the first of March.
     void EnrolInPpk(const TRoadHire& AHire)
     {
@@ -266,19 +336,20 @@ protected:
         ASSERT_EQ(status, QString());
     }
 
-    // The e-ZLA certificate as the ZUS service sends it: the form in a ZIP encrypted with WinZip AES-256.
-    QString SickLeaveArchive(const TRoadHire& AHire, const QString& APassword)
+    // The e-ZLA certificate of a sickness from AFrom to ATo as the ZUS service sends it: the form in a ZIP
+    // encrypted with WinZip AES-256.
+    QString SickLeaveArchive(const TRoadHire& AHire, const QString& APassword, const QDate& AFrom, const QDate& ATo)
     {
         const QByteArray xml = QStringLiteral(
                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                    "<Dokument xmlns=\"http://www.zus.pl/2019/ZLA\"><TrescDokumentu>"
                                    "<I><p1><p1>ZA</p1><p2>7654321</p2></p1></I>"
                                    "<II><p1>%1</p1><p2>%2</p2><p3>%3</p3></II>"
-                                   "<IV><p1><p1>2026-03-16</p1><p2>2026-03-20</p2></p1><p3>1</p3></IV>"
+                                   "<IV><p1><p1>%4</p1><p2>%5</p2></p1><p3>1</p3></IV>"
                                    "<V><p1>1</p1><p2>526-025-02-74</p2></V>"
-                                   "<VIII><p1>2026-03-16</p1></VIII>"
+                                   "<VIII><p1>%4</p1></VIII>"
                                    "</TrescDokumentu></Dokument>\n")
-                                   .arg(AHire.Pesel, AHire.FirstName, AHire.LastName)
+                                   .arg(AHire.Pesel, AHire.FirstName, AHire.LastName, AFrom.toString(Qt::ISODate), ATo.toString(Qt::ISODate))
                                    .toUtf8();
         const QString path = Temp.FilePath(QStringLiteral("e-ZLA.zip"));
         int code = 0;
@@ -297,10 +368,10 @@ protected:
     }
 
     // "Nieobecności" → "Import": the archive chosen, its password typed, the certificate read in.
-    void ImportSickLeave(const TRoadHire& AHire)
+    void ImportSickLeave(const TRoadHire& AHire, const QDate& AFrom = QDate(2026, 3, 16), const QDate& ATo = QDate(2026, 3, 20))
     {
         const QString password = QStringLiteral("Zus2026!");
-        const QString file = SickLeaveArchive(AHire, password);
+        const QString file = SickLeaveArchive(AHire, password, AFrom, ATo);
         ASSERT_FALSE(file.isEmpty());
         auto* absences = Open<TfrmAbsences>(QStringLiteral("PELVAN_NIEOBECNOSCI"));
         ASSERT_TRUE(absences);

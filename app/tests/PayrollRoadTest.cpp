@@ -7,8 +7,6 @@
 // prescribes, never against the program's own sums.
 
 #include "PayrollRoadSupport.h"
-#include "payroll/contracts/windows/uCivilContractsForm.h"
-#include "payroll/contracts/windows/uContractBillForm.h"
 #include "payroll/contracts/windows/uPayerDeclarationsForm.h"
 #include "finance/cash/uCashDesksForm.h"
 #include "finance/transfers/uTransfersForm.h"
@@ -21,7 +19,6 @@
 #include "ui/print/uPrintReport.h"
 
 #include <QXmlStreamReader>
-#include <QPlainTextEdit>
 #include <QToolBar>
 
 namespace {
@@ -70,36 +67,6 @@ const TRoadItem kMarch[] = {
      "6423.00", "771.00", "0.00", "0.00", "5301.54"},
 };
 
-// D: a contract of mandate for March, 3 000,00 zł with the obligatory insurance (no other title, no
-// voluntary sickness insurance), and a contract for specific work, 1 000,00 zł; both bills paid on 31 March.
-
-struct TRoadBill {
-    TContractKind Kind;
-    const char* Gross;
-    const char* PensionInsured;
-    const char* DisabilityInsured;
-    const char* PensionPayer;
-    const char* DisabilityPayer;
-    const char* Accident;
-    const char* LaborFund;
-    const char* Fgsp;
-    const char* Health;
-    const char* Costs;
-    const char* TaxBase;
-    const char* Tax;
-    const char* Net;
-};
-
-//  Mandate: social 292,80 + 45,00 = 337,80; the Labour Fund not due below the minimum wage (3 000,00 < 4 806,00),
-//  the FGŚP is; health (3 000,00 - 337,80) × 9 % = 239,598 -> 239,60; costs 20 % of 2 662,20 = 532,44;
-//  base 2 129,76 -> 2 130; 12 % = 255,60 -> 256; net 3 000,00 - 337,80 - 239,60 - 256,00 = 2 166,60.
-//  Specific work for a person who is not the company's employee: no insurance; costs 20 % = 200,00;
-//  base 800; 12 % = 96,00; net 904,00.
-const TRoadBill kBills[] = {
-    {ckMandate, "3000.00", "292.80", "45.00", "292.80", "195.00", "50.10", "0.00", "3.00", "239.60", "532.44", "2130.00", "256.00", "2166.60"},
-    {ckSpecificWork, "1000.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "200.00", "800.00", "96.00", "904.00"},
-};
-
 // April 2026, paid on 10 May. A: the employer's PPK of March (90,00) is taxed now: base 6 000,00 - 822,60 -
 // 250,00 + 90,00 = 5 017,40 -> 5 017; 12 % = 602,04 -> 602; the trip's 58,00 is paid with the pay, free of
 // tax and contributions: net 6 000,00 - 822,60 - 465,97 - 602,00 - 120,00 + 58,00 = 4 047,43.
@@ -121,39 +88,6 @@ protected:
         TPrintReport::SetPdfFileNamePicker(nullptr);
         TPrintReport::SetPreviewShownHook(nullptr);
         PayrollRoadFixture::TearDown();
-    }
-
-    // "Umowy cywilnoprawne": a new contract of the kind for D, then its bill saved and approved.
-    void ContractWithBill(const TRoadBill& ABill)
-    {
-        auto* contracts = Open<TfrmCivilContracts>(QStringLiteral("PELVAN_UMOWY"));
-        ASSERT_TRUE(contracts);
-        QString status;
-        auto seen = OnModal<TfrmCivilContract>([&](TfrmCivilContract* AForm) {
-            EXPECT_TRUE(Pick(AForm->PersonCombo(), kPersonD.LastName));
-            AForm->StartEdit()->SetDate(QDate(2026, 3, 1));
-            AForm->EndEdit()->SetDate(QDate(2026, 3, 31));
-            AForm->SubjectMemo()->setFocus();
-            QTest::keyClicks(AForm->SubjectMemo(), ABill.Kind == ckMandate ? QStringLiteral("Obsluga magazynu w marcu 2026")
-                                                                           : QStringLiteral("Projekt logo firmy"));
-            AForm->AmountEdit()->SetValue(RoadAmount(ABill.Gross).ToDouble());
-            ClickButton(AForm, QStringLiteral("Zapisz"));
-            if (AForm->isVisible())
-                status = AForm->StatusText();
-        });
-        QTest::mouseClick(ABill.Kind == ckMandate ? contracts->AddMandateButton() : contracts->AddWorkButton(), Qt::LeftButton);
-        ASSERT_TRUE(*seen);
-        ASSERT_EQ(status, QString());
-        seen = OnModal<TfrmContractBill>([&](TfrmContractBill* AForm) {
-            AForm->PaymentDateEdit()->SetDate(QDate(2026, 3, 31));
-            AForm->GrossEdit()->SetValue(RoadAmount(ABill.Gross).ToDouble());
-            ClickButton(AForm, QString::fromUtf8("Zapisz i zatwierdź"));
-            if (AForm->isVisible())
-                status = AForm->StatusText();
-        });
-        QTest::mouseClick(contracts->BillButton(), Qt::LeftButton);
-        ASSERT_TRUE(*seen);
-        ASSERT_EQ(status, QString());
     }
 
     void ExpectBills(qint32 APersonId)

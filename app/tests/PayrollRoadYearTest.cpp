@@ -1,9 +1,9 @@
 // The payroll's year of a real user, after March and April are paid: the leaver's employment certificate
 // saved in its register and printed, the Z-3 of her sickness printed, the year's PIT-11 of every payee and
 // the payer's PIT-4R written and valid against the official schemas, the CIT advance of December with the
-// labour costs read from the payroll, and everything there again after the program starts anew. The payer's
-// settings, the PPK and the lists go through the road's shared steps; the people, C's sickness and D's bills
-// are stored as their windows store them; everything after is driven by ribbon items, window buttons and keys.
+// labour costs read from the payroll, and everything there again after the program starts anew. The road's
+// shared steps hire the people, read C's sickness and make the lists and D's bills; only ribbon items,
+// window buttons and keys drive the year.
 
 #include "PayrollRoadSupport.h"
 #include "ledger/cit/uKrCitAdvancesForm.h"
@@ -28,28 +28,6 @@
 #include <QTabWidget>
 #include <QXmlStreamReader>
 
-namespace {
-
-const QString kYearUser = QStringLiteral("Admin");
-
-// A PESEL of the birth day with the serial given, its check digit computed.
-QString RoadPesel(int AYear, int AMonth, int ADay, int ASerial)
-{
-    const int month = AYear >= 2000 ? AMonth + 20 : AMonth;
-    const QString digits = QStringLiteral("%1%2%3%4")
-                               .arg(AYear % 100, 2, 10, QLatin1Char('0'))
-                               .arg(month, 2, 10, QLatin1Char('0'))
-                               .arg(ADay, 2, 10, QLatin1Char('0'))
-                               .arg(ASerial, 4, 10, QLatin1Char('0'));
-    static const int weights[] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
-    int sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum += digits[i].digitValue() * weights[i];
-    return digits + QString::number((10 - sum % 10) % 10);
-}
-
-} // namespace
-
 class PayrollRoadYearTest : public PayrollRoadFixture {
 protected:
     void TearDown() override
@@ -66,93 +44,41 @@ protected:
         qint32 ContractId = 0;
     };
 
-    qint32 SavePerson(const QString& AFirst, const QString& ALast, const QString& APesel)
-    {
-        TContractPerson p;
-        p.CompanyId = Session.Company.Id;
-        p.FirstName = AFirst;
-        p.LastName = ALast;
-        p.Pesel = APesel;
-        p.City = QStringLiteral("Warszawa");
-        p.Street = QStringLiteral("Polna");
-        p.HouseNumber = QStringLiteral("1");
-        p.PostalCode = QStringLiteral("00-950");
-        p.TaxOfficeCode = QStringLiteral("1435");
-        Session.Payroll->Persons().SavePerson(p, kYearUser);
-        TPersonStatement s;
-        s.PersonId = p.Id;
-        s.ValidFrom = EncodeDate(2026, 1, 1);
-        Session.Payroll->Persons().SaveStatement(s, kYearUser);
-        return p.Id;
-    }
-
-    qint32 SaveEmployment(qint32 APerson, const char* ASalary)
-    {
-        TEmploymentContract c;
-        c.CompanyId = Session.Company.Id;
-        c.PersonId = APerson;
-        c.Number = Session.Payroll->NextContractNumber(Session.Company.Id, 2025);
-        c.Kind = TEmploymentKind::ekIndefinite;
-        c.ConclusionDate = c.StartDate = EncodeDate(2025, 1, 2);
-        c.Position = QStringLiteral("Specjalista");
-        c.WorkTimeNumerator = c.WorkTimeDenominator = 1;
-        c.MonthlySalary = RoadAmount(ASalary);
-        Session.Payroll->SaveContract(c, kYearUser);
-        return c.Id;
-    }
-
-    // The company's year up to April: the payer's settings, the PPK and both months' lists through the
-    // windows; the people, C's sickness and D's bills stored as the windows would store them.
+    // The company's year up to April through the windows: the payer's settings, A, B and C hired, A saving in
+    // PPK, C sick from 16 March to 24 April by her e-ZLA (33 days of sick pay, then ZUS's sickness benefit from
+    // 18 April), the March and April lists and D's two bills of March.
     void MakeTheYear()
     {
         ASSERT_NO_FATAL_FAILURE(SavePayerSettings());
         ASSERT_TRUE(Session.Payroll);
-
         A.Name = QStringLiteral("A");
         B.Name = QStringLiteral("B");
         C.Name = QStringLiteral("C");
         D.Name = QStringLiteral("D");
-        A.Id = SavePerson(QStringLiteral("Adam"), QStringLiteral("Kowalski"), RoadPesel(1985, 3, 15, 1011));
-        B.Id = SavePerson(QStringLiteral("Bartosz"), QStringLiteral("Nowak"), RoadPesel(2003, 6, 1, 1031));
-        C.Id = SavePerson(QStringLiteral("Celina"), QStringLiteral("Wiśniewska"), RoadPesel(1980, 5, 20, 1042));
-        D.Id = SavePerson(QStringLiteral("Dariusz"), QStringLiteral("Lewandowski"), RoadPesel(1990, 9, 9, 1051));
-        A.ContractId = SaveEmployment(A.Id, "6000");
-        B.ContractId = SaveEmployment(B.Id, "4806");
-        C.ContractId = SaveEmployment(C.Id, "8000");
-
-        TRoadHire saver;
-        saver.LastName = QStringLiteral("Kowalski");
+        for (const auto& [person, hire] : {std::pair{&A, &kHireA}, std::pair{&B, &kHireB}, std::pair{&C, &kHireC}}) {
+            SCOPED_TRACE(hire->LastName.toStdString());
+            const TEmploymentContract contract = Hire(*hire);
+            ASSERT_NE(contract.Id, 0);
+            person->Id = contract.PersonId;
+            person->ContractId = contract.Id;
+        }
         Clock.Set(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-        ASSERT_NO_FATAL_FAILURE(EnrolInPpk(saver));
-
-        TAbsence sick = NewAbsence(Session.Company.Id, C.Id, TAbsenceKind::akSickness, EncodeDate(2026, 3, 16), EncodeDate(2026, 4, 24));
-        sick.Certificate = QStringLiteral("ZLA 1234567");
-        Session.Payroll->SaveAbsence(sick, kYearUser);
-        SickId = sick.Id;
+        ASSERT_NO_FATAL_FAILURE(EnrolInPpk(kHireA));
+        Clock.Set(QDateTime(QDate(2026, 3, 23), QTime(9, 0)));
+        ASSERT_NO_FATAL_FAILURE(ImportSickLeave(kHireC, QDate(2026, 3, 16), QDate(2026, 4, 24)));
+        for (const TAbsence& a : Session.Payroll->GetAbsences(Session.Company.Id, C.Id, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31)))
+            if (a.Kind == TAbsenceKind::akSickness)
+                SickId = a.Id;
+        ASSERT_NE(SickId, 0);
 
         Clock.Set(QDateTime(QDate(2026, 3, 31), QTime(9, 0)));
         ASSERT_EQ(MakeMonthPayroll(2026, 3, QStringLiteral("LP/03/2026")).Status, TPayrollStatus::prsApproved);
+        D.Id = AddPerson(kPersonD.FirstName, kPersonD.LastName, kPersonD.Pesel, kPersonD.BankAccount);
+        ASSERT_NE(D.Id, 0);
+        for (const TRoadBill& bill : kBills)
+            ASSERT_NO_FATAL_FAILURE(ContractWithBill(bill));
         Clock.Set(QDateTime(QDate(2026, 4, 30), QTime(9, 0)));
         ASSERT_EQ(MakeMonthPayroll(2026, 4, QStringLiteral("LP/04/2026")).Status, TPayrollStatus::prsApproved);
-
-        TCivilContractRepository& civil = Session.Payroll->Persons();
-        for (const auto& [kind, amount, insurance] :
-             {std::tuple{ckMandate, "3000", ciObligatory}, std::tuple{ckSpecificWork, "1000", ciNone}}) {
-            TCivilContract contract = NewCivilContract(Session.Company.Id, D.Id, kind, EncodeDate(2026, 3, 1));
-            contract.Number = (kind == ckMandate ? QStringLiteral("UZ") : QStringLiteral("UD")) + QStringLiteral("/1/2026");
-            contract.Subject = QStringLiteral("Prace");
-            contract.Amount = RoadAmount(amount);
-            contract.EndDate = EncodeDate(2026, 4, 30);
-            civil.SaveContract(contract, kYearUser);
-            for (int month : {3, 4}) {
-                TContractBill bill = NewContractBill(contract, EncodeDate(2026, month, 28));
-                bill.Number = contract.Number + QStringLiteral("/%1").arg(month);
-                bill.Gross = RoadAmount(amount);
-                bill.Insurance = insurance;
-                civil.SaveBill(bill, kYearUser);
-                civil.ApproveBill(bill.Id, kYearUser);
-            }
-        }
     }
 
     // The payer's contributions of each month of the lists and bills, and the employer's PPK of the pay whose
@@ -378,8 +304,8 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
         EXPECT_EQ(script.Run(20000), QString());
     }
     EXPECT_NE(certificateId, 0);
-    for (const QString& words : {QString::fromUtf8("Świadectwo pracy nr SP/1/2026"), QString::fromUtf8("Celina Wiśniewska"),
-                                 QStringLiteral("2025.01.02 - 2026.04.30"), QStringLiteral("art. 30 § 1 pkt 1")})
+    for (const QString& words : {QString::fromUtf8("Świadectwo pracy nr SP/1/2026"), QStringLiteral("Cezary Cichy"),
+                                 QStringLiteral("2026.03.01 - 2026.04.30"), QStringLiteral("art. 30 § 1 pkt 1")})
         EXPECT_TRUE(certificateText.contains(words, Qt::CaseInsensitive)) << words.toStdString() << " not in:\n" << certificateText.toStdString();
 
     // The Z-3 of her sickness in March, printed from the absences.
@@ -390,7 +316,7 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
     ASSERT_TRUE(absences->SelectAbsence(SickId)) << "the sickness of March is on the list";
     const QString z3Text = PrintedText(QStringLiteral("z3"), [absences] { absences->Z3Button()->click(); });
     EXPECT_FALSE(absences->StatusIsError()) << absences->StatusText().toStdString();
-    for (const QString& words : {QStringLiteral("Z-3"), QString::fromUtf8("Wiśniewska"), QStringLiteral("zasiłek chorobowy za okres 2026.04.18 - 2026.04.24")})
+    for (const QString& words : {QStringLiteral("Z-3"), QStringLiteral("Cichy"), QStringLiteral("zasiłek chorobowy za okres 2026.04.18 - 2026.04.24")})
         EXPECT_TRUE(z3Text.contains(words, Qt::CaseInsensitive)) << words.toStdString() << " not in:\n" << z3Text.toStdString();
 
     // The payer's payments of March and April as draft transfers, not sent to the bank yet.
