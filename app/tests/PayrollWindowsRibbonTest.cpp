@@ -1,8 +1,8 @@
 // Every window of the payroll window catalog from the ribbon of the main window: its item stands in its group
 // of "Pelvan i płace" (the trips' in "Finanse" → "Delegacje"); the administrator opens it over the company
 // with its writes offered, a user holding nothing but the view right of its functions opens it read-only and
-// is refused a write; each time the window passes the frame's checks at 100, 125 and 150 %, on a full HD
-// screen and on a 1366 × 768 one.
+// is refused a write; each time the window passes the frame's checks at 100, 125 and 150 % on a 1366 × 768
+// screen (the windows' own tests check them on the full HD one).
 
 #include "AppTestSupport.h"
 #include "payroll/additions/uHolidayBenefit.h"
@@ -165,13 +165,13 @@ TEST_P(PayrollWindowsRibbonTest, OpensForTheAdministratorAndReadOnlyForAViewOnly
     }
     Main.reset();
 
-    // A user with the view right of the window's functions and nothing else, on the full HD screen.
+    // A user with the view right of the window's functions and nothing else, on the small screen too.
     QList<TFunctionPermission> view;
     for (const QString& code : entry.Functions) view.append({code, TUserPermissions{upView}});
-    SCOPED_TRACE("a view-only user on 1920 x 1080");
+    SCOPED_TRACE("a view-only user on 1366 x 768");
     SignInStoredClerk(view);
     ASSERT_FALSE(HasFatalFailure());
-    SetScreenSize(QSize(1920, 1080));
+    SetScreenSize(QSize(1366, 768));
     OpenMain();
     ASSERT_TRUE(Main->RibbonItem(key) && Main->RibbonItem(key)->isVisible()) << "the view right does not offer the item";
     ExpectOpensAndPasses(entry, [&](QWidget* AForm) {
