@@ -19,8 +19,9 @@
 #include "users/uUsers.h"
 
 #include <QCollator>
+#include <QSet>
 #include <algorithm>
-#include <map>
+#include <optional>
 
 namespace {
 
@@ -108,6 +109,106 @@ void SortMonths(TWageHistoryMonths& A, bool ANewestFirst)
             return ANewestFirst ? L.MonthKey() > R.MonthKey() : L.MonthKey() < R.MonthKey();
         return collator.compare(L.PersonName, R.PersonName) < 0;
     });
+}
+
+// The columns a save writes besides id_firma and id_umowa_wykonawca.
+const QStringList& WageHistoryWriteColumns()
+{
+    static const QStringList columns = DbColumnList(QStringLiteral(
+        "rok, miesiac, pelny_miesiac, etat_licznik, etat_mianownik, skladniki_stale, pomniejszenie, skladniki_zmienne, podstawa_emerytalna, "
+        "dni_pracy, dni_przepracowane, dni_usprawiedliwione, zmienne_urlop, godziny, premia_okres, premia_kwota, premia_za_od, premia_za_do, "
+        "zrodlo, uwagi, zmienil, data_modyfikacji"));
+    return columns;
+}
+
+const QStringList& WageHistoryInsertColumns()
+{
+    static const QStringList columns = QStringList{QStringLiteral("id_firma"), QStringLiteral("id_umowa_wykonawca")} + WageHistoryWriteColumns();
+    return columns;
+}
+
+// The month's parameters of an insert or update; the audit columns are bound apart.
+void BindWageHistoryMonth(TDbQuery& Q, const TWageHistoryMonth& M)
+{
+    const auto i = [&](const char* AName, int AValue) { SetParamInt(Q, QString::fromLatin1(AName), AValue); };
+    const auto a = [&](const char* AName, Currency AValue) { SetParamCurrency(Q, QString::fromLatin1(AName), AValue); };
+    const auto d = [&](const char* AName, TDateTime AValue) { SetParamDate(Q, QString::fromLatin1(AName), AValue); };
+    if (Q.FindParam(QStringLiteral("id_firma")))
+        i("id_firma", M.CompanyId);
+    if (Q.FindParam(QStringLiteral("id_umowa_wykonawca")))
+        i("id_umowa_wykonawca", M.PersonId);
+    if (Q.FindParam(QStringLiteral("id")))
+        i("id", M.Id);
+    i("rok", M.Year);
+    i("miesiac", M.Month);
+    i("pelny_miesiac", M.FullMonth ? 1 : 0);
+    i("etat_licznik", M.WorkTimeNumerator);
+    i("etat_mianownik", M.WorkTimeDenominator);
+    a("skladniki_stale", M.FixedAmount);
+    a("pomniejszenie", M.FixedDeduction);
+    a("skladniki_zmienne", M.VariableAmount);
+    a("podstawa_emerytalna", M.SocialBase);
+    i("dni_pracy", M.RequiredDays);
+    i("dni_przepracowane", M.WorkedDays);
+    i("dni_usprawiedliwione", M.JustifiedDays);
+    a("zmienne_urlop", M.LeaveVariable);
+    a("godziny", M.WorkHours);
+    i("premia_okres", BonusPeriodToDb(M.BonusPeriod));
+    a("premia_kwota", M.BonusAmount);
+    d("premia_za_od", M.BonusFrom);
+    d("premia_za_do", M.BonusTo);
+    i("zrodlo", M.Source == TWageHistorySource::whsRca ? 1 : 0);
+    SetParamText(Q, QStringLiteral("uwagi"), M.Notes);
+}
+
+bool ItemsApproveMonth(const TPayrollItems& AItems, int AYear, int AMonth)
+{
+    return std::any_of(AItems.begin(), AItems.end(), [&](const TPayrollItem& I) {
+        return I.PayrollStatus == TPayrollStatus::prsApproved && I.Year == AYear && I.Month == AMonth;
+    });
+}
+
+bool ContractsSettleMonth(const TEmploymentContracts& AContracts, int AYear, int AMonth)
+{
+    // A contract settled here from a day settles every month whose first day is not before it, while it lasts.
+    const TDateTime first = MonthFirst(AYear, AMonth);
+    return std::any_of(AContracts.begin(), AContracts.end(), [&](const TEmploymentContract& C) {
+        return C.SettledFrom != 0 && first >= C.SettledFrom && (C.EndDate == 0 || first <= C.EndDate);
+    });
+}
+
+// The employment entries, two titles of one person's month as one entry with summed bases (the first work
+// time given kept), by PESEL and then month.
+QList<TRcaMonth> MergedRcaEntries(const QList<TRcaMonth>& AReports)
+{
+    QList<TRcaMonth> merged;
+    QHash<std::pair<QString, int>, qsizetype> byMonth;
+    for (const TRcaMonth& r : AReports) {
+        if (!r.IsEmployee())
+            continue;
+        const std::pair<QString, int> key(r.Pesel, r.Year * 100 + r.Month);
+        const auto it = byMonth.constFind(key);
+        if (it == byMonth.constEnd()) {
+            byMonth.insert(key, merged.size());
+            merged.append(r);
+            continue;
+        }
+        TRcaMonth& same = merged[*it];
+        same.PensionBase += r.PensionBase;
+        same.SicknessBase += r.SicknessBase;
+        same.HealthBase += r.HealthBase;
+        if (same.WorkTimeDenominator == 0) {
+            same.WorkTimeNumerator = r.WorkTimeNumerator;
+            same.WorkTimeDenominator = r.WorkTimeDenominator;
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const TRcaMonth& L, const TRcaMonth& R) {
+        const int byPesel = L.Pesel.compare(R.Pesel, Qt::CaseSensitive);
+        if (byPesel != 0)
+            return byPesel < 0;
+        return L.Year * 100 + L.Month < R.Year * 100 + R.Month;
+    });
+    return merged;
 }
 
 bool GWageHistoryRegistered = false;
@@ -294,12 +395,16 @@ QString TWageHistoryRepository::PersonUsage(TDbConnection& AConnection, qint32 A
     return q.Fields(0).AsInteger() > 0 ? QStringLiteral("historia wynagrodzeń") : QString();
 }
 
+TWageHistoryMonths TWageHistoryRepository::CompanyMonths(qint32 ACompanyId, qint32 APersonId)
+{
+    return APersonId == 0 ? Query(&FPayroll->Connection(), QStringLiteral("t.id_firma = :id_firma"), ACompanyId, 0)
+                          : Query(&FPayroll->Connection(), QStringLiteral("t.id_firma = :id_firma AND t.id_umowa_wykonawca = :id_osoba"),
+                                  ACompanyId, APersonId);
+}
+
 TWageHistoryMonths TWageHistoryRepository::GetMonths(qint32 ACompanyId, qint32 APersonId)
 {
-    TWageHistoryMonths r = APersonId == 0
-                               ? Query(&FPayroll->Connection(), QStringLiteral("t.id_firma = :id_firma"), ACompanyId, 0)
-                               : Query(&FPayroll->Connection(), QStringLiteral("t.id_firma = :id_firma AND t.id_umowa_wykonawca = :id_osoba"),
-                                       ACompanyId, APersonId);
+    TWageHistoryMonths r = CompanyMonths(ACompanyId, APersonId);
     SortMonths(r, true);
     return r;
 }
@@ -313,20 +418,12 @@ bool TWageHistoryRepository::FindMonth(qint32 AId, TWageHistoryMonth& AMonth)
 
 bool TWageHistoryRepository::ApprovedListCovers(qint32 APersonId, int AYear, int AMonth) const
 {
-    const TPayrollItems items = FPayroll->GetPersonItems(APersonId);
-    return std::any_of(items.begin(), items.end(), [&](const TPayrollItem& I) {
-        return I.PayrollStatus == TPayrollStatus::prsApproved && I.Year == AYear && I.Month == AMonth;
-    });
+    return ItemsApproveMonth(FPayroll->GetPersonItems(APersonId), AYear, AMonth);
 }
 
 bool TWageHistoryRepository::ContractSettles(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth) const
 {
-    // A contract settled here from a day settles every month whose first day is not before it, while it lasts.
-    const TDateTime first = MonthFirst(AYear, AMonth);
-    const TEmploymentContracts contracts = FPayroll->GetContracts(ACompanyId, APersonId);
-    return std::any_of(contracts.begin(), contracts.end(), [&](const TEmploymentContract& C) {
-        return C.SettledFrom != 0 && first >= C.SettledFrom && (C.EndDate == 0 || first <= C.EndDate);
-    });
+    return ContractsSettleMonth(FPayroll->GetContracts(ACompanyId, APersonId), AYear, AMonth);
 }
 
 QString TWageHistoryRepository::MonthError(const TWageHistoryMonth& AMonth)
@@ -367,62 +464,24 @@ void TWageHistoryRepository::SaveMonth(TWageHistoryMonth& AMonth, const QString&
         throw EPayrollError(error);
     TContractPerson person;
     FPayroll->Persons().FindPerson(m.PersonId, person);
-    const TDateTime now = FPayroll->Now();
-    const QString user = AUser.trimmed();
+    const TDbAudit audit{AUser.trimmed(), FPayroll->Now()};
     TDbConnection& c = FPayroll->Connection();
-    const QStringList columns = {QStringLiteral("rok"), QStringLiteral("miesiac"), QStringLiteral("pelny_miesiac"), QStringLiteral("etat_licznik"),
-                                 QStringLiteral("etat_mianownik"), QStringLiteral("skladniki_stale"), QStringLiteral("pomniejszenie"),
-                                 QStringLiteral("skladniki_zmienne"), QStringLiteral("podstawa_emerytalna"), QStringLiteral("dni_pracy"),
-                                 QStringLiteral("dni_przepracowane"), QStringLiteral("dni_usprawiedliwione"), QStringLiteral("zmienne_urlop"),
-                                 QStringLiteral("godziny"), QStringLiteral("premia_okres"), QStringLiteral("premia_kwota"),
-                                 QStringLiteral("premia_za_od"), QStringLiteral("premia_za_do"), QStringLiteral("zrodlo"), QStringLiteral("uwagi"),
-                                 QStringLiteral("zmienil"), QStringLiteral("data_modyfikacji")};
     const auto bind = [&](TDbQuery& Q) {
-        const auto i = [&](const char* AName, int AValue) { SetParamInt(Q, QString::fromLatin1(AName), AValue); };
-        const auto a = [&](const char* AName, Currency AValue) { SetParamCurrency(Q, QString::fromLatin1(AName), AValue); };
-        const auto d = [&](const char* AName, TDateTime AValue) { SetParamDate(Q, QString::fromLatin1(AName), AValue); };
-        const auto t = [&](const char* AName, const QString& AValue) { SetParamText(Q, QString::fromLatin1(AName), AValue); };
-        if (Q.FindParam(QStringLiteral("id_firma")))
-            i("id_firma", m.CompanyId);
-        if (Q.FindParam(QStringLiteral("id_umowa_wykonawca")))
-            i("id_umowa_wykonawca", m.PersonId);
-        if (Q.FindParam(QStringLiteral("id")))
-            i("id", m.Id);
-        i("rok", m.Year);
-        i("miesiac", m.Month);
-        i("pelny_miesiac", m.FullMonth ? 1 : 0);
-        i("etat_licznik", m.WorkTimeNumerator);
-        i("etat_mianownik", m.WorkTimeDenominator);
-        a("skladniki_stale", m.FixedAmount);
-        a("pomniejszenie", m.FixedDeduction);
-        a("skladniki_zmienne", m.VariableAmount);
-        a("podstawa_emerytalna", m.SocialBase);
-        i("dni_pracy", m.RequiredDays);
-        i("dni_przepracowane", m.WorkedDays);
-        i("dni_usprawiedliwione", m.JustifiedDays);
-        a("zmienne_urlop", m.LeaveVariable);
-        a("godziny", m.WorkHours);
-        i("premia_okres", BonusPeriodToDb(m.BonusPeriod));
-        a("premia_kwota", m.BonusAmount);
-        d("premia_za_od", m.BonusFrom);
-        d("premia_za_do", m.BonusTo);
-        i("zrodlo", m.Source == TWageHistorySource::whsRca ? 1 : 0);
-        t("uwagi", m.Notes);
-        t("zmienil", user);
-        SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), now);
+        BindWageHistoryMonth(Q, m);
+        BindDbAudit(Q, audit);
     };
     if (m.Id != 0) {
         QStringList sets;
-        for (const QString& col : columns)
+        for (const QString& col : WageHistoryWriteColumns())
             sets << col + QStringLiteral(" = :") + col;
         TDbQuery q(c, QStringLiteral("UPDATE historia_wynagrodzen SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id"));
         bind(q);
         q.ExecSQL();
     } else {
-        m.Id = DbInsertReturningId(c, WageHistoryTable, QStringList{QStringLiteral("id_firma"), QStringLiteral("id_umowa_wykonawca")} + columns, bind);
+        m.Id = DbInsertReturningId(c, WageHistoryTable, WageHistoryInsertColumns(), bind);
     }
-    m.ModifiedBy = user;
-    m.ModifiedAt = now;
+    m.ModifiedBy = audit.User;
+    m.ModifiedAt = audit.At;
     m.PersonName = person.LastFirstName();
     AMonth = m;
 }
@@ -445,125 +504,130 @@ TWageHistoryImport TWageHistoryRepository::ImportRca(qint32 ACompanyId, const QL
     RequireHistoryRight(true);
     TWageHistoryImport result;
     const TContractPersons employees = FPayroll->Persons().GetPersons(ACompanyId, true);
+    QHash<QString, const TContractPerson*> byPesel;
+    for (const TContractPerson& e : employees)
+        if (!e.Pesel.isEmpty())
+            byPesel.insert(e.Pesel, &e); // of two with one PESEL the later one
+    const QList<TRcaMonth> merged = MergedRcaEntries(AReports);
 
-    // Two titles of one month become one entry with summed bases.
-    QList<TRcaMonth> merged;
-    for (const TRcaMonth& r : AReports) {
-        if (!r.IsEmployee())
-            continue;
-        auto same = std::find_if(merged.begin(), merged.end(),
-                                 [&](const TRcaMonth& M) { return M.Pesel == r.Pesel && M.Year == r.Year && M.Month == r.Month; });
-        if (same == merged.end()) {
-            merged.append(r);
-            continue;
-        }
-        same->PensionBase += r.PensionBase;
-        same->SicknessBase += r.SicknessBase;
-        same->HealthBase += r.HealthBase;
-        if (same->WorkTimeDenominator == 0) {
-            same->WorkTimeNumerator = r.WorkTimeNumerator;
-            same->WorkTimeDenominator = r.WorkTimeDenominator;
-        }
-    }
-    std::stable_sort(merged.begin(), merged.end(), [](const TRcaMonth& L, const TRcaMonth& R) {
-        const int byPesel = L.Pesel.compare(R.Pesel, Qt::CaseSensitive);
-        if (byPesel != 0)
-            return byPesel < 0;
-        return L.Year * 100 + L.Month < R.Year * 100 + R.Month;
-    });
-
-    std::map<qint32, TWageHistoryMonths> kept;
-    const auto importEntry = [&](const TRcaMonth& entry) {
-        const QString monthText = MonthYearText(entry.Year, entry.Month);
-        const TContractPerson* person = nullptr;
-        for (const TContractPerson& e : employees)
-            if (!e.Pesel.isEmpty() && e.Pesel == entry.Pesel)
-                person = &e;
-        if (!person) {
-            if (APersonId == 0) {
-                ++result.Skipped;
-                result.Messages << Format(QStringLiteral("%s %s (PESEL %s), %s - brak pracownika w firmie."), entry.LastName, entry.FirstName,
-                                          entry.Pesel, monthText);
-            }
-            return;
-        }
-        if (APersonId != 0 && person->Id != APersonId)
-            return;
-        const QString name = person->LastFirstName();
-        const auto skip = [&](const char* AFormat) {
-            ++result.Skipped;
-            result.Messages << Format(QString::fromUtf8(AFormat), name, monthText);
-        };
-        auto months = kept.find(person->Id);
-        if (months == kept.end())
-            months = kept.emplace(person->Id, GetMonths(ACompanyId, person->Id)).first;
-        if (TWageHistoryMonthArrayHelper::IndexOfMonth(months->second, entry.Year, entry.Month) >= 0) {
-            skip("%s, %s - miesiąc jest już w historii wynagrodzeń.");
-            return;
-        }
-        if (ApprovedListCovers(person->Id, entry.Year, entry.Month)) {
-            skip("%s, %s - zatwierdzona lista płac w programie.");
-            return;
-        }
-        if (entry.SicknessBase <= Currency()) {
-            skip("%s, %s - bez podstawy składki chorobowej (np. cały miesiąc zasiłku albo urlopu bezpłatnego).");
-            return;
-        }
-        TWageHistoryMonth m = NewWageHistoryMonth(ACompanyId, person->Id, entry.Year, entry.Month);
-        if (entry.WorkTimeDenominator > 0 && IsValidWorkTime(entry.WorkTimeNumerator, entry.WorkTimeDenominator)) {
-            m.WorkTimeNumerator = entry.WorkTimeNumerator;
-            m.WorkTimeDenominator = entry.WorkTimeDenominator;
-        }
-        if (ContractSettles(ACompanyId, person->Id, entry.Year, entry.Month)) {
-            skip("%s, %s - miesiąc rozliczany w programie (umowa - „W programie od”).");
-            return;
-        }
-        // The days of the month the person was employed by any contract.
-        QList<std::pair<TDateTime, TDateTime>> spans;
-        for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, person->Id))
-            spans.append({c.StartDate, c.EndDate});
-        if (!spans.isEmpty()) {
-            const TDateTime first = MonthFirst(entry.Year, entry.Month);
-            const TDateTime last = MonthLast(entry.Year, entry.Month);
-            TDateTime firstEmployed = 0, lastEmployed = 0;
-            bool all = true;
-            for (TDateTime day = first; day <= last; day += 1) {
-                const bool employed = std::any_of(spans.begin(), spans.end(), [&](const auto& S) {
-                    return S.first <= day && (S.second == 0 || S.second >= day);
-                });
-                all = all && employed;
-                if (employed) {
-                    if (firstEmployed == 0)
-                        firstEmployed = day;
-                    lastEmployed = day;
+    // The months are decided on the records read once, then written; all in one transaction, so a refused
+    // month leaves nothing of the import stored.
+    FPayroll->InTransaction([&] {
+        TWageHistoryMonths toStore;
+        {
+            // Only the one person's records when the import is for one person.
+            std::optional<TPayrollRepository::TCompanyReads> reads;
+            if (APersonId == 0)
+                reads.emplace(*FPayroll, ACompanyId);
+            QHash<qint32, QSet<int>> kept;
+            for (const TWageHistoryMonth& m : CompanyMonths(ACompanyId, APersonId))
+                kept[m.PersonId].insert(m.MonthKey());
+            QHash<qint32, TEmploymentContracts> contracts;
+            for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, APersonId))
+                contracts[c.PersonId] << c;
+            QHash<qint32, QSet<int>> approved;
+            const auto approvedOf = [&](qint32 APerson) -> const QSet<int>& {
+                auto it = approved.find(APerson);
+                if (it == approved.end()) {
+                    QSet<int> keys;
+                    for (const TPayrollItem& i : FPayroll->GetPersonItems(APerson))
+                        if (i.PayrollStatus == TPayrollStatus::prsApproved)
+                            keys.insert(i.Year * 100 + i.Month);
+                    it = approved.insert(APerson, keys);
                 }
-            }
-            m.FullMonth = all;
-            if (!all && firstEmployed != 0) {
-                m.RequiredDays = WorkingDaysBetween(firstEmployed, lastEmployed);
-                m.WorkedDays = m.RequiredDays;
+                return *it;
+            };
+
+            for (const TRcaMonth& entry : merged) {
+                const QString monthText = MonthYearText(entry.Year, entry.Month);
+                const TContractPerson* person = byPesel.value(entry.Pesel);
+                if (!person) {
+                    if (APersonId == 0) {
+                        ++result.Skipped;
+                        result.Messages << Format(QStringLiteral("%s %s (PESEL %s), %s - brak pracownika w firmie."), entry.LastName, entry.FirstName,
+                                                  entry.Pesel, monthText);
+                    }
+                    continue;
+                }
+                if (APersonId != 0 && person->Id != APersonId)
+                    continue;
+                const QString name = person->LastFirstName();
+                const auto skip = [&](const char* AFormat) {
+                    ++result.Skipped;
+                    result.Messages << Format(QString::fromUtf8(AFormat), name, monthText);
+                };
+                const int key = entry.Year * 100 + entry.Month;
+                QSet<int>& months = kept[person->Id];
+                if (months.contains(key)) {
+                    skip("%s, %s - miesiąc jest już w historii wynagrodzeń.");
+                    continue;
+                }
+                if (approvedOf(person->Id).contains(key)) {
+                    skip("%s, %s - zatwierdzona lista płac w programie.");
+                    continue;
+                }
+                if (entry.SicknessBase <= Currency()) {
+                    skip("%s, %s - bez podstawy składki chorobowej (np. cały miesiąc zasiłku albo urlopu bezpłatnego).");
+                    continue;
+                }
+                TWageHistoryMonth m = NewWageHistoryMonth(ACompanyId, person->Id, entry.Year, entry.Month);
+                if (entry.WorkTimeDenominator > 0 && IsValidWorkTime(entry.WorkTimeNumerator, entry.WorkTimeDenominator)) {
+                    m.WorkTimeNumerator = entry.WorkTimeNumerator;
+                    m.WorkTimeDenominator = entry.WorkTimeDenominator;
+                }
+                const TEmploymentContracts& own = contracts[person->Id];
+                if (ContractsSettleMonth(own, entry.Year, entry.Month)) {
+                    skip("%s, %s - miesiąc rozliczany w programie (umowa - „W programie od”).");
+                    continue;
+                }
+                // The days of the month the person was employed by any contract.
+                if (!own.isEmpty()) {
+                    const TDateTime first = MonthFirst(entry.Year, entry.Month);
+                    const TDateTime last = MonthLast(entry.Year, entry.Month);
+                    TDateTime firstEmployed = 0, lastEmployed = 0;
+                    bool all = true;
+                    for (TDateTime day = first; day <= last; day += 1) {
+                        const bool employed = std::any_of(own.begin(), own.end(), [&](const TEmploymentContract& C) {
+                            return C.StartDate <= day && (C.EndDate == 0 || C.EndDate >= day);
+                        });
+                        all = all && employed;
+                        if (employed) {
+                            if (firstEmployed == 0)
+                                firstEmployed = day;
+                            lastEmployed = day;
+                        }
+                    }
+                    m.FullMonth = all;
+                    if (!all && firstEmployed != 0) {
+                        m.RequiredDays = WorkingDaysBetween(firstEmployed, lastEmployed);
+                        m.WorkedDays = m.RequiredDays;
+                    }
+                }
+                m.VariableAmount = entry.SicknessBase;
+                m.SocialBase = entry.PensionBase;
+                m.Source = TWageHistorySource::whsRca;
+                m.Notes = QStringLiteral("Z raportu ZUS RCA (podstawa składki chorobowej) - sprawdź dni nieobecności w miesiącu i składniki do średniej urlopowej.");
+                // The person, the month and the payroll were checked above; the month's own rules as a save checks them.
+                m = NormalizeWageHistoryMonth(m);
+                const QString invalid = ValidateWageHistoryMonth(m);
+                if (!invalid.isEmpty())
+                    throw EPayrollError(invalid);
+                months.insert(key);
+                toStore << m;
+                ++result.Added;
             }
         }
-        m.VariableAmount = entry.SicknessBase;
-        m.SocialBase = entry.PensionBase;
-        m.Source = TWageHistorySource::whsRca;
-        m.Notes = QStringLiteral("Z raportu ZUS RCA (podstawa składki chorobowej) - sprawdź dni nieobecności w miesiącu i składniki do średniej urlopowej.");
-        SaveMonth(m, AUser);
-        months->second.append(m);
-        ++result.Added;
-    };
-    // One person's months are stored in one transaction (one commit a person rather than a month); a
-    // refusal leaves the persons before it stored, as a month-by-month import would.
-    for (qsizetype i = 0; i < merged.size();) {
-        qsizetype end = i + 1;
-        while (end < merged.size() && merged[end].Pesel == merged[i].Pesel)
-            ++end;
-        FPayroll->InTransaction([&] {
-            for (qsizetype k = i; k < end; ++k)
-                importEntry(merged[k]);
-        });
-        i = end;
-    }
+        if (toStore.isEmpty())
+            return;
+        TDbConnection& c = FPayroll->Connection();
+        const TDbAudit audit{AUser.trimmed(), FPayroll->Now()};
+        TDbQuery insert(c, DbInsertSql(c, WageHistoryTable, WageHistoryInsertColumns(), false));
+        for (const TWageHistoryMonth& m : toStore) {
+            BindWageHistoryMonth(insert, m);
+            BindDbAudit(insert, audit);
+            insert.ExecSQL();
+        }
+    });
     if (result.Added > 0)
         result.Messages << QStringLiteral("Miesiące z RCA mają pełny miesiąc pracy - w miesiącach z chorobą albo innymi nieobecnościami popraw dni "
                                           "(uzupełnienie podstawy, art. 38 ustawy zasiłkowej).");

@@ -97,6 +97,8 @@ public:
 
 private:
     static TWageHistoryMonths Query(TDbConnection* AConnection, const QString& ACondition, qint32 AId, qint32 APersonId);
+    // GetMonths unsorted.
+    TWageHistoryMonths CompanyMonths(qint32 ACompanyId, qint32 APersonId);
     QString ProgramSettlesMonth(const TWageHistoryMonth& AMonth) const; // rules 4 and 5 of the check
     bool ApprovedListCovers(qint32 APersonId, int AYear, int AMonth) const;
     bool ContractSettles(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth) const;
