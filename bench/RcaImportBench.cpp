@@ -1,12 +1,14 @@
 // RCA reports of a KEDU file read and imported into the wage history: ParseRcaReports of 24 reports with
 // 2,000 insured each beside `xmllint --stream --noout` reading the same file, and ImportRca of the file for
-// 2,000 employees (ms per stored month). Runs alternate with the reference; medians are compared.
+// 2,000 employees (ms per stored month) beside the sqlite3 shell inserting the same rows in one transaction.
+// The reading runs alternate with their reference; medians are compared.
 // Usage: bench_rca_import [reports=24] [insured=2000]
 
 #include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchAdmin.h"
+#include "bench/BenchShell.h"
 #include "db/uDbParams.h"
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/contracts/uCivilContractRepository.h"
@@ -104,11 +106,16 @@ int main(int argc, char** argv)
     TPayrollRepository payroll(&c, {}, {});
     TWageHistoryRepository history(&payroll);
     const TRcaMonths months = ParseRcaReports(text, file);
+    const QMap<QString, qint64> before = MaxRowIds(c);
     QElapsedTimer t;
     t.start();
     const TWageHistoryImport result = history.ImportRca(company, months, QStringLiteral("bench"), 0);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double ms = BenchMs(t);
     CheckBenchReference(result.Added == reports * insured, QStringLiteral("the import added %1 months, not %2").arg(result.Added).arg(reports * insured));
-    std::printf("ImportRca %d months in %.0f ms: %.3f ms a stored month\n", result.Added, ms, result.Added ? ms / result.Added : 0.0);
+    int shellRows = 0;
+    const double shell = ShellInsertSeconds(dir.filePath(QStringLiteral("book.db")), before, MaxRowIds(c), shellRows) * 1000;
+    CheckBenchReference(shellRows == result.Added, QStringLiteral("the shell inserted %1 rows, not %2").arg(shellRows).arg(result.Added));
+    std::printf("ImportRca %d months: %.3f ms a stored month\n", result.Added, result.Added ? ms / result.Added : 0.0);
+    PrintShellLine("ImportRca beside the same rows' inserts", ms, shell);
     return BenchExitCode();
 }

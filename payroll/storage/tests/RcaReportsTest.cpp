@@ -181,4 +181,50 @@ TEST_F(RcaImportTest, MonthsAreMergedMatchedAndStoredOnce)
     EXPECT_EQ(onePerson.Skipped, 1) << "only Jan's month counts; others and strangers pass silently";
 }
 
+// Two titles of one month for each of two persons, the reports mixing them: each person's month gets only
+// its own titles, and the messages follow PESEL then month whatever the file's order.
+TEST_F(RcaImportTest, TitlesOfTwoPersonsMergeApartAndMessagesFollowPeselAndMonth)
+{
+    const QByteArray file = Kedu(Rca("2024-03", Insured("Kowal", "Jan", "P", "90010112345", "0110", "2000", "2000", "<p1>0</p1><p2>0</p2>")
+                                                    + Insured("Nowak", "Anna", "P", "85031510002", "0110", "3000", "3000", "<p1>0</p1><p2>0</p2>")
+                                                    + Insured("Obcy", "Piotr", "P", "99010100001", "0110", "1000", "1000"))
+                                 + Rca("2024-02", Insured("Kowal", "Jan", "P", "90010112345", "0110", "1800", "1800")
+                                                      + Insured("Nowak", "Anna", "P", "85031510002", "0110", "0", "0"))
+                                 + Rca("2024-03", Insured("Nowak", "Anna", "P", "85031510002", "0111", "1000.01", "1000.01", "<p1>1</p1><p2>2</p2>")
+                                                      + Insured("Kowal", "Jan", "P", "90010112345", "0111", "500", "500", "<p1>3</p1><p2>4</p2>")));
+    const TWageHistoryImport r = History.ImportRca(Company, ParseRcaReports(file, QStringLiteral("k.xml")), QStringLiteral("kadrowa"), 0);
+    EXPECT_EQ(r.Added, 3);
+    EXPECT_EQ(r.Skipped, 2);
+    const QStringList expected = {
+        QStringLiteral("Nowak Anna, %1 - bez podstawy składki chorobowej (np. cały miesiąc zasiłku albo urlopu bezpłatnego).").arg(MonthYearText(2024, 2)),
+        QStringLiteral("Obcy Piotr (PESEL 99010100001), %1 - brak pracownika w firmie.").arg(MonthYearText(2024, 3)),
+        QStringLiteral("Miesiące z RCA mają pełny miesiąc pracy - w miesiącach z chorobą albo innymi nieobecnościami popraw dni "
+                       "(uzupełnienie podstawy, art. 38 ustawy zasiłkowej)."),
+    };
+    EXPECT_EQ(r.Messages, expected);
+
+    const TWageHistoryMonths anna = TWageHistoryRepository::Load(&Db.Connection(), Anna);
+    ASSERT_EQ(anna.size(), 1);
+    EXPECT_EQ(anna[0].VariableAmount, Rc("4000.01"));
+    EXPECT_EQ(std::pair(anna[0].WorkTimeNumerator, anna[0].WorkTimeDenominator), std::pair(1, 2)) << "the first title gave no work time";
+    const TWageHistoryMonths jan = TWageHistoryRepository::Load(&Db.Connection(), Jan);
+    ASSERT_EQ(jan.size(), 2);
+    EXPECT_EQ(jan[0].MonthKey(), 202402);
+    EXPECT_EQ(jan[0].VariableAmount, Rc("1800"));
+    EXPECT_EQ(jan[1].VariableAmount, Rc("2500"));
+    EXPECT_EQ(jan[1].SocialBase, Rc("2500"));
+    EXPECT_EQ(std::pair(jan[1].WorkTimeNumerator, jan[1].WorkTimeDenominator), std::pair(3, 4));
+    EXPECT_EQ(jan[1].ModifiedBy, QStringLiteral("kadrowa"));
+}
+
+TEST_F(RcaImportTest, AMonthRefusedLeavesNothingOfTheImportStored)
+{
+    // Anna's month comes first and is fine; Jan's negative pension base is refused when it is saved.
+    const QByteArray file = Kedu(Rca("2024-03", Insured("Nowak", "Anna", "P", "85031510002", "01", "5000", "5000")
+                                                    + Insured("Kowal", "Jan", "P", "90010112345", "01", "-100", "2000")));
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { History.ImportRca(Company, ParseRcaReports(file, QStringLiteral("k.xml")), QString(), 0); }),
+              QStringLiteral("Kwoty historii wynagrodzeń nie mogą być ujemne."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM historia_wynagrodzen")), QStringLiteral("0"));
+}
+
 } // namespace
