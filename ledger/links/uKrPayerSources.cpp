@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace {
 
 void AddAttribute(TKrSourceDocument& ADocument, const char* AName, const QString& AText)
@@ -38,6 +40,38 @@ bool EmptyRange(TDateTime AFrom, TDateTime ATo)
     return AFrom == 0 || AFrom > ATo;
 }
 
+// The month's posting document; false, with an empty document, when the payer has neither contributions nor funds.
+bool ZusMonthDocument(const TPayerZusMonth& AMonth, TKrSourceDocument& ADocument)
+{
+    ADocument = TKrSourceDocument();
+    const TContractZusReport& t = AMonth.Totals;
+    const Currency payer = t.PensionPayer + t.DisabilityPayer + t.Accident;
+    const Currency funds = t.LaborFund + t.Fgsp + AMonth.Fep;
+    if ((payer + funds).IsZero())
+        return false;
+    const int year = AMonth.Year, month = AMonth.Month;
+    TKrSourceDocument d = MonthFrame(kskZus, "DRA", year, month);
+    d.Description = Format(QString::fromUtf8("Deklaracja rozliczeniowa ZUS DRA za %.2d.%d - składki płatnika"), month, year);
+    AddAttribute(d, "RODZAJ", QStringLiteral("DRA"));
+    AddAttribute(d, "MIESIAC", HrMonthKey(year, month));
+    AddAttribute(d, "TERMIN", HrDateText(KrPayrollZusDeadline(year, month)));
+    const Currency insured = t.PensionInsured + t.DisabilityInsured + t.Sickness;
+    const Currency benefits = AMonth.BenefitsTotal();
+    AddValue(d, "ZUS_PLATNIK", payer);
+    AddValue(d, "FP", t.LaborFund);
+    AddValue(d, "FGSP", t.Fgsp);
+    AddValue(d, "FEP", AMonth.Fep);
+    AddValue(d, "ZUS_UBEZPIECZONY", insured);
+    AddValue(d, "ZDROWOTNA", t.Health);
+    AddValue(d, "ZASILKI", benefits);
+    AddValue(d, "BUDZET", AMonth.BudgetTotal());
+    AddValue(d, "DO_ZAPLATY", insured + payer + t.Health + funds - benefits);
+    AddHrAmountLine(d, QStringLiteral("ZUS_PRACODAWCA"), QString::fromUtf8("Ubezpieczenia społeczne finansowane przez płatnika"), payer, 0);
+    AddHrAmountLine(d, QStringLiteral("FUNDUSZE"), QString::fromUtf8("Fundusz Pracy i Solidarnościowy, FGŚP, FEP"), funds, 0);
+    ADocument = d;
+    return true;
+}
+
 } // namespace
 
 TKrZusSource::TKrZusSource(TPayrollRepository* APayroll) : FPayroll(APayroll)
@@ -49,32 +83,7 @@ TKrZusSource::TKrZusSource(TPayrollRepository* APayroll) : FPayroll(APayroll)
 bool TKrZusSource::MonthDocument(qint32 ACompanyId, int AYear, int AMonth, TKrSourceDocument& ADocument)
 {
     ADocument = TKrSourceDocument();
-    const TPayerZusMonth m = TPayerDeclarations::ZusMonth(*FPayroll, ACompanyId, AYear, AMonth);
-    const TContractZusReport& t = m.Totals;
-    const Currency payer = t.PensionPayer + t.DisabilityPayer + t.Accident;
-    const Currency funds = t.LaborFund + t.Fgsp + m.Fep;
-    if ((payer + funds).IsZero())
-        return false;
-    TKrSourceDocument d = MonthFrame(kskZus, "DRA", AYear, AMonth);
-    d.Description = Format(QString::fromUtf8("Deklaracja rozliczeniowa ZUS DRA za %.2d.%d - składki płatnika"), AMonth, AYear);
-    AddAttribute(d, "RODZAJ", QStringLiteral("DRA"));
-    AddAttribute(d, "MIESIAC", HrMonthKey(AYear, AMonth));
-    AddAttribute(d, "TERMIN", HrDateText(KrPayrollZusDeadline(AYear, AMonth)));
-    const Currency insured = t.PensionInsured + t.DisabilityInsured + t.Sickness;
-    const Currency benefits = m.BenefitsTotal();
-    AddValue(d, "ZUS_PLATNIK", payer);
-    AddValue(d, "FP", t.LaborFund);
-    AddValue(d, "FGSP", t.Fgsp);
-    AddValue(d, "FEP", m.Fep);
-    AddValue(d, "ZUS_UBEZPIECZONY", insured);
-    AddValue(d, "ZDROWOTNA", t.Health);
-    AddValue(d, "ZASILKI", benefits);
-    AddValue(d, "BUDZET", m.BudgetTotal());
-    AddValue(d, "DO_ZAPLATY", insured + payer + t.Health + funds - benefits);
-    AddHrAmountLine(d, QStringLiteral("ZUS_PRACODAWCA"), QString::fromUtf8("Ubezpieczenia społeczne finansowane przez płatnika"), payer, 0);
-    AddHrAmountLine(d, QStringLiteral("FUNDUSZE"), QString::fromUtf8("Fundusz Pracy i Solidarnościowy, FGŚP, FEP"), funds, 0);
-    ADocument = d;
-    return true;
+    return ZusMonthDocument(TPayerDeclarations::ZusMonth(*FPayroll, ACompanyId, AYear, AMonth), ADocument);
 }
 
 TKrSourceDocuments TKrZusSource::GetDocuments(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
@@ -82,12 +91,20 @@ TKrSourceDocuments TKrZusSource::GetDocuments(qint32 ACompanyId, TDateTime ADate
     TKrSourceDocuments result;
     if (EmptyRange(ADateFrom, ADateTo))
         return result;
-    const QDate last = ToQDate(ADateTo);
-    for (QDate month = ToQDate(ADateFrom); month.year() * 12 + month.month() <= last.year() * 12 + last.month(); month = month.addMonths(1)) {
-        TKrSourceDocument d;
-        if (InDateRange(MonthEndDay(month.year(), month.month()), ADateFrom, ADateTo) &&
-            MonthDocument(ACompanyId, month.year(), month.month(), d))
-            result.append(d);
+    const QDate first = ToQDate(ADateFrom), last = ToQDate(ADateTo);
+    for (int year = first.year(); year <= last.year(); ++year) {
+        // The months of the year whose last day lies in the range, read together.
+        int fromMonth = 13, toMonth = 0;
+        for (int month = year == first.year() ? first.month() : 1, end = year == last.year() ? last.month() : 12; month <= end; ++month)
+            if (InDateRange(MonthEndDay(year, month), ADateFrom, ADateTo)) {
+                fromMonth = std::min(fromMonth, month);
+                toMonth = month;
+            }
+        for (const TPayerZusMonth& m : TPayerDeclarations::ZusMonths(*FPayroll, ACompanyId, year, fromMonth, toMonth)) {
+            TKrSourceDocument d;
+            if (ZusMonthDocument(m, d))
+                result.append(d);
+        }
     }
     return result;
 }

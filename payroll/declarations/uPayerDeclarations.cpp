@@ -23,39 +23,71 @@ int ComparePersons(const TContractPerson& A, const TContractPerson& B)
 // The 5th and 6th characters of a title, which the budget-financed titles keep of the employee's.
 QString TitleTail(const QString& ACode) { return ACode.mid(4, 2); }
 
-// What one ZusMonth call reads of the company once and looks up in memory.
+// What the months of one year read of the company once and look up in memory.
+struct TZusYearData {
+    TZusYearData(TPayrollRepository& ARepo, qint32 ACompanyId, int AYear) : Repo(ARepo), CompanyId(ACompanyId), Year(AYear) {}
+    TPayrollRepository& Repo;
+    qint32 CompanyId = 0;
+    int Year = 0;
+    TContractPersons Persons;
+    QHash<qint32, int> PersonIndex;
+    TContractBills Bills;
+    TPayrollItems Items;
+    TAbsences Absences;
+    TEmploymentContracts Contracts;
+    TCivilContracts Civil;
+    TPpkSettingsList PpkSettings;
+    TPpkExclusions PpkRefunds;
+    QHash<int, bool> PayerPays;
+    QHash<qint32, TAbsenceDays> Days;
+    QHash<qint32, TPersonStatements> Statements;
+    QHash<qint32, TEmploymentChanges> Changes;
+
+    void Load()
+    {
+        Persons = Repo.Persons().GetPersons(CompanyId, true);
+        for (int i = 0; i < Persons.size(); ++i)
+            PersonIndex.insert(Persons[i].Id, i);
+        Bills = Repo.Persons().GetBills(CompanyId, TContractBillFilter::ForMonth(Year, 0));
+        Items = Repo.GetCompanyItems(CompanyId, Year);
+        Absences = Repo.GetAbsences(CompanyId, 0, 0, 0);
+        Contracts = Repo.GetContracts(CompanyId, 0);
+        Civil = Repo.Persons().GetContracts(CompanyId, 0, 0);
+        PpkSettings = Repo.GetPpkSettings(CompanyId);
+        PpkRefunds = PpkRefundsOf(TPayrollAdditionsLink::Global().CompanyRefundExclusions, Repo.Connection(), CompanyId);
+        PayerPays.insert(Year - 1, Repo.BenefitsPayer(CompanyId, Year - 1).PayerPays);
+        PayerPays.insert(Year, Repo.BenefitsPayer(CompanyId, Year).PayerPays);
+    }
+};
+
+// One month of a year: the year's registers and caches, and the absences that concern the month.
 struct TZusMonthData {
-    TZusMonthData(TPayrollRepository& ARepo, qint32 ACompanyId, int AYear, int AMonth)
-        : Repo(ARepo), CompanyId(ACompanyId), Year(AYear), Month(AMonth), MonthStart(EncodeDate(AYear, AMonth, 1)),
-          MonthEnd(MonthEndOf(AYear, AMonth))
+    TZusMonthData(TZusYearData& AYearData, int AMonth)
+        : YearData(AYearData), Repo(AYearData.Repo), CompanyId(AYearData.CompanyId), Year(AYearData.Year), Month(AMonth),
+          MonthStart(EncodeDate(Year, AMonth, 1)), MonthEnd(MonthEndOf(Year, AMonth)), Bills(AYearData.Bills), Items(AYearData.Items)
     {
     }
+    TZusYearData& YearData;
     TPayrollRepository& Repo;
     qint32 CompanyId = 0;
     int Year = 0;
     int Month = 0;
     TDateTime MonthStart = 0;
     TDateTime MonthEnd = 0;
-    TContractPersons Persons;
-    QHash<qint32, int> PersonIndex;
-    TContractBills Bills;
-    TPayrollItems Items;
-    QHash<qint32, TAbsenceDays> Days;
-    QHash<qint32, TPersonStatements> Statements;
-    QHash<int, bool> PayerPays;
+    const TContractBills& Bills;
+    const TPayrollItems& Items;
     // The company's absences overlapping the month, and the persons with one overlapping the earliest
     // payroll month of an item paid in it: nobody else has days to report.
     TAbsences MonthAbsences;
     QSet<qint32> AbsentPersons;
-    QHash<qint32, TEmploymentChanges> Changes;
 
-    bool Known(qint32 APersonId) const { return PersonIndex.contains(APersonId); }
-    const TContractPerson& Person(qint32 APersonId) const { return Persons[PersonIndex.value(APersonId)]; }
+    bool Known(qint32 APersonId) const { return YearData.PersonIndex.contains(APersonId); }
+    const TContractPerson& Person(qint32 APersonId) const { return YearData.Persons[YearData.PersonIndex.value(APersonId)]; }
     const TAbsenceDays& DaysOf(qint32 APersonId)
     {
-        auto it = Days.find(APersonId);
-        if (it == Days.end())
-            it = Days.insert(APersonId, Repo.AbsenceDays(APersonId));
+        auto it = YearData.Days.find(APersonId);
+        if (it == YearData.Days.end())
+            it = YearData.Days.insert(APersonId, Repo.AbsenceDays(APersonId));
         return *it;
     }
     TAbsenceDays DaysBetween(qint32 APersonId, TDateTime AFrom, TDateTime ATo)
@@ -64,21 +96,22 @@ struct TZusMonthData {
     }
     const TEmploymentChanges& ChangesOf(qint32 AContractId)
     {
-        auto it = Changes.find(AContractId);
-        if (it == Changes.end())
-            it = Changes.insert(AContractId, Repo.GetChanges(AContractId));
+        auto it = YearData.Changes.find(AContractId);
+        if (it == YearData.Changes.end())
+            it = YearData.Changes.insert(AContractId, Repo.GetChanges(AContractId));
         return *it;
     }
     QString EmployeeCodeOn(qint32 APersonId, TDateTime ADay)
     {
-        auto it = Statements.find(APersonId);
-        if (it == Statements.end())
-            it = Statements.insert(APersonId, Repo.Persons().GetStatements(APersonId));
+        auto it = YearData.Statements.find(APersonId);
+        if (it == YearData.Statements.end())
+            it = YearData.Statements.insert(APersonId, Repo.Persons().GetStatements(APersonId));
         return EmployeeInsuranceCode(TPersonStatementArrayHelper::StatementOn(*it, ADay));
     }
+    bool PayerPays(int AYear) const { return YearData.PayerPays.value(AYear, false); }
     bool PayerPaidDay(const TAbsenceDay& ADay) const
     {
-        return ADay.Pay == TAbsencePay::apEmployer || (ADay.Pay == TAbsencePay::apZus && PayerPays.value(ToQDate(ADay.Date).year(), false));
+        return ADay.Pay == TAbsencePay::apEmployer || (ADay.Pay == TAbsencePay::apZus && PayerPays(ToQDate(ADay.Date).year()));
     }
 };
 
@@ -131,7 +164,7 @@ void AddMaternity(TZusMonthData& AData, TPayerZusMonth& AMonth)
         AMonth.Reports[i].DisabilityBudget += item.MaternityDisability;
         AMonth.ParentalTopUps += item.ParentalTopUp;
     }
-    if (!AData.Repo.BenefitsPayer(AData.CompanyId, AData.Year).PayerPays)
+    if (!AData.PayerPays(AData.Year))
         return;
     QSet<qint32> seen;
     for (const TAbsence& a : AData.MonthAbsences) {
@@ -216,8 +249,10 @@ bool RunsIn(TDateTime AStart, TDateTime AEnd, const TZusMonthData& AData)
 }
 
 // Step 8: the employer's PPK contributions transferred in the month.
-void AddPpk(TZusMonthData& AData, TPayerZusMonth& AMonth, const TEmploymentContracts& AContracts, const TCivilContracts& ACivil)
+void AddPpk(TZusMonthData& AData, TPayerZusMonth& AMonth)
 {
+    const TEmploymentContracts& contracts = AData.YearData.Contracts;
+    const TCivilContracts& civilContracts = AData.YearData.Civil;
     TPayrollItems items = AData.Items;
     TContractBills bills = AData.Bills;
     if (AData.Month == 1) {
@@ -226,10 +261,8 @@ void AddPpk(TZusMonthData& AData, TPayerZusMonth& AMonth, const TEmploymentContr
                 items.append(item);
         bills += AData.Repo.Persons().GetBills(AData.CompanyId, TContractBillFilter::ForMonth(AData.Year - 1, 12));
     }
-    const TPpkExclusions refunds =
-        PpkRefundsOf(TPayrollAdditionsLink::Global().CompanyRefundExclusions, AData.Repo.Connection(), AData.CompanyId);
     const TPpkEmployerTransfers transfers =
-        PpkEmployerTransfers(items, bills, AData.Repo.GetPpkSettings(AData.CompanyId), AData.Year, AData.Month, refunds);
+        PpkEmployerTransfers(items, bills, AData.YearData.PpkSettings, AData.Year, AData.Month, AData.YearData.PpkRefunds);
     for (const TPpkEmployerTransfer& t : transfers) {
         const TPayerZusSource source = t.FromBill ? pzsBills : pzsPayroll;
         int target = TPayerZusReportArrayHelper::IndexOf(AMonth.Reports, t.PersonId, t.InsuranceCode);
@@ -250,11 +283,11 @@ void AddPpk(TZusMonthData& AData, TPayerZusMonth& AMonth, const TEmploymentContr
                 continue; // outside the register: nobody to report it under
             bool running = false;
             if (t.FromBill) {
-                for (const TCivilContract& c : ACivil)
+                for (const TCivilContract& c : civilContracts)
                     running = running || (c.PersonId == t.PersonId && c.Kind == ckMandate && c.Status != TContractStatus::cstCancelled &&
                                           RunsIn(c.StartDate, c.EndDate, AData));
             } else {
-                for (const TEmploymentContract& c : AContracts)
+                for (const TEmploymentContract& c : contracts)
                     running = running || (c.PersonId == t.PersonId && RunsIn(c.StartDate, c.EndDate, AData));
             }
             TPayerZusReport r = NewReport(AData.Person(t.PersonId),
@@ -271,8 +304,9 @@ void AddPpk(TZusMonthData& AData, TPayerZusMonth& AMonth, const TEmploymentContr
 }
 
 // Step 9: the bridging-pension fund.
-void AddFep(TZusMonthData& AData, TPayerZusMonth& AMonth, const TEmploymentContracts& AContracts)
+void AddFep(TZusMonthData& AData, TPayerZusMonth& AMonth)
 {
+    const TEmploymentContracts& contracts = AData.YearData.Contracts;
     QSet<qint32> persons;
     QSet<QString> positions;
     for (const TPayrollItem& item : AData.Items) {
@@ -281,11 +315,11 @@ void AddFep(TZusMonthData& AData, TPayerZusMonth& AMonth, const TEmploymentContr
             continue;
         AMonth.Fep += item.Fep;
         persons.insert(item.PersonId);
-        const int c = TEmploymentContractArrayHelper::IndexOf(AContracts, item.ContractId);
+        const int c = TEmploymentContractArrayHelper::IndexOf(contracts, item.ContractId);
         if (c < 0)
             continue;
         const QString position =
-            EmploymentTermsOn(AData.ChangesOf(AContracts[c].Id), AContracts[c], AData.MonthEnd).Position.trimmed().toLower();
+            EmploymentTermsOn(AData.ChangesOf(contracts[c].Id), contracts[c], AData.MonthEnd).Position.trimmed().toLower();
         if (!position.isEmpty())
             positions.insert(position);
     }
@@ -337,7 +371,7 @@ void AddRsa(TZusMonthData& AData, TPayerZusMonth& AMonth)
                 }
     }
 
-    const auto payerPays = [&](int AYear) { return AData.PayerPays.value(AYear, false); };
+    const auto payerPays = [&](int AYear) { return AData.PayerPays(AYear); };
     for (const TPayrollItem& item : AData.Items) {
         if (!inMonth(item))
             continue;
@@ -488,32 +522,32 @@ Currency TPayerDeclarations::MonthAccidentRate(TPayrollRepository& ARepository, 
     }
 }
 
-TPayerZusMonth TPayerDeclarations::ZusMonth(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth)
+namespace {
+
+TPayerZusMonth ZusMonthOf(TZusYearData& AYearData, int AMonth)
 {
+    const int year = AYearData.Year;
     TPayerZusMonth r;
-    r.Year = AYear;
+    r.Year = year;
     r.Month = AMonth;
-    TZusMonthData data(ARepository, ACompanyId, AYear, AMonth);
-    data.Persons = ARepository.Persons().GetPersons(ACompanyId, true);
-    for (int i = 0; i < data.Persons.size(); ++i)
-        data.PersonIndex.insert(data.Persons[i].Id, i);
-    data.Bills = ARepository.Persons().GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, 0));
-    data.Items = ARepository.GetCompanyItems(ACompanyId, AYear);
+    TZusMonthData data(AYearData, AMonth);
     TDateTime windowFrom = data.MonthStart, windowTo = data.MonthEnd;
     for (const TPayrollItem& item : data.Items)
-        if (item.PayrollStatus == TPayrollStatus::prsApproved && DateInMonth(item.PaymentDate, AYear, AMonth) && item.Year > 0 &&
+        if (item.PayrollStatus == TPayrollStatus::prsApproved && DateInMonth(item.PaymentDate, year, AMonth) && item.Year > 0 &&
             item.Month >= 1 && item.Month <= 12) {
             windowFrom = std::min(windowFrom, EncodeDate(item.Year, item.Month, 1));
             windowTo = std::max(windowTo, MonthEndOf(item.Year, item.Month));
         }
-    for (const TAbsence& a : ARepository.GetAbsences(ACompanyId, 0, windowFrom, windowTo)) {
+    for (const TAbsence& a : AYearData.Absences) {
+        if (a.DateTo < windowFrom || a.DateFrom > windowTo)
+            continue;
         data.AbsentPersons.insert(a.PersonId);
         if (a.Overlaps(data.MonthStart, data.MonthEnd))
             data.MonthAbsences.append(a);
     }
 
-    const TContractZusMonth civil = ContractZusMonth(data.Persons, data.Bills, AYear, AMonth);
-    const TPayrollZusMonth payroll = BuildPayrollZusMonth(data.Persons, data.Items, AYear, AMonth);
+    const TContractZusMonth civil = ContractZusMonth(AYearData.Persons, data.Bills, year, AMonth);
+    const TPayrollZusMonth payroll = BuildPayrollZusMonth(AYearData.Persons, data.Items, year, AMonth);
     r.BillDrafts = civil.DraftCount;
     r.PayrollDrafts = payroll.DraftCount;
     for (const TPayrollZusReport& p : payroll.Reports) {
@@ -539,9 +573,8 @@ TPayerZusMonth TPayerDeclarations::ZusMonth(TPayrollRepository& ARepository, qin
 
     AddMaternity(data, r);
     AddParentalLeave(data, r);
-    const TEmploymentContracts contracts = ARepository.GetContracts(ACompanyId, 0);
-    AddPpk(data, r, contracts, ARepository.Persons().GetContracts(ACompanyId, 0, 0));
-    AddFep(data, r, contracts);
+    AddPpk(data, r);
+    AddFep(data, r);
 
     std::stable_sort(r.Reports.begin(), r.Reports.end(), [](const TPayerZusReport& A, const TPayerZusReport& B) {
         const int c = ComparePersons(A.Report.Person, B.Report.Person);
@@ -550,8 +583,6 @@ TPayerZusMonth TPayerDeclarations::ZusMonth(TPayrollRepository& ARepository, qin
     for (const TPayerZusReport& report : r.Reports)
         AddZusAmounts(r.Totals, report.Report);
 
-    data.PayerPays.insert(AYear - 1, ARepository.BenefitsPayer(ACompanyId, AYear - 1).PayerPays);
-    data.PayerPays.insert(AYear, ARepository.BenefitsPayer(ACompanyId, AYear).PayerPays);
     AddRsa(data, r);
 
     r.SicknessBenefits = RoundMoney(r.SicknessBenefits);
@@ -569,6 +600,26 @@ TPayerZusMonth TPayerDeclarations::ZusMonth(TPayrollRepository& ARepository, qin
         return A.DateFrom < B.DateFrom;
     });
     return r;
+}
+
+} // namespace
+
+TPayerZusMonth TPayerDeclarations::ZusMonth(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth)
+{
+    return ZusMonths(ARepository, ACompanyId, AYear, AMonth, AMonth).first();
+}
+
+QList<TPayerZusMonth> TPayerDeclarations::ZusMonths(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AFromMonth,
+                                                    int AToMonth)
+{
+    QList<TPayerZusMonth> months;
+    if (AFromMonth > AToMonth)
+        return months;
+    TZusYearData year(ARepository, ACompanyId, AYear);
+    year.Load();
+    for (int month = AFromMonth; month <= AToMonth; ++month)
+        months.append(ZusMonthOf(year, month));
+    return months;
 }
 
 Currency TPayerPit11::RevenueTotal() const

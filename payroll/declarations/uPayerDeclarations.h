@@ -118,6 +118,8 @@ struct TPayrollZusFiling;
 
 struct TPayerDeclarations {
     static TPayerZusMonth ZusMonth(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth);
+    // ZusMonth of each month from AFromMonth to AToMonth of AYear, the year's registers read once for them all.
+    static QList<TPayerZusMonth> ZusMonths(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AFromMonth, int AToMonth);
     // Percent; 0 when no list of the month has one and the contract rates give none.
     static Currency MonthAccidentRate(TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth);
     // The title of the person's last "0110" report, else the employee title of the statement valid on the day.

@@ -13,6 +13,7 @@
 #include "ledger/links/uKrLinkLaborCosts.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkSources.h"
+#include "ledger/links/uKrPayerSources.h"
 #include "ledger/links/uKrPayrollSource.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 #include "ledger/windows/uKrPostingForm.h"
@@ -333,6 +334,46 @@ TEST_F(KrPayrollSourceTest, MarchBillsTheirDraAndPitArePostedAndReachTheLabourCo
 
 // What the company already has stays: its own trip scheme keeps both trip templates out, a lower-case
 // "zasilki" of its own keeps the template's ZASILKI out.
+// The ZUS documents of a range read together are the months' documents one by one: lists, a draft, bills,
+// months with nothing, a range over the turn of the year that starts and ends mid-month.
+TEST_F(KrPayrollSourceTest, ZusDocumentsOfARangeEqualTheMonthsOneByOne)
+{
+    const qint32 person = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
+    const qint32 contract = KrAddMandateContract(Db.Connection(), Company, person);
+    KrAddMarchBill(Db.Connection(), Company, contract, person, "R/1/2025");
+    List(1, EncodeDate(2025, 1, 31), true);
+    List(2, EncodeDate(2025, 2, 28), false);
+    List(4, EncodeDate(2025, 5, 10), true);
+
+    const auto text = [](const TKrSourceDocument& d) {
+        QStringList t{d.Number, QString::number(d.Id), QString::number(d.IssueDate), QString::number(d.PostingDate), d.Description};
+        for (const TKrNamedText& a : d.Attributes)
+            t << a.Name + u'=' + a.Text;
+        for (const TKrNamedValue& v : d.Values)
+            t << v.Name + u'=' + v.Value.ToPlainString();
+        for (const TKrSourceLine& l : d.Lines) {
+            t << l.Category + u' ' + l.Description;
+            for (const TKrNamedValue& v : l.Values)
+                t << v.Name + u'=' + v.Value.ToPlainString();
+        }
+        return t.join(u'|');
+    };
+    TKrZusSource zus(&Repo);
+    QStringList oneByOne;
+    const int months[][2] = {{2024, 12}, {2025, 1}, {2025, 2}, {2025, 3}, {2025, 4}, {2025, 5}, {2025, 6}};
+    for (const auto& m : months) {
+        TKrSourceDocument d;
+        if (zus.MonthDocument(Company, m[0], m[1], d))
+            oneByOne << text(d);
+    }
+    QStringList together;
+    for (const TKrSourceDocument& d : zus.GetDocuments(Company, EncodeDate(2024, 11, 15), EncodeDate(2025, 7, 20)))
+        together << text(d);
+    ASSERT_EQ(oneByOne.size(), 3) << "January, March and April";
+    EXPECT_EQ(together, oneByOne);
+    EXPECT_EQ(zus.GetDocuments(Company, EncodeDate(2025, 2, 1), EncodeDate(2025, 3, 30)).size(), 0) << "March ends after the range";
+}
+
 TEST_F(KrPayrollSourceTest, InstallingKeepsWhatTheCompanyHas)
 {
     TKrScheme own = TKrHrSchemes::Templates(kutOther)[6];

@@ -323,4 +323,89 @@ TEST_F(PayerDeclarationsTest, MaternityTitlesComeFromPaymentsAndFromBenefitDaysW
     EXPECT_TRUE(rehabilitation);
 }
 
+// Every field a month's declaration carries, in order, for comparing two ways of building it.
+QString MonthDigest(const TPayerZusMonth& AMonth)
+{
+    const auto amounts = [](const TContractZusReport& r) {
+        QStringList a;
+        for (const Currency& c : {r.PensionBase, r.SocialBase, r.HealthBase, r.PensionInsured, r.PensionPayer, r.DisabilityInsured,
+                                  r.DisabilityPayer, r.Sickness, r.Accident, r.LaborFund, r.Fgsp, r.Health})
+            a << c.ToPlainString();
+        return r.InsuranceCode + u' ' + QString::number(r.Person.Id) + u' ' + a.join(u' ') + u'/' + QString::number(r.BillCount);
+    };
+    QStringList d{QStringLiteral("%1-%2 drafts %3/%4 fep %5 %6/%7 benefits %8 %9 %10")
+                      .arg(AMonth.Year)
+                      .arg(AMonth.Month)
+                      .arg(AMonth.BillDrafts)
+                      .arg(AMonth.PayrollDrafts)
+                      .arg(AMonth.Fep.ToPlainString())
+                      .arg(AMonth.FepCount)
+                      .arg(AMonth.FepPositions)
+                      .arg(AMonth.SicknessBenefits.ToPlainString(), AMonth.AccidentBenefits.ToPlainString(),
+                           AMonth.ParentalTopUps.ToPlainString()),
+                  amounts(AMonth.Totals)};
+    for (const TPayerZusReport& r : AMonth.Reports)
+        d << amounts(r.Report) +
+                 QStringLiteral(" %1%2 %3/%4 budget %5 %6 %7 ppk %8 %9%10")
+                     .arg(int(r.Sources.Bills))
+                     .arg(int(r.Sources.Payroll))
+                     .arg(r.WorkTimeNumerator)
+                     .arg(r.WorkTimeDenominator)
+                     .arg(r.PensionBudget.ToPlainString(), r.DisabilityBudget.ToPlainString(), r.HealthBudget.ToPlainString(),
+                          r.PpkEmployer.ToPlainString())
+                     .arg(int(r.PpkOnly))
+                     .arg(int(r.MaternityNoPayment));
+    for (const TPayerRsaEntry& e : AMonth.Rsa)
+        d << QStringLiteral("rsa %1 %2 %3 %4-%5 %6 %7")
+                 .arg(e.Person.Id)
+                 .arg(e.InsuranceCode, e.Code)
+                 .arg(e.DateFrom)
+                 .arg(e.DateTo)
+                 .arg(e.Days)
+                 .arg(e.Amount.ToPlainString());
+    return d.join(u'\n');
+}
+
+// The months of a year read together are the months read one by one: December's PPK reported in January,
+// lists, a draft, a bill and sick days in March, parental leave over the summer, months with nothing.
+TEST_F(PayerDeclarationsTest, ZusMonthsOfAYearEqualTheMonthsOneByOne)
+{
+    const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    const qint32 ewa = AddPerson(QStringLiteral("Łącka"), QStringLiteral("Ewa"));
+    const qint32 jan = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
+    const qint32 ended = AddContract(jan, {QStringLiteral("UP/1/2024"), QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")});
+    const qint32 annaContract = AddContract(anna, {QStringLiteral("UP/2/2025"), QStringLiteral("2025-01-01")});
+    const qint32 ewaContract = AddContract(ewa, {QStringLiteral("UP/3/2024"), QStringLiteral("2024-01-01"), {}, 1, QStringLiteral("4000")});
+    Absence(anna, TAbsenceKind::akSickness, EncodeDate(2025, 3, 3), EncodeDate(2025, 3, 7));
+    Absence(ewa, TAbsenceKind::akParentalLeave, EncodeDate(2025, 6, 11), EncodeDate(2025, 8, 31));
+    const qint32 december = List(2024, 12, QStringLiteral("2024-12-30"));
+    Item(december, ended, "5000", "0", "011000", "75");
+    const qint32 january = List(2025, 1, QStringLiteral("2025-01-31"));
+    Item(january, annaContract, "4000", "0", "011000", "60");
+    Item(january, ewaContract, "4000");
+    const qint32 march = List(2025, 3, QStringLiteral("2025-03-31"));
+    Item(march, annaContract, "5000", "0", "011000", "60");
+    const qint32 draft = List(2025, 3, QStringLiteral("2025-03-31"));
+    Item(draft, ewaContract, "4000");
+    Bill(anna, QStringLiteral("2025-03-20"), "2500");
+    Bill(jan, QStringLiteral("2025-10-10"), "1500", "041100");
+    for (const qint32 list : {december, january, march})
+        Approve(list);
+
+    const QList<TPayerZusMonth> year = TPayerDeclarations::ZusMonths(Repo, Company, 2025, 1, 12);
+    ASSERT_EQ(year.size(), 12);
+    for (int month = 1; month <= 12; ++month)
+        EXPECT_EQ(MonthDigest(year[month - 1]), MonthDigest(TPayerDeclarations::ZusMonth(Repo, Company, 2025, month))) << month;
+    EXPECT_EQ(year[0].PpkEmployerTotal(), Dc("75"));
+    EXPECT_EQ(year[1].PpkEmployerTotal(), Dc("60"));
+    EXPECT_FALSE(year[2].Rsa.isEmpty());
+    EXPECT_GT(year[6].BudgetTotal(), Currency());
+    EXPECT_TRUE(year[10].IsEmpty());
+
+    const QList<TPayerZusMonth> spring = TPayerDeclarations::ZusMonths(Repo, Company, 2025, 3, 4);
+    ASSERT_EQ(spring.size(), 2);
+    EXPECT_EQ(MonthDigest(spring[0]), MonthDigest(year[2]));
+    EXPECT_TRUE(TPayerDeclarations::ZusMonths(Repo, Company, 2025, 5, 4).isEmpty());
+}
+
 } // namespace
