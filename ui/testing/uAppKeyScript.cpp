@@ -9,6 +9,9 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 int KeyOfChar(QChar AChar)
@@ -82,7 +85,10 @@ QString TKeyScript::Run(int ATimeoutMs)
     FDeadline.start();
     FTimeout = ATimeoutMs;
     QTimer::singleShot(0, &FContext, [this] { Tick(); });
-    static_cast<void>(QTest::qWaitFor([this] { return FNext >= FSteps.size() || FStuck; }, ATimeoutMs + 2000));
+    // Each step has the time to become ready, so a loaded machine slows the script without failing it; the
+    // whole wait is bounded by every step's share.
+    const int bound = static_cast<int>(std::min<qint64>((static_cast<qint64>(FSteps.size()) + 1) * (ATimeoutMs + 2000), INT_MAX));
+    static_cast<void>(QTest::qWaitFor([this] { return FNext >= FSteps.size() || FStuck; }, bound));
     return FNext >= FSteps.size() && !FStuck ? QString() : FSteps[FNext].Name;
 }
 
@@ -110,6 +116,7 @@ void TKeyScript::Tick()
         return;
     }
     const TStep& step = FSteps[FNext++];
+    FDeadline.restart();
     QTimer::singleShot(20, &FContext, [this] { Tick(); });
     step.Do();
 }

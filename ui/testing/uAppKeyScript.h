@@ -45,8 +45,9 @@ public:
 
     std::function<void()> OnStuck;
 
-    // The name of the step that never became ready, empty when all ran. On a stuck step every modal window
-    // and menu left open is closed, the innermost first, so that the test ends.
+    // The name of the step that did not become ready within ATimeoutMs of the step before it (of the start,
+    // for the first), empty when all ran. On a stuck step every modal window and menu left open is closed,
+    // the innermost first, so that the test ends.
     QString Run(int ATimeoutMs);
 
 private:

@@ -1,0 +1,41 @@
+// A key script's time is each step's wait for its window: a slow machine that gets every step ready in time
+// runs the script to its end, however long all of it takes; a step that never gets ready is named.
+
+#include "ui/testing/uAppKeyScript.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+TEST(AppKeyScriptTest, TheTimeoutIsEachStepsWaitNotTheWholeScripts)
+{
+    // Each step is ready 150 ms after the one before it ran: 450 ms in all against 300 ms a step.
+    QElapsedTimer since;
+    since.start();
+    QStringList done;
+    TKeyScript script;
+    for (const char* name : {"first", "second", "third"})
+        script.Then(QString::fromLatin1(name), [&since] { return since.elapsed() >= 150; }, [&since, &done, name] {
+            done << QString::fromLatin1(name);
+            since.restart();
+        });
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(script.Run(300), QString());
+    EXPECT_GE(took.elapsed(), 450);
+    EXPECT_EQ(done, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+}
+
+TEST(AppKeyScriptTest, AStepThatNeverGetsReadyIsNamedAndTheStepsAfterItDoNotRun)
+{
+    QStringList done;
+    TKeyScript script;
+    script.Then(QStringLiteral("ready"), [] { return true; }, [&done] { done << QStringLiteral("ready"); });
+    script.Then(QStringLiteral("never"), [] { return false; }, [&done] { done << QStringLiteral("never"); });
+    script.Then(QStringLiteral("after"), [] { return true; }, [&done] { done << QStringLiteral("after"); });
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(script.Run(200), QStringLiteral("never"));
+    EXPECT_EQ(done, QStringList{QStringLiteral("ready")});
+    EXPECT_LT(took.elapsed(), 5000) << "stuck is told once the step's own time is out";
+}
