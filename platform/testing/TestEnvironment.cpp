@@ -1,5 +1,7 @@
 #include "platform/testing/TestEnvironment.h"
 
+#include "platform/registry/UserRegistry.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -29,6 +31,12 @@ void PrepareTestEnvironment()
     }
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("QEV Software"));
+    // The windows keep their grids' and placements' settings in the user's registry file. One file shared
+    // by every test process made them queue on its lock (seconds each under a full ctest -j) and read
+    // each other's settings; each process has its own. A test may still point it elsewhere.
+    static QTemporaryDir registry(QDir::tempPath() + QStringLiteral("/ardeno-test-registry-XXXXXX"));
+    if (registry.isValid())
+        TUserRegistry::SetFilePath(registry.filePath(QStringLiteral("Rejestr.ini")));
 }
 
 QString TestArtifactsDir()
