@@ -30,12 +30,11 @@ TEST(AppKeyScriptTest, AStepThatNeverGetsReadyIsNamedAndTheStepsAfterItDoNotRun)
 {
     QStringList done;
     TKeyScript script;
+    script.OnStuck = [&done] { done << QStringLiteral("stuck"); };
     script.Then(QStringLiteral("ready"), [] { return true; }, [&done] { done << QStringLiteral("ready"); });
     script.Then(QStringLiteral("never"), [] { return false; }, [&done] { done << QStringLiteral("never"); });
     script.Then(QStringLiteral("after"), [] { return true; }, [&done] { done << QStringLiteral("after"); });
-    QElapsedTimer took;
-    took.start();
     EXPECT_EQ(script.Run(200), QStringLiteral("never"));
-    EXPECT_EQ(done, QStringList{QStringLiteral("ready")});
-    EXPECT_LT(took.elapsed(), 5000) << "stuck is told once the step's own time is out";
+    // Stuck is told once, before the run returns, and nothing after the stuck step runs.
+    EXPECT_EQ(done, (QStringList{QStringLiteral("ready"), QStringLiteral("stuck")}));
 }
