@@ -469,8 +469,9 @@ TEST_F(KrBooksPostingTest, OpeningBalanceOnTheCashSyntheticIsRefusedAndAnOldOneI
     EXPECT_TRUE(form->OpeningConflicts().isEmpty());
     EXPECT_TRUE(form->CorrectOpeningButton()->isHidden());
     for (const TKrPlanItem& item : form->Plan().Items)
-        if (item.Source.Kind == kskCash)
+        if (item.Source.Kind == kskCash) {
             EXPECT_EQ(item.Action, kpaNew) << item.Posting.FirstError().toStdString();
+        }
     form->Confirm() = [](const QString&) { return true; };
     ASSERT_TRUE(form->ExecutePlan()) << form->StatusText().toStdString();
 
