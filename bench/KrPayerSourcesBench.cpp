@@ -1,7 +1,8 @@
 // The payer's sources of the books: TKrContractBillSource::GetDocuments over a year of 60,000 approved bills
 // (500 contractors, ten bills each a month) and TKrZusSource::GetDocuments over the twelve months of 2025
 // with 1,000 employees on approved lists beside those contractors; medians of five runs in milliseconds
-// beside the sqlite3 shell's own timing of reading the same bills and list items, and the ratios.
+// beside the sqlite3 shell's own timing of reading the same bills and list items, and the ratios; and the
+// CIT labour costs of that year (lists, bills and the payer's contributions of each month) beside the same read.
 // Usage: bench_kr_payer_sources [employees=1000] [contractors=500]
 
 #include "bench/BenchMedian.h"
@@ -10,6 +11,7 @@
 #include "bench/PayrollBenchBook.h"
 #include "db/uDbParams.h"
 #include "ledger/links/uKrContractBillSource.h"
+#include "ledger/links/uKrLinkLaborCosts.h"
 #include "ledger/links/uKrPayerSources.h"
 #include "payroll/storage/uPayrollRepository.h"
 
@@ -98,8 +100,10 @@ int main(int argc, char** argv)
                                             .arg(company);
     TKrContractBillSource billSource(&payroll.Persons());
     TKrZusSource zusSource(&payroll);
-    std::vector<double> billMs, zusMs, billShell, zusShell;
+    TKrLaborCostSource laborSource(KrPayrollLaborCostReads(&payroll, &c));
+    std::vector<double> billMs, zusMs, laborMs, billShell, zusShell;
     TKrSourceDocuments dra;
+    Currency payerContributions;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
         t.start();
@@ -110,6 +114,17 @@ int main(int argc, char** argv)
         dra = zusSource.GetDocuments(company, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
         zusMs.push_back(double(t.nsecsElapsed()) / 1e6);
         CheckBenchReference(dra.size() == 12, QStringLiteral("%1 DRA documents, not 12").arg(dra.size()));
+        t.restart();
+        const TKrLaborCosts costs = laborSource.GetLaborCosts(company, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+        laborMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        payerContributions = Currency();
+        int months = 0;
+        for (const TKrLaborCost& cost : costs)
+            if (cost.Kind == klcPayerContributions) {
+                payerContributions += cost.Amount;
+                ++months;
+            }
+        CheckBenchReference(months == 12, QStringLiteral("%1 months of payer contributions, not 12").arg(months));
         const double b = ShellSeconds(store.File, QStringLiteral(".output /dev/null\n") + billsRead) * 1000;
         const double z = ShellSeconds(store.File, QStringLiteral(".output /dev/null\n") + zusRead) * 1000;
         if (b < 0 || z < 0)
@@ -121,9 +136,11 @@ int main(int argc, char** argv)
         std::printf("Medians of five runs:\n");
         PrintPayrollBenchRow("bills GetDocuments (a year)", BenchMedian(billMs), BenchMedian(billShell));
         PrintPayrollBenchRow("ZUS GetDocuments (twelve months)", BenchMedian(zusMs), BenchMedian(zusShell));
+        PrintPayrollBenchRow("CIT labour costs (a year)", BenchMedian(laborMs), BenchMedian(zusShell));
     }
     if (!dra.isEmpty())
         std::printf("DRA 12/2025 to pay: %s\n",
                     qPrintable(TKrNamedValueArrayHelper::ValueOf(dra.last().Values, QStringLiteral("DO_ZAPLATY")).ToPlainString()));
+    std::printf("payer contributions of 2025 in the labour costs: %s\n", qPrintable(payerContributions.ToPlainString()));
     return BenchExitCode();
 }

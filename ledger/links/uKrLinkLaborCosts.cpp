@@ -36,16 +36,19 @@ TKrLaborCostReads KrPayrollLaborCostReads(TPayrollRepository* APayroll, TDbConne
         return APayroll->Persons().GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, 0));
     };
     r.PayerSettings = [APayroll](qint32 ACompanyId) { return APayroll->Persons().GetPayerSettings(ACompanyId); };
-    r.PayerContributions = [APayroll](qint32 ACompanyId, int AYear, int AMonth) {
-        const TPayerZusMonth m = TPayerDeclarations::ZusMonth(*APayroll, ACompanyId, AYear, AMonth);
-        TKrLaborZusTotals t;
-        t.PensionPayer = m.Totals.PensionPayer;
-        t.DisabilityPayer = m.Totals.DisabilityPayer;
-        t.Accident = m.Totals.Accident;
-        t.LaborFund = m.Totals.LaborFund;
-        t.Fgsp = m.Totals.Fgsp;
-        t.Fep = m.Fep;
-        return t;
+    r.PayerContributions = [APayroll](qint32 ACompanyId, int AYear, int AFromMonth, int AToMonth) {
+        QList<TKrLaborZusTotals> result;
+        for (const TPayerZusMonth& m : TPayerDeclarations::ZusMonths(*APayroll, ACompanyId, AYear, AFromMonth, AToMonth)) {
+            TKrLaborZusTotals t;
+            t.PensionPayer = m.Totals.PensionPayer;
+            t.DisabilityPayer = m.Totals.DisabilityPayer;
+            t.Accident = m.Totals.Accident;
+            t.LaborFund = m.Totals.LaborFund;
+            t.Fgsp = m.Totals.Fgsp;
+            t.Fep = m.Fep;
+            result.append(t);
+        }
+        return result;
     };
     r.Connection = AConnection;
     return r;
@@ -73,6 +76,24 @@ void TKrLaborCostSource::ApplyPayment(TKrLaborCost& ACost, qint32 ACompanyId, in
                                         : TransferPayment(ACompanyId, ACost.Kind, AYear, AMonth, paid);
     ACost.PaidDate = ACost.PaymentKnown ? DateOf(paid) : 0;
     ACost.PaidAmount = ACost.PaidDate != 0 ? ACost.Amount : Currency();
+}
+
+void TKrLaborCostSource::AddPayerContributions(TKrLaborCosts& ACosts, qint32 ACompanyId, int AYear, int AMonth, Currency ATotal)
+{
+    if (ATotal.IsZero())
+        return;
+    TKrLaborCost cost;
+    cost.Kind = klcPayerContributions;
+    cost.Source = kskZus;
+    cost.SourceId = AYear * 100 + AMonth;
+    cost.Number = Format(QStringLiteral("DRA %.2d/%d"), AMonth, AYear);
+    cost.Year = AYear;
+    cost.Month = AMonth;
+    cost.DueDate = KrPayrollZusDeadline(AYear, AMonth);
+    cost.Amount = ATotal;
+    cost.Description = Format(QStringLiteral("Składki płatnika (ZUS, FP, FS, FGŚP, FEP) - DRA za %.2d.%d"), AMonth, AYear);
+    ApplyPayment(cost, ACompanyId, AYear, AMonth);
+    ACosts.append(cost);
 }
 
 TKrLaborCosts TKrLaborCostSource::GetLaborCosts(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
@@ -170,24 +191,15 @@ TKrLaborCosts TKrLaborCostSource::GetLaborCosts(qint32 ACompanyId, TDateTime ADa
         }
     }
 
-    for (int m = first; m <= last; ++m) {
-        const int year = (m - 1) / 12;
-        const int month = (m - 1) % 12 + 1;
-        const Currency total = FReads.PayerContributions(ACompanyId, year, month).Total();
-        if (total.IsZero())
-            continue;
-        TKrLaborCost cost;
-        cost.Kind = klcPayerContributions;
-        cost.Source = kskZus;
-        cost.SourceId = year * 100 + month;
-        cost.Number = Format(QStringLiteral("DRA %.2d/%d"), month, year);
-        cost.Year = year;
-        cost.Month = month;
-        cost.DueDate = KrPayrollZusDeadline(year, month);
-        cost.Amount = total;
-        cost.Description = Format(QStringLiteral("Składki płatnika (ZUS, FP, FS, FGŚP, FEP) - DRA za %.2d.%d"), month, year);
-        ApplyPayment(cost, ACompanyId, year, month);
-        result.append(cost);
+    for (int year = fromYear; year <= toYear; ++year) {
+        const int from = year == fromYear ? fromMonth : 1;
+        const int to = year == toYear ? toMonth : 12;
+        const QList<TKrLaborZusTotals> months = FReads.PayerContributions(ACompanyId, year, from, to);
+        if (months.size() != to - from + 1)
+            throw ERangeError(
+                Format(QStringLiteral("Składki płatnika za %d: %d miesięcy zamiast %d."), year, months.size(), to - from + 1));
+        for (int month = from; month <= to; ++month)
+            AddPayerContributions(result, ACompanyId, year, month, months[month - from].Total());
     }
 
     std::stable_sort(result.begin(), result.end(), [](const TKrLaborCost& A, const TKrLaborCost& B) {

@@ -30,7 +30,9 @@ struct TKrLaborCostReads {
     // Bills whose payment day lies in the year.
     std::function<TContractBills(qint32 ACompanyId, int AYear)> BillsOfYear;
     std::function<TContractPayerSettings(qint32 ACompanyId)> PayerSettings;
-    std::function<TKrLaborZusTotals(qint32 ACompanyId, int AYear, int AMonth)> PayerContributions;
+    // The months AFromMonth to AToMonth of one year, a total each in their order: a year's months are read
+    // together, as building each month alone reads the year's registers again.
+    std::function<QList<TKrLaborZusTotals>(qint32 ACompanyId, int AYear, int AFromMonth, int AToMonth)> PayerContributions;
     // The book's connection, for the bank transfers; not owned.
     TDbConnection* Connection = nullptr;
 };
@@ -59,6 +61,7 @@ public:
 
 private:
     void ApplyPayment(TKrLaborCost& ACost, qint32 ACompanyId, int AYear, int AMonth);
+    void AddPayerContributions(TKrLaborCosts& ACosts, qint32 ACompanyId, int AYear, int AMonth, Currency ATotal);
 
     TKrLaborCostReads FReads;
     TKrPaymentLookup FPaymentLookup;

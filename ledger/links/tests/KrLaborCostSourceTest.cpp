@@ -65,6 +65,7 @@ struct TLaborFixture {
     std::map<int, TKrLaborZusTotals> Contributions; // year x 100 + month
     TContractPayerSettings Settings = NewContractPayerSettings(1);
     QList<int> BillYears;
+    QStringList ContributionRanges;
 
     TKrLaborCostReads Reads(TDbConnection& AConnection)
     {
@@ -84,7 +85,13 @@ struct TLaborFixture {
             return result;
         };
         r.PayerSettings = [this](qint32) { return Settings; };
-        r.PayerContributions = [this](qint32, int AYear, int AMonth) { return Contributions[AYear * 100 + AMonth]; };
+        r.PayerContributions = [this](qint32, int AYear, int AFromMonth, int AToMonth) {
+            ContributionRanges << QStringLiteral("%1 %2-%3").arg(AYear).arg(AFromMonth).arg(AToMonth);
+            QList<TKrLaborZusTotals> result;
+            for (int month = AFromMonth; month <= AToMonth; ++month)
+                result << Contributions[AYear * 100 + month];
+            return result;
+        };
         r.Connection = &AConnection;
         return r;
     }
@@ -233,6 +240,7 @@ TEST_F(KrLaborCostSourceTest, ListsBillsAndContributionsOfTheMonthRange)
     EXPECT_EQ(costs[4].Number, QStringLiteral("DRA 02/2025"));
     EXPECT_EQ(costs[4].Description, QStringLiteral("Składki płatnika (ZUS, FP, FS, FGŚP, FEP) - DRA za 02.2025"));
     EXPECT_EQ(Fixture.BillYears, (QList<int>{2024, 2025, 2026}));
+    EXPECT_EQ(Fixture.ContributionRanges, QStringList{QStringLiteral("2025 1-3")}) << "the range's months asked together";
 
     EXPECT_TRUE(source.GetLaborCosts(Company, 0, Day(2025, 3, 31)).isEmpty());
     EXPECT_TRUE(source.GetLaborCosts(Company, Day(2025, 4, 1), Day(2025, 3, 31)).isEmpty());
@@ -249,6 +257,19 @@ TEST_F(KrLaborCostSourceTest, ADecemberBillPaidInJanuaryAndAListPaidInTheNextMon
     EXPECT_EQ(december[0].Month, 12);
     EXPECT_EQ(december[0].Year, 2024);
     EXPECT_EQ(december[0].PaidDate, Day(2025, 1, 5));
+
+    // Over the turn of the year each year's months are asked together, and each month keeps its own.
+    Fixture.Contributions[202412].PensionPayer = Pln("300");
+    Fixture.Contributions[202501].PensionPayer = Pln("310");
+    Fixture.Contributions[202502].PensionPayer = Pln("320");
+    Fixture.ContributionRanges.clear();
+    QStringList dra;
+    for (const TKrLaborCost& c : source->GetLaborCosts(Company, Day(2024, 11, 15), Day(2025, 2, 10)))
+        if (c.Kind == klcPayerContributions)
+            dra << c.Number + u' ' + c.Amount.ToPlainString();
+    EXPECT_EQ(dra, (QStringList{QStringLiteral("DRA 12/2024 300.00"), QStringLiteral("DRA 01/2025 310.00"),
+                                QStringLiteral("DRA 02/2025 320.00")}));
+    EXPECT_EQ(Fixture.ContributionRanges, (QStringList{QStringLiteral("2024 11-12"), QStringLiteral("2025 1-2")}));
 
     // Through the payroll adapter the March list paid in April counts as paid on time.
     TKrCitLaborCostPayrollSource adapter(source);

@@ -334,9 +334,9 @@ TEST_F(KrPayrollSourceTest, MarchBillsTheirDraAndPitArePostedAndReachTheLabourCo
 
 // What the company already has stays: its own trip scheme keeps both trip templates out, a lower-case
 // "zasilki" of its own keeps the template's ZASILKI out.
-// The ZUS documents of a range read together are the months' documents one by one: lists, a draft, bills,
-// months with nothing, a range over the turn of the year that starts and ends mid-month.
-TEST_F(KrPayrollSourceTest, ZusDocumentsOfARangeEqualTheMonthsOneByOne)
+// The ZUS documents and the labour costs of a range read together are the months' own one by one: lists, a
+// draft, bills, months with nothing, a range over the turn of the year that starts and ends mid-month.
+TEST_F(KrPayrollSourceTest, ZusDocumentsAndLabourCostsOfARangeEqualTheMonthsOneByOne)
 {
     const qint32 person = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
     const qint32 contract = KrAddMandateContract(Db.Connection(), Company, person);
@@ -372,6 +372,20 @@ TEST_F(KrPayrollSourceTest, ZusDocumentsOfARangeEqualTheMonthsOneByOne)
     ASSERT_EQ(oneByOne.size(), 3) << "January, March and April";
     EXPECT_EQ(together, oneByOne);
     EXPECT_EQ(zus.GetDocuments(Company, EncodeDate(2025, 2, 1), EncodeDate(2025, 3, 30)).size(), 0) << "March ends after the range";
+
+    TKrLaborCostSource labour(KrPayrollLaborCostReads(&Repo, &Db.Connection()));
+    const auto payerCosts = [&](TDateTime AFrom, TDateTime ATo) {
+        QStringList t;
+        for (const TKrLaborCost& c : labour.GetLaborCosts(Company, AFrom, ATo))
+            if (c.Kind == klcPayerContributions)
+                t << c.Number + u' ' + c.Amount.ToPlainString() + u' ' + QString::number(c.DueDate);
+        return t;
+    };
+    QStringList monthByMonth;
+    for (const auto& m : months)
+        monthByMonth << payerCosts(EncodeDate(m[0], m[1], 1), EncodeDate(m[0], m[1], 1));
+    ASSERT_EQ(monthByMonth.size(), 3) << "January, March and April";
+    EXPECT_EQ(payerCosts(EncodeDate(2024, 11, 15), EncodeDate(2025, 7, 20)), monthByMonth);
 }
 
 TEST_F(KrPayrollSourceTest, InstallingKeepsWhatTheCompanyHas)
