@@ -3,6 +3,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/registry/UserRegistry.h"
+#include "platform/testing/TestEnvironment.h"
 
 void TKsefFakeTest::SetUp()
 {
@@ -18,7 +19,7 @@ void TKsefFakeTest::SetUp()
 void TKsefFakeTest::TearDown()
 {
     SetSessionUser(nullptr);
-    TUserRegistry::SetFilePath(QString());
+    TUserRegistry::SetFilePath(TestRegistryFilePath());
     SetUserDataKeyFilePath(QString());
     qunsetenv("QEV_LOG_DIRECTORY");
     TInstallationKeyTest::TearDown();

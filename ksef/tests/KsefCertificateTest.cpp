@@ -6,6 +6,7 @@
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ protected:
     void TearDown() override
     {
         TUserCertificateStore::SetFolder(QString());
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         KsefKeyPasswordPrompt = nullptr;
     }
     // Puts a certificate with its key into the store under a password; gives its description.

@@ -3,6 +3,7 @@
 
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 class OcrSettingsTest : public TTempDirTest {
 protected:
     void SetUp() override { TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini"))); }
-    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    void TearDown() override { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
 };
 
 class TCountingOcrEngine : public IOcrEngine {

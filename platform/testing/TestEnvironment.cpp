@@ -11,6 +11,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+QString& TestRegistryFile()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
 void PrepareTestEnvironment()
 {
     // No OpenSSL clean-up at exit: a Qt pool thread can still be ending then (QThread::wait returns
@@ -36,8 +46,11 @@ void PrepareTestEnvironment()
     // each other's settings; each process has its own. A test may still point it elsewhere.
     static QTemporaryDir registry(QDir::tempPath() + QStringLiteral("/ardeno-test-registry-XXXXXX"));
     if (registry.isValid())
-        TUserRegistry::SetFilePath(registry.filePath(QStringLiteral("Rejestr.ini")));
+        TestRegistryFile() = registry.filePath(QStringLiteral("Rejestr.ini"));
+    TUserRegistry::SetFilePath(TestRegistryFile());
 }
+
+QString TestRegistryFilePath() { return TestRegistryFile(); }
 
 QString TestArtifactsDir()
 {

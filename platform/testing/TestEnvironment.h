@@ -8,6 +8,9 @@ void PrepareTestEnvironment();
 #include <QString>
 #include <QtGlobal>
 QString TestArtifactsDir();
+// The registry file of this test process, set by PrepareTestEnvironment; a test that pointed the registry
+// at a file of its own puts it back with this, never to the user's default file shared by every process.
+QString TestRegistryFilePath();
 
 // How long every waiting work of the tests lasts when nothing stops it: a silent server, a held fake or a
 // sleeping engine wait a minute.

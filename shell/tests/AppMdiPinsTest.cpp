@@ -7,6 +7,7 @@
 #include "shell/uUserWorkspace.h"
 #include "shell/uVerbilMainForm.h"
 #include "ui/uAppMdi.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QAction>
 #include <QLabel>
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         VerbilRibbonBuilders().clear();
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         ShellTest::TearDown();
     }
     QString StoredPins(const QString& AUser) const

@@ -10,6 +10,7 @@
 #include "users/uUserRepository.h"
 #include "users/uUserSchema.h"
 #include "users/uPasswordHash.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
     void TearDown() override
     {
         ClearAppUserSettings();
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         PasswordHashIterations = FSavedIterations;
     }
 

@@ -221,7 +221,7 @@ TEST_F(VerbilMainFormTest, AppearanceButtonsFollowTheChoiceMadeAnywhere)
     EXPECT_FALSE(settings->ScaleButton(1)->isChecked());
     SetAppScale(100, false);
     EXPECT_THROW(TAppRibbonSettings::Attach(nullptr, nullptr), EArgumentNilException);
-    TUserRegistry::SetFilePath(QString());
+    TUserRegistry::SetFilePath(TestRegistryFilePath());
 }
 
 TEST_F(VerbilMainFormTest, ModulesOfTheHelpGroupAndStatusBarAreToldOfTheSession)

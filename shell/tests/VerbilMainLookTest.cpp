@@ -61,7 +61,7 @@ protected:
     void TearDown() override
     {
         SetThemeMode(TAppThemeMode::tmLight, false);
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         ShellTest::TearDown();
     }
 };

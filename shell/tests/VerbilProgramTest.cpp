@@ -21,6 +21,7 @@
 #include "users/windows/uLoginForm.h"
 #include "users/windows/uUserSessionsForm.h"
 #include "users/windows/ufrmUsers.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,7 +86,7 @@ protected:
         TDbAutoBackupUI::WindowHook() = nullptr;
         TAppExitGuard::SetCloseOptionProvider(nullptr);
         TAppExitGuard::SetCountdown(nullptr);
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         ShellTest::TearDown();
     }
 

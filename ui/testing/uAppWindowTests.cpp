@@ -43,7 +43,7 @@ protected:
         Screen.reset();
         SetAppDialogHandler(nullptr);
         TAppWindowState::SetEnabled(IsWindowedProcess());
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
     static bool Open(QWidget* AWindow)
     {

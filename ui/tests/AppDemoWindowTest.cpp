@@ -116,7 +116,7 @@ protected:
     {
         SetHeaderCompanyText(QString());
         SetThemeMode(TAppThemeMode::tmLight, false);
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 class AppFileFolderTest : public TTempDirTest {
 protected:
     void SetUp() override { TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini"))); }
-    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    void TearDown() override { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/widgets/GridView.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppScale.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QAction>
 #include <QDialog>
@@ -28,7 +29,7 @@ protected:
     void TearDown() override
     {
         ResetAppScaleForTesting();
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
 };
 

@@ -51,7 +51,7 @@ protected:
     {
         SetAppDialogHandler(nullptr);
         SetThemeMode(TAppThemeMode::tmLight, false);
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "platform/testing/TempDir.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppGridKeys.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +62,7 @@ struct TGridKeysWindow {
 class AppGridKeysTest : public TTempDirTest {
 protected:
     void SetUp() override { TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini"))); }
-    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    void TearDown() override { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
 };
 
 } // namespace

@@ -167,5 +167,5 @@ TEST(AppGridTest, ShowingAWindowSetsUpItsGridsThroughTheHook)
         delete g;
     }
     ResetAppScaleForTesting();
-    TUserRegistry::SetFilePath(QString());
+    TUserRegistry::SetFilePath(TestRegistryFilePath());
 }

@@ -7,6 +7,7 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppTexts.h"
 #include "ui/uAppTheme.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,7 +41,7 @@ protected:
     void TearDown() override
     {
         SetThemeMode(TAppThemeMode::tmLight, false);
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "ui/uAppFormState.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowState.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -29,7 +30,7 @@ protected:
     void TearDown() override
     {
         SetAppMainForm(nullptr);
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
 
     static void ExpectCentredOn(const QWidget& AWindow, const QWidget& AOwner)

@@ -2,6 +2,7 @@
 
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -23,7 +24,7 @@ protected:
     void TearDown() override
     {
         ResetAppScaleForTesting();
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
 };
 

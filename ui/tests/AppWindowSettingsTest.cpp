@@ -6,6 +6,7 @@
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
 #include "ui/uAppFormState.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QDialog>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ class TfrmSettingsProbe : public QDialog {};
 class AppWindowSettingsTest : public TTempDirTest {
 protected:
     void SetUp() override { TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini"))); }
-    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    void TearDown() override { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
 };
 
 } // namespace

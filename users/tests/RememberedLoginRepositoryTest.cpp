@@ -5,6 +5,7 @@
 #include "users/uRememberedLogin.h"
 #include "users/uUserRepository.h"
 #include "users/uUsers.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         SetUserDataKeyFilePath(QString());
     }
     TTempDir Temp;

@@ -3,6 +3,7 @@
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
 #include "users/uRememberedLogin.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QFile>
 #include <QMap>
@@ -23,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         SetUserDataKeyFilePath(QString());
     }
     static TRememberedLogin Sample()

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "platform/testing/MessageOf.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
     void TearDown() override
     {
         RecoveryCodeHashIterations = FSavedIterations;
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         SetUserDataKeyFilePath(QString());
     }
     void Exec(const QString& ASql) { Db.Connection().ExecSQL(ASql); }

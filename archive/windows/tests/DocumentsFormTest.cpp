@@ -73,7 +73,7 @@ protected:
         CompanyRecord.Id = Company;
         CompanyRecord.ShortName = QStringLiteral("Firma testowa");
     }
-    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    void TearDown() override { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
 
     std::unique_ptr<TfrmDocuments> Window(bool ACanEdit = true)
     {

@@ -8,6 +8,7 @@
 #include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -34,7 +35,7 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
         TTesseractSetup::SetPackage(FSaved);
         SetCommonAppDataFolder(QString());
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
     bool Stored() const { return TUserRegistry::KeyExists(OcrSettingsKey); }
     // Runs the event loop until the window's download has ended (or 20 s passed), noting every status.
@@ -234,7 +235,7 @@ ARDENO_APP_WINDOW(OcrSettingsForm, [] {
     struct TContext {
         TTempDir Temp;
         TContext() { TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini"))); }
-        ~TContext() { TUserRegistry::SetFilePath(QString()); }
+        ~TContext() { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
     };
     auto c = std::make_shared<TContext>();
     return AppWindowSample(std::make_unique<TfrmOcrSettings>(), c);

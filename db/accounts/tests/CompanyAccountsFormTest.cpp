@@ -36,7 +36,7 @@ protected:
         Company = Db.AddCompany();
         Repository = std::make_unique<TTransferRepository>(&Db.Connection());
     }
-    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    void TearDown() override { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
     // Fills the account window as a user would and saves it.
     bool EditInWindow(TCompanyBankAccount& AAccount, const QString& AName, const QString& ANumber, const QString& ACurrency, bool ADefault)
     {

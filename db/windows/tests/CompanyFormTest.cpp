@@ -14,6 +14,7 @@
 #include "platform/widgets/DateEdit.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppMnemonics.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -29,7 +30,7 @@ protected:
     TSignedInAdmin SignedIn;
     TTempDir Settings;
     void SetUp() override { TUserRegistry::SetFilePath(Settings.FilePath(QStringLiteral("Rejestr.ini"))); }
-    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    void TearDown() override { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
     // A new company of the first kind in a shown, active window.
     static void OpenNewCompany(TfrmCompany& AForm, TCompanyRepository& ARepository)
     {

@@ -10,6 +10,7 @@
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
 #include "ui/uAppScale.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@ protected:
     {
         SetProgramTitle(QString());
         TfrmDbConnection::InstallHook() = nullptr;
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
     static void Type(QLineEdit* AEdit, const QString& AText)
     {

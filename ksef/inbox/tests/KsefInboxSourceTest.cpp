@@ -12,6 +12,7 @@
 #include "invoices/windows/uInvoicesForm.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/registry/UserRegistry.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,7 +61,7 @@ protected:
     void TearDown() override
     {
         Service.reset();
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         SetUserDataKeyFilePath(QString());
         KsefOutboxFixture::TearDown();
     }

@@ -39,7 +39,7 @@ TKrPeriod KrUiPeriod(int ANumber, TDateTime AFrom)
 class KrPeriodColumnTest : public TTempDirTest {
 protected:
     void SetUp() override { TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini"))); }
-    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    void TearDown() override { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/crypto/DataProtection.h"
 #include "platform/registry/UserRegistry.h"
 #include "platform/xml/Xml.h"
+#include "platform/testing/TestEnvironment.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEzlaSettingsSandbox::TEzlaSettingsSandbox(const QString& AFolder) : FFolder(AFo
 
 TEzlaSettingsSandbox::~TEzlaSettingsSandbox()
 {
-    TUserRegistry::SetFilePath(QString());
+    TUserRegistry::SetFilePath(TestRegistryFilePath());
     SetUserDataKeyFilePath(QString());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 class UserRegistryTest : public TTempDirTest {
 protected:
     void SetUp() override { TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini"))); }
-    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    void TearDown() override { TUserRegistry::SetFilePath(TestRegistryFilePath()); }
 };
 
 TEST_F(UserRegistryTest, ValuesRoundTripUnderBackslashKeysAndDefaultsWhenMissing)

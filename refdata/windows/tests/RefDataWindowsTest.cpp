@@ -12,6 +12,7 @@
 #include "refdata/windows/uIndicatorsForm.h"
 #include "ui/uAppBackgroundWork.h"
 #include "ui/uAppGrid.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,7 +52,7 @@ protected:
     void TearDown() override
     {
         SetSessionUser(nullptr);
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
     }
     static TExchangeRate Stored(TRefDataWindowsBase& ABase, const QString& ACode, TDateTime ADay)
     {

@@ -477,7 +477,7 @@ TEST_F(PrintReportTest, SaveAsPdfProposesTheDocumentsFileNameInTheLastFolderUsed
     report.ShowPreview();
     TPrintReport::SetPreviewShownHook(nullptr);
     TPrintReport::SetPdfFileNamePicker(nullptr);
-    TUserRegistry::SetFilePath(QString());
+    TUserRegistry::SetFilePath(TestRegistryFilePath());
 
     ASSERT_EQ(suggested.size(), 2);
     EXPECT_EQ(QFileInfo(suggested[0]).fileName(), QStringLiteral("Faktura VAT FV_1_03_2026.pdf"));
@@ -507,7 +507,7 @@ TEST_F(PrintReportTest, SaveAsPdfNamesTheFileItSavedInThePreview)
     report.ShowPreview();
     TPrintReport::SetPreviewShownHook(nullptr);
     TPrintReport::SetPdfFileNamePicker(nullptr);
-    TUserRegistry::SetFilePath(QString());
+    TUserRegistry::SetFilePath(TestRegistryFilePath());
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_TRUE(before.isEmpty()) << before.toStdString();
     EXPECT_EQ(after.trimmed(), QStringLiteral("Zapisano plik ") + QDir::toNativeSeparators(target));

@@ -97,7 +97,7 @@ struct TJpkWindowContext {
     }
     ~TJpkWindowContext()
     {
-        TUserRegistry::SetFilePath(QString());
+        TUserRegistry::SetFilePath(TestRegistryFilePath());
         qunsetenv("QEV_LOG_DIRECTORY");
     }
 };
