@@ -183,21 +183,31 @@ void TPayrollRepository::SaveDeduction(TDeductionTitle& ATitle, const QString& A
 void TPayrollRepository::DeleteDeduction(qint32 AId)
 {
     RequireSessionRight<EPayrollError>(PayrollsFunction, TUserPermission::upDelete);
+    // Read first and again under the write lock: a list approved on another station meanwhile counts.
+    const auto deletable = [&](TDeductionTitle& ATitle) {
+        if (!FindDeduction(AId, ATitle))
+            return false;
+        if (ATitle.DeductedApproved > Currency())
+            throw EPayrollError(Format(QStringLiteral("Z tytułu „%s” potrącono %s na zatwierdzonych listach płac lub rachunkach - zamiast "
+                                                      "usuwać wpisz dzień „do”."),
+                                       ATitle.DisplayText(), FormatZloty(ATitle.DeductedApproved)));
+        return true;
+    };
     TDeductionTitle t;
-    if (!FindDeduction(AId, t))
+    if (!deletable(t))
         return;
-    if (t.DeductedApproved > Currency())
-        throw EPayrollError(Format(QStringLiteral("Z tytułu „%s” potrącono %s na zatwierdzonych listach płac lub rachunkach - zamiast usuwać "
-                                                  "wpisz dzień „do”."),
-                                   t.DisplayText(), FormatZloty(t.DeductedApproved)));
-    ChangeAndRecalculate({t.PersonId}, [&] {
-        // The withheld rows first: they refer to the title.
-        for (const char* sql : {"DELETE FROM lista_plac_potracenie WHERE id_potracenie = :id",
-                                "DELETE FROM umowa_rachunek_potracenie WHERE id_potracenie = :id", "DELETE FROM potracenie WHERE id = :id"}) {
-            TDbQuery d(*FConnection, QString::fromLatin1(sql));
-            SetParamInt(d, QStringLiteral("id"), AId);
-            d.ExecSQL();
-        }
+    InWriteTransaction([&] {
+        if (!deletable(t))
+            return;
+        ChangeAndRecalculate({t.PersonId}, [&] {
+            // The withheld rows first: they refer to the title.
+            for (const char* sql : {"DELETE FROM lista_plac_potracenie WHERE id_potracenie = :id",
+                                    "DELETE FROM umowa_rachunek_potracenie WHERE id_potracenie = :id", "DELETE FROM potracenie WHERE id = :id"}) {
+                TDbQuery d(*FConnection, QString::fromLatin1(sql));
+                SetParamInt(d, QStringLiteral("id"), AId);
+                d.ExecSQL();
+            }
+        });
     });
 }
 

@@ -36,6 +36,13 @@ TPayroll TPayrollRepository::DraftPayroll(qint32 APayrollId, const QString& AMis
     return p;
 }
 
+void TPayrollRepository::InWriteTransaction(const std::function<void()>& ABody)
+{
+    if (FBeforeWriteTransaction)
+        FBeforeWriteTransaction();
+    InTransaction(ABody);
+}
+
 void TPayrollRepository::RecalculatePayroll(qint32 APayrollId)
 {
     RequirePayrollWrite(false);
@@ -50,42 +57,52 @@ void TPayrollRepository::RecalculatePayroll(qint32 APayrollId)
 int TPayrollRepository::AddEmployees(qint32 APayrollId, const QString&)
 {
     RequirePayrollWrite(true);
-    const TPayroll p = DraftPayroll(APayrollId, QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę."));
-    const TPayrollItems items = GetItems(APayrollId);
-    TPayrollItems toAdd;
-    QList<qint32> persons;
-    for (const TEmploymentContract& c : GetContracts(p.CompanyId, 0)) {
-        TDateTime from = 0, to = 0;
-        if (!c.SettledMonthRange(p.Year, p.Month, from, to) || HasContract(items, c.Id))
-            continue;
-        toAdd << NewPayrollItem(p, c);
-        if (!persons.contains(c.PersonId))
-            persons << c.PersonId;
-    }
-    if (toAdd.isEmpty())
-        return 0;
-    ChangeAndRecalculate(persons, [&] {
-        for (const TPayrollItem& item : toAdd)
-            InsertItem(item);
+    const QString missing = QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę.");
+    DraftPayroll(APayrollId, missing);
+    int added = 0;
+    InWriteTransaction([&] {
+        const TPayroll p = DraftPayroll(APayrollId, missing);
+        const TPayrollItems items = GetItems(APayrollId);
+        TPayrollItems toAdd;
+        QList<qint32> persons;
+        for (const TEmploymentContract& c : GetContracts(p.CompanyId, 0)) {
+            TDateTime from = 0, to = 0;
+            if (!c.SettledMonthRange(p.Year, p.Month, from, to) || HasContract(items, c.Id))
+                continue;
+            toAdd << NewPayrollItem(p, c);
+            if (!persons.contains(c.PersonId))
+                persons << c.PersonId;
+        }
+        if (toAdd.isEmpty())
+            return;
+        ChangeAndRecalculate(persons, [&] {
+            for (const TPayrollItem& item : toAdd)
+                InsertItem(item);
+        });
+        added = toAdd.size();
     });
-    return toAdd.size();
+    return added;
 }
 
 TPayrollItem TPayrollRepository::AddItem(qint32 APayrollId, qint32 AContractId, const QString&)
 {
     RequirePayrollWrite(true);
-    const TPayroll p = DraftPayroll(APayrollId, QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę."));
-    TEmploymentContract c;
-    if (!FindContract(AContractId, c) || c.CompanyId != p.CompanyId)
-        throw EPayrollError(QStringLiteral("Umowa o pracę nie należy do firmy listy płac."));
-    if (!c.IsSettledOn(p.MonthEnd()))
-        throw EPayrollError(QStringLiteral("Umowa %1 jest rozliczana w programie od %2 - wcześniejsze miesiące rozliczono w poprzednim "
-                                           "programie (dane z poprzedniego programu).")
-                                .arg(c.Number, DateToText(c.SettledFrom)));
-    if (HasContract(GetItems(APayrollId), c.Id))
-        throw EPayrollError(OnListMessage(c.Number, p.Number));
+    const QString missing = QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę.");
+    DraftPayroll(APayrollId, missing);
     qint32 id = 0;
-    ChangeAndRecalculate({c.PersonId}, [&] { id = InsertItem(NewPayrollItem(p, c)); });
+    InWriteTransaction([&] {
+        const TPayroll p = DraftPayroll(APayrollId, missing);
+        TEmploymentContract c;
+        if (!FindContract(AContractId, c) || c.CompanyId != p.CompanyId)
+            throw EPayrollError(QStringLiteral("Umowa o pracę nie należy do firmy listy płac."));
+        if (!c.IsSettledOn(p.MonthEnd()))
+            throw EPayrollError(QStringLiteral("Umowa %1 jest rozliczana w programie od %2 - wcześniejsze miesiące rozliczono w poprzednim "
+                                               "programie (dane z poprzedniego programu).")
+                                    .arg(c.Number, DateToText(c.SettledFrom)));
+        if (HasContract(GetItems(APayrollId), c.Id))
+            throw EPayrollError(OnListMessage(c.Number, p.Number));
+        ChangeAndRecalculate({c.PersonId}, [&] { id = InsertItem(NewPayrollItem(p, c)); });
+    });
     TPayrollItem item;
     if (!FindItem(id, item))
         throw EPayrollError(QStringLiteral("Nie odczytano dodanej pozycji listy płac."));
@@ -95,51 +112,55 @@ TPayrollItem TPayrollRepository::AddItem(qint32 APayrollId, qint32 AContractId, 
 void TPayrollRepository::SaveItem(TPayrollItem& AItem, const QString&)
 {
     RequirePayrollWrite(AItem.Id == 0);
-    const TPayroll p = DraftPayroll(AItem.PayrollId, QStringLiteral("Nie znaleziono listy płac pozycji."));
+    const QString missing = QStringLiteral("Nie znaleziono listy płac pozycji.");
+    DraftPayroll(AItem.PayrollId, missing);
     const TPayrollValidationResult valid = ValidatePayrollItem(AItem);
     if (!valid.Valid)
         throw EPayrollError(valid.Message);
-    TEmploymentContract c;
-    if (!FindContract(AItem.ContractId, c) || c.CompanyId != p.CompanyId)
-        throw EPayrollError(QStringLiteral("Umowa o pracę pozycji nie należy do firmy listy płac."));
     TPayrollItem item = AItem;
-    item.PersonId = c.PersonId;
-    if (item.Id != 0) {
-        TPayrollItem stored;
-        if (!FindItem(item.Id, stored) || stored.PayrollId != item.PayrollId)
-            throw EPayrollError(QStringLiteral("Nie znaleziono pozycji listy płac - mogła zostać usunięta."));
-        if (stored.ContractId != item.ContractId)
-            throw EPayrollError(QStringLiteral("Umowy pozycji listy płac nie można zmienić - usuń pozycję i dodaj pracownika."));
-    } else if (HasContract(GetItems(item.PayrollId), c.Id)) {
-        throw EPayrollError(OnListMessage(c.Number, p.Number));
-    }
-    item.ManualHours = false;
-    if (c.PayKind == TEmploymentPayKind::epkHourly && item.WorkHours > Currency()) {
-        // Hours count as entered by hand only when they differ from what the schedule and contract give.
-        TPayrollItem computed = item;
-        computed.Year = p.Year;
-        computed.Month = p.Month;
-        computed.PaymentDate = p.PaymentDate;
-        Calculate(computed);
-        item.ManualHours = item.WorkHours != computed.WorkHours;
-    }
-    ChangeAndRecalculate({c.PersonId}, [&] {
-        if (item.Id == 0) {
-            item.Id = InsertItem(item);
-            return;
+    InWriteTransaction([&] {
+        const TPayroll p = DraftPayroll(AItem.PayrollId, missing);
+        TEmploymentContract c;
+        if (!FindContract(AItem.ContractId, c) || c.CompanyId != p.CompanyId)
+            throw EPayrollError(QStringLiteral("Umowa o pracę pozycji nie należy do firmy listy płac."));
+        item.PersonId = c.PersonId;
+        if (item.Id != 0) {
+            TPayrollItem stored;
+            if (!FindItem(item.Id, stored) || stored.PayrollId != item.PayrollId)
+                throw EPayrollError(QStringLiteral("Nie znaleziono pozycji listy płac - mogła zostać usunięta."));
+            if (stored.ContractId != item.ContractId)
+                throw EPayrollError(QStringLiteral("Umowy pozycji listy płac nie można zmienić - usuń pozycję i dodaj pracownika."));
+        } else if (HasContract(GetItems(item.PayrollId), c.Id)) {
+            throw EPayrollError(OnListMessage(c.Number, p.Number));
         }
-        auto q = NewQuery(QStringLiteral("UPDATE lista_plac_pozycja SET godziny_pracy = :godziny_pracy, uwagi = :uwagi, "
-                                         "nadgodziny_50 = :nadgodziny_50, nadgodziny_100 = :nadgodziny_100, godziny_nocne = :godziny_nocne, "
-                                         "godziny_reczne = :godziny_reczne WHERE id = :id"));
-        SetParamCurrency(*q, QStringLiteral("godziny_pracy"), RoundMoney(item.WorkHours));
-        SetParamText(*q, QStringLiteral("uwagi"), item.Notes.trimmed());
-        SetParamCurrency(*q, QStringLiteral("nadgodziny_50"), RoundMoney(item.Overtime50));
-        SetParamCurrency(*q, QStringLiteral("nadgodziny_100"), RoundMoney(item.Overtime100));
-        SetParamCurrency(*q, QStringLiteral("godziny_nocne"), RoundMoney(item.NightHours));
-        SetParamInt(*q, QStringLiteral("godziny_reczne"), item.ManualHours ? 1 : 0);
-        SetParamInt(*q, QStringLiteral("id"), item.Id);
-        q->ExecSQL();
-        WriteComponents(item);
+        item.ManualHours = false;
+        if (c.PayKind == TEmploymentPayKind::epkHourly && item.WorkHours > Currency()) {
+            // Hours count as entered by hand only when they differ from what the schedule and contract give.
+            TPayrollItem computed = item;
+            computed.Year = p.Year;
+            computed.Month = p.Month;
+            computed.PaymentDate = p.PaymentDate;
+            Calculate(computed);
+            item.ManualHours = item.WorkHours != computed.WorkHours;
+        }
+        ChangeAndRecalculate({c.PersonId}, [&] {
+            if (item.Id == 0) {
+                item.Id = InsertItem(item);
+                return;
+            }
+            auto q = NewQuery(QStringLiteral("UPDATE lista_plac_pozycja SET godziny_pracy = :godziny_pracy, uwagi = :uwagi, "
+                                             "nadgodziny_50 = :nadgodziny_50, nadgodziny_100 = :nadgodziny_100, godziny_nocne = :godziny_nocne, "
+                                             "godziny_reczne = :godziny_reczne WHERE id = :id"));
+            SetParamCurrency(*q, QStringLiteral("godziny_pracy"), RoundMoney(item.WorkHours));
+            SetParamText(*q, QStringLiteral("uwagi"), item.Notes.trimmed());
+            SetParamCurrency(*q, QStringLiteral("nadgodziny_50"), RoundMoney(item.Overtime50));
+            SetParamCurrency(*q, QStringLiteral("nadgodziny_100"), RoundMoney(item.Overtime100));
+            SetParamCurrency(*q, QStringLiteral("godziny_nocne"), RoundMoney(item.NightHours));
+            SetParamInt(*q, QStringLiteral("godziny_reczne"), item.ManualHours ? 1 : 0);
+            SetParamInt(*q, QStringLiteral("id"), item.Id);
+            q->ExecSQL();
+            WriteComponents(item);
+        });
     });
     if (!FindItem(item.Id, AItem))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanej pozycji listy płac."));
@@ -148,20 +169,29 @@ void TPayrollRepository::SaveItem(TPayrollItem& AItem, const QString&)
 void TPayrollRepository::DeleteItem(qint32 AId)
 {
     RequirePayrollWrite(false);
+    // The item and its list's state are read first and again under the write lock.
+    const auto deletable = [&](TPayrollItem& AItem) {
+        TPayroll p;
+        if (!FindItem(AId, AItem) || !FindPayroll(AItem.PayrollId, p))
+            return false;
+        if (p.Status == TPayrollStatus::prsApproved)
+            throw EPayrollError(QStringLiteral("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(p.Number));
+        return true;
+    };
     TPayrollItem item;
-    if (!FindItem(AId, item))
+    if (!deletable(item))
         return;
-    TPayroll p;
-    if (!FindPayroll(item.PayrollId, p))
-        return;
-    if (p.Status == TPayrollStatus::prsApproved)
-        throw EPayrollError(QStringLiteral("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(p.Number));
-    ChangeAndRecalculate({item.PersonId}, [&] {
-        for (const char* sql : {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id",
-                                "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id", "DELETE FROM lista_plac_pozycja WHERE id = :id"}) {
-            auto q = NewQuery(QString::fromLatin1(sql));
-            SetParamInt(*q, QStringLiteral("id"), AId);
-            q->ExecSQL();
-        }
+    InWriteTransaction([&] {
+        if (!deletable(item))
+            return;
+        ChangeAndRecalculate({item.PersonId}, [&] {
+            for (const char* sql : {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id",
+                                    "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id",
+                                    "DELETE FROM lista_plac_pozycja WHERE id = :id"}) {
+                auto q = NewQuery(QString::fromLatin1(sql));
+                SetParamInt(*q, QStringLiteral("id"), AId);
+                q->ExecSQL();
+            }
+        });
     });
 }

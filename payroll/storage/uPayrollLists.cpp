@@ -199,23 +199,34 @@ void TPayrollRepository::SavePayroll(TPayroll& APayroll, const QString& AUser)
 void TPayrollRepository::DeletePayroll(qint32 AId)
 {
     RequireSessionRight<EPayrollError>(PayrollsFunction, upDelete);
-    TPayroll p;
-    if (!FindPayroll(AId, p))
+    // Read first and again under the write lock: another station may approve the list meanwhile.
+    const auto deletable = [&] {
+        TPayroll p;
+        if (!FindPayroll(AId, p))
+            return false;
+        if (p.Status == TPayrollStatus::prsApproved)
+            throw EPayrollError(ApprovedMessage(p.Number));
+        return true;
+    };
+    if (!deletable())
         return;
-    if (p.Status == TPayrollStatus::prsApproved)
-        throw EPayrollError(ApprovedMessage(p.Number));
-    ChangeAndRecalculate(PayrollPersons(AId), [&] {
-        for (const char* sql : {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
-                                "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
-                                "DELETE FROM lista_plac_pozycja WHERE id_lista_plac = :id", "DELETE FROM lista_plac WHERE id = :id"}) {
-            auto q = NewQuery(QString::fromLatin1(sql));
-            SetParamInt(*q, QStringLiteral("id"), AId);
-            q->ExecSQL();
-        }
+    InWriteTransaction([&] {
+        if (!deletable())
+            return;
+        ChangeAndRecalculate(PayrollPersons(AId), [&] {
+            for (const char* sql :
+                 {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
+                  "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
+                  "DELETE FROM lista_plac_pozycja WHERE id_lista_plac = :id", "DELETE FROM lista_plac WHERE id = :id"}) {
+                auto q = NewQuery(QString::fromLatin1(sql));
+                SetParamInt(*q, QStringLiteral("id"), AId);
+                q->ExecSQL();
+            }
+        });
     });
 }
 
-void TPayrollRepository::SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser)
+int TPayrollRepository::SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser)
 {
     auto q = NewQuery(QStringLiteral("UPDATE lista_plac SET stan = :nowy, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
                                      "wersja = wersja + 1 WHERE id = :id AND stan = :stary"));
@@ -225,6 +236,7 @@ void TPayrollRepository::SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPay
     SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), Now());
     SetParamInt(*q, QStringLiteral("id"), AId);
     q->ExecSQL();
+    return q->RowsAffected();
 }
 
 void TPayrollRepository::ApprovePayroll(qint32 AId, const QString& AUser)
@@ -235,14 +247,21 @@ void TPayrollRepository::ApprovePayroll(qint32 AId, const QString& AUser)
         throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
     if (p.Status == TPayrollStatus::prsApproved)
         return;
-    if (p.ItemCount == 0)
-        throw EPayrollError(QStringLiteral("Lista płac %1 nie ma pozycji - dodaj pracowników.").arg(p.Number));
-    const QList<qint32> persons = PayrollPersons(AId);
-    InTransaction([&] {
+    const QString already = QStringLiteral("Lista płac %1 jest już zatwierdzona.");
+    InWriteTransaction([&] {
+        // Read again under the write lock: another station that approved the list meanwhile has posted it.
+        if (!FindPayroll(AId, p))
+            throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
+        if (p.Status == TPayrollStatus::prsApproved)
+            throw EPayrollError(already.arg(p.Number));
+        if (p.ItemCount == 0)
+            throw EPayrollError(QStringLiteral("Lista płac %1 nie ma pozycji - dodaj pracowników.").arg(p.Number));
+        const QList<qint32> persons = PayrollPersons(AId);
         // The list's own items are recalculated a last time while it is still a draft; after the approval
         // the persons' other drafts follow it.
         ChangeAndRecalculate(persons, [] {});
-        SetPayrollStatus(AId, TPayrollStatus::prsDraft, TPayrollStatus::prsApproved, AUser);
+        if (SetPayrollStatus(AId, TPayrollStatus::prsDraft, TPayrollStatus::prsApproved, AUser) == 0)
+            throw EPayrollError(already.arg(p.Number));
         if (FPosting) {
             TPayroll approved;
             FindPayroll(AId, approved);
@@ -262,7 +281,10 @@ void TPayrollRepository::UnapprovePayroll(qint32 AId, const QString& AUser)
         throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
     if (p.Status == TPayrollStatus::prsDraft)
         return;
-    InTransaction([&] {
+    InWriteTransaction([&] {
+        // Withdrawn on another station meanwhile: the posting hook was told there.
+        if (!FindPayroll(AId, p) || p.Status == TPayrollStatus::prsDraft)
+            return;
         const TLedgerMonthLock lock = PayrollLedgerLock(p, TPayrollLedgerAction::plaUnapprove);
         if (lock.IsLocked())
             throw EPayrollError(lock.UnapproveMessage(QStringLiteral("listy płac ") + p.Number));

@@ -137,6 +137,9 @@ public:
     const TPayrollClockFunc& Clock() const { return FClock; }
     void SetClock(TPayrollClockFunc AValue) { FClock = std::move(AValue); }
     TDateTime Now() const { return FClock(); }
+    // Runs after a write's first checks, just before its transaction: tests stand another station's change
+    // there.
+    void SetBeforeWriteTransaction(std::function<void()> AHook) { FBeforeWriteTransaction = std::move(AHook); }
 
     // Module "Umowy" of the persons register first, then "Place"; EPayrollError with the migrator's text.
     void CreateSchema();
@@ -197,7 +200,8 @@ public:
     void SavePayroll(TPayroll& APayroll, const QString& AUser);
     void DeletePayroll(qint32 AId);
     // The persons recalculated a last time, the status, the posting hook and the persons' other drafts, in
-    // one transaction; an approved list is left as it is.
+    // one transaction; a list approved before the call is left as it is, one approved by another station
+    // meanwhile is refused.
     void ApprovePayroll(qint32 AId, const QString& AUser);
     // Refused in a month the ledger closed; the posting hook told in the same transaction.
     void UnapprovePayroll(qint32 AId, const QString& AUser);
@@ -464,9 +468,13 @@ private:
     void PrepareScheduleInput(TPayrollPrepareInput& AInput, const TPayrollItem& AItem, const TEmploymentContract& AContract,
                               const TAbsenceDays& ADays);
     QList<qint32> PayrollPersons(qint32 APayrollId);
-    void SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser);
+    // The rows changed: 0 when the list is not in AFrom.
+    int SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser);
     // The list of a write on its items: AMissing when there is none, refused when approved.
     TPayroll DraftPayroll(qint32 APayrollId, const QString& AMissing);
+    // ABody in one write transaction, the hook of the tests first: the list's state is read again under the
+    // write lock, so a list approved on another station meanwhile is refused there.
+    void InWriteTransaction(const std::function<void()>& ABody);
     // Within one recalculation run the statutory values of a day are asked once: nothing the run writes
     // changes them. Outside a run every call asks the provider.
     class TRecalcRun {
@@ -524,6 +532,7 @@ private:
     IPayrollPostingPtr FPosting;
     IPayrollAbsenceNotifyPtr FAbsenceNotify;
     TPayrollClockFunc FClock;
+    std::function<void()> FBeforeWriteTransaction;
     int FRunDepth = 0;
     QHash<qint64, TPayrollRates> FRunRates;
     QHash<qint64, bool> FRunPayer;

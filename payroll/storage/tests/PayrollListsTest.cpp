@@ -140,6 +140,79 @@ TEST_F(PayrollListsTest, ItemsOfAnotherCompanyOrBeforeTheProgramAreRefused)
     Repo.DeleteItem(12345);
 }
 
+class TCountingPosting : public IPayrollPosting {
+public:
+    explicit TCountingPosting(int& ACount) : FCount(ACount) {}
+    void PayrollApproved(const TPayroll&, const TPayrollItems&) override { ++FCount; }
+    void PayrollUnapproved(const TPayroll&) override {}
+
+private:
+    int& FCount;
+};
+
+TEST_F(PayrollListsTest, AListApprovedOnAnotherStationMeanwhileTakesNoWrite)
+{
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    const TEmploymentContract lis = SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 1, 2), AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan")));
+    const TPayroll march = SavedPayroll(2025, 3);
+    const TPayrollItem item = Repo.AddItem(march.Id, c.Id, QStringLiteral("anna"));
+    TDeductionTitle title = NewDeductionTitle(Company, Person, EncodeDate(2025, 3, 1));
+    title.Kind = TDeductionKind::dkAlimony;
+    title.Creditor = QStringLiteral("Komornik Jan Kowal");
+    title.Reference = QStringLiteral("Km 12/25");
+    title.MonthlyAmount = Currency::FromInt(500);
+    Repo.SaveDeduction(title, QStringLiteral("anna"));
+
+    const auto station = Db.OpenConnection();
+    TPayrollRepository other{station.get(), Rates, {}};
+    const auto items = [&] {
+        return Scalar(QStringLiteral("SELECT COUNT(*) || '/' || TOTAL(brutto) || '/' || group_concat(COALESCE(uwagi, ''), ',') FROM lista_plac_pozycja")) +
+               Scalar(QStringLiteral("SELECT '/' || COUNT(*) FROM lista_plac")) + Scalar(QStringLiteral("SELECT '/' || COUNT(*) FROM potracenie"));
+    };
+    const QString approved = QStringLiteral("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(march.Number);
+    const struct {
+        const char* Case;
+        std::function<void()> Write;
+        QString Expected;
+    } writes[] = {
+        {"adding the employees", [&] { Repo.AddEmployees(march.Id, QStringLiteral("anna")); }, approved},
+        {"adding an item", [&] { Repo.AddItem(march.Id, lis.Id, QStringLiteral("anna")); }, approved},
+        {"saving an item",
+         [&] {
+             TPayrollItem i = item;
+             i.Notes = QStringLiteral("zmiana");
+             Repo.SaveItem(i, QStringLiteral("anna"));
+         },
+         approved},
+        {"deleting an item", [&] { Repo.DeleteItem(item.Id); }, approved},
+        {"deleting the list", [&] { Repo.DeletePayroll(march.Id); }, approved},
+        {"deleting a title withheld on it", [&] { Repo.DeleteDeduction(title.Id); },
+         QStringLiteral("Z tytułu „%1” potrącono 500,00 zł na zatwierdzonych listach płac lub rachunkach - zamiast usuwać wpisz dzień „do”.")
+             .arg(title.DisplayText())},
+    };
+    const QString before = items();
+    for (const auto& w : writes) {
+        Repo.SetBeforeWriteTransaction([&] { other.ApprovePayroll(march.Id, QStringLiteral("ewa")); });
+        EXPECT_EQ(MessageOf(w.Write), w.Expected) << w.Case;
+        Repo.SetBeforeWriteTransaction({});
+        EXPECT_EQ(items(), before) << w.Case;
+        other.UnapprovePayroll(march.Id, QStringLiteral("ewa"));
+    }
+
+    // Two stations approve at once: the second is told, and the ledger hears of the approval once.
+    int posted = 0;
+    Repo.SetPosting(std::make_shared<TCountingPosting>(posted));
+    other.SetPosting(std::make_shared<TCountingPosting>(posted));
+    Repo.SetBeforeWriteTransaction([&] { other.ApprovePayroll(march.Id, QStringLiteral("ewa")); });
+    EXPECT_EQ(MessageOf([&] { Repo.ApprovePayroll(march.Id, QStringLiteral("anna")); }),
+              QStringLiteral("Lista płac %1 jest już zatwierdzona.").arg(march.Number));
+    Repo.SetBeforeWriteTransaction({});
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT stan || zmienil FROM lista_plac")), QStringLiteral("2ewa"));
+    Repo.ApprovePayroll(march.Id, QStringLiteral("anna"));
+    EXPECT_EQ(posted, 1) << "a list approved before the call is left as it is";
+}
+
 TEST_F(PayrollListsTest, OnlyARightOfThePayrollWrites)
 {
     SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
