@@ -327,7 +327,18 @@ TXmlSchemaFiles TXmlSchemaRepository::GetMainSchemas()
     return result;
 }
 
-void TXmlSchemaRepository::LoadFormVersions() { SetFormVersionRegister(GetMainSchemas()); }
+void TXmlSchemaRepository::LoadFormVersions()
+{
+    // A form the program writes whose schema file it does not ship (PIT-8AR (14)) is never stored, yet its
+    // version applies all the same: the file is made, only not checked against a schema.
+    TXmlSchemaFiles forms = GetMainSchemas();
+    for (const TXmlSchemaFile& builtIn : BuiltInMainSchemaFiles())
+        if (std::none_of(forms.begin(), forms.end(), [&](const TXmlSchemaFile& f) {
+                return f.FileName.compare(builtIn.FileName, Qt::CaseInsensitive) == 0;
+            }))
+            forms.push_back(builtIn);
+    SetFormVersionRegister(forms);
+}
 
 TXmlSchemaFiles TXmlSchemaRepository::Resolve(const TXmlSchemaFile& AMain)
 {

@@ -203,9 +203,11 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
 TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
 {
     // The digest rests on the times the resource compiler keeps of each embedded file.
-    for (const TBuiltInEntry& e : BuiltInTable())
-        if (HasBuiltInResource(QString::fromLatin1(e.ResourceName)))
+    for (const TBuiltInEntry& e : BuiltInTable()) {
+        if (HasBuiltInResource(QString::fromLatin1(e.ResourceName))) {
             EXPECT_TRUE(QFileInfo(QStringLiteral(":/xsd/") + QString::fromLatin1(e.ResourceName)).lastModified().isValid()) << e.ResourceName;
+        }
+    }
     const QString log = LogFilePath();
     EXPECT_EQ(Repo->AddMissingBuiltIn(), 89);
     EXPECT_EQ(SchemaTestWarnings(log), 1);
@@ -492,6 +494,37 @@ TEST(XmlFormVersions, BuiltInRegisterAnswers)
         EXPECT_EQ(e.Message(), QString::fromUtf8("Wysyłka wstrzymana. Plik PIT-11 nie ma zapisanego wzoru - utwórz go ponownie."));
     }
     EXPECT_NO_THROW(CheckStoredFormVersion("JPK_V7M", EncodeDate(2026, 3, 1), "JPK_V7M (3)", TFormPeriodKind::fpkMonth));
+}
+
+// The store holds only schemas the program ships; PIT-8AR (14) has none, yet its form applies as the others do:
+// from its first year until a newer version is registered.
+TEST_F(XmlSchemaStoreTest, PayerFormsApplyFromTheirFirstYearUntilANewerOneIsRegistered)
+{
+    Repo->AddMissingBuiltIn();
+    const struct {
+        const char* Structure;
+        const char* Variant;
+    } forms[] = {{"PIT-11", "PIT-11 (29)"}, {"PIT-4R", "PIT-4R (13)"}, {"PIT-8AR", "PIT-8AR (14)"}};
+    for (const auto& f : forms)
+        for (const int year : {2024, 2025, 2026, 2031}) {
+            const TFormVersionCheck check = CheckFormVersionForYear(f.Structure, year, {f.Variant});
+            EXPECT_TRUE(check.IsCurrent()) << f.Structure << " " << year << ": " << check.Message().toStdString();
+            EXPECT_EQ(check.Code, f.Variant) << f.Structure << " " << year;
+        }
+
+    TXmlSchemaFiles withNewer = FormVersionRegister();
+    TXmlSchemaFile newer;
+    newer.FileName = QStringLiteral("PIT-8AR_15.xsd");
+    newer.Structure = QStringLiteral("PIT-8AR");
+    newer.Code = QStringLiteral("PIT-8AR (15)");
+    newer.ValidFrom = EncodeDate(2027, 1, 1);
+    withNewer.push_back(newer);
+    SetFormVersionRegister(withNewer);
+    EXPECT_TRUE(CheckFormVersionForYear("PIT-8AR", 2026, {"PIT-8AR (14)"}).IsCurrent());
+    const TFormVersionCheck later = CheckFormVersionForYear("PIT-8AR", 2027, {"PIT-8AR (14)"});
+    EXPECT_EQ(later.Status, TFormVersionStatus::fvsNewerForm);
+    EXPECT_EQ(later.Code, "PIT-8AR (15)");
+    SetFormVersionRegister(BuiltInMainSchemaFiles());
 }
 
 TEST_F(XmlSchemaStoreTest, StreamingValidationAnswersLikeTheTreeAndNamesTheElementAndLine)

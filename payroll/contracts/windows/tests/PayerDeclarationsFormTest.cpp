@@ -13,6 +13,7 @@
 #include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
+#include "refdata/schemas/uXmlSchemaRepository.h"
 #include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppPrzerwijPresser.h"
 #include "ui/testing/uAppWindowCatalog.h"
@@ -105,16 +106,23 @@ protected:
     // An approved March 2025 mandate bill of 2 500,00 insured for pension, disability and accident, paid on ADay.
     void MarchBill(qint32 APerson, qint32 AContract, int ADay)
     {
+        Bill(APerson, AContract, QStringLiteral("2025-03-%1").arg(ADay, 2, 10, QLatin1Char('0')), 1);
+    }
+
+    // The same bill paid on APaid (yyyy-mm-dd), its tax an advance (1) or the flat-rate tax (2).
+    void Bill(qint32 APerson, qint32 AContract, const QString& APaid, int ATaxMode)
+    {
         Exec(QStringLiteral("INSERT INTO umowa_rachunek (id_firma, id_umowa, id_umowa_wykonawca, numer, data_wyplaty, brutto, do_wyplaty, "
                             "tytul_ubezpieczenia, kod_tytulu, podstawa_emerytalna, podstawa_spoleczna, podstawa_zdrowotna, "
                             "emerytalna_ubezpieczony, emerytalna_platnik, rentowa_ubezpieczony, rentowa_platnik, wypadkowa, fp, fgsp, "
-                            "zdrowotna, podatek, stan) VALUES (%1, %2, %3, 'R/%4', '2025-03-%5 00:00:00.000', 2500, 1800, 2, '041100', 2500, "
-                            "2500, 2218.50, 244, 244, 37.50, 162.50, 41.75, 61.25, 2.50, 199.67, 213, 2)")
+                            "zdrowotna, podatek, opodatkowanie, stan) VALUES (%1, %2, %3, 'R/%4', '%5 00:00:00.000', 2500, 1800, 2, '041100', "
+                            "2500, 2500, 2218.50, 244, 244, 37.50, 162.50, 41.75, 61.25, 2.50, 199.67, 213, %6, 2)")
                  .arg(Company)
                  .arg(AContract)
                  .arg(APerson)
-                 .arg(ADay)
-                 .arg(ADay, 2, 10, QLatin1Char('0')));
+                 .arg(++Bills)
+                 .arg(APaid)
+                 .arg(ATaxMode));
     }
 
     qint32 TwoMarchBills()
@@ -164,6 +172,7 @@ protected:
     QStringList Printed;
     int Contracts = 0;
     int Lists = 0;
+    int Bills = 0;
 };
 
 TEST_F(PayerDeclarationsFormTest, KeyboardAloneSetsMarchOfTwoBillsAndSavesItsKeduFile)
@@ -386,6 +395,32 @@ TEST_F(PayerDeclarationsFormTest, PitFilesAndTheirRefusals)
     ASSERT_TRUE(LocateGridRow(form->Pit11View(), anna, 0));
     EXPECT_TRUE(form->PrintPit11());
     EXPECT_EQ(Printed, QStringList{QStringLiteral("PIT-11 za 2025 r.")});
+}
+
+// The form register as the program loads it, from the schema store, which holds no PIT-8AR schema: the year's
+// three files are made for 2026 all the same.
+TEST_F(PayerDeclarationsFormTest, TheThreePitFilesOf2026AreSaved)
+{
+    TXmlSchemaRepository store(&Db.Connection());
+    store.CreateSchema();
+    store.AddMissingBuiltIn();
+    const qint32 anna = Payee(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    const qint32 contract = CivilContract(anna, 1, QStringLiteral("2026-03-01"));
+    Bill(anna, contract, QStringLiteral("2026-03-10"), 1);
+    Bill(anna, contract, QStringLiteral("2026-04-10"), 2);
+    auto form = Window(EncodeDate(2027, 1, 20));
+    form->SetTaxYear(2026);
+    ASSERT_EQ(form->Tax().LumpSumTotal(), Dc("213"));
+
+    ASSERT_TRUE(form->SavePit4R()) << form->StatusText().toStdString();
+    EXPECT_TRUE(SavedXml.contains(QStringLiteral("<Rok>2026</Rok>")));
+    ASSERT_TRUE(form->SavePit8AR()) << form->StatusText().toStdString();
+    EXPECT_TRUE(SavedXml.contains(QStringLiteral("wersjaSchemy=\"1-0E\">PIT-8AR</KodFormularza>"))) << SavedXml.toStdString();
+    EXPECT_TRUE(SavedXml.contains(QStringLiteral("<Rok>2026</Rok>")));
+    ASSERT_TRUE(LocateGridRow(form->Pit11View(), anna, 0));
+    ASSERT_TRUE(form->SavePit11()) << form->StatusText().toStdString();
+    EXPECT_EQ(Saved, (QStringList{QStringLiteral("PIT-4R_2026.xml"), QStringLiteral("PIT-8AR_2026.xml"),
+                                  QStringLiteral("PIT-11_2026_%1.xml").arg(Scalar(QStringLiteral("SELECT pesel FROM umowa_wykonawca WHERE id = %1").arg(anna)))}));
 }
 
 TEST_F(PayerDeclarationsFormTest, AnAcceptedPit11BlocksASecondSendUnlessItIsACorrection)
