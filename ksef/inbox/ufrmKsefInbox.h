@@ -47,7 +47,7 @@ using TKsefOpenDocumentFunc = std::function<bool(TKsefInboxKind AKind, int ADocu
 struct TKsefProductPlan {
     QList<TPurchaseInvoice> Originals;
     QList<TPurchaseInvoice> Invoices;
-    QList<TProduct> Products;
+    QList<TPurchaseCatalogItem> Products;
     int Linked = 0;
     QList<TPurchaseProductCandidate> Candidates;
 };

@@ -23,9 +23,14 @@ Currency Currency::FromInt(std::int64_t AValue)
 
 Currency Currency::FromDouble(double AValue)
 {
+    return FromDouble(AValue, TRoundingMode::HalfAwayFromZero);
+}
+
+Currency Currency::FromDouble(double AValue, TRoundingMode AMode)
+{
     if (AValue == 0.0)
         return {};
-    return FromRaw(CheckedCurrencyRaw(ardeno::detail::RoundDoubleToUnit(AValue, -4, TRoundingMode::HalfAwayFromZero)));
+    return FromRaw(CheckedCurrencyRaw(ardeno::detail::RoundDoubleToUnit(AValue, -4, AMode)));
 }
 
 bool Currency::TryFromString(const QString& AText, Currency& AResult) noexcept

@@ -21,6 +21,9 @@ public:
     // Rounds to four places half away from zero, taking the double as its shortest round-trip decimal,
     // so 0.1 + 0.2 stored as REAL comes back as 0.3000.
     static Currency FromDouble(double AValue);
+    // The same with the named rounding of the fifth decimal, e.g. HalfEven for quantities and prices that
+    // other modules hand over as floating point.
+    static Currency FromDouble(double AValue, TRoundingMode AMode);
     // Parses "1234.56", "-1 234,56", "1,5": one decimal separator ('.' or ','), optional spaces as
     // thousand groups; more than four decimals are rounded half away from zero. Raises EConvertError.
     static Currency FromString(const QString& AText);

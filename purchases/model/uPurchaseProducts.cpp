@@ -31,9 +31,9 @@ bool SameNonEmptyText(const QString& A, const QString& B)
     return !A.isEmpty() && A.compare(B, Qt::CaseInsensitive) == 0;
 }
 
-bool ProductUsable(const TProduct& AProduct, const TProductKinds& AKinds)
+bool ProductUsable(const TPurchaseCatalogItem& AProduct, const TPurchaseCatalogKinds& AKinds)
 {
-    return AProduct.Active && AProduct.Kind != TProductKind::pkSet && AKinds.count(AProduct.Kind) > 0;
+    return AProduct.Active && AProduct.Kind != TPurchaseCatalogKind::pkSet && AKinds.count(AProduct.Kind) > 0;
 }
 
 // The rate code as the list of codes spells it, empty when it is none of them.
@@ -46,14 +46,14 @@ QString CanonicalVatRate(const QString& ARate)
 }
 
 // The item a link names, when it is in the list and usable for the line.
-int ProductOfLinks(const QList<TPurchaseProductLink>& ALinks, const QList<TProduct>& AProducts, const TProductKinds& AKinds,
+int ProductOfLinks(const QList<TPurchaseProductLink>& ALinks, const QList<TPurchaseCatalogItem>& AProducts, const TPurchaseCatalogKinds& AKinds,
                    const QString& AKey, bool AByCode)
 {
     for (const TPurchaseProductLink& link : ALinks) {
         const QString key = AByCode ? ProductCodeKey(link.Code) : NormalizeWhitespace(link.Name);
         if (!SameNonEmptyText(AKey, key))
             continue;
-        const int index = IndexOfProduct(AProducts, link.ProductId);
+        const int index = IndexOfCatalogItem(AProducts, link.ProductId);
         if (index >= 0 && ProductUsable(AProducts[index], AKinds))
             return index;
     }
@@ -62,7 +62,7 @@ int ProductOfLinks(const QList<TPurchaseProductLink>& ALinks, const QList<TProdu
 
 } // namespace
 
-QString TProduct::Caption() const
+QString TPurchaseCatalogItem::Caption() const
 {
     return Code.isEmpty() ? Name : Code + QLatin1Char(' ') + Name;
 }
@@ -79,7 +79,7 @@ std::shared_ptr<IPurchaseProductCatalog> PurchaseProductCatalog()
     return ProductSlot();
 }
 
-int IndexOfProduct(const QList<TProduct>& AProducts, int AId)
+int IndexOfCatalogItem(const QList<TPurchaseCatalogItem>& AProducts, int AId)
 {
     for (int i = 0; i < AProducts.size(); ++i)
         if (AProducts[i].Id == AId)
@@ -87,7 +87,7 @@ int IndexOfProduct(const QList<TProduct>& AProducts, int AId)
     return -1;
 }
 
-int IndexOfProductCode(const QList<TProduct>& AProducts, const QString& ACode)
+int IndexOfCatalogItemCode(const QList<TPurchaseCatalogItem>& AProducts, const QString& ACode)
 {
     for (int i = 0; i < AProducts.size(); ++i)
         if (AProducts[i].Code.compare(ACode, Qt::CaseInsensitive) == 0)
@@ -95,78 +95,41 @@ int IndexOfProductCode(const QList<TProduct>& AProducts, const QString& ACode)
     return -1;
 }
 
-TProduct NewProduct(int ACompanyId, TProductKind AKind)
+TPurchaseCatalogItem NewPurchaseCatalogItem(int ACompanyId, TPurchaseCatalogKind AKind)
 {
-    TProduct p;
+    TPurchaseCatalogItem p;
     p.CompanyId = ACompanyId;
     p.Kind = AKind;
-    p.UnitName = AKind == TProductKind::pkGoods ? QStringLiteral("szt.") : AKind == TProductKind::pkService ? QStringLiteral("usł.") : QStringLiteral("kpl.");
+    p.UnitName = AKind == TPurchaseCatalogKind::pkGoods ? QStringLiteral("szt.") : AKind == TPurchaseCatalogKind::pkService ? QStringLiteral("usł.") : QStringLiteral("kpl.");
     p.VatRate = QStringLiteral("23");
     p.Active = true;
     return p;
 }
 
-bool IsValidGtin(const QString& AText)
-{
-    const qsizetype n = AText.size();
-    if (n != 8 && n != 12 && n != 13 && n != 14)
-        return false;
-    int sum = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = AText[i];
-        if (c < u'0' || c > u'9')
-            return false;
-        if (i == n - 1)
-            break;
-        // From the right, not counting the check digit, weights 3, 1, 3, ...
-        const qsizetype fromRight = n - 1 - i;
-        sum += (c.unicode() - u'0') * (fromRight % 2 == 1 ? 3 : 1);
-    }
-    return (10 - sum % 10) % 10 == AText[n - 1].unicode() - u'0';
-}
-
-QString NormalizeWhitespace(const QString& AText)
-{
-    QString result;
-    result.reserve(AText.size());
-    bool space = false;
-    for (const QChar c : AText) {
-        if (c.isSpace() || c.category() == QChar::Other_Control) {
-            space = true;
-            continue;
-        }
-        if (space && !result.isEmpty())
-            result += QLatin1Char(' ');
-        space = false;
-        result += c;
-    }
-    return result;
-}
-
-TProductKinds ProductKindsForLineUse(TPurchaseLineUse AUse)
+TPurchaseCatalogKinds ProductKindsForLineUse(TPurchaseLineUse AUse)
 {
     switch (AUse) {
     case TPurchaseLineUse::pluGoods:
-        return {TProductKind::pkGoods};
+        return {TPurchaseCatalogKind::pkGoods};
     case TPurchaseLineUse::pluFixedAsset:
     case TPurchaseLineUse::pluIntangible:
         return {};
     default:
-        return {TProductKind::pkGoods, TProductKind::pkService};
+        return {TPurchaseCatalogKind::pkGoods, TPurchaseCatalogKind::pkService};
     }
 }
 
-bool CandidateKindForLineUse(TPurchaseLineUse AUse, TProductKind& AKind)
+bool CandidateKindForLineUse(TPurchaseLineUse AUse, TPurchaseCatalogKind& AKind)
 {
     if (IsAssetLineUse(AUse))
         return false;
-    AKind = AUse == TPurchaseLineUse::pluGoods ? TProductKind::pkGoods : TProductKind::pkService;
+    AKind = AUse == TPurchaseLineUse::pluGoods ? TPurchaseCatalogKind::pkGoods : TPurchaseCatalogKind::pkService;
     return true;
 }
 
-int FindProductForPurchaseLine(const TPurchaseLine& ALine, const QList<TProduct>& AProducts, const QList<TPurchaseProductLink>& ALinks)
+int FindProductForPurchaseLine(const TPurchaseLine& ALine, const QList<TPurchaseCatalogItem>& AProducts, const QList<TPurchaseProductLink>& ALinks)
 {
-    const TProductKinds kinds = ProductKindsForLineUse(ALine.Use);
+    const TPurchaseCatalogKinds kinds = ProductKindsForLineUse(ALine.Use);
     if (kinds.empty() || ALine.FromAmounts)
         return -1;
     const QString code = ProductCodeKey(ALine.ProductCode);
@@ -178,7 +141,7 @@ int FindProductForPurchaseLine(const TPurchaseLine& ALine, const QList<TProduct>
         return index;
     if (!code.isEmpty())
         for (int i = 0; i < AProducts.size(); ++i) {
-            const TProduct& p = AProducts[i];
+            const TPurchaseCatalogItem& p = AProducts[i];
             if (ProductUsable(p, kinds) && (SameNonEmptyText(code, ProductCodeKey(p.Code)) || (!p.Gtin.isEmpty() && p.Gtin == code)))
                 return i;
         }
@@ -189,7 +152,7 @@ int FindProductForPurchaseLine(const TPurchaseLine& ALine, const QList<TProduct>
     return -1;
 }
 
-int MatchPurchaseLineProducts(TPurchaseInvoice& AInvoice, const QList<TProduct>& AProducts, const QList<TPurchaseProductLink>& ALinks)
+int MatchPurchaseLineProducts(TPurchaseInvoice& AInvoice, const QList<TPurchaseCatalogItem>& AProducts, const QList<TPurchaseProductLink>& ALinks)
 {
     int linked = 0;
     for (TPurchaseLine& line : AInvoice.Lines) {
@@ -204,20 +167,20 @@ int MatchPurchaseLineProducts(TPurchaseInvoice& AInvoice, const QList<TProduct>&
     return linked;
 }
 
-QList<TPurchaseProductCandidate> PurchaseProductCandidates(const QList<TPurchaseInvoice>& AInvoices, const QList<TProduct>& AProducts)
+QList<TPurchaseProductCandidate> PurchaseProductCandidates(const QList<TPurchaseInvoice>& AInvoices, const QList<TPurchaseCatalogItem>& AProducts)
 {
     QList<TPurchaseProductCandidate> result;
     for (int i = 0; i < AInvoices.size(); ++i) {
         const QList<TPurchaseLine>& lines = AInvoices[i].Lines;
         for (int j = 0; j < lines.size(); ++j) {
             const TPurchaseLine& line = lines[j];
-            TProductKind kind = TProductKind::pkGoods;
+            TPurchaseCatalogKind kind = TPurchaseCatalogKind::pkGoods;
             if (line.ProductId != 0 || line.FromAmounts || !CandidateKindForLineUse(line.Use, kind))
                 continue;
             const QString name = NormalizeWhitespace(line.Name);
             if (name.isEmpty() || FindProductForPurchaseLine(line, AProducts, {}) >= 0)
                 continue;
-            const TProductKinds kinds = ProductKindsForLineUse(line.Use);
+            const TPurchaseCatalogKinds kinds = ProductKindsForLineUse(line.Use);
             const QString code = ProductCodeKey(line.ProductCode);
             bool duplicate = false;
             for (const TPurchaseProductCandidate& c : result) {
@@ -253,7 +216,7 @@ QString ProductCandidatesText(const QList<TPurchaseInvoice>& AInvoices, const QL
 
 TPurchaseProductsResult AddPurchaseLinesToProducts(const std::shared_ptr<IPurchaseProductCatalog>& ACatalog,
                                                    QList<TPurchaseInvoice>& AInvoices, const QList<TPurchaseProductCandidate>& ACandidates,
-                                                   QList<TProduct>& AProducts)
+                                                   QList<TPurchaseCatalogItem>& AProducts)
 {
     TPurchaseProductsResult r;
     if (!ACatalog)
@@ -263,10 +226,10 @@ TPurchaseProductsResult AddPurchaseLinesToProducts(const std::shared_ptr<IPurcha
         const TPurchaseLine& line = invoice.Lines[c.LineIndex];
         if (FindProductForPurchaseLine(line, AProducts, {}) >= 0)
             continue;
-        TProduct item = ProductFromPurchaseLine(line, invoice, ACatalog->CompanyId(), c.Kind, AProducts, ACatalog->NextCode(c.Kind));
+        TPurchaseCatalogItem item = ProductFromPurchaseLine(line, invoice, ACatalog->CompanyId(), c.Kind, AProducts, ACatalog->NextCode(c.Kind));
         try {
             ACatalog->Save(item);
-        } catch (const EProductError& e) {
+        } catch (const EPurchaseCatalogError& e) {
             r.Errors << Format(QStringLiteral("%s: %s"), item.Name, e.Message());
             continue;
         }
@@ -278,12 +241,12 @@ TPurchaseProductsResult AddPurchaseLinesToProducts(const std::shared_ptr<IPurcha
     return r;
 }
 
-TProduct ProductFromPurchaseLine(const TPurchaseLine& ALine, const TPurchaseInvoice& AInvoice, int ACompanyId, TProductKind AKind,
-                                 const QList<TProduct>& AProducts, const QString& ACode)
+TPurchaseCatalogItem ProductFromPurchaseLine(const TPurchaseLine& ALine, const TPurchaseInvoice& AInvoice, int ACompanyId, TPurchaseCatalogKind AKind,
+                                 const QList<TPurchaseCatalogItem>& AProducts, const QString& ACode)
 {
-    TProduct p = NewProduct(ACompanyId, AKind);
+    TPurchaseCatalogItem p = NewPurchaseCatalogItem(ACompanyId, AKind);
     const QString ownCode = NormalizeWhitespace(ALine.ProductCode);
-    p.Code = !ownCode.isEmpty() && ownCode.size() <= 50 && IndexOfProductCode(AProducts, ownCode) < 0 ? ownCode : ACode;
+    p.Code = !ownCode.isEmpty() && ownCode.size() <= 50 && IndexOfCatalogItemCode(AProducts, ownCode) < 0 ? ownCode : ACode;
     const QString codeKey = ProductCodeKey(ALine.ProductCode);
     if (!codeKey.isEmpty() && codeKey.size() <= 20 && IsValidGtin(codeKey))
         p.Gtin = codeKey;
@@ -304,7 +267,7 @@ TProduct ProductFromPurchaseLine(const TPurchaseLine& ALine, const TPurchaseInvo
     return p;
 }
 
-void ApplyProductToPurchaseLine(const TProduct& AProduct, const TPurchaseInvoice& AInvoice, TPurchaseLine& ALine)
+void ApplyProductToPurchaseLine(const TPurchaseCatalogItem& AProduct, const TPurchaseInvoice& AInvoice, TPurchaseLine& ALine)
 {
     ALine.ProductId = AProduct.Id;
     if (AProduct.Id == 0 || ALine.SourceLine != 0)

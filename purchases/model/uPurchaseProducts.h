@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/TextRules.h"
 #include "purchases/model/uPurchaseInvoice.h"
 
 #include <QList>
@@ -14,15 +15,15 @@
 #include <memory>
 #include <set>
 
-ARDENO_DECLARE_EXCEPTION(EProductError, Exception);
+ARDENO_DECLARE_EXCEPTION(EPurchaseCatalogError, Exception);
 
-enum class TProductKind { pkGoods, pkService, pkSet };
-using TProductKinds = std::set<TProductKind>;
+enum class TPurchaseCatalogKind { pkGoods, pkService, pkSet };
+using TPurchaseCatalogKinds = std::set<TPurchaseCatalogKind>;
 
-struct TProduct {
+struct TPurchaseCatalogItem {
     int Id = 0;
     int CompanyId = 0;
-    TProductKind Kind = TProductKind::pkGoods;
+    TPurchaseCatalogKind Kind = TPurchaseCatalogKind::pkGoods;
     QString Code;
     QString Name;
     QString UnitName;
@@ -45,11 +46,11 @@ struct TPurchaseProductLink {
 struct TPurchaseProductCandidate {
     int InvoiceIndex = 0;
     int LineIndex = 0;
-    TProductKind Kind = TProductKind::pkGoods;
+    TPurchaseCatalogKind Kind = TPurchaseCatalogKind::pkGoods;
 };
 
 struct TPurchaseProductsResult {
-    QList<TProduct> Added;
+    QList<TPurchaseCatalogItem> Added;
     int Linked = 0;
     QStringList Errors;
 };
@@ -60,57 +61,53 @@ public:
     virtual ~IPurchaseProductCatalog() = default;
     virtual int CompanyId() = 0;
     // Every item, inactive ones too.
-    virtual QList<TProduct> Products() = 0;
+    virtual QList<TPurchaseCatalogItem> Products() = 0;
     // False and an empty item when there is none of that id in the company.
-    virtual bool Find(int AId, TProduct& AProduct) = 0;
+    virtual bool Find(int AId, TPurchaseCatalogItem& AProduct) = 0;
     // The user picks an active item of one of the kinds; false and an empty item when cancelled.
-    virtual bool Pick(const TProductKinds& AKinds, TProduct& AProduct) = 0;
+    virtual bool Pick(const TPurchaseCatalogKinds& AKinds, TPurchaseCatalogItem& AProduct) = 0;
     // The item's card; true when the user saved it (AProduct is then the saved item).
-    virtual bool Edit(TProduct& AProduct) = 0;
-    // Raises EProductError when the item cannot be stored or the user may not add items.
-    virtual void Save(TProduct& AProduct) = 0;
+    virtual bool Edit(TPurchaseCatalogItem& AProduct) = 0;
+    // Raises EPurchaseCatalogError when the item cannot be stored or the user may not add items.
+    virtual void Save(TPurchaseCatalogItem& AProduct) = 0;
     virtual bool CanAdd() = 0;
-    virtual QString NextCode(TProductKind AKind) = 0;
+    virtual QString NextCode(TPurchaseCatalogKind AKind) = 0;
 };
 
 // Set by the stock module for the signed-in user and company, cleared when it stops; null while none is set.
 void SetPurchaseProductCatalog(std::shared_ptr<IPurchaseProductCatalog> ACatalog);
 std::shared_ptr<IPurchaseProductCatalog> PurchaseProductCatalog();
 
-int IndexOfProduct(const QList<TProduct>& AProducts, int AId);
+int IndexOfCatalogItem(const QList<TPurchaseCatalogItem>& AProducts, int AId);
 // By code, ignoring case; -1 when none.
-int IndexOfProductCode(const QList<TProduct>& AProducts, const QString& ACode);
+int IndexOfCatalogItemCode(const QList<TPurchaseCatalogItem>& AProducts, const QString& ACode);
 // An empty active item of the company: unit "szt." for goods, "usł." for services, "kpl." for sets, rate "23".
-TProduct NewProduct(int ACompanyId, TProductKind AKind);
-// 8, 12, 13 or 14 digits with a correct GS1 check digit.
-bool IsValidGtin(const QString& AText);
-// Trimmed, every run of white space or control characters one space.
-QString NormalizeWhitespace(const QString& AText);
+TPurchaseCatalogItem NewPurchaseCatalogItem(int ACompanyId, TPurchaseCatalogKind AKind);
 
 // Kinds a line of that purpose may link to: none for the asset purposes, goods for goods, else goods and
 // services.
-TProductKinds ProductKindsForLineUse(TPurchaseLineUse AUse);
+TPurchaseCatalogKinds ProductKindsForLineUse(TPurchaseLineUse AUse);
 // The kind of a new item made from such a line; false for the asset purposes.
-bool CandidateKindForLineUse(TPurchaseLineUse AUse, TProductKind& AKind);
+bool CandidateKindForLineUse(TPurchaseLineUse AUse, TPurchaseCatalogKind& AKind);
 // Index in AProducts of the item matching the line (supplier links by code, then by name; the catalogue's
 // codes and GTINs, then names), -1 when none.
-int FindProductForPurchaseLine(const TPurchaseLine& ALine, const QList<TProduct>& AProducts, const QList<TPurchaseProductLink>& ALinks);
+int FindProductForPurchaseLine(const TPurchaseLine& ALine, const QList<TPurchaseCatalogItem>& AProducts, const QList<TPurchaseProductLink>& ALinks);
 // Links every line without an item that has a match; returns how many.
-int MatchPurchaseLineProducts(TPurchaseInvoice& AInvoice, const QList<TProduct>& AProducts, const QList<TPurchaseProductLink>& ALinks);
-QList<TPurchaseProductCandidate> PurchaseProductCandidates(const QList<TPurchaseInvoice>& AInvoices, const QList<TProduct>& AProducts);
+int MatchPurchaseLineProducts(TPurchaseInvoice& AInvoice, const QList<TPurchaseCatalogItem>& AProducts, const QList<TPurchaseProductLink>& ALinks);
+QList<TPurchaseProductCandidate> PurchaseProductCandidates(const QList<TPurchaseInvoice>& AInvoices, const QList<TPurchaseCatalogItem>& AProducts);
 // The first AMaxNames (at least 1) candidates' names in quotes, and " i %d innych" for the rest.
 QString ProductCandidatesText(const QList<TPurchaseInvoice>& AInvoices, const QList<TPurchaseProductCandidate>& ACandidates,
                               int AMaxNames);
 // Creates the candidates' items (those a new item already covers are skipped) and links the lines.
 TPurchaseProductsResult AddPurchaseLinesToProducts(const std::shared_ptr<IPurchaseProductCatalog>& ACatalog,
                                                    QList<TPurchaseInvoice>& AInvoices, const QList<TPurchaseProductCandidate>& ACandidates,
-                                                   QList<TProduct>& AProducts);
+                                                   QList<TPurchaseCatalogItem>& AProducts);
 // An unsaved item made from the line; ACode when the line's own code cannot be the item's.
-TProduct ProductFromPurchaseLine(const TPurchaseLine& ALine, const TPurchaseInvoice& AInvoice, int ACompanyId, TProductKind AKind,
-                                 const QList<TProduct>& AProducts, const QString& ACode);
+TPurchaseCatalogItem ProductFromPurchaseLine(const TPurchaseLine& ALine, const TPurchaseInvoice& AInvoice, int ACompanyId, TPurchaseCatalogKind AKind,
+                                 const QList<TPurchaseCatalogItem>& AProducts, const QString& ACode);
 // Links the line to the item; a typed line (not from the invoice file) also takes the item's name, code,
 // unit, rate and price.
-void ApplyProductToPurchaseLine(const TProduct& AProduct, const TPurchaseInvoice& AInvoice, TPurchaseLine& ALine);
+void ApplyProductToPurchaseLine(const TPurchaseCatalogItem& AProduct, const TPurchaseInvoice& AInvoice, TPurchaseLine& ALine);
 // The supplier's remembered item of the line, 0 when none.
 int LinkedProductId(const TPurchaseLine& ALine, const QList<TPurchaseProductLink>& ALinks);
 // The line links changed since AOriginal was read (lines at the same index with the same id).

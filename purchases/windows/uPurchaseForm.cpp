@@ -782,7 +782,7 @@ QString TfrmPurchase::ProductText(int AProductId) const
 {
     if (AProductId == 0)
         return QString();
-    const int i = IndexOfProduct(FProducts, AProductId);
+    const int i = IndexOfCatalogItem(FProducts, AProductId);
     return i >= 0 ? FProducts[i].Caption() : Format(QStringLiteral("nr %d (brak w kartotece)"), AProductId);
 }
 
@@ -801,7 +801,7 @@ void TfrmPurchase::FillLines(int AFocusIndex)
 {
     if (const auto catalog = PurchaseProductCatalog())
         for (const TPurchaseLine& l : FInvoice.Lines)
-            if (l.ProductId != 0 && IndexOfProduct(FProducts, l.ProductId) < 0) {
+            if (l.ProductId != 0 && IndexOfCatalogItem(FProducts, l.ProductId) < 0) {
                 FProducts = catalog->Products();
                 break;
             }

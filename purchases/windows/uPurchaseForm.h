@@ -114,7 +114,7 @@ public:
     void SetVatProportionFunc(TPurchaseVatProportionFunc AFunc) { FVatProportionFunc = std::move(AFunc); }
     const TPurchaseAssetCardFunc& AssetCardCreator() const { return FAssetCardCreator; }
     void SetAssetCardCreator(TPurchaseAssetCardFunc ACreator);
-    const QList<TProduct>& Products() const { return FProducts; }
+    const QList<TPurchaseCatalogItem>& Products() const { return FProducts; }
     const TPurchaseContractorFunc& ContractorCreator() const { return FContractorCreator; }
     void SetContractorCreator(TPurchaseContractorFunc ACreator);
     const TPurchaseSupplierCheckFunc& SupplierCheck() const { return FSupplierCheck; }
@@ -259,7 +259,7 @@ private:
     int FKsefBeforeOther = 0;
     QString FKsefNumberBeforeOther;
     QString FTitleNumber;
-    QList<TProduct> FProducts;
+    QList<TPurchaseCatalogItem> FProducts;
     TPurchaseVatRules FVatRules;
     TDateTime FVatPeriodFirst = 0;
     TPurchaseVehicleHint FVehicleHint;

@@ -70,7 +70,7 @@ TfrmPurchaseLine::TfrmPurchaseLine(QWidget* AOwner, const TPurchaseLine& ALine, 
     };
     FAccountVisible = FAccounts && FAccounts->HasBooks(FInvoice.CompanyId, AccountDay());
     if (FLine.ProductId != 0 && FCatalog) {
-        TProduct item;
+        TPurchaseCatalogItem item;
         FProductName = FCatalog->Find(FLine.ProductId, item) ? item.Caption()
                                                              : Format(QStringLiteral("pozycja nr %d (brak w kartotece)"), FLine.ProductId);
     }
@@ -442,7 +442,7 @@ void TfrmPurchaseLine::UpdateCatalog()
         FProductInfo->setText(QStringLiteral("Pozycja spoza kartoteki."));
 }
 
-void TfrmPurchaseLine::LinkProduct(const TProduct& AProduct)
+void TfrmPurchaseLine::LinkProduct(const TPurchaseCatalogItem& AProduct)
 {
     FLine.ProductId = AProduct.Id;
     FProductName = AProduct.Caption();
@@ -451,10 +451,10 @@ void TfrmPurchaseLine::LinkProduct(const TProduct& AProduct)
 
 bool TfrmPurchaseLine::PickProduct()
 {
-    const TProductKinds kinds = ProductKindsForLineUse(SelectedUse());
+    const TPurchaseCatalogKinds kinds = ProductKindsForLineUse(SelectedUse());
     if (!FCatalog || kinds.empty() || !FCanEdit)
         return false;
-    TProduct item;
+    TPurchaseCatalogItem item;
     if (!FCatalog->Pick(kinds, item) || item.Id == 0)
         return false;
     ApplyProduct(item);
@@ -463,7 +463,7 @@ bool TfrmPurchaseLine::PickProduct()
     return true;
 }
 
-void TfrmPurchaseLine::ApplyProduct(const TProduct& AProduct)
+void TfrmPurchaseLine::ApplyProduct(const TPurchaseCatalogItem& AProduct)
 {
     TPurchaseLine line = EditedLine();
     ApplyProductToPurchaseLine(AProduct, FInvoice, line);
@@ -488,15 +488,15 @@ bool TfrmPurchaseLine::AddToProducts()
         SetStatus(QStringLiteral("Podaj nazwę towaru lub usługi - trafi do kartoteki."), true);
         return false;
     }
-    const QList<TProduct> products = FCatalog->Products();
+    const QList<TPurchaseCatalogItem> products = FCatalog->Products();
     const int found = FindProductForPurchaseLine(line, products, {});
     if (found >= 0) {
         LinkProduct(products[found]);
         SetStatus(Format(QStringLiteral("Pozycja jest już w kartotece: %s - powiązano."), products[found].Caption()));
         return true;
     }
-    const TProductKind kind = use == TPurchaseLineUse::pluGoods ? TProductKind::pkGoods : TProductKind::pkService;
-    TProduct item = ProductFromPurchaseLine(line, FInvoice, FCatalog->CompanyId(), kind, products, FCatalog->NextCode(kind));
+    const TPurchaseCatalogKind kind = use == TPurchaseLineUse::pluGoods ? TPurchaseCatalogKind::pkGoods : TPurchaseCatalogKind::pkService;
+    TPurchaseCatalogItem item = ProductFromPurchaseLine(line, FInvoice, FCatalog->CompanyId(), kind, products, FCatalog->NextCode(kind));
     if (!FCatalog->Edit(item) || item.Id == 0)
         return false;
     LinkProduct(item);
@@ -508,7 +508,7 @@ bool TfrmPurchaseLine::UnlinkProduct()
 {
     if (!FCanEdit || FLine.ProductId == 0)
         return false;
-    LinkProduct(TProduct());
+    LinkProduct(TPurchaseCatalogItem());
     FProductName.clear();
     SetStatus(QStringLiteral("Pozycja odłączona od kartoteki."));
     return true;

@@ -47,7 +47,7 @@ public:
     bool PickProduct();
     bool AddToProducts();
     bool UnlinkProduct();
-    void ApplyProduct(const TProduct& AProduct);
+    void ApplyProduct(const TPurchaseCatalogItem& AProduct);
     bool PickAccount();
     bool LineVehicle(TVehicle& AVehicle) const;
     // The line's KPiR cost before components: net plus the VAT not deducted, in PLN.
@@ -107,7 +107,7 @@ private:
     void UpdateCatalog();
     void UpdatePartsInfo();
     void UpdateAccountInfo();
-    void LinkProduct(const TProduct& AProduct);
+    void LinkProduct(const TPurchaseCatalogItem& AProduct);
 
     TPurchaseLine FLine;
     TPurchaseInvoice FInvoice;

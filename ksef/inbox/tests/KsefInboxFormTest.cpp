@@ -400,32 +400,32 @@ class TFailingCatalog : public IPurchaseProductCatalog {
 public:
     explicit TFailingCatalog(int ACompanyId) : FCompanyId(ACompanyId) {}
     int CompanyId() override { return FCompanyId; }
-    QList<TProduct> Products() override { return FProducts; }
-    bool Find(int AId, TProduct& AProduct) override
+    QList<TPurchaseCatalogItem> Products() override { return FProducts; }
+    bool Find(int AId, TPurchaseCatalogItem& AProduct) override
     {
-        const int i = IndexOfProduct(FProducts, AId);
+        const int i = IndexOfCatalogItem(FProducts, AId);
         if (i >= 0)
             AProduct = FProducts[i];
         return i >= 0;
     }
-    bool Pick(const TProductKinds&, TProduct&) override { return false; }
-    bool Edit(TProduct&) override { return false; }
-    void Save(TProduct& AProduct) override
+    bool Pick(const TPurchaseCatalogKinds&, TPurchaseCatalogItem&) override { return false; }
+    bool Edit(TPurchaseCatalogItem&) override { return false; }
+    void Save(TPurchaseCatalogItem& AProduct) override
     {
         if (++Saves <= FailFirst)
-            throw EProductError(Format(QStringLiteral("błąd zapisu %d"), Saves));
+            throw EPurchaseCatalogError(Format(QStringLiteral("błąd zapisu %d"), Saves));
         AProduct.Id = static_cast<int>(FProducts.size()) + 1;
         FProducts << AProduct;
     }
     bool CanAdd() override { return true; }
-    QString NextCode(TProductKind) override { return Format(QStringLiteral("T%d"), static_cast<int>(FProducts.size()) + 1); }
+    QString NextCode(TPurchaseCatalogKind) override { return Format(QStringLiteral("T%d"), static_cast<int>(FProducts.size()) + 1); }
 
     int FailFirst = 7;
     int Saves = 0;
 
 private:
     int FCompanyId;
-    QList<TProduct> FProducts;
+    QList<TPurchaseCatalogItem> FProducts;
 };
 
 } // namespace

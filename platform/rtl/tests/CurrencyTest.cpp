@@ -28,6 +28,22 @@ TEST(Currency, FromDoubleTakesShortestDecimalAndRoundsHalfAwayFromZero)
     EXPECT_THROW(Currency::FromDouble(1e16), EOverflow);
 }
 
+TEST(Currency, FromDoubleWithAModeRoundsTheFifthDecimalThatWay)
+{
+    struct Case { double value; TRoundingMode mode; std::int64_t raw; };
+    const Case cases[] = {
+        {1.00005, TRoundingMode::HalfEven, 10000},   // tie, even neighbour below
+        {1.00015, TRoundingMode::HalfEven, 10002},   // tie, even neighbour above
+        {-1.00005, TRoundingMode::HalfEven, -10000},
+        {1.000051, TRoundingMode::HalfEven, 10001},  // past the tie
+        {2.5, TRoundingMode::HalfEven, 25000},
+        {1.00005, TRoundingMode::HalfAwayFromZero, 10001},
+        {1.00009, TRoundingMode::TowardZero, 10000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Currency::FromDouble(c.value, c.mode).Raw(), c.raw) << c.value;
+}
+
 TEST(Currency, ParsesTypedAmounts)
 {
     struct Case { const char* text; std::int64_t raw; };

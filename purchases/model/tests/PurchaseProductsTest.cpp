@@ -12,9 +12,9 @@ Currency Zl(const char* AText)
     return Currency::FromString(QString::fromUtf8(AText));
 }
 
-TProduct Item(int AId, TProductKind AKind, const char* ACode, const char* AName, const char* AGtin = "", bool AActive = true)
+TPurchaseCatalogItem Item(int AId, TPurchaseCatalogKind AKind, const char* ACode, const char* AName, const char* AGtin = "", bool AActive = true)
 {
-    TProduct p = NewProduct(1, AKind);
+    TPurchaseCatalogItem p = NewPurchaseCatalogItem(1, AKind);
     p.Id = AId;
     p.Code = QString::fromUtf8(ACode);
     p.Name = QString::fromUtf8(AName);
@@ -34,37 +34,37 @@ TPurchaseLine Line(const char* AName, const char* ACode = "", TPurchaseLineUse A
 class TFakeCatalog : public IPurchaseProductCatalog {
 public:
     QString FailOn;
-    QList<TProduct> Saved;
+    QList<TPurchaseCatalogItem> Saved;
     int NextId = 100;
 
     int CompanyId() override { return 1; }
-    QList<TProduct> Products() override { return Saved; }
-    bool Find(int, TProduct& AProduct) override
+    QList<TPurchaseCatalogItem> Products() override { return Saved; }
+    bool Find(int, TPurchaseCatalogItem& AProduct) override
     {
-        AProduct = TProduct();
+        AProduct = TPurchaseCatalogItem();
         return false;
     }
-    bool Pick(const TProductKinds&, TProduct&) override { return false; }
-    bool Edit(TProduct&) override { return false; }
-    void Save(TProduct& AProduct) override
+    bool Pick(const TPurchaseCatalogKinds&, TPurchaseCatalogItem&) override { return false; }
+    bool Edit(TPurchaseCatalogItem&) override { return false; }
+    void Save(TPurchaseCatalogItem& AProduct) override
     {
         if (AProduct.Name == FailOn)
-            throw EProductError(QStringLiteral("Kod jest już zajęty."));
+            throw EPurchaseCatalogError(QStringLiteral("Kod jest już zajęty."));
         AProduct.Id = NextId++;
         Saved << AProduct;
     }
     bool CanAdd() override { return true; }
-    QString NextCode(TProductKind AKind) override { return AKind == TProductKind::pkGoods ? QStringLiteral("T%1").arg(NextId) : QStringLiteral("U%1").arg(NextId); }
+    QString NextCode(TPurchaseCatalogKind AKind) override { return AKind == TPurchaseCatalogKind::pkGoods ? QStringLiteral("T%1").arg(NextId) : QStringLiteral("U%1").arg(NextId); }
 };
 
 TEST(PurchaseProductsTest, ALineMatchesByLinkCodeGtinAndNameWithinItsKinds)
 {
-    const QList<TProduct> items = {
-        Item(1, TProductKind::pkGoods, "ab12/3", "Wkręt"),
-        Item(2, TProductKind::pkGoods, "X-9", "Śruba M6", "5901234123457"),
-        Item(3, TProductKind::pkService, "TR", "Transport"),
-        Item(4, TProductKind::pkGoods, "OLD", "Stary towar", "", false),
-        Item(5, TProductKind::pkSet, "ZES", "Zestaw"),
+    const QList<TPurchaseCatalogItem> items = {
+        Item(1, TPurchaseCatalogKind::pkGoods, "ab12/3", "Wkręt"),
+        Item(2, TPurchaseCatalogKind::pkGoods, "X-9", "Śruba M6", "5901234123457"),
+        Item(3, TPurchaseCatalogKind::pkService, "TR", "Transport"),
+        Item(4, TPurchaseCatalogKind::pkGoods, "OLD", "Stary towar", "", false),
+        Item(5, TPurchaseCatalogKind::pkSet, "ZES", "Zestaw"),
     };
     const QList<TPurchaseProductLink> links = {{QStringLiteral("Towar dostawcy"), QStringLiteral("D-1"), 4},
                                                {QStringLiteral("Towar dostawcy"), QString(), 2}};
@@ -109,15 +109,15 @@ TEST(PurchaseProductsTest, CandidatesAreOnePerNameOrCodeAndTheirTextNamesTheFirs
     second.Lines = {Line("śruba m6"), Line("Wkręt", "", TPurchaseLineUse::pluShipping), Line("Kurier", "", TPurchaseLineUse::pluShipping),
                     Line("Kurier")};
     const QList<TPurchaseInvoice> invoices = {first, second};
-    const QList<TPurchaseProductCandidate> c = PurchaseProductCandidates(invoices, {Item(1, TProductKind::pkGoods, "", "Wkręt")});
+    const QList<TPurchaseProductCandidate> c = PurchaseProductCandidates(invoices, {Item(1, TPurchaseCatalogKind::pkGoods, "", "Wkręt")});
     // The shipping "Wkręt" matches the goods item; the goods "Kurier" does not accept the earlier service.
     ASSERT_EQ(c.size(), 3);
     EXPECT_EQ(c[0].InvoiceIndex, 0);
     EXPECT_EQ(c[1].InvoiceIndex, 1);
     EXPECT_EQ(c[1].LineIndex, 2);
-    EXPECT_EQ(c[1].Kind, TProductKind::pkService);
+    EXPECT_EQ(c[1].Kind, TPurchaseCatalogKind::pkService);
     EXPECT_EQ(c[2].LineIndex, 3);
-    EXPECT_EQ(c[2].Kind, TProductKind::pkGoods);
+    EXPECT_EQ(c[2].Kind, TPurchaseCatalogKind::pkGoods);
 
     TPurchaseInvoice many;
     for (const char* n : {"A", "B", "C", "D", "E", "F", "G"})
@@ -138,7 +138,7 @@ TEST(PurchaseProductsTest, ANewItemTakesTheLinesCodeGtinAndPriceInZloty)
     l.Rate = QStringLiteral("ZW");
     l.UnitNetPrice = 10;
     l.Quantity = 2;
-    const TProduct p = ProductFromPurchaseLine(l, eur, 1, TProductKind::pkGoods, {}, QStringLiteral("T001"));
+    const TPurchaseCatalogItem p = ProductFromPurchaseLine(l, eur, 1, TPurchaseCatalogKind::pkGoods, {}, QStringLiteral("T001"));
     EXPECT_EQ(p.Code, QStringLiteral("5901234123457"));
     EXPECT_EQ(p.Gtin, QStringLiteral("5901234123457"));
     EXPECT_EQ(p.Name, QStringLiteral("Filtr oleju"));
@@ -148,7 +148,7 @@ TEST(PurchaseProductsTest, ANewItemTakesTheLinesCodeGtinAndPriceInZloty)
 
     TPurchaseLine wrong = Line("Filtr", "5901234123458");
     wrong.ProductCode += QString(45, u'0');
-    const TProduct q = ProductFromPurchaseLine(wrong, TPurchaseInvoice(), 1, TProductKind::pkService, {}, QStringLiteral("U007"));
+    const TPurchaseCatalogItem q = ProductFromPurchaseLine(wrong, TPurchaseInvoice(), 1, TPurchaseCatalogKind::pkService, {}, QStringLiteral("U007"));
     EXPECT_EQ(q.Code, QStringLiteral("U007"));
     EXPECT_TRUE(q.Gtin.isEmpty());
     EXPECT_EQ(q.UnitName, QStringLiteral("usł."));
@@ -156,7 +156,7 @@ TEST(PurchaseProductsTest, ANewItemTakesTheLinesCodeGtinAndPriceInZloty)
     EXPECT_TRUE(IsValidGtin(QStringLiteral("96385074")));
 
     // The same item applied to an empty typed line of that invoice.
-    TProduct item = p;
+    TPurchaseCatalogItem item = p;
     item.Id = 9;
     item.VatRate = QStringLiteral("23");
     TPurchaseLine empty;
@@ -185,7 +185,7 @@ TEST(PurchaseProductsTest, ItemsAreCreatedPastARefusedOneAndEveryInvoiceIsMatche
     a.Lines = {Line("Pierwszy"), Line("Drugi")};
     b.Lines = {Line("Trzeci"), Line("pierwszy")};
     QList<TPurchaseInvoice> invoices = {a, b};
-    QList<TProduct> products;
+    QList<TPurchaseCatalogItem> products;
     const QList<TPurchaseProductCandidate> candidates = PurchaseProductCandidates(invoices, products);
     ASSERT_EQ(candidates.size(), 3);
 
@@ -223,8 +223,8 @@ TEST(PurchaseProductsTest, TheCatalogueSlotIsEmptyUntilOneIsSet)
     EXPECT_EQ(PurchaseProductCatalog(), catalog);
     SetPurchaseProductCatalog(nullptr);
     EXPECT_EQ(PurchaseProductCatalog(), nullptr);
-    EXPECT_EQ(Item(1, TProductKind::pkGoods, "T1", "Wkręt").Caption(), QStringLiteral("T1 Wkręt"));
-    EXPECT_EQ(Item(1, TProductKind::pkGoods, "", "Wkręt").Caption(), QStringLiteral("Wkręt"));
+    EXPECT_EQ(Item(1, TPurchaseCatalogKind::pkGoods, "T1", "Wkręt").Caption(), QStringLiteral("T1 Wkręt"));
+    EXPECT_EQ(Item(1, TPurchaseCatalogKind::pkGoods, "", "Wkręt").Caption(), QStringLiteral("Wkręt"));
 }
 
 } // namespace

@@ -79,24 +79,24 @@ public:
 
 class TFakeCatalog : public IPurchaseProductCatalog {
 public:
-    QList<TProduct> Items;
+    QList<TPurchaseCatalogItem> Items;
     int CompanyId() override { return 1; }
-    QList<TProduct> Products() override { return Items; }
-    bool Find(int AId, TProduct& AProduct) override
+    QList<TPurchaseCatalogItem> Products() override { return Items; }
+    bool Find(int AId, TPurchaseCatalogItem& AProduct) override
     {
-        const int i = IndexOfProduct(Items, AId);
-        AProduct = i >= 0 ? Items[i] : TProduct();
+        const int i = IndexOfCatalogItem(Items, AId);
+        AProduct = i >= 0 ? Items[i] : TPurchaseCatalogItem();
         return i >= 0;
     }
-    bool Pick(const TProductKinds&, TProduct& AProduct) override
+    bool Pick(const TPurchaseCatalogKinds&, TPurchaseCatalogItem& AProduct) override
     {
         AProduct = Items.value(0);
         return !Items.isEmpty();
     }
-    bool Edit(TProduct&) override { return false; }
-    void Save(TProduct&) override {}
+    bool Edit(TPurchaseCatalogItem&) override { return false; }
+    void Save(TPurchaseCatalogItem&) override {}
     bool CanAdd() override { return true; }
-    QString NextCode(TProductKind) override { return QStringLiteral("T1"); }
+    QString NextCode(TPurchaseCatalogKind) override { return QStringLiteral("T1"); }
 };
 
 TEST(PurchaseLineFormTest, ANewLineComputesItsAmountsAndIsRefusedWithoutTax)
@@ -316,7 +316,7 @@ TEST(PurchaseLineFormTest, InACompanyWithBooksTheTextsSpeakOfTheBooksAndNotOfKpi
 TEST(PurchaseLineFormTest, ALineFromTheInvoiceFileKeepsItsDataWhenLinkedToTheCatalogue)
 {
     auto catalog = std::make_shared<TFakeCatalog>();
-    TProduct item = NewProduct(1, TProductKind::pkGoods);
+    TPurchaseCatalogItem item = NewPurchaseCatalogItem(1, TPurchaseCatalogKind::pkGoods);
     item.Id = 12;
     item.Code = QStringLiteral("T7");
     item.Name = QStringLiteral("Papier ksero A4");
@@ -355,7 +355,7 @@ TEST(PurchaseLineFormTest, ALineFromTheInvoiceFileKeepsItsDataWhenLinkedToTheCat
 TEST(PurchaseLineFormTest, ATypedLineIsAddedToTheCatalogueAsTheItemItAlreadyMatches)
 {
     auto catalog = std::make_shared<TFakeCatalog>();
-    TProduct item = NewProduct(1, TProductKind::pkService);
+    TPurchaseCatalogItem item = NewPurchaseCatalogItem(1, TPurchaseCatalogKind::pkService);
     item.Id = 20;
     item.Name = QStringLiteral("Transport");
     catalog->Items = {item};
