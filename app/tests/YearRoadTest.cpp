@@ -30,7 +30,7 @@
 #include "ledger/closing/uKrYearClosingForm.h"
 #include "ledger/cit/uKrCitAdvancesForm.h"
 #include "ledger/cit/uKrCitSettingsForm.h"
-#include "ledger/cit/uTaxMicroAccount.h"
+#include "finance/transfers/uTaxMicroAccount.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrRepository.h"
 #include "ledger/links/uKrLinkContext.h"

@@ -1,5 +1,6 @@
 #include "finance/statements/uBankOperationAdvice.h"
 
+#include "finance/transfers/uTaxMicroAccount.h"
 #include "platform/rtl/Format.h"
 
 #include <QDate>
@@ -184,12 +185,6 @@ bool IsZusAccount(const QString& AAccount)
     return n.size() == 26 && n.mid(2, 8) == QStringLiteral("60000002");
 }
 
-bool IsTaxMicroAccount(const QString& AAccount)
-{
-    const QString n = DigitsOnlyAccount(AAccount);
-    return n.size() == 26 && n.mid(2, 8) == QStringLiteral("10100071") && n.mid(10, 3) == QStringLiteral("222");
-}
-
 bool ZusPeriodOf(const QString& ATitle, TDateTime AOperationDate, int& AYear, int& AMonth)
 {
     static const QRegularExpression yearMonth(QStringLiteral("(?<!\\d)(20\\d{2})(0[1-9]|1[0-2])(?!\\d)"));
@@ -284,7 +279,7 @@ TBankOperationKind ClassifyOperation(const TBankOperation& AOperation, const TBa
         return bokZus;
     if (name.contains(QStringLiteral("zaklad ubezpieczen spolecznych")))
         return bokZus;
-    if (IsTaxMicroAccount(AOperation.CounterpartyAccount))
+    if (IsTaxMicroAccount(DigitsOnlyAccount(AOperation.CounterpartyAccount)))
         return bokTax;
     if (AdvHasTaxSymbol(titleText))
         return bokTax;

@@ -77,7 +77,6 @@ QString NormalizeBankText(const QString& AText);
 QString CollapseSpaces(const QString& AText);
 QString DigitsOnlyAccount(const QString& AAccount);
 bool IsZusAccount(const QString& AAccount);
-bool IsTaxMicroAccount(const QString& AAccount);
 // True when the title names the period; otherwise the month before the operation's day.
 bool ZusPeriodOf(const QString& ATitle, TDateTime AOperationDate, int& AYear, int& AMonth);
 QString TaxTransferText(const QString& ATitle);

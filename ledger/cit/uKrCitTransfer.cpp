@@ -4,7 +4,7 @@
 #include "db/uAppDateText.h"
 #include "finance/transfers/uTransferService.h"
 #include "ledger/core/uKrAccess.h"
-#include "ledger/cit/uTaxMicroAccount.h"
+#include "finance/transfers/uTaxMicroAccount.h"
 #include "platform/rtl/Format.h"
 
 QString TKrCitTransferRequest::Validate() const

@@ -4,7 +4,7 @@
 #include "efiling/uPelvanEDeclarations.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "finance/transfers/uTransferService.h"
-#include "ledger/cit/uTaxMicroAccount.h"
+#include "finance/transfers/uTaxMicroAccount.h"
 #include "platform/rtl/Format.h"
 #include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/contracts/windows/uContractBillPrint.h"

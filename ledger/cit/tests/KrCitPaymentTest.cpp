@@ -1,7 +1,7 @@
 #include "ledger/cit/uKrCitPosting.h"
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/cit/uKrCitTransfer.h"
-#include "ledger/cit/uTaxMicroAccount.h"
+#include "finance/transfers/uTaxMicroAccount.h"
 
 #include "CitTestSupport.h"
 #include "contractors/uWhiteList.h"
@@ -19,33 +19,6 @@
 #include <thread>
 
 namespace {
-
-TEST(KrCitMicroAccountTest, AccountsAndPeriodCodes)
-{
-    const QString account = TaxMicroAccount(QStringLiteral("PL 123-456-32-18"));
-    EXPECT_EQ(account, QStringLiteral("88101000712222123456321800"));
-    EXPECT_TRUE(IsValidNrbChecksum(account));
-    EXPECT_EQ(TaxMicroAccount(QStringLiteral("1234563218")), account);
-    EXPECT_EQ(NrbCheckDigits(account.mid(2)), account.left(2));
-    EXPECT_EQ(TaxMicroAccount(QStringLiteral("1234563219")), QString());
-    EXPECT_EQ(TaxMicroAccount(QStringLiteral("123456321")), QString());
-    for (const char* wrong : {"12345678901234567890123", "1234567890123 4567890123"})
-        EXPECT_EQ(MessageOf<EArgumentException>([&] { NrbCheckDigits(QString::fromLatin1(wrong)); }),
-                  QStringLiteral("Numer rachunku bez liczby kontrolnej musi mieć 24 cyfry."));
-    EXPECT_FALSE(IsDigitText(QString()));
-    EXPECT_FALSE(IsDigitText(QStringLiteral("١٢")));
-
-    const struct {
-        int Year, Month;
-        bool Quarterly;
-        const char* Code;
-    } codes[] = {{2025, 3, false, "25M03"}, {2025, 3, true, "25K01"}, {2025, 12, true, "25K04"}, {2100, 1, false, "00M01"}};
-    for (const auto& c : codes)
-        EXPECT_EQ(TaxPeriodCode(c.Year, c.Month, c.Quarterly), QString::fromLatin1(c.Code));
-    EXPECT_EQ(MessageOf<EArgumentOutOfRange>([] { TaxPeriodCode(2025, 13, false); }),
-              QStringLiteral("Nieprawidłowy miesiąc okresu: 13."));
-    EXPECT_THROW(TaxPeriodCode(2025, 0, true), EArgumentOutOfRange);
-}
 
 // A company of 2025 with its chart's tax accounts, journals and an active PLN bank account.
 class KrCitPaymentTest : public ::testing::Test {

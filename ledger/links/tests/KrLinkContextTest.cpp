@@ -8,7 +8,7 @@
 #include "ledger/cit/uKrCitIncomeTaxSource.h"
 #include "ledger/cit/uKrCitPosting.h"
 #include "ledger/cit/uKrCitTransfer.h"
-#include "ledger/cit/uTaxMicroAccount.h"
+#include "finance/transfers/uTaxMicroAccount.h"
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferService.h"
 #include "ledger/cit/uKrCitStatementTaxSource.h"

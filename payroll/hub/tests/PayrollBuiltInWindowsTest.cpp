@@ -31,7 +31,7 @@
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "finance/transfers/uTransferService.h"
-#include "ledger/cit/uTaxMicroAccount.h"
+#include "finance/transfers/uTaxMicroAccount.h"
 
 #include <QApplication>
 #include <QLabel>

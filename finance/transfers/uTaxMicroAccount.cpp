@@ -1,4 +1,4 @@
-#include "ledger/cit/uTaxMicroAccount.h"
+#include "finance/transfers/uTaxMicroAccount.h"
 
 #include "contractors/uWhiteList.h"
 #include "platform/rtl/Exception.h"
@@ -13,6 +13,18 @@ QString TaxMicroAccount(const QString& ANip)
         return QString();
     const QString body = QStringLiteral("101000712222") + nip + QStringLiteral("00");
     return NrbCheckDigits(body) + body;
+}
+
+bool IsTaxMicroAccount(const QString& AAccount)
+{
+    QString n;
+    for (QChar c : AAccount)
+        if (!c.isSpace() && c != u'-')
+            n += c;
+    if (n.startsWith(QLatin1String("PL"), Qt::CaseInsensitive))
+        n.remove(0, 2);
+    // Bank 1010 (the NBP), branch 0071, then "222" before the taxpayer's identifier.
+    return n.size() == 26 && IsDigitText(n) && n.mid(2, 8) == QStringLiteral("10100071") && n.mid(10, 3) == QStringLiteral("222");
 }
 
 QString NrbCheckDigits(const QString& ABban)
