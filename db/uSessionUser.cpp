@@ -22,6 +22,7 @@ public:
     qint32 UserId() override { return 0; }
     bool IsAdmin() override { return true; }
     bool HasPermission(const QString&, const QString&) override { return true; }
+    bool CanAccessCompany(qint32) override { return true; }
 };
 
 // The user this thread works as inside a TCausedWriteScope or TSystemWorkScope; empty outside them.
@@ -38,6 +39,7 @@ public:
     {
         return FGranted.contains(AFunctionCode + u':' + ARight) || FUser->HasPermission(AFunctionCode, ARight);
     }
+    bool CanAccessCompany(qint32 ACompanyId) override { return FUser->CanAccessCompany(ACompanyId); }
 
 private:
     std::shared_ptr<ISessionUser> FUser;
@@ -75,6 +77,12 @@ bool SessionIsAdmin()
 {
     const auto user = SessionUser();
     return user && user->IsAdmin();
+}
+
+bool SessionCanAccessCompany(qint32 ACompanyId)
+{
+    const auto user = SessionUser();
+    return user && user->CanAccessCompany(ACompanyId);
 }
 
 void RequireSessionAdmin(const QString& AMessage)

@@ -22,6 +22,8 @@ public:
     // The right ("podglad", "dodawanie", "edycja", "kasowanie", "wydruk", "wysylanie", "pobieranie") to the
     // program function, for the company the session works in.
     virtual bool HasPermission(const QString& AFunctionCode, const QString& ARight) = 0;
+    // Whether the user may work in the company, as stored now; an administrator may work in every one.
+    virtual bool CanAccessCompany(qint32 ACompanyId) { (void)ACompanyId; return IsAdmin(); }
 };
 
 void SetSessionUser(std::shared_ptr<ISessionUser> AUser);
@@ -31,6 +33,8 @@ std::shared_ptr<ISessionUser> SessionUser();
 bool SessionHasRight(const QString& AFunctionCode, const QStringList& ARights);
 // Whether the session user is an active administrator now.
 bool SessionIsAdmin();
+// Whether the session user may work in the company now; nobody signed in may work in none.
+bool SessionCanAccessCompany(qint32 ACompanyId);
 
 // Raises E (ESessionRights unless a module keeps its own type) with AMessage unless the session user holds
 // one of ARights on the function now.

@@ -164,9 +164,10 @@ QString TBusinessTripRepository::AuthorName(const TUser& AUser)
     return name.isEmpty() ? QStringLiteral("program") : name;
 }
 
-void TBusinessTripRepository::RequireCompanyAccess(const TUser& AUser, qint32 ACompanyId)
+// The companies are the session user's as stored now; the caller's copy of the user may be stale or made up.
+void TBusinessTripRepository::RequireCompanyAccess(const TUser&, qint32 ACompanyId)
 {
-    if (!AUser.CanAccessCompany(ACompanyId))
+    if (!SessionCanAccessCompany(ACompanyId))
         throw EBusinessTripAccessError(QString::fromUtf8("Brak dostępu do firmy delegacji."));
 }
 

@@ -49,6 +49,12 @@ bool TStoredSessionUser::HasPermission(const QString& AFunctionCode, const QStri
     return false;
 }
 
+bool TStoredSessionUser::CanAccessCompany(qint32 ACompanyId)
+{
+    TUser u;
+    return LoadUser(u) && u.IsActive && u.CanAccessCompany(ACompanyId);
+}
+
 void SetAppUser(TDbConnection* AConnection, const TUser& AUser)
 {
     if (!AConnection || AUser.Id <= 0) {

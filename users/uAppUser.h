@@ -19,6 +19,7 @@ public:
     qint32 UserId() override { return FUserId; }
     bool IsAdmin() override;
     bool HasPermission(const QString& AFunctionCode, const QString& ARight) override;
+    bool CanAccessCompany(qint32 ACompanyId) override;
 
     // The company the session works in; rights given by roles in a company count there.
     void SetCompanyId(qint32 ACompanyId) { FCompanyId = ACompanyId; }

@@ -3,6 +3,7 @@
 
 #include "db/uSessionUser.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -25,6 +26,10 @@ public:
             return !FRefused.contains(AFunctionCode + u':' + ARight);
         return FIsAdmin || FGranted.contains(AFunctionCode + u':' + ARight) || (!FAllBut.isEmpty() && AFunctionCode != FAllBut);
     }
+    // Every company unless SetCompanies restricts the user to some.
+    bool CanAccessCompany(qint32 ACompanyId) override { return FIsAdmin || FCompanies.isEmpty() || FCompanies.contains(ACompanyId); }
+    void SetCompanies(QList<qint32> ACompanyIds) { FCompanies = std::move(ACompanyIds); }
+
     // A user who is no administrator and holds every right of every function except AFunction.
     static std::shared_ptr<TFixedSessionUser> EveryRightBut(const QString& ALogin, const QString& AFunction)
     {
@@ -64,6 +69,7 @@ private:
     QString FAllBut;
     bool FEveryRight = false;
     QStringList FRefused;
+    QList<qint32> FCompanies;
 };
 
 // An administrator signed in for the life of a test fixture, signed out at its end: writes that check the

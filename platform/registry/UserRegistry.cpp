@@ -1,6 +1,8 @@
 #include "platform/registry/UserRegistry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
@@ -46,6 +48,21 @@ public:
     TRegistrySettings() : QSettings(RegistryFilePathUnlocked(), QSettings::IniFormat) {}
 };
 
+// The settings hold the user's folders, columns and choices: private to the user from the first byte. QSettings
+// replaces the file through a temporary one that keeps the existing file's mode, so the file is made first.
+void RegistryPrepareFile(const QString& AFile)
+{
+    const QString folder = QFileInfo(AFile).absolutePath();
+    if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile f(AFile);
+    if (!f.exists())
+        f.open(QIODevice::WriteOnly | QIODevice::NewOnly, owner);
+    else if (f.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther))
+        f.setPermissions(owner); // a file made by an earlier version
+}
+
 void RegistryCheckWritten(QSettings& ASettings, const QString& AKey)
 {
     ASettings.sync();
@@ -57,8 +74,7 @@ void RegistryCheckWritten(QSettings& ASettings, const QString& AKey)
 void RegistryWrite(const QString& AKey, const QString& AName, const QVariant& AValue)
 {
     QMutexLocker lock(&RegistryMutex());
-    const QString file = RegistryFilePathUnlocked();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    RegistryPrepareFile(RegistryFilePathUnlocked());
     TRegistrySettings settings;
     settings.setValue(RegistryValueKey(AKey, AName), AValue);
     RegistryCheckWritten(settings, AKey);
@@ -140,8 +156,7 @@ void TUserRegistry::WriteBool(const QString& AKey, const QString& AName, bool AV
 void TUserRegistry::WriteValues(const QString& AKey, const QList<std::pair<QString, QVariant>>& AValues, bool AReplace)
 {
     QMutexLocker lock(&RegistryMutex());
-    const QString file = RegistryFilePathUnlocked();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    RegistryPrepareFile(RegistryFilePathUnlocked());
     TRegistrySettings settings;
     const QString group = RegistryGroupOf(AKey);
     if (AReplace) {

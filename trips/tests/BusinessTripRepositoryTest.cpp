@@ -192,11 +192,18 @@ TEST_F(BusinessTripRepositoryTest, RightsAreTheSessionUsersAsStoredNow)
                   + Count(QStringLiteral("SELECT COUNT(*) FROM podroz_zaliczka")),
               0);
 
-    // The company list of the user who works on the trip still applies.
+    // The companies are the signed-in user's, whatever the caller's copy of the user says.
     SetSessionUser(Session);
+    Session->SetCompanies({CompanyId + 100});
+    User.IsAdmin = true;
+    User.CompanyIds.clear();
+    EXPECT_EQ(MessageOf<EBusinessTripAccessError>([&] { Repo->SaveCost(cost, User); }), QString::fromUtf8("Brak dostępu do firmy delegacji."));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM podroz_koszt")), 0);
+    Session->SetCompanies({CompanyId});
     User.IsAdmin = false;
     User.CompanyIds = {CompanyId + 100};
-    EXPECT_EQ(MessageOf<EBusinessTripAccessError>([&] { Repo->SaveCost(cost, User); }), QString::fromUtf8("Brak dostępu do firmy delegacji."));
+    Repo->SaveCost(cost, User);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM podroz_koszt")), 1);
 }
 
 TEST_F(BusinessTripRepositoryTest, ApprovedAndPaidTripsStayAsTheyAre)

@@ -29,6 +29,19 @@ TEST_F(AppFileFolderTest, DocumentNumbersBecomeFileNames)
         {"  ..ukryty.  ", "ukryty"},
         {"a\tb", "a_b"},
         {"", ""},
+        {"faktura\u202Efdp.exe", "fakturafdp.exe"},
+        {"\u2066a\u2067b\u2068c\u2069\u202Ad\u202Be\u202Cf\u202D", "abcdef"},
+        {"CON", "_CON"},
+        {"con.pdf", "_con.pdf"},
+        {"Nul.tar.gz", "_Nul.tar.gz"},
+        {"COM1", "_COM1"},
+        {"lpt9.txt", "_lpt9.txt"},
+        {"AUX .csv", "_AUX .csv"},
+        {"PRN\u202E", "_PRN"},
+        {"COM0", "COM0"},
+        {"CONTRAKT.pdf", "CONTRAKT.pdf"},
+        {"LPT10", "LPT10"},
+        {"plik CON", "plik CON"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppSafeFileName(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Name)) << c.Text;

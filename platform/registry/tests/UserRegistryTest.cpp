@@ -52,6 +52,31 @@ TEST_F(UserRegistryTest, WriteValuesReplacesAKeyInOneWrite)
     EXPECT_EQ(TUserRegistry::ReadInteger(QStringLiteral("L\\B"), QStringLiteral("X"), 0), 2);
 }
 
+TEST_F(UserRegistryTest, TheFileIsPrivateToTheUser)
+{
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString folder = Temp.FilePath(QStringLiteral("QEV Software"));
+    TUserRegistry::SetFilePath(folder + QStringLiteral("/Rejestr.ini"));
+    TUserRegistry::WriteInteger(QString(), QStringLiteral("SkalaOkien"), 125);
+    EXPECT_EQ(QFile::permissions(TUserRegistry::FilePath()) & (owner | others), owner) << "a new file";
+    EXPECT_EQ(QFile::permissions(folder) & others, QFileDevice::Permissions()) << "its new folder";
+    TUserRegistry::WriteValues(QStringLiteral("L"), {{QStringLiteral("X"), 1}});
+    EXPECT_EQ(QFile::permissions(TUserRegistry::FilePath()) & (owner | others), owner) << "after a rewrite";
+
+    // A file left readable to others by an earlier version is closed on the next write.
+    const QString old = Temp.FilePath(QStringLiteral("stary.ini"));
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(QFile::setPermissions(old, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TUserRegistry::SetFilePath(old);
+    TUserRegistry::WriteInteger(QString(), QStringLiteral("SkalaOkien"), 100);
+    EXPECT_EQ(QFile::permissions(old) & (owner | others), owner);
+    EXPECT_EQ(TUserRegistry::ReadInteger(QString(), QStringLiteral("SkalaOkien"), 0), 100);
+}
+
 TEST_F(UserRegistryTest, WriteToAnUnwritableFileRaises)
 {
     const QString blocker = Temp.FilePath(QStringLiteral("plik"));
