@@ -106,7 +106,7 @@ TCertificateFields CertificateFields(const TEmploymentCertificate& C)
         periods << Format(QStringLiteral("%s, w wymiarze %s etatu"), DateRangeText(p.DateFrom, p.DateTo), p.Code);
     QString leave = C.LeaveText;
     if (!C.LeaveEquivalentText.isEmpty())
-        leave += QStringLiteral("; niewykorzystany: ") + C.LeaveEquivalentText;
+        leave += QStringLiteral(", w tym ") + C.LeaveEquivalentText;
     QStringList seizures;
     for (const TCertificateSeizure& s : C.Seizures)
         seizures << SeizureLine(s);

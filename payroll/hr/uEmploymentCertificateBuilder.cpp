@@ -282,13 +282,16 @@ void TEmploymentCertificateBuilder::FillLeave(TEmploymentCertificate& C) const
     const TLeaveYear leave = FRepository->LeaveYear(FPerson.Id, C.Year);
     const Currency none;
     C.ForceMajeureText = leave.ForceMajeureHours > none ? HoursAndDaysText(leave, leave.ForceMajeureHours) : NotUsed;
-    C.LeaveText = leave.UsedHours > none ? DaysHoursText(leave.HoursToDays(leave.UsedHours), leave.UsedHours) : NotUsed;
+    const Currency remaining = leave.RemainingHours();
+    const Currency equivalent = C.Ended && remaining > none ? remaining : none;
+    // Leave paid out as the equivalent counts as used on the certificate.
+    const Currency used = leave.UsedHours + equivalent;
+    C.LeaveText = used > none ? DaysHoursText(leave.HoursToDays(used), used) : NotUsed;
     C.LeaveOnDemandText = CountOrNone(leave.OnDemandDays);
     C.CarerLeaveText = CountOrNone(leave.CarerDays);
     C.ChildCareText = leave.ChildCareHours > none ? HoursAndDaysText(leave, leave.ChildCareHours) : NotUsed;
-    const Currency remaining = leave.RemainingHours();
-    if (C.Ended && remaining > none)
-        C.LeaveEquivalentText = DaysHoursText(leave.HoursToDays(remaining), remaining) + u" - ekwiwalent pieniężny (art. 171 KP)"_s;
+    if (equivalent > none)
+        C.LeaveEquivalentText = DaysHoursText(leave.HoursToDays(equivalent), equivalent) + u" - ekwiwalent pieniężny (art. 171 KP)"_s;
     if (!C.LeaveEquivalentText.isEmpty())
         C.Warnings << u"Pkt 6 ust. 2: urlop niewykorzystany, za który wypłacono ekwiwalent, wykazuje się jak wykorzystany - sprawdź "
                       "wypłatę ekwiwalentu na ostatniej liście płac."_s;

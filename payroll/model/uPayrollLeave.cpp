@@ -66,10 +66,11 @@ Currency TLeaveYear::DayHours() const
 
 Currency TLeaveYear::HoursToDays(Currency AHours) const
 {
-    const Currency h = DayHours();
-    if (h <= Currency())
+    // A day of leave is a day of the daily norm whatever the work time (art. 154² § 2 KP): a half-timer's
+    // 40 hours are 5 days, not 10 of her 4-hour days.
+    if (DayHours() <= Currency())
         return Currency();
-    return LvGrosze(AHours.Raw(), h.Raw());
+    return LvGrosze(AHours.Raw(), DailyNormHours(DailyNormMinutes).Raw());
 }
 
 int LeaveMonthsEmployed(const TLeaveContracts& AContracts, int AYear)

@@ -76,7 +76,9 @@ struct TLeaveYear {
 
     Currency AvailableHours() const { return EntitlementHours + CarryHours + AdjustHours; }
     Currency RemainingHours() const { return AvailableHours() - UsedHours; }
+    // The hours of one of the person's leave days (the daily norm times the work time).
     Currency DayHours() const;
+    // Leave hours as days of the daily norm (8 hours, or a reduced norm), at any work time; 0 without one.
     Currency HoursToDays(Currency AHours) const;
 };
 

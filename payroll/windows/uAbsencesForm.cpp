@@ -32,7 +32,7 @@
 namespace {
 
 enum { abcId, abcPerson, abcKind, abcFrom, abcTo, abcDays, abcCertificate, abcPay, abcSickPay, abcNotes };
-enum { lvcId, lvcPerson, lvcBaseDays, lvcWorkTime, lvcEntitlement, lvcCarry, lvcAdjust, lvcUsed, lvcRemaining, lvcRemainingDays,
+enum { lvcId, lvcPerson, lvcBaseDays, lvcWorkTime, lvcEntitlement, lvcEntitlementDays, lvcCarry, lvcAdjust, lvcUsed, lvcRemaining, lvcRemainingDays,
        lvcOnDemand, lvcRule };
 enum { adcId, adcPerson, adcHours, adcDescription, adcCreatedBy, adcCreatedAt };
 enum { pvcNo, pvcFrom, pvcTo, pvcDays, pvcPay, pvcRate, pvcBase, pvcDaily, pvcAmount };
@@ -741,14 +741,14 @@ TfrmAbsences::TfrmAbsences(QWidget* AOwner, TPayrollRepository* ARepository, con
     new TAppGridSearch(this, leaveTools, {FCardView}, 200);
     SetupReadOnlyGrid(FCardView);
     FCardView->Table()->setToolTip(
-        QStringLiteral("Urlop w godzinach (dzień wymiaru - 8 godzin, dzień urlopu - godziny z rozkładu × etat). Urlop zaległy wykorzystuje się do "
+        QStringLiteral("Urlop w godzinach; dni po 8 godzin także przy niepełnym etacie (art. 154² § 2 KP), dzień urlopu - godziny z rozkładu. Urlop zaległy wykorzystuje się do "
                        "30 września; urlop zaległy sprzed ewidencji w programie albo wykorzystany u poprzedniego pracodawcy wpisz korektą. Przy "
                        "zakończeniu zatrudnienia niewykorzystany urlop - ekwiwalent na liście płac miesiąca zakończenia."));
     AddGridColumn(FCardView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FCardView, QStringLiteral("Pracownik"), TGridValueType::String, 180);
     AddGridColumn(FCardView, QStringLiteral("Wymiar (dni)"), TGridValueType::Integer, 80);
     AddGridColumn(FCardView, QStringLiteral("Etat"), TGridValueType::String, 50);
-    for (const char16_t* caption : {u"W roku (godz.)", u"Zaległy (godz.)", u"Korekty (godz.)", u"Wykorzystano (godz.)", u"Pozostało (godz.)",
+    for (const char16_t* caption : {u"W roku (godz.)", u"W roku (dni)", u"Zaległy (godz.)", u"Korekty (godz.)", u"Wykorzystano (godz.)", u"Pozostało (godz.)",
                                     u"Pozostało (dni)"})
         SetColumnDisplayFormat(AddGridColumn(FCardView, QString::fromUtf16(caption), TGridValueType::Currency, 90), QStringLiteral(",0.##"));
     AddGridColumn(FCardView, QStringLiteral("Na żądanie (dni)"), TGridValueType::Integer, 80);
@@ -1061,6 +1061,7 @@ void TfrmAbsences::LoadLeaveCards(const QHash<qint32, TAbsenceDays>& APersonDays
         SetGridValue(FCardView, i, lvcBaseDays, l.BaseDays);
         SetGridValue(FCardView, i, lvcWorkTime, WorkTimeText(l.WorkTimeNumerator, l.WorkTimeDenominator));
         SetGridValue(FCardView, i, lvcEntitlement, QVariant::fromValue(l.EntitlementHours));
+        SetGridValue(FCardView, i, lvcEntitlementDays, QVariant::fromValue(l.HoursToDays(l.EntitlementHours)));
         SetGridValue(FCardView, i, lvcCarry, QVariant::fromValue(l.CarryHours));
         SetGridValue(FCardView, i, lvcAdjust, QVariant::fromValue(l.AdjustHours));
         SetGridValue(FCardView, i, lvcUsed, QVariant::fromValue(l.UsedHours));

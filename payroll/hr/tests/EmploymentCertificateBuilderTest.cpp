@@ -187,23 +187,31 @@ TEST_F(EmploymentCertificateBuilderTest, TerminationOfTheLastContract)
 
 TEST_F(EmploymentCertificateBuilderTest, LeaveUsedAndPaidOutByHand)
 {
-    // A whole year at full time under ten years of service: 20 days, 160 hours.
+    // Under ten years of service: 20 days a year, a day of 8 hours at any work time; the equivalent counts
+    // as used. The half-timer leaving on 30 June: 20 days × 1/2 × 6/12 = 5 days, 40 hours.
     const struct {
         const char* Name;
-        TDateTime LeaveTo;
+        const char* End;
+        int Denominator;
+        TDateTime LeaveTo; // 0: no leave taken
+        TDateTime Issue;
         const char* Used;
         const char* Equivalent;
     } cases[] = {
-        {"all used", Day(2, 28), "20 dni (160 godz.)", ""},
-        {"40 hours left", Day(2, 21), "15 dni (120 godz.)", "5 dni (40 godz.) - ekwiwalent pieniężny (art. 171 KP)"},
+        {"all used", "2025-12-31", 1, Day(2, 28), Day(12, 31), "20 dni (160 godz.)", ""},
+        {"40 hours left", "2025-12-31", 1, Day(2, 21), Day(12, 31), "20 dni (160 godz.)", "5 dni (40 godz.) - ekwiwalent pieniężny (art. 171 KP)"},
+        {"half-timer, none taken", "2025-06-30", 2, 0, Day(6, 30), "5 dni (40 godz.)", "5 dni (40 godz.) - ekwiwalent pieniężny (art. 171 KP)"},
     };
     for (const auto& k : cases) {
         const qint32 person = AddWoman(u"Case"_s, QString::fromUtf8(k.Name));
-        Contract(u"2025-01-01"_s, u"2025-12-31"_s, 2, 1, 1, person);
-        Absence(TAbsenceKind::akLeave, Day(2, 3), k.LeaveTo, person);
-        const TEmploymentCertificate c = Build(Day(12, 31), {}, person);
+        Contract(u"2025-01-01"_s, QString::fromLatin1(k.End), 2, 1, k.Denominator, person);
+        if (k.LeaveTo != 0)
+            Absence(TAbsenceKind::akLeave, Day(2, 3), k.LeaveTo, person);
+        const TEmploymentCertificate c = Build(k.Issue, {}, person);
         EXPECT_EQ(c.LeaveText, QString::fromUtf8(k.Used)) << k.Name;
         EXPECT_EQ(c.LeaveEquivalentText, QString::fromUtf8(k.Equivalent)) << k.Name;
+        EXPECT_EQ(TCertificateFieldArrayHelper::ValueOf(CertificateFields(c), u"pkt6.2"_s), QString::fromUtf8(k.Used) + (*k.Equivalent ? u", w tym "_s + QString::fromUtf8(k.Equivalent) : QString()))
+            << k.Name;
         EXPECT_EQ(c.LeaveOnDemandText, u"nie wykorzystał"_s) << k.Name;
         EXPECT_EQ(c.ForceMajeureText, u"nie wykorzystał"_s) << k.Name;
     }

@@ -193,6 +193,13 @@ TEST(PayrollLeaveTest, DayHoursAndNorms)
     c.DailyNormMinutes = 420;
     EXPECT_EQ(CalcLeaveYear({c}, {}, {}, 2025, 2000, {}).DayHours(), LtC("7.0000"));
     EXPECT_EQ(CalcLeaveYear({c}, {}, {}, 2025, 2000, {}).HoursToDays(LtC("140")), LtC("20"));
+    // Leave days are days of the norm at any work time: a half-timer's 40 hours are 5 days, not 10 of 4 hours.
+    TLeaveYear half;
+    half.DailyNormMinutes = 480;
+    half.WorkTimeNumerator = 1;
+    half.WorkTimeDenominator = 2;
+    EXPECT_EQ(half.DayHours(), LtC("4"));
+    EXPECT_EQ(half.HoursToDays(LtC("40")), LtC("5"));
     TLeaveYear zero;
     zero.DailyNormMinutes = 480;
     zero.WorkTimeNumerator = 0;

@@ -667,6 +667,35 @@ TEST_F(AbsencesFormTest, TheZ3IsExplainedWhenThePayerPaysAndShownWhenZusDoes)
     EXPECT_EQ(noPrint->StatusText(), QStringLiteral("Zaświadczenie Z-3 zawiera wynagrodzenia z list płac - wymaga prawa wydruku list płac."));
 }
 
+// A half-timer's leave in days of 8 hours with the hours beside: 20 days × 1/2 = 10 days, 80 hours.
+TEST_F(AbsencesFormTest, APartTimersLeaveIsStatedInDaysOfEightHours)
+{
+    const qint32 half = AddPerson(QStringLiteral("Zielna"), QStringLiteral("Ewa"));
+    TEmploymentContract c = NewEmploymentContract(Company, half, AbsDate(2024, 1, 1));
+    c.Number = QStringLiteral("UP/2/2024");
+    c.Position = QStringLiteral("Księgowa");
+    c.MonthlySalary = Currency::FromInt(3000);
+    c.WorkTimeNumerator = 1;
+    c.WorkTimeDenominator = 2;
+    Repo.SaveContract(c, QStringLiteral("anna"));
+    auto f = List();
+    int row = -1;
+    for (int i = 0; i < f->Cards().size(); ++i)
+        if (f->Cards()[i].Person.Id == half)
+            row = i;
+    ASSERT_GE(row, 0);
+    const auto cell = [&](const char16_t* ACaption) {
+        for (int col = 0; col < f->CardView()->ColumnCount(); ++col)
+            if (f->CardView()->Column(col)->Caption() == QString::fromUtf16(ACaption))
+                return GetGridValue(f->CardView(), row, col).value<Currency>();
+        ADD_FAILURE() << QString::fromUtf16(ACaption).toStdString();
+        return Currency();
+    };
+    EXPECT_EQ(cell(u"W roku (godz.)"), Currency::FromInt(80));
+    EXPECT_EQ(cell(u"W roku (dni)"), Currency::FromInt(10));
+    EXPECT_EQ(cell(u"Pozostało (dni)"), Currency::FromInt(10));
+}
+
 TEST_F(AbsencesFormTest, LeaveCardsFollowTheContractsOfTheYearAndAdjustmentsSwitchIt)
 {
     const qint32 gone = AddPerson(QStringLiteral("Dawny"), QStringLiteral("Adam"));
