@@ -6,16 +6,23 @@
 
 namespace {
 
-const Currency MaxPrice = Currency::FromRaw(999999999900);     // 99 999 999.99
-const Currency QuantityLimit = Currency::FromRaw(1000000000000); // 100 000 000
 
 QString Lower(const QString& AText)
 {
     return AText.toLower();
 }
 
-// Case ignored for the letters A to Z only; every other character must match exactly.
-bool SameAsciiCaseless(const QString& A, const QString& B)
+TFormatSettings StockFormatSettings()
+{
+    TFormatSettings s;
+    s.DecimalSeparator = u',';
+    s.ThousandSeparator = u' ';
+    return s;
+}
+
+} // namespace
+
+bool SameTextLatinCase(const QString& A, const QString& B)
 {
     if (A.size() != B.size())
         return false;
@@ -31,16 +38,6 @@ bool SameAsciiCaseless(const QString& A, const QString& B)
     }
     return true;
 }
-
-TFormatSettings StockFormatSettings()
-{
-    TFormatSettings s;
-    s.DecimalSeparator = u',';
-    s.ThousandSeparator = u' ';
-    return s;
-}
-
-} // namespace
 
 int ProductKindCode(TProductKind AKind)
 {
@@ -265,7 +262,7 @@ bool TProduct::BelowMinimum() const
 Currency TProduct::UnitFactor(const QString& AUnitName) const
 {
     const QString name = AUnitName.trimmed();
-    if (name.isEmpty() || SameAsciiCaseless(name, UnitName.trimmed()))
+    if (name.isEmpty() || SameTextLatinCase(name, UnitName.trimmed()))
         return Currency::FromInt(1);
     const int i = IndexOfUnitName(Units, name);
     return i >= 0 ? Units[i].Factor : Currency();
@@ -283,6 +280,11 @@ QStringList TProduct::UnitNames() const
     for (const TProductUnit& u : Units)
         names << u.Name;
     return names;
+}
+
+Currency TProduct::RecipeCost() const
+{
+    return ComponentsPurchaseCost(Components);
 }
 
 bool TProductFilter::Matches(const TProduct& AProduct) const
@@ -368,21 +370,17 @@ Currency AvailableSets(const TProductComponents& AComponents)
 
 int ProductCount(const TProducts& AProducts)
 {
-    return static_cast<int>(AProducts.size());
+    return stockdetail::CountOf(AProducts);
 }
 
 int AppendProduct(TProducts& AProducts, const TProduct& AProduct)
 {
-    AProducts.append(AProduct);
-    return static_cast<int>(AProducts.size()) - 1;
+    return stockdetail::AppendTo(AProducts, AProduct);
 }
 
 int IndexOfProduct(const TProducts& AProducts, int AId)
 {
-    for (qsizetype i = 0; i < AProducts.size(); ++i)
-        if (AProducts[i].Id == AId)
-            return static_cast<int>(i);
-    return -1;
+    return stockdetail::IndexWhere(AProducts, &TProduct::Id, AId);
 }
 
 int IndexOfProductCode(const TProducts& AProducts, const QString& ACode)
@@ -413,55 +411,44 @@ TProducts FilterProducts(const TProducts& AProducts, const QString& AText)
 
 int ProductComponentCount(const TProductComponents& AComponents)
 {
-    return static_cast<int>(AComponents.size());
+    return stockdetail::CountOf(AComponents);
 }
 
 int AppendProductComponent(TProductComponents& AComponents, const TProductComponent& AComponent)
 {
-    AComponents.append(AComponent);
-    return static_cast<int>(AComponents.size()) - 1;
+    return stockdetail::AppendTo(AComponents, AComponent);
 }
 
 int IndexOfProductComponent(const TProductComponents& AComponents, int AId)
 {
-    for (qsizetype i = 0; i < AComponents.size(); ++i)
-        if (AComponents[i].Id == AId)
-            return static_cast<int>(i);
-    return -1;
+    return stockdetail::IndexWhere(AComponents, &TProductComponent::Id, AId);
 }
 
 int IndexOfComponentProduct(const TProductComponents& AComponents, int AProductId)
 {
-    for (qsizetype i = 0; i < AComponents.size(); ++i)
-        if (AComponents[i].ComponentId == AProductId)
-            return static_cast<int>(i);
-    return -1;
+    return stockdetail::IndexWhere(AComponents, &TProductComponent::ComponentId, AProductId);
 }
 
 int ProductUnitCount(const TProductUnits& AUnits)
 {
-    return static_cast<int>(AUnits.size());
+    return stockdetail::CountOf(AUnits);
 }
 
 int AppendProductUnit(TProductUnits& AUnits, const TProductUnit& AUnit)
 {
-    AUnits.append(AUnit);
-    return static_cast<int>(AUnits.size()) - 1;
+    return stockdetail::AppendTo(AUnits, AUnit);
 }
 
 int IndexOfProductUnit(const TProductUnits& AUnits, int AId)
 {
-    for (qsizetype i = 0; i < AUnits.size(); ++i)
-        if (AUnits[i].Id == AId)
-            return static_cast<int>(i);
-    return -1;
+    return stockdetail::IndexWhere(AUnits, &TProductUnit::Id, AId);
 }
 
 int IndexOfUnitName(const TProductUnits& AUnits, const QString& AName)
 {
     const QString name = AName.trimmed();
     for (qsizetype i = 0; i < AUnits.size(); ++i)
-        if (SameAsciiCaseless(AUnits[i].Name.trimmed(), name))
+        if (SameTextLatinCase(AUnits[i].Name.trimmed(), name))
             return static_cast<int>(i);
     return -1;
 }
@@ -492,9 +479,9 @@ TProductValidationResult ValidateProduct(const TProduct& AProduct)
         return fail(F::pdfVatRate, QStringLiteral("Wybierz stawkę VAT z listy (23, 8, 5, 0 KR, 0 WDT, 0 EX, zw, oo, np I, np II)."));
     if (p.NetPrice < Currency() || p.GrossPrice < Currency())
         return fail(F::pdfPrice, QStringLiteral("Cena sprzedaży nie może być ujemna."));
-    if (p.NetPrice > MaxPrice || p.GrossPrice > MaxPrice)
+    if (p.NetPrice > StockMaxPrice || p.GrossPrice > StockMaxPrice)
         return fail(F::pdfPrice, QStringLiteral("Cena sprzedaży jest zbyt duża."));
-    if (p.PurchasePrice < Currency() || p.PurchasePrice > MaxPrice)
+    if (p.PurchasePrice < Currency() || p.PurchasePrice > StockMaxPrice)
         return fail(F::pdfPurchasePrice, QStringLiteral("Cena zakupu nie może być ujemna ani zbyt duża."));
     if (p.Pkwiu.size() > 50)
         return fail(F::pdfPkwiu, Format(QStringLiteral("Symbol PKWiU może mieć najwyżej %d znaków."), 50));
@@ -510,7 +497,7 @@ TProductValidationResult ValidateProduct(const TProduct& AProduct)
         return fail(F::pdfGroup, Format(QStringLiteral("Grupa może mieć najwyżej %d znaków."), 100));
     if (p.Description.size() > 1000)
         return fail(F::pdfDescription, Format(QStringLiteral("Opis może mieć najwyżej %d znaków."), 1000));
-    if (p.MinStock < Currency() || p.MinStock >= QuantityLimit)
+    if (p.MinStock < Currency() || p.MinStock >= StockQuantityLimit)
         return fail(F::pdfMinStock, QStringLiteral("Stan minimalny nie może być ujemny ani zbyt duży."));
     return {};
 }
@@ -525,14 +512,14 @@ QString ValidateUnit(const TProduct& AProduct, const TProductUnit& AUnit)
         return QStringLiteral("Wpisz nazwę jednostki (np. karton, paleta).");
     if (n.size() > 20)
         return Format(QStringLiteral("Nazwa jednostki może mieć najwyżej %d znaków."), 20);
-    if (SameAsciiCaseless(n, AProduct.UnitName.trimmed()))
+    if (SameTextLatinCase(n, AProduct.UnitName.trimmed()))
         return Format(QStringLiteral("Jednostka „%s” jest jednostką podstawową pozycji."), n);
     for (const TProductUnit& other : AProduct.Units)
-        if (other.Id != AUnit.Id && SameAsciiCaseless(other.Name.trimmed(), n))
+        if (other.Id != AUnit.Id && SameTextLatinCase(other.Name.trimmed(), n))
             return Format(QStringLiteral("Pozycja ma już jednostkę „%s”."), n);
     if (AUnit.Factor <= Currency())
         return QStringLiteral("Przelicznik musi być większy od zera (ile jednostek podstawowych w jednej jednostce).");
-    if (AUnit.Factor >= QuantityLimit)
+    if (AUnit.Factor >= StockQuantityLimit)
         return QStringLiteral("Przelicznik jest zbyt duży.");
     if (!IsValidGtin(g))
         return QStringLiteral("GTIN jednostki jest niepoprawny (8, 12, 13 albo 14 cyfr z cyfrą kontrolną).");
@@ -559,7 +546,7 @@ QString ValidateComponent(const TProduct& AOwner, const TProduct& AComponent, Cu
         return QStringLiteral("Składnik musi pochodzić z kartoteki tej samej firmy.");
     if (AQuantity <= Currency())
         return QStringLiteral("Ilość składnika musi być większa od zera.");
-    if (AQuantity >= QuantityLimit)
+    if (AQuantity >= StockQuantityLimit)
         return QStringLiteral("Ilość składnika jest zbyt duża.");
     return {};
 }

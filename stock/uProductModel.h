@@ -116,6 +116,8 @@ struct TProduct {
     Currency UnitFactor(const QString& AUnitName) const;
     QString ResolveUnitName(const QString& AUnitName) const;
     QStringList UnitNames() const;
+    // The purchase cost of one assembled unit by its recipe.
+    Currency RecipeCost() const;
 };
 using TProducts = QList<TProduct>;
 
@@ -154,8 +156,39 @@ struct TProductAccess {
     bool CanDeleteStock() const { return Stock.Contains(TUserPermission::upDelete); }
 };
 
+// Prices may not exceed 99 999 999.99; quantities, factors and minimum stock stay below 100 000 000.
+inline constexpr Currency StockMaxPrice = Currency::FromRaw(999999999900);
+inline constexpr Currency StockQuantityLimit = Currency::FromRaw(1000000000000);
+
 inline const QString ProductsFunctionCode = QStringLiteral("PRODUCTS");
 inline const QString StockFunctionCode = QStringLiteral("STOCK");
+
+// The array helpers of the module's records share these.
+namespace stockdetail {
+template <class T>
+int CountOf(const QList<T>& AItems)
+{
+    return static_cast<int>(AItems.size());
+}
+template <class T>
+int AppendTo(QList<T>& AItems, const T& AItem)
+{
+    AItems.append(AItem);
+    return static_cast<int>(AItems.size()) - 1;
+}
+// The first index whose AField equals AValue, else -1.
+template <class T, class V>
+int IndexWhere(const QList<T>& AItems, V T::*AField, const V& AValue)
+{
+    for (qsizetype i = 0; i < AItems.size(); ++i)
+        if (AItems[i].*AField == AValue)
+            return static_cast<int>(i);
+    return -1;
+}
+} // namespace stockdetail
+
+// Case ignored for the letters A to Z only; every other character must match exactly.
+bool SameTextLatinCase(const QString& A, const QString& B);
 
 // Kinds and codes.
 int ProductKindCode(TProductKind AKind);

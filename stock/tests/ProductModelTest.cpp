@@ -1,12 +1,14 @@
 #include "stock/uProductModel.h"
 
+#include "stock/tests/StockTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <functional>
 
 namespace {
 
-Currency C(const char* AText) { return Currency::FromString(QString::fromUtf8(AText)); }
-QString S(const char* AText) { return QString::fromUtf8(AText); }
+using stocktest::C;
+using stocktest::S;
 
 TEST(ProductModel, RoundingNamesGiveTheHandFigures)
 {
