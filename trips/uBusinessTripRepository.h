@@ -43,6 +43,9 @@ public:
     // The local date and time of every stamp; the windows take today from it too.
     const TClock& Clock() const { return FClock; }
     void SetClock(TClock AClock) { FClock = std::move(AClock); }
+    // Runs after the checks of a settlement or a payout, just before its transaction: tests stand another
+    // station's change there.
+    void SetBeforeWriteTransaction(std::function<void()> AHook) { FBeforeWriteTransaction = std::move(AHook); }
 
     void CreateSchema();
     bool SchemaExists();
@@ -85,8 +88,8 @@ public:
     // result is the number of new rate rows.
     int FillRates(qint32 ATripId, TDateTime ASettlementDate, QStringList& AMessages);
 
-    // Settlement, approval and payout. Each state change is guarded by the state and version read, so the
-    // second of two workstations gets the conflict error and writes nothing.
+    // Settlement, approval and payout. Each state change, and the settlement's day, is guarded by the state
+    // and version read, so the second of two workstations gets the conflict error and its change is not kept.
     void Settle(qint32 ATripId, TDateTime ASettlementDate, const TUser& AUser);
     void Reopen(qint32 ATripId, const TUser& AUser);
     void Approve(qint32 ATripId, const TUser& AUser);
@@ -185,5 +188,6 @@ private:
     std::unique_ptr<TCompanyRepository> FCompanies;
     ITripRateProviderPtr FRateProvider;
     TClock FClock;
+    std::function<void()> FBeforeWriteTransaction;
     bool FSchemaReady = false;
 };

@@ -105,12 +105,15 @@ void TBusinessTripRepository::Settle(qint32 ATripId, TDateTime ASettlementDate, 
     QStringList messages;
     const TRatePlan plan = PlanRates(trip, day, messages);
     TTripSettlement settlement;
-    // Kept even when rates are missing: the user sees the day and the totals found so far.
+    const QString author = AuthorName(AUser);
+    if (FBeforeWriteTransaction)
+        FBeforeWriteTransaction();
+    // Kept even when rates are missing: the user sees the day and the totals found so far. The day is
+    // written under the state and version read, so a trip another station reopened, settled or approved
+    // meanwhile is refused, not settled over; the version moves on for the same reason.
     InTransaction([&] {
-        ExecSql(QStringLiteral("UPDATE podroz_sluzbowa SET data_rozliczenia = :data_rozliczenia WHERE id = :id"), [&](TDbQuery& q) {
-            SetParamDateTime(q, QStringLiteral("data_rozliczenia"), day);
-            SetParamInt(q, QStringLiteral("id"), trip.Id);
-        });
+        ChangeState(trip, trip.State, {QStringLiteral("data_rozliczenia")},
+                    [&](TDbQuery& q) { SetParamDateTime(q, QStringLiteral("data_rozliczenia"), day); }, author);
         ApplyRates(trip.Id, plan);
         settlement = Recalculate(trip.Id);
     });
@@ -120,10 +123,12 @@ void TBusinessTripRepository::Settle(qint32 ATripId, TDateTime ASettlementDate, 
             text += QStringLiteral(". ") + messages.join(QStringLiteral(" "));
         throw EBusinessTripError(text + QString::fromUtf8(" Wpisz kurs ręcznie w zakładce „Rozliczenie”."));
     }
-    const TBusinessTrip current = Get(trip.Id);
-    if (current.State == tsSettled)
+    if (trip.State == tsSettled)
         return;
-    InTransaction([&] { ChangeState(current, tsSettled, {}, {}, AuthorName(AUser)); });
+    // From the version the day was written under: a change of another station since is a conflict.
+    TBusinessTrip written = trip;
+    ++written.Version;
+    InTransaction([&] { ChangeState(written, tsSettled, {}, {}, author); });
 }
 
 void TBusinessTripRepository::Reopen(qint32 ATripId, const TUser& AUser)
@@ -251,6 +256,8 @@ void TBusinessTripRepository::MarkPaid(qint32 ATripId, TDateTime ADate, const QS
         throw EBusinessTripError(
             Format(QString::fromUtf8("Delegacja %s jest wypłacana na liście płac za %s - stan „wypłacona” ustawi zatwierdzenie listy płac."),
                    trip.NumberText(), trip.PayrollPeriodText()));
+    if (FBeforeWriteTransaction)
+        FBeforeWriteTransaction();
     InTransaction([&] { ChangeToPaid(trip, ADate, document, ADocumentId, AuthorName(AUser)); });
 }
 

@@ -428,12 +428,19 @@ void TEmploymentCertificateRepository::SaveCertificate(TSavedCertificate& ACerti
 void TEmploymentCertificateRepository::DeleteCertificate(qint32 AId)
 {
     RequireSessionRight<EPayrollError>(EmploymentContractsFunction, upDelete);
-    TSavedCertificate s;
-    if (!FindCertificate(AId, s))
-        throw EPayrollError(CertNotFound);
-    if (!s.CorrectedBy.isEmpty())
-        throw EPayrollError(Format(u"Świadectwo %s ma sprostowanie (%s) - najpierw usuń sprostowanie."_s, s.Number, s.CorrectedBy));
+    const auto check = [&] {
+        TSavedCertificate s;
+        if (!FindCertificate(AId, s))
+            throw EPayrollError(CertNotFound);
+        if (!s.CorrectedBy.isEmpty())
+            throw EPayrollError(Format(u"Świadectwo %s ma sprostowanie (%s) - najpierw usuń sprostowanie."_s, s.Number, s.CorrectedBy));
+    };
+    check();
+    if (FBeforeSaveTransaction)
+        FBeforeSaveTransaction();
     RunInTransaction(FPayroll->Connection(), [&] {
+        // Again under the write lock: another station may have saved a correction since.
+        check();
         for (const QString& sql : {u"DELETE FROM swiadectwo_pracy_pozycja WHERE id_swiadectwo = :id"_s, u"DELETE FROM swiadectwo_pracy WHERE id = :id"_s}) {
             TDbQuery q(FPayroll->Connection(), sql);
             SetParamInt(q, u"id"_s, AId);

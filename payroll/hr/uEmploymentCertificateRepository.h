@@ -43,7 +43,8 @@ public:
     // "świadectwa pracy" while the person has a saved certificate, else empty.
     static QString PersonUsage(TDbConnection& AConnection, qint32 APersonId);
 
-    // Runs after the checks before the transaction of a save; lets a test write from another station there.
+    // Runs after the checks before the transaction of a save or a delete; lets a test write from another
+    // station there.
     void SetBeforeSaveTransaction(std::function<void()> AHook) { FBeforeSaveTransaction = std::move(AHook); }
 
 private:

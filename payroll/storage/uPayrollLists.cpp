@@ -144,8 +144,9 @@ void TPayrollRepository::SavePayroll(TPayroll& APayroll, const QString& AUser)
                                             .arg(stored.Number, stored.ModifiedBy));
         p.CompanyId = stored.CompanyId;
     }
+    const QString numberTaken = QStringLiteral("Lista płac o numerze %1 już jest - zmień numer.");
     if (DocumentNumberTaken("lista_plac", p.CompanyId, p.Number, p.Id))
-        throw EPayrollError(QStringLiteral("Lista płac o numerze %1 już jest - zmień numer.").arg(p.Number));
+        throw EPayrollError(numberTaken.arg(p.Number));
     const bool recalculate = p.Id != 0 && (stored.Year != p.Year || stored.Month != p.Month ||
                                            DateOf(stored.PaymentDate) != p.PaymentDate || stored.AccidentRate != p.AccidentRate);
     const QList<qint32> persons = recalculate ? PayrollPersons(p.Id) : QList<qint32>();
@@ -167,30 +168,37 @@ void TPayrollRepository::SavePayroll(TPayroll& APayroll, const QString& AUser)
         SetParamInt(Q, QStringLiteral("id"), p.Id);
         SetParamInt(Q, QStringLiteral("wersja"), p.Version);
     };
-    ChangeAndRecalculate(persons, [&] {
-        if (p.Id != 0) {
-            auto q = NewQuery(QStringLiteral("UPDATE lista_plac SET numer = :numer, rok = :rok, miesiac = :miesiac, data_wyplaty = :data_wyplaty, "
-                                             "opis = :opis, stopa_wypadkowa = :stopa_wypadkowa, uwagi = :uwagi, zmienil = :zmienil, "
-                                             "data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja AND stan = 1"));
-            bind(*q);
-            q->ExecSQL();
-            if (q->RowsAffected() == 0)
-                throw EPayrollConflictError(
-                    QStringLiteral("Listę płac %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.").arg(p.Number));
-        } else {
-            p.Id = DbInsertReturningId(*FConnection, QStringLiteral("lista_plac"),
-                                       {QStringLiteral("id_firma"), QStringLiteral("numer"), QStringLiteral("rok"), QStringLiteral("miesiac"),
-                                        QStringLiteral("data_wyplaty"), QStringLiteral("opis"), QStringLiteral("stopa_wypadkowa"),
-                                        QStringLiteral("stan"), QStringLiteral("uwagi"), QStringLiteral("utworzyl"),
-                                        QStringLiteral("data_utworzenia"), QStringLiteral("zmienil"), QStringLiteral("data_modyfikacji"),
-                                        QStringLiteral("wersja")},
-                                       {QStringLiteral(":id_firma"), QStringLiteral(":numer"), QStringLiteral(":rok"), QStringLiteral(":miesiac"),
-                                        QStringLiteral(":data_wyplaty"), QStringLiteral(":opis"), QStringLiteral(":stopa_wypadkowa"),
-                                        QStringLiteral("1"), QStringLiteral(":uwagi"), QStringLiteral(":utworzyl"),
-                                        QStringLiteral(":data_utworzenia"), QStringLiteral(":zmienil"), QStringLiteral(":data_modyfikacji"),
-                                        QStringLiteral("0")},
-                                       bind);
-        }
+    InWriteTransaction([&] {
+        ChangeAndRecalculate(persons, [&] {
+            // Again under the write lock: another station may have stored a list of this number since (most
+            // often a new list of the same month numbered at the same time).
+            if (DocumentNumberTaken("lista_plac", p.CompanyId, p.Number, p.Id))
+                throw EPayrollError(p.Id == 0 ? QStringLiteral("Lista płac o numerze %1 już istnieje - zapisz ją ponownie.").arg(p.Number)
+                                              : numberTaken.arg(p.Number));
+            if (p.Id != 0) {
+                auto q = NewQuery(QStringLiteral("UPDATE lista_plac SET numer = :numer, rok = :rok, miesiac = :miesiac, data_wyplaty = :data_wyplaty, "
+                                                 "opis = :opis, stopa_wypadkowa = :stopa_wypadkowa, uwagi = :uwagi, zmienil = :zmienil, "
+                                                 "data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja AND stan = 1"));
+                bind(*q);
+                q->ExecSQL();
+                if (q->RowsAffected() == 0)
+                    throw EPayrollConflictError(
+                        QStringLiteral("Listę płac %1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie.").arg(p.Number));
+            } else {
+                p.Id = DbInsertReturningId(*FConnection, QStringLiteral("lista_plac"),
+                                           {QStringLiteral("id_firma"), QStringLiteral("numer"), QStringLiteral("rok"), QStringLiteral("miesiac"),
+                                            QStringLiteral("data_wyplaty"), QStringLiteral("opis"), QStringLiteral("stopa_wypadkowa"),
+                                            QStringLiteral("stan"), QStringLiteral("uwagi"), QStringLiteral("utworzyl"),
+                                            QStringLiteral("data_utworzenia"), QStringLiteral("zmienil"), QStringLiteral("data_modyfikacji"),
+                                            QStringLiteral("wersja")},
+                                           {QStringLiteral(":id_firma"), QStringLiteral(":numer"), QStringLiteral(":rok"), QStringLiteral(":miesiac"),
+                                            QStringLiteral(":data_wyplaty"), QStringLiteral(":opis"), QStringLiteral(":stopa_wypadkowa"),
+                                            QStringLiteral("1"), QStringLiteral(":uwagi"), QStringLiteral(":utworzyl"),
+                                            QStringLiteral(":data_utworzenia"), QStringLiteral(":zmienil"), QStringLiteral(":data_modyfikacji"),
+                                            QStringLiteral("0")},
+                                           bind);
+            }
+        });
     });
     if (!FindPayroll(p.Id, APayroll))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanej listy płac."));

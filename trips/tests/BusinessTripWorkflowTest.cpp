@@ -33,6 +33,20 @@ protected:
         Repo->SaveStage(stage, User);
         return Repo->Get(trip.Id);
     }
+    // The repository of another workstation on the same database; its user is OtherUser.
+    std::unique_ptr<TBusinessTripRepository>& OtherStation()
+    {
+        OtherConnection = Db.OpenConnection();
+        Other = std::make_unique<TBusinessTripRepository>(OtherConnection.get(), Rates);
+        Other->SetClock([] { return TripAt(2025, 6, 2, 12, 0); });
+        OtherUser.Login = QStringLiteral("bkowal");
+        OtherUser.FullName = QStringLiteral("Beata Kowal");
+        return Other;
+    }
+    std::unique_ptr<TDbConnection> OtherConnection;
+    std::unique_ptr<TBusinessTripRepository> Other;
+    TUser OtherUser;
+
     QString Column(qint32 ATripId, const char* AColumn)
     {
         TDbQuery q(Db.Connection(), QStringLiteral("SELECT %1 FROM podroz_sluzbowa WHERE id = %2").arg(QString::fromLatin1(AColumn)).arg(ATripId));
@@ -43,7 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(BusinessTripWorkflowTest, SettlingAgainRenewsDayRatesAndTotalsButNotStateOrVersion)
+TEST_F(BusinessTripWorkflowTest, SettlingAgainRenewsDayRatesAndTotalsButNotState)
 {
     const TBusinessTrip trip = SavedTrip(TripAt(2025, 3, 3, 8), 600);
     EXPECT_EQ(MessageOf<EBusinessTripError>([&] { Repo->Settle(trip.Id, 0, User); }), QString::fromUtf8("Podaj dzień rozliczenia."));
@@ -55,7 +69,7 @@ TEST_F(BusinessTripWorkflowTest, SettlingAgainRenewsDayRatesAndTotalsButNotState
     const TBusinessTrip settled = Repo->Get(trip.Id);
     EXPECT_EQ(settled.State, tsSettled);
     EXPECT_EQ(settled.SettlementDate, EncodeDate(2025, 3, 3));
-    EXPECT_EQ(settled.Version, trip.Version + 1);
+    EXPECT_EQ(settled.Version, trip.Version + 2) << "the day and the state";
 
     // A cost added meanwhile is in the totals of the second settlement.
     Db.Connection().ExecSQL(QStringLiteral("INSERT INTO podroz_koszt (id_podroz_sluzbowa, rodzaj, opis, waluta, kwota, ilosc, kolejnosc) "
@@ -64,7 +78,7 @@ TEST_F(BusinessTripWorkflowTest, SettlingAgainRenewsDayRatesAndTotalsButNotState
     Repo->Settle(trip.Id, EncodeDate(2025, 3, 10), User);
     const TBusinessTrip again = Repo->Get(trip.Id);
     EXPECT_EQ(again.State, tsSettled);
-    EXPECT_EQ(again.Version, settled.Version);
+    EXPECT_EQ(again.Version, settled.Version + 1) << "the day only";
     EXPECT_EQ(again.SettlementDate, EncodeDate(2025, 3, 10));
     EXPECT_EQ(TripPlain(again.Totals.TotalPln - settled.Totals.TotalPln), QStringLiteral("12.50"));
     ExpectTotalsCurrent(trip.Id);
@@ -79,7 +93,7 @@ TEST_F(BusinessTripWorkflowTest, AMissingRateStopsTheSettlementButKeepsItsDayAnd
     EXPECT_TRUE(message.endsWith(QString::fromUtf8(" Wpisz kurs ręcznie w zakładce „Rozliczenie”."))) << message.toStdString();
     const TBusinessTrip stopped = Repo->Get(trip.Id);
     EXPECT_EQ(stopped.State, tsOrder);
-    EXPECT_EQ(stopped.Version, trip.Version);
+    EXPECT_EQ(stopped.Version, trip.Version + 1) << "the day";
     EXPECT_EQ(stopped.SettlementDate, EncodeDate(2025, 3, 6));
     EXPECT_FALSE(stopped.Totals.Complete);
     ExpectTotalsCurrent(trip.Id);
@@ -251,12 +265,7 @@ TEST_F(BusinessTripWorkflowTest, EachOperationRefusesTheWrongState)
 TEST_F(BusinessTripWorkflowTest, TheSecondOfTwoApprovalsGetsTheConflictAndWritesNothing)
 {
     const TBusinessTrip trip = SettledTrip(tpmPayroll);
-    const std::unique_ptr<TDbConnection> other = Db.OpenConnection();
-    TBusinessTripRepository second(other.get(), Rates);
-    second.SetClock([] { return TripAt(2025, 6, 2, 12, 0); });
-    TUser otherUser;
-    otherUser.Login = QStringLiteral("bkowal");
-    otherUser.FullName = QStringLiteral("Beata Kowal");
+    TBusinessTripRepository& second = *OtherStation();
 
     // The first workstation approves while the second one is between its read and its write.
     bool once = true;
@@ -267,13 +276,49 @@ TEST_F(BusinessTripWorkflowTest, TheSecondOfTwoApprovalsGetsTheConflictAndWrites
         }
         return QString();
     };
-    EXPECT_EQ(MessageOf<EBusinessTripConflictError>([&] { second.Approve(trip.Id, otherUser); }),
+    EXPECT_EQ(MessageOf<EBusinessTripConflictError>([&] { second.Approve(trip.Id, OtherUser); }),
               Format(QString::fromUtf8("Delegację %s zmienił w międzyczasie inny użytkownik - wczytaj ją ponownie."), trip.Number));
     const TBusinessTrip stored = Repo->Get(trip.Id);
     EXPECT_EQ(stored.State, tsApproved);
     EXPECT_EQ(stored.Version, trip.Version + 1);
     EXPECT_EQ(stored.ApprovedBy, QStringLiteral("Anna Nowak (anowak)"));
     EXPECT_EQ(stored.ApprovedAt, TripAt(2025, 6, 1, 10, 0));
+}
+
+TEST_F(BusinessTripWorkflowTest, ASettlementOrPayoutOverAnotherStationsChangeIsRefused)
+{
+    TBusinessTripRepository& second = *OtherStation();
+    const auto conflict = [](const TBusinessTrip& ATrip) {
+        return Format(QString::fromUtf8("Delegację %s zmienił w międzyczasie inny użytkownik - wczytaj ją ponownie."), ATrip.Number);
+    };
+
+    // Settled again here while the other station reopens it: the reopening stands, no settled day.
+    const TBusinessTrip settled = SettledTrip();
+    Repo->SetBeforeWriteTransaction([&] { second.Reopen(settled.Id, OtherUser); });
+    EXPECT_EQ(MessageOf<EBusinessTripConflictError>([&] { Repo->Settle(settled.Id, EncodeDate(2025, 3, 10), User); }), conflict(settled));
+    EXPECT_EQ(Repo->Get(settled.Id).State, tsOrder);
+    EXPECT_EQ(Column(settled.Id, "data_rozliczenia"), QStringLiteral("NULL"));
+
+    // Two stations settle one order: the second is told.
+    const TBusinessTrip order = SavedTrip(TripAt(2025, 3, 3, 8), 600);
+    Repo->SetBeforeWriteTransaction([&] { second.Settle(order.Id, EncodeDate(2025, 3, 5), OtherUser); });
+    EXPECT_EQ(MessageOf<EBusinessTripConflictError>([&] { Repo->Settle(order.Id, EncodeDate(2025, 3, 4), User); }), conflict(order));
+    TBusinessTrip stored = Repo->Get(order.Id);
+    EXPECT_EQ(stored.State, tsSettled);
+    EXPECT_EQ(stored.SettlementDate, EncodeDate(2025, 3, 5));
+    EXPECT_EQ(stored.ModifiedBy, second.Get(order.Id).ModifiedBy);
+
+    // Two stations pay one trip: it is paid once, with the first document.
+    Repo->SetBeforeWriteTransaction({});
+    const TBusinessTrip cash = SettledTrip(tpmCash);
+    Repo->Approve(cash.Id, User);
+    Repo->SetBeforeWriteTransaction([&] { second.MarkPaid(cash.Id, EncodeDate(2025, 3, 6), QStringLiteral("KW/2/2025"), 0, OtherUser); });
+    EXPECT_EQ(MessageOf<EBusinessTripConflictError>([&] { Repo->MarkPaid(cash.Id, EncodeDate(2025, 3, 6), QStringLiteral("KW/1/2025"), 0, User); }),
+              conflict(cash));
+    Repo->SetBeforeWriteTransaction({});
+    stored = Repo->Get(cash.Id);
+    EXPECT_EQ(stored.State, tsPaid);
+    EXPECT_EQ(Column(cash.Id, "dokument_wyplaty"), QStringLiteral("KW/2/2025"));
 }
 
 TEST_F(BusinessTripWorkflowTest, SetPayoutStoresTheMonthOnlyWhereThePayrollMayUseIt)

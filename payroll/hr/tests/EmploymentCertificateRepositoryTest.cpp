@@ -271,6 +271,18 @@ TEST_F(EmploymentCertificateRepositoryTest, AnotherStationsSaveBetweenTheChecksA
     Register.SetBeforeSaveTransaction([&] { other.DeleteCertificate(first.Id); });
     EXPECT_EQ(SaveError(fix), u"Nie znaleziono prostowanego świadectwa pracownika - mogło zostać usunięte."_s);
     EXPECT_EQ(Count("swiadectwo_pracy"), u"1"_s);
+
+    // A correction saved meanwhile keeps the corrected certificate from being deleted.
+    Register.SetBeforeSaveTransaction({});
+    const TSavedCertificate second = Saved(Anna, Day(1, 31), u"SP/8/2025"_s);
+    Register.SetBeforeSaveTransaction([&] {
+        TSavedCertificate theirs = other.NewCorrection(second.Id, Day(2, 14));
+        theirs.Number = u"SP/9/2025"_s;
+        other.SaveCertificate(theirs, u"ewa"_s);
+    });
+    EXPECT_EQ(MessageOf<EPayrollError>([&] { Register.DeleteCertificate(second.Id); }),
+              u"Świadectwo SP/8/2025 ma sprostowanie (SP/9/2025) - najpierw usuń sprostowanie."_s);
+    EXPECT_EQ(Count("swiadectwo_pracy"), u"3"_s);
 }
 
 TEST_F(EmploymentCertificateRepositoryTest, RightsAreCheckedBeforeAnything)

@@ -211,6 +211,18 @@ TEST_F(PayrollListsTest, AListApprovedOnAnotherStationMeanwhileTakesNoWrite)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT stan || zmienil FROM lista_plac")), QStringLiteral("2ewa"));
     Repo.ApprovePayroll(march.Id, QStringLiteral("anna"));
     EXPECT_EQ(posted, 1) << "a list approved before the call is left as it is";
+
+    // Two stations number a new list of a month at once: the second is told to save it again.
+    TPayroll mine = Repo.NewPayroll(Company, 2025, 4);
+    Repo.SetBeforeWriteTransaction([&] {
+        TPayroll theirs = other.NewPayroll(Company, 2025, 4);
+        other.SavePayroll(theirs, QStringLiteral("ewa"));
+    });
+    EXPECT_EQ(MessageOf([&] { Repo.SavePayroll(mine, QStringLiteral("anna")); }),
+              QStringLiteral("Lista płac o numerze %1 już istnieje - zapisz ją ponownie.").arg(mine.Number));
+    Repo.SetBeforeWriteTransaction({});
+    EXPECT_EQ(mine.Id, 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) || utworzyl FROM lista_plac WHERE miesiac = 4")), QStringLiteral("1ewa"));
 }
 
 TEST_F(PayrollListsTest, OnlyARightOfThePayrollWrites)
