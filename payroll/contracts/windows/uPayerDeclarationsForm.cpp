@@ -223,6 +223,17 @@ bool TfrmPayerDeclarations::SaveXmlFile(const QString& AFileName, const QString&
     const QByteArray bytes = AXml.toUtf8();
     TFileStream file(path, TFileStream::TMode::fmCreate);
     file.WriteBuffer(bytes.constData(), bytes.size());
+    FSavedPath = path;
+    return true;
+}
+
+bool TfrmPayerDeclarations::SaveNamedXml(QString& AName, const QString& AXml)
+{
+    FSavedPath.clear();
+    if (!SaveXml || !SaveXml(AName, AXml))
+        return false;
+    if (!FSavedPath.isEmpty())
+        AName = QFileInfo(FSavedPath).fileName();
     return true;
 }
 
@@ -367,8 +378,8 @@ bool TfrmPayerDeclarations::SaveKedu()
         SetStatus(e.Message(), true);
         return false;
     }
-    const QString name = Format(QStringLiteral("KEDU_DRA_%.4d-%.2d.xml"), month.Year, month.Month);
-    const bool saved = SaveXml(name, xml);
+    QString name = Format(QStringLiteral("KEDU_DRA_%.4d-%.2d.xml"), month.Year, month.Month);
+    const bool saved = SaveNamedXml(name, xml);
     if (saved)
         SetStatus(Format(QString::fromUtf8("Zapisano plik %s (DRA i raporty RCA: %d osób%s). Import: eZUS / Płatnik - podpis i wysyłka w ZUS. Za "
                                            "ten miesiąc nie składaj osobnej DRA właściciela z programu księgowego."),
@@ -502,8 +513,8 @@ bool TfrmPayerDeclarations::WriteRegistrationKedu(const TPayerRegistrations& ARe
         SetStatus(e.Message(), true);
         return false;
     }
-    const QString name = RegistrationFileName(payer, ARegistrations, FToday);
-    const bool saved = SaveXml(name, xml);
+    QString name = RegistrationFileName(payer, ARegistrations, FToday);
+    const bool saved = SaveNamedXml(name, xml);
     if (saved)
         SetStatus(Format(QString::fromUtf8("Zapisano plik %s (dokumentów: %d). Import: eZUS / Płatnik - podpis i wysyłka w ZUS; po złożeniu użyj "
                                            "„Oznacz jako złożone”."),
@@ -616,9 +627,10 @@ bool TfrmPayerDeclarations::SaveDeclarationFile(const QString& AFileName, const 
         SetStatus(e.Message(), true);
         return false;
     }
-    const bool saved = SaveXml(AFileName, xml);
+    QString name = AFileName;
+    const bool saved = SaveNamedXml(name, xml);
     if (saved)
-        SetStatus(QStringLiteral("Zapisano plik ") + AFileName + QString::fromUtf8(". Wysyłka do e-Deklaracji - po sprawdzeniu pliku."));
+        SetStatus(QStringLiteral("Zapisano plik ") + name + QString::fromUtf8(". Wysyłka do e-Deklaracji - po sprawdzeniu pliku."));
     return saved;
 }
 

@@ -179,11 +179,14 @@ private:
                          const std::function<QString()>& ABuildXml);
     bool IsPaymentCreated(const QString& AKey) const;
     bool SaveXmlFile(const QString& AFileName, const QString& AXml);
+    // SaveXml under the proposed AName; on success AName becomes the name of the file the user chose.
+    bool SaveNamedXml(QString& AName, const QString& AXml);
 
     TPayrollRepository* FRepository;
     TCompany FCompany;
     TCivilContractAccess FAccess;
     bool FCanEdit = false;
+    QString FSavedPath;
     TDateTime FToday = 0;
     TLayoutGroup* FTabs = nullptr;
     TPayerZusMonth FZus;

@@ -423,6 +423,27 @@ TEST_F(PayerDeclarationsFormTest, TheThreePitFilesOf2026AreSaved)
                                   QStringLiteral("PIT-11_2026_%1.xml").arg(Scalar(QStringLiteral("SELECT pesel FROM umowa_wykonawca WHERE id = %1").arg(anna)))}));
 }
 
+// The save dialog may give another name than the one proposed: the status names the file written.
+TEST_F(PayerDeclarationsFormTest, TheStatusNamesTheFileTheUserChose)
+{
+    TwoMarchBills();
+    QTemporaryDir dir;
+    auto form = std::make_unique<TfrmPayerDeclarations>(nullptr, &Repo, Firm,
+                                                        TCivilContractAccess{QStringLiteral("kadry"), {}, TUserPermissions({upView, upAdd, upEdit})},
+                                                        EncodeDate(2026, 4, 10));
+    QString chosen;
+    form->SaveDialog = [&](const QString&) { return dir.filePath(chosen); };
+    form->SetTaxYear(2025);
+    chosen = QStringLiteral("zaliczki roczne.xml");
+    ASSERT_TRUE(form->SavePit4R()) << form->StatusText().toStdString();
+    EXPECT_EQ(form->StatusText(), QString::fromUtf8("Zapisano plik zaliczki roczne.xml. Wysyłka do e-Deklaracji - po sprawdzeniu pliku."));
+    form->SetZusPeriod(2025, 3);
+    chosen = QStringLiteral("marzec.xml");
+    ASSERT_TRUE(form->SaveKedu()) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik marzec.xml (DRA"))) << form->StatusText().toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(chosen)));
+}
+
 TEST_F(PayerDeclarationsFormTest, AnAcceptedPit11BlocksASecondSendUnlessItIsACorrection)
 {
     const qint32 anna = TwoMarchBills();
