@@ -4,7 +4,9 @@
 
 #include "platform/rtl/CodePage1250.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/xml/Xml.h"
+#include "platform/xml/XmlPullReader.h"
 #include "platform/zip/Zip.h"
 
 #include <QFile>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -49,14 +52,21 @@ public:
         }
     }
     // False when the archive has no such part.
-    bool Load(const QString& APath, TXmlDocument& ADocument) const
+    bool Bytes(const QString& APath, QByteArray& ABytes) const
     {
         const int index = FZip->IndexOf(APath);
         if (index < 0)
             return false;
-        QByteArray bytes = FZip->Extract(index, QString(), PayrollTableMaxBytes);
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
+        ABytes = FZip->Extract(index, QString(), PayrollTableMaxBytes);
+        if (ABytes.startsWith("\xEF\xBB\xBF"))
+            ABytes.remove(0, 3);
+        return true;
+    }
+    bool Load(const QString& APath, TXmlDocument& ADocument) const
+    {
+        QByteArray bytes;
+        if (!Bytes(APath, bytes))
+            return false;
         try {
             ADocument = TXmlDocument::ParseForReading(bytes, PayrollTableMaxBytes, TXmlDocument::TLayout::Dropped);
         } catch (const EXmlError& e) {
@@ -110,13 +120,111 @@ bool IsDateFormatCode(const QString& ACode)
 
 constexpr int MaxXlsxColumn = 16384; // XFD
 
+// The table as rows arrive: the first non-empty row is the header, empty rows are skipped, and the row
+// limit is met as soon as it is passed, so a reader stops there.
+class TTableBuilder {
+public:
+    TTableBuilder(const QString& AFileName, const QString& AFormat)
+    {
+        FTable.FileName = AFileName;
+        FTable.Format = AFormat;
+    }
+    void Add(TPayrollTableRow&& ARow, int ANumber)
+    {
+        if (WorkCancelRequested())
+            throw EPayrollTableCancelled(QStringLiteral("Przerwano wczytywanie pliku %1.").arg(ImportShortName(FTable.FileName)));
+        if (ARow.IsEmpty())
+            return;
+        if (!FHeader) {
+            FHeader = true;
+            QStringList headers = ARow.Cells();
+            while (!headers.isEmpty() && headers.back().isEmpty())
+                headers.removeLast();
+            FTable.Headers = headers;
+            return;
+        }
+        if (FTable.Rows.size() >= PayrollTableMaxRows)
+            throw EPayrollTableError(QStringLiteral("%1 ma więcej niż %2 wierszy danych - podziel plik.").arg(ImportShortName(FTable.FileName)).arg(PayrollTableMaxRows));
+        FTable.Rows << std::move(ARow);
+        FTable.RowNumbers << ANumber;
+    }
+    TPayrollTableFile Finish()
+    {
+        if (!FHeader)
+            throw EPayrollTableError(QStringLiteral("%1 nie zawiera danych (pierwszy wiersz - nazwy kolumn).").arg(ImportShortName(FTable.FileName)));
+        return std::move(FTable);
+    }
+
+private:
+    TPayrollTableFile FTable;
+    bool FHeader = false;
+};
+
+QString ColumnOutsideSheet(const QString& ASheetPath)
+{
+    return QStringLiteral("Skoroszyt Excela - błędny element %1: %2").arg(ASheetPath, QStringLiteral("kolumna poza arkuszem (najwyżej XFD)"));
+}
+
+// The 0-based column of a cell reference ("XFD7"), or -1 when it starts with no letter.
+int ReferenceColumn(const QString& AReference, const QString& ASheetPath)
+{
+    qint64 letters = 0;
+    qsizetype at = 0;
+    while (at < AReference.size() && AReference[at].toUpper() >= u'A' && AReference[at].toUpper() <= u'Z') {
+        letters = letters * 26 + (AReference[at].toUpper().unicode() - u'A' + 1);
+        ++at;
+        if (letters > MaxXlsxColumn)
+            throw EPayrollTableError(ColumnOutsideSheet(ASheetPath));
+    }
+    return at > 0 ? static_cast<int>(letters - 1) : -1;
+}
+
 } // namespace
+
+TPayrollTableRow::TPayrollTableRow(const QStringList& ACells)
+{
+    for (int c = 0; c < ACells.size(); ++c)
+        Set(c, ACells[c]);
+}
+
+QString TPayrollTableRow::Value(int AColumn) const
+{
+    const auto at = std::lower_bound(FCells.begin(), FCells.end(), AColumn, [](const std::pair<int, QString>& ACell, int AValue) { return ACell.first < AValue; });
+    return at != FCells.end() && at->first == AColumn ? at->second : QString();
+}
+
+void TPayrollTableRow::Set(int AColumn, const QString& AValue)
+{
+    if (AColumn < 0)
+        return;
+    FCount = std::max(FCount, AColumn + 1);
+    const QString value = AValue.trimmed();
+    auto at = FCells.end();
+    if (!FCells.isEmpty() && FCells.back().first >= AColumn)
+        at = std::lower_bound(FCells.begin(), FCells.end(), AColumn, [](const std::pair<int, QString>& ACell, int AValue) { return ACell.first < AValue; });
+    if (at != FCells.end() && at->first == AColumn) {
+        if (value.isEmpty())
+            FCells.erase(at);
+        else
+            at->second = value;
+    } else if (!value.isEmpty()) {
+        FCells.insert(at, {AColumn, value});
+    }
+}
+
+QStringList TPayrollTableRow::Cells() const
+{
+    QStringList cells(FCount);
+    for (const auto& [column, value] : FCells)
+        cells[column] = value;
+    return cells;
+}
 
 QString TPayrollTableFile::Cell(int ARow, int AColumn) const
 {
-    if (ARow < 0 || ARow >= Rows.size() || AColumn < 0 || AColumn >= Rows[ARow].size())
+    if (ARow < 0 || ARow >= Rows.size())
         return QString();
-    return Rows[ARow][AColumn].trimmed();
+    return Rows[ARow].Value(AColumn);
 }
 
 TPayrollTableFile TPayrollTableFile::LoadFromFile(const QString& AFileName)
@@ -201,7 +309,9 @@ QList<QStringList> SplitCsv(const QString& AText, QChar ASeparator, QList<int>& 
             field.clear();
             records << record;
             ALineNumbers << recordLine;
-            record.clear();
+            // Not clear(): it keeps the capacity of a shared list, and one wide record would give every
+            // later record its width.
+            record = QStringList();
             ++line;
             recordLine = line;
             content = false;
@@ -263,35 +373,10 @@ TPayrollTableFile TPayrollTableFile::FromCsvText(const QString& AText, const QSt
 TPayrollTableFile TPayrollTableFile::FromRows(const QList<QStringList>& ARows, const QList<int>& ARowNumbers, const QString& AFileName,
                                               const QString& AFormat)
 {
-    TPayrollTableFile table;
-    table.FileName = AFileName;
-    table.Format = AFormat;
-    const auto isEmpty = [](const QStringList& ARow) {
-        return std::all_of(ARow.begin(), ARow.end(), [](const QString& ACell) { return ACell.trimmed().isEmpty(); });
-    };
-    qsizetype header = 0;
-    while (header < ARows.size() && isEmpty(ARows[header]))
-        ++header;
-    if (header == ARows.size())
-        throw EPayrollTableError(QStringLiteral("%1 nie zawiera danych (pierwszy wiersz - nazwy kolumn).").arg(ImportShortName(AFileName)));
-    QStringList headers = ARows[header];
-    while (!headers.isEmpty() && headers.back().trimmed().isEmpty())
-        headers.removeLast();
-    for (QString& h : headers)
-        h = h.trimmed();
-    table.Headers = headers;
-    for (qsizetype r = header + 1; r < ARows.size(); ++r) {
-        if (isEmpty(ARows[r]))
-            continue;
-        if (table.Rows.size() >= PayrollTableMaxRows)
-            throw EPayrollTableError(QStringLiteral("%1 ma więcej niż %2 wierszy danych - podziel plik.").arg(ImportShortName(AFileName)).arg(PayrollTableMaxRows));
-        QStringList row = ARows[r];
-        for (QString& cell : row)
-            cell = cell.trimmed();
-        table.Rows << row;
-        table.RowNumbers << (r < ARowNumbers.size() ? ARowNumbers[r] : static_cast<int>(r + 1));
-    }
-    return table;
+    TTableBuilder table(AFileName, AFormat);
+    for (qsizetype r = 0; r < ARows.size(); ++r)
+        table.Add(TPayrollTableRow(ARows[r]), r < ARowNumbers.size() ? ARowNumbers[r] : static_cast<int>(r + 1));
+    return table.Finish();
 }
 
 TPayrollTableFile TPayrollTableFile::FromXlsx(const QByteArray& AData, const QString& AFileName)
@@ -332,67 +417,150 @@ TPayrollTableFile TPayrollTableFile::FromXlsx(const QByteArray& AData, const QSt
             dateStyle << (builtIn || (formats.contains(id) && IsDateFormatCode(formats.value(id))));
         }
     }
-    TXmlDocument sheet;
-    if (!book.Load(sheetPath, sheet))
+    QByteArray sheet;
+    if (!book.Bytes(sheetPath, sheet))
         throw EPayrollTableError(QStringLiteral("%1 - skoroszyt Excela bez arkusza (%2).").arg(ImportShortName(AFileName), sheetPath));
-    QList<QStringList> rows;
-    QList<int> numbers;
-    for (TXmlNode r = SheetChild(sheet.Root(), "sheetData").FirstElementChild(); !r.IsNull(); r = r.NextElementSibling()) {
-        if (!SheetNamed(r, "row"))
-            continue;
-        numbers << NumberOr(r.LocalAttribute(QStringLiteral("r")), static_cast<int>(rows.size()) + 1);
-        QStringList row;
-        int column = -1;
-        for (TXmlNode c = r.FirstElementChild(); !c.IsNull(); c = c.NextElementSibling()) {
-            if (!SheetNamed(c, "c"))
+    const auto cellValue = [&](const QString& AType, const QString& AStyle, const QString& ARaw, const QString& AInline) -> QString {
+        if (AType == QStringLiteral("s")) {
+            bool ok = false;
+            const int index = ARaw.trimmed().toInt(&ok);
+            return ok && index >= 0 && index < shared.size() ? shared[index] : QString();
+        }
+        if (AType == QStringLiteral("inlineStr"))
+            return AInline;
+        if (AType == QStringLiteral("e"))
+            return QString();
+        if (AType == QStringLiteral("d") || AType == QStringLiteral("str") || AType == QStringLiteral("b"))
+            return ARaw;
+        bool styled = false;
+        const int style = AStyle.toInt(&styled);
+        bool number = false;
+        const double serial = ARaw.trimmed().toDouble(&number);
+        if (styled && style >= 0 && style < dateStyle.size() && dateStyle[style] && number && serial >= 1) {
+            const double day = std::floor(serial) + (date1904 ? 1462 : 0);
+            return ToQDate(day).toString(QStringLiteral("yyyy-MM-dd"));
+        }
+        return ARaw;
+    };
+
+    // The sheet is read node by node and each row kept sparse: a workbook of a few kilobytes can hold a
+    // sheet of many megabytes, and a cell at XFD in every row would otherwise be 16384 cells a row.
+    TTableBuilder table(AFileName, QStringLiteral("XLSX"));
+    qsizetype offset = 0;
+    TXmlPullReader reader([&](char* ABuffer, qint64 ASize) {
+        const qint64 n = std::min<qint64>(ASize, sheet.size() - offset);
+        std::memcpy(ABuffer, sheet.constData() + offset, static_cast<size_t>(n));
+        offset += n;
+        return n;
+    });
+    enum class TAt { Outside, SheetData, Row, Cell, Value, Inline, InlineText };
+    // The path below the cell: only "t" elements reached through "r" runs count as inline text.
+    TAt at = TAt::Outside;
+    bool sheetDataDone = false;
+    int rowsRead = 0;
+    int inlineDepth = 0; // of the element that holds inline text, counted from "is"
+    TPayrollTableRow row;
+    int rowNumber = 0;
+    int column = -1;
+    QString type, style, raw, inlineText;
+    bool valueSeen = false, inlineSeen = false;
+    const auto endCell = [&] {
+        row.Set(column, cellValue(type, style, raw, inlineText));
+        at = TAt::Row;
+    };
+    const auto endRow = [&] {
+        table.Add(std::move(row), rowNumber);
+        row = TPayrollTableRow();
+        ++rowsRead;
+        at = TAt::SheetData;
+    };
+    try {
+        while (reader.Read()) {
+            const TXmlPullReader::TNodeKind kind = reader.Kind();
+            const int depth = reader.Depth();
+            if (kind == TXmlPullReader::TNodeKind::xnkText) {
+                if (at == TAt::Value)
+                    raw += reader.Value();
+                else if (at == TAt::InlineText)
+                    inlineText += reader.Value();
                 continue;
-            const QString reference = c.LocalAttribute(QStringLiteral("r"));
-            qint64 letters = 0;
-            qsizetype at = 0;
-            while (at < reference.size() && reference[at].toUpper() >= u'A' && reference[at].toUpper() <= u'Z') {
-                letters = letters * 26 + (reference[at].toUpper().unicode() - u'A' + 1);
-                ++at;
-                // A cell beyond XFD would grow one row to billions of cells.
-                if (letters > MaxXlsxColumn)
-                    throw EPayrollTableError(QStringLiteral("Skoroszyt Excela - błędny element %1: %2")
-                                                 .arg(sheetPath, QStringLiteral("kolumna poza arkuszem (najwyżej XFD)")));
             }
-            column = at > 0 ? static_cast<int>(letters - 1) : column + 1;
-            if (column >= MaxXlsxColumn)
-                throw EPayrollTableError(QStringLiteral("Skoroszyt Excela - błędny element %1: %2")
-                                             .arg(sheetPath, QStringLiteral("kolumna poza arkuszem (najwyżej XFD)")));
-            const TXmlNode v = SheetChild(c, "v");
-            const QString raw = v.IsNull() ? QString() : v.Text();
-            const QString type = c.LocalAttribute(QStringLiteral("t"));
-            QString value;
-            if (type == QStringLiteral("s")) {
-                bool ok = false;
-                const int index = raw.trimmed().toInt(&ok);
-                value = ok && index >= 0 && index < shared.size() ? shared[index] : QString();
-            } else if (type == QStringLiteral("inlineStr")) {
-                GatherText(SheetChild(c, "is"), value);
-            } else if (type == QStringLiteral("e")) {
-                value.clear();
-            } else if (type == QStringLiteral("d") || type == QStringLiteral("str") || type == QStringLiteral("b")) {
-                value = raw;
-            } else {
-                value = raw;
-                bool styled = false;
-                const int style = c.LocalAttribute(QStringLiteral("s")).toInt(&styled);
-                bool number = false;
-                const double serial = raw.trimmed().toDouble(&number);
-                if (styled && style >= 0 && style < dateStyle.size() && dateStyle[style] && number && serial >= 1) {
-                    const double day = std::floor(serial) + (date1904 ? 1462 : 0);
-                    value = ToQDate(day).toString(QStringLiteral("yyyy-MM-dd"));
+            const bool start = kind == TXmlPullReader::TNodeKind::xnkElement;
+            const bool end = kind == TXmlPullReader::TNodeKind::xnkEndElement || (start && reader.IsEmptyElement());
+            if (!start && !end)
+                continue;
+            const QString name = reader.LocalName();
+            const auto named = [&](const char* AName) { return name.compare(QLatin1StringView(AName), Qt::CaseInsensitive) == 0; };
+            if (start) {
+                if (at == TAt::Outside && depth == 1 && !sheetDataDone && named("sheetData")) {
+                    at = TAt::SheetData;
+                } else if (at == TAt::SheetData && depth == 2 && named("row")) {
+                    at = TAt::Row;
+                    rowNumber = NumberOr(reader.Attribute(QLatin1StringView("r")), rowsRead + 1);
+                    column = -1;
+                } else if (at == TAt::Row && depth == 3 && named("c")) {
+                    at = TAt::Cell;
+                    const int referenced = ReferenceColumn(reader.Attribute(QLatin1StringView("r")), sheetPath);
+                    column = referenced >= 0 ? referenced : column + 1;
+                    if (column >= MaxXlsxColumn)
+                        throw EPayrollTableError(ColumnOutsideSheet(sheetPath));
+                    type = reader.Attribute(QLatin1StringView("t"));
+                    style = reader.Attribute(QLatin1StringView("s"));
+                    raw.clear();
+                    inlineText.clear();
+                    valueSeen = inlineSeen = false;
+                } else if (at == TAt::Cell && depth == 4 && named("v") && !valueSeen) {
+                    valueSeen = true;
+                    at = TAt::Value;
+                } else if (at == TAt::Cell && depth == 4 && named("is") && !inlineSeen) {
+                    inlineSeen = true;
+                    at = TAt::Inline;
+                    inlineDepth = depth;
+                } else if (at == TAt::Inline && depth == inlineDepth + 1 && named("r")) {
+                    ++inlineDepth;
+                } else if (at == TAt::Inline && depth == inlineDepth + 1 && named("t")) {
+                    at = TAt::InlineText;
                 }
             }
-            while (row.size() <= column)
-                row << QString();
-            row[column] = value;
+            if (end) {
+                switch (at) {
+                case TAt::SheetData:
+                    if (depth == 1) {
+                        at = TAt::Outside;
+                        sheetDataDone = true;
+                    }
+                    break;
+                case TAt::Row:
+                    if (depth == 2)
+                        endRow();
+                    break;
+                case TAt::Cell:
+                    if (depth == 3)
+                        endCell();
+                    break;
+                case TAt::Value:
+                    if (depth == 4)
+                        at = TAt::Cell;
+                    break;
+                case TAt::InlineText:
+                    if (depth == inlineDepth + 1)
+                        at = TAt::Inline;
+                    break;
+                case TAt::Inline:
+                    if (depth == inlineDepth && depth > 4)
+                        --inlineDepth; // a run ends
+                    else if (depth == 4)
+                        at = TAt::Cell;
+                    break;
+                case TAt::Outside:
+                    break;
+                }
+            }
         }
-        rows << row;
+    } catch (const EXmlError& e) {
+        throw EPayrollTableError(QStringLiteral("Skoroszyt Excela - błędny element %1: %2").arg(sheetPath, e.Message().trimmed()));
     }
-    return FromRows(rows, numbers, AFileName, QStringLiteral("XLSX"));
+    return table.Finish();
 }
 
 QString CsvLine(const QStringList& AValues, int ALast, QChar ASeparator)

@@ -10,11 +10,38 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 ARDENO_DECLARE_EXCEPTION(EPayrollTableError, Exception);
+// The reading was stopped by the user ("Przerwij" of the window that reads on a worker).
+ARDENO_DECLARE_EXCEPTION(EPayrollTableCancelled, EPayrollTableError);
 
 inline constexpr int PayrollTableMaxRows = 20000;
 // A file (and an unpacked workbook part) above this is refused before it is read.
 inline constexpr qint64 PayrollTableMaxBytes = 64 * 1024 * 1024;
+
+// One data row: only the cells that hold text, by column, so that a lone cell far to the right costs no
+// more than one in column A. Its length is the column after the last cell written.
+class TPayrollTableRow {
+public:
+    TPayrollTableRow() = default;
+    explicit TPayrollTableRow(const QStringList& ACells);
+
+    int Count() const { return FCount; }
+    // Trimmed; empty for a column outside the row or never written.
+    QString Value(int AColumn) const;
+    // A later value of one column replaces the earlier; the value is kept trimmed.
+    void Set(int AColumn, const QString& AValue);
+    bool IsEmpty() const { return FCells.isEmpty(); }
+    // Every cell up to the length, empty ones included: for rows known to be short.
+    QStringList Cells() const;
+
+    bool operator==(const TPayrollTableRow& AOther) const { return FCount == AOther.FCount && FCells == AOther.FCells; }
+
+private:
+    QList<std::pair<int, QString>> FCells; // by column, ascending
+    int FCount = 0;
+};
 
 struct TPayrollTableFile {
     QString FileName;
@@ -22,7 +49,7 @@ struct TPayrollTableFile {
     QString Encoding;        // of a CSV read from bytes: "UTF-8 z BOM", "UTF-16", "UTF-8", "Windows-1250", "ISO-8859-2"
     QChar Separator;         // of a CSV; null for XLSX
     QStringList Headers;
-    QList<QStringList> Rows; // trimmed cells; a row may be shorter or longer than Headers
+    QList<TPayrollTableRow> Rows; // a row may be shorter or longer than Headers
     QList<int> RowNumbers;   // 1-based, in the source: a CSV record's first line, an XLSX row's own number
 
     int RowCount() const { return static_cast<int>(Rows.size()); }

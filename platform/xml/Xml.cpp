@@ -1856,6 +1856,21 @@ bool TXmlPullReader::IsEmptyElement() const
     return xmlTextReaderIsEmptyElement(F->Reader) == 1;
 }
 
+QString TXmlPullReader::Attribute(QLatin1StringView ALocalName) const
+{
+    xmlTextReaderPtr reader = XmlPullStateOf(FState).Reader;
+    if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT)
+        return QString();
+    QString value;
+    for (int more = xmlTextReaderMoveToFirstAttribute(reader); more == 1; more = xmlTextReaderMoveToNextAttribute(reader))
+        if (QLatin1StringView(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader))).compare(ALocalName, Qt::CaseInsensitive) == 0) {
+            value = XmlFromUtf8(xmlTextReaderConstValue(reader));
+            break;
+        }
+    xmlTextReaderMoveToElement(reader);
+    return value;
+}
+
 QString TXmlPullReader::Value() const
 {
     return Kind() == TNodeKind::xnkText ? XmlFromUtf8(xmlTextReaderConstValue(XmlPullStateOf(FState).Reader)) : QString();

@@ -34,6 +34,9 @@ public:
     bool IsEmptyElement() const;
     // The text of a text, CDATA or white-space node; empty for others.
     QString Value() const;
+    // Of the current element, the value of the attribute whose local name is ALocalName (ASCII case ignored);
+    // empty when it has none.
+    QString Attribute(QLatin1StringView ALocalName) const;
 
 private:
     void* FState = nullptr; // the reader's state, private to the XML unit

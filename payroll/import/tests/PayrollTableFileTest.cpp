@@ -159,8 +159,8 @@ TEST(PayrollTableFileTest, WorkbookPartsAndCells)
     EXPECT_EQ(t.RowNumbers, (QList<int>{5, 3})) << "a row without its number is the count so far plus one";
     const QStringList expected{QStringLiteral("2024-01-01"), QStringLiteral("12.5"), QStringLiteral("2028-01-02"), QStringLiteral("0.5"),
                                QStringLiteral("7"), QString(), QString(), QStringLiteral("1"), QStringLiteral("0.25")};
-    EXPECT_EQ(t.Rows[0], expected) << "1904 dates, a locale-tagged date, no date for digits, hours or a quoted word, an index beyond the list";
-    EXPECT_EQ(t.Rows[1], (QStringList{QString::fromUtf8("zastąpiona")})) << "the later cell of one column replaces the earlier";
+    EXPECT_EQ(t.Rows[0].Cells(), expected) << "1904 dates, a locale-tagged date, no date for digits, hours or a quoted word, an index beyond the list";
+    EXPECT_EQ(t.Rows[1].Cells(), (QStringList{QString::fromUtf8("zastąpiona")})) << "the later cell of one column replaces the earlier";
 
     // Without a workbook part the first worksheet part is read; without it the workbook is refused.
     EXPECT_EQ(TPayrollTableFile::FromXlsx(Package({{QStringLiteral("xl/worksheets/sheet1.xml"), Sheet(QStringLiteral("<row><c><v>a</v></c></row>"))}}),
@@ -209,7 +209,9 @@ TEST(PayrollTableFileTest, ATemplateReadsBackAsWritten)
     EXPECT_EQ(t.Encoding, QStringLiteral("UTF-8 z BOM"));
     EXPECT_EQ(t.Separator, u';');
     EXPECT_EQ(t.Headers, headers);
-    EXPECT_EQ(t.Rows, rows);
+    ASSERT_EQ(t.RowCount(), rows.size());
+    for (int r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(t.Rows[r].Cells(), rows[r]) << r;
     EXPECT_EQ(CsvLine({QStringLiteral("a"), QStringLiteral("b;c"), QStringLiteral("d")}, 1, u';'), QStringLiteral("a;\"b;c\""));
 }
 

@@ -9,6 +9,7 @@
 #include "payroll/windows/uAbsencesForm.h"
 #include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridView.h"
 #include "ui/uAppBackgroundWork.h"
@@ -217,7 +218,19 @@ bool TfrmEzlaImport::LoadFile(const QString& AFileName)
     TEzlaDocuments documents;
     for (;;) {
         try {
-            documents = ReadEzlaFile(AFileName, password);
+            // Read on a worker with "Przerwij": an archive of a few hundred bytes may unpack to megabytes.
+            bool cancelled = false;
+            TAppBackgroundWork::Run(
+                kEzlaImportTitle,
+                [&](const TAppWorkProgress&) {
+                    documents = ReadEzlaFile(AFileName, password);
+                    cancelled = WorkCancelRequested();
+                },
+                Format(QStringLiteral("Wczytywanie pliku %s..."), ImportShortName(AFileName)), QString(), true);
+            if (cancelled) {
+                SetStatus(Format(QStringLiteral("Przerwano wczytywanie pliku %s."), ImportShortName(AFileName)), true);
+                return false;
+            }
             break;
         } catch (const EEzlaPasswordError& e) {
             QString typed;

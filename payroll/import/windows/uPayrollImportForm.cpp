@@ -8,6 +8,8 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "shell/uAppUserSettings.h"
+#include "platform/rtl/WorkCancel.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 
@@ -214,10 +216,23 @@ bool TfrmPayrollImport::LoadFile(const QString& AFileName)
 {
     ForgetFile();
     try {
-        if (IsTableKind(FKind))
-            FTable = TPayrollTableFile::LoadFromFile(AFileName);
-        else
-            FKedu = TPayrollKeduFile::LoadFromFile(AFileName);
+        // A big workbook takes a while: it is read on a worker, the window stays painted and can stop it.
+        TPayrollTableFile table;
+        TPayrollKeduFile kedu;
+        const bool tableKind = IsTableKind(FKind);
+        const TPayrollImportReadFunc read = ReadTableFunc ? ReadTableFunc : TPayrollImportReadFunc(&TPayrollTableFile::LoadFromFile);
+        TAppBackgroundWork::Run(
+            kImportTitle, [&](const TAppWorkProgress&) {
+                if (tableKind)
+                    table = read(AFileName);
+                else
+                    kedu = TPayrollKeduFile::LoadFromFile(AFileName);
+                if (WorkCancelRequested())
+                    throw EPayrollTableCancelled(QStringLiteral("Przerwano wczytywanie pliku %1.").arg(QFileInfo(AFileName).fileName()));
+            },
+            Format(QStringLiteral("Wczytywanie pliku %s..."), QFileInfo(AFileName).fileName()), QString(), true);
+        FTable = std::move(table);
+        FKedu = std::move(kedu);
     } catch (const EPayrollTableError& e) {
         SetStatus(e.Message(), true);
         UpdateButtons();

@@ -27,6 +27,8 @@ using TPayrollImportFileFunc = std::function<bool(TPayrollImportKind AKind, QStr
 using TPayrollImportSaveFunc = std::function<bool(const QString& AProposed, QString& AFileName)>;
 using TPayrollImportConfirmFunc = std::function<bool(const QString& AMessage)>;
 using TPayrollImportMessageProc = std::function<void(const QString& AMessage)>;
+// Reads a table file; runs on the worker that loads the file.
+using TPayrollImportReadFunc = std::function<TPayrollTableFile(const QString& AFileName)>;
 
 class TfrmPayrollImport : public TAppCodeForm {
     Q_OBJECT
@@ -76,6 +78,7 @@ public:
     QPushButton* ImportButton() const { return FImportButton; }
 
     TPayrollImportFileFunc FileFunc;
+    TPayrollImportReadFunc ReadTableFunc = &TPayrollTableFile::LoadFromFile;
     TPayrollImportSaveFunc SaveFunc;
     TPayrollImportConfirmFunc ConfirmFunc;
     TPayrollImportMessageProc MessageProc;

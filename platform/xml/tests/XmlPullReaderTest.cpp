@@ -70,3 +70,19 @@ TEST(XmlPullReaderTest, UnsafeOrBrokenDocumentsAreRefused)
     TXmlPullReader failing([](char*, qint64) -> qint64 { throw EXmlError(QStringLiteral("Błąd odczytu pliku.")); });
     EXPECT_THROW(failing.Read(), EXmlError);
 }
+
+TEST(XmlPullReaderTest, AttributesByLocalNameWithoutCase)
+{
+    TXmlPullReader reader(TXmlPullReader::TextSource(QStringLiteral("<R xmlns:r=\"urn:r\"><c R=\"XFD7\" r:id=\"rId1\" t=\"a &amp; b\"><v>1</v></c></R>")));
+    ASSERT_TRUE(reader.Read());
+    ASSERT_TRUE(reader.Read());
+    EXPECT_EQ(reader.Attribute(QLatin1StringView("r")), QStringLiteral("XFD7"));
+    EXPECT_EQ(reader.Attribute(QLatin1StringView("ID")), QStringLiteral("rId1"));
+    EXPECT_EQ(reader.Attribute(QLatin1StringView("t")), QStringLiteral("a & b"));
+    EXPECT_EQ(reader.Attribute(QLatin1StringView("s")), QString());
+    ASSERT_TRUE(reader.Read());
+    EXPECT_EQ(reader.LocalName(), QStringLiteral("v")) << "the reader goes on from the element, not from its attributes";
+    ASSERT_TRUE(reader.Read());
+    EXPECT_EQ(reader.Value(), QStringLiteral("1"));
+    EXPECT_EQ(reader.Attribute(QLatin1StringView("r")), QString()) << "a text node has none";
+}

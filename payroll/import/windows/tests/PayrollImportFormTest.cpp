@@ -14,8 +14,11 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "shell/uAppUserSettings.h"
+#include "platform/rtl/WorkCancel.h"
 #include "ui/testing/uAppKeyScript.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,6 +138,34 @@ TEST_F(PayrollImportFormTest, AUserWithoutTheEditRightOnlyChecks)
     EXPECT_FALSE(form->ImportData());
     EXPECT_TRUE(Questions.isEmpty());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca")), QStringLiteral("0"));
+}
+
+TEST_F(PayrollImportFormTest, TheFileIsReadOnAWorkerThatPrzerwijStops)
+{
+    auto form = Open();
+    bool onWorker = false;
+    form->ReadTableFunc = [&](const QString& AFileName) {
+        onWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+        // A file that takes long: the read waits for the user's stop (at most half a minute).
+        for (int i = 0; i < 600 && !WorkCancelRequested(); ++i)
+            WorkSleep(50);
+        return TPayrollTableFile::LoadFromFile(AFileName);
+    };
+    NextFile = WriteFile(QStringLiteral("osoby.csv"), kEmployeesCsv);
+    TAppPrzerwijPresser presser;
+    EXPECT_FALSE(form->SelectFile());
+    ASSERT_TRUE(presser.Pressed()) << "no progress window with Przerwij";
+    EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Wczytywanie pliku osoby.csv..."));
+    EXPECT_TRUE(presser.ThreadWentOn()) << "the window stood still while the file was read";
+    EXPECT_TRUE(onWorker);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Przerwano wczytywanie pliku osoby.csv."));
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(TAppBackgroundWork::RunningCount(), 0);
+
+    // Read to its end, the same file loads.
+    form->ReadTableFunc = nullptr;
+    EXPECT_TRUE(form->SelectFile()) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->IsLoaded());
 }
 
 TEST_F(PayrollImportFormTest, ColumnsKindsSettingsAndTemplates)
