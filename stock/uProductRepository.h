@@ -1,0 +1,139 @@
+#pragma once
+// The one repository of the stock module over the session's connection: the catalogue of goods, services and
+// sets with their alternative units and components, and the company's warehouses. Every write asks the
+// signed-in user for his right on "PRODUCTS" or "STOCK" before it touches anything.
+
+#include "stock/uProductModel.h"
+#include "stock/uStockDocumentModel.h"
+
+#include "db/uCompany.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TCompanyRepository;
+class TDbRow;
+
+// Where another module uses an item: empty when it does not, else a short lower-case phrase that continues
+// "Nie można usunąć pozycji %s: %s.".
+using TProductUsageCheck = std::function<QString(TDbConnection& AConnection, int AProductId)>;
+// Whether a receipt from a delivery without an invoice may be recorded in the warehouse.
+using TDeliveryReceiptCheck = std::function<bool(TDbConnection& AConnection, int ACompanyId, int AWarehouseId)>;
+using TStockClock = std::function<TDateTime()>;
+
+// NULL reads as 0; a sum the driver hands back as text is read with a decimal point whatever the settings.
+Currency StockFieldAsCurrency(const TDbQuery& AQuery, const QString& AColumn);
+Currency StockFieldAsCurrency(const TDbField& AField);
+TDateTime StockFieldAsDateTime(const TDbQuery& AQuery, const QString& AColumn);
+inline int StockBoolToInt(bool AValue) { return AValue ? 1 : 0; }
+
+class TProductRepository {
+public:
+    struct TUsageEntry {
+        QString Name;
+        TProductUsageCheck Check;
+    };
+
+    // Raises EArgumentNilException without a connection, EProductError for a provider other than SQL Server
+    // and SQLite.
+    explicit TProductRepository(TDbConnection* AConnection);
+    ~TProductRepository();
+    TProductRepository(const TProductRepository&) = delete;
+    TProductRepository& operator=(const TProductRepository&) = delete;
+
+    static bool IsSupportedProvider(const QString& AProvider);
+
+    // Program-wide: a key registered again replaces its check and moves to the end; keys ignore case.
+    static void RegisterUsageCheck(const QString& AName, TProductUsageCheck ACheck);
+    static void UnregisterUsageCheck(const QString& AName);
+    static QList<TUsageEntry> UsageChecks();
+    // At most one; a later one replaces it. Without one every delivery receipt without an invoice is refused.
+    static void RegisterDeliveryCheck(TDeliveryReceiptCheck ACheck);
+    static TDeliveryReceiptCheck DeliveryCheck();
+
+    TDbConnection& Connection() const { return *FConnection; }
+    bool IsSqlServer() const { return FIsSqlServer; }
+    // Every time stamp the repository writes; the local time unless a test sets another clock.
+    void SetClock(TStockClock AClock);
+    TDateTime Now() const;
+
+    bool SchemaExists();
+    // "Firmy" first, then the pending steps of "Towary".
+    void CreateSchema();
+    // EProductError "Nie znaleziono firmy (id %d)." for a company not in the register.
+    void RequireEditable(int ACompanyId);
+    static TProductAccess AccessFor(TProductRepository* ARepository, const TUser& AUser, int ACompanyId);
+
+    // Warehouses (id 0 is the main warehouse, which has no row).
+    bool UsesWarehouses(int ACompanyId);
+    TWarehouses GetWarehouses(int ACompanyId, bool AIncludeInactive);
+    bool FindWarehouse(int AId, TWarehouse& AWarehouse);
+    // Empty for id 0 or a warehouse without a row.
+    QString WarehouseName(int AId);
+    void RequireWarehouse(int ACompanyId, int AWarehouseId, bool ARequireActive);
+    void SaveWarehouse(TWarehouse& AWarehouse, const QString& AUserName);
+    void DeleteWarehouse(int AId);
+
+    // The catalogue.
+    TProducts GetProducts(int ACompanyId, const TProductFilter& AFilter);
+    bool FindProduct(int AId, TProduct& AProduct);
+    TProduct RequireProduct(int AId);
+    bool FindByCode(int ACompanyId, const QString& ACode, TProduct& AProduct);
+    bool FindByGtin(int ACompanyId, const QString& AGtin, TProduct& AProduct);
+    // A scanned code: the item's own GTIN, a unit's GTIN, then the item code; active items only.
+    bool FindByBarcode(int ACompanyId, const QString& ACode, TProduct& AProduct, QString& AUnitName);
+    QStringList GetGroups(int ACompanyId);
+    QString NextCode(int ACompanyId, TProductKind AKind);
+    void SaveProduct(TProduct& AProduct, const QString& AUserName);
+    QString ProductUsage(int AId);
+    void DeleteProduct(int AId);
+    TStockSourceItems BaseItems(const TStockSourceItems& AItems);
+
+    // Alternative units and components.
+    TProductUnits GetUnits(int AProductId);
+    void SaveUnit(TProductUnit& AUnit);
+    void DeleteUnit(int AId);
+    TProductComponents GetComponents(int AProductId);
+    void SaveComponent(TProductComponent& AComponent);
+    void DeleteComponent(int AId);
+    void MoveComponent(int AId, int ADelta);
+    TProducts GetParents(int AProductId);
+
+private:
+    std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
+    int QueryInt(const QString& ASql, const QStringList& ANames = {}, const QList<int>& AValues = {});
+    void ExecSql(const QString& ASql, const QStringList& ANames = {}, const QList<int>& AValues = {});
+    void InTransaction(const std::function<void()>& ABody);
+    TCompany RequireCompany(int ACompanyId);
+    // The one check of every write: the session user holds ARight on the function now, else EProductError
+    // with the right's message. Nobody signed in holds nothing.
+    void RequireRight(const QString& AFunctionCode, TUserPermission ARight) const;
+
+    static TWarehouse ReadWarehouse(const TDbRow& ARow);
+    static TProduct ReadProduct(const TDbRow& ARow);
+    static TProductUnit ReadUnit(const TDbRow& ARow);
+    static TProductComponent ReadComponent(const TDbRow& ARow);
+    TProducts QueryProducts(const QString& ACondition, const QStringList& ANames, const QList<int>& AValues);
+    // Id, code, name and kind of every item of the company, for the look-ups and the code rule.
+    TProducts CatalogueCodes(int ACompanyId);
+    void FillSetAvailability(TProducts& AProducts, int ACompanyId);
+    void FillUnits(TProducts& AProducts, int ACompanyId);
+    bool ReachesProduct(int AStartId, int ATargetId);
+    void RenumberComponents(int AProductId);
+    // The item that owns the unit or component row, checked for the right to edit it; AMissing when the row
+    // is gone.
+    TProduct EditableOwnerOf(const QString& ATable, int ARowId, const QString& AMissing);
+
+    TDbConnection* FConnection = nullptr;
+    bool FIsSqlServer = false;
+    std::unique_ptr<TCompanyRepository> FCompanies;
+    TStockClock FClock;
+    int FFifoBoundary = -1;
+};
