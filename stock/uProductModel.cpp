@@ -198,7 +198,12 @@ Currency ToUnitPrice(Currency APrice, Currency AFactor)
 
 QString FormatPrice(Currency AValue)
 {
-    return FormatCurr(QStringLiteral("#,##0.00"), AValue, StockFormatSettings()) + QStringLiteral(" zł");
+    return FormatPriceNumber(AValue) + QStringLiteral(" zł");
+}
+
+QString FormatPriceNumber(Currency AValue)
+{
+    return FormatCurr(QStringLiteral("#,##0.00"), AValue, StockFormatSettings());
 }
 
 QString FormatQuantity(Currency AValue)

@@ -220,6 +220,8 @@ Currency FromBaseQuantity(Currency AQuantity, Currency AFactor);
 Currency ToBasePrice(Currency APrice, Currency AFactor);
 Currency ToUnitPrice(Currency APrice, Currency AFactor);
 QString FormatPrice(Currency AValue);
+// The number of FormatPrice without its " zł", for texts that carry the currency themselves.
+QString FormatPriceNumber(Currency AValue);
 QString FormatQuantity(Currency AValue);
 
 // Polish letters folded to plain ones and a-z upper-cased, for searching.

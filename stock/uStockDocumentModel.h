@@ -198,6 +198,9 @@ struct TStockShortage {
     Currency Required;
     int WarehouseId = 0;
     QString WarehouseName;
+
+    // "A1 Śruba: potrzeba 3 szt., na stanie 2 szt. (Sklep)" (uStockLineBuilders).
+    QString Text() const;
 };
 using TStockShortages = QList<TStockShortage>;
 
@@ -263,9 +266,19 @@ struct TStockCountDifference {
 };
 using TStockCountDifferences = QList<TStockCountDifference>;
 
+// The counts, values, lines and summary are built in uStockLineBuilders.
 struct TStockCountPlan {
     TDateTime Date = 0;
     TStockCountDifferences Differences;
+
+    int SurplusCount() const;
+    int ShortageCount() const;
+    int UncountedCount() const;
+    Currency SurplusValue() const;
+    Currency ShortageValue() const;
+    // The PW lines of the surpluses (positive) or the RW lines of the shortages (negative).
+    TStockLines Lines(bool ASurplus) const;
+    QString Summary() const;
 };
 
 struct TStockCountResult {

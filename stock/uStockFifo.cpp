@@ -25,19 +25,15 @@ int MoveClass(const TFifoMove& AMove)
 }
 
 // The going-out order of the layers of one warehouse, apart from a requested receipt: with batches the
-// dated layers by expiry before the undated ones, then arrival.
+// dated layers by expiry before the undated ones, then arrival. Packed so that a comparison is two integers.
 struct TLayerKey {
-    int Undated = 0;
-    std::int64_t ExpiryDay = 0;
-    int Sequence = 0;
+    std::uint64_t Expiry = 0; // UINT64_MAX for no expiry; without batches always 0
+    std::uint32_t Sequence = 0;
+    int Layer = 0;
 
     friend bool operator<(const TLayerKey& A, const TLayerKey& B)
     {
-        if (A.Undated != B.Undated)
-            return A.Undated < B.Undated;
-        if (A.ExpiryDay != B.ExpiryDay)
-            return A.ExpiryDay < B.ExpiryDay;
-        return A.Sequence < B.Sequence;
+        return A.Expiry != B.Expiry ? A.Expiry < B.Expiry : A.Sequence < B.Sequence;
     }
 };
 
@@ -48,9 +44,12 @@ std::int64_t PairKey(int A, int B)
 
 class TFifoRun {
 public:
-    TFifoRun(bool ATrackBatches, Currency AShortagePrice, bool AIndexRequests)
-        : FTrackBatches(ATrackBatches), FShortagePrice(AShortagePrice), FIndexRequests(AIndexRequests)
+    TFifoRun(bool ATrackBatches, Currency AShortagePrice, std::size_t AMoves, std::unordered_map<int, int> ARequestedSlots)
+        : FTrackBatches(ATrackBatches), FShortagePrice(AShortagePrice), FRequestedSlots(std::move(ARequestedSlots)),
+          FRequested(FRequestedSlots.size())
     {
+        Allocations.reserve(AMoves / 2 + 16);
+        FLayers.reserve(AMoves / 2 + 16);
     }
 
     void AddLayer(TFifoSlice ALayer);
@@ -60,13 +59,16 @@ public:
     }
     // Appends the allocations of one outgoing quantity to the run's list; returns the index of the first.
     std::size_t Consume(int AWarehouseId, Currency AQuantity, int ARequestedLineId, int ALineId);
-    TFifoResult Finish(std::vector<TFifoLineCost> ACosts) const;
+    TFifoResult Finish(std::vector<TFifoLineCost> ACosts);
 
     std::vector<TFifoAllocation> Allocations;
 
 private:
+    // The layers of a warehouse in going-out order: without batches arrival alone decides, so a queue
+    // (Order from Head on); with batches a min-heap.
     struct TWarehouseState {
-        std::vector<int> Heap; // layer indexes, a min-heap by TLayerKey
+        std::vector<TLayerKey> Order;
+        std::size_t Head = 0;
         std::deque<TFifoDebt> Debts;
     };
 
@@ -78,23 +80,23 @@ private:
         FLastWarehouse = &FWarehouses[AId];
         return *FLastWarehouse;
     }
+    bool Empty(const TWarehouseState& AState) const { return AState.Head >= AState.Order.size(); }
+    const TLayerKey& Front(const TWarehouseState& AState) const { return FTrackBatches ? AState.Order.front() : AState.Order[AState.Head]; }
+    void PopFront(TWarehouseState& AState);
     void Take(int ALayer, Currency& ARemaining, int AWarehouseId, int ALineId);
     void Settle(int AAllocation, const TFifoSlice& ALayer, Currency AQuantity);
 
     bool FTrackBatches;
     Currency FShortagePrice;
-    bool FIndexRequests;
     std::vector<TFifoSlice> FLayers; // in arrival order; a layer used up keeps quantity 0
     std::vector<TLayerKey> FKeys;
     std::unordered_map<int, TWarehouseState> FWarehouses;
     int FLastWarehouseId = 0;
     TWarehouseState* FLastWarehouse = nullptr;
-    // (warehouse, receipt line) -> its layers there, for issues that ask for that receipt first.
-    std::unordered_map<std::int64_t, std::vector<int>> FRequested;
+    // Receipt lines some issue asks for first -> slot; per slot the layers of that receipt line, any warehouse.
+    std::unordered_map<int, int> FRequestedSlots;
+    std::vector<std::vector<int>> FRequested;
     std::unordered_set<int> FSettledLines;
-
-public:
-    const std::unordered_set<int>& SettledLines() const { return FSettledLines; }
 };
 
 void TFifoRun::Settle(int AAllocation, const TFifoSlice& ALayer, Currency AQuantity)
@@ -122,17 +124,33 @@ void TFifoRun::AddLayer(TFifoSlice ALayer)
         return;
     const int index = static_cast<int>(FLayers.size());
     ALayer.Sequence = index + 1;
-    TLayerKey key{0, 0, ALayer.Sequence};
-    if (FTrackBatches) {
-        key.Undated = ALayer.Expiry == 0 ? 1 : 0;
-        key.ExpiryDay = ALayer.Expiry == 0 ? 0 : DayOf(ALayer.Expiry);
+    TLayerKey key{0, static_cast<std::uint32_t>(ALayer.Sequence), index};
+    if (FTrackBatches)
+        key.Expiry = ALayer.Expiry == 0 ? UINT64_MAX : static_cast<std::uint64_t>(DayOf(ALayer.Expiry)) ^ (std::uint64_t(1) << 63);
+    if (!FRequestedSlots.empty() && ALayer.SourceLineId != 0) {
+        const auto slot = FRequestedSlots.find(ALayer.SourceLineId);
+        if (slot != FRequestedSlots.end())
+            FRequested[static_cast<std::size_t>(slot->second)].push_back(index);
     }
-    if (FIndexRequests && ALayer.SourceLineId != 0)
-        FRequested[PairKey(ALayer.WarehouseId, ALayer.SourceLineId)].push_back(index);
     FLayers.push_back(std::move(ALayer));
     FKeys.push_back(key);
-    w.Heap.push_back(index);
-    std::push_heap(w.Heap.begin(), w.Heap.end(), [this](int A, int B) { return FKeys[static_cast<std::size_t>(B)] < FKeys[static_cast<std::size_t>(A)]; });
+    w.Order.push_back(key);
+    if (FTrackBatches)
+        std::push_heap(w.Order.begin(), w.Order.end(), [](const TLayerKey& A, const TLayerKey& B) { return B < A; });
+}
+
+void TFifoRun::PopFront(TWarehouseState& AState)
+{
+    if (!FTrackBatches) {
+        ++AState.Head;
+        if (AState.Head == AState.Order.size()) {
+            AState.Order.clear();
+            AState.Head = 0;
+        }
+        return;
+    }
+    std::pop_heap(AState.Order.begin(), AState.Order.end(), [](const TLayerKey& A, const TLayerKey& B) { return B < A; });
+    AState.Order.pop_back();
 }
 
 void TFifoRun::Take(int ALayer, Currency& ARemaining, int AWarehouseId, int ALineId)
@@ -149,23 +167,24 @@ std::size_t TFifoRun::Consume(int AWarehouseId, Currency AQuantity, int ARequest
     const std::size_t first = Allocations.size();
     TWarehouseState& w = Warehouse(AWarehouseId);
     Currency remaining = AQuantity;
-    if (ARequestedLineId != 0 && FIndexRequests) {
-        const auto found = FRequested.find(PairKey(AWarehouseId, ARequestedLineId));
-        if (found != FRequested.end()) {
-            std::vector<int>& layers = found->second;
+    if (ARequestedLineId != 0) {
+        const auto slot = FRequestedSlots.find(ARequestedLineId);
+        if (slot != FRequestedSlots.end()) {
+            std::vector<int>& layers = FRequested[static_cast<std::size_t>(slot->second)];
             std::erase_if(layers, [this](int i) { return FLayers[static_cast<std::size_t>(i)].Quantity <= Currency(); });
             std::sort(layers.begin(), layers.end(),
                       [this](int A, int B) { return FKeys[static_cast<std::size_t>(A)] < FKeys[static_cast<std::size_t>(B)]; });
             for (int i : layers) {
                 if (remaining <= Currency())
                     break;
-                Take(i, remaining, AWarehouseId, ALineId);
+                if (FLayers[static_cast<std::size_t>(i)].WarehouseId == AWarehouseId)
+                    Take(i, remaining, AWarehouseId, ALineId);
             }
         }
     }
-    const auto later = [this](int A, int B) { return FKeys[static_cast<std::size_t>(B)] < FKeys[static_cast<std::size_t>(A)]; };
-    while (!w.Heap.empty()) {
-        const int top = w.Heap.front();
+    // Used-up layers leave the going-out order when they reach its front.
+    while (!Empty(w)) {
+        const int top = Front(w).Layer;
         if (FLayers[static_cast<std::size_t>(top)].Quantity > Currency()) {
             if (remaining <= Currency())
                 break;
@@ -173,36 +192,34 @@ std::size_t TFifoRun::Consume(int AWarehouseId, Currency AQuantity, int ARequest
             if (FLayers[static_cast<std::size_t>(top)].Quantity > Currency())
                 break;
         }
-        std::pop_heap(w.Heap.begin(), w.Heap.end(), later);
-        w.Heap.pop_back();
+        PopFront(w);
     }
     if (remaining > Currency())
         Allocations.push_back({ALineId, 0, AWarehouseId, QString(), 0, remaining, FShortagePrice, true});
     return first;
 }
 
-TFifoResult TFifoRun::Finish(std::vector<TFifoLineCost> ACosts) const
+TFifoResult TFifoRun::Finish(std::vector<TFifoLineCost> ACosts)
 {
     TFifoResult result;
-    for (const TFifoSlice& s : FLayers)
-        if (s.Quantity > Currency())
-            result.Slices.push_back(s);
-    std::unordered_map<int, std::pair<Currency, Currency>> repriced; // line -> (value, quantity)
-    for (const TFifoAllocation& a : Allocations) {
-        if (a.Quantity <= Currency())
-            continue;
-        result.Allocations.push_back(a);
-        if (FSettledLines.count(a.LineId) > 0) {
-            auto& sums = repriced[a.LineId];
-            sums.first += MultiplyRounded(a.Quantity, a.Price, 4);
-            sums.second += a.Quantity;
+    std::erase_if(FLayers, [](const TFifoSlice& s) { return s.Quantity <= Currency(); });
+    result.Slices = std::move(FLayers);
+    std::erase_if(Allocations, [](const TFifoAllocation& a) { return a.Quantity <= Currency(); });
+    if (!FSettledLines.empty()) {
+        std::unordered_map<int, std::pair<Currency, Currency>> repriced; // line -> (value, quantity)
+        for (const TFifoAllocation& a : Allocations)
+            if (FSettledLines.count(a.LineId) > 0) {
+                auto& sums = repriced[a.LineId];
+                sums.first += MultiplyRounded(a.Quantity, a.Price, 4);
+                sums.second += a.Quantity;
+            }
+        for (TFifoLineCost& cost : ACosts) {
+            const auto found = repriced.find(cost.LineId);
+            if (found != repriced.end())
+                cost.Price = DivideRounded(found->second.first, found->second.second);
         }
     }
-    for (TFifoLineCost& cost : ACosts) {
-        const auto found = repriced.find(cost.LineId);
-        if (found != repriced.end())
-            cost.Price = DivideRounded(found->second.first, found->second.second);
-    }
+    result.Allocations = std::move(Allocations);
     result.Costs = std::move(ACosts);
     return result;
 }
@@ -258,7 +275,7 @@ TFifoResult TStockFifo::Run(const TFifoMoves& AMoves, bool ATrackBatches, Curren
     };
     std::vector<TOrderKey> order;
     order.reserve(AMoves.size());
-    bool requests = false;
+    std::unordered_map<int, int> requestedSlots;
     for (const TFifoMove& m : AMoves) {
         const std::int64_t day = DayOf(m.Date);
         if (ACutoffDay != 0 && day > cutoff)
@@ -269,7 +286,8 @@ TFifoResult TStockFifo::Run(const TFifoMoves& AMoves, bool ATrackBatches, Curren
         }
         if (m.Quantity.IsZero())
             continue;
-        requests = requests || m.RequestedLineId != 0;
+        if (m.RequestedLineId != 0)
+            requestedSlots.emplace(m.RequestedLineId, static_cast<int>(requestedSlots.size()));
         order.push_back({day, MoveClass(m), m.DocumentId, m.Quantity < Currency() ? 0 : 1, m.Position, m.LineId, &m});
     }
     std::sort(order.begin(), order.end(), [](const TOrderKey& A, const TOrderKey& B) {
@@ -281,7 +299,7 @@ TFifoResult TStockFifo::Run(const TFifoMoves& AMoves, bool ATrackBatches, Curren
         return A.LineId < B.LineId;
     });
 
-    TFifoRun run(ATrackBatches, AShortagePrice, requests);
+    TFifoRun run(ATrackBatches, AShortagePrice, order.size(), std::move(requestedSlots));
     for (const auto& [warehouse, total] : opening) {
         if (total > Currency())
             run.AddLayer({0, 0, 0, warehouse, QString(), 0, AOpeningPrice, total, 0});
@@ -290,6 +308,7 @@ TFifoResult TStockFifo::Run(const TFifoMoves& AMoves, bool ATrackBatches, Curren
     }
 
     std::vector<TFifoLineCost> costs;
+    costs.reserve(order.size() / 2 + 16);
     std::unordered_map<std::int64_t, std::vector<TFifoAllocation>> transfers;
     for (const TOrderKey& key : order) {
         const TFifoMove& m = *key.Move;
