@@ -310,7 +310,14 @@ TFifoResult TStockFifo::Run(const TFifoMoves& AMoves, bool ATrackBatches, Curren
     std::vector<TFifoLineCost> costs;
     costs.reserve(order.size() / 2 + 16);
     std::unordered_map<std::int64_t, std::vector<TFifoAllocation>> transfers;
-    for (const TOrderKey& key : order) {
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const TOrderKey& key = order[k];
+        // The moves are visited out of their memory order: fetch a few ahead so that the misses overlap.
+        if (k + 8 < order.size()) {
+            const char* ahead = reinterpret_cast<const char*>(order[k + 8].Move);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         const TFifoMove& m = *key.Move;
         const bool transfer = m.Kind == TStockDocumentKind::sdkTransfer;
         if (m.Quantity < Currency()) {
