@@ -47,7 +47,19 @@ inline bool BenchProcessFinished(QProcess& AProcess, const QString& AName, int A
     return true;
 }
 
-// The bench's exit code: AResult, or 1 when a reference failed.
+// A goal the bench prints its figure against: missed, the bench says so on stderr and exits non-zero, so
+// that only a bench whose goal held reports success. Returns AHeld.
+inline bool CheckBenchGoal(bool AHeld, const QString& AWhat)
+{
+    if (!AHeld) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "goal missed: %s\n", qPrintable(AWhat));
+        BenchReferenceFailedFlag() = true;
+    }
+    return AHeld;
+}
+
+// The bench's exit code: AResult, or 1 when a reference failed or a goal was missed.
 inline int BenchExitCode(int AResult = 0)
 {
     return AResult != 0 ? AResult : BenchReferenceFailedFlag() ? 1 : 0;

@@ -1,5 +1,5 @@
-// Reading e-Deklaracje answers as big as the reply cap (32 MiB by default): a well-formed answer carrying a
-// large receipt, and a malformed one of unclosed status tags, beside xmllint reading the same files; runs
+// Reading e-Deklaracje answers up to the reply cap (32 MiB by default): a well-formed answer carrying a
+// large receipt, one text past the XML library's default 10 MB text limit, and a malformed one of unclosed status tags, beside xmllint reading the same files; runs
 // alternate and the medians are compared. The reader must stay linear in the answer's size.
 // Usage: bench_edeclaration_reply [megabytes]
 
@@ -18,11 +18,13 @@
 
 namespace {
 
+// An answer of at most ABytes of UTF-8, as the transport's reply cap lets through.
 QString ReplyBenchWellFormed(qint64 ABytes)
 {
     QString upo = QStringLiteral("&lt;Potwierdzenie&gt;");
     const QString line = QStringLiteral("&lt;Pozycja&gt;Skrót dokumentu AbCdEf0123456789==&lt;/Pozycja&gt;\n");
-    while (upo.size() < ABytes)
+    const qint64 lineBytes = line.toUtf8().size();
+    for (qint64 bytes = 400; bytes + lineBytes <= ABytes; bytes += lineBytes)
         upo += line;
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                           "xmlns:ns=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"><soap:Body><ns:requestUPOResponse><ns:upo>")
@@ -58,7 +60,8 @@ void ReplyBenchRun(const char* AName, const QString& AText, const QTemporaryDir&
         ours.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         QProcess p;
-        p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), file});
+        // --huge: without it xmllint stops a text at 10,000,000 bytes and still ends with success.
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--huge"), file});
         if (BenchProcessFinished(p, QStringLiteral("xmllint"), 1))
             CheckBenchReference((p.exitCode() == 0) == parsed, QStringLiteral("xmllint and ParseResponse disagree on %1").arg(QLatin1String(AName)));
         reference.push_back(t.nsecsElapsed() / 1e6);

@@ -116,5 +116,8 @@ int main(int argc, char** argv)
         std::printf("  sqlite3 shell, INSERT ... SELECT of %lld rows in one transaction: %8.3f s (median 3)\n"
                     "  ratios: the month %.2f (goal 2), first generation %.2f, again %.2f\n",
                     rows, reference, BenchMedian(month) / reference, generate / reference, unchanged / reference);
+    if (CheckBenchReference(reference > 0, QStringLiteral("no sqlite3 shell for the reference")))
+        CheckBenchGoal(BenchMedian(month) <= 2 * reference,
+                       QStringLiteral("the month takes %1 times the shell's INSERT ... SELECT, over 2").arg(BenchMedian(month) / reference, 0, 'f', 2));
     return BenchExitCode();
 }

@@ -126,6 +126,11 @@ int main(int argc, char** argv)
                 streamedMb, streamedPeak);
     std::printf("  xmllint --noout --stream of that file: %.3f s; streamed / xmllint = %.2f (goal <= 2)\n", streamLint,
                 streamLint > 0 && streamed > 0 ? streamed / streamLint : 0.0);
+    if (streamedOk && CheckBenchReference(streamLint > 0, QStringLiteral("xmllint --stream did not run"))) {
+        CheckBenchGoal(streamedPeak <= 80, QStringLiteral("the streamed file peaks at %1 MiB, over 80").arg(streamedPeak, 0, 'f', 1));
+        CheckBenchGoal(streamed <= 2 * streamLint,
+                       QStringLiteral("the streamed file takes %1 times xmllint --stream, over 2").arg(streamed / streamLint, 0, 'f', 2));
+    }
 
     TKrJpkGenerator generator(&core, &journal, nullptr);
     t.restart();

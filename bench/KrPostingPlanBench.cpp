@@ -42,6 +42,9 @@
 
 namespace {
 
+// "Zaksięguj okres" over the 10 000 + 10 000 invoices of the month, plan and execute together.
+constexpr double PbGoalPerSecond = 7500;
+
 double PbSeconds(const QElapsedTimer& ATimer) { return static_cast<double>(ATimer.nsecsElapsed()) / 1e9; }
 
 // Processor time of the process so far: the part of a phase that is not waiting for the disk.
@@ -267,9 +270,11 @@ bool PbWindowBench(int ADocuments)
     count.Open();
     const qint64 posted = count.Fields(0).AsInt64();
     const double both = plan + execute;
+    const double rate = both > 0 ? 2.0 * ADocuments / both : 0.0;
     std::printf("  PreparePlan %.3f s (%d new), ExecutePlan %.3f s: %lld documents in the buffer, %.0f documents/s plan + execute "
-                "(goal >= 5000)\n",
-                plan, planNew, execute, static_cast<long long>(posted), both > 0 ? 2.0 * ADocuments / both : 0.0);
+                "(goal >= %.0f)\n",
+                plan, planNew, execute, static_cast<long long>(posted), rate, PbGoalPerSecond);
+    CheckBenchGoal(rate >= PbGoalPerSecond, QStringLiteral("the window posts %1 documents a second, under %2").arg(rate, 0, 'f', 0).arg(PbGoalPerSecond));
     int rows = 0;
     const double shell = ShellInsertSeconds(file, before, after, rows);
     if (shell > 0)

@@ -113,6 +113,8 @@ void YcClosingBench(int ADocuments)
     std::printf("    %s: %lld entries, debit %s\n", qPrintable(d.Number), static_cast<long long>(d.Entries.size()),
                 qPrintable(d.DebitTotal().ToPlainString(2)));
     YcRatio("the whole closing (goal: ratio <= 4)", total, shell);
+    if (CheckBenchReference(shell > 0, QStringLiteral("no sqlite3 shell for the reference")))
+        CheckBenchGoal(total <= 4 * shell, QStringLiteral("the closing takes %1 times the shell, over 4").arg(total / shell, 0, 'f', 1));
     status = closing.GetStatus(year.Id);
     CheckBenchReference(status.Year.IsClosed() && d.Entries.size() > 0, QStringLiteral("the closing did not close the year"));
 }

@@ -170,5 +170,6 @@ int main(int argc, char** argv)
     std::printf("Payroll items of %02d.%d: %d monthly contracts prepared and calculated (median of 5 runs)\n", month, year, count);
     std::printf("  PreparePayrollItem + CalculatePayrollItem: %8.4f s (%.2f us an item; goal 0.12 s)\n", p, p * 1e6 / count);
     std::printf("  plain loop of the same formulas:           %8.4f s; ratio %.0f\n", l, l > 0 ? p / l : 0.0);
+    CheckBenchGoal(count != 10000 || p <= 0.12, QStringLiteral("the 10 000 items take %1 s, over 0.12").arg(p, 0, 'f', 4));
     return BenchExitCode();
 }

@@ -112,5 +112,6 @@ int main(int argc, char** argv)
     Print("in memory (model)", memory, employees);
     const double ratio = memory.Ms > 0 ? recalc1.Ms / memory.Ms : 0;
     std::printf("month 1 RecalculatePayroll / in memory: %.1fx (goal: within 50x)\n", ratio);
+    CheckBenchGoal(memory.Ms > 0 && ratio <= 50, QStringLiteral("RecalculatePayroll takes %1 times the model in memory, over 50").arg(ratio, 0, 'f', 1));
     return BenchExitCode();
 }

@@ -21,8 +21,6 @@ constexpr int BenchParties = 20000;
 
 QString BenchTaxId(int AParty) { return QStringLiteral("%1").arg(5260000000LL + AParty * 7); }
 
-double BenchMs(const QElapsedTimer& ATimer) { return static_cast<double>(ATimer.nsecsElapsed()) / 1e6; }
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +111,8 @@ int main(int argc, char** argv)
     std::printf("  ToPrintDocument: %9.1f ms (%lld rows)\n", BenchMedian(print), static_cast<long long>(printRows));
     std::printf("  all four:        %9.1f ms\n", total);
     const double reference = BenchMedian(shell);
+    if (CheckBenchReference(reference > 0 && !ratios.empty(), QStringLiteral("no sqlite3 shell for the reference")))
+        CheckBenchGoal(BenchMedian(ratios) <= 3, QStringLiteral("the report takes %1 times the shell's GROUP BY, over 3").arg(BenchMedian(ratios), 0, 'f', 1));
     if (reference > 0 && !ratios.empty())
         std::printf("sqlite3 shell, one GROUP BY over the same rows: %.1f ms; ratio of the four to it: %.1f (median of the runs' "
                     "ratios; goal 3)\n",

@@ -194,5 +194,6 @@ int main(int argc, char** argv)
     PrintShellLine(qPrintable(QStringLiteral("SyncPayrollPaid over 2000 trips (%1 paid)").arg(changed)), BenchMedian(ours), BenchMedian(shell));
     CheckBenchReference(entries == 10000, QStringLiteral("the year gives %1 entries, not 10000").arg(entries));
     CheckBenchReference(synced, QStringLiteral("a synchronisation marked %1 trips paid, not %2").arg(changed).arg(2 * travellers));
-    return BenchExitCode(w > 0 && t <= 1.2 * w ? 0 : 1);
+    CheckBenchGoal(w > 0 && t <= 1.2 * w, QStringLiteral("the list with \"Delegacje\" takes %1 times the one without, over 1.2").arg(w > 0 ? t / w : 0.0, 0, 'f', 2));
+    return BenchExitCode();
 }

@@ -225,9 +225,11 @@ QString TEDeclarationGateway::Envelope(const QString& AOperation, const QString&
 TEDeclarationResult TEDeclarationGateway::ParseResponse(const QString& AResponse)
 {
     // Read once by the XML layer, in time linear in the answer's size; a text that is no XML is refused whole.
+    // The answer is as big as the reply cap at most, and its receipt, one text, may pass the XML library's
+    // own text limit.
     TXmlDocument doc;
     try {
-        doc = TXmlDocument::Parse(AResponse.toUtf8());
+        doc = TXmlDocument::ParseBoundedLargeTexts(AResponse.toUtf8(), TEDeclarationHttpTransport::MaxReplyBytes);
     } catch (const EXmlError&) {
         throw EEDeclarationError(QStringLiteral("Nieczytelna odpowiedź bramki e-Deklaracje (to nie jest poprawny dokument XML)."));
     }

@@ -132,6 +132,12 @@ TEST(EDeclarationGatewayTest, AnswersAreReadByTheirElements)
          }},
         {"escaped receipt is decoded", ns.arg(QStringLiteral("<status>200</status><upo>&lt;a x=&quot;1&quot;&gt;&#x17C;&#380;&#x1F600;&lt;/a&gt;</upo>")),
          200, QString(), [](const TEDeclarationResult& R) { EXPECT_EQ(R.Upo, QStringLiteral("<a x=\"1\">żż😀</a>")); }},
+        // One text past the XML library's own 10 MB limit, within the reply cap: read whole, not refused.
+        {"receipt of 12 MB", ns.arg(QStringLiteral("<status>200</status><upo>&lt;a&gt;%1&lt;/a&gt;</upo>").arg(QString(12 * 1024 * 1024, u'x'))),
+         200, QString(), [](const TEDeclarationResult& R) {
+             EXPECT_EQ(R.Upo.size(), 12 * 1024 * 1024 + 7);
+             EXPECT_TRUE(R.Upo.endsWith(QStringLiteral("x</a>")));
+         }},
     };
     for (const auto& c : cases) {
         TEDeclarationGateway gateway(TEDeclarationEnvironment::edeTest, std::make_shared<TFixedTransport>(c.Answer, c.Http));

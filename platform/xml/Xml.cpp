@@ -943,6 +943,13 @@ TXmlDocument TXmlDocument::Parse(const QByteArray& AData, qint64 AMaxBytes)
     return ParseMemory(AData, AMaxBytes, false, TLayout::Kept);
 }
 
+TXmlDocument TXmlDocument::ParseBoundedLargeTexts(const QByteArray& AData, qint64 AMaxBytes)
+{
+    if (AMaxBytes <= 0)
+        throw EXmlError(QStringLiteral("Brak limitu rozmiaru dokumentu XML."));
+    return ParseMemory(AData, AMaxBytes, false, TLayout::Kept, true);
+}
+
 TXmlDocument TXmlDocument::ParseForReading(const QByteArray& AData, qint64 AMaxBytes, TLayout ALayout)
 {
     return ParseMemory(AData, AMaxBytes, true, ALayout);
@@ -1074,7 +1081,7 @@ void XmlLayoutReference(void* ACtxt, const xmlChar* AName)
 
 } // namespace
 
-TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading, TLayout ALayout)
+TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading, TLayout ALayout, bool ALargeTexts)
 {
     XmlInstallLoader();
     CheckBeforeParse(AData, AMaxBytes);
@@ -1102,7 +1109,8 @@ TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes
     XmlCurrentScope = nullptr; // a document never loads anything
     // A tree only read keeps its small texts inside its nodes: fewer allocations, but such a tree must never
     // change, so the nodes' writing members refuse it.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (AForReading ? XML_PARSE_COMPACT : 0);
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (AForReading ? XML_PARSE_COMPACT : 0)
+                        | (ALargeTexts ? XML_PARSE_HUGE : 0);
     xmlDocPtr doc = xmlCtxtReadIO(ctxt, XmlMemoryRead, XmlMemoryClose, &parse, nullptr, nullptr, options);
     XmlCurrentScope = outer;
     // A text node over the library's limit stops the parser without clearing the well-formed flag: the tree

@@ -146,6 +146,10 @@ public:
     // AMaxBytes (when above 0) or with an element of more than MaxAttributesPerElement attributes is
     // refused before parsing. Raises EXmlParseError.
     static TXmlDocument Parse(const QByteArray& AData, qint64 AMaxBytes = 0);
+    // Parse for a document already bounded by AMaxBytes (above 0), whose one text may pass the library's
+    // 10,000,000-byte text limit (a receipt carried whole inside an answer): the size cap and the attribute
+    // cap still hold, a document type is still refused.
+    static TXmlDocument ParseBoundedLargeTexts(const QByteArray& AData, qint64 AMaxBytes);
     // What a tree only read keeps of the white space that lays the elements out: a text of nothing but white
     // space right before a child element, or between a child element and its parent's end, is dropped with
     // Dropped. Such text means nothing in element-only content (a schema ignores it, and a simple type with
@@ -178,7 +182,7 @@ public:
     void* Handle() const { return FDoc; }
 
 private:
-    static TXmlDocument ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading, TLayout ALayout);
+    static TXmlDocument ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading, TLayout ALayout, bool ALargeTexts = false);
 
     void* FDoc = nullptr;
 };
