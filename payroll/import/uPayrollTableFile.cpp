@@ -4,6 +4,7 @@
 
 #include "platform/rtl/CodePage1250.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/rtl/WorkCancel.h"
 #include "platform/xml/Xml.h"
 #include "platform/xml/XmlPullReader.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -582,9 +582,9 @@ void SaveCsvTable(const QString& AFileName, const QStringList& AHeaders, const Q
     for (const QStringList& row : ARows)
         text += CsvLine(row, static_cast<int>(row.size()) - 1, u';') + QStringLiteral("\r\n");
     // A table of the company's people: readable by its owner only, from the first byte written.
-    QSaveFile f(AFileName);
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        f.write(bytes) != bytes.size() || !f.commit())
-        throw EPayrollTableError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, f.errorString()));
+    try {
+        WriteWholeFile(AFileName, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    } catch (const EStreamError& e) {
+        throw EPayrollTableError(e.Message());
+    }
 }

@@ -968,7 +968,7 @@ void TPrintReport::ExportToPdf(const QString& AFileName)
     CheckPrepared();
     // Written beside the target and moved over it at the end: a failed export keeps the old file.
     QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw EPrintReportError(QStringLiteral("Nie można zapisać pliku PDF \"%1\": %2").arg(AFileName, DeviceErrorText(file)));
     {
         QPdfWriter writer(&file);

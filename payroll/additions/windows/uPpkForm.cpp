@@ -11,7 +11,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/Stream.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
@@ -81,7 +81,7 @@ void SetPercent(TNumberEdit* AEdit, Currency AValue) { AEdit->SetValue(AValue.To
 
 QString InstitutionText(const QString& AInstitution) { return AInstitution.isEmpty() ? PpkNoInstitution : AInstitution; }
 
-// Exports are private: the platform's stream creates the file 0600 and replaces its content.
+// Exports are private (0600) and replace the old file whole.
 bool PpkDefaultSaveFile(QWidget* AParent, const QString& AFileName, const QByteArray& ABytes)
 {
     const QString ext = QFileInfo(AFileName).suffix();
@@ -93,8 +93,7 @@ bool PpkDefaultSaveFile(QWidget* AParent, const QString& AFileName, const QByteA
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().first();
-    TFileStream stream(path, TFileStream::TMode::fmCreate);
-    stream.WriteBuffer(ABytes.constData(), ABytes.size());
+    WriteWholeFile(path, ABytes);
     RememberAppFolder(path);
     return true;
 }

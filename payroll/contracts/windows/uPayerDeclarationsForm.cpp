@@ -6,7 +6,7 @@
 #include "payroll/model/uPayroll.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/Stream.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "refdata/calendar/uTaxCalendar.h"
@@ -220,9 +220,12 @@ bool TfrmPayerDeclarations::SaveXmlFile(const QString& AFileName, const QString&
     const QString path = SaveDialog ? SaveDialog(AFileName) : QString();
     if (path.isEmpty())
         return false;
-    const QByteArray bytes = AXml.toUtf8();
-    TFileStream file(path, TFileStream::TMode::fmCreate);
-    file.WriteBuffer(bytes.constData(), bytes.size());
+    try {
+        WriteWholeFile(path, AXml.toUtf8());
+    } catch (const EStreamError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
     FSavedPath = path;
     return true;
 }

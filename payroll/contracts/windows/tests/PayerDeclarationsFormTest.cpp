@@ -10,6 +10,7 @@
 #include "efiling/uPelvanEDeclarations.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -207,6 +209,34 @@ TEST_F(PayerDeclarationsFormTest, KeyboardAloneSetsMarchOfTwoBillsAndSavesItsKed
                                      {QStringLiteral("QEV Software"), QString::fromUtf8("Pelvan i Płace"), QStringLiteral("1.0")}));
     EXPECT_TRUE(SavedXml.contains(QStringLiteral("1986.34")));
     EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik KEDU_DRA_2025-03.xml (DRA i raporty RCA: 1 osób)"))) << form->StatusText().toStdString();
+}
+
+TEST_F(PayerDeclarationsFormTest, AKeduSaveFailingHalfwayLeavesThePreviousFile)
+{
+    TwoMarchBills();
+    TfrmPayerDeclarations form(nullptr, &Repo, Firm, TCivilContractAccess{QStringLiteral("kadry"), {}, TUserPermissions{upView, upAdd, upEdit, upSend}},
+                               EncodeDate(2025, 4, 10));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KEDU_DRA_2025-03.xml"));
+    form.SaveDialog = [&](const QString&) { return path; };
+    ASSERT_TRUE(form.SaveKedu()) << form.StatusText().toStdString();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray previous = saved.readAll();
+    saved.close();
+    EXPECT_TRUE(previous.contains("1986.34"));
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // The disk fails after the temporary file got half of the new file: the old file stays whole.
+    SetWholeFileWriteHook([] { throw EStreamError(QString::fromUtf8("Nie można zapisać pliku: brak miejsca na dysku.")); });
+    EXPECT_FALSE(form.SaveKedu());
+    SetWholeFileWriteHook({});
+    EXPECT_EQ(form.StatusText(), QString::fromUtf8("Nie można zapisać pliku: brak miejsca na dysku."));
+    EXPECT_TRUE(form.StatusIsError());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), previous);
+    saved.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("KEDU_DRA_2025-03.xml")});
 }
 
 TEST_F(PayerDeclarationsFormTest, YearListsSelectionsAndTheSummaryOfAnEmptyMonth)
