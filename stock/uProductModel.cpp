@@ -337,19 +337,12 @@ TProduct NormalizeProduct(const TProduct& AProduct)
 
 Currency ComponentsNetValue(const TProductComponents& AComponents)
 {
-    Currency sum;
-    for (const TProductComponent& c : AComponents)
-        sum += c.NetValue();
-    return sum;
+    return stockdetail::SumOf(AComponents, [](const TProductComponent& c) { return c.NetValue(); });
 }
 
 Currency ComponentsPurchaseCost(const TProductComponents& AComponents)
 {
-    Currency sum;
-    for (const TProductComponent& c : AComponents)
-        if (c.Kind == TProductKind::pkGoods)
-            sum += c.PurchaseValue();
-    return sum;
+    return stockdetail::SumOf(AComponents, [](const TProductComponent& c) { return IsGoodsKind(c.Kind) ? c.PurchaseValue() : Currency(); });
 }
 
 bool ComponentsHaveOtherVatRate(const TProductComponents& AComponents, const QString& AVatRate)

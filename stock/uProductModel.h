@@ -185,6 +185,39 @@ int IndexWhere(const QList<T>& AItems, V T::*AField, const V& AValue)
             return static_cast<int>(i);
     return -1;
 }
+// The sum of AValue over the items.
+template <class T, class F>
+Currency SumOf(const QList<T>& AItems, F AValue)
+{
+    Currency sum;
+    for (const T& item : AItems)
+        sum += AValue(item);
+    return sum;
+}
+// Removes the item at AIndex; raises ERangeError outside the list.
+template <class T>
+void DeleteAt(QList<T>& AItems, int AIndex)
+{
+    const int last = static_cast<int>(AItems.size()) - 1;
+    if (AIndex < 0 || AIndex > last)
+        throw ERangeError(QStringLiteral("Indeks %1 poza zakresem tablicy (0..%2).").arg(AIndex).arg(last));
+    AItems.removeAt(AIndex);
+}
+inline bool IsPositive(Currency AValue)
+{
+    return AValue > Currency();
+}
+// A line in an alternative unit: a unit named and a factor above 0; otherwise the base unit, factor 1.
+inline bool HasLineUnit(const QString& AUnit, Currency AFactor)
+{
+    return !AUnit.isEmpty() && AFactor > Currency();
+}
+inline int YearOfDate(TDateTime ADate)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(ADate, y, m, d);
+    return y;
+}
 } // namespace stockdetail
 
 // Case ignored for the letters A to Z only; every other character must match exactly.

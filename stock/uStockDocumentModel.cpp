@@ -28,18 +28,6 @@ const TKindInfo& KindInfo(TStockDocumentKind AKind)
     return infos[static_cast<int>(AKind)];
 }
 
-int YearOfDate(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return y;
-}
-
-bool IsPositive(Currency A)
-{
-    return A > Currency();
-}
-
 } // namespace
 
 int StockDocumentKindCode(TStockDocumentKind AKind)
@@ -194,7 +182,7 @@ TStockDocument NewStockDocument(int ACompanyId, TStockDocumentKind AKind, TDateT
     d.CompanyId = ACompanyId;
     d.Kind = AKind;
     d.Date = DateOf(ADate);
-    d.Year = YearOfDate(d.Date);
+    d.Year = stockdetail::YearOfDate(d.Date);
     return d;
 }
 
@@ -318,7 +306,7 @@ TStockValidationResult ValidateStockDocument(const TStockDocument& ADocument)
     }
     if (d.Date == 0)
         return fail(F::sfDate, QStringLiteral("Podaj datę dokumentu."));
-    const int year = YearOfDate(d.Date);
+    const int year = stockdetail::YearOfDate(d.Date);
     if (year < 2000 || year > 2100)
         return fail(F::sfDate, QStringLiteral("Data dokumentu jest nieprawidłowa."));
     if (d.Description.size() > 500)
@@ -347,7 +335,7 @@ Currency TStockLine::Value() const
 
 Currency TStockLine::IncomeQuantity() const
 {
-    return IsPositive(Quantity) ? Quantity : Currency();
+    return stockdetail::IsPositive(Quantity) ? Quantity : Currency();
 }
 
 Currency TStockLine::OutcomeQuantity() const
@@ -357,12 +345,12 @@ Currency TStockLine::OutcomeQuantity() const
 
 Currency TStockLine::UnitFactor() const
 {
-    return !LineUnit.isEmpty() && IsPositive(Factor) ? Factor : Currency::FromInt(1);
+    return stockdetail::HasLineUnit(LineUnit, Factor) ? Factor : Currency::FromInt(1);
 }
 
 QString TStockLine::EffectiveUnit() const
 {
-    return !LineUnit.isEmpty() && IsPositive(Factor) ? LineUnit : UnitName;
+    return stockdetail::HasLineUnit(LineUnit, Factor) ? LineUnit : UnitName;
 }
 
 Currency TStockLine::LineQuantity() const
@@ -402,28 +390,18 @@ int IndexOfStockLine(const TStockLines& ALines, int AId)
 
 void DeleteStockLine(TStockLines& ALines, int AIndex)
 {
-    const int last = static_cast<int>(ALines.size()) - 1;
-    if (AIndex < 0 || AIndex > last)
-        throw ERangeError(Format(QStringLiteral("Indeks %d poza zakresem tablicy (0..%d)."), AIndex, last));
-    ALines.removeAt(AIndex);
+    stockdetail::DeleteAt(ALines, AIndex);
 }
 
 Currency SumProductQuantity(const TStockLines& ALines, int AProductId)
 {
-    Currency sum;
-    for (const TStockLine& l : ALines)
-        if (l.ProductId == AProductId)
-            sum += l.Quantity;
-    return sum;
+    return stockdetail::SumOf(ALines, [&](const TStockLine& l) { return l.ProductId == AProductId ? l.Quantity : Currency(); });
 }
 
 Currency SumProductWarehouseQuantity(const TStockLines& ALines, int AProductId, int AWarehouseId)
 {
-    Currency sum;
-    for (const TStockLine& l : ALines)
-        if (l.ProductId == AProductId && l.WarehouseId == AWarehouseId)
-            sum += l.Quantity;
-    return sum;
+    return stockdetail::SumOf(
+        ALines, [&](const TStockLine& l) { return l.ProductId == AProductId && l.WarehouseId == AWarehouseId ? l.Quantity : Currency(); });
 }
 
 TStockLines VisibleStockLines(const TStockLines& ALines)
@@ -446,20 +424,12 @@ QList<int> StockLineProductIds(const TStockLines& ALines)
 
 Currency StockLinesIncomeValue(const TStockLines& ALines)
 {
-    Currency sum;
-    for (const TStockLine& l : ALines)
-        if (IsPositive(l.Quantity))
-            sum += l.Value();
-    return sum;
+    return stockdetail::SumOf(ALines, [](const TStockLine& l) { return stockdetail::IsPositive(l.Quantity) ? l.Value() : Currency(); });
 }
 
 Currency StockLinesOutcomeValue(const TStockLines& ALines)
 {
-    Currency sum;
-    for (const TStockLine& l : ALines)
-        if (l.Quantity < Currency())
-            sum -= l.Value();
-    return sum;
+    return -stockdetail::SumOf(ALines, [](const TStockLine& l) { return l.Quantity < Currency() ? l.Value() : Currency(); });
 }
 
 void NumberStockLines(TStockLines& ALines)
@@ -539,11 +509,7 @@ int AppendStockIssueItem(TStockIssueItems& AItems, const TStockIssueItem& AItem)
 
 Currency IssueItemQuantity(const TStockIssueItems& AItems, int AProductId)
 {
-    Currency sum;
-    for (const TStockIssueItem& i : AItems)
-        if (i.ProductId == AProductId)
-            sum += i.Quantity;
-    return sum;
+    return stockdetail::SumOf(AItems, [&](const TStockIssueItem& i) { return i.ProductId == AProductId ? i.Quantity : Currency(); });
 }
 
 TStockLineBatchSplit TStockLineBatchSplit::Make(Currency AQuantity, const QString& ABatch, TDateTime AExpiry)
@@ -558,10 +524,7 @@ int BatchSplitCount(const TStockLineBatchSplits& ASplits)
 
 Currency BatchSplitQuantity(const TStockLineBatchSplits& ASplits)
 {
-    Currency sum;
-    for (const TStockLineBatchSplit& s : ASplits)
-        sum += s.Quantity;
-    return sum;
+    return stockdetail::SumOf(ASplits, [](const TStockLineBatchSplit& s) { return s.Quantity; });
 }
 
 int StockShortageCount(const TStockShortages& AShortages)

@@ -426,10 +426,7 @@ int AppendStockBatch(TStockBatches& ABatches, const TStockBatch& ABatch)
 
 Currency StockBatchesValue(const TStockBatches& ABatches)
 {
-    Currency sum;
-    for (const TStockBatch& b : ABatches)
-        sum += b.Value();
-    return sum;
+    return stockdetail::SumOf(ABatches, [](const TStockBatch& b) { return b.Value(); });
 }
 
 TStockBatchUses BatchUsesOfLine(const TStockBatchUses& AUses, int ALineId)
@@ -464,9 +461,8 @@ QString ValidateBatch(const QString& ABatch, TDateTime AExpiry)
     if (ABatch.trimmed().size() > 50)
         return Format(QStringLiteral("Numer partii może mieć najwyżej %d znaków."), 50);
     if (AExpiry != 0) {
-        int y = 0, m = 0, d = 0;
-        DecodeDate(AExpiry, y, m, d);
-        if (y < 2000 || y > 2099)
+        const int year = stockdetail::YearOfDate(AExpiry);
+        if (year < 2000 || year > 2099)
             return QStringLiteral("Data ważności jest nieprawidłowa.");
     }
     return QString();

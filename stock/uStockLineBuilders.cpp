@@ -157,20 +157,12 @@ int TStockCountPlan::UncountedCount() const
 
 Currency TStockCountPlan::SurplusValue() const
 {
-    Currency sum;
-    for (const TStockCountDifference& d : Differences)
-        if (d.Difference() > Currency())
-            sum += d.Value();
-    return sum;
+    return stockdetail::SumOf(Differences, [](const TStockCountDifference& d) { return d.Difference() > Currency() ? d.Value() : Currency(); });
 }
 
 Currency TStockCountPlan::ShortageValue() const
 {
-    Currency sum;
-    for (const TStockCountDifference& d : Differences)
-        if (d.Difference() < Currency())
-            sum += d.Value();
-    return sum;
+    return stockdetail::SumOf(Differences, [](const TStockCountDifference& d) { return d.Difference() < Currency() ? d.Value() : Currency(); });
 }
 
 TStockLines TStockCountPlan::Lines(bool ASurplus) const
