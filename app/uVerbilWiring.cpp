@@ -61,6 +61,7 @@
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
 #include "shell/uVerbilApp.h"
+#include "stock/uStockSchema.h"
 #include "shell/uVerbilMainForm.h"
 #include "shell/uVerbilSignIn.h"
 #include "users/uAppStartup.h"
@@ -138,6 +139,8 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterCivilContractMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollAdditionsMigrations(); });
+    // Deferred: the product repository runs "Towary" when the stock is first used.
+    VerbilModules().RegisterMigrations.push_back([] { RegisterStockMigrations(); });
     // Once for the program, not per database: their steps, person checks and payroll providers.
     RegisterHrRecordModule();
     RegisterMedicalDutyModule();

@@ -133,17 +133,9 @@ QString VatRateCaption(const QString& ACode)
     return ok ? ACode + QLatin1Char('%') : ACode;
 }
 
-QStringList GtuCodes()
-{
-    QStringList codes;
-    for (int i = 1; i <= 13; ++i)
-        codes << QStringLiteral("GTU_%1").arg(i, 2, 10, QLatin1Char('0'));
-    return codes;
-}
-
 bool IsValidGtu(const QString& ACode)
 {
-    return ACode.isEmpty() || GtuCodes().contains(ACode, Qt::CaseSensitive);
+    return ACode.isEmpty() || IsGtuCode(ACode);
 }
 
 Currency RoundTo2Decimals(Currency AValue)

@@ -7,6 +7,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/TextRules.h"
+#include "invoices/model/uInvoiceTypes.h"
 #include "users/uUsers.h"
 
 #include <QList>
@@ -237,7 +238,6 @@ bool IsValidVatRate(const QString& ACode);
 QString CanonicalVatRate(const QString& AText);
 int VatRatePercent(const QString& ACode);
 QString VatRateCaption(const QString& ACode);
-QStringList GtuCodes();
 bool IsValidGtu(const QString& ACode);
 
 // Numbers: the module's names over the one rounding set of the amount type.
