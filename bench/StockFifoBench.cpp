@@ -5,6 +5,7 @@
 // Usage: bench_stock_fifo [lines] [runs]
 
 #include "bench/BenchMedian.h"
+#include "bench/BenchReference.h"
 #include "stock/uStockFifo.h"
 
 #include <cstdio>
@@ -66,7 +67,7 @@ TFifoMoves History(int ALines, bool ABatches)
     return moves;
 }
 
-void Measure(const char* AName, const TFifoMoves& AMoves, bool ABatches, int ARuns)
+void Measure(const char* AName, const TFifoMoves& AMoves, bool ABatches, int ARuns, bool AFullSize)
 {
     std::vector<double> runMs, sortMs;
     TFifoResult result;
@@ -81,6 +82,8 @@ void Measure(const char* AName, const TFifoMoves& AMoves, bool ABatches, int ARu
                 "%zu costs, stock %s, value %s\n",
                 AName, AMoves.size(), run, sort, run / sort, result.Slices.size(), result.Allocations.size(), result.Costs.size(),
                 qPrintable(result.Quantity(-1).ToPlainString(4)), qPrintable(result.Value(-1).ToPlainString(2)));
+    CheckBenchGoal(!AFullSize || run <= 3 * sort,
+                   QStringLiteral("%1: Run takes %2 times the sort, over 3").arg(QString::fromUtf8(AName)).arg(run / sort, 0, 'f', 2));
 }
 
 } // namespace
@@ -89,7 +92,7 @@ int main(int argc, char** argv)
 {
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    Measure("without batches", History(lines, false), false, runs);
-    Measure("with batches", History(lines, true), true, runs);
-    return 0;
+    Measure("without batches", History(lines, false), false, runs, lines == 1000000);
+    Measure("with batches", History(lines, true), true, runs, lines == 1000000);
+    return BenchExitCode();
 }
