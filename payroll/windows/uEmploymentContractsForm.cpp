@@ -8,6 +8,8 @@
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppWindowSettings.h"
+#include "db/uLogger.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -105,7 +107,20 @@ TfrmEmploymentContracts::TfrmEmploymentContracts(QWidget* AOwner, TPayrollReposi
     FSummary = AddLabel(Body(), QString(), true);
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
-    connect(FState, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { LoadContracts(0); });
+    // The state the user chose last comes back at the next start.
+    static const QString stateSetting = QStringLiteral("Stan");
+    const int state = ReadWindowSetting(WindowSettingsKey(this), stateSetting, esCurrentAndFuture);
+    if (state >= 0 && state < FState->count())
+        FState->setCurrentIndex(state);
+    connect(FState, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
+        try {
+            WriteWindowSetting(WindowSettingsKey(this), stateSetting, AIndex);
+        } catch (const Exception& e) {
+            // The list works without it; the next start shows the default state.
+            LogWarning(QStringLiteral("Umowy o pracę: nie zapisano wybranego stanu: ") + e.Message());
+        }
+        LoadContracts(0);
+    });
     connect(FSearch, &QLineEdit::textChanged, this, [this] { LoadContracts(0); });
     if (!FCanEdit)
         SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę."));

@@ -5,6 +5,7 @@
 #include "payroll/contracts/windows/uPayComponentCatalogForm.h"
 #include "payroll/model/uPayrollAbsence.h"
 
+#include "db/uLogger.h"
 #include "platform/data/DbErrors.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
@@ -16,12 +17,15 @@
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
+#include "ui/uAppWindowSettings.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -142,9 +146,12 @@ TfrmPayrolls::TfrmPayrolls(QWidget* AOwner, TPayrollRepository* ARepository, con
     FSummary->setWordWrap(true);
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
+    RestoreDateFilter();
     FDateFilter->OnChange = [this] {
-        if (!FLoading)
-            LoadPayrolls(0);
+        if (FLoading)
+            return;
+        StoreDateFilter();
+        LoadPayrolls(0);
     };
     if (!FCanEdit)
         SetStatus(PayrollsViewOnly);
@@ -233,12 +240,70 @@ void TfrmPayrolls::UpdateButtons()
     FSummary->setText(SummaryText());
 }
 
+namespace {
+const QString PayrollsRangeSetting = QStringLiteral("ZakresWyplat");
+const QString PayrollsFromSetting = QStringLiteral("ZakresOd");
+const QString PayrollsToSetting = QStringLiteral("ZakresDo");
+} // namespace
+
+// The range the user chose last, kept over a restart: a preset as such, a range of their own by its days.
+void TfrmPayrolls::RestoreDateFilter()
+{
+    const QString key = WindowSettingsKey(this);
+    const int preset = ReadWindowSetting(key, PayrollsRangeSetting, static_cast<int>(drpThisYear));
+    if (preset < 0 || preset > static_cast<int>(drpCustom))
+        return;
+    if (preset != static_cast<int>(drpCustom)) {
+        FDateFilter->SetPreset(static_cast<TAppDateRangePreset>(preset));
+        return;
+    }
+    const int from = ReadWindowSetting(key, PayrollsFromSetting, 0);
+    const int to = ReadWindowSetting(key, PayrollsToSetting, 0);
+    if (from >= 0 && to >= 0)
+        FDateFilter->SetRange(TAppDateRange::Make(from, to));
+}
+
+void TfrmPayrolls::StoreDateFilter()
+{
+    const QString key = WindowSettingsKey(this);
+    const TAppDateRange range = FDateFilter->Range();
+    try {
+        WriteWindowSetting(key, PayrollsRangeSetting, static_cast<int>(FDateFilter->Preset()));
+        WriteWindowSetting(key, PayrollsFromSetting, static_cast<int>(range.DateFrom));
+        WriteWindowSetting(key, PayrollsToSetting, static_cast<int>(range.DateTo));
+    } catch (const Exception& e) {
+        // The list works without it; the next start shows this year again.
+        LogWarning(QStringLiteral("Listy płac: nie zapisano zakresu dat: ") + e.Message());
+    }
+}
+
+// A new list belongs to the period the user looks at: today's month when the range holds today, else the
+// month after the range's latest list, or the range's first month.
+void TfrmPayrolls::ProposedPeriod(int& AYear, int& AMonth) const
+{
+    int day = 0;
+    DecodeDate(FToday, AYear, AMonth, day);
+    const TAppDateRange range = FDateFilter->Range();
+    if (range.Contains(FToday))
+        return;
+    int latest = 0;
+    for (const TPayroll& p : FItems)
+        if (p.Month >= 1 && p.Month <= 12)
+            latest = std::max(latest, p.Year * 12 + p.Month - 1);
+    if (latest > 0) {
+        AYear = (latest + 1) / 12;
+        AMonth = (latest + 1) % 12 + 1;
+        return;
+    }
+    DecodeDate(range.DateFrom != 0 ? range.DateFrom : range.DateTo, AYear, AMonth, day);
+}
+
 bool TfrmPayrolls::AddPayroll(int AYear, int AMonth)
 {
     if (!FCanEdit)
         return false;
-    int year = 0, month = 0, day = 0;
-    DecodeDate(FToday, year, month, day);
+    int year = 0, month = 0;
+    ProposedPeriod(year, month);
     TPayroll p = FRepository->NewPayroll(FCompany.Id, AYear == 0 ? year : AYear, AMonth == 0 ? month : AMonth);
     const bool saved = Editor && Editor(p) && p.Id != 0;
     if (saved && !FDateFilter->Range().Contains(p.PaymentDate)) {

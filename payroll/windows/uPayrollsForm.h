@@ -81,6 +81,9 @@ protected:
     QWidget* InitialFocus() override;
 
 private:
+    void RestoreDateFilter();
+    void StoreDateFilter();
+    void ProposedPeriod(int& AYear, int& AMonth) const;
     void UpdateButtons();
 
     TPayrollRepository* FRepository = nullptr;

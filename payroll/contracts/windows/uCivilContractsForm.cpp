@@ -3,6 +3,7 @@
 #include "payroll/contracts/windows/uContractFormParts.h"
 #include "payroll/contracts/windows/uContractPersonsForm.h"
 
+#include "db/uLogger.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -13,6 +14,7 @@
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppWindowSettings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +66,28 @@ Currency ContractEditorAmount(const TNumberEdit* AEdit)
 TDateTime ContractBillDay(const TCivilContract& AContract, TDateTime AToday)
 {
     return AContract.EndDate != 0 && AToday > AContract.EndDate ? DateOf(AContract.EndDate) : DateOf(AToday);
+}
+
+// A contract of many months is billed month by month: the first month of the contract before the day's
+// month that has no bill gets the next one, on its last day (or the contract's end); with none missing,
+// the day as above.
+TDateTime ContractBillDay(const TCivilContract& AContract, const TContractBills& ABills, TDateTime AToday)
+{
+    const TDateTime day = ContractBillDay(AContract, AToday);
+    if (AContract.StartDate == 0)
+        return day;
+    const QDate last = ToQDate(day);
+    QDate month = ToQDate(DateOf(AContract.StartDate));
+    month = QDate(month.year(), month.month(), 1);
+    for (; month < QDate(last.year(), last.month(), 1); month = month.addMonths(1)) {
+        const bool billed = std::any_of(ABills.begin(), ABills.end(), [&](const TContractBill& b) {
+            const QDate from = ToQDate(DateOf(b.PeriodFrom != 0 ? b.PeriodFrom : b.PaymentDate));
+            return from.year() == month.year() && from.month() == month.month();
+        });
+        if (!billed)
+            return DateTimeFromQDate(month.addMonths(1).addDays(-1));
+    }
+    return day;
 }
 
 // A new draft of the contract on the day, numbered in the day's year.
@@ -134,6 +160,19 @@ TfrmCivilContracts::TfrmCivilContracts(QWidget* AOwner, TCivilContractRepository
     FSearch->setMaxLength(100);
     FSearch->setFixedWidth(200);
     FSearch->setToolTip(QStringLiteral("Fragment numeru, wykonawcy albo przedmiotu umowy"));
+    // The year the user chose last comes back at the next start; 0 is "Wszystkie".
+    static const QString yearSetting = QStringLiteral("RokZawarcia");
+    const int year = ReadWindowSetting(WindowSettingsKey(this), yearSetting, 0);
+    if (const int index = year == 0 ? 0 : FYear->findText(QString::number(year)); index >= 0)
+        FYear->setCurrentIndex(index);
+    connect(FYear, &QComboBox::currentIndexChanged, this, [this] {
+        try {
+            WriteWindowSetting(WindowSettingsKey(this), yearSetting, FYear->currentText().toInt());
+        } catch (const Exception& e) {
+            // The list works without it; the next start shows every year.
+            LogWarning(QStringLiteral("Umowy cywilnoprawne: nie zapisano wybranego roku: ") + e.Message());
+        }
+    });
     for (TFilterComboBox* combo : {FYear, FKind, FState})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { LoadContracts(0); });
     connect(FSearch, &QLineEdit::textChanged, this, [this] { LoadContracts(0); });
@@ -324,7 +363,8 @@ bool TfrmCivilContracts::AddBill()
     if (!FCanEdit || !ValidIndex(index))
         return false;
     const TCivilContract contract = FVisible.at(index);
-    TContractBill bill = ContractNewBill(FRepository, contract, ContractBillDay(contract, FToday));
+    const TContractBills bills = FRepository->GetBills(FCompany.Id, TContractBillFilter::ForContract(contract.Id));
+    TContractBill bill = ContractNewBill(FRepository, contract, ContractBillDay(contract, bills, FToday));
     const bool saved = FBillEditor && FBillEditor(bill) && bill.Id != 0;
     LoadContracts(contract.Id);
     if (saved) {
@@ -475,7 +515,7 @@ QTabWidget* TfrmCivilContract::Tabs() const
 
 TDateTime TfrmCivilContract::BillDay() const
 {
-    return ContractBillDay(FContract, FClock ? FClock() : Date());
+    return ContractBillDay(FContract, FBills, FClock ? FClock() : Date());
 }
 
 void TfrmCivilContract::UpdateControls()

@@ -6,6 +6,7 @@
 #include "payroll/windows/uEmploymentContractsForm.h"
 
 #include "platform/rtl/DateTime.h"
+#include "platform/testing/PrivateRegistry.h"
 #include "ui/uAppFieldValues.h"
 #include "platform/widgets/GridView.h"
 #include "ui/testing/uAppWindowCatalog.h"
@@ -61,6 +62,8 @@ protected:
         return a;
     }
     static TPayrollAccess Full() { return Access({upView, upAdd, upEdit, upDelete, upPrint}, {upView, upAdd, upEdit, upDelete, upPrint}); }
+
+    TPrivateRegistry Registry;
 
     TEmploymentContract Saved(const QString& ANumber, TDateTime AStart, TDateTime AEnd = 0, qint32 APerson = 0)
     {
@@ -193,6 +196,7 @@ TEST_F(EmploymentContractsFormTest, StatesTermsAndFiltersFollowTheDay)
     f->SetSearchText({});
     f->SetFilter(1);
     EXPECT_EQ(f->SummaryText(), QStringLiteral("Umów: 1 (wszystkich w firmie: 4, obowiązujących dziś: 1)."));
+    EXPECT_EQ(Form(Full())->StateCombo()->currentIndex(), 1) << "the state chosen last comes back at the next start";
 }
 
 TEST_F(EmploymentContractsFormTest, NewContractGetsTheNextNumberAndACancelWritesNoStatus)

@@ -4,6 +4,7 @@
 
 #include "payroll/windows/tests/PayrollWindowsFixture.h"
 
+#include "platform/testing/PrivateRegistry.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
@@ -124,6 +125,37 @@ TEST_F(PayrollsFormTest, ADecemberListPaidInJanuaryWidensTheRangeAndIsFocused)
     EXPECT_TRUE(f->SummaryText().endsWith(
         QStringLiteral(" Składki ZUS za grudzień 2025 - do 15.01.2026; zaliczki PIT od wypłaty 10.01.2026 - do 20.02.2026.")))
         << f->SummaryText().toStdString();
+}
+
+// The user looks at 2026: a new list is of 2026, and the range comes back at the next start.
+TEST_F(PayrollsFormTest, ANewListIsProposedInTheChosenYearAndTheRangeIsKept)
+{
+    TPrivateRegistry registry;
+    const TAppDateRange year2026 = TAppDateRange::Make(EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
+    {
+        auto f = Lists(Full());
+        f->DateFilter()->SetRange(year2026);
+        TPayroll given;
+        f->Editor = [&](TPayroll& APayroll) {
+            given = APayroll;
+            Repo.SavePayroll(APayroll, QStringLiteral("anna"));
+            return true;
+        };
+        ASSERT_TRUE(f->AddPayroll(0, 0));
+        EXPECT_EQ(given.Number, QStringLiteral("LP/1/2026"));
+        EXPECT_EQ(given.Year, 2026);
+        EXPECT_EQ(given.Month, 1);
+        EXPECT_EQ(given.Description, QStringLiteral("Wynagrodzenia za styczeń 2026"));
+        EXPECT_EQ(ToQDate(given.PaymentDate).year(), 2026);
+        ASSERT_TRUE(f->AddPayroll(0, 0));
+        EXPECT_EQ(given.Number, QStringLiteral("LP/2/2026"));
+        EXPECT_EQ(given.Month, 2) << "the month after the range's latest list";
+    }
+    auto again = Lists(Full());
+    EXPECT_EQ(again->DateFilter()->Range(), year2026);
+    EXPECT_EQ(again->Items().size(), 2);
+    again->DateFilter()->SetPreset(drpThisYear);
+    EXPECT_EQ(Lists(Full())->DateFilter()->Preset(), drpThisYear);
 }
 
 TEST_F(PayrollsFormTest, ButtonsFollowTheListsStateAndApprovalTellsTheLedgersWarning)

@@ -7,6 +7,7 @@
 
 #include "payroll/contracts/windows/uCivilContractsForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "platform/testing/PrivateRegistry.h"
 
 #include <QPushButton>
 #include <memory>
@@ -55,6 +56,7 @@ protected:
     }
 
     TCompany CompanyRow() { return Store.CompanyById(Company); }
+    TPrivateRegistry Registry;
     TCivilContract StoredContract(int AId)
     {
         TCivilContract c;

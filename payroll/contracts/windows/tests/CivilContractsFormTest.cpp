@@ -132,6 +132,48 @@ TEST_F(CivilContractsFormTest, SearchFoldsOnlyTheLettersAToZ)
     }
 }
 
+// A year-long mandate billed for January and March: the next bill is February's, on its last day.
+TEST_F(CivilContractsFormTest, AYearLongMandatesBillIsProposedForTheFirstMonthWithoutOne)
+{
+    Exec(QStringLiteral("UPDATE umowa SET data_rozpoczecia = '2026-01-01 00:00:00.000', data_zakonczenia = '2026-12-31 00:00:00.000' "
+                        "WHERE id = %1")
+             .arg(Contract));
+    for (const char* month : {"01", "03"})
+        Exec(QStringLiteral("INSERT INTO umowa_rachunek (id_firma, id_umowa, id_umowa_wykonawca, numer, data_wyplaty, okres_od, okres_do, "
+                            "brutto, stan) VALUES (%1, %2, %3, 'R/%4/2026', '2026-%4-28 00:00:00.000', '2026-%4-01 00:00:00.000', "
+                            "'2026-%4-28 00:00:00.000', 2500, 1)")
+                 .arg(Company)
+                 .arg(Contract)
+                 .arg(Person)
+                 .arg(QString::fromLatin1(month)));
+    TContractBill proposed;
+    const auto propose = [&](TDateTime AToday) {
+        auto list = Contracts(AToday);
+        list->BillEditor() = [&proposed](TContractBill& ABill) {
+            proposed = ABill;
+            return false;
+        };
+        EXPECT_TRUE(list->SelectContract(Contract));
+        EXPECT_FALSE(list->AddBill());
+    };
+    propose(Day(2027, 1, 20));
+    EXPECT_EQ(proposed.PeriodFrom, Day(2026, 2, 1));
+    EXPECT_EQ(proposed.PeriodTo, Day(2026, 2, 28));
+    EXPECT_EQ(proposed.PaymentDate, Day(2026, 2, 28));
+    EXPECT_TRUE(proposed.Number.endsWith(QStringLiteral("/2026"))) << proposed.Number.toStdString();
+    propose(Day(2026, 2, 10));
+    EXPECT_EQ(proposed.PeriodTo, Day(2026, 2, 10)) << "the month of the day itself: the day, as before";
+}
+
+TEST_F(CivilContractsFormTest, TheYearChosenLastComesBackAtTheNextStart)
+{
+    auto list = Contracts(Day(2026, 3, 10));
+    list->YearCombo()->setCurrentIndex(list->YearCombo()->findText(QStringLiteral("2025")));
+    EXPECT_EQ(Contracts(Day(2026, 3, 10))->YearCombo()->currentText(), QStringLiteral("2025"));
+    list->YearCombo()->setCurrentIndex(0);
+    EXPECT_EQ(Contracts(Day(2026, 3, 10))->YearCombo()->currentText(), QStringLiteral("Wszystkie"));
+}
+
 TEST_F(CivilContractsFormTest, ABillOfAnEndedContractIsDatedOnItsLastDay)
 {
     Exec(QStringLiteral("UPDATE umowa SET data_zakonczenia = '2025-01-31 00:00:00.000' WHERE id = %1").arg(Contract));
