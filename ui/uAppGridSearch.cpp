@@ -4,7 +4,9 @@
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/LayoutGroup.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTableView>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
@@ -86,7 +88,21 @@ void TAppGridSearch::Apply()
                 c->SetSearchable(false);
         if (view->FindText() != text)
             view->SetFindText(text);
+        // The found row becomes the current one, so the window's commands act on it at once.
+        if (view->FocusedRecordIndex() < 0) {
+            const std::vector<int> found = view->FilteredRecords();
+            if (!found.empty())
+                view->FocusRecord(found.front());
+        }
     }
+}
+
+TGridTableView* TAppGridSearch::FirstShownView() const
+{
+    for (const auto& view : FViews)
+        if (view && view->isVisibleTo(view->window()))
+            return view;
+    return nullptr;
 }
 
 bool TAppGridSearch::eventFilter(QObject* AWatched, QEvent* AEvent)
@@ -102,6 +118,17 @@ bool TAppGridSearch::eventFilter(QObject* AWatched, QEvent* AEvent)
             FEdit->clear();
             Apply();
             return true;
+        }
+        // Arrows and pages walk the found rows from the box; the search first, so they walk what was typed.
+        if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            if (TGridTableView* view = FirstShownView()) {
+                if (Pending())
+                    Apply();
+                const auto* press = static_cast<QKeyEvent*>(AEvent);
+                QKeyEvent copy(QEvent::KeyPress, key, press->modifiers());
+                QCoreApplication::sendEvent(view->Table(), &copy);
+                return true;
+            }
         }
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Quick search of lists: a "Szukaj:" box that narrows its grids to the rows holding the typed fragment,
-// 300 ms after the last keystroke, at once on Enter; Esc clears it.
+// 300 ms after the last keystroke, at once on Enter; Esc clears it. The first found row becomes the current
+// one when the current row is filtered out; Up, Down and the page keys in the box walk the first shown grid.
 
 #include <QLineEdit>
 #include <QObject>
@@ -29,6 +30,7 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    TGridTableView* FirstShownView() const;
     QPointer<QLineEdit> FEdit;
     std::vector<QPointer<TGridTableView>> FViews;
     QTimer* FTimer;

@@ -228,8 +228,10 @@ void TfrmEmploymentContracts::LoadContracts(int ASelectId)
     }
     FView->EndUpdate();
     FLoading = false;
-    if (ASelectId != 0)
-        LocateGridRow(FView, ASelectId, eccId);
+    const bool kept = ASelectId != 0 && LocateGridRow(FView, ASelectId, eccId);
+    // A search shows what it found: its first row becomes current, so "Edytuj" acts on it at once.
+    if (!kept && !FSearch->text().trimmed().isEmpty() && !FVisible.isEmpty())
+        LocateGridRow(FView, FVisible.first().Id, eccId);
     FSummary->setText(SummaryText());
     UpdateButtons();
 }

@@ -237,6 +237,15 @@ public:
     bool EditingCell() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
+    // A list of rows is walked by rows: Home and End go to its first and last row, as Ctrl+Home and Ctrl+End
+    // do, not to the ends of a row nobody sees apart.
+    QModelIndex moveCursor(CursorAction ACursor, Qt::KeyboardModifiers AModifiers) override
+    {
+        if (selectionBehavior() == QAbstractItemView::SelectRows && (ACursor == MoveHome || ACursor == MoveEnd))
+            AModifiers |= Qt::ControlModifier;
+        return QTableView::moveCursor(ACursor, AModifiers);
+    }
+
     void paintEvent(QPaintEvent* AEvent) override
     {
         QTableView::paintEvent(AEvent);

@@ -370,6 +370,40 @@ TEST_F(AppFrameTest, QuickSearchWaits300msAndEnterAppliesAtOnce)
     EXPECT_EQ(view->FilteredRecords().size(), 3u);
 }
 
+// What is found becomes the current row, so a command acts on it at once; the keys walk the found rows.
+TEST_F(AppFrameTest, QuickSearchFocusesTheFoundRowAndItsKeysWalkTheList)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Lista"));
+    TGridTableView* view = form.AddGrid(form.Body());
+    AddGridColumn(view, QStringLiteral("Nazwa"), TGridValueType::String, 200);
+    AddGridColumn(view, QStringLiteral("Miasto"), TGridValueType::String, 200);
+    const QStringList names{"Adam", "Beata", "Bartosz", "Barbara", "Cezary"};
+    SetGridRowCount(view, static_cast<int>(names.size()));
+    for (int r = 0; r < names.size(); ++r) {
+        SetGridValue(view, r, 0, names[r]);
+        SetGridValue(view, r, 1, QStringLiteral("Radom"));
+    }
+    view->FocusRecord(0);
+    auto* search = new TAppGridSearch(&form, form.Body(), {view});
+    form.show();
+    search->Edit()->setFocus();
+    search->SetSearchText(QStringLiteral("b"));
+    EXPECT_EQ(view->FocusedRecordIndex(), 1) << "Adam is filtered out: the first found row is current";
+    QTest::keyClick(search->Edit(), Qt::Key_Down);
+    EXPECT_EQ(view->FocusedRecordIndex(), 2);
+    QTest::keyClick(search->Edit(), Qt::Key_Up);
+    EXPECT_EQ(view->FocusedRecordIndex(), 1);
+    EXPECT_EQ(search->Edit()->text(), QStringLiteral("b")) << "the keys leave the text alone";
+    QTest::keyClick(view->Table(), Qt::Key_End);
+    EXPECT_EQ(view->FocusedRecordIndex(), 3) << "End: the last found row";
+    QTest::keyClick(view->Table(), Qt::Key_Home);
+    EXPECT_EQ(view->FocusedRecordIndex(), 1);
+    search->SetSearchText(QStringLiteral("bartosz"));
+    EXPECT_EQ(view->FocusedRecordIndex(), 2);
+    search->SetSearchText(QString());
+    EXPECT_EQ(view->FocusedRecordIndex(), 2) << "a current row that stays in view stays current";
+}
+
 // The search box is made after the list it searches, yet Tab reaches it where it stands in its bar: after
 // the bar's other controls, before the list below.
 TEST_F(AppFrameTest, TabReachesTheSearchBoxWhereItStands)

@@ -199,6 +199,18 @@ TEST_F(EmploymentContractsFormTest, StatesTermsAndFiltersFollowTheDay)
     EXPECT_EQ(Form(Full())->StateCombo()->currentIndex(), 1) << "the state chosen last comes back at the next start";
 }
 
+TEST_F(EmploymentContractsFormTest, TheFoundContractBecomesTheCurrentRow)
+{
+    const qint32 other = AddPerson(QStringLiteral("Zielna"), QStringLiteral("Ewa"));
+    const TEmploymentContract anna = Saved(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    const TEmploymentContract ewa = Saved(QStringLiteral("UP/2/2025"), EncodeDate(2025, 2, 3), 0, other);
+    auto f = Form(Full());
+    ASSERT_TRUE(LocateGridRow(f->View(), anna.Id, 0));
+    f->SetSearchText(QStringLiteral("zieln"));
+    EXPECT_EQ(FocusedGridInt(f->View(), 0), ewa.Id);
+    EXPECT_TRUE(f->EditButton()->isEnabled());
+}
+
 TEST_F(EmploymentContractsFormTest, NewContractGetsTheNextNumberAndACancelWritesNoStatus)
 {
     Saved(QStringLiteral("UP/4/2025"), EncodeDate(2025, 2, 1));

@@ -332,6 +332,10 @@ TEST_F(PayerDeclarationsFormTest, RegistrationsMarkRudFiledRefuseItsKeduAndThePe
 
     form->RegistrationSearch()->SetSearchText(QStringLiteral("Adamska"));
     form->RegistrationSearch()->Apply();
+    const int found = FocusedGridInt(form->RegistrationView(), 0);
+    ASSERT_GT(found, 0) << "the found registration is the current row";
+    EXPECT_EQ(form->Registrations()[found - 1].Person.Id, ewa);
+    EXPECT_TRUE(form->SaveRegistrationKedu()) << form->StatusText().toStdString();
     Saved.clear();
     EXPECT_TRUE(form->SavePendingKedu());
     EXPECT_TRUE(form->StatusText().contains(QString::fromUtf8("(dokumentów: 1)"))) << form->StatusText().toStdString();
