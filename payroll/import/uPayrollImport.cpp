@@ -5,6 +5,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uWageHistory.h"
 
+#include "db/uDbTransaction.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
@@ -53,18 +54,17 @@ TRowValues TRowValues::Create(TPayrollImportKind AKind, const TPayrollTableFile&
     values.Mapping = AMapping;
     values.Kind = AKind;
     values.Fields = TPayrollImportFields::ForKind(AKind);
+    for (qsizetype f = values.Fields.size() - 1; f >= 0; --f) // the first field of a key wins
+        values.Columns.insert(values.Fields[f].Key, f < AMapping.size() ? AMapping[f] : -1);
     return values;
 }
 
 QString TRowValues::Value(int ARow, const QString& AKey) const
 {
-    for (qsizetype f = 0; f < Fields.size(); ++f)
-        if (Fields[f].Key == AKey) {
-            if (f >= Mapping.size() || Mapping[f] < 0 || Table == nullptr)
-                return {};
-            return Table->Cell(ARow, Mapping[f]).trimmed();
-        }
-    return {};
+    const int column = Columns.value(AKey, -1);
+    if (column < 0 || Table == nullptr)
+        return {};
+    return Table->Cell(ARow, column);
 }
 
 QString TRowValues::Caption(const QString& AKey) const
@@ -90,6 +90,25 @@ int IndexOfPesel(const TContractPersons& APersons, const QString& APesel)
         if (APersons[i].Pesel == APesel)
             return int(i);
     return -1;
+}
+
+TPersonsByPesel::TPersonsByPesel(const TContractPersons& APersons)
+{
+    FIndex.reserve(APersons.size());
+    for (qsizetype i = APersons.size() - 1; i >= 0; --i) // the first person of a PESEL, as IndexOfPesel
+        if (!APersons[i].Pesel.isEmpty())
+            FIndex.insert(APersons[i].Pesel, int(i));
+}
+
+int TPersonsByPesel::IndexOf(const QString& APesel) const
+{
+    return APesel.isEmpty() ? -1 : FIndex.value(APesel, -1);
+}
+
+void TPersonsByPesel::Add(const QString& APesel, int AIndex)
+{
+    if (!APesel.isEmpty() && !FIndex.contains(APesel))
+        FIndex.insert(APesel, AIndex);
 }
 
 QString ImportAmountText(Currency AAmount)
@@ -124,13 +143,21 @@ TPayrollImportResult TPayrollImporter::Run(TPayrollImportKind AKind, const TPayr
     if (ASave)
         FPayroll->RequireCompany(ASettings.CompanyId);
     TPayrollImportResult result;
-    switch (AKind) {
-    case pikEmployees: result = RunEmployees(ATable, AMapping, ASettings, AUser, ASave); break;
-    case pikWages: result = RunWages(ATable, AMapping, ASettings, AUser, ASave); break;
-    case pikOpenings: result = RunOpenings(ATable, AMapping, ASettings, AUser, ASave); break;
-    case pikAbsences: result = RunAbsences(ATable, AMapping, ASettings, AUser, ASave); break;
-    case pikKedu: throw EPayrollError(QStringLiteral("Plik KEDU - import bez kolumn (RunKedu)."));
-    }
+    const auto run = [&] {
+        switch (AKind) {
+        case pikEmployees: result = RunEmployees(ATable, AMapping, ASettings, AUser, ASave); break;
+        case pikWages: result = RunWages(ATable, AMapping, ASettings, AUser, ASave); break;
+        case pikOpenings: result = RunOpenings(ATable, AMapping, ASettings, AUser, ASave); break;
+        case pikAbsences: result = RunAbsences(ATable, AMapping, ASettings, AUser, ASave); break;
+        case pikKedu: throw EPayrollError(QStringLiteral("Plik KEDU - import bez kolumn (RunKedu)."));
+        }
+    };
+    // A save is one transaction: one commit for the file, not one a row. A unit that fails undoes only its
+    // own writes (its savepoint) and becomes an error line; a fault that stops the run undoes the whole file.
+    if (ASave)
+        RunInTransaction(FPayroll->Connection(), run);
+    else
+        run();
     result.Saved = ASave;
     return result;
 }

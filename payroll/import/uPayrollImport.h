@@ -1,8 +1,8 @@
 #pragma once
 // The payroll import of a table: its settings, the preview and result lines with their summary, the typed
 // access to the mapped cells of a row, and the importer that checks a file (writing nothing) and then, once
-// the user confirms, saves it through the same steps. Each person, month or absence group is written by
-// itself; a failed write turns only its own line into an error.
+// the user confirms, saves it through the same steps, in one transaction. Each person, month or absence
+// group is its own unit in it: a failed write undoes only its own rows and turns only its line into an error.
 
 #include "payroll/import/uPayrollImportFields.h"
 #include "payroll/import/uPayrollTableFile.h"
@@ -10,6 +10,7 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,7 @@ struct TRowValues {
     TPayrollImportMapping Mapping;
     TPayrollImportKind Kind = pikEmployees;
     TPayrollImportFieldList Fields;
+    QHash<QString, int> Columns; // the mapped column of each field key, found once
 
     static TRowValues Create(TPayrollImportKind AKind, const TPayrollTableFile& ATable, const TPayrollImportMapping& AMapping);
     // Trimmed; empty for a key not in the catalog or a field without a column.
@@ -74,6 +76,19 @@ struct TRowValues {
 
 // -1 for an empty PESEL or when nobody has it.
 int IndexOfPesel(const TContractPersons& APersons, const QString& APesel);
+
+// IndexOfPesel of one list for many rows: the map is built once. The list must not change meanwhile, or
+// its additions be told through Add.
+class TPersonsByPesel {
+public:
+    explicit TPersonsByPesel(const TContractPersons& APersons);
+    int IndexOf(const QString& APesel) const;
+    // APersons[AIndex] was appended (or replaced) since.
+    void Add(const QString& APesel, int AIndex);
+
+private:
+    QHash<QString, int> FIndex;
+};
 
 // "#,##0.00" in the user's settings.
 QString ImportAmountText(Currency AAmount);

@@ -52,11 +52,12 @@ struct TImportCells {
 
     // The stored person of the row's PESEL among APersons, with the row's PESEL and the name its lines carry;
     // nullptr, with the row's error line added to ALines, when there is none.
-    const TContractPerson* Person(const TContractPersons& APersons, QString& APesel, QString& AName, TPayrollImportLines& ALines) const
+    const TContractPerson* Person(const TContractPersons& APersons, const TPersonsByPesel& AByPesel, QString& APesel, QString& AName,
+                                  TPayrollImportLines& ALines) const
     {
         APesel = TPayrollImportValues::OnlyDigits(Text("pesel"));
         AName = (Text("nazwisko") + u' ' + Text("imie")).trimmed();
-        const int p = IndexOfPesel(APersons, APesel);
+        const int p = AByPesel.IndexOf(APesel);
         if (p < 0) {
             ALines << MakeImportLine(Values.FileRow(Row), AName, APesel, piaError,
                                      APesel.isEmpty() ? QStringLiteral("Brak PESEL-u.")

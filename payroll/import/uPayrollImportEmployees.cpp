@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 
@@ -36,6 +37,7 @@ public:
     TPayrollImportResult Execute()
     {
         FPersons = FRepo.GetEmployees(FSettings.CompanyId, true);
+        FByPesel.emplace(FPersons);
         QStringList order;
         QHash<QString, TPersonRows> groups;
         for (int r = 0; r < FValues.Table->RowCount(); ++r) {
@@ -162,7 +164,7 @@ private:
     {
         QStringList errors;
         const TContractPerson imported = Imported(APesel, ARows, errors);
-        const int stored = IndexOfPesel(FPersons, APesel);
+        const int stored = FByPesel->IndexOf(APesel);
         const bool found = stored >= 0;
         TContractPerson card;
         bool changed = false;
@@ -224,7 +226,7 @@ private:
             // The card, its contracts and their changes are one unit: a failure leaves nothing of the person,
             // neither a new card nor an update of a stored one.
             try {
-                RunInTransaction(FRepo.Connection(), [&] {
+                RunInSavepoint(FRepo.Connection(), [&] {
                     if (!found || changed)
                         FRepo.Persons().SavePerson(card, FUser);
                     if (contracts > 0) {
@@ -245,6 +247,7 @@ private:
     const QString& FUser;
     const bool FSave;
     TContractPersons FPersons;
+    std::optional<TPersonsByPesel> FByPesel;
     TPayrollImportResult FResult;
 };
 

@@ -8,6 +8,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include "db/uAppDateText.h"
+#include "db/uDbTransaction.h"
 #include "platform/rtl/ZlotyRounding.h"
 
 #include <QSet>
@@ -18,6 +19,7 @@ TPayrollImportResult TPayrollImporter::RunOpenings(const TPayrollTableFile& ATab
     RequireImportRight(ASave);
     const TRowValues values = TRowValues::Create(pikOpenings, ATable, AMapping);
     const TContractPersons persons = FPayroll->GetEmployees(ASettings.CompanyId, true);
+    const TPersonsByPesel byPesel(persons);
     int year = 0, month = 0, day = 0;
     DecodeDate(ASettings.Transition, year, month, day);
     QSet<qint32> met;
@@ -25,7 +27,7 @@ TPayrollImportResult TPayrollImporter::RunOpenings(const TPayrollTableFile& ATab
     for (int r = 0; r < ATable.RowCount(); ++r) {
         TImportCells cells(values, r);
         QString pesel, name;
-        const TContractPerson* found = cells.Person(persons, pesel, name, result.Lines);
+        const TContractPerson* found = cells.Person(persons, byPesel, pesel, name, result.Lines);
         if (!found)
             continue;
         const TContractPerson& person = *found;
@@ -79,7 +81,7 @@ TPayrollImportResult TPayrollImporter::RunOpenings(const TPayrollTableFile& ATab
         }
         if (ASave) {
             try {
-                FPayroll->SaveOpening(o, AUser);
+                RunInSavepoint(FPayroll->Connection(), [&] { FPayroll->SaveOpening(o, AUser); });
             } catch (const EPayrollError& e) {
                 result.Lines << MakeImportLine(row, name, pesel, piaError, e.Message());
                 continue;

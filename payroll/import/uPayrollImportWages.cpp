@@ -9,7 +9,6 @@
 #include "payroll/storage/uWageHistory.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 
 TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable, const TPayrollImportMapping& AMapping,
@@ -17,14 +16,16 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
 {
     RequireImportRight(ASave);
     const TRowValues values = TRowValues::Create(pikWages, ATable, AMapping);
+    // The persons, their stored months and what the months are checked against, read once for the file.
+    TWageHistoryMonthBatch batch(FPayroll, ASettings.CompanyId);
     const TContractPersons persons = FPayroll->GetEmployees(ASettings.CompanyId, true);
-    QHash<qint32, TWageHistoryMonths> stored;
-    QSet<QString> seen;
+    const TPersonsByPesel byPesel(persons);
+    QSet<qint64> seen;
     TPayrollImportResult result;
     for (int r = 0; r < ATable.RowCount(); ++r) {
         TImportCells cells(values, r);
         QString pesel, name;
-        const TContractPerson* found = cells.Person(persons, pesel, name, result.Lines);
+        const TContractPerson* found = cells.Person(persons, byPesel, pesel, name, result.Lines);
         if (!found)
             continue;
         const TContractPerson& person = *found;
@@ -43,16 +44,14 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
         }
         const QString label = MonthYearText(year, month);
         // Recorded before the row is checked, so a second row of the month is refused even after a failed first.
-        const QString key = QStringLiteral("%1:%2").arg(person.Id).arg(year * 100 + month);
+        const qint64 key = qint64(person.Id) * 1000000 + year * 100 + month;
         if (seen.contains(key)) {
             result.Lines << MakeImportLine(row, name, pesel, piaError, QStringLiteral("%1 - drugi wiersz tego miesiąca w pliku.").arg(label));
             continue;
         }
         seen.insert(key);
 
-        if (!stored.contains(person.Id))
-            stored.insert(person.Id, FHistory->GetMonths(ASettings.CompanyId, person.Id));
-        const TWageHistoryMonths& months = stored[person.Id];
+        const TWageHistoryMonths& months = batch.Months(person.Id);
         const int index = TWageHistoryMonthArrayHelper::IndexOfMonth(months, year, month);
         const bool update = index >= 0;
         TWageHistoryMonth m = update ? months[index] : NewWageHistoryMonth(ASettings.CompanyId, person.Id, year, month);
@@ -85,7 +84,7 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
         else if (!update && !ASettings.SourceName.isEmpty())
             m.Notes = QStringLiteral("Z pliku ") + QFileInfo(ASettings.SourceName).fileName();
         if (cells.Errors.isEmpty()) {
-            const QString error = FHistory->MonthError(m);
+            const QString error = batch.MonthError(m);
             if (!error.isEmpty())
                 cells.Errors << error;
         }
@@ -95,7 +94,7 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
         }
         if (ASave) {
             try {
-                FHistory->SaveMonth(m, AUser);
+                batch.SaveMonth(m, AUser);
             } catch (const EPayrollError& e) {
                 result.Lines << MakeImportLine(row, name, pesel, piaError, label + QStringLiteral(": ") + e.Message());
                 continue;

@@ -6,6 +6,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include "db/uAppDateText.h"
+#include "db/uDbTransaction.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -73,7 +74,7 @@ const TKeyWord KeyWords[] = {
 class TGroupRun {
 public:
     TGroupRun(TPayrollRepository& ARepo, qint32 ACompanyId, const QString& AUser, bool ASave)
-        : FRepo(ARepo), FCompany(ACompanyId), FUser(AUser), FSave(ASave), FPersons(ARepo.GetEmployees(ACompanyId, true))
+        : FRepo(ARepo), FCompany(ACompanyId), FUser(AUser), FSave(ASave), FPersons(ARepo.GetEmployees(ACompanyId, true)), FByPesel(FPersons)
     {
     }
 
@@ -83,7 +84,7 @@ public:
         QString d = PriorAbsenceText(g.Kind, g.MaternityLeave, g.DateFrom, g.DateTo);
         const QString sources = AGroup.Sources.isEmpty() ? QString() : QStringLiteral(" (") + AGroup.Sources.join(QStringLiteral(", ")) + u')';
         d += sources;
-        const int index = IndexOfPesel(FPersons, g.Pesel);
+        const int index = FByPesel.IndexOf(g.Pesel);
         if (index < 0)
             return MakeImportLine(g.Row, g.PersonName, g.Pesel, piaError,
                                   d + QStringLiteral(" - brak osoby w kartotece (najpierw import pracowników i umów o pracę)."));
@@ -174,7 +175,8 @@ public:
             return line(piaError, d + QStringLiteral(" - ") + error);
         if (FSave && action != piaUnchanged) {
             try {
-                FRepo.SaveAbsence(toWrite, FUser);
+                // Within an import's transaction: a failed absence undoes only its own writes.
+                RunInSavepoint(FRepo.Connection(), [&] { FRepo.SaveAbsence(toWrite, FUser); });
             } catch (const Exception& e) {
                 return line(piaError, d + QStringLiteral(" - zapis: ") + e.Message());
             }
@@ -202,6 +204,7 @@ private:
     const QString& FUser;
     bool FSave;
     TContractPersons FPersons;
+    const TPersonsByPesel FByPesel;
     QHash<qint32, TAbsences> FAbsences;
 };
 

@@ -21,6 +21,7 @@
 #include <QCollator>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -426,33 +427,64 @@ bool TWageHistoryRepository::ContractSettles(qint32 ACompanyId, qint32 APersonId
     return ContractsSettleMonth(FPayroll->GetContracts(ACompanyId, APersonId), AYear, AMonth);
 }
 
-QString TWageHistoryRepository::MonthError(const TWageHistoryMonth& AMonth)
+namespace {
+
+// What a month is checked against, read as each check needs it: from the database for one month, from
+// what an import read once for many.
+struct TWageMonthFacts {
+    std::function<bool(const TWageHistoryMonth&)> PersonOfCompany;
+    std::function<bool(const TWageHistoryMonth&)> StoredMonthOfPerson; // the stored row of m.Id belongs to the person
+    std::function<bool(const TWageHistoryMonth&)> OtherRowOfMonth; // another stored row of the person's month
+    std::function<bool(const TWageHistoryMonth&)> ApprovedListCovers;
+    std::function<bool(const TWageHistoryMonth&)> ContractSettles;
+};
+
+QString WageMonthError(const TWageHistoryMonth& AMonth, const TWageMonthFacts& AFacts)
 {
     const TWageHistoryMonth m = NormalizeWageHistoryMonth(AMonth);
     const QString invalid = ValidateWageHistoryMonth(m);
     if (!invalid.isEmpty())
         return invalid;
-    TContractPerson person;
-    if (!FPayroll->Persons().FindPerson(m.PersonId, person) || person.CompanyId != m.CompanyId)
+    if (!AFacts.PersonOfCompany(m))
         return QStringLiteral("Wybierz pracownika firmy.");
-    if (m.Id != 0) {
-        TWageHistoryMonth stored;
-        if (!FindMonth(m.Id, stored) || stored.PersonId != m.PersonId)
-            return QStringLiteral("Nie znaleziono miesiąca historii wynagrodzeń - mógł zostać usunięty.");
-    }
+    if (m.Id != 0 && !AFacts.StoredMonthOfPerson(m))
+        return QStringLiteral("Nie znaleziono miesiąca historii wynagrodzeń - mógł zostać usunięty.");
     const QString monthText = MonthYearText(m.Year, m.Month);
-    for (const TWageHistoryMonth& other : GetMonths(m.CompanyId, m.PersonId))
-        if (other.Id != m.Id && other.Year == m.Year && other.Month == m.Month)
-            return Format(QStringLiteral("%s jest już w historii wynagrodzeń pracownika - popraw ten wpis."), monthText);
-    if (ApprovedListCovers(m.PersonId, m.Year, m.Month))
+    if (AFacts.OtherRowOfMonth(m))
+        return Format(QStringLiteral("%s jest już w historii wynagrodzeń pracownika - popraw ten wpis."), monthText);
+    if (AFacts.ApprovedListCovers(m))
         return Format(QStringLiteral("Za %s jest zatwierdzona lista płac w programie - wynagrodzenie tego miesiąca program bierze z listy "
                                      "(historia wynagrodzeń - miesiące sprzed programu)."),
                       monthText);
-    if (ContractSettles(m.CompanyId, m.PersonId, m.Year, m.Month))
+    if (AFacts.ContractSettles(m))
         return Format(QStringLiteral("Miesiąc %s jest rozliczany w programie (umowa o pracę - „W programie od”) - historia wynagrodzeń obejmuje "
                                      "miesiące sprzed przejścia do programu."),
                       monthText);
     return {};
+}
+
+} // namespace
+
+QString TWageHistoryRepository::MonthError(const TWageHistoryMonth& AMonth)
+{
+    TWageMonthFacts facts;
+    facts.PersonOfCompany = [&](const TWageHistoryMonth& m) {
+        TContractPerson person;
+        return FPayroll->Persons().FindPerson(m.PersonId, person) && person.CompanyId == m.CompanyId;
+    };
+    facts.StoredMonthOfPerson = [&](const TWageHistoryMonth& m) {
+        TWageHistoryMonth stored;
+        return FindMonth(m.Id, stored) && stored.PersonId == m.PersonId;
+    };
+    facts.OtherRowOfMonth = [&](const TWageHistoryMonth& m) {
+        const TWageHistoryMonths months = GetMonths(m.CompanyId, m.PersonId);
+        return std::any_of(months.begin(), months.end(), [&](const TWageHistoryMonth& AOther) {
+            return AOther.Id != m.Id && AOther.Year == m.Year && AOther.Month == m.Month;
+        });
+    };
+    facts.ApprovedListCovers = [&](const TWageHistoryMonth& m) { return ApprovedListCovers(m.PersonId, m.Year, m.Month); };
+    facts.ContractSettles = [&](const TWageHistoryMonth& m) { return ContractSettles(m.CompanyId, m.PersonId, m.Year, m.Month); };
+    return WageMonthError(AMonth, facts);
 }
 
 void TWageHistoryRepository::SaveMonth(TWageHistoryMonth& AMonth, const QString& AUser)
@@ -495,6 +527,119 @@ void TWageHistoryRepository::DeleteMonth(qint32 AId)
     TDbQuery q(FPayroll->Connection(), QStringLiteral("DELETE FROM historia_wynagrodzen WHERE id = :id"));
     SetParamInt(q, QStringLiteral("id"), AId);
     q.ExecSQL();
+}
+
+// ---- many months of an import ------------------------------------------------------------------------
+
+struct TWageHistoryMonthBatch::TState {
+    TPayrollRepository* Payroll = nullptr;
+    qint32 CompanyId = 0;
+    QHash<qint32, TContractPerson> Persons;
+    QHash<qint32, TWageHistoryMonths> Months;
+    QHash<qint32, TEmploymentContracts> Contracts;
+    QHash<qint32, QSet<int>> Approved; // month keys of approved lists, by person
+    TWageMonthFacts Facts;
+    bool MayAdd = false, MayEdit = false;
+    std::optional<TDbAudit> Audit;
+    std::unique_ptr<TDbQuery> Insert, Update;
+    TWageHistoryMonths None;
+};
+
+TWageHistoryMonthBatch::TWageHistoryMonthBatch(TPayrollRepository* APayroll, qint32 ACompanyId) : F(std::make_unique<TState>())
+{
+    if (!APayroll)
+        throw EArgumentNilException(QStringLiteral("Historia wynagrodzeń wymaga repozytorium kadr i płac."));
+    F->Payroll = APayroll;
+    F->CompanyId = ACompanyId;
+    for (const TContractPerson& p : APayroll->GetEmployees(ACompanyId, true))
+        F->Persons.insert(p.Id, p);
+    for (const TWageHistoryMonth& m : TWageHistoryRepository(APayroll).GetMonths(ACompanyId, 0))
+        F->Months[m.PersonId] << m;
+    for (const TEmploymentContract& c : APayroll->GetContracts(ACompanyId, 0))
+        F->Contracts[c.PersonId] << c;
+    for (const TPayrollItem& i : APayroll->GetCompanyItems(ACompanyId, 0))
+        if (i.PayrollStatus == TPayrollStatus::prsApproved)
+            F->Approved[i.PersonId].insert(i.Year * 100 + i.Month);
+    TState* s = F.get();
+    s->Facts.PersonOfCompany = [s](const TWageHistoryMonth& m) {
+        return m.CompanyId == s->CompanyId && s->Persons.contains(m.PersonId);
+    };
+    s->Facts.StoredMonthOfPerson = [s](const TWageHistoryMonth& m) {
+        const TWageHistoryMonths& months = s->Months.value(m.PersonId);
+        return std::any_of(months.begin(), months.end(), [&](const TWageHistoryMonth& AStored) { return AStored.Id == m.Id; });
+    };
+    s->Facts.OtherRowOfMonth = [s](const TWageHistoryMonth& m) {
+        const auto it = s->Months.constFind(m.PersonId);
+        return it != s->Months.cend() && std::any_of(it->begin(), it->end(), [&](const TWageHistoryMonth& AOther) {
+                   return AOther.Id != m.Id && AOther.Year == m.Year && AOther.Month == m.Month;
+               });
+    };
+    s->Facts.ApprovedListCovers = [s](const TWageHistoryMonth& m) {
+        const auto it = s->Approved.constFind(m.PersonId);
+        return it != s->Approved.cend() && it->contains(m.MonthKey());
+    };
+    s->Facts.ContractSettles = [s](const TWageHistoryMonth& m) {
+        const auto it = s->Contracts.constFind(m.PersonId);
+        return it != s->Contracts.cend() && ContractsSettleMonth(*it, m.Year, m.Month);
+    };
+}
+
+TWageHistoryMonthBatch::~TWageHistoryMonthBatch() = default;
+
+const TWageHistoryMonths& TWageHistoryMonthBatch::Months(qint32 APersonId) const
+{
+    const auto it = F->Months.constFind(APersonId);
+    return it == F->Months.cend() ? F->None : *it;
+}
+
+QString TWageHistoryMonthBatch::MonthError(const TWageHistoryMonth& AMonth) const
+{
+    return WageMonthError(AMonth, F->Facts);
+}
+
+void TWageHistoryMonthBatch::SaveMonth(TWageHistoryMonth& AMonth, const QString& AUser)
+{
+    // The rights once per kind of write: the batch is one write of the user.
+    bool& granted = AMonth.Id == 0 ? F->MayAdd : F->MayEdit;
+    if (!granted) {
+        RequireHistoryRight(AMonth.Id == 0);
+        granted = true;
+    }
+    TWageHistoryMonth m = NormalizeWageHistoryMonth(AMonth);
+    const QString error = MonthError(m);
+    if (!error.isEmpty())
+        throw EPayrollError(error);
+    if (!F->Audit)
+        F->Audit = TDbAudit{AUser.trimmed(), F->Payroll->Now()};
+    TDbConnection& c = F->Payroll->Connection();
+    if (m.Id != 0) {
+        if (!F->Update) {
+            QStringList sets;
+            for (const QString& col : WageHistoryWriteColumns())
+                sets << col + QStringLiteral(" = :") + col;
+            F->Update = std::make_unique<TDbQuery>(c, QStringLiteral("UPDATE historia_wynagrodzen SET ") + sets.join(QStringLiteral(", ")) +
+                                                          QStringLiteral(" WHERE id = :id"));
+        }
+        BindWageHistoryMonth(*F->Update, m);
+        BindDbAudit(*F->Update, *F->Audit);
+        F->Update->ExecSQL();
+    } else {
+        if (!F->Insert)
+            F->Insert = std::make_unique<TDbQuery>(c, DbInsertSql(c, WageHistoryTable, WageHistoryInsertColumns(), true));
+        BindWageHistoryMonth(*F->Insert, m);
+        BindDbAudit(*F->Insert, *F->Audit);
+        m.Id = DbExecInsertReturningId(*F->Insert);
+    }
+    m.ModifiedBy = F->Audit->User;
+    m.ModifiedAt = F->Audit->At;
+    m.PersonName = F->Persons.value(m.PersonId).LastFirstName();
+    TWageHistoryMonths& months = F->Months[m.PersonId];
+    const int stored = TWageHistoryMonthArrayHelper::IndexOfMonth(months, m.Year, m.Month);
+    if (stored >= 0)
+        months[stored] = m;
+    else
+        months << m;
+    AMonth = m;
 }
 
 // ---- RCA import ---------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TDbConnection;
 class TPayrollRepository;
 struct TRcaMonth;
@@ -104,6 +106,27 @@ private:
     bool ContractSettles(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth) const;
 
     TPayrollRepository* FPayroll;
+};
+
+// Many months of one company checked and saved as the repository's MonthError and SaveMonth do, for an
+// import: the persons, stored months, contracts and approved lists read once, the rights asked once, the
+// insert and update prepared once and bound per month, one time stamp for all. The caller holds the
+// transaction; a month refused writes nothing.
+class TWageHistoryMonthBatch {
+public:
+    TWageHistoryMonthBatch(TPayrollRepository* APayroll, qint32 ACompanyId);
+    ~TWageHistoryMonthBatch();
+    TWageHistoryMonthBatch(const TWageHistoryMonthBatch&) = delete;
+    TWageHistoryMonthBatch& operator=(const TWageHistoryMonthBatch&) = delete;
+
+    // The person's stored months with those this batch saved (no order); empty for a person without any.
+    const TWageHistoryMonths& Months(qint32 APersonId) const;
+    QString MonthError(const TWageHistoryMonth& AMonth) const;
+    void SaveMonth(TWageHistoryMonth& AMonth, const QString& AUser);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> F;
 };
 
 // The wage history's step of module "Place" and its person-usage check, registered once per process with

@@ -278,6 +278,38 @@ TEST_F(PayrollImportRunsTest, WageMonthsAreAddedOrCorrected)
     EXPECT_EQ(reset.Lines[0].Text, QStringLiteral("%1: Premia - podaj rodzaj (kwartalna albo roczna).").arg(MonthYearText(2024, 11)));
 }
 
+TEST_F(PayrollImportRunsTest, AWageFileIsSavedAsOneUnitOfWork)
+{
+    AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"), 0, AnnaPesel);
+    AddPerson(QStringLiteral("Kowal"), QStringLiteral("Jan"), 0, JanPesel);
+    const QStringList keys{QStringLiteral("pesel"), QStringLiteral("okres"), QStringLiteral("stale")};
+    const QList<QStringList> rows{{AnnaPesel, QStringLiteral("2024-01"), QStringLiteral("5000")},
+                                  {JanPesel, QStringLiteral("2024-01"), QStringLiteral("abc")},
+                                  {JanPesel, QStringLiteral("2024-02"), QStringLiteral("4000")},
+                                  {AnnaPesel, QStringLiteral("2024-02"), QStringLiteral("5000")}};
+
+    // A fault that stops the run undoes every month the file saved before it.
+    Exec(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON historia_wynagrodzen WHEN NEW.miesiac = 2 AND NEW.skladniki_stale = 5000 "
+                        "BEGIN SELECT RAISE(ABORT, 'awaria dysku'); END"));
+    EXPECT_THROW(Import(pikWages, keys, rows, true, {4, 7, 9, 12}), Exception);
+    EXPECT_EQ(Count(QStringLiteral("historia_wynagrodzen")), QStringLiteral("0"));
+    Exec(QStringLiteral("DROP TRIGGER awaria"));
+
+    // A bad row names its line and writes nothing; the others are saved.
+    const TPayrollImportResult saved = Import(pikWages, keys, rows, true, {4, 7, 9, 12});
+    ASSERT_EQ(saved.Lines.size(), 4);
+    EXPECT_EQ(saved.Lines[1].Row, 7);
+    EXPECT_EQ(saved.Lines[1].Action, piaError);
+    EXPECT_EQ(saved.Lines[1].Text, QStringLiteral("%1: Składniki stałe: „abc” nie jest kwotą.").arg(MonthYearText(2024, 1)))
+        << saved.Lines[1].Text.toStdString();
+    EXPECT_EQ(saved.Count(piaNew), 3);
+    EXPECT_EQ(Count(QStringLiteral("historia_wynagrodzen")), QStringLiteral("3"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM historia_wynagrodzen h JOIN umowa_wykonawca w ON w.id = h.id_umowa_wykonawca "
+                                    "WHERE w.pesel = '%1' AND h.miesiac = 1").arg(JanPesel)),
+              QStringLiteral("0"));
+    EXPECT_FALSE(Db.Connection().InTransaction());
+}
+
 TEST_F(PayrollImportRunsTest, TransitionYearTotalsWithTheTaxBaseRoundedAsTheLawRounds)
 {
     const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"), 0, AnnaPesel);

@@ -39,6 +39,16 @@ protected:
                  .arg(QString::fromLatin1(AStart), date(AEnd), date(ASettledFrom)));
         return Scalar(QStringLiteral("SELECT MAX(id) FROM umowa_o_prace")).toInt();
     }
+    // An approved list of March 2025 with the person's item on the contract.
+    void ApprovedMarchList(qint32 AContract)
+    {
+        Exec(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stan) VALUES (%1, 'LP/3/2025', 2025, 3, '2025-03-31', 2)")
+                 .arg(Company));
+        Exec(QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, id_umowa_wykonawca) VALUES (%1, %2, %3)")
+                 .arg(Scalar(QStringLiteral("SELECT MAX(id) FROM lista_plac")))
+                 .arg(AContract)
+                 .arg(Person));
+    }
 };
 
 TEST(WageHistoryMonthTest, ValidationGivesTheFirstBrokenRule)
@@ -152,12 +162,7 @@ TEST_F(WageHistoryTest, MonthsTheProgramSettlesAreRefused)
 
     // An approved list of March: refused whatever the contracts say.
     const qint32 contract = AddContract("2020-01-01", "", "");
-    Exec(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty, stan) VALUES (%1, 'LP/3/2025', 2025, 3, '2025-03-31', 2)")
-             .arg(Company));
-    Exec(QStringLiteral("INSERT INTO lista_plac_pozycja (id_lista_plac, id_umowa_o_prace, id_umowa_wykonawca) VALUES (%1, %2, %3)")
-             .arg(Scalar(QStringLiteral("SELECT MAX(id) FROM lista_plac")))
-             .arg(contract)
-             .arg(Person));
+    ApprovedMarchList(contract);
     EXPECT_TRUE(History.MonthError(Month(2025, 3)).startsWith(QStringLiteral("Za %1 jest zatwierdzona lista płac w programie").arg(MonthYearText(2025, 3))));
     EXPECT_TRUE(History.MonthError(Month(2025, 4)).isEmpty()) << "a draft or no list does not refuse";
 
@@ -200,6 +205,66 @@ TEST_F(WageHistoryTest, ReadersOrderMonthsAndThePersonStaysWhileItHasThem)
     TDbTableCache::Forget(Db.Connection());
     EXPECT_TRUE(TWageHistoryRepository::Load(&Db.Connection(), Person).isEmpty()) << "no table yet: nothing, no error";
     EXPECT_TRUE(TWageHistoryRepository::PersonUsage(Db.Connection(), Person).isEmpty());
+}
+
+TEST_F(WageHistoryTest, AnImportsBatchChecksAndSavesAsOneMonthIsCheckedAndSaved)
+{
+    TWageHistoryMonth january = Month(2025, 1);
+    History.SaveMonth(january, QStringLiteral("kadrowa"));
+    const qint32 contract = AddContract("2020-01-01", "", "");
+    ApprovedMarchList(contract);
+    AddContract("2024-06-01", "", "2025-06-15");
+    const qint32 other = Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7740001454"));
+    const qint32 stranger = AddPerson(QStringLiteral("Obca"), QStringLiteral("Ewa"), other);
+
+    TWageHistoryMonthBatch batch(&Repo, Company);
+    TWageHistoryMonth changed = january;
+    changed.VariableAmount = Wh("300");
+    TWageHistoryMonth gone = january;
+    gone.Id = january.Id + 100;
+    TWageHistoryMonth foreign = NewWageHistoryMonth(other, stranger, 2025, 2);
+    foreign.FixedAmount = Wh("1");
+    TWageHistoryMonth otherPerson = Month(2025, 2, stranger);
+    TWageHistoryMonth unpaid = Month(2025, 2);
+    unpaid.FixedAmount = Currency();
+    const struct {
+        const char* What;
+        TWageHistoryMonth Month;
+    } cases[] = {
+        {"a new month", Month(2025, 2)},     {"the stored month again", january}, {"a second row of January", Month(2025, 1)},
+        {"an approved list", Month(2025, 3)}, {"before the program", Month(2025, 6)}, {"settled in the program", Month(2025, 7)},
+        {"a changed stored month", changed},  {"a month deleted meanwhile", gone},
+        {"a person of another company", otherPerson}, {"nothing paid", unpaid},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(batch.MonthError(c.Month), History.MonthError(c.Month)) << c.What;
+    EXPECT_EQ(batch.MonthError(foreign), QStringLiteral("Wybierz pracownika firmy.")) << "the batch is its company's";
+    EXPECT_FALSE(batch.MonthError(Month(2025, 1)).isEmpty());
+    EXPECT_FALSE(batch.MonthError(Month(2025, 3)).isEmpty());
+    EXPECT_FALSE(batch.MonthError(Month(2025, 7)).isEmpty());
+
+    // Saved months count for the months after them; the stored ones keep their rows.
+    TWageHistoryMonth february = Month(2025, 2);
+    batch.SaveMonth(february, QStringLiteral("import"));
+    EXPECT_GT(february.Id, january.Id);
+    EXPECT_EQ(february.PersonName, QStringLiteral("Nowak Anna"));
+    EXPECT_EQ(batch.MonthError(Month(2025, 2)), QStringLiteral("%1 jest już w historii wynagrodzeń pracownika - popraw ten wpis.").arg(MonthYearText(2025, 2)));
+    batch.SaveMonth(changed, QStringLiteral("import"));
+    EXPECT_EQ(changed.Id, january.Id);
+    TWageHistoryMonth approved = Month(2025, 3);
+    EXPECT_THROW(batch.SaveMonth(approved, QStringLiteral("import")), EPayrollError);
+    const TWageHistoryMonths months = History.GetMonths(Company, Person);
+    ASSERT_EQ(months.size(), 2);
+    EXPECT_EQ(months[1].VariableAmount, Wh("300"));
+    EXPECT_EQ(months[0].ModifiedBy, QStringLiteral("import"));
+    EXPECT_EQ(batch.Months(Person).size(), 2);
+
+    // The rights are the signed-in user's.
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
+    TWageHistoryMonthBatch viewer(&Repo, Company);
+    TWageHistoryMonth april = Month(2025, 4);
+    EXPECT_THROW(viewer.SaveMonth(april, QString()), EPayrollError);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM historia_wynagrodzen")), QStringLiteral("2"));
 }
 
 TEST_F(WageHistoryTest, WritesNeedTheEmploymentContractsRights)
