@@ -4,6 +4,7 @@
 #include "trips/uForeignDietRates.h"
 
 #include "db/uDbMigrations.h"
+#include "db/uDbModuleRegistration.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -106,8 +107,6 @@ void SeedForeignDietRates(TDbConnection& C)
         q.ExecSQL();
     }
 }
-
-bool GBusinessTripMigrationsRegistered = false;
 
 } // namespace
 
@@ -219,11 +218,10 @@ void AddBusinessTripPayoutColumnsV2(TDbConnection& C)
     C.ExecSQL(QStringLiteral("ALTER TABLE podroz_sluzbowa") + add + QStringLiteral("rachunek ") + T.Text(40));
 }
 
-bool RegisterBusinessTripMigrations()
+namespace {
+
+void AddBusinessTripSteps()
 {
-    if (GBusinessTripMigrationsRegistered)
-        return true;
-    GBusinessTripMigrationsRegistered = true;
     TDbMigrator& m = TDbMigrator::Global();
     m.AddProc(BusinessTripModule(), 1,
               QString::fromUtf8("Delegacje: podróże służbowe z etapami, posiłkami, kosztami, zaliczkami i kursami, diety zagraniczne, ustawienia"),
@@ -231,6 +229,16 @@ bool RegisterBusinessTripMigrations()
     m.AddProc(BusinessTripModule(), 2, QString::fromUtf8("Delegacje: kasa domyślna wypłat i rachunek bankowy osoby w delegacji"),
               AddBusinessTripPayoutColumnsV2);
     m.DeferModule(BusinessTripModule());
+}
+
+} // namespace
+
+bool RegisterBusinessTripMigrations()
+{
+    // The trips' hooks belong to a session of one connection (TBusinessTripSession), so the module registers
+    // its steps only.
+    static TDbModuleRegistration module(AddBusinessTripSteps);
+    module.RegisterMigrations();
     return true;
 }
 

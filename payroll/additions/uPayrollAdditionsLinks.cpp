@@ -9,9 +9,12 @@
 #include "payroll/storage/uPayrollAdditionsLink.h"
 #include "payroll/storage/uPayrollRepository.h"
 
-void RegisterPayrollAdditions()
+#include "db/uDbModuleRegistration.h"
+
+namespace {
+
+void InstallPayrollAdditionHooks()
 {
-    RegisterPayrollAdditionsMigrations();
     TPayrollAdditionsLink& link = TPayrollAdditionsLink::Global();
     link.BonusComponents = PayrollItemBonusComponents;
     link.MonthComponents = [](TDbConnection& AConnection, const TEmploymentContract& AContract, int AYear, int AMonth,
@@ -39,8 +42,32 @@ void RegisterPayrollAdditions()
     };
 }
 
-void UnregisterPayrollAdditions()
+void RemovePayrollAdditionHooks()
 {
     TPayrollAdditionsLink::Global().Clear();
     TPayrollRepository::UnregisterItemWarningProvider(QStringLiteral("zfss"));
+}
+
+TDbModuleRegistration& PayrollAdditionsModule()
+{
+    static TDbModuleRegistration m(AddPayrollAdditionsSteps, InstallPayrollAdditionHooks, RemovePayrollAdditionHooks);
+    return m;
+}
+
+} // namespace
+
+bool RegisterPayrollAdditionsMigrations()
+{
+    PayrollAdditionsModule().RegisterMigrations();
+    return true;
+}
+
+void RegisterPayrollAdditions()
+{
+    PayrollAdditionsModule().Register();
+}
+
+void UnregisterPayrollAdditions()
+{
+    PayrollAdditionsModule().Unregister();
 }

@@ -2,7 +2,7 @@
 // The payroll additions plugged into the payroll storage: their schema steps and the answers the storage
 // asks of them through its slots.
 
-// Idempotent: the steps once per process, the slots filled anew.
+// The steps once per process, the slots on the first of nested registrations.
 void RegisterPayrollAdditions();
-// Empties the slots; the steps stay registered.
+// Empties the slots after as many calls as RegisterPayrollAdditions had; the steps stay registered.
 void UnregisterPayrollAdditions();

@@ -232,15 +232,10 @@ void CreateHolidayBenefitTables(TDbConnection& C)
                            QStringLiteral("CONSTRAINT uq_swiadczenie_urlopowe_osoba_rok UNIQUE (id_umowa_wykonawca, rok)")}));
 }
 
-bool GAdditionsMigrationsRegistered = false;
-
 } // namespace
 
-bool RegisterPayrollAdditionsMigrations()
+void AddPayrollAdditionsSteps()
 {
-    if (GAdditionsMigrationsRegistered)
-        return true;
-    GAdditionsMigrationsRegistered = true;
     TDbMigrator::Global().AddProc(PayrollModule(), 13,
                                   QStringLiteral("Pelvan i płace: premie (rodzaje i przyznane, okres premii w składniku listy płac)"), BonusesV13);
     TDbMigrator::Global().AddProc(PayrollModule(), 14, S("Pelvan i płace: nagrody jubileuszowe (progi, staż, wypłaty)"), JubileeV14);
@@ -263,5 +258,4 @@ bool RegisterPayrollAdditionsMigrations()
     TDbMigrator::Global().AddProc(PayrollModule(), 38, S("Pelvan i płace: znacznik składników i rodzajów premii startowych firmy"), StarterMarksV38);
     TDbMigrator::Global().AddProc(PayrollModule(), 39, S("Pelvan i płace: składniki procentowe (% wynagrodzenia zasadniczego, % za lata stażu)"),
                                   PercentComponentsV39);
-    return true;
 }

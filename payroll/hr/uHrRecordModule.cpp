@@ -7,6 +7,7 @@
 #include "payroll/storage/uPayrollSchema.h"
 
 #include "db/uDbMigrations.h"
+#include "db/uDbModuleRegistration.h"
 
 namespace {
 
@@ -14,25 +15,19 @@ const QString HrParentalKey = QStringLiteral("UprawnieniaRodzicielskie");
 const QString HrRemoteWorkKey = QStringLiteral("PracaZdalnaOkazjonalna");
 const QString HrCertificateKey = QStringLiteral("SwiadectwaPracy");
 
-bool GHrStepsRegistered = false;
-int GHrHooks = 0;
-
-} // namespace
-
-void RegisterHrRecordModule()
+void RegisterHrRecordSteps()
 {
-    if (!GHrStepsRegistered) {
-        GHrStepsRegistered = true;
-        TDbMigrator::Global().AddProc(PayrollModule(), 28,
-                                      QStringLiteral("Pelvan i płace: uprawnienia rodzicielskie (dzieci, ciąża, karmienie piersią, zgody pracowników)"),
-                                      CreateParentalRightsSchema);
-        TDbMigrator::Global().AddProc(PayrollModule(), 40, QStringLiteral("Pelvan i płace: rejestr świadectw pracy (zapis, sprostowanie)"),
-                                      CreateEmploymentCertificateTables);
-        TDbMigrator::Global().AddProc(PayrollModule(), 41, QStringLiteral("Pelvan i płace: praca zdalna okazjonalna (art. 67³³ KP)"),
-                                      CreateRemoteWorkSchema);
-    }
-    if (GHrHooks++ > 0)
-        return;
+    TDbMigrator::Global().AddProc(PayrollModule(), 28,
+                                  QStringLiteral("Pelvan i płace: uprawnienia rodzicielskie (dzieci, ciąża, karmienie piersią, zgody pracowników)"),
+                                  CreateParentalRightsSchema);
+    TDbMigrator::Global().AddProc(PayrollModule(), 40, QStringLiteral("Pelvan i płace: rejestr świadectw pracy (zapis, sprostowanie)"),
+                                  CreateEmploymentCertificateTables);
+    TDbMigrator::Global().AddProc(PayrollModule(), 41, QStringLiteral("Pelvan i płace: praca zdalna okazjonalna (art. 67³³ KP)"),
+                                  CreateRemoteWorkSchema);
+}
+
+void InstallHrRecordHooks()
+{
     TCivilContractRepository::RegisterPersonUsageCheck(HrParentalKey, &TParentalRightsRepository::PersonUsage);
     TCivilContractRepository::RegisterPersonUsageCheck(HrRemoteWorkKey, &TOccasionalRemoteWorkRepository::PersonUsage);
     TCivilContractRepository::RegisterPersonUsageCheck(HrCertificateKey, &TEmploymentCertificateRepository::PersonUsage);
@@ -40,13 +35,29 @@ void RegisterHrRecordModule()
     TPayrollRepository::RegisterItemWarningProvider(HrParentalKey, ParentalItemWarnings);
 }
 
-void UnregisterHrRecordModule()
+void RemoveHrRecordHooks()
 {
-    if (GHrHooks == 0 || --GHrHooks > 0)
-        return;
     TCivilContractRepository::UnregisterPersonUsageCheck(HrParentalKey);
     TCivilContractRepository::UnregisterPersonUsageCheck(HrRemoteWorkKey);
     TCivilContractRepository::UnregisterPersonUsageCheck(HrCertificateKey);
     TPayrollRepository::RegisterBreastfeedingProvider({});
     TPayrollRepository::UnregisterItemWarningProvider(HrParentalKey);
+}
+
+TDbModuleRegistration& HrRecordModule()
+{
+    static TDbModuleRegistration m(RegisterHrRecordSteps, InstallHrRecordHooks, RemoveHrRecordHooks);
+    return m;
+}
+
+} // namespace
+
+void RegisterHrRecordModule()
+{
+    HrRecordModule().Register();
+}
+
+void UnregisterHrRecordModule()
+{
+    HrRecordModule().Unregister();
 }

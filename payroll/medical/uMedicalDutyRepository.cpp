@@ -11,6 +11,7 @@
 #include "payroll/storage/uPayrollStoreInternal.h"
 
 #include "db/uDbMigrations.h"
+#include "db/uDbModuleRegistration.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
@@ -127,17 +128,14 @@ void SortPeriods(QList<T>& AList)
     });
 }
 
-bool GMedicalStepsRegistered = false;
-
 } // namespace
 
 // ---- schema ------------------------------------------------------------------------------------------------
 
-void RegisterMedicalDutyMigrations()
+namespace {
+
+void AddMedicalDutySteps()
 {
-    if (GMedicalStepsRegistered)
-        return;
-    GMedicalStepsRegistered = true;
     TDbMigrator::Global().AddProc(PayrollModule(), 30,
                                   MrText("Pelvan i płace: dyżury medyczne (ustawienia, norma pracownika medycznego, dyżury, zgody opt-out)"),
                                   CreateMedicalDutyTables);
@@ -145,6 +143,8 @@ void RegisterMedicalDutyMigrations()
                                   MrText("Pelvan i płace: gotowość do udzielania świadczeń (rodzaj wpisu grafiku dyżurów, wynagrodzenie)"),
                                   AddMedicalStandby);
 }
+
+} // namespace
 
 void CreateMedicalDutyTables(TDbConnection& C)
 {
@@ -875,15 +875,9 @@ Currency TMedicalDutyRepository::NightHoursProvider(TPayrollRepository& APayroll
 namespace {
 
 const QString MedicalHookKey = QStringLiteral("DyzuryMedyczne");
-int GMedicalHooks = 0;
 
-} // namespace
-
-void RegisterMedicalDutyModule()
+void InstallMedicalDutyHooks()
 {
-    RegisterMedicalDutyMigrations();
-    if (GMedicalHooks++ > 0)
-        return;
     TCivilContractRepository::RegisterPersonUsageCheck(MedicalHookKey, &TMedicalDutyRepository::PersonUsage);
     TPayrollRepository::RegisterComponentProvider(MedicalHookKey, &TMedicalDutyRepository::PayrollComponentsProvider);
     TPayrollRepository::RegisterDailyNormProvider(&TMedicalDutyRepository::DailyNormProvider);
@@ -891,13 +885,34 @@ void RegisterMedicalDutyModule()
     TPayrollRepository::RegisterNightHoursProvider(&TMedicalDutyRepository::NightHoursProvider);
 }
 
-void UnregisterMedicalDutyModule()
+void RemoveMedicalDutyHooks()
 {
-    if (GMedicalHooks == 0 || --GMedicalHooks > 0)
-        return;
     TCivilContractRepository::UnregisterPersonUsageCheck(MedicalHookKey);
     TPayrollRepository::UnregisterComponentProvider(MedicalHookKey);
     TPayrollRepository::RegisterDailyNormProvider({});
     TPayrollRepository::RegisterDutyMinutesProvider({});
     TPayrollRepository::RegisterNightHoursProvider({});
+}
+
+TDbModuleRegistration& MedicalDutyModule()
+{
+    static TDbModuleRegistration m(AddMedicalDutySteps, InstallMedicalDutyHooks, RemoveMedicalDutyHooks);
+    return m;
+}
+
+} // namespace
+
+void RegisterMedicalDutyMigrations()
+{
+    MedicalDutyModule().RegisterMigrations();
+}
+
+void RegisterMedicalDutyModule()
+{
+    MedicalDutyModule().Register();
+}
+
+void UnregisterMedicalDutyModule()
+{
+    MedicalDutyModule().Unregister();
 }

@@ -14,6 +14,7 @@
 
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
+#include "db/uDbModuleRegistration.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
@@ -223,17 +224,14 @@ void AddPersonOnce(QList<qint32>& APersons, qint32 APerson)
         APersons << APerson;
 }
 
-bool GTeacherStepsRegistered = false;
-
 } // namespace
 
 // ---- schema ------------------------------------------------------------------------------------------------
 
-void RegisterTeacherMigrations()
+namespace {
+
+void AddTeacherSteps()
 {
-    if (GTeacherStepsRegistered)
-        return;
-    GTeacherStepsRegistered = true;
     TDbMigrator::Global().AddProc(
         PayrollModule(), 32,
         TrRepoText("Pelvan i płace: nauczyciele (wymiar zajęć, plan, dni bez zajęć, godziny ponadwymiarowe, doraźne zastępstwa)"),
@@ -243,6 +241,8 @@ void RegisterTeacherMigrations()
         TrRepoText("Pelvan i płace: nauczyciele - ferie w kalendarzu szkoły, godziny lekcji planu i zastępstw (art. 42 ust. 2ca KN)"),
         UpdateTeacherTables);
 }
+
+} // namespace
 
 void CreateTeacherTables(TDbConnection& C)
 {
@@ -1324,25 +1324,40 @@ QString TTeacherRepository::PersonUsage(TDbConnection& AConnection, qint32 APers
 namespace {
 
 const QString TeacherHookKey = QStringLiteral("Nauczyciele");
-int GTeacherHooks = 0;
 
-} // namespace
-
-void RegisterTeacherModule()
+void InstallTeacherHooks()
 {
-    RegisterTeacherMigrations();
-    if (GTeacherHooks++ > 0)
-        return;
     TCivilContractRepository::RegisterPersonUsageCheck(TeacherHookKey, &TTeacherRepository::PersonUsage);
     TPayrollRepository::RegisterComponentProvider(TeacherHookKey, &TTeacherRepository::PayrollComponentsProvider);
     TPayrollRepository::RegisterLeaveRules(&TeacherLeaveContract, &TeacherLeavePay, &TeacherLeaveEquivalent);
 }
 
-void UnregisterTeacherModule()
+void RemoveTeacherHooks()
 {
-    if (GTeacherHooks == 0 || --GTeacherHooks > 0)
-        return;
     TCivilContractRepository::UnregisterPersonUsageCheck(TeacherHookKey);
     TPayrollRepository::UnregisterComponentProvider(TeacherHookKey);
     TPayrollRepository::RegisterLeaveRules({}, {}, {});
+}
+
+TDbModuleRegistration& TeacherModule()
+{
+    static TDbModuleRegistration m(AddTeacherSteps, InstallTeacherHooks, RemoveTeacherHooks);
+    return m;
+}
+
+} // namespace
+
+void RegisterTeacherMigrations()
+{
+    TeacherModule().RegisterMigrations();
+}
+
+void RegisterTeacherModule()
+{
+    TeacherModule().Register();
+}
+
+void UnregisterTeacherModule()
+{
+    TeacherModule().Unregister();
 }

@@ -54,6 +54,8 @@ TEST_F(BonusSchemaTest, UnregisteringEmptiesTheSlotsButKeepsTheSteps)
     RegisterPayrollAdditions();
     TPayrollAdditionsLink::Global().DeleteContractRows = [](TDbConnection&, qint32) {};
     UnregisterPayrollAdditions();
+    EXPECT_TRUE(TPayrollAdditionsLink::Global().DeleteContractRows) << "the outer registration still holds the slots";
+    UnregisterPayrollAdditions();
     EXPECT_FALSE(TPayrollAdditionsLink::Global().DeleteContractRows);
     EXPECT_EQ(TDbMigrator::Global().Count(), steps) << "registered once, kept after the unregistration";
 }
