@@ -1,0 +1,82 @@
+#pragma once
+// The base of a dialog that edits one record: title and subtitle, the user's name that the store writes
+// into the record's audit columns, the edit flag with the read-only notice in the status line, "Save" that
+// runs the dialog's own check and write and keeps a failure in the status line with the window open, and
+// one Execute for every dialog that hands the edited record back only when the user saved it.
+//
+// A dialog derives from TAppRecordDialogOf<itself, its record>, fills Body() in its constructor, ends it
+// with FinishRecordDialog(its editors) and implements DoSave.
+
+#include "ui/uAppCodeForm.h"
+
+#include <initializer_list>
+#include <type_traits>
+
+class TAppRecordDialog : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // The notice of a dialog opened without the right to change its record.
+    static QString DefaultReadOnlyText();
+
+    TAppRecordDialog(QWidget* AOwner, const QString& ATitle, const QString& ASubtitle, const QString& AUserName, bool ACanEdit,
+                     const QString& AReadOnlyText = DefaultReadOnlyText());
+
+    const QString& UserName() const { return FUserName; }
+    bool CanEdit() const { return FCanEdit; }
+    QString ReadOnlyText() const { return FReadOnlyText; }
+    // False without the right to edit; otherwise DoSave, whose refusal (or a program error it raises) stays in
+    // the status line, the dialog open with what the user typed.
+    bool Save();
+
+protected:
+    // Checks what the user typed, writes it and keeps the stored record; false, with the reason in the
+    // status line, when it did not.
+    virtual bool DoSave() = 0;
+    // After the body: the footer ("Zapisz" and "Anuluj", or only "Zamknij" without the right to edit), the
+    // editors disabled and the read-only notice when the record may not be changed. Answers "Zapisz".
+    QPushButton* FinishRecordDialog(std::initializer_list<QWidget*> AEditors = {});
+
+private:
+    QString FUserName;
+    bool FCanEdit;
+    QString FReadOnlyText;
+};
+
+template <typename TDialog, typename TRecord>
+class TAppRecordDialogOf : public TAppRecordDialog {
+public:
+    using TRecordType = TRecord;
+
+    TAppRecordDialogOf(QWidget* AOwner, const QString& ATitle, const QString& ASubtitle, const TRecord& ARecord, const QString& AUserName,
+                       bool ACanEdit, const QString& AReadOnlyText = DefaultReadOnlyText())
+        : TAppRecordDialog(AOwner, ATitle, ASubtitle, AUserName, ACanEdit, AReadOnlyText), FRecord(ARecord)
+    {
+    }
+
+    // The record as stored by the last successful save (as given until then).
+    const TRecord& Record() const { return FRecord; }
+
+    // Shows the dialog made of AArgs (the constructor's arguments after the owner) and, when the user saved,
+    // writes the stored record back into the one argument that is a TRecord to change.
+    template <typename... TArgs>
+    static bool Execute(TArgs&&... AArgs)
+    {
+        static_assert((0 + ... + int(std::is_same_v<TArgs, TRecord&>)) == 1, "Execute takes exactly one record to hand back");
+        TDialog dialog(nullptr, AArgs...);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        (HandBack<TArgs>(AArgs, dialog.Record()), ...);
+        return true;
+    }
+
+protected:
+    TRecord FRecord;
+
+private:
+    template <typename TArg, typename TValue>
+    static void HandBack(TValue& AArg, const TRecord& ARecord)
+    {
+        if constexpr (std::is_same_v<TArg, TRecord&>)
+            AArg = ARecord;
+    }
+};
