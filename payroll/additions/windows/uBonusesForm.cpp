@@ -656,9 +656,9 @@ TPrintDocument TfrmBonuses::Report()
 
 TfrmBonusType::TfrmBonusType(QWidget* AOwner, TPayrollBonusRepository* ABonuses, const TBonusType& AType, const QString& AUserName,
                              bool ACanEdit)
-    : TAppCodeForm(AOwner, AType.Id != 0 ? QStringLiteral("Rodzaj premii") : QStringLiteral("Nowy rodzaj premii"),
-                   AType.Name.isEmpty() ? BnTitle : AType.Name),
-      FBonuses(ABonuses), FType(AType), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner, AType.Id != 0 ? QStringLiteral("Rodzaj premii") : QStringLiteral("Nowy rodzaj premii"),
+                         AType.Name.isEmpty() ? BnTitle : AType.Name, AType, AUserName, ACanEdit, BnReadOnlyDialog),
+      FBonuses(ABonuses)
 {
     if (!ABonuses)
         throw EArgumentNilException(QStringLiteral("Okno rodzaju premii wymaga repozytorium premii."));
@@ -733,12 +733,9 @@ TfrmBonusType::TfrmBonusType(QWidget* AOwner, TPayrollBonusRepository* ABonuses,
         AddCombo(forfeit, QStringLiteral("Sposób:"), BnEnumTexts(2, [](int i) { return BonusAbsenceModeText(TBonusAbsenceMode(i)); }), 260);
     FForfeitDays = AddNumber(forfeit, QStringLiteral("Utrata od dni nieobecności:"), 0, 60);
     AddLabel(absences,
-             QStringLiteral("Proporcjonalnie - premia × (dni okresu - dni nieobecności) / dni okresu (dni kalendarzowe). Premia obniżana za "
-                            "niezdolność do pracy wchodzi do podstawy wynagrodzenia chorobowego i zasiłków: miesięczna - w miesiącu, "
-                            "kwartalna i roczna - 1/12 kwot za 4 kwartały albo rok przed miesiącem niezdolności (art. 42 ustawy "
-                            "zasiłkowej). Premia, do której pracownik zachowuje prawo w czasie choroby, nie wchodzi do podstawy (art. 41)."),
+             QStringLiteral("Premię obniżają zaznaczone nieobecności - nie dotyczy urlopu wypoczynkowego i na żądanie, chyba że je "
+                            "zaznaczysz. Dwuklik albo „Zaznacz / odznacz” zmienia zaznaczenie."),
              true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FName->setText(AType.Name);
     FKind->setCurrentIndex(int(AType.Kind));
@@ -758,22 +755,12 @@ TfrmBonusType::TfrmBonusType(QWidget* AOwner, TPayrollBonusRepository* ABonuses,
     FillAbsences();
     for (QWidget* w : std::initializer_list<QWidget*>{FName, FKind, FPeriod, FMethod, FValue, FZus, FPit, FActive, FNotes, FSalesValue,
                                                      FSalesMode, FMaxAmount, FThresholdFrom, FThresholdValue, FAbsenceMode, FForfeitDays})
-        w->setEnabled(FCanEdit);
+        w->setEnabled(CanEdit());
     for (QComboBox* c : {static_cast<QComboBox*>(FMethod), static_cast<QComboBox*>(FSalesValue), static_cast<QComboBox*>(FAbsenceMode)})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
     FLoading = false;
     UpdateControls();
-    if (!FCanEdit)
-        SetStatus(BnReadOnlyDialog);
-}
-
-bool TfrmBonusType::Execute(TPayrollBonusRepository* ABonuses, TBonusType& AType, const QString& AUserName, bool ACanEdit)
-{
-    TfrmBonusType dialog(nullptr, ABonuses, AType, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AType = dialog.FType;
-    return true;
+    FinishRecordDialog();
 }
 
 void TfrmBonusType::FillThresholds()
@@ -816,10 +803,10 @@ void TfrmBonusType::UpdateControls()
     if (FLoading)
         return;
     const bool sales = BnComboIndex(FMethod) == int(TBonusMethod::bmSales);
-    FValue->setEnabled(FCanEdit && !sales);
+    FValue->setEnabled(CanEdit() && !sales);
     for (QWidget* w : std::initializer_list<QWidget*>{FSalesValue, FSalesMode, FMaxAmount, FThresholdFrom, FThresholdValue})
-        w->setEnabled(FCanEdit && sales);
-    FForfeitDays->setEnabled(FCanEdit && BnComboIndex(FAbsenceMode) == int(TBonusAbsenceMode::bamForfeit));
+        w->setEnabled(CanEdit() && sales);
+    FForfeitDays->setEnabled(CanEdit() && BnComboIndex(FAbsenceMode) == int(TBonusAbsenceMode::bamForfeit));
     FillThresholds();
 }
 
@@ -844,7 +831,7 @@ void TfrmBonusType::RemoveThreshold(Currency ASalesFrom)
 
 void TfrmBonusType::AddOrChangeThreshold()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return;
     const Currency from = CurrencyEditValue(FThresholdFrom), value = CurrencyEditValue(FThresholdValue);
     if (from < Currency() || value < Currency()) {
@@ -858,7 +845,7 @@ void TfrmBonusType::AddOrChangeThreshold()
 void TfrmBonusType::RemoveFocusedThreshold()
 {
     const int position = FocusedGridInt(FThresholdView, bnThNo) - 1;
-    if (FCanEdit && position >= 0 && position < FThresholds.size())
+    if (CanEdit() && position >= 0 && position < FThresholds.size())
         RemoveThreshold(FThresholds[position].SalesFrom);
 }
 
@@ -873,7 +860,7 @@ void TfrmBonusType::ThresholdFocused()
 
 void TfrmBonusType::SetAbsence(TAbsenceKind AKind, bool AReduces)
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return;
     if (AReduces)
         FAbsenceKinds.Include(AKind);
@@ -907,7 +894,7 @@ void TfrmBonusType::ClearAbsences()
 
 TBonusType TfrmBonusType::ReadType() const
 {
-    TBonusType t = FType;
+    TBonusType t = FRecord;
     t.Name = FName->text().trimmed();
     t.Kind = TBonusKind(BnComboIndex(FKind));
     t.Period = FPeriod->currentIndex() >= 0 ? TBonusPeriod(FPeriod->currentIndex()) : TBonusPeriod::bnpMonthly;
@@ -929,23 +916,25 @@ TBonusType TfrmBonusType::ReadType() const
     return t;
 }
 
-bool TfrmBonusType::Save()
+bool TfrmBonusType::DoSave()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     TBonusType type = ReadType();
-    return SaveValidated(this, type, FType, ValidateBonusType, [&](TBonusType& ARecord) { FBonuses->SaveBonusType(ARecord, FUserName); });
+    return SaveValidated(this, type, FRecord, ValidateBonusType,
+                         [&](TBonusType& ARecord) { FBonuses->SaveBonusType(ARecord, UserName()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuses, const TCompany& ACompany, const TBonusGrant& AGrant,
                                const QString& AUserName, bool ACanEdit, bool AGroup)
-    : TAppCodeForm(AOwner,
-                   AGroup ? QStringLiteral("Premia dla grupy pracowników")
-                          : (AGrant.Id != 0 ? QStringLiteral("Premia") : QStringLiteral("Nowa premia")),
-                   AGrant.PersonName.isEmpty() ? ACompany.ShortName : AGrant.PersonName),
-      FBonuses(ABonuses), FCompany(ACompany), FGrant(AGrant), FUserName(AUserName), FCanEdit(ACanEdit), FGroup(AGroup)
+    : TAppRecordDialogOf(AOwner,
+                         AGroup ? QStringLiteral("Premia dla grupy pracowników")
+                                : (AGrant.Id != 0 ? QStringLiteral("Premia") : QStringLiteral("Nowa premia")),
+                         AGrant.PersonName.isEmpty() ? ACompany.ShortName : AGrant.PersonName, AGrant, AUserName, ACanEdit,
+                         BnReadOnlyDialog),
+      FBonuses(ABonuses), FCompany(ACompany), FGroup(AGroup)
 {
     if (!ABonuses)
         throw EArgumentNilException(QStringLiteral("Okno premii wymaga repozytorium premii."));
@@ -1006,7 +995,6 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuse
         }
         BindGridActions(FView, {[this] { ToggleFocusedPerson(); }, {}, {}});
     }
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     int type = TBonusTypeArrayHelper::IndexOfId(FTypes, AGrant.TypeId);
     if (type < 0 && !FTypes.isEmpty())
@@ -1040,9 +1028,9 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuse
     SetCurrencyEditValue(FSales, AGrant.Sales);
     FNotes->setPlainText(AGrant.Notes);
     for (QWidget* w : std::initializer_list<QWidget*>{FType, FYear, FIndex, FForFrom, FForTo, FPayYear, FPayMonth, FPayroll, FAmount, FSales, FNotes})
-        w->setEnabled(FCanEdit);
+        w->setEnabled(CanEdit());
     if (FPerson)
-        FPerson->setEnabled(FCanEdit);
+        FPerson->setEnabled(CanEdit());
 
     connect(FType, &QComboBox::currentIndexChanged, this, [this] { TypeChanged(); });
     for (QComboBox* c : {static_cast<QComboBox*>(FYear), static_cast<QComboBox*>(FIndex)})
@@ -1066,18 +1054,7 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuse
     FLoading = false;
     UpdateAmountFields();
     UpdatePreview();
-    if (!FCanEdit)
-        SetStatus(BnReadOnlyDialog);
-}
-
-bool TfrmBonusGrant::Execute(TPayrollBonusRepository* ABonuses, const TCompany& ACompany, TBonusGrant& AGrant, const QString& AUserName,
-                             bool ACanEdit, bool AGroup)
-{
-    TfrmBonusGrant dialog(nullptr, ABonuses, ACompany, AGrant, AUserName, ACanEdit, AGroup);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AGrant = dialog.FGrant;
-    return true;
+    FinishRecordDialog();
 }
 
 const TBonusType* TfrmBonusGrant::SelectedType() const
@@ -1145,13 +1122,13 @@ void TfrmBonusGrant::UpdateAmountFields()
 
 void TfrmBonusGrant::FillPayrolls()
 {
-    FPayrolls = FillDraftPayrollCombo(FPayroll, FBonuses->Payroll(), FCompany.Id, ComboYear(FPayYear, YearOfDay(Date())), ComboMonth(FPayMonth),
-                                      FGrant.PayrollId);
+    FPayrolls = FillDraftPayrollCombo(FPayroll, FBonuses->Payroll(), FCompany.Id, ComboYear(FPayYear, YearOfDay(Date())),
+                                      ComboMonth(FPayMonth), FRecord.PayrollId);
 }
 
 TBonusGrant TfrmBonusGrant::ReadGrant() const
 {
-    TBonusGrant g = FGrant;
+    TBonusGrant g = FRecord;
     const TBonusType* type = SelectedType();
     g.TypeId = type ? type->Id : 0;
     if (!FGroup) {
@@ -1198,7 +1175,7 @@ void TfrmBonusGrant::UpdatePreview()
 
 void TfrmBonusGrant::SetSelected(int AIndex, bool ASelected)
 {
-    if (!FGroup || !FCanEdit || AIndex < 0 || AIndex >= FPersons.size())
+    if (!FGroup || !CanEdit() || AIndex < 0 || AIndex >= FPersons.size())
         return;
     FSelected[AIndex] = ASelected;
     SetGridValue(FView, AIndex, 1, ASelected);
@@ -1220,9 +1197,9 @@ QList<qint32> TfrmBonusGrant::SelectedPersonIds() const
     return ids;
 }
 
-bool TfrmBonusGrant::Save()
+bool TfrmBonusGrant::DoSave()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     TBonusGrant grant = ReadGrant();
     QList<qint32> persons;
@@ -1241,12 +1218,12 @@ bool TfrmBonusGrant::Save()
     }
     if (!ShowStoreRefusal(this, [&] {
             if (FGroup)
-                FBonuses->GrantToGroup(grant, persons, FUserName);
+                FBonuses->GrantToGroup(grant, persons, UserName());
             else
-                FBonuses->SaveBonusGrant(grant, FUserName);
+                FBonuses->SaveBonusGrant(grant, UserName());
         }))
         return false;
-    FGrant = grant;
+    FRecord = grant;
     return true;
 }
 
@@ -1254,9 +1231,10 @@ bool TfrmBonusGrant::Save()
 
 TfrmBonusSalesEntry::TfrmBonusSalesEntry(QWidget* AOwner, TPayrollBonusRepository* ABonuses, const TCompany& ACompany,
                                          const TBonusSales& ASales, const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, ASales.Id != 0 ? QStringLiteral("Sprzedaż pracownika") : QStringLiteral("Nowy wpis sprzedaży"),
-                   ASales.PersonName.isEmpty() ? ACompany.ShortName : ASales.PersonName),
-      FBonuses(ABonuses), FSales(ASales), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner, ASales.Id != 0 ? QStringLiteral("Sprzedaż pracownika") : QStringLiteral("Nowy wpis sprzedaży"),
+                         ASales.PersonName.isEmpty() ? ACompany.ShortName : ASales.PersonName, ASales, AUserName, ACanEdit,
+                         BnReadOnlyDialog),
+      FBonuses(ABonuses)
 {
     if (!ABonuses)
         throw EArgumentNilException(QStringLiteral("Okno sprzedaży wymaga repozytorium premii."));
@@ -1277,7 +1255,6 @@ TfrmBonusSalesEntry::TfrmBonusSalesEntry(QWidget* AOwner, TPayrollBonusRepositor
              QStringLiteral("Premia od sprzedaży liczy sprzedaż pracownika w okresie premii; wpis częściowo w okresie - proporcjonalnie do "
                             "dni. Wiele wpisów możesz zaimportować z pliku CSV (okno Premie, zakładka „Sprzedaż pracowników”)."),
              true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FPerson->setCurrentIndex(TContractPersonArrayHelper::IndexOf(FPersons, ASales.PersonId));
     TDateTime from = ASales.DateFrom, to = ASales.DateTo, first = 0, last = 0;
@@ -1292,22 +1269,11 @@ TfrmBonusSalesEntry::TfrmBonusSalesEntry(QWidget* AOwner, TPayrollBonusRepositor
     SetCurrencyEditValue(FAmount, ASales.Amount);
     FNotes->setText(ASales.Notes);
     for (QWidget* w : std::initializer_list<QWidget*>{FPerson, FYear, FMonth, FFrom, FTo, FAmount, FNotes})
-        w->setEnabled(FCanEdit);
+        w->setEnabled(CanEdit());
     for (QComboBox* c : {static_cast<QComboBox*>(FYear), static_cast<QComboBox*>(FMonth)})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { MonthChanged(); });
     FLoading = false;
-    if (!FCanEdit)
-        SetStatus(BnReadOnlyDialog);
-}
-
-bool TfrmBonusSalesEntry::Execute(TPayrollBonusRepository* ABonuses, const TCompany& ACompany, TBonusSales& ASales, const QString& AUserName,
-                                  bool ACanEdit)
-{
-    TfrmBonusSalesEntry dialog(nullptr, ABonuses, ACompany, ASales, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    ASales = dialog.FSales;
-    return true;
+    FinishRecordDialog();
 }
 
 void TfrmBonusSalesEntry::MonthChanged()
@@ -1323,7 +1289,7 @@ void TfrmBonusSalesEntry::MonthChanged()
 
 TBonusSales TfrmBonusSalesEntry::ReadSales() const
 {
-    TBonusSales s = FSales;
+    TBonusSales s = FRecord;
     const int person = FPerson->currentIndex();
     s.PersonId = person >= 0 && person < FPersons.size() ? FPersons[person].Id : 0;
     s.DateFrom = DateEditValue(FFrom);
@@ -1333,10 +1299,10 @@ TBonusSales TfrmBonusSalesEntry::ReadSales() const
     return s;
 }
 
-bool TfrmBonusSalesEntry::Save()
+bool TfrmBonusSalesEntry::DoSave()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     TBonusSales sales = ReadSales();
-    return SaveValidated(this, sales, FSales, ValidateBonusSales, [&](TBonusSales& ARecord) { FBonuses->SaveSales(ARecord, FUserName); });
+    return SaveValidated(this, sales, FRecord, ValidateBonusSales, [&](TBonusSales& ARecord) { FBonuses->SaveSales(ARecord, UserName()); });
 }

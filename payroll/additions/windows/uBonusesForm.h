@@ -10,6 +10,7 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <functional>
 #include <memory>
@@ -173,13 +174,11 @@ private:
     TBonusImportFileFunc FImportFile;
 };
 
-class TfrmBonusType : public TAppCodeForm {
+class TfrmBonusType : public TAppRecordDialogOf<TfrmBonusType, TBonusType> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the repository (not owned).
     TfrmBonusType(QWidget* AOwner, TPayrollBonusRepository* ABonuses, const TBonusType& AType, const QString& AUserName, bool ACanEdit);
-    // On a save the type becomes the stored one; otherwise it is untouched.
-    static bool Execute(TPayrollBonusRepository* ABonuses, TBonusType& AType, const QString& AUserName, bool ACanEdit);
 
     void SetThreshold(Currency ASalesFrom, Currency AValue);
     void RemoveThreshold(Currency ASalesFrom);
@@ -191,9 +190,7 @@ public:
     void MarkDefaultAbsences();
     void ClearAbsences();
     TBonusType ReadType() const;
-    bool Save();
 
-    const TBonusType& Type() const { return FType; }
     const TBonusThresholds& Thresholds() const { return FThresholds; }
     const TBonusAbsenceKinds& AbsenceKinds() const { return FAbsenceKinds; }
     TLayoutGroup* Tabs() const { return FTabs; }
@@ -216,6 +213,9 @@ public:
     TFilterComboBox* AbsenceModeCombo() const { return FAbsenceMode; }
     TNumberEdit* ForfeitDaysEdit() const { return FForfeitDays; }
 
+protected:
+    bool DoSave() override;
+
 private:
     void FillThresholds();
     void FillAbsences();
@@ -223,9 +223,6 @@ private:
     void ThresholdFocused();
 
     TPayrollBonusRepository* FBonuses;
-    TBonusType FType;
-    QString FUserName;
-    bool FCanEdit = false;
     bool FLoading = true;
     TBonusThresholds FThresholds;
     TBonusAbsenceKinds FAbsenceKinds;
@@ -250,22 +247,17 @@ private:
     TNumberEdit* FForfeitDays = nullptr;
 };
 
-class TfrmBonusGrant : public TAppCodeForm {
+class TfrmBonusGrant : public TAppRecordDialogOf<TfrmBonusGrant, TBonusGrant> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the repository (not owned).
     TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuses, const TCompany& ACompany, const TBonusGrant& AGrant,
                    const QString& AUserName, bool ACanEdit, bool AGroup);
-    // On a save the grant becomes the stored one (in group mode: the first person's, without an Id).
-    static bool Execute(TPayrollBonusRepository* ABonuses, const TCompany& ACompany, TBonusGrant& AGrant, const QString& AUserName,
-                        bool ACanEdit, bool AGroup);
 
     TBonusGrant ReadGrant() const;
     void SetSelected(int AIndex, bool ASelected);
     QList<qint32> SelectedPersonIds() const;
-    bool Save();
 
-    const TBonusGrant& Grant() const { return FGrant; }
     const TBonusTypes& Types() const { return FTypes; }
     const TContractPersons& Persons() const { return FPersons; }
     const TPayrolls& Payrolls() const { return FPayrolls; }
@@ -284,6 +276,9 @@ public:
     QLabel* PreviewLabel() const { return FPreview; }
     TGridTableView* PersonView() const { return FView; }
 
+protected:
+    bool DoSave() override;
+
 private:
     const TBonusType* SelectedType() const;
     TBonusPeriod SelectedPeriod() const;
@@ -297,9 +292,6 @@ private:
 
     TPayrollBonusRepository* FBonuses;
     TCompany FCompany;
-    TBonusGrant FGrant;
-    QString FUserName;
-    bool FCanEdit = false;
     bool FGroup = false;
     bool FLoading = true;
     TBonusTypes FTypes;
@@ -322,19 +314,15 @@ private:
     TGridTableView* FView = nullptr;
 };
 
-class TfrmBonusSalesEntry : public TAppCodeForm {
+class TfrmBonusSalesEntry : public TAppRecordDialogOf<TfrmBonusSalesEntry, TBonusSales> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the repository (not owned).
     TfrmBonusSalesEntry(QWidget* AOwner, TPayrollBonusRepository* ABonuses, const TCompany& ACompany, const TBonusSales& ASales,
                         const QString& AUserName, bool ACanEdit);
-    static bool Execute(TPayrollBonusRepository* ABonuses, const TCompany& ACompany, TBonusSales& ASales, const QString& AUserName,
-                        bool ACanEdit);
 
     TBonusSales ReadSales() const;
-    bool Save();
 
-    const TBonusSales& SalesEntry() const { return FSales; }
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TFilterComboBox* YearCombo() const { return FYear; }
@@ -344,13 +332,13 @@ public:
     TNumberEdit* AmountEdit() const { return FAmount; }
     QLineEdit* NotesEdit() const { return FNotes; }
 
+protected:
+    bool DoSave() override;
+
 private:
     void MonthChanged();
 
     TPayrollBonusRepository* FBonuses;
-    TBonusSales FSales;
-    QString FUserName;
-    bool FCanEdit = false;
     bool FLoading = true;
     TContractPersons FPersons;
     TFilterComboBox* FPerson = nullptr;

@@ -325,9 +325,9 @@ bool TfrmDeductions::OpenLetter()
 
 TfrmDeduction::TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TDeductionTitle& ATitle,
                              const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, ATitle.Id != 0 ? QStringLiteral("Tytuł potrącenia") : QStringLiteral("Nowy tytuł potrącenia"),
-                   ATitle.PersonName.isEmpty() ? ACompany.ShortName : ATitle.PersonName),
-      FRepository(ARepository), FCompany(ACompany), FTitle(ATitle), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner, ATitle.Id != 0 ? QStringLiteral("Tytuł potrącenia") : QStringLiteral("Nowy tytuł potrącenia"),
+                         ATitle.PersonName.isEmpty() ? ACompany.ShortName : ATitle.PersonName, ATitle, AUserName, ACanEdit),
+      FRepository(ARepository), FCompany(ACompany)
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okno potrącenia wymaga repozytorium kadr i płac."));
@@ -402,12 +402,10 @@ TfrmDeduction::TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, c
     FOrder->SetValue(ATitle.Order);
     FNotes->setPlainText(ATitle.Notes);
 
-    AddEntryFooter(ACanEdit, [this] { return Save(); });
     for (QWidget* w : std::initializer_list<QWidget*>{FPerson, FKind, FScope, FServed, FCreditor, FAddress1, FAddress2, FReference, FAccount,
                                                       FDebt, FMonthly, FPriorDeducted, FDateFrom, FDateTo, FOrder, FNotes})
         w->setEnabled(ACanEdit);
-    if (!ACanEdit)
-        SetStatus(QStringLiteral("Tylko podgląd."));
+    FinishRecordDialog();
 
     connect(FKind, &QComboBox::currentIndexChanged, this, [this] { UpdateLimit(); });
     connect(FScope, &QComboBox::currentIndexChanged, this, [this] { UpdateLimit(); });
@@ -428,25 +426,15 @@ void TfrmDeduction::FillPersons()
     QStringList items;
     int selected = -1;
     for (const TContractPerson& p : FRepository->GetEmployees(FCompany.Id, true)) {
-        if (!FEmployees.contains(p.Id) && !FContractors.contains(p.Id) && p.Id != FTitle.PersonId)
+        if (!FEmployees.contains(p.Id) && !FContractors.contains(p.Id) && p.Id != FRecord.PersonId)
             continue;
-        if (p.Id == FTitle.PersonId)
+        if (p.Id == FRecord.PersonId)
             selected = int(FPersons.size());
         FPersons.append(p);
         items << p.LastFirstName() + QStringLiteral(" (PESEL ") + p.Pesel + u')';
     }
     FPerson->addItems(items);
     FPerson->setCurrentIndex(selected);
-}
-
-bool TfrmDeduction::Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TDeductionTitle& ATitle, const QString& AUserName,
-                            bool ACanEdit)
-{
-    TfrmDeduction dialog(nullptr, ARepository, ACompany, ATitle, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    ATitle = dialog.FTitle;
-    return true;
 }
 
 void TfrmDeduction::UpdateLimit()
@@ -467,7 +455,7 @@ void TfrmDeduction::UpdateLimit()
 void TfrmDeduction::PersonChanged()
 {
     const int index = FPerson->currentIndex();
-    if (FLoading || FTitle.Id != 0 || index < 0 || index >= FPersons.size())
+    if (FLoading || FRecord.Id != 0 || index < 0 || index >= FPersons.size())
         return;
     const qint32 person = FPersons[index].Id;
     const bool employee = FEmployees.contains(person);
@@ -481,7 +469,7 @@ void TfrmDeduction::PersonChanged()
 
 void TfrmDeduction::LoadHistory()
 {
-    FHistory = FTitle.Id == 0 ? TDeductionHistoryLines() : FRepository->GetDeductionHistory(FCompany.Id, FTitle.Id);
+    FHistory = FRecord.Id == 0 ? TDeductionHistoryLines() : FRepository->GetDeductionHistory(FCompany.Id, FRecord.Id);
     FHistoryView->BeginUpdate();
     SetGridRowCount(FHistoryView, int(FHistory.size()));
     for (int i = 0; i < FHistory.size(); ++i) {
@@ -491,21 +479,21 @@ void TfrmDeduction::LoadHistory()
     }
     FHistoryView->EndUpdate();
     // The title as it was opened: what is typed and not saved changes nothing here.
-    const Currency prior = FTitle.PriorDeducted;
+    const Currency prior = FRecord.PriorDeducted;
     const Currency total = prior + DdHistoryTotal(FHistory);
     const QString priorPart =
         prior > Currency() ? Format(QStringLiteral(" (w tym przed przejściem do programu %s)"), FormatZloty(prior)) : QString();
-    if (FTitle.Debt <= Currency())
+    if (FRecord.Debt <= Currency())
         SetPlainLabelText(FSummary, Format(QStringLiteral("Potrącono: %s%s (świadczenia bieżące - bez kwoty zadłużenia)."), FormatZloty(total),
                                            priorPart));
     else
         SetPlainLabelText(FSummary, Format(QStringLiteral("Potrącono: %s%s; pozostało: %s z %s."), FormatZloty(total), priorPart,
-                                           FormatZloty(MaxCurrency(Currency(), FTitle.Debt - total)), FormatZloty(FTitle.Debt)));
+                                           FormatZloty(MaxCurrency(Currency(), FRecord.Debt - total)), FormatZloty(FRecord.Debt)));
 }
 
 TDeductionTitle TfrmDeduction::ReadTitle() const
 {
-    TDeductionTitle t = FTitle;
+    TDeductionTitle t = FRecord;
     t.CompanyId = FCompany.Id;
     const int person = FPerson->currentIndex();
     t.PersonId = person >= 0 && person < FPersons.size() ? FPersons[person].Id : 0;
@@ -528,17 +516,17 @@ TDeductionTitle TfrmDeduction::ReadTitle() const
     return t;
 }
 
-bool TfrmDeduction::Save()
+bool TfrmDeduction::DoSave()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     TDeductionTitle t = ReadTitle();
     if (const TPayrollValidationResult check = ValidateDeductionTitle(t); !check.Valid) {
         SetStatus(check.Message, true);
         return false;
     }
-    if (!CatchToStatus<EPayrollError, ECompanyError>(*this, [&] { FRepository->SaveDeduction(t, FUserName); }))
+    if (!CatchToStatus<EPayrollError, ECompanyError>(*this, [&] { FRepository->SaveDeduction(t, UserName()); }))
         return false;
-    FTitle = t;
+    FRecord = t;
     return true;
 }

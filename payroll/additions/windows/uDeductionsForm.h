@@ -8,6 +8,7 @@
 #include "payroll/model/uPayrollDeductions.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <QSet>
 #include <functional>
@@ -102,23 +103,18 @@ private:
     TDeductionLetterProc FLetter;
 };
 
-class TfrmDeduction : public TAppCodeForm {
+class TfrmDeduction : public TAppRecordDialogOf<TfrmDeduction, TDeductionTitle> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the repository (not owned).
     TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TDeductionTitle& ATitle,
                   const QString& AUserName, bool ACanEdit);
-    // On a save the title becomes the stored one; otherwise it is untouched.
-    static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TDeductionTitle& ATitle, const QString& AUserName,
-                        bool ACanEdit);
 
     TDeductionTitle ReadTitle() const;
-    bool Save();
     void UpdateLimit();
     void PersonChanged();
     void LoadHistory();
 
-    const TDeductionTitle& Title() const { return FTitle; }
     const TDeductionHistoryLines& History() const { return FHistory; }
     const TContractPersons& Persons() const { return FPersons; }
     TLayoutGroup* Tabs() const { return FTabs; }
@@ -139,14 +135,14 @@ public:
     TGridTableView* HistoryView() const { return FHistoryView; }
     QLabel* SummaryLabel() const { return FSummary; }
 
+protected:
+    bool DoSave() override;
+
 private:
     void FillPersons();
 
     TPayrollRepository* FRepository;
     TCompany FCompany;
-    TDeductionTitle FTitle;
-    QString FUserName;
-    bool FCanEdit = false;
     bool FLoading = true;
     TContractPersons FPersons;
     QSet<qint32> FEmployees;

@@ -594,10 +594,11 @@ bool TfrmSeniority::Save()
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABonuses, const TCompany& ACompany, const TJubileeAward& AAward,
-                                   const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, QStringLiteral("Nagroda jubileuszowa"), AAward.PersonName), FBonuses(ABonuses), FCompany(ACompany),
-      FAward(AAward), FUserName(AUserName), FCanEdit(ACanEdit)
+TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABonuses, const TCompany& ACompany,
+                                   const TJubileeAward& AAward, const QString& AUserName, bool ACanEdit)
+    : TAppRecordDialogOf(AOwner, QStringLiteral("Nagroda jubileuszowa"), AAward.PersonName, AAward, AUserName, ACanEdit,
+                         JubileeReadOnlyDialog),
+      FBonuses(ABonuses), FCompany(ACompany)
 {
     if (!ABonuses)
         throw EArgumentNilException(QStringLiteral("Okno nagrody wymaga repozytorium nagród jubileuszowych."));
@@ -626,7 +627,6 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABo
                             "dodatki z ostatniej zatwierdzonej listy płac."),
              true);
     FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FYears->setCurrentIndex(TJubileeThresholdArrayHelper::IndexOfYears(FThresholds, AAward.Years));
     SetDateEditValue(FRightDate, AAward.RightDate);
@@ -638,7 +638,7 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABo
     FillPayrolls();
     FNotes->setPlainText(AAward.Notes);
     for (QWidget* w : std::initializer_list<QWidget*>{FYears, FRightDate, FPercent, FBase, FAmount, FPayYear, FPayMonth, FPayroll, FNotes})
-        w->setEnabled(FCanEdit);
+        w->setEnabled(CanEdit());
 
     connect(FYears, &QComboBox::currentIndexChanged, this, [this] { ThresholdChanged(); });
     connect(FPercent, &TNumberEdit::ValueChanged, this, [this] { UpdateAmount(); });
@@ -652,24 +652,13 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABo
             FillPayrolls();
     });
     FLoading = false;
-    if (!FCanEdit)
-        SetStatus(JubileeReadOnlyDialog);
-}
-
-bool TfrmJubileeAward::Execute(TPayrollBonusRepository* ABonuses, const TCompany& ACompany, TJubileeAward& AAward, const QString& AUserName,
-                               bool ACanEdit)
-{
-    TfrmJubileeAward dialog(nullptr, ABonuses, ACompany, AAward, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AAward = dialog.FAward;
-    return true;
+    FinishRecordDialog();
 }
 
 void TfrmJubileeAward::FillPayrolls()
 {
-    FPayrolls = FillDraftPayrollCombo(FPayroll, FBonuses->Payroll(), FCompany.Id, ComboYear(FPayYear, YearOfDay(FToday)), ComboMonth(FPayMonth),
-                                      FAward.PayrollId);
+    FPayrolls = FillDraftPayrollCombo(FPayroll, FBonuses->Payroll(), FCompany.Id, ComboYear(FPayYear, YearOfDay(FToday)),
+                                      ComboMonth(FPayMonth), FRecord.PayrollId);
 }
 
 void TfrmJubileeAward::ThresholdChanged()
@@ -678,13 +667,13 @@ void TfrmJubileeAward::ThresholdChanged()
     if (FLoading || index < 0 || index >= FThresholds.size())
         return;
     const TJubileeThreshold& t = FThresholds[index];
-    const TDateTime right = FBonuses->JubileeRightDate(FAward.PersonId, t.Years, 0);
+    const TDateTime right = FBonuses->JubileeRightDate(FRecord.PersonId, t.Years, 0);
     FLoading = true;
     try {
         SetDateEditValue(FRightDate, right);
         SetCurrencyEditValue(FPercent, t.Percent);
         if (right != 0)
-            SetCurrencyEditValue(FBase, FBonuses->JubileeBaseOn(FAward.PersonId, right));
+            SetCurrencyEditValue(FBase, FBonuses->JubileeBaseOn(FRecord.PersonId, right));
     } catch (...) {
         FLoading = false;
         throw;
@@ -704,7 +693,7 @@ void TfrmJubileeAward::UpdateAmount()
 
 TJubileeAward TfrmJubileeAward::ReadAward() const
 {
-    TJubileeAward a = FAward;
+    TJubileeAward a = FRecord;
     const int index = FYears->currentIndex();
     if (index >= 0 && index < FThresholds.size())
         a.Years = FThresholds[index].Years;
@@ -719,9 +708,9 @@ TJubileeAward TfrmJubileeAward::ReadAward() const
     return a;
 }
 
-bool TfrmJubileeAward::Save()
+bool TfrmJubileeAward::DoSave()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     TJubileeAward award = ReadAward();
     const TPayrollValidationResult check = ValidateJubileeAward(award);
@@ -729,8 +718,8 @@ bool TfrmJubileeAward::Save()
         SetStatus(check.Message, true);
         return false;
     }
-    if (!ShowStoreRefusal(this, [&] { FBonuses->SaveJubileeAward(award, FUserName); }))
+    if (!ShowStoreRefusal(this, [&] { FBonuses->SaveJubileeAward(award, UserName()); }))
         return false;
-    FAward = award;
+    FRecord = award;
     return true;
 }

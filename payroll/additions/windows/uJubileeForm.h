@@ -9,6 +9,7 @@
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <functional>
 #include <memory>
@@ -171,20 +172,15 @@ private:
     QPushButton* FDeleteButton = nullptr;
 };
 
-class TfrmJubileeAward : public TAppCodeForm {
+class TfrmJubileeAward : public TAppRecordDialogOf<TfrmJubileeAward, TJubileeAward> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the repository (not owned).
     TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABonuses, const TCompany& ACompany, const TJubileeAward& AAward,
                      const QString& AUserName, bool ACanEdit);
-    // On a save the award becomes the stored one; otherwise it is untouched.
-    static bool Execute(TPayrollBonusRepository* ABonuses, const TCompany& ACompany, TJubileeAward& AAward, const QString& AUserName,
-                        bool ACanEdit);
 
     TJubileeAward ReadAward() const;
-    bool Save();
 
-    const TJubileeAward& Award() const { return FAward; }
     TFilterComboBox* YearsCombo() const { return FYears; }
     TDateEdit* RightDateEdit() const { return FRightDate; }
     TNumberEdit* PercentEdit() const { return FPercent; }
@@ -195,6 +191,9 @@ public:
     TFilterComboBox* PayrollCombo() const { return FPayroll; }
     QPlainTextEdit* NotesEdit() const { return FNotes; }
 
+protected:
+    bool DoSave() override;
+
 private:
     void FillPayrolls();
     void ThresholdChanged();
@@ -202,9 +201,6 @@ private:
 
     TPayrollBonusRepository* FBonuses;
     TCompany FCompany;
-    TJubileeAward FAward;
-    QString FUserName;
-    bool FCanEdit = false;
     bool FLoading = true;
     TDateTime FToday = 0;
     TJubileeThresholds FThresholds;

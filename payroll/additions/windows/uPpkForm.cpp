@@ -750,9 +750,9 @@ bool TfrmPpk::SaveDeclarationsFile()
 
 TfrmPpkSettings::TfrmPpkSettings(QWidget* AOwner, TPayrollRepository* ARepository, const TPpkSettings& ASettings, const QString& AUserName,
                                  bool ACanEdit)
-    : TAppCodeForm(AOwner, ASettings.Id != 0 ? QStringLiteral("Ustawienia PPK") : QStringLiteral("Nowe ustawienia PPK"),
-                   QStringLiteral("Umowa o zarządzanie PPK")),
-      FRepository(ARepository), FSettings(ASettings), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner, ASettings.Id != 0 ? QStringLiteral("Ustawienia PPK") : QStringLiteral("Nowe ustawienia PPK"),
+                         QStringLiteral("Umowa o zarządzanie PPK"), ASettings, AUserName, ACanEdit),
+      FRepository(ARepository)
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okno ustawień PPK wymaga repozytorium kadr i płac."));
@@ -790,26 +790,15 @@ TfrmPpkSettings::TfrmPpkSettings(QWidget* AOwner, TPayrollRepository* ARepositor
     FIncomeMoment->setCurrentIndex(int(ASettings.IncomeMoment));
     FNotes->setPlainText(ASettings.Notes);
 
-    AddEntryFooter(ACanEdit, [this] { return Save(); });
     for (QWidget* w : std::initializer_list<QWidget*>{FValidFrom, FInstitution, FAccount, FContractNumber, FFileFormat, FEmployerExtra,
                                                       FIncomeMoment, FNotes})
         w->setEnabled(ACanEdit);
-    if (!ACanEdit)
-        SetStatus(PpkReadOnlyDialog);
-}
-
-bool TfrmPpkSettings::Execute(TPayrollRepository* ARepository, TPpkSettings& ASettings, const QString& AUserName, bool ACanEdit)
-{
-    TfrmPpkSettings dialog(nullptr, ARepository, ASettings, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    ASettings = dialog.FSettings;
-    return true;
+    FinishRecordDialog();
 }
 
 TPpkSettings TfrmPpkSettings::ReadSettings() const
 {
-    TPpkSettings s = FSettings;
+    TPpkSettings s = FRecord;
     s.ValidFrom = DateEditValue(FValidFrom);
     s.Institution = FInstitution->text().trimmed();
     s.Account = FAccount->text().trimmed();
@@ -821,19 +810,19 @@ TPpkSettings TfrmPpkSettings::ReadSettings() const
     return s;
 }
 
-bool TfrmPpkSettings::Save()
+bool TfrmPpkSettings::DoSave()
 {
-    return FCanEdit && SaveValidated(this, ReadSettings(), FSettings, ValidatePpkSettings,
-                                      [this](TPpkSettings& A) { FRepository->SavePpkSettings(A, FUserName); });
+    return SaveValidated(this, ReadSettings(), FRecord, ValidatePpkSettings,
+                         [this](TPpkSettings& A) { FRepository->SavePpkSettings(A, UserName()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TfrmPpkMember::TfrmPpkMember(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPpkMember& AMember,
                              const QString& AUserName, bool ACanEdit, TDateTime AToday)
-    : TAppCodeForm(AOwner, AMember.Id != 0 ? QStringLiteral("Uczestnik PPK") : QStringLiteral("Nowy wpis PPK"),
-                   AMember.PersonName.isEmpty() ? ACompany.ShortName : AMember.PersonName),
-      FRepository(ARepository), FMember(AMember), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner, AMember.Id != 0 ? QStringLiteral("Uczestnik PPK") : QStringLiteral("Nowy wpis PPK"),
+                         AMember.PersonName.isEmpty() ? ACompany.ShortName : AMember.PersonName, AMember, AUserName, ACanEdit),
+      FRepository(ARepository)
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okno uczestnika PPK wymaga repozytorium kadr i płac."));
@@ -872,11 +861,9 @@ TfrmPpkMember::TfrmPpkMember(QWidget* AOwner, TPayrollRepository* ARepository, c
     SetPercent(FEmployerExtra, AMember.EmployerExtra);
     FNotes->setPlainText(AMember.Notes);
 
-    AddEntryFooter(ACanEdit, [this] { return Save(); });
     for (QWidget* w : std::initializer_list<QWidget*>{FPerson, FDateFrom, FResignDate, FEmployeeBasic, FEmployeeExtra, FEmployerOwn, FNotes})
         w->setEnabled(ACanEdit);
-    if (!ACanEdit)
-        SetStatus(PpkReadOnlyDialog);
+    FinishRecordDialog();
 
     const auto refresh = [this] {
         if (!FLoading)
@@ -901,9 +888,9 @@ void TfrmPpkMember::FillPersons(const TCompany& ACompany)
     QStringList items;
     int selected = -1;
     for (const TContractPerson& p : FRepository->GetEmployees(ACompany.Id, true)) {
-        if (!ids.contains(p.Id) && p.Id != FMember.PersonId)
+        if (!ids.contains(p.Id) && p.Id != FRecord.PersonId)
             continue;
-        if (p.Id == FMember.PersonId)
+        if (p.Id == FRecord.PersonId)
             selected = int(FPersons.size());
         FPersons.append(p);
         items << Format(QStringLiteral("%s (PESEL %s)"), p.LastFirstName(), p.Pesel);
@@ -912,19 +899,9 @@ void TfrmPpkMember::FillPersons(const TCompany& ACompany)
     FPerson->setCurrentIndex(selected);
 }
 
-bool TfrmPpkMember::Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TPpkMember& AMember, const QString& AUserName,
-                            bool ACanEdit)
-{
-    TfrmPpkMember dialog(nullptr, ARepository, ACompany, AMember, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AMember = dialog.FMember;
-    return true;
-}
-
 TPpkMember TfrmPpkMember::ReadMember() const
 {
-    TPpkMember m = FMember;
+    TPpkMember m = FRecord;
     const int index = FPerson->currentIndex();
     m.PersonId = index >= 0 && index < FPersons.size() ? FPersons[index].Id : 0;
     m.DateFrom = DateEditValue(FDateFrom);
@@ -939,7 +916,7 @@ TPpkMember TfrmPpkMember::ReadMember() const
 
 void TfrmPpkMember::UpdateState()
 {
-    FEmployerExtra->setEnabled(FCanEdit && FEmployerOwn->isChecked());
+    FEmployerExtra->setEnabled(CanEdit() && FEmployerOwn->isChecked());
     const TPpkMember m = ReadMember();
     if (m.PersonId == 0) {
         SetPlainLabelText(FState, QString());
@@ -969,10 +946,10 @@ void TfrmPpkMember::UpdateState()
     SetPlainLabelText(FState, notes.join(u' '));
 }
 
-bool TfrmPpkMember::Save()
+bool TfrmPpkMember::DoSave()
 {
-    return FCanEdit && SaveValidated(this, ReadMember(), FMember, ValidatePpkMember,
-                                      [this](TPpkMember& A) { FRepository->SavePpkMember(A, FUserName); });
+    return SaveValidated(this, ReadMember(), FRecord, ValidatePpkMember,
+                         [this](TPpkMember& A) { FRepository->SavePpkMember(A, UserName()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

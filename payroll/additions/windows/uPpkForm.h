@@ -9,6 +9,7 @@
 #include "payroll/model/uPayrollPpk.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <QByteArray>
 #include <functional>
@@ -216,17 +217,13 @@ private:
     TPpkPrintPreviewProc FPrintPreview;
 };
 
-class TfrmPpkSettings : public TAppCodeForm {
+class TfrmPpkSettings : public TAppRecordDialogOf<TfrmPpkSettings, TPpkSettings> {
     Q_OBJECT
 public:
     TfrmPpkSettings(QWidget* AOwner, TPayrollRepository* ARepository, const TPpkSettings& ASettings, const QString& AUserName,
                     bool ACanEdit);
-    // On a save the record becomes the stored one; otherwise it is untouched.
-    static bool Execute(TPayrollRepository* ARepository, TPpkSettings& ASettings, const QString& AUserName, bool ACanEdit);
 
     TPpkSettings ReadSettings() const;
-    bool Save();
-    const TPpkSettings& SettingsRecord() const { return FSettings; }
     TDateEdit* ValidFromEdit() const { return FValidFrom; }
     QLineEdit* InstitutionEdit() const { return FInstitution; }
     QLineEdit* AccountEdit() const { return FAccount; }
@@ -234,11 +231,11 @@ public:
     TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
     TFilterComboBox* IncomeMomentCombo() const { return FIncomeMoment; }
 
+protected:
+    bool DoSave() override;
+
 private:
     TPayrollRepository* FRepository;
-    TPpkSettings FSettings;
-    QString FUserName;
-    bool FCanEdit = false;
     TDateEdit* FValidFrom = nullptr;
     QLineEdit* FInstitution = nullptr;
     QLineEdit* FAccount = nullptr;
@@ -249,19 +246,15 @@ private:
     QPlainTextEdit* FNotes = nullptr;
 };
 
-class TfrmPpkMember : public TAppCodeForm {
+class TfrmPpkMember : public TAppRecordDialogOf<TfrmPpkMember, TPpkMember> {
     Q_OBJECT
 public:
     // AToday 0: the current date (the day of the age rule when the entry has no day).
     TfrmPpkMember(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPpkMember& AMember,
                   const QString& AUserName, bool ACanEdit, TDateTime AToday = 0);
-    static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TPpkMember& AMember, const QString& AUserName,
-                        bool ACanEdit);
 
     TPpkMember ReadMember() const;
     void UpdateState();
-    bool Save();
-    const TPpkMember& MemberRecord() const { return FMember; }
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TDateEdit* DateFromEdit() const { return FDateFrom; }
@@ -272,13 +265,13 @@ public:
     TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
     QLabel* StateLabel() const { return FState; }
 
+protected:
+    bool DoSave() override;
+
 private:
     void FillPersons(const TCompany& ACompany);
 
     TPayrollRepository* FRepository;
-    TPpkMember FMember;
-    QString FUserName;
-    bool FCanEdit = false;
     bool FLoading = true;
     TDateTime FToday = 0;
     TContractPersons FPersons;

@@ -71,12 +71,6 @@ QStringList FormItems()
     return items;
 }
 
-void EnableAll(TAppCodeForm* AForm, std::initializer_list<QWidget*> AControls, bool AEnabled)
-{
-    for (QWidget* w : AControls)
-        AForm->SetControlEnabled(w, AEnabled);
-}
-
 // The person list of a fund dialog on the record's person (nothing chosen when it is not offered).
 TFilterComboBox* AddPersonCombo(TAppCodeForm* AForm, TLayoutGroup* AParent, const TContractPersons& APersons, qint32 APersonId)
 {
@@ -116,10 +110,11 @@ TContractPersons FundPersons(TPayrollRepository& ARepository, qint32 ACompanyId,
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TfrmSocialFundYear::TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialFundYear& AYear, const QString& AUserName,
-                                       bool ACanEdit)
-    : TAppCodeForm(AOwner, Format(QStringLiteral("Fundusz socjalny na %d r."), AYear.Year), FundSubtitle), FFund(AFund), FYear(AYear),
-      FUserName(AUserName), FCanEdit(ACanEdit)
+TfrmSocialFundYear::TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialFundYear& AYear,
+                                       const QString& AUserName, bool ACanEdit)
+    : TAppRecordDialogOf(AOwner, Format(QStringLiteral("Fundusz socjalny na %d r."), AYear.Year), FundSubtitle, AYear, AUserName, ACanEdit,
+                         FundReadOnly),
+      FFund(AFund)
 {
     if (!AFund)
         throw EArgumentNilException(QStringLiteral("Okno funduszu wymaga repozytorium ZFŚS."));
@@ -151,7 +146,6 @@ TfrmSocialFundYear::TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* A
                                            "liczby etatów."),
                             AYear.Year, FteText(summary.EmployeesComputed), FteText(summary.EmployeesOnJanuary), obligation),
                      true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FCreates->setChecked(AYear.CreatesFund);
     SetCurrencyEditValue(FBase, AYear.BaseWage);
@@ -160,23 +154,12 @@ TfrmSocialFundYear::TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* A
     SetCurrencyEditValue(FIncrease, AYear.Increase);
     SetCurrencyEditValue(FOpening, AYear.OpeningBalance);
     FNotes->setPlainText(AYear.Notes);
-    EnableAll(this, {FCreates, FBase, FWriteOff, FEmployees, FIncrease, FOpening, FNotes}, FCanEdit);
-    if (!FCanEdit)
-        SetStatus(FundReadOnly);
-}
-
-bool TfrmSocialFundYear::Execute(TSocialFundRepository* AFund, TSocialFundYear& AYear, const QString& AUserName, bool ACanEdit)
-{
-    TfrmSocialFundYear dialog(nullptr, AFund, AYear, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AYear = dialog.FYear;
-    return true;
+    FinishRecordDialog({FCreates, FBase, FWriteOff, FEmployees, FIncrease, FOpening, FNotes});
 }
 
 TSocialFundYear TfrmSocialFundYear::ReadYear() const
 {
-    TSocialFundYear y = FYear;
+    TSocialFundYear y = FRecord;
     y.CreatesFund = FCreates->isChecked();
     y.BaseWage = NumberEditAmount(FBase);
     y.WriteOffPerEmployee = NumberEditAmount(FWriteOff);
@@ -191,23 +174,24 @@ void TfrmSocialFundYear::ApplyWriteOff() { SetCurrencyEditValue(FWriteOff, Socia
 
 void TfrmSocialFundYear::ApplyOpeningBalance()
 {
-    SetCurrencyEditValue(FOpening, FFund->PreviousBalance(FYear.CompanyId, FYear.Year));
-    SetStatus(Format(QStringLiteral("Saldo z rozliczenia funduszu %d r.: %s."), FYear.Year - 1, FormatZloty(NumberEditAmount(FOpening))));
+    SetCurrencyEditValue(FOpening, FFund->PreviousBalance(FRecord.CompanyId, FRecord.Year));
+    SetStatus(Format(QStringLiteral("Saldo z rozliczenia funduszu %d r.: %s."), FRecord.Year - 1, FormatZloty(NumberEditAmount(FOpening))));
 }
 
-bool TfrmSocialFundYear::Save()
+bool TfrmSocialFundYear::DoSave()
 {
-    return FCanEdit &&
-           SaveValidated(this, ReadYear(), FYear, ValidateSocialFundYear, [this](TSocialFundYear& AYear) { FFund->SaveYear(AYear, FUserName); });
+    return SaveValidated(this, ReadYear(), FRecord, ValidateSocialFundYear,
+                         [this](TSocialFundYear& AYear) { FFund->SaveYear(AYear, UserName()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TfrmSocialFundEntry::TfrmSocialFundEntry(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialFundEntry& AEntry,
                                          const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, AEntry.Id != 0 ? QStringLiteral("Zapis funduszu") : QStringLiteral("Nowy zapis funduszu"),
-                   Format(QStringLiteral("Zakładowy fundusz świadczeń socjalnych - %d r."), AEntry.Year)),
-      FFund(AFund), FEntry(AEntry), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner, AEntry.Id != 0 ? QStringLiteral("Zapis funduszu") : QStringLiteral("Nowy zapis funduszu"),
+                         Format(QStringLiteral("Zakładowy fundusz świadczeń socjalnych - %d r."), AEntry.Year), AEntry, AUserName, ACanEdit,
+                         FundReadOnly),
+      FFund(AFund)
 {
     if (!AFund)
         throw EArgumentNilException(QStringLiteral("Okno zapisu funduszu wymaga repozytorium ZFŚS."));
@@ -221,33 +205,22 @@ TfrmSocialFundEntry::TfrmSocialFundEntry(QWidget* AOwner, TSocialFundRepository*
     FDate = AddDate(panel, QStringLiteral("Data:"));
     FAmount = AddNumber(panel, QStringLiteral("Kwota:"), 2, 120);
     FDescription = AddText(group, QStringLiteral("Opis:"), 200);
-    AddLabel(group,
-             QStringLiteral("Świadczenia przyznane w programie są wydatkami funduszu bez osobnego zapisu. Wpłaty odpisu liczą się do terminów "
-                            "31 maja (75% odpisu podstawowego) i 30 września (całość)."),
-             true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
+    AddLabel(
+        group,
+        QStringLiteral("Świadczenia przyznane w programie są wydatkami funduszu bez osobnego zapisu. Wpłaty odpisu liczą się do terminów "
+                       "31 maja (75% odpisu podstawowego) i 30 września (całość)."),
+        true);
 
     FKind->setCurrentIndex(int(AEntry.Kind));
     SetDateEditValue(FDate, AEntry.EntryDate);
     SetCurrencyEditValue(FAmount, AEntry.Amount);
     FDescription->setText(AEntry.Description);
-    EnableAll(this, {FKind, FDate, FAmount, FDescription}, FCanEdit);
-    if (!FCanEdit)
-        SetStatus(FundReadOnly);
-}
-
-bool TfrmSocialFundEntry::Execute(TSocialFundRepository* AFund, TSocialFundEntry& AEntry, const QString& AUserName, bool ACanEdit)
-{
-    TfrmSocialFundEntry dialog(nullptr, AFund, AEntry, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AEntry = dialog.FEntry;
-    return true;
+    FinishRecordDialog({FKind, FDate, FAmount, FDescription});
 }
 
 TSocialFundEntry TfrmSocialFundEntry::ReadEntry() const
 {
-    TSocialFundEntry e = FEntry;
+    TSocialFundEntry e = FRecord;
     e.Kind = FKind->currentIndex() >= 0 ? TSocialFundEntryKind(FKind->currentIndex()) : TSocialFundEntryKind::sfeTransfer;
     e.EntryDate = DateEditValue(FDate);
     e.Amount = NumberEditAmount(FAmount);
@@ -255,19 +228,20 @@ TSocialFundEntry TfrmSocialFundEntry::ReadEntry() const
     return e;
 }
 
-bool TfrmSocialFundEntry::Save()
+bool TfrmSocialFundEntry::DoSave()
 {
-    return FCanEdit && SaveValidated(this, ReadEntry(), FEntry, ValidateSocialFundEntry,
-                                     [this](TSocialFundEntry& AEntry) { FFund->SaveEntry(AEntry, FUserName); });
+    return SaveValidated(this, ReadEntry(), FRecord, ValidateSocialFundEntry,
+                         [this](TSocialFundEntry& AEntry) { FFund->SaveEntry(AEntry, UserName()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TfrmSocialBenefitType::TfrmSocialBenefitType(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialBenefitType& AType,
                                              const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, AType.Id != 0 ? QStringLiteral("Rodzaj świadczenia") : QStringLiteral("Nowy rodzaj świadczenia"),
-                   AType.Name.isEmpty() ? QStringLiteral("Regulamin funduszu socjalnego") : AType.Name),
-      FFund(AFund), FType(AType), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner, AType.Id != 0 ? QStringLiteral("Rodzaj świadczenia") : QStringLiteral("Nowy rodzaj świadczenia"),
+                         AType.Name.isEmpty() ? QStringLiteral("Regulamin funduszu socjalnego") : AType.Name, AType, AUserName, ACanEdit,
+                         FundReadOnly),
+      FFund(AFund)
 {
     if (!AFund)
         throw EArgumentNilException(QStringLiteral("Okno rodzaju świadczenia wymaga repozytorium ZFŚS."));
@@ -302,7 +276,6 @@ TfrmSocialBenefitType::TfrmSocialBenefitType(QWidget* AOwner, TSocialFundReposit
                             "karty podarunkowe - PIT od całości (art. 21 ust. 1 pkt 67 ustawy o PIT)."),
              true);
     FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     FName->setText(AType.Name);
     FForm->setCurrentIndex(int(AType.Form));
@@ -310,23 +283,12 @@ TfrmSocialBenefitType::TfrmSocialBenefitType(QWidget* AOwner, TSocialFundReposit
     FActive->setChecked(AType.Active);
     FNotes->setPlainText(AType.Notes);
     ShowThresholds();
-    EnableAll(this, {FName, FForm, FNoStatement, FActive, FIncomeTo, FAmount, FNotes}, FCanEdit);
-    if (!FCanEdit)
-        SetStatus(FundReadOnly);
-}
-
-bool TfrmSocialBenefitType::Execute(TSocialFundRepository* AFund, TSocialBenefitType& AType, const QString& AUserName, bool ACanEdit)
-{
-    TfrmSocialBenefitType dialog(nullptr, AFund, AType, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AType = dialog.FType;
-    return true;
+    FinishRecordDialog({FName, FForm, FNoStatement, FActive, FIncomeTo, FAmount, FNotes});
 }
 
 bool TfrmSocialBenefitType::AddThreshold(Currency AIncomeTo, Currency AAmount)
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     if (AIncomeTo < Currency() || AAmount < Currency()) {
         SetStatus(QStringLiteral("Dochód i kwota progu nie mogą być ujemne."), true);
@@ -346,7 +308,7 @@ bool TfrmSocialBenefitType::AddThreshold(Currency AIncomeTo, Currency AAmount)
 
 void TfrmSocialBenefitType::DeleteThreshold(int AIndex)
 {
-    if (!FCanEdit || AIndex < 0 || AIndex >= FThresholds.size())
+    if (!CanEdit() || AIndex < 0 || AIndex >= FThresholds.size())
         return;
     FThresholds.removeAt(AIndex);
     ShowThresholds();
@@ -365,7 +327,7 @@ void TfrmSocialBenefitType::ShowThresholds()
 
 TSocialBenefitType TfrmSocialBenefitType::ReadType() const
 {
-    TSocialBenefitType t = FType;
+    TSocialBenefitType t = FRecord;
     t.Name = FName->text().trimmed();
     t.Form = FForm->currentIndex() >= 0 ? TSocialBenefitForm(FForm->currentIndex()) : TSocialBenefitForm::sbfCash;
     t.NoStatement = FNoStatement->currentIndex() >= 0 ? TSocialNoStatementRule(FNoStatement->currentIndex())
@@ -376,19 +338,20 @@ TSocialBenefitType TfrmSocialBenefitType::ReadType() const
     return t;
 }
 
-bool TfrmSocialBenefitType::Save()
+bool TfrmSocialBenefitType::DoSave()
 {
-    return FCanEdit && SaveValidated(this, ReadType(), FType, ValidateSocialBenefitType,
-                                     [this](TSocialBenefitType& AType) { FFund->SaveBenefitType(AType, FUserName); });
+    return SaveValidated(this, ReadType(), FRecord, ValidateSocialBenefitType,
+                         [this](TSocialBenefitType& AType) { FFund->SaveBenefitType(AType, UserName()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TfrmSocialIncomeStatement::TfrmSocialIncomeStatement(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialIncomeStatement& AStatement,
-                                                     const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, AStatement.Id != 0 ? QStringLiteral("Oświadczenie o dochodach") : QStringLiteral("Nowe oświadczenie o dochodach"),
-                   AStatement.PersonName.isEmpty() ? FundSubtitle : AStatement.PersonName),
-      FFund(AFund), FStatement(AStatement), FUserName(AUserName), FCanEdit(ACanEdit)
+TfrmSocialIncomeStatement::TfrmSocialIncomeStatement(QWidget* AOwner, TSocialFundRepository* AFund,
+                                                     const TSocialIncomeStatement& AStatement, const QString& AUserName, bool ACanEdit)
+    : TAppRecordDialogOf(
+          AOwner, AStatement.Id != 0 ? QStringLiteral("Oświadczenie o dochodach") : QStringLiteral("Nowe oświadczenie o dochodach"),
+          AStatement.PersonName.isEmpty() ? FundSubtitle : AStatement.PersonName, AStatement, AUserName, ACanEdit, FundReadOnly),
+      FFund(AFund)
 {
     if (!AFund)
         throw EArgumentNilException(QStringLiteral("Okno oświadczenia wymaga repozytorium ZFŚS."));
@@ -403,34 +366,22 @@ TfrmSocialIncomeStatement::TfrmSocialIncomeStatement(QWidget* AOwner, TSocialFun
     FIncome = AddNumber(income, QStringLiteral("Dochód na osobę w rodzinie (miesięcznie):"), 2, 120);
     FFamily = AddNumber(income, QStringLiteral("Liczba osób w rodzinie:"), 0, 70);
     FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 30);
-    AddLabel(group,
-             QStringLiteral("Dane osobowe do funduszu udostępnia się w formie oświadczenia (art. 8 ust. 1a ustawy o ZFŚS); pracodawca przegląda "
-                            "je nie rzadziej niż raz w roku i usuwa zbędne (zakładka „Oświadczenia” - przegląd danych)."),
-             true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
+    AddLabel(
+        group,
+        QStringLiteral("Dane osobowe do funduszu udostępnia się w formie oświadczenia (art. 8 ust. 1a ustawy o ZFŚS); pracodawca przegląda "
+                       "je nie rzadziej niż raz w roku i usuwa zbędne (zakładka „Oświadczenia” - przegląd danych)."),
+        true);
 
     SetDateEditValue(FFiledOn, AStatement.FiledOn);
     SetCurrencyEditValue(FIncome, AStatement.IncomePerPerson);
     FFamily->SetValue(AStatement.FamilySize);
     FNotes->setPlainText(AStatement.Notes);
-    EnableAll(this, {FPerson, FYear, FFiledOn, FIncome, FFamily, FNotes}, FCanEdit);
-    if (!FCanEdit)
-        SetStatus(FundReadOnly);
-}
-
-bool TfrmSocialIncomeStatement::Execute(TSocialFundRepository* AFund, TSocialIncomeStatement& AStatement, const QString& AUserName,
-                                        bool ACanEdit)
-{
-    TfrmSocialIncomeStatement dialog(nullptr, AFund, AStatement, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AStatement = dialog.FStatement;
-    return true;
+    FinishRecordDialog({FPerson, FYear, FFiledOn, FIncome, FFamily, FNotes});
 }
 
 TSocialIncomeStatement TfrmSocialIncomeStatement::ReadStatement() const
 {
-    TSocialIncomeStatement s = FStatement;
+    TSocialIncomeStatement s = FRecord;
     s.PersonId = ComboPersonId(FPerson, FPersons);
     s.Year = ComboYear(FYear, 0);
     s.FiledOn = DateEditValue(FFiledOn);
@@ -440,19 +391,22 @@ TSocialIncomeStatement TfrmSocialIncomeStatement::ReadStatement() const
     return s;
 }
 
-bool TfrmSocialIncomeStatement::Save()
+bool TfrmSocialIncomeStatement::DoSave()
 {
-    return FCanEdit && SaveValidated(this, ReadStatement(), FStatement, ValidateSocialIncomeStatement,
-                                     [this](TSocialIncomeStatement& AStatement) { FFund->SaveStatement(AStatement, FUserName); });
+    return SaveValidated(this, ReadStatement(), FRecord, ValidateSocialIncomeStatement,
+                         [this](TSocialIncomeStatement& AStatement) { FFund->SaveStatement(AStatement, UserName()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TfrmSocialPreviousExemption::TfrmSocialPreviousExemption(QWidget* AOwner, TSocialFundRepository* AFund,
-                                                         const TSocialPreviousExemption& AExemption, const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, QStringLiteral("Zwolnienie z PIT u poprzedniego programu"),
-                   AExemption.PersonName.isEmpty() ? QStringLiteral("Świadczenia z ZFŚS - przejście w trakcie roku") : AExemption.PersonName),
-      FFund(AFund), FExemption(AExemption), FUserName(AUserName), FCanEdit(ACanEdit)
+                                                         const TSocialPreviousExemption& AExemption, const QString& AUserName,
+                                                         bool ACanEdit)
+    : TAppRecordDialogOf(AOwner, QStringLiteral("Zwolnienie z PIT u poprzedniego programu"),
+                         AExemption.PersonName.isEmpty() ? QStringLiteral("Świadczenia z ZFŚS - przejście w trakcie roku")
+                                                         : AExemption.PersonName,
+                         AExemption, AUserName, ACanEdit, FundReadOnly),
+      FFund(AFund)
 {
     if (!AFund)
         throw EArgumentNilException(QStringLiteral("Okno zwolnienia z poprzedniego programu wymaga repozytorium ZFŚS."));
@@ -466,33 +420,20 @@ TfrmSocialPreviousExemption::TfrmSocialPreviousExemption(QWidget* AOwner, TSocia
     FAmount = AddNumber(panel, QStringLiteral("Zwolnione świadczenia z ZFŚS:"), 2, 120);
     FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 30);
     FInfo = AddLabel(group, QString(), true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     SetCurrencyEditValue(FAmount, AExemption.Amount);
     FNotes->setPlainText(AExemption.Notes);
-    EnableAll(this, {FPerson, FYear, FAmount, FNotes}, FCanEdit);
     connect(FPerson, &QComboBox::currentIndexChanged, this, [this] { UpdateInfo(); });
     connect(FYear, &QComboBox::currentIndexChanged, this, [this] { UpdateInfo(); });
     connect(FAmount, &TNumberEdit::ValueChanged, this, [this] { UpdateInfo(); });
     FLoading = false;
     UpdateInfo();
-    if (!FCanEdit)
-        SetStatus(FundReadOnly);
-}
-
-bool TfrmSocialPreviousExemption::Execute(TSocialFundRepository* AFund, TSocialPreviousExemption& AExemption, const QString& AUserName,
-                                          bool ACanEdit)
-{
-    TfrmSocialPreviousExemption dialog(nullptr, AFund, AExemption, AUserName, ACanEdit);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AExemption = dialog.FExemption;
-    return true;
+    FinishRecordDialog({FPerson, FYear, FAmount, FNotes});
 }
 
 TSocialPreviousExemption TfrmSocialPreviousExemption::ReadExemption() const
 {
-    TSocialPreviousExemption e = FExemption;
+    TSocialPreviousExemption e = FRecord;
     e.PersonId = ComboPersonId(FPerson, FPersons);
     e.Year = ComboYear(FYear, 0);
     e.Amount = NumberEditAmount(FAmount);
@@ -518,10 +459,10 @@ void TfrmSocialPreviousExemption::UpdateInfo()
     SetPlainLabelText(FInfo, text);
 }
 
-bool TfrmSocialPreviousExemption::Save()
+bool TfrmSocialPreviousExemption::DoSave()
 {
-    return FCanEdit && SaveValidated(this, ReadExemption(), FExemption, ValidateSocialPreviousExemption,
-                                     [this](TSocialPreviousExemption& AExemption) { FFund->SavePreviousExemption(AExemption, FUserName); });
+    return SaveValidated(this, ReadExemption(), FRecord, ValidateSocialPreviousExemption,
+                         [this](TSocialPreviousExemption& AExemption) { FFund->SavePreviousExemption(AExemption, UserName()); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -541,8 +482,9 @@ QString GrantTitle(const TSocialBenefitGrant& AGrant, bool AGroup)
 
 TfrmSocialBenefitGrant::TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepository* AFund, const TCompany& ACompany,
                                                const TSocialBenefitGrant& AGrant, const QString& AUserName, bool ACanEdit, bool AGroup)
-    : TAppCodeForm(AOwner, GrantTitle(AGrant, AGroup), AGrant.PersonName.isEmpty() ? ACompany.ShortName : AGrant.PersonName), FFund(AFund),
-      FCompany(ACompany), FGrant(AGrant), FUserName(AUserName), FCanEdit(ACanEdit), FGroup(AGroup)
+    : TAppRecordDialogOf(AOwner, GrantTitle(AGrant, AGroup), AGrant.PersonName.isEmpty() ? ACompany.ShortName : AGrant.PersonName, AGrant,
+                         AUserName, ACanEdit, FundReadOnly),
+      FFund(AFund), FCompany(ACompany), FGroup(AGroup)
 {
     if (!AFund)
         throw EArgumentNilException(QStringLiteral("Okno świadczenia wymaga repozytorium ZFŚS."));
@@ -590,7 +532,6 @@ TfrmSocialBenefitGrant::TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepos
         AddGridColumn(FView, QStringLiteral("PESEL"), TGridValueType::String, 100);
         BindGridActions(FView, {[this] { ToggleFocused(); }, {}, {}});
     }
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
     const int typeIndex = SocialIndexOf(FTypes, AGrant.BenefitTypeId);
     FType->setCurrentIndex(typeIndex >= 0 ? typeIndex : (FTypes.isEmpty() ? -1 : 0));
@@ -606,9 +547,8 @@ TfrmSocialBenefitGrant::TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepos
     LoadPayrolls();
     LoadGroupPersons();
     FNotes->setPlainText(AGrant.Notes);
-    EnableAll(this, {FType, FForm, FAmount, FGrantDate, FPayYear, FPayMonth, FPayroll, FNotes}, FCanEdit);
     if (FPerson)
-        SetControlEnabled(FPerson, FCanEdit);
+        SetControlEnabled(FPerson, CanEdit());
 
     connect(FType, &QComboBox::currentIndexChanged, this, [this] { TypeChanged(); });
     if (FPerson)
@@ -623,8 +563,7 @@ TfrmSocialBenefitGrant::TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepos
     if (!FGroup && AGrant.Id == 0)
         ApplySuggestedAmount();
     UpdatePreview();
-    if (!FCanEdit)
-        SetStatus(FundReadOnly);
+    FinishRecordDialog({FType, FForm, FAmount, FGrantDate, FPayYear, FPayMonth, FPayroll, FNotes});
 }
 
 bool TfrmSocialBenefitGrant::Execute(TSocialFundRepository* AFund, const TCompany& ACompany, TSocialBenefitGrant& AGrant,
@@ -634,7 +573,7 @@ bool TfrmSocialBenefitGrant::Execute(TSocialFundRepository* AFund, const TCompan
     TfrmSocialBenefitGrant dialog(nullptr, AFund, ACompany, AGrant, AUserName, ACanEdit, AGroup);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    AGrant = dialog.FGrant;
+    AGrant = dialog.Record();
     ASkipped = dialog.FSkipped;
     return true;
 }
@@ -656,7 +595,7 @@ int TfrmSocialBenefitGrant::PayYear() const { return ComboYear(FPayYear, YearOfD
 
 TSocialBenefitGrant TfrmSocialBenefitGrant::ReadGrant() const
 {
-    TSocialBenefitGrant g = FGrant;
+    TSocialBenefitGrant g = FRecord;
     TSocialBenefitType type;
     g.BenefitTypeId = SelectedType(type) ? type.Id : 0;
     if (!FGroup)
@@ -673,7 +612,7 @@ TSocialBenefitGrant TfrmSocialBenefitGrant::ReadGrant() const
 
 void TfrmSocialBenefitGrant::LoadPayrolls()
 {
-    FPayrolls = FillDraftPayrollCombo(FPayroll, FFund->Payroll(), FCompany.Id, PayYear(), ComboMonth(FPayMonth), FGrant.PayrollId);
+    FPayrolls = FillDraftPayrollCombo(FPayroll, FFund->Payroll(), FCompany.Id, PayYear(), ComboMonth(FPayMonth), FRecord.PayrollId);
 }
 
 void TfrmSocialBenefitGrant::LoadGroupPersons()
@@ -694,7 +633,7 @@ void TfrmSocialBenefitGrant::LoadGroupPersons()
 
 void TfrmSocialBenefitGrant::SetSelected(int AIndex, bool ASelected)
 {
-    if (!FGroup || !FCanEdit || AIndex < 0 || AIndex >= FPersons.size())
+    if (!FGroup || !CanEdit() || AIndex < 0 || AIndex >= FPersons.size())
         return;
     FSelected[AIndex] = ASelected;
     SetGridValue(FView, AIndex, grpSelected, ASelected);
@@ -763,7 +702,7 @@ void TfrmSocialBenefitGrant::UpdatePreview()
             // The grant's own stored amount is already among the year's benefits.
             Currency own;
             TSocialBenefitGrant stored;
-            if (FGrant.Id != 0 && FFund->FindGrant(FGrant.Id, stored) && stored.PayYear == g.PayYear)
+            if (FRecord.Id != 0 && FFund->FindGrant(FRecord.Id, stored) && stored.PayYear == g.PayYear)
                 own = stored.Amount;
             text += Format(QStringLiteral(" Saldo funduszu %d r. po świadczeniu: %s."), g.PayYear, FormatZloty(summary.Balance() + own - g.Amount));
         }
@@ -839,10 +778,8 @@ void TfrmSocialBenefitGrant::SelectNone()
         SetSelected(i, false);
 }
 
-bool TfrmSocialBenefitGrant::Save()
+bool TfrmSocialBenefitGrant::DoSave()
 {
-    if (!FCanEdit)
-        return false;
     TSocialBenefitGrant grant = ReadGrant();
     FSkipped.clear();
     QList<qint32> ids;
@@ -866,7 +803,7 @@ bool TfrmSocialBenefitGrant::Save()
     if (FGroup) {
         grant.PersonId = 0;
         int saved = 0;
-        if (!ShowStoreRefusal(this, [&] { saved = FFund->GrantToGroup(grant, ids, FUserName, FSkipped); }))
+        if (!ShowStoreRefusal(this, [&] { saved = FFund->GrantToGroup(grant, ids, UserName(), FSkipped); }))
             return false;
         FSavedCount = saved;
         if (saved == 0) {
@@ -874,11 +811,11 @@ bool TfrmSocialBenefitGrant::Save()
             return false;
         }
     } else {
-        if (!ShowStoreRefusal(this, [&] { FFund->SaveGrant(grant, FUserName); }))
+        if (!ShowStoreRefusal(this, [&] { FFund->SaveGrant(grant, UserName()); }))
             return false;
         FSavedCount = 1;
     }
-    FGrant = grant;
+    FRecord = grant;
     return true;
 }
 

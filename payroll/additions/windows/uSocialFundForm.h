@@ -12,6 +12,7 @@
 #include "payroll/model/uPayroll.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <QStringList>
 #include <functional>
@@ -41,20 +42,17 @@ QString FteText(Currency AFte);
 // The company's persons with an employment contract, and APersonId even without one, in the register's order.
 TContractPersons FundPersons(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 APersonId);
 
-class TfrmSocialFundYear : public TAppCodeForm {
+class TfrmSocialFundYear : public TAppRecordDialogOf<TfrmSocialFundYear, TSocialFundYear> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the repository (not owned).
-    TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialFundYear& AYear, const QString& AUserName, bool ACanEdit);
-    // On a save the record becomes the stored one; otherwise it is untouched.
-    static bool Execute(TSocialFundRepository* AFund, TSocialFundYear& AYear, const QString& AUserName, bool ACanEdit);
+    TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialFundYear& AYear, const QString& AUserName,
+                       bool ACanEdit);
 
     TSocialFundYear ReadYear() const;
     void ApplyWriteOff();
     void ApplyOpeningBalance();
-    bool Save();
 
-    const TSocialFundYear& FundYear() const { return FYear; }
     QCheckBox* CreatesCheck() const { return FCreates; }
     TNumberEdit* BaseEdit() const { return FBase; }
     TNumberEdit* WriteOffEdit() const { return FWriteOff; }
@@ -63,11 +61,11 @@ public:
     TNumberEdit* OpeningEdit() const { return FOpening; }
     QLabel* InfoLabel() const { return FInfo; }
 
+protected:
+    bool DoSave() override;
+
 private:
     TSocialFundRepository* FFund;
-    TSocialFundYear FYear;
-    QString FUserName;
-    bool FCanEdit = false;
     QCheckBox* FCreates = nullptr;
     TNumberEdit* FBase = nullptr;
     TNumberEdit* FWriteOff = nullptr;
@@ -78,47 +76,42 @@ private:
     QLabel* FInfo = nullptr;
 };
 
-class TfrmSocialFundEntry : public TAppCodeForm {
+class TfrmSocialFundEntry : public TAppRecordDialogOf<TfrmSocialFundEntry, TSocialFundEntry> {
     Q_OBJECT
 public:
-    TfrmSocialFundEntry(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialFundEntry& AEntry, const QString& AUserName, bool ACanEdit);
-    static bool Execute(TSocialFundRepository* AFund, TSocialFundEntry& AEntry, const QString& AUserName, bool ACanEdit);
+    TfrmSocialFundEntry(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialFundEntry& AEntry, const QString& AUserName,
+                        bool ACanEdit);
 
     TSocialFundEntry ReadEntry() const;
-    bool Save();
 
-    const TSocialFundEntry& Entry() const { return FEntry; }
     TFilterComboBox* KindCombo() const { return FKind; }
     TDateEdit* DateEdit() const { return FDate; }
     TNumberEdit* AmountEdit() const { return FAmount; }
     QLineEdit* DescriptionEdit() const { return FDescription; }
 
+protected:
+    bool DoSave() override;
+
 private:
     TSocialFundRepository* FFund;
-    TSocialFundEntry FEntry;
-    QString FUserName;
-    bool FCanEdit = false;
     TFilterComboBox* FKind = nullptr;
     TDateEdit* FDate = nullptr;
     TNumberEdit* FAmount = nullptr;
     QLineEdit* FDescription = nullptr;
 };
 
-class TfrmSocialBenefitType : public TAppCodeForm {
+class TfrmSocialBenefitType : public TAppRecordDialogOf<TfrmSocialBenefitType, TSocialBenefitType> {
     Q_OBJECT
 public:
     TfrmSocialBenefitType(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialBenefitType& AType, const QString& AUserName,
                           bool ACanEdit);
-    static bool Execute(TSocialFundRepository* AFund, TSocialBenefitType& AType, const QString& AUserName, bool ACanEdit);
 
     // A threshold of the same upper bound is replaced; the list stays sorted.
     bool AddThreshold(Currency AIncomeTo, Currency AAmount);
     void DeleteThreshold(int AIndex);
     void ShowThresholds();
     TSocialBenefitType ReadType() const;
-    bool Save();
 
-    const TSocialBenefitType& BenefitType() const { return FType; }
     const TSocialBenefitThresholds& Thresholds() const { return FThresholds; }
     QLineEdit* NameEdit() const { return FName; }
     TFilterComboBox* FormCombo() const { return FForm; }
@@ -130,11 +123,11 @@ public:
     QPushButton* DeleteThresholdButton() const { return FDeleteButton; }
     TGridTableView* ThresholdView() const { return FView; }
 
+protected:
+    bool DoSave() override;
+
 private:
     TSocialFundRepository* FFund;
-    TSocialBenefitType FType;
-    QString FUserName;
-    bool FCanEdit = false;
     TSocialBenefitThresholds FThresholds;
     QLineEdit* FName = nullptr;
     TFilterComboBox* FForm = nullptr;
@@ -148,17 +141,14 @@ private:
     QPlainTextEdit* FNotes = nullptr;
 };
 
-class TfrmSocialIncomeStatement : public TAppCodeForm {
+class TfrmSocialIncomeStatement : public TAppRecordDialogOf<TfrmSocialIncomeStatement, TSocialIncomeStatement> {
     Q_OBJECT
 public:
-    TfrmSocialIncomeStatement(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialIncomeStatement& AStatement, const QString& AUserName,
-                              bool ACanEdit);
-    static bool Execute(TSocialFundRepository* AFund, TSocialIncomeStatement& AStatement, const QString& AUserName, bool ACanEdit);
+    TfrmSocialIncomeStatement(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialIncomeStatement& AStatement,
+                              const QString& AUserName, bool ACanEdit);
 
     TSocialIncomeStatement ReadStatement() const;
-    bool Save();
 
-    const TSocialIncomeStatement& Statement() const { return FStatement; }
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TFilterComboBox* YearCombo() const { return FYear; }
@@ -166,11 +156,11 @@ public:
     TNumberEdit* IncomeEdit() const { return FIncome; }
     TNumberEdit* FamilyEdit() const { return FFamily; }
 
+protected:
+    bool DoSave() override;
+
 private:
     TSocialFundRepository* FFund;
-    TSocialIncomeStatement FStatement;
-    QString FUserName;
-    bool FCanEdit = false;
     TContractPersons FPersons;
     TFilterComboBox* FPerson = nullptr;
     TFilterComboBox* FYear = nullptr;
@@ -180,29 +170,26 @@ private:
     QPlainTextEdit* FNotes = nullptr;
 };
 
-class TfrmSocialPreviousExemption : public TAppCodeForm {
+class TfrmSocialPreviousExemption : public TAppRecordDialogOf<TfrmSocialPreviousExemption, TSocialPreviousExemption> {
     Q_OBJECT
 public:
     TfrmSocialPreviousExemption(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialPreviousExemption& AExemption,
                                 const QString& AUserName, bool ACanEdit);
-    static bool Execute(TSocialFundRepository* AFund, TSocialPreviousExemption& AExemption, const QString& AUserName, bool ACanEdit);
 
     TSocialPreviousExemption ReadExemption() const;
     void UpdateInfo();
-    bool Save();
 
-    const TSocialPreviousExemption& Exemption() const { return FExemption; }
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TFilterComboBox* YearCombo() const { return FYear; }
     TNumberEdit* AmountEdit() const { return FAmount; }
     QLabel* InfoLabel() const { return FInfo; }
 
+protected:
+    bool DoSave() override;
+
 private:
     TSocialFundRepository* FFund;
-    TSocialPreviousExemption FExemption;
-    QString FUserName;
-    bool FCanEdit = false;
     bool FLoading = true;
     TContractPersons FPersons;
     TFilterComboBox* FPerson = nullptr;
@@ -212,23 +199,21 @@ private:
     QLabel* FInfo = nullptr;
 };
 
-class TfrmSocialBenefitGrant : public TAppCodeForm {
+class TfrmSocialBenefitGrant : public TAppRecordDialogOf<TfrmSocialBenefitGrant, TSocialBenefitGrant> {
     Q_OBJECT
 public:
     // AGroup: one benefit for several persons employed in the pay month; an amount of 0 then takes each
     // person's threshold.
     TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepository* AFund, const TCompany& ACompany, const TSocialBenefitGrant& AGrant,
                            const QString& AUserName, bool ACanEdit, bool AGroup);
-    // On a save the grant becomes the stored one (a group's template) and ASkipped the persons a group passed over.
+    // Hands back also the persons a group passed over, hence an Execute of its own.
     static bool Execute(TSocialFundRepository* AFund, const TCompany& ACompany, TSocialBenefitGrant& AGrant, const QString& AUserName,
                         bool ACanEdit, bool AGroup, QStringList& ASkipped);
 
     TSocialBenefitGrant ReadGrant() const;
     void SetSelected(int AIndex, bool ASelected);
     QList<qint32> SelectedPersonIds() const;
-    bool Save();
 
-    const TSocialBenefitGrant& Grant() const { return FGrant; }
     const TContractPersons& Persons() const { return FPersons; }
     int SavedCount() const { return FSavedCount; }
     const QStringList& Skipped() const { return FSkipped; }
@@ -242,6 +227,9 @@ public:
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
     TFilterComboBox* PayrollCombo() const { return FPayroll; }
     QLabel* PreviewLabel() const { return FPreview; }
+
+protected:
+    bool DoSave() override;
 
 private:
     bool SelectedType(TSocialBenefitType& AType) const;
@@ -262,9 +250,6 @@ private:
 
     TSocialFundRepository* FFund;
     TCompany FCompany;
-    TSocialBenefitGrant FGrant;
-    QString FUserName;
-    bool FCanEdit = false;
     bool FGroup = false;
     bool FLoading = true;
     bool FAutoAmount = false;

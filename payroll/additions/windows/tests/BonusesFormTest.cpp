@@ -512,7 +512,7 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
 
     ASSERT_TRUE(d.Save()) << d.StatusText().toStdString();
     TBonusType stored;
-    ASSERT_TRUE(Bonus.FindBonusType(d.Type().Id, stored));
+    ASSERT_TRUE(Bonus.FindBonusType(d.Record().Id, stored));
     EXPECT_EQ(stored.Name, QStringLiteral("Od obrotu"));
     EXPECT_EQ(stored.Value, Currency()) << "a sales type keeps no value";
     EXPECT_EQ(stored.Thresholds.size(), 2);
@@ -632,8 +632,8 @@ TEST_F(BonusesFormTest, TheGrantDialogOffersOnlyDraftListsOfThePayMonthAndGrants
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved.first().PersonId, Lis);
     EXPECT_EQ(saved.first().PayrollId, 0);
-    EXPECT_EQ(d.Grant().Id, 0) << "the window gets the group's grant without an id";
-    EXPECT_EQ(d.Grant().PersonId, Lis);
+    EXPECT_EQ(d.Record().Id, 0) << "the window gets the group's grant without an id";
+    EXPECT_EQ(d.Record().PersonId, Lis);
 }
 
 TEST_F(BonusesFormTest, TheSalesEntryTakesAWholeMonthAndACorrection)
@@ -653,19 +653,19 @@ TEST_F(BonusesFormTest, TheSalesEntryTakesAWholeMonthAndACorrection)
     d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Nowak));
     d.AmountEdit()->SetValue(-120.5);
     ASSERT_TRUE(d.Save()) << d.StatusText().toStdString();
-    EXPECT_EQ(d.SalesEntry().Amount, BnMoney("-120.5"));
-    EXPECT_EQ(d.SalesEntry().DateTo, BnDay(2025, 2, 14)) << "the edited range is kept";
+    EXPECT_EQ(d.Record().Amount, BnMoney("-120.5"));
+    EXPECT_EQ(d.Record().DateTo, BnDay(2025, 2, 14)) << "the edited range is kept";
 
     // The window then shows it and reloads the grants.
     auto w = Window(BnAll, BnDay(2025, 2, 10));
     w->SalesEditor() = [&](TBonusSales& A) {
         EXPECT_EQ(A.DateFrom, BnDay(2025, 2, 1));
         EXPECT_EQ(A.DateTo, BnDay(2025, 2, 28));
-        A = d.SalesEntry();
+        A = d.Record();
         return true;
     };
     ASSERT_TRUE(w->AddSales());
-    EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano sprzedaż: Nowak Anna, %1 - -120,50 zł.").arg(d.SalesEntry().PeriodText()));
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano sprzedaż: Nowak Anna, %1 - -120,50 zł.").arg(d.Record().PeriodText()));
     EXPECT_EQ(w->SelectedSalesIndex(), 0);
 }
 

@@ -354,7 +354,7 @@ TEST_F(DeductionsFormTest, TheDialogReadsItsEditorsAndItsHistoryKeepsTheOpenedAm
     ASSERT_TRUE(Repo.FindDeduction(t.Id, stored));
     EXPECT_EQ(stored.Debt, Zl("12345.68"));
     EXPECT_EQ(stored.Order, 0);
-    EXPECT_EQ(d->Title().Version, stored.Version);
+    EXPECT_EQ(d->Record().Version, stored.Version);
 }
 
 TEST_F(DeductionsFormTest, TheActionsNeedTheirRowAndTheLetterOnlyASeizure)

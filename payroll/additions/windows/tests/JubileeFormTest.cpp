@@ -274,7 +274,7 @@ TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
         TfrmJubileeAward dialog(nullptr, &w->Bonuses(), CompanyRecord, A, QStringLiteral("płace"), true);
         if (!dialog.Save())
             return false;
-        A = dialog.Award();
+        A = dialog.Record();
         return true;
     };
     ASSERT_TRUE(w->PayForecast());

@@ -440,10 +440,10 @@ TEST_F(PpkFormTest, TheSettingsDialogReadsItsFieldsAndSaves)
     EXPECT_EQ(read.EmployerExtra, Pct("1.5"));
     EXPECT_EQ(read.IncomeMoment, TPpkIncomeMoment::pimNextMonth);
     ASSERT_TRUE(fresh.Save());
-    EXPECT_NE(fresh.SettingsRecord().Id, 0);
+    EXPECT_NE(fresh.Record().Id, 0);
     EXPECT_EQ(Repo.GetPpkSettings(Company).first().FileFormat, TPpkFileFormat::pffCsv);
 
-    TfrmPpkSettings again(nullptr, &Repo, fresh.SettingsRecord(), QStringLiteral("anna"), false);
+    TfrmPpkSettings again(nullptr, &Repo, fresh.Record(), QStringLiteral("anna"), false);
     EXPECT_EQ(again.TitleText(), QStringLiteral("Ustawienia PPK"));
     EXPECT_EQ(again.EmployerExtraEdit()->text(), QStringLiteral("1,50"));
     EXPECT_EQ(again.StatusText(), QStringLiteral("Tylko podgląd."));
@@ -493,7 +493,7 @@ TEST_F(PpkFormTest, TheEntryDialogExplainsTheResignationAndTheAgeRule)
     dialog.EmployeeExtraEdit()->setText(QString());
     EXPECT_EQ(dialog.ReadMember().EmployeeExtra, Currency());
     ASSERT_TRUE(dialog.Save());
-    EXPECT_EQ(dialog.MemberRecord().PersonId, Repo.GetPpkMembers(Company, 0).first().PersonId);
+    EXPECT_EQ(dialog.Record().PersonId, Repo.GetPpkMembers(Company, 0).first().PersonId);
 }
 
 TEST_F(PpkFormTest, AnEntryIsAddedFromTheKeyboard)

@@ -92,7 +92,7 @@ TEST_F(SocialFundDialogsTest, TheYearsWriteOffIsAHandComputedShareOfTheBase)
 
     TypeAmount(d.WriteOffEdit(), "2943.23");
     ASSERT_TRUE(d.Save());
-    EXPECT_NE(d.FundYear().Id, 0);
+    EXPECT_NE(d.Record().Id, 0);
     ASSERT_TRUE(Fund.FindYear(Company, 2026, year));
     EXPECT_EQ(year.WriteOffPerEmployee, M("2943.23"));
     EXPECT_EQ(year.BaseWage, M("6000"));
@@ -208,7 +208,7 @@ TEST_F(SocialFundDialogsTest, AnEntryIsRefusedOutsideItsYearAndSavedInIt)
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].Kind, TSocialFundEntryKind::sfeTransfer);
     EXPECT_EQ(stored[0].Description, u"wpłata odpisu"_s);
-    EXPECT_EQ(d.Entry().Id, stored[0].Id);
+    EXPECT_EQ(d.Record().Id, stored[0].Id);
 }
 
 TEST_F(SocialFundDialogsTest, ThresholdsListSortedReplaceTheirBoundAndRefuseNegatives)
@@ -263,7 +263,7 @@ TEST_F(SocialFundDialogsTest, ThresholdsListSortedReplaceTheirBoundAndRefuseNega
     d.ActiveCheck()->setChecked(true);
     ASSERT_TRUE(d.Save());
     TSocialBenefitType stored;
-    ASSERT_TRUE(Fund.FindBenefitType(d.BenefitType().Id, stored));
+    ASSERT_TRUE(Fund.FindBenefitType(d.Record().Id, stored));
     EXPECT_EQ(stored.Form, TSocialBenefitForm::sbfVoucher);
     EXPECT_EQ(ThresholdsText(stored.Thresholds), u"do 1 500,00 zł - 300,01 zł; powyżej - 150,00 zł"_s);
 }
@@ -418,11 +418,11 @@ TEST_F(SocialFundDialogsTest, TheExemptionDialogShowsTheLimitLeftNeverBelowZero)
     TypeAmount(d.AmountEdit(), "800");
     ASSERT_TRUE(d.Save());
     EXPECT_EQ(Fund.PreviousExempt(Anna, 2026), M("800"));
-    EXPECT_NE(d.Exemption().Id, 0);
+    EXPECT_NE(d.Record().Id, 0);
 
     // The store asks the payroll rights of whoever is signed in.
     SignInWith({u"PAYROLLS:podglad"_s});
-    TfrmSocialPreviousExemption refused(nullptr, &Fund, d.Exemption(), u"anna"_s, true);
+    TfrmSocialPreviousExemption refused(nullptr, &Fund, d.Record(), u"anna"_s, true);
     TypeAmount(refused.AmountEdit(), "100");
     EXPECT_FALSE(refused.Save());
     EXPECT_TRUE(refused.StatusIsError());
@@ -499,7 +499,7 @@ TEST_F(SocialFundDialogsTest, ANewGrantFollowsTheSuggestionUntilAnAmountIsTyped)
     ASSERT_TRUE(d.Save());
     EXPECT_EQ(d.SavedCount(), 1);
     TSocialBenefitGrant stored;
-    ASSERT_TRUE(Fund.FindGrant(d.Grant().Id, stored));
+    ASSERT_TRUE(Fund.FindGrant(d.Record().Id, stored));
     EXPECT_EQ(stored.Amount, M("123.45"));
     EXPECT_EQ(stored.PersonId, Anna);
 
