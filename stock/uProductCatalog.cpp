@@ -17,15 +17,6 @@
 
 namespace {
 
-const QString CatProductSelect = QStringLiteral(
-    "SELECT t.id, t.id_firma, t.rodzaj, t.kod, t.nazwa, t.jednostka, t.stawka_vat, t.cena_netto, t.cena_brutto, t.od_brutto, "
-    "t.cena_zakupu, t.pkwiu, t.cn, t.gtin, t.gtu, t.grupa, t.opis, t.stan_minimalny, t.aktywny, t.utworzyl, t.data_utworzenia, "
-    "t.zmienil, t.data_modyfikacji, t.wersja, t.partie, "
-    "(SELECT COUNT(*) FROM towar_skladnik s WHERE s.id_towar = t.id) AS liczba_skladnikow, "
-    "(SELECT COALESCE(SUM(p.ilosc), 0) + 0.0 FROM magazyn_pozycja p WHERE p.id_towar = t.id) AS stan, "
-    "(SELECT ROUND(COALESCE(SUM(b.ilosc * b.cena), 0), 4) + 0.0 FROM magazyn_partia b WHERE b.id_towar = t.id) AS wartosc "
-    "FROM towar t WHERE ");
-
 const QStringList CatProductColumns = DbColumnList(QStringLiteral(
     "id_firma, rodzaj, kod, nazwa, jednostka, stawka_vat, cena_netto, cena_brutto, od_brutto, cena_zakupu, pkwiu, cn, gtin, gtu, "
     "grupa, opis, stan_minimalny, aktywny, utworzyl, data_utworzenia, zmienil, data_modyfikacji, wersja, partie"));
@@ -77,6 +68,19 @@ void CatBindProduct(TDbQuery& Q, const TProduct& P)
 }
 
 } // namespace
+
+const QString& ProductItemQuery()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT t.id, t.id_firma, t.rodzaj, t.kod, t.nazwa, t.jednostka, t.stawka_vat, t.cena_netto, t.cena_brutto, t.od_brutto, "
+        "t.cena_zakupu, t.pkwiu, t.cn, t.gtin, t.gtu, t.grupa, t.opis, t.stan_minimalny, t.aktywny, t.utworzyl, t.data_utworzenia, "
+        "t.zmienil, t.data_modyfikacji, t.wersja, t.partie, "
+        "(SELECT COUNT(*) FROM towar_skladnik s WHERE s.id_towar = t.id) AS liczba_skladnikow, "
+        "(SELECT COALESCE(SUM(p.ilosc), 0) + 0.0 FROM magazyn_pozycja p WHERE p.id_towar = t.id) AS stan, "
+        "(SELECT ROUND(COALESCE(SUM(b.ilosc * b.cena), 0), 4) + 0.0 FROM magazyn_partia b WHERE b.id_towar = t.id) AS wartosc "
+        "FROM towar t WHERE ");
+    return sql;
+}
 
 // ---- Warehouses ----
 
@@ -255,7 +259,7 @@ TProduct TProductRepository::ReadProduct(const TDbRow& R)
 TProducts TProductRepository::QueryProducts(const QString& ACondition, const QStringList& ANames, const QList<int>& AValues)
 {
     TProducts list;
-    auto q = NewQuery(CatProductSelect + ACondition);
+    auto q = NewQuery(ProductItemQuery() + ACondition);
     for (int i = 0; i < ANames.size() && i < AValues.size(); ++i)
         SetParamInt(*q, ANames[i], AValues[i]);
     const TDbRow row(*q);

@@ -34,6 +34,10 @@ Currency StockFieldAsCurrency(const TDbField& AField);
 TDateTime StockFieldAsDateTime(const TDbQuery& AQuery, const QString& AColumn);
 inline int StockBoolToInt(bool AValue) { return AValue ? 1 : 0; }
 
+// The catalogue's item query up to its condition ("... FROM towar t WHERE "): the item's columns, the number
+// of its components, its stock over all warehouses and the value of its FIFO layers.
+const QString& ProductItemQuery();
+
 class TProductRepository {
 public:
     struct TUsageEntry {
