@@ -490,8 +490,10 @@ QString TProductRepository::NextCode(int ACompanyId, TProductKind AKind)
             continue;
         const QStringView rest = QStringView(p.Code).mid(prefix.size());
         // A number past the integer range is no proposal the program could count on from.
-        if (CatAllDigits(rest) && rest.size() <= 9)
-            n = std::max(n, rest.toLongLong());
+        bool ok = false;
+        const qint64 number = CatAllDigits(rest) ? rest.toLongLong(&ok) : 0;
+        if (ok && number <= std::numeric_limits<qint32>::max())
+            n = std::max(n, number);
     }
     for (qint64 candidate = n + 1;; ++candidate) {
         const QString code = prefix + QStringLiteral("%1").arg(candidate, 4, 10, QLatin1Char('0'));

@@ -48,6 +48,16 @@ TEST_F(ProductRepositoryTest, ConstructionRefusesAMissingConnectionAndOtherProvi
     EXPECT_FALSE(Repo.IsSqlServer());
     EXPECT_EQ(MessageOf<EProductError>([&] { Repo.RequireEditable(999); }), QStringLiteral("Nie znaleziono firmy (id 999)."));
     EXPECT_TRUE(MessageOf<EProductError>([&] { Repo.RequireEditable(Company); }).isEmpty());
+
+    TUser clerk;
+    clerk.Login = QStringLiteral("anna");
+    clerk.Permissions = {{QStringLiteral("PRODUCTS"), {TUserPermission::upView, TUserPermission::upEdit}},
+                         {QStringLiteral("STOCK"), {TUserPermission::upView}}};
+    const TProductAccess access = TProductRepository::AccessFor(nullptr, clerk, Company);
+    EXPECT_TRUE(access.CanEditProducts());
+    EXPECT_FALSE(access.CanAddProducts());
+    EXPECT_TRUE(access.CanViewStock());
+    EXPECT_FALSE(access.CanEditStock());
 }
 
 TEST_F(ProductRepositoryTest, CreateSchemaTwiceRecordsEachStepOnceAndStampsComeFromTheClock)

@@ -215,6 +215,12 @@ TEST(StockSchema, StepsTwoAndThreeWidenTheChecksByARebuildThatKeepsEveryRow)
     const QString documents = ScalarOf(C, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'magazyn_dokument'"));
     EXPECT_TRUE(documents.contains(u"rodzaj BETWEEN 1 AND 20"_qs) && documents.contains(u"zrodlo BETWEEN 0 AND 20"_qs))
         << documents.toStdString();
+    // Both tables were made anew and renamed (SQLite then quotes the name), not edited in sqlite_master.
+    EXPECT_TRUE(documents.startsWith(u"CREATE TABLE \"magazyn_dokument\""_qs)) << documents.toStdString();
+    const QString lines = ScalarOf(C, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'magazyn_pozycja'"));
+    EXPECT_TRUE(lines.startsWith(u"CREATE TABLE \"magazyn_pozycja\""_qs) && lines.contains(u"rola BETWEEN 1 AND 20"_qs))
+        << lines.toStdString();
+    EXPECT_EQ(ScalarOf(C, QStringLiteral("PRAGMA writable_schema")), QStringLiteral("0"));
     // A deleted document's id does not come back after the rebuild.
     C.ExecSQL(NewDocument.arg(7).arg(9).arg(3));
     EXPECT_EQ(ScalarOf(C, QStringLiteral("SELECT MAX(id) FROM magazyn_dokument")), QStringLiteral("4"));
