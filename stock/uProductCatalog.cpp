@@ -292,8 +292,10 @@ void TProductRepository::FillSetAvailability(TProducts& AProducts, int ACompanyI
         return;
     QHash<int, double> stock;
     {
-        auto q = NewQuery(QStringLiteral("SELECT p.id_towar, SUM(p.ilosc) AS stan FROM magazyn_pozycja p INNER JOIN towar t ON t.id = p.id_towar "
-                                         "WHERE t.id_firma = :id_firma GROUP BY p.id_towar"));
+        // Only the components of the company's sets: their lines come by the item index, not the whole table.
+        auto q = NewQuery(QStringLiteral("SELECT p.id_towar, SUM(p.ilosc) AS stan FROM magazyn_pozycja p WHERE p.id_towar IN "
+                                         "(SELECT s.id_towar_skladnik FROM towar_skladnik s INNER JOIN towar o ON o.id = s.id_towar "
+                                         "WHERE o.id_firma = :id_firma AND o.rodzaj = 3) GROUP BY p.id_towar"));
         SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
         const TDbRow row(*q);
         for (q->Open(); !q->Eof(); q->Next())
