@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 class TAppRecordDialog : public TAppCodeForm {
     Q_OBJECT
@@ -42,14 +43,21 @@ private:
     QString FReadOnlyText;
 };
 
-template <typename TDialog, typename TRecord>
-class TAppRecordDialogOf : public TAppRecordDialog {
+// TBase: TAppRecordDialog, or a module's base of several dialogs derived from it.
+template <typename TDialog, typename TRecord, typename TBase = TAppRecordDialog>
+class TAppRecordDialogOf : public TBase {
 public:
     using TRecordType = TRecord;
 
     TAppRecordDialogOf(QWidget* AOwner, const QString& ATitle, const QString& ASubtitle, const TRecord& ARecord, const QString& AUserName,
-                       bool ACanEdit, const QString& AReadOnlyText = DefaultReadOnlyText())
-        : TAppRecordDialog(AOwner, ATitle, ASubtitle, AUserName, ACanEdit, AReadOnlyText), FRecord(ARecord)
+                       bool ACanEdit, const QString& AReadOnlyText = TAppRecordDialog::DefaultReadOnlyText())
+        : TBase(AOwner, ATitle, ASubtitle, AUserName, ACanEdit, AReadOnlyText), FRecord(ARecord)
+    {
+    }
+    // Over a module's base: the record, then that base's own arguments.
+    template <typename... TBaseArgs>
+    TAppRecordDialogOf(std::in_place_t, const TRecord& ARecord, TBaseArgs&&... AArgs)
+        : TBase(std::forward<TBaseArgs>(AArgs)...), FRecord(ARecord)
     {
     }
 

@@ -79,19 +79,6 @@ QString MdwSubtitle(const QString& APersonName, const char* AEmpty)
     return APersonName.isEmpty() ? MdwText(AEmpty) : APersonName;
 }
 
-// The dialog lives for one modal run; the caller's record changes only after a save.
-template <typename TForm, typename TRecord>
-bool MdwExecute(TMedicalDutyRepository* ADuties, TRecord& ARecord, const QString& AUserName, bool ACanEdit,
-                const TRecord& (TForm::*AStored)() const)
-{
-    EnsureAppTheme();
-    TForm form(nullptr, ADuties, ARecord, AUserName, ACanEdit);
-    if (form.exec() != mrOk)
-        return false;
-    ARecord = (form.*AStored)();
-    return true;
-}
-
 } // namespace
 
 QString MedicalPersonItemText(const TContractPerson& APerson)
@@ -604,7 +591,7 @@ bool TfrmMedicalDuties::SaveSettings()
 
 TMedicalRecordForm::TMedicalRecordForm(QWidget* AOwner, TMedicalDutyRepository* ADuties, const QString& ATitle, const QString& ASubtitle,
                                        const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, ATitle, ASubtitle), FDuties(ADuties), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialog(AOwner, ATitle, ASubtitle, AUserName, ACanEdit), FDuties(ADuties)
 {
     if (!ADuties)
         throw EArgumentNilException(MdwText("Okno wymaga repozytorium dyżurów medycznych."));
@@ -639,39 +626,20 @@ QString TMedicalRecordForm::NotesText() const
     return FNotes->toPlainText().trimmed();
 }
 
-void TMedicalRecordForm::AddFooterButtons()
-{
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
-    if (!FCanEdit)
-        SetStatus(MdwText("Tylko podgląd."));
-}
-
-void TMedicalRecordForm::EnableControls(std::initializer_list<QWidget*> AControls)
-{
-    for (QWidget* w : AControls)
-        SetControlEnabled(w, FCanEdit);
-}
-
 QWidget* TMedicalRecordForm::InitialFocus()
 {
     return FPerson;
-}
-
-bool TMedicalRecordForm::Save()
-{
-    return FCanEdit && CatchToStatus<EPayrollError, ECompanyError>(*this, [this] { return SaveRecord(); });
 }
 
 // ---- the duty ----------------------------------------------------------------------------------------------
 
 TfrmMedicalDuty::TfrmMedicalDuty(QWidget* AOwner, TMedicalDutyRepository* ADuties, const TMedicalDuty& ADuty, const QString& AUserName,
                                  bool ACanEdit)
-    : TMedicalRecordForm(AOwner, ADuties, MdwText(ADuty.Id == 0 ? "Nowy dyżur medyczny" : "Dyżur medyczny"),
-                         MdwSubtitle(ADuty.PersonName, "Grafik dyżurów"), AUserName, ACanEdit),
-      FDuty(ADuty)
+    : TAppRecordDialogOf(std::in_place, ADuty, AOwner, ADuties, MdwText(ADuty.Id == 0 ? "Nowy dyżur medyczny" : "Dyżur medyczny"),
+                         MdwSubtitle(ADuty.PersonName, "Grafik dyżurów"), AUserName, ACanEdit)
 {
     TLayoutGroup* group = AddGroup(Body(), MdwText("Dyżur"));
-    AddPersonCombo(group, FDuty.CompanyId, FDuty.PersonId);
+    AddPersonCombo(group, FRecord.CompanyId, FRecord.PersonId);
     FKind = AddCombo(group, MdwText("Rodzaj:"),
                      {MedicalDutyKindText(TMedicalDutyKind::mdkDuty) + MdwText(" (czas pracy, art. 95)"),
                       MedicalDutyKindText(TMedicalDutyKind::mdkStandby) + MdwText(" poza zakładem (art. 98)")},
@@ -681,16 +649,15 @@ TfrmMedicalDuty::TfrmMedicalDuty(QWidget* AOwner, TMedicalDutyRepository* ADutie
     FStart = AddText(row, MdwText("od godz.:"), 5, 60);
     FEnd = AddText(row, MdwText("do godz.:"), 5, 60);
     FPlace = AddText(group, MdwText("Miejsce (oddział):"), 200);
-    AddNotes(group, FDuty.Notes);
+    AddNotes(group, FRecord.Notes);
     FInfo = AddLabel(group, QString(), true);
-    AddFooterButtons();
 
-    SetDateEditValue(FDate, FDuty.Date);
-    FStart->setText(MedicalClockText(FDuty.StartMinute));
-    FEnd->setText(MedicalClockText(FDuty.EndMinute));
-    FPlace->setText(FDuty.Place);
-    FKind->setCurrentIndex(FDuty.Kind == TMedicalDutyKind::mdkStandby ? 1 : 0);
-    EnableControls({FPerson, FKind, FDate, FStart, FEnd, FPlace, FNotes});
+    SetDateEditValue(FDate, FRecord.Date);
+    FStart->setText(MedicalClockText(FRecord.StartMinute));
+    FEnd->setText(MedicalClockText(FRecord.EndMinute));
+    FPlace->setText(FRecord.Place);
+    FKind->setCurrentIndex(FRecord.Kind == TMedicalDutyKind::mdkStandby ? 1 : 0);
+    FinishRecordDialog({FPerson, FKind, FDate, FStart, FEnd, FPlace, FNotes});
 
     connect(FStart, &QLineEdit::textChanged, this, [this] { UpdateInfo(); });
     connect(FEnd, &QLineEdit::textChanged, this, [this] { UpdateInfo(); });
@@ -699,14 +666,9 @@ TfrmMedicalDuty::TfrmMedicalDuty(QWidget* AOwner, TMedicalDutyRepository* ADutie
     UpdateInfo();
 }
 
-bool TfrmMedicalDuty::Execute(TMedicalDutyRepository* ADuties, TMedicalDuty& ADuty, const QString& AUserName, bool ACanEdit)
-{
-    return MdwExecute<TfrmMedicalDuty>(ADuties, ADuty, AUserName, ACanEdit, &TfrmMedicalDuty::Duty);
-}
-
 TMedicalDuty TfrmMedicalDuty::ReadDuty(QString& AError) const
 {
-    TMedicalDuty d = FDuty;
+    TMedicalDuty d = FRecord;
     d.PersonId = SelectedPersonId();
     d.Kind = FKind->currentIndex() == 1 ? TMedicalDutyKind::mdkStandby : TMedicalDutyKind::mdkDuty;
     d.Date = DateEditValue(FDate);
@@ -736,23 +698,23 @@ void TfrmMedicalDuty::UpdateInfo()
     FInfo->setText(text);
 }
 
-bool TfrmMedicalDuty::SaveRecord()
+bool TfrmMedicalDuty::DoSave()
 {
     QString error;
     const TMedicalDuty d = ReadDuty(error);
-    return StoreRecord(FDuty, d, error, &TMedicalDutyRepository::SaveDuty);
+    return StoreRecord(FRecord, d, error, &TMedicalDutyRepository::SaveDuty);
 }
 
 // ---- the norm period ---------------------------------------------------------------------------------------
 
 TfrmMedicalEmployee::TfrmMedicalEmployee(QWidget* AOwner, TMedicalDutyRepository* ADuties, const TMedicalEmployee& AEmployee,
                                          const QString& AUserName, bool ACanEdit)
-    : TMedicalRecordForm(AOwner, ADuties, MdwText(AEmployee.Id == 0 ? "Nowy pracownik medyczny" : "Pracownik medyczny"),
-                         MdwSubtitle(AEmployee.PersonName, "Norma 7 godz. 35 min"), AUserName, ACanEdit),
-      FEmployee(AEmployee)
+    : TAppRecordDialogOf(std::in_place, AEmployee, AOwner, ADuties,
+                         MdwText(AEmployee.Id == 0 ? "Nowy pracownik medyczny" : "Pracownik medyczny"),
+                         MdwSubtitle(AEmployee.PersonName, "Norma 7 godz. 35 min"), AUserName, ACanEdit)
 {
     TLayoutGroup* group = AddGroup(Body(), MdwText("Norma czasu pracy (art. 93 ust. 1 ustawy o działalności leczniczej)"));
-    AddPersonCombo(group, FEmployee.CompanyId, FEmployee.PersonId);
+    AddPersonCombo(group, FRecord.CompanyId, FRecord.PersonId);
     FContract = AddCombo(group, MdwText("Umowa o pracę:"), {}, 360);
     TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
     FFrom = AddDate(period, MdwText("Od:"));
@@ -760,26 +722,20 @@ TfrmMedicalEmployee::TfrmMedicalEmployee(QWidget* AOwner, TMedicalDutyRepository
     TLayoutGroup* norms = AddPanel(group, TLayoutDirection::Horizontal);
     FDaily = AddText(norms, MdwText("Norma dobowa (GG:MM):"), 5, 60);
     FWeekly = AddText(norms, MdwText("tygodniowa (GG:MM):"), 5, 60);
-    AddNotes(group, FEmployee.Notes);
+    AddNotes(group, FRecord.Notes);
     AddLabel(group,
              MdwText("Pracownicy podmiotu leczniczego: 7 godz. 35 min na dobę i przeciętnie 37 godz. 55 min tygodniowo; pracownicy "
                      "techniczni, obsługi i gospodarczy - 8 godz. na dobę i 40 godz. tygodniowo (art. 93 ust. 2); okres rozliczeniowy do 3 "
                      "miesięcy."),
              true);
-    AddFooterButtons();
 
     LoadContracts();
-    SetDateEditValue(FFrom, FEmployee.DateFrom);
-    SetDateEditValue(FTo, FEmployee.DateTo);
-    FDaily->setText(MedicalClockText(FEmployee.DailyMinutes));
-    FWeekly->setText(MedicalClockText(FEmployee.WeeklyMinutes));
-    EnableControls({FPerson, FContract, FFrom, FTo, FDaily, FWeekly, FNotes});
+    SetDateEditValue(FFrom, FRecord.DateFrom);
+    SetDateEditValue(FTo, FRecord.DateTo);
+    FDaily->setText(MedicalClockText(FRecord.DailyMinutes));
+    FWeekly->setText(MedicalClockText(FRecord.WeeklyMinutes));
+    FinishRecordDialog({FPerson, FContract, FFrom, FTo, FDaily, FWeekly, FNotes});
     connect(FPerson, &QComboBox::currentIndexChanged, this, [this] { LoadContracts(); });
-}
-
-bool TfrmMedicalEmployee::Execute(TMedicalDutyRepository* ADuties, TMedicalEmployee& AEmployee, const QString& AUserName, bool ACanEdit)
-{
-    return MdwExecute<TfrmMedicalEmployee>(ADuties, AEmployee, AUserName, ACanEdit, &TfrmMedicalEmployee::Employee);
 }
 
 void TfrmMedicalEmployee::LoadContracts()
@@ -788,18 +744,17 @@ void TfrmMedicalEmployee::LoadContracts()
     FContracts.clear();
     const qint32 person = SelectedPersonId();
     if (person != 0)
-        FContracts = FDuties->Payroll()->GetContracts(FEmployee.CompanyId, person);
+        FContracts = FDuties->Payroll()->GetContracts(FRecord.CompanyId, person);
     int selected = -1;
     for (int i = 0; i < FContracts.size(); ++i) {
         const TEmploymentContract& c = FContracts[i];
         FContract->addItem(Format(MdwText("%s od %s%s"), c.Number, DateToText(c.StartDate),
                                   c.EndDate != 0 ? MdwText(" do ") + DateToText(c.EndDate) : QString()));
-        if (c.Id == FEmployee.ContractId)
+        if (c.Id == FRecord.ContractId)
             selected = i;
         // A new period takes the person's last contract: the latest start (the payroll lists it first).
-        else if (FEmployee.ContractId == 0
-                 && (selected < 0 || c.StartDate > FContracts[selected].StartDate
-                     || (c.StartDate == FContracts[selected].StartDate && c.Id > FContracts[selected].Id)))
+        else if (FRecord.ContractId == 0 && (selected < 0 || c.StartDate > FContracts[selected].StartDate ||
+                                             (c.StartDate == FContracts[selected].StartDate && c.Id > FContracts[selected].Id)))
             selected = i;
     }
     FContract->setCurrentIndex(selected);
@@ -807,7 +762,7 @@ void TfrmMedicalEmployee::LoadContracts()
 
 TMedicalEmployee TfrmMedicalEmployee::ReadEmployee(QString& AError) const
 {
-    TMedicalEmployee e = FEmployee;
+    TMedicalEmployee e = FRecord;
     e.PersonId = SelectedPersonId();
     const int contract = FContract->currentIndex();
     e.ContractId = contract >= 0 && contract < FContracts.size() ? FContracts[contract].Id : 0;
@@ -820,51 +775,44 @@ TMedicalEmployee TfrmMedicalEmployee::ReadEmployee(QString& AError) const
     return e;
 }
 
-bool TfrmMedicalEmployee::SaveRecord()
+bool TfrmMedicalEmployee::DoSave()
 {
     QString error;
     const TMedicalEmployee e = ReadEmployee(error);
-    return StoreRecord(FEmployee, e, error, &TMedicalDutyRepository::SaveMedicalEmployee);
+    return StoreRecord(FRecord, e, error, &TMedicalDutyRepository::SaveMedicalEmployee);
 }
 
 // ---- the consent -------------------------------------------------------------------------------------------
 
 TfrmMedicalOptOut::TfrmMedicalOptOut(QWidget* AOwner, TMedicalDutyRepository* ADuties, const TMedicalOptOut& AOptOut,
                                      const QString& AUserName, bool ACanEdit)
-    : TMedicalRecordForm(AOwner, ADuties, MdwText(AOptOut.Id == 0 ? "Nowa zgoda opt-out" : "Zgoda opt-out"),
-                         MdwSubtitle(AOptOut.PersonName, "Praca ponad 48 godz. tygodniowo"), AUserName, ACanEdit),
-      FOptOut(AOptOut)
+    : TAppRecordDialogOf(std::in_place, AOptOut, AOwner, ADuties, MdwText(AOptOut.Id == 0 ? "Nowa zgoda opt-out" : "Zgoda opt-out"),
+                         MdwSubtitle(AOptOut.PersonName, "Praca ponad 48 godz. tygodniowo"), AUserName, ACanEdit)
 {
     TLayoutGroup* group = AddGroup(Body(), MdwText("Zgoda na pracę przeciętnie ponad 48 godz. tygodniowo (art. 96)"));
-    AddPersonCombo(group, FOptOut.CompanyId, FOptOut.PersonId);
+    AddPersonCombo(group, FRecord.CompanyId, FRecord.PersonId);
     TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
     FFrom = AddDate(period, MdwText("Obowiązuje od:"));
     FTo = AddDate(period, MdwText("do (puste - bez terminu):"));
     TLayoutGroup* signature = AddPanel(group, TLayoutDirection::Horizontal);
     FSignedOn = AddDate(signature, MdwText("Podpisana dnia:"));
     FRevokedOn = AddDate(signature, MdwText("Cofnięcie złożone dnia:"));
-    AddNotes(group, FOptOut.Notes);
+    AddNotes(group, FRecord.Notes);
     AddLabel(group,
              MdwText("Zgoda na piśmie; pracownik może ją cofnąć na piśmie z miesięcznym wyprzedzeniem (art. 96 ust. 6) - zgoda obowiązuje do "
                      "dnia przed upływem miesiąca od złożenia cofnięcia."),
              true);
-    AddFooterButtons();
 
-    SetDateEditValue(FFrom, FOptOut.DateFrom);
-    SetDateEditValue(FTo, FOptOut.DateTo);
-    SetDateEditValue(FSignedOn, FOptOut.SignedOn);
-    SetDateEditValue(FRevokedOn, FOptOut.RevokedOn);
-    EnableControls({FPerson, FFrom, FTo, FSignedOn, FRevokedOn, FNotes});
-}
-
-bool TfrmMedicalOptOut::Execute(TMedicalDutyRepository* ADuties, TMedicalOptOut& AOptOut, const QString& AUserName, bool ACanEdit)
-{
-    return MdwExecute<TfrmMedicalOptOut>(ADuties, AOptOut, AUserName, ACanEdit, &TfrmMedicalOptOut::OptOut);
+    SetDateEditValue(FFrom, FRecord.DateFrom);
+    SetDateEditValue(FTo, FRecord.DateTo);
+    SetDateEditValue(FSignedOn, FRecord.SignedOn);
+    SetDateEditValue(FRevokedOn, FRecord.RevokedOn);
+    FinishRecordDialog({FPerson, FFrom, FTo, FSignedOn, FRevokedOn, FNotes});
 }
 
 TMedicalOptOut TfrmMedicalOptOut::ReadOptOut() const
 {
-    TMedicalOptOut c = FOptOut;
+    TMedicalOptOut c = FRecord;
     c.PersonId = SelectedPersonId();
     c.DateFrom = DateEditValue(FFrom);
     c.DateTo = DateEditValue(FTo);
@@ -874,7 +822,4 @@ TMedicalOptOut TfrmMedicalOptOut::ReadOptOut() const
     return c;
 }
 
-bool TfrmMedicalOptOut::SaveRecord()
-{
-    return StoreRecord(FOptOut, ReadOptOut(), QString(), &TMedicalDutyRepository::SaveOptOut);
-}
+bool TfrmMedicalOptOut::DoSave() { return StoreRecord(FRecord, ReadOptOut(), QString(), &TMedicalDutyRepository::SaveOptOut); }

@@ -7,6 +7,7 @@
 #include "payroll/medical/uMedicalDutyRepository.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <array>
 #include <functional>
@@ -159,31 +160,23 @@ private:
 
 // The base of the three record dialogs: the store, the user and the edit right, the person list, the
 // footer, and the store's refusals in the status line.
-class TMedicalRecordForm : public TAppCodeForm {
+class TMedicalRecordForm : public TAppRecordDialog {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the store (not owned).
     TMedicalRecordForm(QWidget* AOwner, TMedicalDutyRepository* ADuties, const QString& ATitle, const QString& ASubtitle,
                        const QString& AUserName, bool ACanEdit);
 
-    // False without the edit right; else the dialog's read, check and save, failures in the status line.
-    bool Save();
-
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     QPlainTextEdit* NotesMemo() const { return FNotes; }
     qint32 SelectedPersonId() const;
-    bool CanEdit() const { return FCanEdit; }
 
 protected:
-    virtual bool SaveRecord() = 0;
     QWidget* InitialFocus() override;
 
     void AddPersonCombo(TLayoutGroup* AGroup, qint32 ACompanyId, qint32 APersonId);
     void AddNotes(TLayoutGroup* AGroup, const QString& ANotes);
-    void AddFooterButtons();
-    // Every control of the list follows the edit right.
-    void EnableControls(std::initializer_list<QWidget*> AControls);
     // AError from reading, else the record's rules; then the store's save. False with the message shown.
     template <typename T>
     bool StoreRecord(T& AField, T ARecord, const QString& AError, void (TMedicalDutyRepository::*ASave)(T&, const QString&))
@@ -193,31 +186,26 @@ protected:
             SetStatus(message, true);
             return false;
         }
-        (FDuties->*ASave)(ARecord, FUserName);
+        (FDuties->*ASave)(ARecord, UserName());
         AField = ARecord;
         return true;
     }
     QString NotesText() const;
 
     TMedicalDutyRepository* FDuties;
-    QString FUserName;
-    bool FCanEdit;
     TContractPersons FPersons;
     TFilterComboBox* FPerson = nullptr;
     QPlainTextEdit* FNotes = nullptr;
 };
 
-class TfrmMedicalDuty : public TMedicalRecordForm {
+class TfrmMedicalDuty : public TAppRecordDialogOf<TfrmMedicalDuty, TMedicalDuty, TMedicalRecordForm> {
     Q_OBJECT
 public:
     TfrmMedicalDuty(QWidget* AOwner, TMedicalDutyRepository* ADuties, const TMedicalDuty& ADuty, const QString& AUserName, bool ACanEdit);
-    // True after a save; ADuty then holds the stored entry.
-    static bool Execute(TMedicalDutyRepository* ADuties, TMedicalDuty& ADuty, const QString& AUserName, bool ACanEdit);
     // The entry the controls show; AError the hours message when they cannot be read.
     TMedicalDuty ReadDuty(QString& AError) const;
     void UpdateInfo();
 
-    const TMedicalDuty& Duty() const { return FDuty; }
     TFilterComboBox* KindCombo() const { return FKind; }
     TDateEdit* DateEdit() const { return FDate; }
     QLineEdit* StartEdit() const { return FStart; }
@@ -226,10 +214,9 @@ public:
     QLabel* InfoLabel() const { return FInfo; }
 
 protected:
-    bool SaveRecord() override;
+    bool DoSave() override;
 
 private:
-    TMedicalDuty FDuty;
     TFilterComboBox* FKind = nullptr;
     TDateEdit* FDate = nullptr;
     QLineEdit* FStart = nullptr;
@@ -238,15 +225,13 @@ private:
     QLabel* FInfo = nullptr;
 };
 
-class TfrmMedicalEmployee : public TMedicalRecordForm {
+class TfrmMedicalEmployee : public TAppRecordDialogOf<TfrmMedicalEmployee, TMedicalEmployee, TMedicalRecordForm> {
     Q_OBJECT
 public:
     TfrmMedicalEmployee(QWidget* AOwner, TMedicalDutyRepository* ADuties, const TMedicalEmployee& AEmployee, const QString& AUserName,
                         bool ACanEdit);
-    static bool Execute(TMedicalDutyRepository* ADuties, TMedicalEmployee& AEmployee, const QString& AUserName, bool ACanEdit);
     TMedicalEmployee ReadEmployee(QString& AError) const;
 
-    const TMedicalEmployee& Employee() const { return FEmployee; }
     const TEmploymentContracts& Contracts() const { return FContracts; }
     TFilterComboBox* ContractCombo() const { return FContract; }
     TDateEdit* FromEdit() const { return FFrom; }
@@ -255,12 +240,11 @@ public:
     QLineEdit* WeeklyEdit() const { return FWeekly; }
 
 protected:
-    bool SaveRecord() override;
+    bool DoSave() override;
 
 private:
     void LoadContracts();
 
-    TMedicalEmployee FEmployee;
     TEmploymentContracts FContracts;
     TFilterComboBox* FContract = nullptr;
     TDateEdit* FFrom = nullptr;
@@ -269,25 +253,22 @@ private:
     QLineEdit* FWeekly = nullptr;
 };
 
-class TfrmMedicalOptOut : public TMedicalRecordForm {
+class TfrmMedicalOptOut : public TAppRecordDialogOf<TfrmMedicalOptOut, TMedicalOptOut, TMedicalRecordForm> {
     Q_OBJECT
 public:
     TfrmMedicalOptOut(QWidget* AOwner, TMedicalDutyRepository* ADuties, const TMedicalOptOut& AOptOut, const QString& AUserName,
                       bool ACanEdit);
-    static bool Execute(TMedicalDutyRepository* ADuties, TMedicalOptOut& AOptOut, const QString& AUserName, bool ACanEdit);
     TMedicalOptOut ReadOptOut() const;
 
-    const TMedicalOptOut& OptOut() const { return FOptOut; }
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
     TDateEdit* SignedOnEdit() const { return FSignedOn; }
     TDateEdit* RevokedOnEdit() const { return FRevokedOn; }
 
 protected:
-    bool SaveRecord() override;
+    bool DoSave() override;
 
 private:
-    TMedicalOptOut FOptOut;
     TDateEdit* FFrom = nullptr;
     TDateEdit* FTo = nullptr;
     TDateEdit* FSignedOn = nullptr;

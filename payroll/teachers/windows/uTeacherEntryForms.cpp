@@ -40,12 +40,12 @@ int TeTime(const QString& AText)
 
 TfrmTeacherEntry::TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherEntry& AEntry, const QString& AUserName,
                                    bool ACanEdit)
-    : TTeacherRecordForm(AOwner, ATeachers, TeText(AEntry.Id == 0 ? "Nowy wpis realizacji godzin" : "Wpis realizacji godzin"),
-                         TeSubtitle(AEntry.PersonName), AUserName, ACanEdit),
-      FEntry(AEntry)
+    : TAppRecordDialogOf(std::in_place, AEntry, AOwner, ATeachers,
+                         TeText(AEntry.Id == 0 ? "Nowy wpis realizacji godzin" : "Wpis realizacji godzin"), TeSubtitle(AEntry.PersonName),
+                         AUserName, ACanEdit)
 {
     TLayoutGroup* group = AddGroup(Body(), TeText("Godziny niezrealizowane albo korekta"));
-    AddContractCombo(group, FEntry.CompanyId, FEntry.ContractId);
+    AddContractCombo(group, FRecord.CompanyId, FRecord.ContractId);
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Flow);
     FDay = AddDate(row, TeText("Dzień:"));
     FHoursEdit = AddNumber(row, TeText("Godziny:"), 2, 80);
@@ -59,33 +59,27 @@ TfrmTeacherEntry::TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeacher
                             "doskonalenie) - łącznie do 7 dni (art. 64 ust. 2), dzień bez urlopu w ferie. Dni bez zajęć całej szkoły "
                             "wpisz na zakładce Dni bez zajęć, nieobecności - w module Nieobecności."),
                      true);
-    AddFooter();
 
-    SetDateEditValue(FDay, FEntry.Date);
-    FHoursEdit->SetValue(FEntry.Hours.ToDouble());
-    FKind->setCurrentIndex(static_cast<int>(FEntry.Kind));
-    FReason->setCurrentIndex(static_cast<int>(FEntry.Reason));
-    FNotes->setPlainText(FEntry.Description);
-    EnableEditors({FContract, FDay, FHoursEdit, FKind, FReason, FNotes});
+    SetDateEditValue(FDay, FRecord.Date);
+    FHoursEdit->SetValue(FRecord.Hours.ToDouble());
+    FKind->setCurrentIndex(static_cast<int>(FRecord.Kind));
+    FReason->setCurrentIndex(static_cast<int>(FRecord.Reason));
+    FNotes->setPlainText(FRecord.Description);
+    FinishRecordDialog({FContract, FDay, FHoursEdit, FKind, FReason, FNotes});
     connect(FKind, &QComboBox::currentIndexChanged, this, [this] { ApplyReasonRule(); });
     ApplyReasonRule();
-}
-
-bool TfrmTeacherEntry::Execute(TTeacherRepository* ATeachers, TTeacherEntry& AEntry, const QString& AUserName, bool ACanEdit)
-{
-    return RunModal<TfrmTeacherEntry>(ATeachers, AEntry, AUserName, ACanEdit, &TfrmTeacherEntry::Entry);
 }
 
 void TfrmTeacherEntry::ApplyReasonRule()
 {
     // The reason belongs to unrealised hours only; the choice itself is kept.
     const int kind = ComboIndex(FKind);
-    SetControlEnabled(FReason, FCanEdit && (kind == 0 || kind == 1));
+    SetControlEnabled(FReason, CanEdit() && (kind == 0 || kind == 1));
 }
 
 TTeacherEntry TfrmTeacherEntry::ReadEntry() const
 {
-    TTeacherEntry e = FEntry;
+    TTeacherEntry e = FRecord;
     ReadContract(e);
     e.Date = DateEditValue(FDay);
     e.Hours = FHoursEdit->AsCurrency();
@@ -95,28 +89,28 @@ TTeacherEntry TfrmTeacherEntry::ReadEntry() const
     return e;
 }
 
-bool TfrmTeacherEntry::SaveRecord()
+bool TfrmTeacherEntry::DoSave()
 {
     const TTeacherEntry e = ReadEntry();
-    return StoreRecord(FEntry, e, ValidateTeacherEntry(e), &TTeacherRepository::SaveEntry);
+    return StoreRecord(FRecord, e, ValidateTeacherEntry(e), &TTeacherRepository::SaveEntry);
 }
 
 // ---- the substitution --------------------------------------------------------------------------------------
 
 TfrmTeacherSubstitution::TfrmTeacherSubstitution(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherSubstitution& ASubstitution,
                                                  const QString& AUserName, bool ACanEdit)
-    : TTeacherRecordForm(AOwner, ATeachers, TeText(ASubstitution.Id == 0 ? "Nowe doraźne zastępstwo" : "Doraźne zastępstwo"),
-                         TeSubtitle(ASubstitution.PersonName), AUserName, ACanEdit),
-      FSubstitution(ASubstitution)
+    : TAppRecordDialogOf(std::in_place, ASubstitution, AOwner, ATeachers,
+                         TeText(ASubstitution.Id == 0 ? "Nowe doraźne zastępstwo" : "Doraźne zastępstwo"),
+                         TeSubtitle(ASubstitution.PersonName), AUserName, ACanEdit)
 {
     TLayoutGroup* group = AddGroup(Body(), TeText("Doraźne zastępstwo (art. 35 ust. 2a KN)"));
-    AddContractCombo(group, FSubstitution.CompanyId, FSubstitution.ContractId);
+    AddContractCombo(group, FRecord.CompanyId, FRecord.ContractId);
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Flow);
     FDay = AddDate(row, TeText("Dzień:"));
     FHoursEdit = AddNumber(row, TeText("Godziny:"), 2, 80);
     FStart = AddText(row, TeText("od godz.:"), 5, 60);
     FEnd = AddText(row, TeText("do godz.:"), 5, 60);
-    FPersons = FTeachers->Payroll()->GetEmployees(FSubstitution.CompanyId, false);
+    FPersons = FTeachers->Payroll()->GetEmployees(FRecord.CompanyId, false);
     QStringList names;
     for (const TContractPerson& p : FPersons)
         names << p.LastFirstName();
@@ -130,19 +124,18 @@ TfrmTeacherSubstitution::TfrmTeacherSubstitution(QWidget* AOwner, TTeacherReposi
                                       "(art. 42 ust. 2cc - zajęcia do odrobienia w tym samym miesiącu)"));
     FNotes = AddMemo(group, TeText("Opis:"), 30);
     FInfo = AddLabel(group, QString(), true);
-    AddFooter();
 
-    SetDateEditValue(FDay, FSubstitution.Date);
-    FHoursEdit->SetValue(FSubstitution.Hours.ToDouble());
-    if (TeacherSubstitutionHasTime(FSubstitution)) {
-        FStart->setText(TeacherMinutesText(FSubstitution.StartMinute));
-        FEnd->setText(TeacherMinutesText(FSubstitution.EndMinute));
+    SetDateEditValue(FDay, FRecord.Date);
+    FHoursEdit->SetValue(FRecord.Hours.ToDouble());
+    if (TeacherSubstitutionHasTime(FRecord)) {
+        FStart->setText(TeacherMinutesText(FRecord.StartMinute));
+        FEnd->setText(TeacherMinutesText(FRecord.EndMinute));
     }
     FAbsent->setCurrentIndex(-1);
-    FAbsent->setEditText(FSubstitution.AbsentName);
-    FWithinPay->setChecked(FSubstitution.WithinPay);
-    FConsent->setChecked(FSubstitution.Consent);
-    FNotes->setPlainText(FSubstitution.Description);
+    FAbsent->setEditText(FRecord.AbsentName);
+    FWithinPay->setChecked(FRecord.WithinPay);
+    FConsent->setChecked(FRecord.Consent);
+    FNotes->setPlainText(FRecord.Description);
 
     connect(FContract, &QComboBox::currentIndexChanged, this, [this] { UpdateInfo(); });
     connect(FStart, &QLineEdit::textChanged, this, [this] { UpdateInfo(); });
@@ -150,19 +143,13 @@ TfrmTeacherSubstitution::TfrmTeacherSubstitution(QWidget* AOwner, TTeacherReposi
     connect(FWithinPay, &QCheckBox::toggled, this, [this] { UpdateInfo(); });
     connect(FConsent, &QCheckBox::toggled, this, [this] { UpdateInfo(); });
     connect(FDay, &TDateEdit::DateChanged, this, [this] { UpdateInfo(); });
-    EnableEditors({FContract, FDay, FHoursEdit, FStart, FEnd, FAbsent, FWithinPay, FConsent, FNotes});
+    FinishRecordDialog({FContract, FDay, FHoursEdit, FStart, FEnd, FAbsent, FWithinPay, FConsent, FNotes});
     UpdateInfo();
-}
-
-bool TfrmTeacherSubstitution::Execute(TTeacherRepository* ATeachers, TTeacherSubstitution& ASubstitution, const QString& AUserName,
-                                      bool ACanEdit)
-{
-    return RunModal<TfrmTeacherSubstitution>(ATeachers, ASubstitution, AUserName, ACanEdit, &TfrmTeacherSubstitution::Substitution);
 }
 
 TTeacherSubstitution TfrmTeacherSubstitution::ReadSubstitution() const
 {
-    TTeacherSubstitution s = FSubstitution;
+    TTeacherSubstitution s = FRecord;
     ReadContract(s);
     s.Date = DateEditValue(FDay);
     s.Hours = FHoursEdit->AsCurrency();
@@ -199,19 +186,18 @@ void TfrmTeacherSubstitution::UpdateInfo()
     ShowInfo(text);
 }
 
-bool TfrmTeacherSubstitution::SaveRecord()
+bool TfrmTeacherSubstitution::DoSave()
 {
     const TTeacherSubstitution s = ReadSubstitution();
-    return StoreRecord(FSubstitution, s, ValidateTeacherSubstitution(s), &TTeacherRepository::SaveSubstitution);
+    return StoreRecord(FRecord, s, ValidateTeacherSubstitution(s), &TTeacherRepository::SaveSubstitution);
 }
 
 // ---- days without classes ----------------------------------------------------------------------------------
 
-TfrmTeacherFreeDay::TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherFreeDay& ADay, const QString& AUserName,
-                                       bool ACanEdit)
-    : TTeacherRecordForm(AOwner, ATeachers, TeText(ADay.Id == 0 ? "Nowe dni bez zajęć" : "Dni bez zajęć"),
-                         TeText("Nauczyciele - kalendarz szkoły"), AUserName, ACanEdit),
-      FDay(ADay)
+TfrmTeacherFreeDay::TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherFreeDay& ADay,
+                                       const QString& AUserName, bool ACanEdit)
+    : TAppRecordDialogOf(std::in_place, ADay, AOwner, ATeachers, TeText(ADay.Id == 0 ? "Nowe dni bez zajęć" : "Dni bez zajęć"),
+                         TeText("Nauczyciele - kalendarz szkoły"), AUserName, ACanEdit)
 {
     TLayoutGroup* group = AddGroup(Body(), TeText("Dni bez zajęć w szkole"));
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
@@ -226,19 +212,13 @@ TfrmTeacherFreeDay::TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATea
                             "wszystkich nauczycieli firmy. Tylko ferie (zimowe, letnie) są urlopem nauczyciela szkoły z feriami (art. 64 "
                             "ust. 1) - zakładka Urlop w ferie."),
                      true);
-    AddFooter();
 
-    SetDateEditValue(FFrom, FDay.DateFrom);
-    SetDateEditValue(FTo, FDay.DateTo);
-    FKind->setCurrentIndex(static_cast<int>(FDay.Kind));
-    FDescription->setText(FDay.Description);
-    FNotes->setPlainText(FDay.Notes);
-    EnableEditors({FFrom, FTo, FKind, FDescription, FNotes});
-}
-
-bool TfrmTeacherFreeDay::Execute(TTeacherRepository* ATeachers, TTeacherFreeDay& ADay, const QString& AUserName, bool ACanEdit)
-{
-    return RunModal<TfrmTeacherFreeDay>(ATeachers, ADay, AUserName, ACanEdit, &TfrmTeacherFreeDay::Day);
+    SetDateEditValue(FFrom, FRecord.DateFrom);
+    SetDateEditValue(FTo, FRecord.DateTo);
+    FKind->setCurrentIndex(static_cast<int>(FRecord.Kind));
+    FDescription->setText(FRecord.Description);
+    FNotes->setPlainText(FRecord.Notes);
+    FinishRecordDialog({FFrom, FTo, FKind, FDescription, FNotes});
 }
 
 QWidget* TfrmTeacherFreeDay::InitialFocus()
@@ -248,7 +228,7 @@ QWidget* TfrmTeacherFreeDay::InitialFocus()
 
 TTeacherFreeDay TfrmTeacherFreeDay::ReadDay() const
 {
-    TTeacherFreeDay d = FDay;
+    TTeacherFreeDay d = FRecord;
     d.DateFrom = DateEditValue(FFrom);
     d.DateTo = DateEditValue(FTo);
     d.Kind = ItemOf<TTeacherFreeDayKind>(FKind, TeacherFreeDayKindTexts().size());
@@ -257,8 +237,8 @@ TTeacherFreeDay TfrmTeacherFreeDay::ReadDay() const
     return d;
 }
 
-bool TfrmTeacherFreeDay::SaveRecord()
+bool TfrmTeacherFreeDay::DoSave()
 {
     const TTeacherFreeDay d = ReadDay();
-    return StoreRecord(FDay, d, ValidateTeacherFreeDay(d), &TTeacherRepository::SaveFreeDay);
+    return StoreRecord(FRecord, d, ValidateTeacherFreeDay(d), &TTeacherRepository::SaveFreeDay);
 }

@@ -4,42 +4,37 @@
 
 #include "payroll/teachers/windows/uTeacherForm.h"
 
-class TfrmTeacherEntry : public TTeacherRecordForm {
+class TfrmTeacherEntry : public TAppRecordDialogOf<TfrmTeacherEntry, TTeacherEntry, TTeacherRecordForm> {
     Q_OBJECT
 public:
     TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherEntry& AEntry, const QString& AUserName, bool ACanEdit);
-    static bool Execute(TTeacherRepository* ATeachers, TTeacherEntry& AEntry, const QString& AUserName, bool ACanEdit);
     TTeacherEntry ReadEntry() const;
 
-    const TTeacherEntry& Entry() const { return FEntry; }
     TDateEdit* DayEdit() const { return FDay; }
     TFilterComboBox* KindCombo() const { return FKind; }
     TFilterComboBox* ReasonCombo() const { return FReason; }
     TNumberEdit* HoursEdit() const { return FHoursEdit; }
 
 protected:
-    bool SaveRecord() override;
+    bool DoSave() override;
 
 private:
     void ApplyReasonRule();
 
-    TTeacherEntry FEntry;
     TDateEdit* FDay = nullptr;
     TFilterComboBox* FKind = nullptr;
     TFilterComboBox* FReason = nullptr;
     TNumberEdit* FHoursEdit = nullptr;
 };
 
-class TfrmTeacherSubstitution : public TTeacherRecordForm {
+class TfrmTeacherSubstitution : public TAppRecordDialogOf<TfrmTeacherSubstitution, TTeacherSubstitution, TTeacherRecordForm> {
     Q_OBJECT
 public:
     TfrmTeacherSubstitution(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherSubstitution& ASubstitution,
                             const QString& AUserName, bool ACanEdit);
-    static bool Execute(TTeacherRepository* ATeachers, TTeacherSubstitution& ASubstitution, const QString& AUserName, bool ACanEdit);
     TTeacherSubstitution ReadSubstitution() const;
     void UpdateInfo();
 
-    const TTeacherSubstitution& Substitution() const { return FSubstitution; }
     TDateEdit* DayEdit() const { return FDay; }
     TNumberEdit* HoursEdit() const { return FHoursEdit; }
     QLineEdit* StartEdit() const { return FStart; }
@@ -49,10 +44,9 @@ public:
     QCheckBox* ConsentCheck() const { return FConsent; }
 
 protected:
-    bool SaveRecord() override;
+    bool DoSave() override;
 
 private:
-    TTeacherSubstitution FSubstitution;
     TContractPersons FPersons;
     TDateEdit* FDay = nullptr;
     TNumberEdit* FHoursEdit = nullptr;
@@ -63,25 +57,23 @@ private:
     QCheckBox* FConsent = nullptr;
 };
 
-class TfrmTeacherFreeDay : public TTeacherRecordForm {
+class TfrmTeacherFreeDay : public TAppRecordDialogOf<TfrmTeacherFreeDay, TTeacherFreeDay, TTeacherRecordForm> {
     Q_OBJECT
 public:
-    TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherFreeDay& ADay, const QString& AUserName, bool ACanEdit);
-    static bool Execute(TTeacherRepository* ATeachers, TTeacherFreeDay& ADay, const QString& AUserName, bool ACanEdit);
+    TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherFreeDay& ADay, const QString& AUserName,
+                       bool ACanEdit);
     TTeacherFreeDay ReadDay() const;
 
-    const TTeacherFreeDay& Day() const { return FDay; }
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
     TFilterComboBox* KindCombo() const { return FKind; }
     QLineEdit* DescriptionEdit() const { return FDescription; }
 
 protected:
-    bool SaveRecord() override;
+    bool DoSave() override;
     QWidget* InitialFocus() override;
 
 private:
-    TTeacherFreeDay FDay;
     TDateEdit* FFrom = nullptr;
     TDateEdit* FTo = nullptr;
     TFilterComboBox* FKind = nullptr;

@@ -58,7 +58,7 @@ QString TeacherWeekdayName(int ADay)
 
 TTeacherRecordForm::TTeacherRecordForm(QWidget* AOwner, TTeacherRepository* ATeachers, const QString& ATitle, const QString& ASubtitle,
                                        const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, ATitle, ASubtitle), FTeachers(ATeachers), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialog(AOwner, ATitle, ASubtitle, AUserName, ACanEdit), FTeachers(ATeachers)
 {
     if (!ATeachers)
         throw EArgumentNilException(TfText("Okno wymaga repozytorium nauczycieli."));
@@ -77,19 +77,6 @@ void TTeacherRecordForm::AddContractCombo(TLayoutGroup* AParent, qint32 ACompany
     }
     FContract = AddSearchCombo(AParent, TfText("Nauczyciel (umowa o pracę):"), items);
     FContract->setCurrentIndex(selected);
-}
-
-void TTeacherRecordForm::AddFooter()
-{
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
-    if (!FCanEdit)
-        SetStatus(TfText("Tylko podgląd."));
-}
-
-void TTeacherRecordForm::EnableEditors(std::initializer_list<QWidget*> AControls)
-{
-    for (QWidget* w : AControls)
-        SetControlEnabled(w, FCanEdit);
 }
 
 bool TTeacherRecordForm::SelectedContract(TEmploymentContract& AContract) const
@@ -119,23 +106,18 @@ QWidget* TTeacherRecordForm::InitialFocus()
     return FContract;
 }
 
-bool TTeacherRecordForm::Save()
-{
-    return FCanEdit && CatchToStatus<EPayrollError, ECompanyError>(*this, [this] { return SaveRecord(); });
-}
-
 // ---- teacher data ------------------------------------------------------------------------------------------
 
 TfrmTeacherContract::TfrmTeacherContract(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherContract& ATeacher,
                                          const QString& AUserName, bool ACanEdit)
-    : TTeacherRecordForm(AOwner, ATeachers, TfText(ATeacher.Id == 0 ? "Nowe dane nauczyciela" : "Dane nauczyciela"),
-                         TfSubtitle(ATeacher.PersonName), AUserName, ACanEdit),
-      FTeacher(ATeacher)
+    : TAppRecordDialogOf(std::in_place, ATeacher, AOwner, ATeachers,
+                         TfText(ATeacher.Id == 0 ? "Nowe dane nauczyciela" : "Dane nauczyciela"), TfSubtitle(ATeacher.PersonName),
+                         AUserName, ACanEdit)
 {
     resize(860, height());
     TLayoutGroup* tabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
     TLayoutGroup* load = AddGroup(tabs, TfText("Nauczyciel i wymiar zajęć"));
-    AddContractCombo(load, FTeacher.CompanyId, FTeacher.ContractId);
+    AddContractCombo(load, FRecord.CompanyId, FRecord.ContractId);
     TLayoutGroup* period = AddPanel(load, TLayoutDirection::Horizontal);
     FFrom = AddDate(period, TfText("Od:"));
     FTo = AddDate(period, TfText("Do (puste - do końca umowy):"));
@@ -166,27 +148,26 @@ TfrmTeacherContract::TfrmTeacherContract(QWidget* AOwner, TTeacherRepository* AT
     FNotes = AddMemo(pay, TfText("Uwagi:"), 30);
 
     FInfo = AddLabel(Body(), QString(), true);
-    AddFooter();
 
-    SetDateEditValue(FFrom, FTeacher.DateFrom);
-    SetDateEditValue(FTo, FTeacher.DateTo);
-    FPost->setCurrentIndex(static_cast<int>(FTeacher.Post));
-    FPostName->setText(FTeacher.PostName);
-    TfSetNumber(FBase, FTeacher.BasePensum);
-    FChange->setCurrentIndex(static_cast<int>(FTeacher.PensumChange));
-    TfSetNumber(FPensum, FTeacher.Pensum);
-    FBasis->setText(FTeacher.ChangeBasis);
-    FSchool->setCurrentIndex(static_cast<int>(FTeacher.School));
-    FFourDays->setChecked(FTeacher.FourDayWeek);
-    TfSetNumber(FSalary, FTeacher.BasicSalary);
-    TfSetNumber(FAllowance, FTeacher.ConditionsAllowance);
-    FAllowanceInRate->setChecked(FTeacher.AllowanceInRate);
-    FConsent->setChecked(FTeacher.ExtraConsent);
-    FVocational->setChecked(FTeacher.Vocational);
-    FLesson->SetValue(FTeacher.LessonMinutes < 1 ? 45 : FTeacher.LessonMinutes);
-    TfSetNumber(FOther, FTeacher.OtherWeeklyHours);
-    FPayMonth->setCurrentIndex(static_cast<int>(FTeacher.PayMonth));
-    FNotes->setPlainText(FTeacher.Notes);
+    SetDateEditValue(FFrom, FRecord.DateFrom);
+    SetDateEditValue(FTo, FRecord.DateTo);
+    FPost->setCurrentIndex(static_cast<int>(FRecord.Post));
+    FPostName->setText(FRecord.PostName);
+    TfSetNumber(FBase, FRecord.BasePensum);
+    FChange->setCurrentIndex(static_cast<int>(FRecord.PensumChange));
+    TfSetNumber(FPensum, FRecord.Pensum);
+    FBasis->setText(FRecord.ChangeBasis);
+    FSchool->setCurrentIndex(static_cast<int>(FRecord.School));
+    FFourDays->setChecked(FRecord.FourDayWeek);
+    TfSetNumber(FSalary, FRecord.BasicSalary);
+    TfSetNumber(FAllowance, FRecord.ConditionsAllowance);
+    FAllowanceInRate->setChecked(FRecord.AllowanceInRate);
+    FConsent->setChecked(FRecord.ExtraConsent);
+    FVocational->setChecked(FRecord.Vocational);
+    FLesson->SetValue(FRecord.LessonMinutes < 1 ? 45 : FRecord.LessonMinutes);
+    TfSetNumber(FOther, FRecord.OtherWeeklyHours);
+    FPayMonth->setCurrentIndex(static_cast<int>(FRecord.PayMonth));
+    FNotes->setPlainText(FRecord.Notes);
 
     connect(FPost, &QComboBox::currentIndexChanged, this, [this] { ApplyPostRule(); });
     connect(FBase, &TNumberEdit::ValueChanged, this, [this] { ApplyLoadRule(); });
@@ -194,14 +175,10 @@ TfrmTeacherContract::TfrmTeacherContract(QWidget* AOwner, TTeacherRepository* AT
     for (TNumberEdit* e : {FPensum, FSalary, FAllowance})
         connect(e, &TNumberEdit::ValueChanged, this, [this] { UpdatePreview(); });
     connect(FAllowanceInRate, &QCheckBox::clicked, this, [this] { UpdatePreview(); });
-    EnableEditors({FContract, FFrom, FTo, FPost, FPostName, FBase, FChange, FPensum, FBasis, FSchool, FFourDays, FSalary, FAllowance,
-                   FAllowanceInRate, FConsent, FVocational, FLesson, FOther, FPayMonth, FNotes});
+    FinishRecordDialog({FContract, FFrom,       FTo,     FPost,     FPostName, FBase,      FChange,
+                        FPensum,   FBasis,      FSchool, FFourDays, FSalary,   FAllowance, FAllowanceInRate,
+                        FConsent,  FVocational, FLesson, FOther,    FPayMonth, FNotes});
     UpdatePreview();
-}
-
-bool TfrmTeacherContract::Execute(TTeacherRepository* ATeachers, TTeacherContract& ATeacher, const QString& AUserName, bool ACanEdit)
-{
-    return RunModal<TfrmTeacherContract>(ATeachers, ATeacher, AUserName, ACanEdit, &TfrmTeacherContract::Teacher);
 }
 
 bool TfrmTeacherContract::LoadUnchanged() const
@@ -232,7 +209,7 @@ void TfrmTeacherContract::ApplyLoadRule()
 
 TTeacherContract TfrmTeacherContract::ReadTeacher() const
 {
-    TTeacherContract t = FTeacher;
+    TTeacherContract t = FRecord;
     ReadContract(t);
     t.DateFrom = DateEditValue(FFrom);
     t.DateTo = DateEditValue(FTo);
@@ -273,23 +250,23 @@ void TfrmTeacherContract::UpdatePreview()
     ShowInfo(text);
 }
 
-bool TfrmTeacherContract::SaveRecord()
+bool TfrmTeacherContract::DoSave()
 {
     const TTeacherContract t = ReadTeacher();
-    return StoreRecord(FTeacher, t, ValidateTeacherContract(t), &TTeacherRepository::SaveTeacher);
+    return StoreRecord(FRecord, t, ValidateTeacherContract(t), &TTeacherRepository::SaveTeacher);
 }
 
 // ---- the weekly plan ---------------------------------------------------------------------------------------
 
 TfrmTeacherPlan::TfrmTeacherPlan(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherPlan& APlan, const QString& AUserName,
                                  bool ACanEdit)
-    : TTeacherRecordForm(AOwner, ATeachers, TfText(APlan.Id == 0 ? "Nowy plan zajęć" : "Plan zajęć"), TfSubtitle(APlan.PersonName),
-                         AUserName, ACanEdit),
-      FPlan(APlan), FLessons(SortedTeacherLessons(APlan.Lessons))
+    : TAppRecordDialogOf(std::in_place, APlan, AOwner, ATeachers, TfText(APlan.Id == 0 ? "Nowy plan zajęć" : "Plan zajęć"),
+                         TfSubtitle(APlan.PersonName), AUserName, ACanEdit),
+      FLessons(SortedTeacherLessons(APlan.Lessons))
 {
     TLayoutGroup* tabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
     TLayoutGroup* week = AddGroup(tabs, TfText("Tygodniowy plan zajęć"));
-    AddContractCombo(week, FPlan.CompanyId, FPlan.ContractId);
+    AddContractCombo(week, FRecord.CompanyId, FRecord.ContractId);
     FFrom = AddDate(week, TfText("Od dnia:"));
     TLayoutGroup* workdays = AddPanel(week, TLayoutDirection::Flow);
     TLayoutGroup* weekend = AddPanel(week, TLayoutDirection::Flow);
@@ -319,31 +296,25 @@ TfrmTeacherPlan::TfrmTeacherPlan(QWidget* AOwner, TTeacherRepository* ATeachers,
     AddGridColumn(FLessonView, TfText("Czas (min)"), TGridValueType::Integer, 70);
 
     FInfo = AddLabel(Body(), QString(), true);
-    AddFooter();
 
-    SetDateEditValue(FFrom, FPlan.DateFrom);
+    SetDateEditValue(FFrom, FRecord.DateFrom);
     for (int day = 1; day <= 7; ++day)
-        TfSetNumber(FHours[day], FPlan.Hours[day]);
-    FNotes->setPlainText(FPlan.Notes);
+        TfSetNumber(FHours[day], FRecord.Hours[day]);
+    FNotes->setPlainText(FRecord.Notes);
 
     for (int day = 1; day <= 7; ++day)
         connect(FHours[day], &TNumberEdit::ValueChanged, this, [this] { UpdatePreview(); });
     connect(FContract, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
     connect(FFrom, &TDateEdit::DateChanged, this, [this] { UpdatePreview(); });
-    EnableEditors({FContract, FFrom, FHours[1], FHours[2], FHours[3], FHours[4], FHours[5], FHours[6], FHours[7], FNotes, FLessonDay,
-                   FLessonStart, FLessonEnd, FLessonAdd, FLessonDelete});
+    FinishRecordDialog({FContract, FFrom, FHours[1], FHours[2], FHours[3], FHours[4], FHours[5], FHours[6], FHours[7], FNotes, FLessonDay,
+                        FLessonStart, FLessonEnd, FLessonAdd, FLessonDelete});
     FillLessons();
     UpdatePreview();
 }
 
-bool TfrmTeacherPlan::Execute(TTeacherRepository* ATeachers, TTeacherPlan& APlan, const QString& AUserName, bool ACanEdit)
-{
-    return RunModal<TfrmTeacherPlan>(ATeachers, APlan, AUserName, ACanEdit, &TfrmTeacherPlan::Plan);
-}
-
 TTeacherPlan TfrmTeacherPlan::ReadPlan() const
 {
-    TTeacherPlan p = FPlan;
+    TTeacherPlan p = FRecord;
     ReadContract(p);
     p.DateFrom = DateEditValue(FFrom);
     for (int day = 1; day <= 7; ++day)
@@ -368,7 +339,7 @@ void TfrmTeacherPlan::FillLessons()
 
 bool TfrmTeacherPlan::AddLesson()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     const int day = ComboIndex(FLessonDay);
     const int start = ParseTeacherTime(FLessonStart->text());
@@ -396,7 +367,7 @@ bool TfrmTeacherPlan::AddLesson()
 
 bool TfrmTeacherPlan::DeleteLesson()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     const int index = FocusedGridRow(FLessonView) >= 0 ? FocusedGridInt(FLessonView, lcNo) - 1 : -1;
     if (index < 0 || index >= FLessons.size()) {
@@ -431,8 +402,8 @@ void TfrmTeacherPlan::UpdatePreview()
     ShowInfo(text);
 }
 
-bool TfrmTeacherPlan::SaveRecord()
+bool TfrmTeacherPlan::DoSave()
 {
     const TTeacherPlan p = ReadPlan();
-    return StoreRecord(FPlan, p, ValidateTeacherPlan(p), &TTeacherRepository::SavePlan);
+    return StoreRecord(FRecord, p, ValidateTeacherPlan(p), &TTeacherRepository::SavePlan);
 }

@@ -5,6 +5,7 @@
 
 #include "payroll/teachers/uTeacherRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
@@ -24,29 +25,22 @@ class TNumberEdit;
 // "Nowak Anna - UP/1/2025 (od 01.09.2025)" for pickers.
 QString EmploymentContractCaption(const TEmploymentContract& AContract);
 
-class TTeacherRecordForm : public TAppCodeForm {
+class TTeacherRecordForm : public TAppRecordDialog {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the store (not owned).
     TTeacherRecordForm(QWidget* AOwner, TTeacherRepository* ATeachers, const QString& ATitle, const QString& ASubtitle,
                        const QString& AUserName, bool ACanEdit);
 
-    // False without the edit right; else the dialog's read, check and save, the store's refusals in the status line.
-    bool Save();
-
     const TEmploymentContracts& Contracts() const { return FContracts; }
     TFilterComboBox* ContractCombo() const { return FContract; }
     QPlainTextEdit* NotesMemo() const { return FNotes; }
     QLabel* InfoLabel() const { return FInfo; }
-    bool CanEdit() const { return FCanEdit; }
 
 protected:
-    virtual bool SaveRecord() = 0;
     QWidget* InitialFocus() override;
 
     void AddContractCombo(TLayoutGroup* AParent, qint32 ACompanyId, qint32 AContractId);
-    void AddFooter();
-    void EnableEditors(std::initializer_list<QWidget*> AControls);
     bool SelectedContract(TEmploymentContract& AContract) const;
     // The chosen contract's id and person into the record, 0 and 0 without a choice.
     template <typename T>
@@ -73,45 +67,28 @@ protected:
             SetStatus(AMessage, true);
             return false;
         }
-        (FTeachers->*ASave)(ARecord, FUserName);
+        (FTeachers->*ASave)(ARecord, UserName());
         AField = ARecord;
-        return true;
-    }
-    // One modal run; the caller's record changes only after a save.
-    template <typename TForm, typename TRecord>
-    static bool RunModal(TTeacherRepository* ATeachers, TRecord& ARecord, const QString& AUserName, bool ACanEdit,
-                         const TRecord& (TForm::*AStored)() const)
-    {
-        EnsureAppTheme();
-        TForm form(nullptr, ATeachers, ARecord, AUserName, ACanEdit);
-        if (form.exec() != mrOk)
-            return false;
-        ARecord = (form.*AStored)();
         return true;
     }
     // The caption and the hint of the explanation label.
     void ShowInfo(const QString& AText);
 
     TTeacherRepository* FTeachers;
-    QString FUserName;
-    bool FCanEdit;
     TEmploymentContracts FContracts;
     TFilterComboBox* FContract = nullptr;
     QPlainTextEdit* FNotes = nullptr;
     QLabel* FInfo = nullptr;
 };
 
-class TfrmTeacherContract : public TTeacherRecordForm {
+class TfrmTeacherContract : public TAppRecordDialogOf<TfrmTeacherContract, TTeacherContract, TTeacherRecordForm> {
     Q_OBJECT
 public:
     TfrmTeacherContract(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherContract& ATeacher, const QString& AUserName,
                         bool ACanEdit);
-    // True after a save; ATeacher then holds the stored record.
-    static bool Execute(TTeacherRepository* ATeachers, TTeacherContract& ATeacher, const QString& AUserName, bool ACanEdit);
     TTeacherContract ReadTeacher() const;
     void UpdatePreview();
 
-    const TTeacherContract& Teacher() const { return FTeacher; }
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
     TFilterComboBox* PostCombo() const { return FPost; }
@@ -125,14 +102,13 @@ public:
     TNumberEdit* LessonEdit() const { return FLesson; }
 
 protected:
-    bool SaveRecord() override;
+    bool DoSave() override;
 
 private:
     void ApplyPostRule();
     void ApplyLoadRule();
     bool LoadUnchanged() const;
 
-    TTeacherContract FTeacher;
     TDateEdit* FFrom = nullptr;
     TDateEdit* FTo = nullptr;
     TFilterComboBox* FPost = nullptr;
@@ -156,17 +132,15 @@ private:
 // "Pn" .. "Nd" for 1 = Monday .. 7 = Sunday.
 QString TeacherWeekdayName(int ADay);
 
-class TfrmTeacherPlan : public TTeacherRecordForm {
+class TfrmTeacherPlan : public TAppRecordDialogOf<TfrmTeacherPlan, TTeacherPlan, TTeacherRecordForm> {
     Q_OBJECT
 public:
     TfrmTeacherPlan(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherPlan& APlan, const QString& AUserName, bool ACanEdit);
-    static bool Execute(TTeacherRepository* ATeachers, TTeacherPlan& APlan, const QString& AUserName, bool ACanEdit);
     TTeacherPlan ReadPlan() const;
     bool AddLesson();
     bool DeleteLesson();
     void UpdatePreview();
 
-    const TTeacherPlan& Plan() const { return FPlan; }
     TDateEdit* FromEdit() const { return FFrom; }
     // 1 = Monday .. 7 = Sunday.
     TNumberEdit* HoursEdit(int ADay) const { return FHours[ADay]; }
@@ -177,12 +151,11 @@ public:
     TGridTableView* LessonView() const { return FLessonView; }
 
 protected:
-    bool SaveRecord() override;
+    bool DoSave() override;
 
 private:
     void FillLessons();
 
-    TTeacherPlan FPlan;
     TDateEdit* FFrom = nullptr;
     std::array<TNumberEdit*, 8> FHours{};
     TTeacherLessons FLessons;

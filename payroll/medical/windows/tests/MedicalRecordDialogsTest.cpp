@@ -81,7 +81,7 @@ TEST_F(MedicalRecordDialogsTest, TheHoursAreReadAsTypedAndTheInfoLineFollowsThem
     dialog.PlaceEdit()->setText(U("  Izba przyjęć "));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     TMedicalDuty stored;
-    ASSERT_TRUE(Store.FindDuty(dialog.Duty().Id, stored));
+    ASSERT_TRUE(Store.FindDuty(dialog.Record().Id, stored));
     EXPECT_EQ(stored.EndMinute, 0);
     EXPECT_EQ(stored.Minutes(), 960);
     EXPECT_EQ(stored.Place, U("Izba przyjęć"));
@@ -135,8 +135,8 @@ TEST_F(MedicalRecordDialogsTest, TheNormIsReadInHoursAndMinutesAndTheLastContrac
     EXPECT_EQ(fresh.StatusText(), U("Norma dobowa - do 8 godz., tygodniowa - do 40 godz."));
     fresh.WeeklyEdit()->setText(U("37:55"));
     ASSERT_TRUE(fresh.Save()) << fresh.StatusText().toStdString();
-    EXPECT_EQ(fresh.Employee().ContractId, second);
-    EXPECT_EQ(fresh.Employee().WeeklyMinutes, 2275);
+    EXPECT_EQ(fresh.Record().ContractId, second);
+    EXPECT_EQ(fresh.Record().WeeklyMinutes, 2275);
 
     // A stored period names its own contract; a person change reads that person's contracts.
     TMedicalEmployee stored;
@@ -193,7 +193,7 @@ TEST_F(MedicalRecordDialogsTest, ARecordKeepsItsPersonAndANewOneStartsWithoutAny
     EXPECT_FALSE(fresh.Save());
     EXPECT_EQ(fresh.StatusText(), U("Okres zgody nakłada się na inną zgodę pracownika."));
     EXPECT_EQ(DateEditValue(fresh.FromEdit()), Day(3, 1));
-    EXPECT_EQ(fresh.OptOut().Id, 0);
+    EXPECT_EQ(fresh.Record().Id, 0);
 }
 
 TEST_F(MedicalRecordDialogsTest, TheStoreRefusesAUserWithoutTheRightWhateverTheDialogWasGiven)

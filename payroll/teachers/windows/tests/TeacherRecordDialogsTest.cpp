@@ -120,7 +120,7 @@ TEST_F(TeacherRecordDialogsTest, APositionFillsBothLoadsOnlyWithoutAChangeAndThe
     EXPECT_EQ(stored.Pensum, H("5"));
     EXPECT_EQ(stored.ChangeBasis, U("zarządzenie dyrektora"));
     EXPECT_EQ(stored.LessonMinutes, 45);
-    EXPECT_EQ(dialog.Teacher().Id, TeacherId);
+    EXPECT_EQ(dialog.Record().Id, TeacherId);
 
     // The store's own check of the contract dates lands in the status line.
     SetDateEditValue(dialog.FromEdit(), ::Day(2025, 8, 1));
@@ -202,7 +202,7 @@ TEST_F(TeacherRecordDialogsTest, ThePlanPreviewNamesTheExtraHoursOrTheMissingTea
     SetDateEditValue(dialog.FromEdit(), ::Day(2025, 9, 1));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     TTeacherPlan stored;
-    ASSERT_TRUE(Store.FindPlan(dialog.Plan().Id, stored));
+    ASSERT_TRUE(Store.FindPlan(dialog.Record().Id, stored));
     EXPECT_EQ(stored.Lessons.size(), 2);
     EXPECT_EQ(stored.Hours[3], H("4"));
 }
@@ -224,7 +224,7 @@ TEST_F(TeacherRecordDialogsTest, AnEntryKeepsItsReasonWhateverTheKind)
     EXPECT_EQ(dialog.ReadEntry().Reason, TTeacherLostReason::tlrExam);
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     TTeacherEntry stored;
-    ASSERT_TRUE(Store.FindEntry(dialog.Entry().Id, stored));
+    ASSERT_TRUE(Store.FindEntry(dialog.Record().Id, stored));
     EXPECT_EQ(stored.Kind, TTeacherEntryKind::tekCorrection);
     EXPECT_EQ(stored.Hours, H("2"));
     EXPECT_EQ(stored.Description, U("dodatkowe zajęcia"));
@@ -266,7 +266,7 @@ TEST_F(TeacherRecordDialogsTest, ASubstitutionReadsItsTimesAndItsAbsentTeacher)
     dialog.AbsentCombo()->setEditText(U("Zielińska Ewa"));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     TTeacherSubstitution stored;
-    ASSERT_TRUE(Store.FindSubstitution(dialog.Substitution().Id, stored));
+    ASSERT_TRUE(Store.FindSubstitution(dialog.Record().Id, stored));
     EXPECT_EQ(stored.AbsentName, U("Zielińska Ewa"));
     EXPECT_EQ(stored.AbsentPersonId, 0);
     EXPECT_EQ(stored.StartMinute + stored.EndMinute, 0);
@@ -310,7 +310,7 @@ TEST_F(TeacherRecordDialogsTest, DaysWithoutClassesAreTheSchoolsCalendar)
     dialog.DescriptionEdit()->setText(U(" Ferie zimowe "));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     TTeacherFreeDay stored;
-    ASSERT_TRUE(Store.FindFreeDay(dialog.Day().Id, stored));
+    ASSERT_TRUE(Store.FindFreeDay(dialog.Record().Id, stored));
     EXPECT_EQ(stored.Kind, TTeacherFreeDayKind::fdkHolidays);
     EXPECT_EQ(stored.Description, U("Ferie zimowe"));
     TfrmTeacherFreeDay again(nullptr, &Store, stored, U("kadry"), true);
