@@ -169,7 +169,7 @@ void RecalculatePayrollForTrip(TPayrollRepository* APayroll, qint32 APersonId, i
         return;
     const TDateTime from = AYear >= 2000 && AYear <= 2099 ? EncodeDate(AYear, 1, 1) : TDateTime(0);
     try {
-        APayroll->RecalculatePerson(APersonId, from, true);
+        RecalculatePersonCausedBy(*APayroll, APersonId, from);
     } catch (const EPayrollError& e) {
         throw EBusinessTripError(QString::fromUtf8("Nie można przeliczyć list płac pracownika: ") + e.Message());
     }

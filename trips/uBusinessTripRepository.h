@@ -64,8 +64,6 @@ public:
 
     TTripRates RatesFor(const TBusinessTrip& ATrip);
     TTripSettlement Calculate(const TBusinessTrip& ATrip);
-    // The stored trip's settlement, its totals written to the trip's row.
-    TTripSettlement Recalculate(qint32 ATripId);
     TTripSettings Settings(qint32 ACompanyId);
     TForeignDietRates ForeignRates();
 
@@ -114,6 +112,9 @@ public:
 
 private:
     using TBindProc = std::function<void(TDbQuery&)>;
+
+    // The stored trip's settlement, its totals written to the trip's row: part of the write that changed it.
+    TTripSettlement Recalculate(qint32 ATripId);
 
     // "SELECT <every header column> FROM podroz_sluzbowa WHERE ", for ReadTrip.
     static const QString& TripSelect();

@@ -116,7 +116,7 @@ TPayComponentCatalog::TPayComponentCatalog(TPayrollRepository* APayroll) : FPayr
 
 TPayComponentTemplates TPayComponentCatalog::QueryTemplates(const QString& ACondition, qint32 AId)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT k.id, k.id_firma, k.nazwa, k.rodzaj, k.kwota, k.staly, k.zus, k.pit, k.chorobowe, "
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT k.id, k.id_firma, k.nazwa, k.rodzaj, k.kwota, k.staly, k.zus, k.pit, k.chorobowe, "
                                                "k.aktywny, k.uwagi, k.utworzyl, k.data_utworzenia, k.zmienil, k.data_modyfikacji, k.wersja, "
                                                "k.sposob, k.procent, k.staz_od_lat, k.procent_max, (SELECT COUNT(*) FROM umowa_o_prace_skladnik s "
                                                "WHERE s.id_pelvan_skladnik = k.id) AS uzycia FROM pelvan_skladnik k WHERE ") +
@@ -147,7 +147,7 @@ bool TPayComponentCatalog::FindTemplate(qint32 AId, TPayComponentTemplate& ATemp
 
 QStringList TPayComponentCatalog::TemplateUsage(qint32 ATemplateId)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT DISTINCT u.numer, w.nazwisko, w.imie FROM umowa_o_prace_skladnik s JOIN umowa_o_prace u ON "
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT DISTINCT u.numer, w.nazwisko, w.imie FROM umowa_o_prace_skladnik s JOIN umowa_o_prace u ON "
                                                "u.id = s.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca WHERE "
                                                "s.id_pelvan_skladnik = :id ORDER BY u.numer"));
     SetParamInt(*q, CatalogParam("id"), ATemplateId);
@@ -160,7 +160,7 @@ QStringList TPayComponentCatalog::TemplateUsage(qint32 ATemplateId)
 
 QList<qint32> TPayComponentCatalog::TemplatePersons(qint32 ATemplateId)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT DISTINCT u.id_umowa_wykonawca FROM umowa_o_prace_skladnik s JOIN umowa_o_prace u ON "
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT DISTINCT u.id_umowa_wykonawca FROM umowa_o_prace_skladnik s JOIN umowa_o_prace u ON "
                                                "u.id = s.id_umowa_o_prace WHERE s.id_pelvan_skladnik = :id"));
     SetParamInt(*q, CatalogParam("id"), ATemplateId);
     QList<qint32> persons;
@@ -245,7 +245,7 @@ void TPayComponentCatalog::DeleteTemplate(qint32 AId)
     if (const QStringList uses = TemplateUsage(AId); !uses.isEmpty())
         throw EPayrollError(Format(QStringLiteral("Składnik „%s” jest w umowach o pracę (%s) - usuń go z umów albo oznacz jako nieużywany."), t.Name,
                                    uses.join(QStringLiteral(", "))));
-    auto q = FPayroll->NewQuery(QStringLiteral("DELETE FROM pelvan_skladnik WHERE id = :id"));
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("DELETE FROM pelvan_skladnik WHERE id = :id"));
     SetParamInt(*q, CatalogParam("id"), AId);
     q->ExecSQL();
 }
@@ -332,7 +332,7 @@ void TPayComponentCatalog::SaveContractComponent(TContractPayComponent& ACompone
             SetParamCurrency(Q, CatalogParam("procent"), c.Percent);
         };
         if (c.Id != 0) {
-            auto q = FPayroll->NewQuery(QStringLiteral("UPDATE umowa_o_prace_skladnik SET id_pelvan_skladnik = :id_pelvan_skladnik, kwota = :kwota, "
+            auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("UPDATE umowa_o_prace_skladnik SET id_pelvan_skladnik = :id_pelvan_skladnik, kwota = :kwota, "
                                                        "data_od = :data_od, data_do = :data_do, uwagi = :uwagi, zmienil = :zmienil, "
                                                        "data_modyfikacji = :data_modyfikacji, procent = :procent WHERE id = :id"));
             bind(*q);
@@ -362,7 +362,7 @@ void TPayComponentCatalog::DeleteContractComponent(qint32 AId)
     if (!FindContractComponent(AId, c) || !FPayroll->FindContract(c.ContractId, contract))
         return;
     FPayroll->ChangeAndRecalculate({contract.PersonId}, [&] {
-        auto q = FPayroll->NewQuery(QStringLiteral("DELETE FROM umowa_o_prace_skladnik WHERE id = :id"));
+        auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("DELETE FROM umowa_o_prace_skladnik WHERE id = :id"));
         SetParamInt(*q, CatalogParam("id"), AId);
         q->ExecSQL();
     });
@@ -411,11 +411,3 @@ TContractPayComponents TPayComponentCatalog::DayComponents(TDbConnection& AConne
     return list;
 }
 
-void TPayComponentCatalog::DeleteContractRows(TDbConnection& AConnection, qint32 AContractId)
-{
-    if (!TableExists(AConnection, ContractTable))
-        return;
-    TDbQuery q(AConnection, QStringLiteral("DELETE FROM umowa_o_prace_skladnik WHERE id_umowa_o_prace = :id"));
-    SetParamInt(q, CatalogParam("id"), AContractId);
-    q.ExecSQL();
-}

@@ -38,8 +38,6 @@ public:
     // The full years of the person's seniority on the day.
     static int SeniorityYears(TPayrollRepository& ARepository, qint32 APersonId, TDateTime ADate);
     static TContractPayComponents DayComponents(TDbConnection& AConnection, qint32 AContractId, TDateTime ADate);
-    // Inside the payroll repository's deletion of the contract.
-    static void DeleteContractRows(TDbConnection& AConnection, qint32 AContractId);
 
 private:
     TPayComponentTemplates QueryTemplates(const QString& ACondition, qint32 AId);

@@ -10,8 +10,21 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include "db/uDbModuleRegistration.h"
+#include "db/uDbParams.h"
+#include "db/uDbMigrations.h"
+#include "platform/data/DbQuery.h"
 
 namespace {
+
+// The contract's fixed components, removed inside the contract's delete, whose right that delete checked.
+void DeleteContractComponentRows(TDbConnection& AConnection, qint32 AContractId)
+{
+    if (!TableExists(AConnection, QStringLiteral("umowa_o_prace_skladnik")))
+        return;
+    TDbQuery q(AConnection, QStringLiteral("DELETE FROM umowa_o_prace_skladnik WHERE id_umowa_o_prace = :id"));
+    SetParamInt(q, QStringLiteral("id"), AContractId);
+    q.ExecSQL();
+}
 
 void InstallPayrollAdditionHooks()
 {
@@ -26,7 +39,7 @@ void InstallPayrollAdditionHooks()
     };
     link.SeniorityYears = TPayComponentCatalog::SeniorityYears;
     link.DayComponents = TPayComponentCatalog::DayComponents;
-    link.DeleteContractRows = TPayComponentCatalog::DeleteContractRows;
+    link.DeleteContractRows = DeleteContractComponentRows;
     link.PpkRefundComponents = PpkRefundComponents;
     link.SocialFundComponents = SocialBenefitPayComponents;
     link.HolidayBenefitComponents = HolidayBenefitPayComponents;

@@ -8,6 +8,8 @@
 #include "payroll/additions/uPayrollBonusRepository.h"
 
 #include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "payroll/additions/uPayrollBonus.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 
@@ -104,7 +106,7 @@ void SalesBonusesV21(TDbConnection& C)
                            S("CONSTRAINT fk_premia_sprzedaz_wykonawca FOREIGN KEY (id_umowa_wykonawca) REFERENCES umowa_wykonawca (id)"),
                            S("CONSTRAINT ck_premia_sprzedaz_zrodlo CHECK (zrodlo BETWEEN 1 AND 2)")}));
     C.ExecSQL(S("CREATE INDEX ix_premia_sprzedaz_osoba ON premia_sprzedaz (id_umowa_wykonawca, data_od)"));
-    TPayrollBonusRepository::ConvertSicknessFlags(C);
+    ConvertBonusSicknessFlags(C);
 }
 
 QString FirmaKey(const char* ATable)
@@ -233,6 +235,14 @@ void CreateHolidayBenefitTables(TDbConnection& C)
 }
 
 } // namespace
+
+void ConvertBonusSicknessFlags(TDbConnection& AConnection)
+{
+    TDbQuery q(AConnection, QStringLiteral("UPDATE premia_rodzaj SET nieobecnosci = :maska, nieobecnosci_sposob = 1 "
+                                           "WHERE zmniejszana = 1 AND nieobecnosci = 0"));
+    SetParamInt(q, QStringLiteral("maska"), BonusAbsenceKindsToDb(DefaultBonusAbsenceKinds()));
+    q.ExecSQL();
+}
 
 void AddPayrollAdditionsSteps()
 {

@@ -7,3 +7,9 @@ bool RegisterPayrollAdditionsMigrations();
 // The steps themselves, for the module registration only: a second call raises in the migrator.
 void AddPayrollAdditionsSteps();
 
+class TDbConnection;
+
+// Part of the schema step that adds the absence rules to the bonus types: the types of before them that were
+// reduced for sickness alone get the default kinds.
+void ConvertBonusSicknessFlags(TDbConnection& AConnection);
+

@@ -68,7 +68,7 @@ TPayComponents PayrollItemBonusComponents(TPayrollRepository& APayroll, const TP
         return {};
 
     TPayComponents result;
-    auto grants = APayroll.NewQuery(QStringLiteral("SELECT g.id, g.id_premia_rodzaj, g.za_okres_od, g.za_okres_do, g.kwota, g.sprzedaz, "
+    auto grants = std::make_unique<TDbQuery>(APayroll.Connection(), QStringLiteral("SELECT g.id, g.id_premia_rodzaj, g.za_okres_od, g.za_okres_do, g.kwota, g.sprzedaz, "
                                                    "g.id_lista_plac, g.rok_wyplaty, g.miesiac_wyplaty FROM premia g WHERE "
                                                    "g.id_umowa_wykonawca = :id_osoby AND (") +
                                     FallsOnItem(QStringLiteral("g"), AByMonth) + QStringLiteral(") ORDER BY g.id"));
@@ -116,7 +116,7 @@ TPayComponents PayrollItemBonusComponents(TPayrollRepository& APayroll, const TP
         result << c;
     }
 
-    auto awards = APayroll.NewQuery(QStringLiteral("SELECT a.id, a.lata, a.data_nabycia, a.kwota FROM nagroda_jubileuszowa a WHERE "
+    auto awards = std::make_unique<TDbQuery>(APayroll.Connection(), QStringLiteral("SELECT a.id, a.lata, a.data_nabycia, a.kwota FROM nagroda_jubileuszowa a WHERE "
                                                    "a.id_umowa_wykonawca = :id_osoby AND (") +
                                     FallsOnItem(QStringLiteral("a"), AByMonth) + QStringLiteral(") ORDER BY a.id"));
     BindItem(*awards, person, AItem, AByMonth);

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include "db/uDbTransaction.h"
 
 using namespace bonusstore;
 
@@ -34,7 +35,7 @@ TDateTime PlusMonths(TDateTime ADay, int AMonths) { return DateTimeFromQDate(ToQ
 
 void DeleteWhere(TPayrollRepository& APayroll, const char* ASql, qint32 AId)
 {
-    auto q = APayroll.NewQuery(QString::fromLatin1(ASql));
+    auto q = std::make_unique<TDbQuery>(APayroll.Connection(), QString::fromLatin1(ASql));
     SetParamInt(*q, Par("id"), AId);
     q->ExecSQL();
 }
@@ -45,7 +46,7 @@ void DeleteWhere(TPayrollRepository& APayroll, const char* ASql, qint32 AId)
 
 TJubileeThresholds TPayrollBonusRepository::GetJubileeThresholds(qint32 ACompanyId)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT lata, procent FROM nagroda_jubileuszowa_prog WHERE id_firma = :id_firma ORDER BY lata"));
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT lata, procent FROM nagroda_jubileuszowa_prog WHERE id_firma = :id_firma ORDER BY lata"));
     SetParamInt(*q, Par("id_firma"), ACompanyId);
     TJubileeThresholds list;
     const TDbRow row(*q);
@@ -62,9 +63,9 @@ void TPayrollBonusRepository::SaveJubileeThresholds(qint32 ACompanyId, const TJu
         throw EPayrollError(v.Message);
     const TJubileeThresholds sorted = TJubileeThresholdArrayHelper::Sorted(AThresholds);
     const TDateTime at = FPayroll->Now();
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         DeleteWhere(*FPayroll, "DELETE FROM nagroda_jubileuszowa_prog WHERE id_firma = :id", ACompanyId);
-        auto ins = FPayroll->NewQuery(QStringLiteral("INSERT INTO nagroda_jubileuszowa_prog (id_firma, lata, procent, zmienil, data_modyfikacji) "
+        auto ins = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("INSERT INTO nagroda_jubileuszowa_prog (id_firma, lata, procent, zmienil, data_modyfikacji) "
                                                      "VALUES (:id_firma, :lata, :procent, :zmienil, :data_modyfikacji)"));
         for (const TJubileeThreshold& t : sorted) {
             SetParamInt(*ins, Par("id_firma"), ACompanyId);
@@ -79,7 +80,7 @@ void TPayrollBonusRepository::SaveJubileeThresholds(qint32 ACompanyId, const TJu
 
 bool TPayrollBonusRepository::GetJubileeWithAllowances(qint32 ACompanyId)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT z_dodatkami FROM nagroda_jubileuszowa_ustawienia WHERE id_firma = :id_firma"));
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT z_dodatkami FROM nagroda_jubileuszowa_ustawienia WHERE id_firma = :id_firma"));
     SetParamInt(*q, Par("id_firma"), ACompanyId);
     q->Open();
     return !q->Eof() && q->Fields(0).AsInteger() == 1;
@@ -90,9 +91,9 @@ void TPayrollBonusRepository::SaveJubileeWithAllowances(qint32 ACompanyId, bool 
     RequireRight(TUserPermission::upEdit);
     FPayroll->RequireCompany(ACompanyId);
     const TDateTime at = FPayroll->Now();
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         DeleteWhere(*FPayroll, "DELETE FROM nagroda_jubileuszowa_ustawienia WHERE id_firma = :id", ACompanyId);
-        auto ins = FPayroll->NewQuery(QStringLiteral("INSERT INTO nagroda_jubileuszowa_ustawienia (id_firma, z_dodatkami, zmienil, "
+        auto ins = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("INSERT INTO nagroda_jubileuszowa_ustawienia (id_firma, z_dodatkami, zmienil, "
                                                      "data_modyfikacji) VALUES (:id_firma, :z_dodatkami, :zmienil, :data_modyfikacji)"));
         SetParamInt(*ins, Par("id_firma"), ACompanyId);
         SetParamInt(*ins, Par("z_dodatkami"), AValue ? 1 : 0);
@@ -106,7 +107,7 @@ void TPayrollBonusRepository::SaveJubileeWithAllowances(qint32 ACompanyId, bool 
 
 TDateTime TPayrollBonusRepository::GetSeniorityStart(qint32 APersonId)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT staz_od FROM pracownik_staz WHERE id_umowa_wykonawca = :id_osoby"));
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT staz_od FROM pracownik_staz WHERE id_umowa_wykonawca = :id_osoby"));
     SetParamInt(*q, Par("id_osoby"), APersonId);
     q->Open();
     const TDbRow row(*q);
@@ -123,7 +124,7 @@ void TPayrollBonusRepository::SaveSeniorityStart(qint32 ACompanyId, qint32 APers
         DeleteWhere(*FPayroll, "DELETE FROM pracownik_staz WHERE id_umowa_wykonawca = :id", APersonId);
         if (ADate == 0)
             return;
-        auto ins = FPayroll->NewQuery(QStringLiteral("INSERT INTO pracownik_staz (id_firma, id_umowa_wykonawca, staz_od, zmienil, data_modyfikacji) "
+        auto ins = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("INSERT INTO pracownik_staz (id_firma, id_umowa_wykonawca, staz_od, zmienil, data_modyfikacji) "
                                                      "VALUES (:id_firma, :id_osoby, :staz_od, :zmienil, :data_modyfikacji)"));
         SetParamInt(*ins, Par("id_firma"), ACompanyId);
         SetParamInt(*ins, Par("id_osoby"), APersonId);
@@ -136,7 +137,7 @@ void TPayrollBonusRepository::SaveSeniorityStart(qint32 ACompanyId, qint32 APers
 
 TSeniorityPeriods TPayrollBonusRepository::GetSeniorityPeriods(qint32 ACompanyId, qint32 APersonId)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data_od, data_do, pracodawca, uwagi FROM staz_okres "
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data_od, data_do, pracodawca, uwagi FROM staz_okres "
                                                "WHERE id_firma = :id_firma") +
                                 (APersonId != 0 ? QStringLiteral(" AND id_umowa_wykonawca = :id_osoby") : QString()) +
                                 QStringLiteral(" ORDER BY data_od, id"));
@@ -174,7 +175,7 @@ void TPayrollBonusRepository::SaveSeniorityPeriod(TSeniorityPeriod& APeriod, con
             SetParamDateTime(Q, Par("data_modyfikacji"), at);
         };
         if (p.Id != 0) {
-            auto q = FPayroll->NewQuery(QStringLiteral("UPDATE staz_okres SET data_od = :data_od, data_do = :data_do, pracodawca = :pracodawca, "
+            auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("UPDATE staz_okres SET data_od = :data_od, data_do = :data_do, pracodawca = :pracodawca, "
                                                        "uwagi = :uwagi, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji WHERE id = :id"));
             bind(*q);
             SetParamInt(*q, Par("id"), p.Id);
@@ -195,7 +196,7 @@ void TPayrollBonusRepository::SaveSeniorityPeriod(TSeniorityPeriod& APeriod, con
 void TPayrollBonusRepository::DeleteSeniorityPeriod(qint32 AId)
 {
     RequireRight(TUserPermission::upDelete);
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT id_umowa_wykonawca FROM staz_okres WHERE id = :id"));
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT id_umowa_wykonawca FROM staz_okres WHERE id = :id"));
     SetParamInt(*q, Par("id"), AId);
     q->Open();
     const QList<qint32> persons = q->Eof() ? QList<qint32>() : QList<qint32>{q->Fields(0).AsInteger()};
@@ -208,7 +209,7 @@ TPayrollBonusRepository::TSeniorityBook TPayrollBonusRepository::ReadSeniorityBo
     TSeniorityBook book;
     for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, APersonId))
         book.Contracts[c.PersonId] << c;
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT id_umowa_wykonawca, staz_od FROM pracownik_staz WHERE ") +
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT id_umowa_wykonawca, staz_od FROM pracownik_staz WHERE ") +
                                 (APersonId != 0 ? QStringLiteral("id_umowa_wykonawca = :id") : QStringLiteral("id_firma = :id")));
     SetParamInt(*q, Par("id"), APersonId != 0 ? APersonId : ACompanyId);
     const TDbRow row(*q);
@@ -475,7 +476,7 @@ QString TPayrollBonusRepository::JubileeReminder(qint32 ACompanyId, TDateTime AT
 
 TJubileeAwards TPayrollBonusRepository::ReadJubileeAwards(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT a.id, a.id_firma, a.id_umowa_wykonawca, a.lata, a.data_nabycia, a.procent, a.podstawa, "
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT a.id, a.id_firma, a.id_umowa_wykonawca, a.lata, a.data_nabycia, a.procent, a.podstawa, "
                                                "a.kwota, a.rok_wyplaty, a.miesiac_wyplaty, a.id_lista_plac, a.uwagi, ") +
                                 AuditColumns("a") +
                                 QStringLiteral(", w.nazwisko, w.imie FROM nagroda_jubileuszowa a JOIN umowa_wykonawca w ON "
@@ -513,7 +514,7 @@ void TPayrollBonusRepository::FillPaidAwards(qint32 ACompanyId, TJubileeAwards& 
     QHash<qint32, int> index;
     for (int i = 0; i < AAwards.size(); ++i)
         index.insert(AAwards[i].Id, i);
-    auto q = FPayroll->NewQuery(QStringLiteral(
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral(
         "SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
         "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE l.id_firma = :id_firma AND s.rodzaj = :rodzaj"));
     SetParamInt(*q, Par("id_firma"), ACompanyId);
@@ -566,7 +567,7 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QStr
     CheckPayrollTarget(a.CompanyId, a.PersonId, a.PayrollId, a.PayYear, a.PayMonth, QStringLiteral("Nagrodę"));
     const TDateTime at = FPayroll->Now();
     qint32 id = a.Id;
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         id = PayrollWriteVersioned(
             FPayroll->Connection(), Par("nagroda_jubileuszowa"), AwardColumns, a.Id, a.Version, AUser.trimmed(), at,
             [&](TDbQuery& Q) {
@@ -600,7 +601,7 @@ void TPayrollBonusRepository::DeleteJubileeAward(qint32 AId)
         return;
     FPayroll->RequireCompany(stored.first().CompanyId);
     CheckNotOnApprovedPayroll(TPayComponentKind::pckJubilee, AId, QStringLiteral("Nagroda jubileuszowa"));
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         DeleteWhere(*FPayroll, "DELETE FROM nagroda_jubileuszowa WHERE id = :id", AId);
         Recalculate({stored.first().PersonId});
     });

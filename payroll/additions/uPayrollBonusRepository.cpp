@@ -20,6 +20,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include "db/uDbTransaction.h"
 
 using namespace bonusstore;
 
@@ -136,20 +137,11 @@ TPayrollBonusRepository::TPayrollBonusRepository(TPayrollRepository* APayroll) :
         throw EArgumentNilException(QStringLiteral("Premie i nagrody jubileuszowe wymagają repozytorium kadr i płac."));
 }
 
-void TPayrollBonusRepository::ConvertSicknessFlags(TDbConnection& AConnection)
-{
-    // Types of before the absence rules that were reduced for sickness alone get the default kinds.
-    TDbQuery q(AConnection, QStringLiteral("UPDATE premia_rodzaj SET nieobecnosci = :maska, nieobecnosci_sposob = 1 "
-                                           "WHERE zmniejszana = 1 AND nieobecnosci = 0"));
-    SetParamInt(q, Par("maska"), BonusAbsenceKindsToDb(DefaultBonusAbsenceKinds()));
-    q.ExecSQL();
-}
-
 // ---- shared guards ------------------------------------------------------------------------------------------
 
 TPayrollBonusRepository::TPaidComponent TPayrollBonusRepository::FindPaidComponent(TPayComponentKind AKind, qint32 ASourceId)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral(
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral(
         "SELECT s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
         "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE s.rodzaj = :rodzaj AND s.id_zrodla = :id_zrodla ORDER BY l.stan DESC"));
     SetParamInt(*q, Par("rodzaj"), PayComponentKindToDb(AKind));
@@ -219,14 +211,14 @@ bool TPayrollBonusRepository::FindGrantContract(qint32 APersonId, TDateTime ADat
 void TPayrollBonusRepository::Recalculate(const QList<qint32>& APersons)
 {
     for (const qint32 person : Distinct(APersons))
-        FPayroll->RecalculatePerson(person, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, person, 0);
 }
 
 // ---- bonus types ----------------------------------------------------------------------------------------
 
 TBonusTypes TPayrollBonusRepository::QueryTypes(const QString& ACondition, const QString& AParam, qint32 AValue)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT r.id, r.id_firma, r.nazwa, r.rodzaj, r.okres, r.sposob, r.wartosc, r.zus, r.pit, "
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT r.id, r.id_firma, r.nazwa, r.rodzaj, r.okres, r.sposob, r.wartosc, r.zus, r.pit, "
                                                "r.aktywny, r.uwagi, r.prog_wartosc, r.prog_tryb, r.limit_kwoty, r.nieobecnosci, "
                                                "r.nieobecnosci_sposob, r.utrata_od_dni, ") +
                                 AuditColumns("r") + QStringLiteral(" FROM premia_rodzaj r WHERE ") + ACondition);
@@ -249,7 +241,7 @@ void TPayrollBonusRepository::LoadThresholds(TBonusTypes& ATypes)
         ids << QString::number(ATypes[i].Id);
         index.insert(ATypes[i].Id, i);
     }
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT id_premia_rodzaj, od_kwoty, wartosc FROM premia_rodzaj_prog WHERE id_premia_rodzaj IN (") +
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT id_premia_rodzaj, od_kwoty, wartosc FROM premia_rodzaj_prog WHERE id_premia_rodzaj IN (") +
                                 ids.join(u',') + QStringLiteral(") ORDER BY id_premia_rodzaj, od_kwoty"));
     const TDbRow row(*q);
     for (q->Open(); !q->Eof(); q->Next())
@@ -301,7 +293,7 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AU
     }
     const TDateTime at = FPayroll->Now();
     qint32 id = t.Id;
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         id = PayrollWriteVersioned(
             FPayroll->Connection(), Par("premia_rodzaj"), TypeColumns, t.Id, t.Version, AUser.trimmed(), at,
             [&](TDbQuery& Q) {
@@ -324,11 +316,11 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AU
                 SetParamInt(Q, Par("utrata_od_dni"), t.ForfeitDays);
             },
             QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        auto del = FPayroll->NewQuery(QStringLiteral("DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id"));
+        auto del = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id"));
         SetParamInt(*del, Par("id"), id);
         del->ExecSQL();
         if (t.Method == TBonusMethod::bmSales) {
-            auto ins = FPayroll->NewQuery(
+            auto ins = std::make_unique<TDbQuery>(FPayroll->Connection(), 
                 QStringLiteral("INSERT INTO premia_rodzaj_prog (id_premia_rodzaj, od_kwoty, wartosc) VALUES (:id, :od_kwoty, :wartosc)"));
             for (const TBonusThreshold& step : t.Thresholds) {
                 SetParamInt(*ins, Par("id"), id);
@@ -352,9 +344,9 @@ void TPayrollBonusRepository::DeleteBonusType(qint32 AId)
     if (!QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{Par("id"), AId}}).isEmpty())
         throw EPayrollError(
             Format(QStringLiteral("Rodzaj premii „%s” ma przyznane premie - usuń je albo oznacz rodzaj jako nieaktywny."), t.Name));
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         for (const char* sql : {"DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", "DELETE FROM premia_rodzaj WHERE id = :id"}) {
-            auto q = FPayroll->NewQuery(QString::fromLatin1(sql));
+            auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QString::fromLatin1(sql));
             SetParamInt(*q, Par("id"), AId);
             q->ExecSQL();
         }
@@ -365,7 +357,7 @@ void TPayrollBonusRepository::DeleteBonusType(qint32 AId)
 
 TBonusGrants TPayrollBonusRepository::QueryGrants(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT g.id, g.id_firma, g.id_premia_rodzaj, g.id_umowa_wykonawca, g.za_okres_od, "
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT g.id, g.id_firma, g.id_premia_rodzaj, g.id_umowa_wykonawca, g.za_okres_od, "
                                                "g.za_okres_do, g.rok_wyplaty, g.miesiac_wyplaty, g.id_lista_plac, g.kwota, g.uwagi, ") +
                                 AuditColumns("g") +
                                 QStringLiteral(", g.sprzedaz, r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM premia g JOIN premia_rodzaj r ON "
@@ -387,7 +379,7 @@ void TPayrollBonusRepository::FillPaidGrants(qint32 ACompanyId, TBonusGrants& AG
     QHash<qint32, int> index;
     for (int i = 0; i < AGrants.size(); ++i)
         index.insert(AGrants[i].Id, i);
-    auto q = FPayroll->NewQuery(QStringLiteral(
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral(
         "SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
         "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE l.id_firma = :id_firma AND s.rodzaj = :rodzaj"));
     SetParamInt(*q, Par("id_firma"), ACompanyId);
@@ -483,7 +475,7 @@ void TPayrollBonusRepository::SaveGrantIn(TBonusGrant& AGrant, const QString& AU
     CheckPayrollTarget(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth, QStringLiteral("Premię"));
     const TDateTime at = FPayroll->Now();
     qint32 id = g.Id;
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         id = PayrollWriteVersioned(
             FPayroll->Connection(), Par("premia"), GrantColumns, g.Id, g.Version, AUser.trimmed(), at,
             [&](TDbQuery& Q) {
@@ -510,7 +502,7 @@ int TPayrollBonusRepository::GrantToGroup(const TBonusGrant& AGrant, const QList
 {
     RequireRight(TUserPermission::upAdd);
     int saved = 0;
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         for (const qint32 person : APersonIds) {
             TBonusGrant g = AGrant;
             g.Id = 0;
@@ -530,8 +522,8 @@ void TPayrollBonusRepository::DeleteBonusGrant(qint32 AId)
     if (!FindBonusGrant(AId, g))
         return;
     CheckNotOnApprovedPayroll(TPayComponentKind::pckBonusGrant, AId, QStringLiteral("Premia"));
-    FPayroll->InTransaction([&] {
-        auto q = FPayroll->NewQuery(QStringLiteral("DELETE FROM premia WHERE id = :id"));
+    RunInTransaction(FPayroll->Connection(), [&] {
+        auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("DELETE FROM premia WHERE id = :id"));
         SetParamInt(*q, Par("id"), AId);
         q->ExecSQL();
         Recalculate({g.PersonId});
@@ -553,7 +545,7 @@ Currency TPayrollBonusRepository::GrantAmount(const TBonusGrant& AGrant) { retur
 
 TBonusSalesList TPayrollBonusRepository::QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind)
 {
-    auto q = FPayroll->NewQuery(QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.data_od, s.data_do, s.kwota, s.zrodlo, "
+    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.data_od, s.data_do, s.kwota, s.zrodlo, "
                                                "s.uwagi, ") +
                                 AuditColumns("s") +
                                 QStringLiteral(", w.nazwisko, w.imie FROM premia_sprzedaz s JOIN umowa_wykonawca w ON "
@@ -663,7 +655,7 @@ void TPayrollBonusRepository::SaveSales(TBonusSales& ASales, const QString& AUse
     }
     CheckSalesNotUsed(s.PersonId, s.DateFrom, s.DateTo);
     const TDateTime at = FPayroll->Now();
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         WriteSales(s, AUser, at);
         Recalculate(persons);
     });
@@ -678,8 +670,8 @@ void TPayrollBonusRepository::DeleteSales(qint32 AId)
     if (!FindSales(AId, s))
         return;
     CheckSalesNotUsed(s.PersonId, s.DateFrom, s.DateTo);
-    FPayroll->InTransaction([&] {
-        auto q = FPayroll->NewQuery(QStringLiteral("DELETE FROM premia_sprzedaz WHERE id = :id"));
+    RunInTransaction(FPayroll->Connection(), [&] {
+        auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("DELETE FROM premia_sprzedaz WHERE id = :id"));
         SetParamInt(*q, Par("id"), AId);
         q->ExecSQL();
         Recalculate({s.PersonId});
@@ -718,7 +710,7 @@ TBonusSalesImport TPayrollBonusRepository::ImportSales(qint32 ACompanyId, const 
     if (!result.Errors.isEmpty())
         return result;
     const TDateTime at = FPayroll->Now();
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         QList<qint32> persons;
         for (TBonusSales& s : result.Sales) {
             WriteSales(s, AUser, at);
@@ -741,7 +733,7 @@ Currency BonusSalesTotal(TPayrollRepository& ARepository, qint32 APersonId, TDat
     const TDateTime first = DateOf(AFirstDay), last = DateOf(ALastDay);
     if (APersonId == 0 || first == 0 || first > last)
         return {};
-    auto q = ARepository.NewQuery(QStringLiteral("SELECT data_od, data_do, kwota FROM premia_sprzedaz WHERE id_umowa_wykonawca = :id_osoby "
+    auto q = std::make_unique<TDbQuery>(ARepository.Connection(), QStringLiteral("SELECT data_od, data_do, kwota FROM premia_sprzedaz WHERE id_umowa_wykonawca = :id_osoby "
                                                  "AND data_do >= :od AND data_od <= :do"));
     SetParamInt(*q, Par("id_osoby"), APersonId);
     SetParamDate(*q, Par("od"), first);

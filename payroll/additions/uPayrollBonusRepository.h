@@ -50,9 +50,6 @@ public:
     TBonusSalesImport ImportSales(qint32 ACompanyId, const QString& AText, const QString& AUser);
     Currency SalesTotal(qint32 APersonId, TDateTime AFrom, TDateTime ATo);
 
-    // Runs inside the schema step that adds the absence rules.
-    static void ConvertSicknessFlags(TDbConnection& AConnection);
-
     // ---- seniority and jubilee awards ------------------------------------------------------------------
     // By years.
     TJubileeThresholds GetJubileeThresholds(qint32 ACompanyId);

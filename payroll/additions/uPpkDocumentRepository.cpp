@@ -21,6 +21,7 @@
 #include <QPair>
 #include <QSet>
 #include <algorithm>
+#include "db/uDbTransaction.h"
 
 namespace {
 
@@ -482,7 +483,7 @@ void TPpkDocumentRepository::SaveDocument(TPpkDocument& ADocument, const QString
     const QString user = AUser.trimmed();
     const TDateTime at = FPayroll->Now();
     qint32 id = d.Id;
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         id = WriteDocument(d, user, at);
         for (TPpkRefund r : candidates) {
             r.DocumentId = id;
@@ -507,7 +508,7 @@ void TPpkDocumentRepository::SaveDocument(TPpkDocument& ADocument, const QString
             q.ExecSQL();
         }
         if (!dropped.isEmpty() || !candidates.isEmpty())
-            FPayroll->RecalculatePerson(d.PersonId, 0, true);
+            RecalculatePersonCausedBy(*FPayroll, d.PersonId, 0);
     });
     if (!FindDocument(id, ADocument))
         throw EPayrollError(RpText("Nie odczytano zapisanego dokumentu PPK."));
@@ -548,7 +549,7 @@ void TPpkDocumentRepository::DeleteDocument(qint32 AId)
             }
         }
     }
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         if (undo == TMemberUndo::muDelete)
             FPayroll->DeletePpkMember(member.Id);
         else if (undo == TMemberUndo::muSave)
@@ -560,7 +561,7 @@ void TPpkDocumentRepository::DeleteDocument(qint32 AId)
         SetParamInt(q, QStringLiteral("id"), d.Id);
         q.ExecSQL();
         if (!refunds.isEmpty())
-            FPayroll->RecalculatePerson(d.PersonId, 0, true);
+            RecalculatePersonCausedBy(*FPayroll, d.PersonId, 0);
     });
 }
 
@@ -651,7 +652,7 @@ void TPpkDocumentRepository::SaveRefund(TPpkRefund& ARefund, const QString& AUse
                                            item.PayrollNumber, MonthYearText(r.PayYear, r.PayMonth)));
     const QString user = AUser.trimmed();
     const TDateTime at = FPayroll->Now();
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         TDbQuery q(FPayroll->Connection(),
                    DbVersionedUpdateSql(QStringLiteral("ppk_zwrot"),
                                         DbColumnList(QStringLiteral("rok_wyplaty, miesiac_wyplaty, id_lista_plac, "
@@ -667,7 +668,7 @@ void TPpkDocumentRepository::SaveRefund(TPpkRefund& ARefund, const QString& AUse
             throw EPayrollConflictError(
                 RpText("Zwrot wpłat PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         });
-        FPayroll->RecalculatePerson(r.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, r.PersonId, 0);
     });
     if (!FindRefund(r.Id, ARefund))
         throw EPayrollError(RpText("Nie odczytano zapisanego zwrotu wpłat PPK."));
@@ -685,13 +686,13 @@ void TPpkDocumentRepository::DeleteRefund(qint32 AId)
     if (r.IsPaid())
         throw EPayrollError(Format(RpText("Zwrot wpłat PPK z %s jest wypłacony (%s) - nie można z niego zrezygnować."),
                                    r.SourceText(), r.PayoutText()));
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         TDbQuery q(FPayroll->Connection(),
                    QStringLiteral("UPDATE ppk_zwrot SET bez_zwrotu = 1, rok_wyplaty = NULL, miesiac_wyplaty = NULL, "
                                   "id_lista_plac = NULL, data_wyplaty_osobno = NULL, wersja = wersja + 1 WHERE id = :id"));
         SetParamInt(q, QStringLiteral("id"), r.Id);
         q.ExecSQL();
-        FPayroll->RecalculatePerson(r.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, r.PersonId, 0);
     });
 }
 
@@ -1036,7 +1037,7 @@ TPpkDocuments TPpkDocumentRepository::IssueTransferInfos(qint32 ACompanyId, cons
 {
     RequirePayrollRight(upAdd);
     TPpkDocuments saved;
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         for (const TPpkTransferStatus& s : AStatuses) {
             if (s.State != TPpkTransferState::pxsInform || s.Source == TPpkTransferSource::ptsNone)
                 continue;
@@ -1080,7 +1081,7 @@ TPpkDocuments TPpkDocumentRepository::IssueReenrolInfos(qint32 ACompanyId, const
     const TPpkDocuments infos = TPpkDocumentArrayHelper::OfKind(GetDocuments(ACompanyId, 0), K::pdkReenrolInfo);
     TPpkDocuments saved;
     QSet<qint32> seen;
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         for (const qint32 person : APersonIds) {
             TPpkDocument d = NewPpkDocument(ACompanyId, person, K::pdkReenrolInfo, ADeliveryDate);
             const bool repeated = seen.contains(person);
@@ -1134,7 +1135,7 @@ int TPpkDocumentRepository::MarkReported(qint32 ACompanyId, int AYear, int AMont
     FPayroll->RequireCompany(ACompanyId);
     const QString user = AUser.trimmed();
     const TDateTime at = FPayroll->Now();
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         TDbQuery q(FPayroll->Connection(),
                    QStringLiteral("UPDATE ppk_dokument SET data_przekazania = :dzien, zmienil = :zmienil, data_modyfikacji = "
                                   ":data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND data_przekazania IS NULL"));

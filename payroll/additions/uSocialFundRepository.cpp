@@ -1092,7 +1092,7 @@ qint32 FundWriteAndRecalculate(TPayrollRepository& APayroll, const QString& ATab
     RunInTransaction(APayroll.Connection(), [&] {
         id = PayrollWriteVersioned(APayroll.Connection(), ATable, AColumns, AId, AVersion, AUser.trimmed(), at, ABind, AConflict);
         for (const qint32 person : APersons)
-            APayroll.RecalculatePerson(person, 0, true);
+            RecalculatePersonCausedBy(APayroll, person, 0);
     });
     return id;
 }
@@ -1103,6 +1103,6 @@ void FundDeleteAndRecalculate(TPayrollRepository& APayroll, const char* ATable, 
         TDbQuery d(APayroll.Connection(), QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(QLatin1String(ATable)));
         SetParamInt(d, QStringLiteral("id"), AId);
         d.ExecSQL();
-        APayroll.RecalculatePerson(APersonId, 0, true);
+        RecalculatePersonCausedBy(APayroll, APersonId, 0);
     });
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <QLocale>
+#include "platform/data/DbQuery.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ bool StarterSeeded(TPayrollRepository& APayroll, qint32 ACompanyId, TPayStarterS
 {
     if (!TableExists(APayroll.Connection(), QStringLiteral("pelvan_start")))
         return true;
-    auto q = APayroll.NewQuery(QStringLiteral("SELECT COUNT(*) AS ile FROM pelvan_start WHERE id_firma = :id_firma AND zakres = :zakres"));
+    auto q = std::make_unique<TDbQuery>(APayroll.Connection(), QStringLiteral("SELECT COUNT(*) AS ile FROM pelvan_start WHERE id_firma = :id_firma AND zakres = :zakres"));
     SetParamInt(*q, StarterParam("id_firma"), ACompanyId);
     SetParamInt(*q, StarterParam("zakres"), StarterScopeToDb(AScope));
     q->Open();
@@ -228,7 +229,7 @@ bool StarterSeeded(TPayrollRepository& APayroll, qint32 ACompanyId, TPayStarterS
 
 void MarkStarterSeeded(TPayrollRepository& APayroll, qint32 ACompanyId, TPayStarterScope AScope, const QString& AUser)
 {
-    auto q = APayroll.NewQuery(QStringLiteral("INSERT INTO pelvan_start (id_firma, zakres, utworzyl, data_utworzenia) "
+    auto q = std::make_unique<TDbQuery>(APayroll.Connection(), QStringLiteral("INSERT INTO pelvan_start (id_firma, zakres, utworzyl, data_utworzenia) "
                                               "VALUES (:id_firma, :zakres, :utworzyl, :data_utworzenia)"));
     SetParamInt(*q, StarterParam("id_firma"), ACompanyId);
     SetParamInt(*q, StarterParam("zakres"), StarterScopeToDb(AScope));

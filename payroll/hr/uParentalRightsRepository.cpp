@@ -750,7 +750,7 @@ void TParentalRightsRepository::SaveRecordBreaks(qint32 APersonId, TDateTime ADa
         return;
     InTransaction([&] {
         UpdateRecordBreaks(APersonId, day, AMinutes);
-        FPayroll->RecalculatePerson(APersonId, PrYearStart(day), true);
+        RecalculatePersonCausedBy(*FPayroll, APersonId, PrYearStart(day));
     });
 }
 
@@ -765,7 +765,7 @@ void TParentalRightsRepository::SaveWorkRecord(TWorkRecordDay& ARecord, const QS
         FPayroll->SaveWorkRecord(r, AUser);
         UpdateRecordBreaks(r.PersonId, day, breaks);
         if (breaks != 0)
-            FPayroll->RecalculatePerson(r.PersonId, PrYearStart(day), true);
+            RecalculatePersonCausedBy(*FPayroll, r.PersonId, PrYearStart(day));
     });
     r.BreastfeedingMinutes = breaks;
     ARecord = r;

@@ -395,7 +395,7 @@ void TMedicalDutyRepository::SaveSettings(TMedicalDutySettings& ASettings, const
                 },
                 AUser);
         for (const qint32 person : persons)
-            FPayroll->RecalculatePerson(person, 0, true);
+            RecalculatePersonCausedBy(*FPayroll, person, 0);
     });
     ASettings = GetSettings(s.CompanyId);
 }
@@ -483,10 +483,10 @@ void TMedicalDutyRepository::SaveDuty(TMedicalDuty& ADuty, const QString& AUser)
                      AUser);
         TDateTime from = FirstOfMonth(d.Date);
         if (previous.Id != 0 && previous.PersonId != d.PersonId)
-            FPayroll->RecalculatePerson(previous.PersonId, FirstOfMonth(previous.Date), true);
+            RecalculatePersonCausedBy(*FPayroll, previous.PersonId, FirstOfMonth(previous.Date));
         else if (previous.Id != 0)
             from = std::min(from, FirstOfMonth(previous.Date));
-        FPayroll->RecalculatePerson(d.PersonId, from, true);
+        RecalculatePersonCausedBy(*FPayroll, d.PersonId, from);
     });
     FindDuty(id, ADuty);
 }
@@ -500,7 +500,7 @@ void TMedicalDutyRepository::DeleteDuty(qint32 AId)
     RequireOpenMonth(d.PersonId, d.Date);
     RunInTransaction(FPayroll->Connection(), [&] {
         DeleteRow(DutyTable, AId);
-        FPayroll->RecalculatePerson(d.PersonId, FirstOfMonth(d.Date), true);
+        RecalculatePersonCausedBy(*FPayroll, d.PersonId, FirstOfMonth(d.Date));
     });
 }
 
@@ -557,7 +557,7 @@ void TMedicalDutyRepository::SaveMedicalEmployee(TMedicalEmployee& APeriod, cons
                          SetParamText(Q, QStringLiteral("uwagi"), p.Notes);
                      },
                      AUser);
-        FPayroll->RecalculatePerson(p.PersonId, FirstOfMonth(p.DateFrom), true);
+        RecalculatePersonCausedBy(*FPayroll, p.PersonId, FirstOfMonth(p.DateFrom));
     });
     FindMedicalEmployee(id, APeriod);
 }
@@ -570,7 +570,7 @@ void TMedicalDutyRepository::DeleteMedicalEmployee(qint32 AId)
         return;
     RunInTransaction(FPayroll->Connection(), [&] {
         DeleteRow(NormTable, AId);
-        FPayroll->RecalculatePerson(p.PersonId, FirstOfMonth(p.DateFrom), true);
+        RecalculatePersonCausedBy(*FPayroll, p.PersonId, FirstOfMonth(p.DateFrom));
     });
 }
 

@@ -77,7 +77,7 @@ int TPayrollRepository::AddEmployees(qint32 APayrollId, const QString&)
             return;
         ChangeAndRecalculate(persons, [&] {
             for (const TPayrollItem& item : toAdd)
-                InsertItem(item);
+                InsertItemRows(item);
         });
         added = toAdd.size();
     });
@@ -101,7 +101,7 @@ TPayrollItem TPayrollRepository::AddItem(qint32 APayrollId, qint32 AContractId, 
                                     .arg(c.Number, DateToText(c.SettledFrom)));
         if (HasContract(GetItems(APayrollId), c.Id))
             throw EPayrollError(OnListMessage(c.Number, p.Number));
-        ChangeAndRecalculate({c.PersonId}, [&] { id = InsertItem(NewPayrollItem(p, c)); });
+        ChangeAndRecalculate({c.PersonId}, [&] { id = InsertItemRows(NewPayrollItem(p, c)); });
     });
     TPayrollItem item;
     if (!FindItem(id, item))
@@ -145,7 +145,7 @@ void TPayrollRepository::SaveItem(TPayrollItem& AItem, const QString&)
         }
         ChangeAndRecalculate({c.PersonId}, [&] {
             if (item.Id == 0) {
-                item.Id = InsertItem(item);
+                item.Id = InsertItemRows(item);
                 return;
             }
             auto q = NewQuery(QStringLiteral("UPDATE lista_plac_pozycja SET godziny_pracy = :godziny_pracy, uwagi = :uwagi, "
@@ -159,7 +159,7 @@ void TPayrollRepository::SaveItem(TPayrollItem& AItem, const QString&)
             SetParamInt(*q, QStringLiteral("godziny_reczne"), item.ManualHours ? 1 : 0);
             SetParamInt(*q, QStringLiteral("id"), item.Id);
             q->ExecSQL();
-            WriteComponents(item);
+            WriteItemComponents(item);
         });
     });
     if (!FindItem(item.Id, AItem))

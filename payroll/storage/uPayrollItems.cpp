@@ -190,7 +190,7 @@ const char* const ComponentInsert =
 
 void ExecForItem(TPayrollRepository& ARepo, const QString& ASql, qint32 AItemId)
 {
-    auto q = ARepo.NewQuery(ASql);
+    auto q = std::make_unique<TDbQuery>(ARepo.Connection(), ASql);
     SetParamInt(*q, QStringLiteral("id"), AItemId);
     q->ExecSQL();
 }
@@ -304,6 +304,24 @@ TPayrollItems TPayrollRepository::GetCompanyItemsPaid(qint32 ACompanyId, TDateTi
 
 qint32 TPayrollRepository::InsertItem(const TPayrollItem& AItem)
 {
+    RequirePayrollWrite(true);
+    return InsertItemRows(AItem);
+}
+
+void TPayrollRepository::WriteComponents(const TPayrollItem& AItem)
+{
+    RequirePayrollWrite(false);
+    WriteItemComponents(AItem);
+}
+
+void TPayrollRepository::UpdateItemCalculation(const TPayrollItem& AItem)
+{
+    RequirePayrollWrite(false);
+    StoreItemCalculation(AItem);
+}
+
+qint32 TPayrollRepository::InsertItemRows(const TPayrollItem& AItem)
+{
     const qint32 id = DbInsertReturningId(
         *FConnection, QStringLiteral("lista_plac_pozycja"),
         {QStringLiteral("id_lista_plac"), QStringLiteral("id_umowa_o_prace"), QStringLiteral("id_umowa_wykonawca"),
@@ -322,11 +340,11 @@ qint32 TPayrollRepository::InsertItem(const TPayrollItem& AItem)
         });
     TPayrollItem stored = AItem;
     stored.Id = id;
-    WriteComponents(stored);
+    WriteItemComponents(stored);
     return id;
 }
 
-void TPayrollRepository::WriteComponents(const TPayrollItem& AItem)
+void TPayrollRepository::WriteItemComponents(const TPayrollItem& AItem)
 {
     ExecForItem(*this, QStringLiteral("DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id"), AItem.Id);
     auto q = NewQuery(QLatin1String(ComponentInsert));
@@ -336,7 +354,7 @@ void TPayrollRepository::WriteComponents(const TPayrollItem& AItem)
     }
 }
 
-void TPayrollRepository::UpdateItemCalculation(const TPayrollItem& AItem)
+void TPayrollRepository::StoreItemCalculation(const TPayrollItem& AItem)
 {
     QStringList sets;
     for (const TCalcColumn& c : CalcColumns())

@@ -83,22 +83,26 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
         }
     for (int i = 0; i < items.size(); ++i)
         if (changed[i])
-            UpdateItemCalculation(items[i]);
+            StoreItemCalculation(items[i]);
 }
 
 void TPayrollRepository::RecalculatePerson(qint32 APersonId, TDateTime AFromDate, bool ACheckApprovedBills)
 {
+    RequireSessionRight<EPayrollError>(PayrollsFunction, upEdit);
     const TRecalcRun run(*this);
-    RecalculateItems(APersonId, AFromDate);
-    if (PersonBills(APersonId).isEmpty())
-        return;
-    try {
-        FPersons->RecalculateBills(APersonId, AFromDate, ACheckApprovedBills);
-    } catch (const ECivilContractError& e) {
-        throw EPayrollError(e.Message());
-    }
-    // The items depend on the bills just recalculated.
-    RecalculateItems(APersonId, AFromDate);
+    // Whole or not at all: a failure must not leave the person's items half recalculated.
+    InTransaction([&] {
+        RecalculateItems(APersonId, AFromDate);
+        if (PersonBills(APersonId).isEmpty())
+            return;
+        try {
+            FPersons->RecalculateBills(APersonId, AFromDate, ACheckApprovedBills);
+        } catch (const ECivilContractError& e) {
+            throw EPayrollError(e.Message());
+        }
+        // The items depend on the bills just recalculated.
+        RecalculateItems(APersonId, AFromDate);
+    });
 }
 
 TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResults(qint32 APersonId)
@@ -130,9 +134,14 @@ void TPayrollRepository::CheckApprovedResults(qint32 APersonId, const TApprovedR
 
 void TPayrollRepository::RecalculateCausedBy(qint32 APersonId, TDateTime AFromDate)
 {
+    RecalculatePersonCausedBy(*this, APersonId, AFromDate);
+}
+
+void RecalculatePersonCausedBy(TPayrollRepository& ARepo, qint32 APersonId, TDateTime AFromDate)
+{
     // Part of the write that caused it, whose right was checked: the bills' recalculation runs under it.
     const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
-    RecalculatePerson(APersonId, AFromDate, true);
+    ARepo.RecalculatePerson(APersonId, AFromDate, true);
 }
 
 void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate)

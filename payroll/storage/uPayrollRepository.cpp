@@ -43,6 +43,8 @@ TPayrollRepository::TPayrollRepository(TDbConnection* AConnection, IPayrollRates
 void TPayrollRepository::StatementChanged(qint32 APersonId, TDateTime AFirstDay)
 {
     try {
+        // Part of the register's write, whose right it checked.
+        const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
         RecalculatePerson(APersonId, AFirstDay, false);
     } catch (const EPayrollError& e) {
         throw ECivilContractError(e.Message());
@@ -59,6 +61,7 @@ TContractBillsChangingProc TPayrollRepository::BillsChanging(qint32 APersonId)
     }
     return [this, APersonId, before](TDateTime AFirstDay) {
         try {
+            const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
             RecalculatePerson(APersonId, AFirstDay, false);
             CheckApprovedResults(APersonId, before);
         } catch (const EPayrollError& e) {

@@ -90,6 +90,13 @@ struct TPayrollZusFiling {
 };
 using TPayrollZusFilings = QList<TPayrollZusFiling>;
 
+class TPayrollRepository;
+
+// The person's recalculation (TPayrollRepository::RecalculatePerson, approved bills checked) as part of a
+// write of another payroll function whose own right that write has checked: the edit right on the payroll
+// lists is granted to it on this thread alone (TCausedWriteScope).
+void RecalculatePersonCausedBy(TPayrollRepository& ARepo, qint32 APersonId, TDateTime AFromDate);
+
 class TPayrollRepository {
 public:
     // "SQL Server" and "SQLite", case ignored.
@@ -147,11 +154,8 @@ public:
     // The company of a record; EPayrollError "Nie znaleziono firmy (id %d)." when it is not registered.
     TCompany RequireCompany(qint32 ACompanyId);
 
-    // A query on the connection with the text; the date column of the current row as whole days (0 for NULL).
-    std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
+    // The date column of the current row as whole days (0 for NULL).
     static TDateTime DateField(const TDbQuery& AQuery, const QString& AColumn);
-    // One transaction around ABody, joining one already open (then nothing is committed or rolled back here).
-    void InTransaction(const std::function<void()>& ABody);
 
     // What still uses a person: "umowy o pracę", "wpisy PPK", "tytuły potrąceń", or empty.
     QString PersonUsage(qint32 APersonId);
@@ -222,14 +226,10 @@ public:
     TPayrollItems GetPersonItems(qint32 APersonId);
     // The company's items by id; with AYear only those of that payroll year or paid in it.
     TPayrollItems GetCompanyItems(qint32 ACompanyId, int AYear);
-    // Items with their components and deductions under an SQL condition over p, l, u and w whose named
-    // parameters are integers; the component and deduction statements run only when an item was read.
-    TPayrollItems LoadItems(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues);
-    // The same with the parameters set by ABind, once for each statement.
-    TPayrollItems LoadItems(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);
     // The company's items paid from the day AFrom to the day before ABefore, by id.
     TPayrollItems GetCompanyItemsPaid(qint32 ACompanyId, TDateTime AFrom, TDateTime ABefore);
-    // The head row and every component; the new id. Writers run inside the caller's transaction.
+    // The head row and every component; the new id. Writers run inside the caller's transaction and ask the
+    // right to add to or edit the payroll lists (a write of another module grants it to what it causes).
     qint32 InsertItem(const TPayrollItem& AItem);
     // Replaces every component row of a stored item, numbered 1, 2, 3 …
     void WriteComponents(const TPayrollItem& AItem);
@@ -272,9 +272,9 @@ public:
     };
     using TApprovedResults = std::vector<TApprovedResult>;
     // The person's draft items of AFromDate's year on (0: all) and, when the person has bills, those too and
-    // the items again; in the caller's transaction.
+    // the items again; one transaction, joining the caller's. Asks the right to edit the payroll lists: a
+    // write of another module that causes it grants it (TCausedWriteScope) once its own right was checked.
     void RecalculatePerson(qint32 APersonId, TDateTime AFromDate, bool ACheckApprovedBills);
-    void RecalculateItems(qint32 APersonId, TDateTime AFromDate);
     TApprovedResults ApprovedResults(qint32 APersonId);
     // EPayrollError naming the approved list whose item's results the change altered.
     void CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore);
@@ -452,6 +452,21 @@ public:
 
 private:
     friend class TPayrollContractIncome;
+    // A query on the connection with the text.
+    std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
+    // One transaction around ABody, joining one already open (then nothing is committed or rolled back here).
+    void InTransaction(const std::function<void()>& ABody);
+    // Items with their components and deductions under an SQL condition over p, l, u and w whose named
+    // parameters are integers; the component and deduction statements run only when an item was read.
+    TPayrollItems LoadItems(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues);
+    // The same with the parameters set by ABind, once for each statement.
+    TPayrollItems LoadItems(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);
+    // What InsertItem, WriteComponents and UpdateItemCalculation write, for the writes that checked their right.
+    qint32 InsertItemRows(const TPayrollItem& AItem);
+    void WriteItemComponents(const TPayrollItem& AItem);
+    void StoreItemCalculation(const TPayrollItem& AItem);
+    // The person's draft items only (no bills), under RecalculatePerson's or an approval's authority.
+    void RecalculateItems(qint32 APersonId, TDateTime AFromDate);
     friend class TPayrollBillDeductions;
     // Under an SQL condition over c (and w, the person) whose named parameters are integers; by day, then id.
     TPpkMembers QueryPpkMembers(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include "db/uDbTransaction.h"
 
 namespace {
 
@@ -657,7 +658,7 @@ TWageHistoryImport TWageHistoryRepository::ImportRca(qint32 ACompanyId, const QL
 
     // The months are decided on the records read once, then written; all in one transaction, so a refused
     // month leaves nothing of the import stored.
-    FPayroll->InTransaction([&] {
+    RunInTransaction(FPayroll->Connection(), [&] {
         TWageHistoryMonths toStore;
         {
             // Only the one person's records when the import is for one person.

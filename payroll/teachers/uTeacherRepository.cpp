@@ -703,7 +703,7 @@ void TTeacherRepository::SaveTeacher(TTeacherContract& ATeacher, const QString& 
                          SetParamText(Q, QStringLiteral("uwagi"), t.Notes);
                      },
                      AUser);
-        FPayroll->RecalculatePerson(t.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, t.PersonId, 0);
     });
     if (!FindTeacher(id, ATeacher))
         throw EPayrollError(TrRepoText("Nie odczytano zapisanych danych nauczyciela."));
@@ -720,7 +720,7 @@ void TTeacherRepository::DeleteTeacher(qint32 AId)
         RequireOpenMonths(c, ContractTeachers(t.ContractId), t.DateFrom, t.DateTo);
     RunInTransaction(Connection(), [&] {
         DeleteRow(TeacherTable, AId);
-        FPayroll->RecalculatePerson(t.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, t.PersonId, 0);
     });
 }
 
@@ -766,7 +766,7 @@ void TTeacherRepository::SavePlan(TTeacherPlan& APlan, const QString& AUser)
                      },
                      AUser);
         SaveLessons(id, p.Lessons);
-        FPayroll->RecalculatePerson(p.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, p.PersonId, 0);
     });
     if (!FindPlan(id, APlan))
         throw EPayrollError(TrRepoText("Nie odczytano zapisanego planu zajęć."));
@@ -788,7 +788,7 @@ void TTeacherRepository::DeletePlan(qint32 AId)
             q.ExecSQL();
         }
         DeleteRow(PlanTable, AId);
-        FPayroll->RecalculatePerson(p.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, p.PersonId, 0);
     });
 }
 
@@ -829,7 +829,7 @@ void TTeacherRepository::SaveFreeDay(TTeacherFreeDay& ADay, const QString& AUser
                      },
                      AUser);
         for (const qint32 person : persons)
-            FPayroll->RecalculatePerson(person, 0, true);
+            RecalculatePersonCausedBy(*FPayroll, person, 0);
     });
     if (!FindFreeDay(id, ADay))
         throw EPayrollError(TrRepoText("Nie odczytano zapisanych dni bez zajęć."));
@@ -846,7 +846,7 @@ void TTeacherRepository::DeleteFreeDay(qint32 AId)
     RunInTransaction(Connection(), [&] {
         DeleteRow(FreeDayTable, AId);
         for (const qint32 person : persons)
-            FPayroll->RecalculatePerson(person, 0, true);
+            RecalculatePersonCausedBy(*FPayroll, person, 0);
     });
 }
 
@@ -896,9 +896,9 @@ void TTeacherRepository::SaveEntry(TTeacherEntry& AEntry, const QString& AUser)
                          SetParamText(Q, QStringLiteral("uwagi"), e.Description);
                      },
                      AUser);
-        FPayroll->RecalculatePerson(e.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, e.PersonId, 0);
         if (previous.Id != 0 && previous.PersonId != e.PersonId)
-            FPayroll->RecalculatePerson(previous.PersonId, 0, true);
+            RecalculatePersonCausedBy(*FPayroll, previous.PersonId, 0);
     });
     if (!FindEntry(id, AEntry))
         throw EPayrollError(TrRepoText("Nie odczytano zapisanego wpisu realizacji."));
@@ -914,7 +914,7 @@ void TTeacherRepository::DeleteEntry(qint32 AId)
     RequireOpenDay(e.ContractId, e.Date);
     RunInTransaction(Connection(), [&] {
         DeleteRow(EntryTable, AId);
-        FPayroll->RecalculatePerson(e.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, e.PersonId, 0);
     });
 }
 
@@ -967,9 +967,9 @@ void TTeacherRepository::SaveSubstitution(TTeacherSubstitution& ASubstitution, c
                          SetParamText(Q, QStringLiteral("uwagi"), s.Description);
                      },
                      AUser);
-        FPayroll->RecalculatePerson(s.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, s.PersonId, 0);
         if (previous.Id != 0 && previous.PersonId != s.PersonId)
-            FPayroll->RecalculatePerson(previous.PersonId, 0, true);
+            RecalculatePersonCausedBy(*FPayroll, previous.PersonId, 0);
     });
     if (!FindSubstitution(id, ASubstitution))
         throw EPayrollError(TrRepoText("Nie odczytano zapisanego zastępstwa."));
@@ -985,7 +985,7 @@ void TTeacherRepository::DeleteSubstitution(qint32 AId)
     RequireOpenDay(s.ContractId, s.Date);
     RunInTransaction(Connection(), [&] {
         DeleteRow(SubstitutionTable, AId);
-        FPayroll->RecalculatePerson(s.PersonId, 0, true);
+        RecalculatePersonCausedBy(*FPayroll, s.PersonId, 0);
     });
 }
 

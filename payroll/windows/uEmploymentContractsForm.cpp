@@ -149,8 +149,8 @@ QString TfrmEmploymentContracts::RecalculateEmployees(TPayrollRepository& ARepos
 {
     for (const TContractPerson& person : ARepository.GetEmployees(ACompanyId, true)) {
         try {
-            // One person at a time, whole or not at all: a failure must not leave items half recalculated.
-            ARepository.InTransaction([&] { ARepository.RecalculatePerson(person.Id, 0, false); });
+            // One person at a time, each whole or not at all.
+            ARepository.RecalculatePerson(person.Id, 0, false);
         } catch (const EPayrollError& e) {
             return e.Message();
         }
@@ -348,7 +348,8 @@ void TfrmEmploymentContracts::ShowPersons()
 {
     if (PersonsProc)
         PersonsProc();
-    const QString failure = RecalculateEmployees(*FRepository, FCompany.Id);
+    // The persons' changes reach the draft lists only for a user who may edit them.
+    const QString failure = FAccess.Payrolls.Contains(upEdit) ? RecalculateEmployees(*FRepository, FCompany.Id) : QString();
     LoadContracts(0);
     if (!failure.isEmpty())
         SetStatus(QStringLiteral("Nie przeliczono list płac: ") + failure, true);

@@ -64,7 +64,7 @@ TEST_F(BonusSchemaTest, OldTypesReducedForSicknessGetTheDefaultAbsenceKinds)
 {
     const QString reduced = TypeRow("A", 1), kept = TypeRow("B", 0), masked = TypeRow("C", 1);
     Exec(QStringLiteral("UPDATE premia_rodzaj SET nieobecnosci = 512, nieobecnosci_sposob = 2 WHERE id = ") + masked);
-    TPayrollBonusRepository::ConvertSicknessFlags(Db.Connection());
+    ConvertBonusSicknessFlags(Db.Connection());
     const auto row = [&](const QString& AId) {
         return Scalar(QStringLiteral("SELECT nieobecnosci || '/' || nieobecnosci_sposob || '/' || prog_wartosc || '/' || "
                                      "utrata_od_dni || '/' || limit_kwoty FROM premia_rodzaj WHERE id = ") + AId);

@@ -7,6 +7,7 @@
 #include "platform/testing/MessageOf.h"
 
 #include <functional>
+#include "platform/data/DbQuery.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     {
         TPayrollRepository::RegisterComponentProvider(QStringLiteral("przerwy"), [this](TPayrollRepository& R, const TPayrollItem&,
                                                                                          const TEmploymentContract&, bool) {
-            auto q = R.NewQuery(QStringLiteral("SELECT COALESCE(MAX(przerwy_karmienie), 0) FROM ewidencja_dzien"));
+            auto q = std::make_unique<TDbQuery>(R.Connection(), QStringLiteral("SELECT COALESCE(MAX(przerwy_karmienie), 0) FROM ewidencja_dzien"));
             q->Open();
             const int seen = q->Fields(0).AsInteger();
             Seen << seen;

@@ -247,6 +247,54 @@ TEST_F(PayrollListsTest, OnlyARightOfThePayrollWrites)
     EXPECT_THROW(Repo.DeletePayroll(march.Id), EPayrollError);
 }
 
+TEST_F(PayrollListsTest, TheItemsWritesAndThePersonsRecalculationWriteNothingWithoutThePayrollRight)
+{
+    SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    const TEmploymentContract lis = SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 4, 1), AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan")));
+    const TPayroll march = SavedPayroll(2025, 3);
+    Repo.AddEmployees(march.Id, QStringLiteral("anna"));
+    TPayrollItem changed = Repo.GetItems(march.Id).first();
+    changed.Gross = Currency::FromInt(9999);
+    changed.Components.clear();
+    // A stale gross the person's recalculation would put right.
+    Exec(QStringLiteral("UPDATE lista_plac_pozycja SET brutto = 1"));
+    const auto stored = [&] {
+        return Scalar(QStringLiteral("SELECT COUNT(*) || '/' || TOTAL(brutto) FROM lista_plac_pozycja")) +
+               Scalar(QStringLiteral("SELECT '/' || COUNT(*) || '/' || TOTAL(kwota) FROM lista_plac_skladnik"));
+    };
+    const QString before = stored();
+    const struct {
+        const char* Case;
+        std::function<void()> Write;
+        TUserPermission Right;
+    } writes[] = {
+        {"a new item", [&] { Repo.InsertItem(NewPayrollItem(march, lis)); }, upAdd},
+        {"the components", [&] { Repo.WriteComponents(changed); }, upEdit},
+        {"a calculation", [&] { Repo.UpdateItemCalculation(changed); }, upEdit},
+        {"the person's recalculation", [&] { Repo.RecalculatePerson(Person, 0, false); }, upEdit},
+    };
+    const struct {
+        const char* Case;
+        QStringList Granted;
+    } users[] = {{"a viewer", {QStringLiteral("PAYROLLS:podglad"), QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")}},
+                 {"an accountant of the books", {QStringLiteral("KR_DOCUMENTS:edycja"), QStringLiteral("EMPLOYMENT_CONTRACTS:edycja")}}};
+    for (const auto& u : users) {
+        SignInWith(u.Granted);
+        for (const auto& w : writes)
+            EXPECT_EQ(MessageOf(w.Write), NoPermissionMessage(w.Right)) << u.Case << ", " << w.Case;
+    }
+    {
+        const TSessionUserScope nobody(nullptr);
+        for (const auto& w : writes)
+            EXPECT_EQ(MessageOf(w.Write), NoPermissionMessage(w.Right)) << "nobody signed in, " << w.Case;
+    }
+    EXPECT_EQ(stored(), before);
+
+    SignInWith({QStringLiteral("PAYROLLS:edycja")});
+    Repo.RecalculatePerson(Person, 0, false);
+    EXPECT_NE(stored(), before) << "the edit right recalculates";
+}
+
 TEST_F(PayrollListsTest, HoursOfAnHourlyItemAreManualOnlyWhenTheyDifferFromTheComputedOnes)
 {
     TEmploymentContract hourly = NewEmploymentContract(Company, Person, EncodeDate(2025, 1, 2));

@@ -247,10 +247,10 @@ TEST_F(PayrollRecalcTest, TheFromYearCountsThePaymentYearToo)
     const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2024"), EncodeDate(2024, 1, 2), "5000");
     const qint32 december = ItemOn(AddPayroll(QStringLiteral("LP/12/2024"), 2024, 12, QStringLiteral("2025-01-10")), c);
     const qint32 november = ItemOn(AddPayroll(QStringLiteral("LP/11/2024"), 2024, 11, QStringLiteral("2024-11-29")), c);
-    Repo.RecalculateItems(Person, EncodeDate(2025, 1, 1));
+    Repo.RecalculatePerson(Person, EncodeDate(2025, 1, 1), false);
     EXPECT_EQ(Item(december).Gross, Money("5000"));
     EXPECT_EQ(Item(november).Gross, Currency()) << "left as stored";
-    Repo.RecalculateItems(Person, 0);
+    Repo.RecalculatePerson(Person, 0, false);
     EXPECT_EQ(Item(november).Gross, Money("5000"));
 }
 

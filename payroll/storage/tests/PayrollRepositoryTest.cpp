@@ -6,6 +6,7 @@
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/data/DbConnection.h"
 #include "platform/testing/MessageOf.h"
+#include "db/uDbTransaction.h"
 
 namespace {
 
@@ -62,15 +63,15 @@ TEST_F(PayrollRepositoryTest, AnOuterTransactionRollsBackTheInnerOneToo)
                  .arg(Company)
                  .arg(QString::fromLatin1(ANumber)));
     };
-    EXPECT_THROW(Repo.InTransaction([&] {
-        Repo.InTransaction([&] { insertList("LP/1/2025"); });
+    EXPECT_THROW(RunInTransaction(Repo.Connection(), [&] {
+        RunInTransaction(Repo.Connection(), [&] { insertList("LP/1/2025"); });
         EXPECT_TRUE(Db.Connection().InTransaction()) << "the inner body commits nothing by itself";
         insertList("LP/2/2025");
         throw EPayrollError(QStringLiteral("przerwane"));
     }),
                  EPayrollError);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac")), QStringLiteral("0"));
-    Repo.InTransaction([&] { insertList("LP/1/2025"); });
+    RunInTransaction(Repo.Connection(), [&] { insertList("LP/1/2025"); });
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac")), QStringLiteral("1"));
     EXPECT_TRUE(Repo.PersonUsage(person).isEmpty());
 }

@@ -294,6 +294,29 @@ TEST_F(EmploymentContractsFormTest, EmployeeCommandsNeedARowAndTheirRight)
 
 namespace {
 
+TEST_F(EmploymentContractsFormTest, ThePersonsWindowRecalculatesTheDraftsOnlyForWhoMayEditTheLists)
+{
+    Saved(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    TPayroll p = Repo.NewPayroll(Company, 2025, 1);
+    Repo.SavePayroll(p, QStringLiteral("anna"));
+    Repo.AddEmployees(p.Id, QStringLiteral("anna"));
+    Exec(QStringLiteral("UPDATE lista_plac_pozycja SET do_wyplaty = 0"));
+    const QString paid = QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja WHERE do_wyplaty <> 0");
+
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:edycja"), QStringLiteral("PAYROLLS:podglad")});
+    auto viewer = Form(Access({upView, upEdit}, {upView}));
+    viewer->PersonsProc = [] {};
+    viewer->ShowPersons();
+    EXPECT_EQ(Scalar(paid), QStringLiteral("0")) << "a viewer of the lists leaves the drafts as they were";
+    EXPECT_EQ(viewer->StatusText(), QString());
+
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:edycja"), QStringLiteral("PAYROLLS:edycja")});
+    auto editor = Form(Access({upView, upEdit}, {upView, upEdit}));
+    editor->PersonsProc = [] {};
+    editor->ShowPersons();
+    EXPECT_EQ(Scalar(paid), QStringLiteral("1"));
+}
+
 TEST_F(EmploymentContractsFormTest, RecalculationStopsAtTheFirstFailureAndLeavesThatPersonWhole)
 {
     const qint32 second = AddPerson(QStringLiteral("Pawlak"), QStringLiteral("Ewa"));
