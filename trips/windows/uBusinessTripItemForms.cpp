@@ -21,17 +21,6 @@
 
 namespace {
 
-template <typename TForm, typename TRecord, typename... TArgs>
-bool ExecuteItem(TRecord& ARecord, const TRecord& (TForm::*AStored)() const, TArgs&&... AArgs)
-{
-    EnsureAppTheme();
-    TForm form(nullptr, std::forward<TArgs>(AArgs)...);
-    if (form.exec() != mrOk)
-        return false;
-    ARecord = (form.*AStored)();
-    return true;
-}
-
 QString Figure(Currency AValue)
 {
     return FormatCurr(QStringLiteral("0.00"), AValue);
@@ -91,17 +80,14 @@ Currency ReadEditAmount(const TNumberEdit* AEdit)
 
 TTripItemForm::TTripItemForm(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const QString& ANilMessage,
                              const QString& ATitle, const QString& ASubtitle, int AWidth)
-    : TAppCodeForm(AOwner, ATitle, ASubtitle), FRepository(ARepository), FUser(AUser)
+    : TAppRecordDialog(AOwner, ATitle, ASubtitle, AUser.Login, true), FRepository(ARepository), FUser(AUser)
 {
     if (!ARepository)
         throw EArgumentNilException(ANilMessage);
     resize(AWidth, height());
 }
 
-void TTripItemForm::AddFooter()
-{
-    FSaveButton = AddEntryFooter(true, [this] { return Save(); });
-}
+void TTripItemForm::AddFooter() { FSaveButton = FinishRecordDialog(); }
 
 bool TripGuarded(TAppCodeForm* AForm, const std::function<void()>& AWork)
 {
@@ -123,11 +109,12 @@ bool TTripItemForm::Guarded(const std::function<void()>& AWork)
 
 TfrmTripStage::TfrmTripStage(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
                              const TTripStage& AStage)
-    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno etapu delegacji wymaga repozytorium delegacji."),
-                    AStage.Id > 0 ? QStringLiteral("Etap zagraniczny") : QStringLiteral("Nowy etap zagraniczny"), ATrip.Caption(), 640),
-      FTrip(ATrip), FStage(AStage)
+    : TAppRecordDialogOf(
+          std::in_place, AStage, AOwner, ARepository, AUser, QString::fromUtf8("Okno etapu delegacji wymaga repozytorium delegacji."),
+          AStage.Id > 0 ? QStringLiteral("Etap zagraniczny") : QStringLiteral("Nowy etap zagraniczny"), ATrip.Caption(), 640),
+      FTrip(ATrip)
 {
-    FStage.TripId = FTrip.Id;
+    FRecord.TripId = FTrip.Id;
     TLayoutGroup* target = AddGroup(Body(), QStringLiteral("Państwo docelowe i wjazd"));
     const QStringList countries = TripCountryItems(FRepository->ForeignRates(), FTrip.DepartureAt, FCodes);
     FCountry = AddSearchCombo(target, QStringLiteral("Państwo:"), countries);
@@ -142,16 +129,11 @@ TfrmTripStage::TfrmTripStage(QWidget* AOwner, TBusinessTripRepository* AReposito
              true);
     AddFooter();
     FCountry->setCurrentIndex(-1);
-    SelectCountry(FStage.CountryCode);
-    FCity->setText(FStage.City);
-    SetEditDate(FStart, FStage.StartAt > 0 ? FStage.StartAt : FTrip.DepartureAt);
-    FStation->setCurrentIndex(static_cast<int>(FStage.StationTransfers));
-    FLocal->setChecked(FStage.LocalLumpSum);
-}
-
-bool TfrmTripStage::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripStage& AStage)
-{
-    return ExecuteItem<TfrmTripStage>(AStage, &TfrmTripStage::Stage, ARepository, AUser, ATrip, AStage);
+    SelectCountry(FRecord.CountryCode);
+    FCity->setText(FRecord.City);
+    SetEditDate(FStart, FRecord.StartAt > 0 ? FRecord.StartAt : FTrip.DepartureAt);
+    FStation->setCurrentIndex(static_cast<int>(FRecord.StationTransfers));
+    FLocal->setChecked(FRecord.LocalLumpSum);
 }
 
 bool TfrmTripStage::SelectCountry(const QString& ACode)
@@ -164,7 +146,7 @@ bool TfrmTripStage::SelectCountry(const QString& ACode)
     return false;
 }
 
-bool TfrmTripStage::Save()
+bool TfrmTripStage::DoSave()
 {
     if (!CheckDateFields())
         return false;
@@ -173,7 +155,7 @@ bool TfrmTripStage::Save()
         SetStatus(QString::fromUtf8("Wybierz państwo z tabeli diet zagranicznych."), true);
         return false;
     }
-    TTripStage stage = FStage;
+    TTripStage stage = FRecord;
     stage.CountryCode = FCodes[country];
     const QString item = FCountry->itemText(country);
     stage.CountryName = item.left(item.lastIndexOf(u'(')).trimmed();
@@ -183,7 +165,7 @@ bool TfrmTripStage::Save()
     stage.LocalLumpSum = FLocal->isChecked();
     return Guarded([&] {
         FRepository->SaveStage(stage, FUser);
-        FStage = stage;
+        FRecord = stage;
     });
 }
 
@@ -243,7 +225,7 @@ TTripMealsList TfrmTripMeals::ReadMeals() const
     return list;
 }
 
-bool TfrmTripMeals::Save()
+bool TfrmTripMeals::DoSave()
 {
     // All the days in one unit: a refused day leaves every day as it was.
     TTripMealsList meals = ReadMeals();
@@ -254,12 +236,13 @@ bool TfrmTripMeals::Save()
 
 TfrmTripCost::TfrmTripCost(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
                            const TTripCost& ACost)
-    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno kosztu delegacji wymaga repozytorium delegacji."),
-                    TripCostKindCaption(ACost.Kind), ATrip.Caption(), 680),
-      FTrip(ATrip), FCost(ACost)
+    : TAppRecordDialogOf(std::in_place, ACost, AOwner, ARepository, AUser,
+                         QString::fromUtf8("Okno kosztu delegacji wymaga repozytorium delegacji."), TripCostKindCaption(ACost.Kind),
+                         ATrip.Caption(), 680),
+      FTrip(ATrip)
 {
-    FCost.TripId = FTrip.Id;
-    const TTripCostKind kind = FCost.Kind;
+    FRecord.TripId = FTrip.Id;
+    const TTripCostKind kind = FRecord.Kind;
     const bool mileage = kind == tckMileage;
     TLayoutGroup* document = AddGroup(Body(), mileage ? QStringLiteral("Przejazd") : QStringLiteral("Dokument"));
     TLayoutGroup* row = AddPanel(document, TLayoutDirection::Horizontal);
@@ -302,42 +285,37 @@ TfrmTripCost::TfrmTripCost(QWidget* AOwner, TBusinessTripRepository* ARepository
     SetControlVisible(FVehicleGroup, mileage);
     SetControlVisible(FVehicle, mileage && !FVehicles.empty());
 
-    SetDateEditValue(FDate, FCost.Date);
-    FDocument->setText(FCost.Document);
-    FDescription->setText(FCost.Description);
-    FAmount->SetValue(FCost.Amount.ToDouble());
-    FCurrency->setText(FCost.Currency.trimmed().isEmpty() ? QStringLiteral("PLN") : FCost.Currency);
-    FQuantity->SetValue(FCost.Quantity.ToDouble());
+    SetDateEditValue(FDate, FRecord.Date);
+    FDocument->setText(FRecord.Document);
+    FDescription->setText(FRecord.Description);
+    FAmount->SetValue(FRecord.Amount.ToDouble());
+    FCurrency->setText(FRecord.Currency.trimmed().isEmpty() ? QStringLiteral("PLN") : FRecord.Currency);
+    FQuantity->SetValue(FRecord.Quantity.ToDouble());
     int country = 0;
     for (int i = 1; i < FCodes.size(); ++i)
-        if (FCodes[i].compare(FCost.CountryCode.trimmed(), Qt::CaseInsensitive) == 0) {
+        if (FCodes[i].compare(FRecord.CountryCode.trimmed(), Qt::CaseInsensitive) == 0) {
             country = i;
             break;
         }
     FCountry->setCurrentIndex(country);
-    FAboveLimit->setChecked(FCost.AboveLimitApproved);
+    FAboveLimit->setChecked(FRecord.AboveLimitApproved);
     int vehicle = 0;
     for (int i = 0; i < int(FVehicles.size()); ++i)
-        if (FCost.VehicleId > 0 && FVehicles[std::size_t(i)].Id == FCost.VehicleId)
+        if (FRecord.VehicleId > 0 && FVehicles[std::size_t(i)].Id == FRecord.VehicleId)
             vehicle = i + 1;
     FVehicle->setCurrentIndex(vehicle);
-    FVehicleKind->setCurrentIndex(static_cast<int>(FCost.VehicleKind));
-    FRegistration->setText(FCost.Registration);
-    FCapacity->SetValue(FCost.EngineCapacity);
-    FRate->SetValue(FCost.Rate.ToDouble());
+    FVehicleKind->setCurrentIndex(static_cast<int>(FRecord.VehicleKind));
+    FRegistration->setText(FRecord.Registration);
+    FCapacity->SetValue(FRecord.EngineCapacity);
+    FRate->SetValue(FRecord.Rate.ToDouble());
     connect(FVehicle, &QComboBox::currentIndexChanged, this, [this] { VehicleChanged(); });
-}
-
-bool TfrmTripCost::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripCost& ACost)
-{
-    return ExecuteItem<TfrmTripCost>(ACost, &TfrmTripCost::Cost, ARepository, AUser, ATrip, ACost);
 }
 
 QString TfrmTripCost::InfoText() const
 {
     const TTripRates rates = FRepository->RatesFor(FTrip);
     const auto max = [&](TTripVehicleKind AKind) { return Figure(rates.MileageMax[std::size_t(AKind)]); };
-    switch (FCost.Kind) {
+    switch (FRecord.Kind) {
     case tckMileage:
         return Format(QStringLiteral("Stawki maksymalne za 1 km: do 900 cm³ %s zł, powyżej 900 cm³ %s zł, motocykl %s zł, motorower %s zł (Dz.U. "
                                      "2023 poz. 5); samochód elektryczny - stawka do 900 cm³ (brak odrębnej stawki w rozporządzeniu). Wyższa "
@@ -373,7 +351,7 @@ void TfrmTripCost::VehicleChanged()
 
 TTripCost TfrmTripCost::ReadCost() const
 {
-    TTripCost c = FCost;
+    TTripCost c = FRecord;
     c.Date = DateEditValue(FDate);
     c.Document = FDocument->text();
     c.Description = FDescription->text();
@@ -392,14 +370,14 @@ TTripCost TfrmTripCost::ReadCost() const
     return c;
 }
 
-bool TfrmTripCost::Save()
+bool TfrmTripCost::DoSave()
 {
     if (!CheckDateFields())
         return false;
     TTripCost cost = ReadCost();
     return Guarded([&] {
         FRepository->SaveCost(cost, FUser);
-        FCost = cost;
+        FRecord = cost;
     });
 }
 
@@ -407,11 +385,12 @@ bool TfrmTripCost::Save()
 
 TfrmTripAdvance::TfrmTripAdvance(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
                                  const TTripAdvance& AAdvance)
-    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno zaliczki wymaga repozytorium delegacji."),
-                    AAdvance.Id > 0 ? QStringLiteral("Zaliczka") : QStringLiteral("Nowa zaliczka"), ATrip.Caption(), 620),
-      FTrip(ATrip), FAdvance(AAdvance)
+    : TAppRecordDialogOf(std::in_place, AAdvance, AOwner, ARepository, AUser,
+                         QString::fromUtf8("Okno zaliczki wymaga repozytorium delegacji."),
+                         AAdvance.Id > 0 ? QStringLiteral("Zaliczka") : QStringLiteral("Nowa zaliczka"), ATrip.Caption(), 620),
+      FTrip(ATrip)
 {
-    FAdvance.TripId = FTrip.Id;
+    FRecord.TripId = FTrip.Id;
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Zaliczka"));
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
     FDate = AddDate(row, QStringLiteral("Dzień wypłaty:"));
@@ -428,27 +407,22 @@ TfrmTripAdvance::TfrmTripAdvance(QWidget* AOwner, TBusinessTripRepository* ARepo
                             "walucie przy rozliczeniu."),
              true);
     AddFooter();
-    SetDateEditValue(FDate, FAdvance.Date > 0 ? FAdvance.Date : FTrip.OrderDate);
-    FForm->setCurrentIndex(static_cast<int>(FAdvance.Form));
-    FAmount->SetValue(FAdvance.Amount.ToDouble());
-    FCurrency->setText(FAdvance.Currency.trimmed().isEmpty() ? QStringLiteral("PLN") : FAdvance.Currency);
-    if (FAdvance.Rate > 0)
-        FRate->SetValue(FAdvance.Rate);
-    FDocument->setText(FAdvance.Document);
-    FNotes->setText(FAdvance.Notes);
+    SetDateEditValue(FDate, FRecord.Date > 0 ? FRecord.Date : FTrip.OrderDate);
+    FForm->setCurrentIndex(static_cast<int>(FRecord.Form));
+    FAmount->SetValue(FRecord.Amount.ToDouble());
+    FCurrency->setText(FRecord.Currency.trimmed().isEmpty() ? QStringLiteral("PLN") : FRecord.Currency);
+    if (FRecord.Rate > 0)
+        FRate->SetValue(FRecord.Rate);
+    FDocument->setText(FRecord.Document);
+    FNotes->setText(FRecord.Notes);
     FormChanged();
     connect(FForm, &QComboBox::currentIndexChanged, this, [this] { FormChanged(); });
-}
-
-bool TfrmTripAdvance::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripAdvance& AAdvance)
-{
-    return ExecuteItem<TfrmTripAdvance>(AAdvance, &TfrmTripAdvance::Advance, ARepository, AUser, ATrip, AAdvance);
 }
 
 void TfrmTripAdvance::FormChanged()
 {
     const bool transfer = FForm->currentIndex() == static_cast<int>(tpfTransfer);
-    const bool shown = IsTripPaymentAvailable(transfer) && FAdvance.DocumentId == 0;
+    const bool shown = IsTripPaymentAvailable(transfer) && FRecord.DocumentId == 0;
     SetControlVisible(FCreateDocument, shown);
     if (!shown)
         FCreateDocument->setChecked(false);
@@ -456,7 +430,7 @@ void TfrmTripAdvance::FormChanged()
 
 TTripAdvance TfrmTripAdvance::ReadAdvance() const
 {
-    TTripAdvance a = FAdvance;
+    TTripAdvance a = FRecord;
     a.Date = DateEditValue(FDate);
     a.Form = static_cast<TTripPaymentForm>(ComboValue(FForm, 2, static_cast<int>(tpfCash)));
     a.Amount = ReadEditAmount(FAmount);
@@ -469,14 +443,14 @@ TTripAdvance TfrmTripAdvance::ReadAdvance() const
     return a;
 }
 
-bool TfrmTripAdvance::Save()
+bool TfrmTripAdvance::DoSave()
 {
     if (!CheckDateFields())
         return false;
     TTripAdvance advance = ReadAdvance();
     if (!Guarded([&] { FRepository->SaveAdvance(advance, FUser); }))
         return false;
-    FAdvance = advance;
+    FRecord = advance;
     // FormChanged clears the check whenever it hides it.
     if (!FCreateDocument->isChecked())
         return true;
@@ -506,16 +480,16 @@ bool TfrmTripAdvance::Save()
         SetStatus(QString::fromUtf8("Zaliczka zapisana bez dokumentu: ") + failure, true);
         return false;
     }
-    FAdvance = linked;
+    FRecord = linked;
     return true;
 }
 
 // ---- rate --------------------------------------------------------------------------------------------------
 
 TfrmTripRate::TfrmTripRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TTripCurrencyRate& ARate)
-    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno kursu waluty wymaga repozytorium delegacji."),
-                    QStringLiteral("Kurs waluty delegacji"), QStringLiteral("Kurs wpisany ręcznie zastępuje kurs zaliczki i NBP"), 520),
-      FRate(ARate)
+    : TAppRecordDialogOf(std::in_place, ARate, AOwner, ARepository, AUser,
+                         QString::fromUtf8("Okno kursu waluty wymaga repozytorium delegacji."), QStringLiteral("Kurs waluty delegacji"),
+                         QStringLiteral("Kurs wpisany ręcznie zastępuje kurs zaliczki i NBP"), 520)
 {
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Kurs średni za 1 jednostkę waluty"));
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
@@ -525,29 +499,24 @@ TfrmTripRate::TfrmTripRate(QWidget* AOwner, TBusinessTripRepository* ARepository
     FDay = AddDate(table, QStringLiteral("Dzień kursu:"));
     FTable = AddText(table, QStringLiteral("Tabela NBP:"), 30, 140);
     AddFooter();
-    FCurrency->setText(FRate.Currency);
-    FRateEdit->SetValue(FRate.Rate);
-    SetDateEditValue(FDay, FRate.RateDate);
-    FTable->setText(FRate.Table);
+    FCurrency->setText(FRecord.Currency);
+    FRateEdit->SetValue(FRecord.Rate);
+    SetDateEditValue(FDay, FRecord.RateDate);
+    FTable->setText(FRecord.Table);
 }
 
-bool TfrmTripRate::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, TTripCurrencyRate& ARate)
-{
-    return ExecuteItem<TfrmTripRate>(ARate, &TfrmTripRate::Rate, ARepository, AUser, ARate);
-}
-
-bool TfrmTripRate::Save()
+bool TfrmTripRate::DoSave()
 {
     if (!CheckDateFields())
         return false;
-    TTripCurrencyRate rate = FRate;
+    TTripCurrencyRate rate = FRecord;
     rate.Currency = FCurrency->text();
     rate.Rate = FRateEdit->Value().isValid() ? FRateEdit->AsDouble() : 0;
     rate.RateDate = DateEditValue(FDay);
     rate.Table = FTable->text();
     return Guarded([&] {
         FRepository->SaveRate(rate, FUser);
-        FRate = rate;
+        FRecord = rate;
     });
 }
 
@@ -656,7 +625,7 @@ void TfrmTripPayout::UpdateControls()
     FInfo->setText(TripPayoutInfo(FTrip, method, FMode));
 }
 
-bool TfrmTripPayout::Save()
+bool TfrmTripPayout::DoSave()
 {
     if (!CheckDateFields())
         return false;

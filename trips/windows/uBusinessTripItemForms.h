@@ -7,6 +7,7 @@
 #include "trips/uBusinessTripRepository.h"
 
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <QStringList>
 
@@ -30,10 +31,9 @@ Currency ReadEditAmount(const TNumberEdit* AEdit);
 bool TripGuarded(TAppCodeForm* AForm, const std::function<void()>& AWork);
 
 // The common part: the repository, the user, the footer and the module's refusals in the status line.
-class TTripItemForm : public TAppCodeForm {
+class TTripItemForm : public TAppRecordDialog {
     Q_OBJECT
 public:
-    virtual bool Save() = 0;
     QPushButton* SaveButton() const { return FSaveButton; }
 
 protected:
@@ -50,16 +50,15 @@ private:
     QPushButton* FSaveButton = nullptr;
 };
 
-class TfrmTripStage : public TTripItemForm {
+class TfrmTripStage : public TAppRecordDialogOf<TfrmTripStage, TTripStage, TTripItemForm> {
     Q_OBJECT
 public:
-    TfrmTripStage(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, const TTripStage& AStage);
-    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripStage& AStage);
+    TfrmTripStage(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
+                  const TTripStage& AStage);
 
-    bool Save() override;
+    bool DoSave() override;
     // Selects the first item of the code (trimmed, case ignored); False leaves the selection as it was.
     bool SelectCountry(const QString& ACode);
-    const TTripStage& Stage() const { return FStage; }
     TFilterComboBox* CountryCombo() const { return FCountry; }
     QLineEdit* CityEdit() const { return FCity; }
     TDateEdit* StartEdit() const { return FStart; }
@@ -68,7 +67,6 @@ public:
 
 private:
     TBusinessTrip FTrip;
-    TTripStage FStage;
     QStringList FCodes;
     TFilterComboBox* FCountry;
     QLineEdit* FCity;
@@ -82,9 +80,10 @@ class TfrmTripMeals : public TTripItemForm {
 public:
     TfrmTripMeals(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, qint32 ATripId, const TTripDay& ADay,
                   const TTripDays& ADays);
+    // The meals of several days are stored by the dialog itself: there is no one record to hand back.
     static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, qint32 ATripId, const TTripDay& ADay, const TTripDays& ADays);
 
-    bool Save() override;
+    bool DoSave() override;
     // The days "Zapisz" stores, as they will be stored.
     TTripMealsList ReadMeals() const;
     QCheckBox* BreakfastCheck() const { return FBreakfast; }
@@ -106,16 +105,15 @@ private:
     QLabel* FInfo;
 };
 
-class TfrmTripCost : public TTripItemForm {
+class TfrmTripCost : public TAppRecordDialogOf<TfrmTripCost, TTripCost, TTripItemForm> {
     Q_OBJECT
 public:
-    TfrmTripCost(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, const TTripCost& ACost);
-    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripCost& ACost);
+    TfrmTripCost(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
+                 const TTripCost& ACost);
 
-    bool Save() override;
+    bool DoSave() override;
     TTripCost ReadCost() const;
     void VehicleChanged();
-    const TTripCost& Cost() const { return FCost; }
     TLayoutGroup* VehicleGroup() const { return FVehicleGroup; }
     TDateEdit* DateEdit() const { return FDate; }
     QLineEdit* DocumentEdit() const { return FDocument; }
@@ -136,7 +134,6 @@ private:
     QString InfoText() const;
 
     TBusinessTrip FTrip;
-    TTripCost FCost;
     QStringList FCodes;
     TTripVehicles FVehicles;
     TLayoutGroup* FVehicleGroup;
@@ -156,16 +153,14 @@ private:
     QLabel* FInfo;
 };
 
-class TfrmTripAdvance : public TTripItemForm {
+class TfrmTripAdvance : public TAppRecordDialogOf<TfrmTripAdvance, TTripAdvance, TTripItemForm> {
     Q_OBJECT
 public:
     TfrmTripAdvance(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
                     const TTripAdvance& AAdvance);
-    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripAdvance& AAdvance);
 
-    bool Save() override;
+    bool DoSave() override;
     void FormChanged();
-    const TTripAdvance& Advance() const { return FAdvance; }
     TDateEdit* DateEdit() const { return FDate; }
     TFilterComboBox* FormCombo() const { return FForm; }
     TNumberEdit* AmountEdit() const { return FAmount; }
@@ -179,7 +174,6 @@ private:
     TTripAdvance ReadAdvance() const;
 
     TBusinessTrip FTrip;
-    TTripAdvance FAdvance;
     TDateEdit* FDate;
     TFilterComboBox* FForm;
     TNumberEdit* FAmount;
@@ -201,9 +195,10 @@ class TfrmTripPayout : public TTripItemForm {
     Q_OBJECT
 public:
     TfrmTripPayout(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripPayoutMode AMode);
+    // The payout is stored on the trip by the dialog itself: there is no record to hand back.
     static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip, TTripPayoutMode AMode);
 
-    bool Save() override;
+    bool DoSave() override;
     TTripPayoutMethod SelectedMethod() const;
     void UpdateControls();
     TFilterComboBox* MethodCombo() const { return FMethod; }
@@ -228,21 +223,18 @@ private:
     QLabel* FInfo;
 };
 
-class TfrmTripRate : public TTripItemForm {
+class TfrmTripRate : public TAppRecordDialogOf<TfrmTripRate, TTripCurrencyRate, TTripItemForm> {
     Q_OBJECT
 public:
     TfrmTripRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TTripCurrencyRate& ARate);
-    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, TTripCurrencyRate& ARate);
 
-    bool Save() override;
-    const TTripCurrencyRate& Rate() const { return FRate; }
+    bool DoSave() override;
     QLineEdit* CurrencyEdit() const { return FCurrency; }
     TNumberEdit* RateEdit() const { return FRateEdit; }
     TDateEdit* DayEdit() const { return FDay; }
     QLineEdit* TableEdit() const { return FTable; }
 
 private:
-    TTripCurrencyRate FRate;
     QLineEdit* FCurrency;
     TNumberEdit* FRateEdit;
     TDateEdit* FDay;

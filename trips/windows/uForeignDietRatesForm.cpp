@@ -198,11 +198,12 @@ void TfrmForeignDietRates::Refresh()
 
 // ---- one rate ----------------------------------------------------------------------------------------------
 
-TfrmForeignDietRate::TfrmForeignDietRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TForeignDietRate& ARate)
-    : TTripItemForm(AOwner, ARepository, AUser, QString::fromUtf8("Okno stawki diety wymaga repozytorium delegacji."),
-                    ARate.Id > 0 ? QStringLiteral("Stawka diety zagranicznej") : QStringLiteral("Nowa stawka diety zagranicznej"),
-                    QString::fromUtf8("Załącznik do rozporządzenia o należnościach z tytułu podróży służbowej"), 560),
-      FRate(ARate)
+TfrmForeignDietRate::TfrmForeignDietRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser,
+                                         const TForeignDietRate& ARate)
+    : TAppRecordDialogOf(std::in_place, ARate, AOwner, ARepository, AUser,
+                         QString::fromUtf8("Okno stawki diety wymaga repozytorium delegacji."),
+                         ARate.Id > 0 ? QStringLiteral("Stawka diety zagranicznej") : QStringLiteral("Nowa stawka diety zagranicznej"),
+                         QString::fromUtf8("Załącznik do rozporządzenia o należnościach z tytułu podróży służbowej"), 560)
 {
     TLayoutGroup* group = AddGroup(Body(), QString::fromUtf8("Państwo i stawki"));
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
@@ -220,30 +221,20 @@ TfrmForeignDietRate::TfrmForeignDietRate(QWidget* AOwner, TBusinessTripRepositor
                                "„obowiązuje od” nie późniejszą niż dzień. Stawek z rozporządzenia (QEV) nie można zmieniać."),
              true);
     AddFooter();
-    FCode->setText(FRate.CountryCode);
-    FCountryName->setText(FRate.CountryName);
-    FCurrency->setText(FRate.Currency);
-    FDiet->SetValue(FRate.Diet.ToDouble());
-    FLodging->SetValue(FRate.LodgingLimit.ToDouble());
-    SetEditDate(FValidFrom, FRate.ValidFrom);
-    FBasis->setText(FRate.LegalBasis);
+    FCode->setText(FRecord.CountryCode);
+    FCountryName->setText(FRecord.CountryName);
+    FCurrency->setText(FRecord.Currency);
+    FDiet->SetValue(FRecord.Diet.ToDouble());
+    FLodging->SetValue(FRecord.LodgingLimit.ToDouble());
+    SetEditDate(FValidFrom, FRecord.ValidFrom);
+    FBasis->setText(FRecord.LegalBasis);
 }
 
-bool TfrmForeignDietRate::Execute(TBusinessTripRepository* ARepository, const TUser& AUser, TForeignDietRate& ARate)
-{
-    EnsureAppTheme();
-    TfrmForeignDietRate form(nullptr, ARepository, AUser, ARate);
-    if (form.exec() != mrOk)
-        return false;
-    ARate = form.Rate();
-    return true;
-}
-
-bool TfrmForeignDietRate::Save()
+bool TfrmForeignDietRate::DoSave()
 {
     if (!CheckDateFields())
         return false;
-    TForeignDietRate rate = FRate;
+    TForeignDietRate rate = FRecord;
     rate.CountryCode = FCode->text();
     rate.CountryName = FCountryName->text();
     rate.Currency = FCurrency->text();
@@ -253,6 +244,6 @@ bool TfrmForeignDietRate::Save()
     rate.LegalBasis = FBasis->text();
     return Guarded([&] {
         FRepository->SaveForeignRate(rate, FUser);
-        FRate = rate;
+        FRecord = rate;
     });
 }

@@ -54,14 +54,12 @@ private:
     bool FLoading = false;
 };
 
-class TfrmForeignDietRate : public TTripItemForm {
+class TfrmForeignDietRate : public TAppRecordDialogOf<TfrmForeignDietRate, TForeignDietRate, TTripItemForm> {
     Q_OBJECT
 public:
     TfrmForeignDietRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TForeignDietRate& ARate);
-    static bool Execute(TBusinessTripRepository* ARepository, const TUser& AUser, TForeignDietRate& ARate);
 
-    bool Save() override;
-    const TForeignDietRate& Rate() const { return FRate; }
+    bool DoSave() override;
     QLineEdit* CodeEdit() const { return FCode; }
     QLineEdit* NameEdit() const { return FCountryName; }
     QLineEdit* CurrencyEdit() const { return FCurrency; }
@@ -71,7 +69,6 @@ public:
     QLineEdit* BasisEdit() const { return FBasis; }
 
 private:
-    TForeignDietRate FRate;
     QLineEdit* FCode;
     QLineEdit* FCountryName;
     QLineEdit* FCurrency;

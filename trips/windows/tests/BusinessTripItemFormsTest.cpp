@@ -75,7 +75,7 @@ TEST_F(BusinessTripItemFormsTest, AStageNeedsACountryOfTheTableAndStoresItsName)
     ASSERT_TRUE(fresh.Save()) << fresh.StatusText().toStdString();
     const TTripStages stored = Reload().Stages;
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].Id, fresh.Stage().Id);
+    EXPECT_EQ(stored[0].Id, fresh.Record().Id);
     EXPECT_EQ(stored[0].CountryCode, QStringLiteral("DE"));
     EXPECT_EQ(stored[0].CountryName, QStringLiteral("Niemcy"));
     EXPECT_EQ(stored[0].City, QStringLiteral("Berlin"));
@@ -200,7 +200,7 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
     ASSERT_TRUE(other.Save()) << other.StatusText().toStdString();
     ASSERT_EQ(Reload().Costs.size(), 1u);
     EXPECT_EQ(Trip.Costs[0].Amount, Currency::FromInt(25));
-    EXPECT_EQ(Trip.Costs[0].Id, other.Cost().Id);
+    EXPECT_EQ(Trip.Costs[0].Id, other.Record().Id);
 }
 
 TEST_F(BusinessTripItemFormsTest, TheAdvancesDocumentIsMadeWithItOrNotAtAll)
@@ -238,7 +238,7 @@ TEST_F(BusinessTripItemFormsTest, TheAdvancesDocumentIsMadeWithItOrNotAtAll)
     EXPECT_EQ(refused.StatusText(), QString::fromUtf8("Zaliczka zapisana bez dokumentu: ") + hookReason);
     ASSERT_EQ(Reload().Advances.size(), 1u) << "the advance is saved";
     EXPECT_EQ(Trip.Advances[0].DocumentId, 0);
-    EXPECT_GT(refused.Advance().Id, 0);
+    EXPECT_GT(refused.Record().Id, 0);
 
     hookReason.clear();
     TfrmTripAdvance tooLong(nullptr, Repo.get(), User, Trip, TTripAdvance());
@@ -251,9 +251,9 @@ TEST_F(BusinessTripItemFormsTest, TheAdvancesDocumentIsMadeWithItOrNotAtAll)
     TfrmTripAdvance linked(nullptr, Repo.get(), User, Trip, TTripAdvance());
     fill(linked, 500);
     ASSERT_TRUE(linked.Save()) << linked.StatusText().toStdString();
-    EXPECT_EQ(linked.Advance().Document, QStringLiteral("KW/1/2025"));
+    EXPECT_EQ(linked.Record().Document, QStringLiteral("KW/1/2025"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM dokument_testowy")), 1);
-    TfrmTripAdvance reopened(nullptr, Repo.get(), User, Trip, linked.Advance());
+    TfrmTripAdvance reopened(nullptr, Repo.get(), User, Trip, linked.Record());
     EXPECT_EQ(reopened.TitleText(), QStringLiteral("Zaliczka"));
     EXPECT_FALSE(reopened.DocumentCheck()->isVisibleTo(&reopened)) << "a linked document";
     reopened.FormCombo()->setCurrentIndex(int(tpfTransfer));
@@ -272,8 +272,8 @@ TEST_F(BusinessTripItemFormsTest, TheAdvancesDocumentIsMadeWithItOrNotAtAll)
     euro.RateEdit()->SetValue(4.25);
     euro.DateEdit()->SetDate(QDate(2025, 2, 27));
     ASSERT_TRUE(euro.Save()) << euro.StatusText().toStdString();
-    EXPECT_EQ(euro.Advance().RateDate, EncodeDate(2025, 2, 27));
-    EXPECT_EQ(euro.Advance().Rate, 4.25);
+    EXPECT_EQ(euro.Record().RateDate, EncodeDate(2025, 2, 27));
+    EXPECT_EQ(euro.Record().Rate, 4.25);
 }
 
 TEST_F(BusinessTripItemFormsTest, ARateTypedByHandIsStoredAndAnEmptyOneJudgedByTheRepository)

@@ -140,9 +140,9 @@ TEST_F(ForeignDietRatesFormTest, TheDialogStoresTheTypedRate)
     dialog.DietEdit()->SetValue(55.5);
     dialog.LodgingEdit()->SetValue(130.0);
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
-    EXPECT_GT(dialog.Rate().Id, 0);
-    EXPECT_EQ(dialog.Rate().CountryCode, QStringLiteral("AT"));
-    EXPECT_EQ(dialog.Rate().Source, fdsManual);
+    EXPECT_GT(dialog.Record().Id, 0);
+    EXPECT_EQ(dialog.Record().CountryCode, QStringLiteral("AT"));
+    EXPECT_EQ(dialog.Record().Source, fdsManual);
     TForeignDietRate stored;
     ASSERT_TRUE(TForeignDietRateArrayHelper::TryFind(Repo->ForeignRates(), QStringLiteral("AT"), EncodeDate(2025, 7, 1), stored));
     EXPECT_EQ(stored.Diet, TripAmount("55.5"));
