@@ -514,9 +514,11 @@ void TProductRepository::SaveProduct(TProduct& AProduct, const QString& AUserNam
         throw EProductError(valid.Message);
     // 2.
     RequireEditable(p.CompanyId);
-    // 3. The stored item.
+    // 3. The stored item; its layers are valued again when batches or the purchase price change.
+    bool revalue = false;
     if (p.Id != 0) {
         const TProduct s = RequireProduct(p.Id);
+        revalue = s.TrackBatches != p.TrackBatches || s.PurchasePrice != p.PurchasePrice;
         if (s.CompanyId != p.CompanyId)
             throw EProductError(QStringLiteral("Pozycja należy do kartoteki innej firmy."));
         if (s.Kind != p.Kind)
@@ -564,6 +566,8 @@ void TProductRepository::SaveProduct(TProduct& AProduct, const QString& AUserNam
             throw EProductConflictError(Format(
                 QStringLiteral("Pozycję %s zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz ją ponownie."), p.Caption()));
         });
+        if (revalue)
+            RebuildFifo({p.Id});
     });
     // 7.
     AProduct = RequireProduct(p.Id);

@@ -68,6 +68,11 @@ TDateTime StockFieldAsDateTime(const TDbQuery& AQuery, const QString& AColumn)
     return f.IsNull() ? 0 : f.AsDateTime();
 }
 
+TDateTime StockFieldAsDay(const TDbField& AField)
+{
+    return AField.IsNull() ? 0 : DateOf(AField.AsDateTime());
+}
+
 TProductRepository::TProductRepository(TDbConnection* AConnection)
 {
     if (!AConnection)

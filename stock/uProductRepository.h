@@ -5,6 +5,7 @@
 
 #include "stock/uProductModel.h"
 #include "stock/uStockDocumentModel.h"
+#include "stock/uStockFifo.h"
 
 #include "db/uCompany.h"
 #include "platform/data/DbConnection.h"
@@ -12,6 +13,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,8 @@ using TStockClock = std::function<TDateTime()>;
 Currency StockFieldAsCurrency(const TDbQuery& AQuery, const QString& AColumn);
 Currency StockFieldAsCurrency(const TDbField& AField);
 TDateTime StockFieldAsDateTime(const TDbQuery& AQuery, const QString& AColumn);
+// The date without its time part; NULL reads as 0.
+TDateTime StockFieldAsDay(const TDbField& AField);
 inline int StockBoolToInt(bool AValue) { return AValue ? 1 : 0; }
 
 // The catalogue's item query up to its condition ("... FROM towar t WHERE "): the item's columns, the number
@@ -110,6 +114,34 @@ public:
     void MoveComponent(int AId, int ADelta);
     TProducts GetParents(int AProductId);
 
+    // Stock documents: reading, and the writes of the documents windows (each write one transaction,
+    // joining the caller's, with the FIFO rebuild of the items it touched inside it).
+    TStockDocuments GetDocuments(int ACompanyId, int AYear, TStockDocumentKinds AKinds);
+    QList<int> GetDocumentYears(int ACompanyId);
+    bool FindDocument(int AId, TStockDocument& ADocument);
+    bool FindSourceDocument(int ACompanyId, TStockSource ASource, int ASourceId, TStockDocument& ADocument);
+    void SaveDocument(TStockDocument& ADocument, const QString& AUser);
+    // ALine.Quantity as typed (positive); the document kind gives the sign.
+    void SaveLine(int ADocumentId, TStockLine& ALine, const QString& AUser);
+    void DeleteLine(int AId, const QString& AUser);
+    void DeleteDocument(int AId);
+    TStockDocument SaveAssembly(int ACompanyId, int AProductId, Currency AQuantity, TDateTime ADate, const QString& ADescription,
+                                bool ADisassembly, const QString& AUser, int AWarehouseId);
+
+    // Stock levels: a negative warehouse id is every warehouse, 0 the main one.
+    Currency StockOf(int AProductId, int AExceptDocumentId, int AWarehouseId);
+    TProducts GetStockAt(int ACompanyId, TDateTime ADate, int AWarehouseId);
+    QList<TWarehouseStock> GetWarehouseStockAt(int ACompanyId, TDateTime ADate);
+    TStockMovements GetMovements(int AProductId);
+    TStockTurnoverMovements GetTurnoverMovements(int ACompanyId, TDateTime ADateTo, int AWarehouseId);
+
+    // FIFO layers and batches. RebuildFifo starts no transaction: it runs inside the caller's.
+    void RebuildFifo(const QList<int>& AProductIds);
+    TStockBatches GetBatches(int ACompanyId, int AProductId, int AWarehouseId);
+    TStockBatchUses GetLineBatches(int ADocumentId);
+    void SetLineBatch(int ALineId, const QString& ABatch, TDateTime AExpiry, int ABatchLineId, const QString& AUser);
+    void SplitLineBatches(int ALineId, const TStockLineBatchSplits& ASplits, const QString& AUser);
+
 private:
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
     int QueryInt(const QString& ASql, const QStringList& ANames = {}, const QList<int>& AValues = {});
@@ -134,6 +166,36 @@ private:
     // The item that owns the unit or component row, checked for the right to edit it; AMissing when the row
     // is gone.
     TProduct EditableOwnerOf(const QString& ATable, int ARowId, const QString& AMissing);
+
+    // Documents and lines as stored. The writing helpers start no transaction.
+    static TStockDocument ReadDocument(const TDbRow& ARow);
+    static TStockLine ReadLine(const TDbRow& ARow);
+    static void BindLineUnit(TDbQuery& AQuery, const TStockLine& ALine);
+    TStockDocument RequireDocument(int AId);
+    int NextSequence(int ACompanyId, TStockDocumentKind AKind, int AYear);
+    void InsertDocument(TStockDocument& ADocument, const QString& AUser);
+    void InsertLines(int ADocumentId, const TStockLines& ALines);
+    void TouchDocument(int ADocumentId, const QString& AUser);
+    void RenumberLines(int ADocumentId);
+    void RefreshPurchasePrice(int AProductId);
+
+    // FIFO storage.
+    int FifoBoundary();
+    TFifoMoves LoadFifoMoves(int AProductId);
+    QHash<int, Currency> LoadOpeningPrices();
+    QList<int> RebuildProductFifo(int AProductId);
+    int RepriceAssembly(int ADocumentId);
+    QList<int> RepriceDismantling(int ADocumentId);
+    QHash<int, Currency> FifoValuesAt(int ACompanyId, TDateTime ADate, int AWarehouseId, const TProducts& AProducts);
+    void RestoreLineBatches(const TStockLines& AFormerLines, int ADocumentId);
+    // The line of ALineId and its document, checked for the company; the line's message when it is gone.
+    TStockDocument DocumentOfLine(int ALineId, int& AIndex);
+
+    // Shortages of signed changes against the stored stock; runs inside the write's transaction so that
+    // two workstations cannot both take the last unit.
+    TStockShortages Shortages(const TStockLines& AChanges, int AExceptDocumentId);
+    void RequireNoShortages(const TStockShortages& AShortages);
+    void SyncIssueRealizations(int ADocumentId);
 
     TDbConnection* FConnection = nullptr;
     bool FIsSqlServer = false;
