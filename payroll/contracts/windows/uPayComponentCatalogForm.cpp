@@ -204,9 +204,11 @@ int TfrmPayComponentTemplates::AddStarterTemplates()
 
 TfrmPayComponentTemplate::TfrmPayComponentTemplate(QWidget* AOwner, TPayComponentCatalog* ACatalog, const TPayComponentTemplate& ATemplate,
                                                    const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, ATemplate.Id != 0 ? QString::fromUtf8("Składnik wynagrodzenia") : QString::fromUtf8("Nowy składnik wynagrodzenia"),
-                   ATemplate.Name.isEmpty() ? QString::fromUtf8("Słownik składników wynagrodzenia firmy") : ATemplate.Name),
-      FCatalog(ACatalog), FTemplate(ATemplate), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner,
+                         ATemplate.Id != 0 ? QString::fromUtf8("Składnik wynagrodzenia") : QString::fromUtf8("Nowy składnik wynagrodzenia"),
+                         ATemplate.Name.isEmpty() ? QString::fromUtf8("Słownik składników wynagrodzenia firmy") : ATemplate.Name, ATemplate,
+                         AUserName, ACanEdit, QString::fromUtf8("Tylko podgląd.")),
+      FCatalog(ACatalog)
 {
     if (!ACatalog)
         throw EArgumentNilException(QString::fromUtf8("Okno składnika wymaga słownika składników wynagrodzenia."));
@@ -241,46 +243,36 @@ TfrmPayComponentTemplate::TfrmPayComponentTemplate(QWidget* AOwner, TPayComponen
     FSickness = AddCheck(flags, QString::fromUtf8("Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków"));
     FActive = AddCheck(Body(), QString::fromUtf8("Używany (nieużywany - bez wyboru w nowych składnikach list płac i umów)"));
     FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 40);
-    AddLabel(Body(),
-             QString::fromUtf8("Zmiana nazwy, rodzaju, cech albo zasady % za lata stażu zmienia składniki stałe umów na listach płac roboczych; "
-                               "listy zatwierdzone zostają bez zmian."),
-             true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
+    AddLabel(
+        Body(),
+        QString::fromUtf8("Zmiana nazwy, rodzaju, cech albo zasady % za lata stażu zmienia składniki stałe umów na listach płac roboczych; "
+                          "listy zatwierdzone zostają bez zmian."),
+        true);
 
-    FNameEdit->setText(FTemplate.Name);
-    const int kind = KindIndex(FTemplate.Kind);
+    FNameEdit->setText(FRecord.Name);
+    const int kind = KindIndex(FRecord.Kind);
     FKind->setCurrentIndex(kind >= 0 ? kind : KindIndex(TPayComponentKind::pckAllowance));
-    FMethod->setCurrentIndex(int(FTemplate.Method));
-    ShowTemplateValue(FAmount, FTemplate.Amount);
-    ShowTemplateValue(FPercent, FTemplate.Percent);
-    FSeniorityFrom->SetValue(FTemplate.SeniorityFrom);
-    ShowTemplateValue(FPercentMax, FTemplate.PercentMax);
-    FFixed->setChecked(FTemplate.Fixed);
-    FZus->setChecked(FTemplate.Zus);
-    FPit->setChecked(FTemplate.Pit);
-    FSickness->setChecked(FTemplate.SicknessBase);
-    FActive->setChecked(FTemplate.Active);
-    FNotes->setPlainText(FTemplate.Notes);
+    FMethod->setCurrentIndex(int(FRecord.Method));
+    ShowTemplateValue(FAmount, FRecord.Amount);
+    ShowTemplateValue(FPercent, FRecord.Percent);
+    FSeniorityFrom->SetValue(FRecord.SeniorityFrom);
+    ShowTemplateValue(FPercentMax, FRecord.PercentMax);
+    FFixed->setChecked(FRecord.Fixed);
+    FZus->setChecked(FRecord.Zus);
+    FPit->setChecked(FRecord.Pit);
+    FSickness->setChecked(FRecord.SicknessBase);
+    FActive->setChecked(FRecord.Active);
+    FNotes->setPlainText(FRecord.Notes);
     for (QWidget* w : std::initializer_list<QWidget*>{FNameEdit, FKind, FFixed, FZus, FPit, FSickness, FActive, FNotes})
-        SetControlEnabled(w, FCanEdit);
-    SetControlEnabled(FMethod, FCanEdit && FTemplate.UsageCount == 0);
-    if (FTemplate.UsageCount > 0)
+        SetControlEnabled(w, CanEdit());
+    SetControlEnabled(FMethod, CanEdit() && FRecord.UsageCount == 0);
+    if (FRecord.UsageCount > 0)
         FMethod->setToolTip(QString::fromUtf8("Składnik jest w umowach o pracę - sposobu nie ma możliwości zmiany"));
     UpdateMethodControls();
     connect(FKind, &QComboBox::currentIndexChanged, this, [this] { ApplyKindDefaults(); });
     connect(FMethod, &QComboBox::currentIndexChanged, this, [this] { UpdateMethodControls(); });
     FLoading = false;
-    if (!FCanEdit)
-        SetStatus(QString::fromUtf8("Tylko podgląd."));
-}
-
-bool TfrmPayComponentTemplate::Execute(TPayComponentCatalog* ACatalog, TPayComponentTemplate& ATemplate, const QString& AUserName, bool ACanEdit)
-{
-    TfrmPayComponentTemplate form(nullptr, ACatalog, ATemplate, AUserName, ACanEdit);
-    if (form.exec() != mrOk)
-        return false;
-    ATemplate = form.Template();
-    return true;
+    FinishRecordDialog();
 }
 
 int TfrmPayComponentTemplate::KindIndex(TPayComponentKind AKind) { return int(TemplateComponentKinds().indexOf(AKind)); }
@@ -296,10 +288,10 @@ TPayComponentMethod TfrmPayComponentTemplate::SelectedMethod() const
 void TfrmPayComponentTemplate::UpdateMethodControls()
 {
     const TPayComponentMethod method = SelectedMethod();
-    SetControlEnabled(FAmount, FCanEdit && method == TPayComponentMethod::pcmAmount);
-    SetControlEnabled(FPercent, FCanEdit && PayComponentMethodIsPercent(method));
-    SetControlEnabled(FSeniorityFrom, FCanEdit && method == TPayComponentMethod::pcmSeniority);
-    SetControlEnabled(FPercentMax, FCanEdit && method == TPayComponentMethod::pcmSeniority);
+    SetControlEnabled(FAmount, CanEdit() && method == TPayComponentMethod::pcmAmount);
+    SetControlEnabled(FPercent, CanEdit() && PayComponentMethodIsPercent(method));
+    SetControlEnabled(FSeniorityFrom, CanEdit() && method == TPayComponentMethod::pcmSeniority);
+    SetControlEnabled(FPercentMax, CanEdit() && method == TPayComponentMethod::pcmSeniority);
 }
 
 void TfrmPayComponentTemplate::ApplyKindDefaults()
@@ -316,7 +308,7 @@ void TfrmPayComponentTemplate::ApplyKindDefaults()
 
 TPayComponentTemplate TfrmPayComponentTemplate::ReadTemplate() const
 {
-    TPayComponentTemplate t = FTemplate;
+    TPayComponentTemplate t = FRecord;
     t.Name = FNameEdit->text().trimmed();
     const int kind = FKind->currentIndex();
     const QList<TPayComponentKind> kinds = TemplateComponentKinds();
@@ -343,9 +335,9 @@ TPayComponentTemplate TfrmPayComponentTemplate::ReadTemplate() const
     return t;
 }
 
-bool TfrmPayComponentTemplate::Save()
+bool TfrmPayComponentTemplate::DoSave()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     TPayComponentTemplate t = ReadTemplate();
     const TPayrollValidationResult check = ValidatePayComponentTemplate(t);
@@ -354,12 +346,12 @@ bool TfrmPayComponentTemplate::Save()
         return false;
     }
     try {
-        FCatalog->SaveTemplate(t, FUserName);
+        FCatalog->SaveTemplate(t, UserName());
     } catch (const EPayrollError& E) {
         SetStatus(E.Message(), true);
         return false;
     }
-    FTemplate = t;
+    FRecord = t;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "payroll/model/uPayComponentTemplate.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/drafts/uAppRecordListForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <functional>
 #include <memory>
@@ -80,21 +81,17 @@ private:
     TContractConfirmFunc FConfirm;
 };
 
-class TfrmPayComponentTemplate : public TAppCodeForm {
+class TfrmPayComponentTemplate : public TAppRecordDialogOf<TfrmPayComponentTemplate, TPayComponentTemplate> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the catalog (not owned).
-    TfrmPayComponentTemplate(QWidget* AOwner, TPayComponentCatalog* ACatalog, const TPayComponentTemplate& ATemplate, const QString& AUserName,
-                             bool ACanEdit);
-    // The stored template comes back on OK.
-    static bool Execute(TPayComponentCatalog* ACatalog, TPayComponentTemplate& ATemplate, const QString& AUserName, bool ACanEdit);
+    TfrmPayComponentTemplate(QWidget* AOwner, TPayComponentCatalog* ACatalog, const TPayComponentTemplate& ATemplate,
+                             const QString& AUserName, bool ACanEdit);
     // The position of the kind in the kind list; -1 for a kind a template may not have.
     static int KindIndex(TPayComponentKind AKind);
 
     TPayComponentTemplate ReadTemplate() const;
-    bool Save();
 
-    const TPayComponentTemplate& Template() const { return FTemplate; }
     QLineEdit* NameEdit() const { return FNameEdit; }
     TFilterComboBox* KindCombo() const { return FKind; }
     TFilterComboBox* MethodCombo() const { return FMethod; }
@@ -112,15 +109,15 @@ public:
 protected:
     QWidget* InitialFocus() override;
 
+protected:
+    bool DoSave() override;
+
 private:
     TPayComponentMethod SelectedMethod() const;
     void UpdateMethodControls();
     void ApplyKindDefaults();
 
     TPayComponentCatalog* FCatalog;
-    TPayComponentTemplate FTemplate;
-    QString FUserName;
-    bool FCanEdit;
     bool FLoading = true;
     QLineEdit* FNameEdit = nullptr;
     TFilterComboBox* FKind = nullptr;

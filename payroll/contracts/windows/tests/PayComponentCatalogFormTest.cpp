@@ -85,7 +85,7 @@ TEST_F(PayComponentCatalogFormTest, KeyboardAddsAnAwardWhoseKindClearsTheFixedAn
         dialog.NameEdit()->setFocus();
         QTest::keyClick(dialog.NameEdit(), Qt::Key_Return);
         EXPECT_EQ(dialog.result(), mrOk) << dialog.StatusText().toStdString();
-        ATemplate = dialog.Template();
+        ATemplate = dialog.Record();
         return dialog.result() == mrOk;
     };
     list->show();
@@ -187,8 +187,8 @@ TEST_F(PayComponentCatalogFormTest, TheDialogStoresAForeignKindAsAnAllowanceAndD
     percent.Percent = Currency::FromString(QStringLiteral("12.5"));
     TfrmPayComponentTemplate stored(nullptr, &Catalog, percent, QStringLiteral("kadry"), true);
     ASSERT_TRUE(stored.Save()) << stored.StatusText().toStdString();
-    EXPECT_EQ(stored.Template().Percent.Raw(), 125000);
-    EXPECT_EQ(stored.Template().Kind, TPayComponentKind::pckAllowance);
+    EXPECT_EQ(stored.Record().Percent.Raw(), 125000);
+    EXPECT_EQ(stored.Record().Kind, TPayComponentKind::pckAllowance);
 }
 
 TEST_F(PayComponentCatalogFormTest, AMethodUsedByContractsCannotChange)
