@@ -1,5 +1,8 @@
 #include "trips/uBusinessTripHooks.h"
 
+#include "db/uSessionUser.h"
+#include "users/uUsers.h"
+
 #include <QLocale>
 
 TTripPersonsCallback TripPersonsHook;
@@ -61,13 +64,31 @@ void RecalcTripPayroll(qint32 ACompanyId, qint32 APersonId, int AYear, int AMont
 
 TTripCashDesks TripCashDesks(qint32 ACompanyId) { return TripCashDesksHook ? TripCashDesksHook(ACompanyId) : TTripCashDesks(); }
 
-bool IsTripPaymentAvailable(bool ATransfer) { return ATransfer ? bool(TripTransferPaymentHook) : bool(TripCashPaymentHook); }
+namespace {
+
+QString TripPaymentFunction(bool ATransfer) { return ATransfer ? QStringLiteral("TRANSFERS") : QStringLiteral("CASH"); }
+
+// The document is the cash desk's or the transfers' own: their right to add one is asked, not the trips'.
+bool MayCreateTripPayment(bool ATransfer) { return SessionHasRight(TripPaymentFunction(ATransfer), {PermissionCode(upAdd)}); }
+
+} // namespace
+
+bool IsTripPaymentAvailable(bool ATransfer)
+{
+    return (ATransfer ? bool(TripTransferPaymentHook) : bool(TripCashPaymentHook)) && MayCreateTripPayment(ATransfer);
+}
 
 bool CreateTripPayment(bool ATransfer, const TTripPaymentRequest& ARequest, TTripPaymentResult& AResult, QString& AError)
 {
     AResult = TTripPaymentResult();
     AError.clear();
     const TTripPaymentCallback& hook = ATransfer ? TripTransferPaymentHook : TripCashPaymentHook;
+    if (hook && !MayCreateTripPayment(ATransfer)) {
+        TAppFunction function;
+        const QString name = FindAppFunction(TripPaymentFunction(ATransfer), function) ? function.Caption : TripPaymentFunction(ATransfer);
+        AError = QStringLiteral("Brak prawa dodawania w funkcji „%1” - wpisz numer dokumentu ręcznie.").arg(name);
+        return false;
+    }
     if (hook)
         return hook(ARequest, AResult, AError);
     AError = ATransfer ? QStringLiteral("Przelewy są niedostępne w tym programie - wpisz numer dokumentu ręcznie.")

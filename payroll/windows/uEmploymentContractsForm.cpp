@@ -286,7 +286,7 @@ void TfrmEmploymentContracts::UpdateButtons()
     FEditButton->setEnabled(selected);
     FDeleteButton->setEnabled(FCanEdit && FAccess.CanDeleteEmployment() && selected);
     FOpeningButton->setEnabled(selected);
-    FDocumentsButton->setEnabled(selected && FAccess.CanPrint());
+    FDocumentsButton->setEnabled(selected && FAccess.CanViewEmployment());
     for (QPushButton* b : {FParentalButton, FRemoteWorkButton, FWageHistoryButton})
         b->setEnabled(selected && FAccess.CanViewEmployment());
     FHistoryButton->setEnabled(FCanEdit);
@@ -421,8 +421,9 @@ bool TfrmEmploymentContracts::ShowWageHistory()
 bool TfrmEmploymentContracts::ShowDocuments()
 {
     TEmploymentContract c;
-    return RunEmployeeCommand(this, SelectedForEmployee(c) ? &c : nullptr, FAccess.CanPrint(),
-                              QStringLiteral("Dokumenty kadrowe wymagają prawa wydruku w kadrach i płacach."), DocumentsProc);
+    // The documents window opens the certificate register, an HR record: only its previews need the print right.
+    return RunEmployeeCommand(this, SelectedForEmployee(c) ? &c : nullptr, FAccess.CanViewEmployment(),
+                              QStringLiteral("Dokumenty kadrowe wymagają prawa podglądu umów o pracę."), DocumentsProc);
 }
 
 bool TfrmEmploymentContracts::ShowParentalRights()

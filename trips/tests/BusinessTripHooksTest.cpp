@@ -2,6 +2,8 @@
 
 #include "TripTestSupport.h"
 
+#include "db/testing/FixedSessionUser.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,17 +71,33 @@ TEST_F(BusinessTripHooksTest, FilledSlotsAreCalledOnlyWhenTheRulesAllow)
     EXPECT_TRUE(TripPayrollLockText(1, 7, 12, 0, 0).isEmpty());
     EXPECT_EQ(TripPayrollLockText(1, 7, 12, 2025, 3), QStringLiteral("Lista płac 03.2025 jest zatwierdzona."));
 
-    TripCashPaymentHook = [](const TTripPaymentRequest& ARequest, TTripPaymentResult& AResult, QString&) {
+    int documents = 0;
+    TripCashPaymentHook = [&](const TTripPaymentRequest& ARequest, TTripPaymentResult& AResult, QString&) {
+        ++documents;
         AResult.Document = QStringLiteral("KW/%1").arg(ARequest.TripId);
         AResult.DocumentId = 31;
         return true;
     };
-    EXPECT_TRUE(IsTripPaymentAvailable(false));
-    EXPECT_FALSE(IsTripPaymentAvailable(true));
+    TripTransferPaymentHook = [&](const TTripPaymentRequest&, TTripPaymentResult&, QString&) { return ++documents > 0; };
     TTripPaymentRequest request;
     request.TripId = 7;
     TTripPaymentResult result;
     QString error;
+    {
+        // The documents are the cash desk's and the transfers': only their right to add one offers them.
+        const TSessionUserScope viewer(
+            std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("CASH:podglad"), QStringLiteral("TRANSFERS:edycja")}));
+        for (const bool transfer : {false, true}) {
+            EXPECT_FALSE(IsTripPaymentAvailable(transfer)) << transfer;
+            EXPECT_FALSE(CreateTripPayment(transfer, request, result, error)) << transfer;
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Brak prawa dodawania w funkcji „"))) << error.toStdString();
+            EXPECT_TRUE(error.endsWith(QStringLiteral("” - wpisz numer dokumentu ręcznie."))) << error.toStdString();
+        }
+        EXPECT_EQ(documents, 0);
+    }
+    const TSessionUserScope cashier(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("CASH:dodawanie")}));
+    EXPECT_TRUE(IsTripPaymentAvailable(false));
+    EXPECT_FALSE(IsTripPaymentAvailable(true));
     ASSERT_TRUE(CreateTripPayment(false, request, result, error));
     EXPECT_EQ(result.Document, QStringLiteral("KW/7"));
     EXPECT_TRUE(error.isEmpty());

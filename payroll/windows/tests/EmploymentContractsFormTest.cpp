@@ -276,11 +276,10 @@ TEST_F(EmploymentContractsFormTest, EmployeeCommandsNeedARowAndTheirRight)
     EXPECT_FALSE(f->ShowWageHistory());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Zaznacz umowę pracownika na liście."));
     ASSERT_TRUE(f->SelectContract(c.Id));
-    EXPECT_FALSE(f->ShowDocuments());
-    EXPECT_EQ(f->StatusText(), QStringLiteral("Dokumenty kadrowe wymagają prawa wydruku w kadrach i płacach."));
-    EXPECT_FALSE(f->DocumentsButton()->isEnabled());
+    EXPECT_TRUE(f->DocumentsButton()->isEnabled()) << "the certificate register is an HR record: no print right needed to open it";
+    EXPECT_TRUE(f->ShowDocuments());
     EXPECT_TRUE(f->ShowWageHistory());
-    EXPECT_EQ(called, QStringList{QStringLiteral("UP/1/2025")});
+    EXPECT_EQ(called, (QStringList{QStringLiteral("documents"), QStringLiteral("UP/1/2025")}));
 
     auto viewer = Form(Access({upView}));
     EXPECT_FALSE(viewer->ShowImport());
