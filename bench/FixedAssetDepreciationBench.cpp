@@ -2,8 +2,8 @@
 // their 59 months up to November 2024 generated into a fresh SQLite file (590 000 rows); then the month's
 // write-offs of December 2024 over those 59 stored months, three times (the month's rows removed between
 // them), and the same month once more with every row unchanged; beside the sqlite3 shell's INSERT ... SELECT
-// of 590 000 such rows in one transaction into a fresh file. The month's generation is the figure with a goal
-// (2 times the shell).
+// of the month's 10 000 rows from November's, in one transaction on a copy of the same file. The month's
+// generation is the figure with a goal (2 times the shell).
 // Usage: bench_fixed_asset_depreciation [cards=10000]
 
 #include "assets/register/uFixedAssetRepository.h"
@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -57,25 +58,25 @@ int main(int argc, char** argv)
     FillCards(c, companyId, cards);
     const qint64 rows = qint64(cards) * 59;
 
-    // The shell's reference: the same number of rows of the same table, one transaction, on a fresh file.
+    // The shell's reference: the month's own INSERT ... SELECT of the same rows, each card's December from its
+    // November, in one transaction on a copy of the register as it stands before the month.
     const QString script = QStringLiteral(
-        "PRAGMA journal_mode=WAL;\n"
-        "CREATE TABLE amortyzacja_odpis (id INTEGER PRIMARY KEY AUTOINCREMENT, id_firma INTEGER NOT NULL, id_srodek_trwaly INTEGER NOT NULL, "
-        "rok SMALLINT NOT NULL, miesiac SMALLINT NOT NULL, kwota DECIMAL(15,2) NOT NULL, kwota_niekosztowa DECIMAL(15,2) DEFAULT 0 NOT NULL, "
-        "umorzenie DECIMAL(15,2) NOT NULL, wartosc_netto DECIMAL(15,2) NOT NULL, jednorazowy SMALLINT DEFAULT 0 NOT NULL, "
-        "stan SMALLINT DEFAULT 1 NOT NULL, data_zaksiegowania TEXT, zaksiegowal VARCHAR(100), data_utworzenia TEXT, data_modyfikacji TEXT, "
-        "CONSTRAINT uq_amortyzacja_odpis_miesiac UNIQUE (id_srodek_trwaly, rok, miesiac), CHECK (stan IN (1, 2)));\n"
-        "CREATE INDEX ix_amortyzacja_odpis_firma ON amortyzacja_odpis (id_firma, rok, miesiac);\n"
         "BEGIN;\n"
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
         "INSERT INTO amortyzacja_odpis (id_firma, id_srodek_trwaly, rok, miesiac, kwota, kwota_niekosztowa, umorzenie, wartosc_netto, "
-        "jednorazowy, stan, data_utworzenia, data_modyfikacji) SELECT 1, i / 59 + 1, 2020 + (i % 59) / 12, (i % 59) % 12 + 1, 200, 0, "
-        "200 * (i % 59 + 1), 12000 - 200 * (i % 59 + 1), 0, 1, '2026-01-01 10:00:00.000', '2026-01-01 10:00:00.000' FROM n;\n"
-        "COMMIT;\n").arg(rows);
+        "jednorazowy, stan, data_utworzenia, data_modyfikacji) SELECT id_firma, id_srodek_trwaly, 2024, 12, kwota, kwota_niekosztowa, "
+        "umorzenie + kwota, wartosc_netto - kwota, 0, 1, '2026-01-01 10:00:00.000', '2026-01-01 10:00:00.000' FROM amortyzacja_odpis "
+        "WHERE id_firma = %1 AND rok = 2024 AND miesiac = 11;\n"
+        "COMMIT;\n").arg(companyId);
     int shellRound = 0;
     const auto shellRun = [&] {
+        c.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const QString shellFile = dir.filePath(QStringLiteral("shell%1.db").arg(shellRound++));
-        return ShellSeconds(shellFile, script);
+        QFile::remove(shellFile);
+        if (!QFile::copy(file, shellFile))
+            return -1.0;
+        const double s = ShellSeconds(shellFile, script);
+        QFile::remove(shellFile);
+        return s;
     };
 
     QElapsedTimer t;
@@ -88,11 +89,11 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         if (round > 0)
             c.ExecSQL(QStringLiteral("DELETE FROM amortyzacja_odpis WHERE rok = 2024 AND miesiac = 12"));
+        shell.push_back(shellRun());
         t.restart();
         monthly = repo.GenerateDepreciation(companyId, 2024, 12);
         month.push_back(t.nsecsElapsed() / 1e9);
         ok = ok && monthly.Created == cards && monthly.Unchanged == rows;
-        shell.push_back(shellRun());
     }
     t.restart();
     const TDepreciationGeneration again = repo.GenerateDepreciation(companyId, 2024, 12);
@@ -113,9 +114,9 @@ int main(int argc, char** argv)
     std::printf("  the month 12.2024 over 59 stored (median 3): %s  %8.3f s\n", qPrintable(monthly.Summary()), BenchMedian(month));
     std::printf("  the same month again:                        %s  %8.3f s\n", qPrintable(again.Summary()), unchanged);
     if (reference > 0)
-        std::printf("  sqlite3 shell, INSERT ... SELECT of %lld rows in one transaction: %8.3f s (median 3)\n"
+        std::printf("  sqlite3 shell, the month's INSERT ... SELECT of %d rows on a copy: %8.3f s (median 3)\n"
                     "  ratios: the month %.2f (goal 2), first generation %.2f, again %.2f\n",
-                    rows, reference, BenchMedian(month) / reference, generate / reference, unchanged / reference);
+                    cards, reference, BenchMedian(month) / reference, generate / reference, unchanged / reference);
     if (CheckBenchReference(reference > 0, QStringLiteral("no sqlite3 shell for the reference")))
         CheckBenchGoal(BenchMedian(month) <= 2 * reference,
                        QStringLiteral("the month takes %1 times the shell's INSERT ... SELECT, over 2").arg(BenchMedian(month) / reference, 0, 'f', 2));
