@@ -2,6 +2,7 @@
 // the leave cards) and the leave cards of a year alone, for 500 employees with 5,000 absences in 2025, beside
 // the sqlite3 shell reading the same rows; medians of the runs in ms, and the ratios. The repository's day
 // pipeline of every employee alone shows how much of the list is the window's own work.
+// Goals: at most 10 statements for the list, and the list within 2 times the shell.
 // Usage: bench_absences_window [employees=500] [absences per employee=10] [runs=5]
 
 #include "bench/BenchMedian.h"
@@ -9,10 +10,12 @@
 #include "bench/BenchShell.h"
 #include "bench/PayrollBenchBook.h"
 #include "payroll/windows/uAbsencesForm.h"
+#include "platform/data/DbMonitor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -104,6 +107,21 @@ int main(int argc, char** argv)
                             cardsSql;
     const QString leaveSql = QStringLiteral(".output /dev/null\n") + cardsSql;
 
+    // The statements of one load of the list, and the commonest of them (ARDENO_BENCH_SQL=1 prints them).
+    QHash<QString, int> seen;
+    const int monitor = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+        if (AEvent.Flag == TDbTraceFlag::Execute)
+            ++seen[AEvent.SQL.left(160)];
+    });
+    form.LoadAbsences(0);
+    RemoveSqlMonitor(monitor);
+    int statements = 0;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        statements += it.value();
+        if (qEnvironmentVariableIsSet("ARDENO_BENCH_SQL"))
+            std::printf("%6d  %s\n", it.value(), qPrintable(it.key()));
+    }
+
     std::vector<double> listMs, listShell, leaveMs, leaveShell, daysMs;
     for (int run = 0; run < runs; ++run) {
         listMs.push_back(BenchTimedMs([&] { form.LoadAbsences(0); }));
@@ -129,8 +147,13 @@ int main(int argc, char** argv)
                         QStringLiteral("%1 leave cards (%2 without entitlement), not %3").arg(form.Cards().size()).arg(withoutLeave).arg(employees));
     CheckBenchReference(!form.StatusIsError(), QStringLiteral("the window reports: ") + form.StatusText());
 
-    std::printf("Window built (first load) in %.1f ms. Medians of %d (our program, then the sqlite3 shell on the same file):\n", buildMs, runs);
+    std::printf("Window built (first load) in %.1f ms. LoadAbsences runs %d statements for %d employees (goal <= 10).\n", buildMs,
+                statements, employees);
+    CheckBenchGoal(statements <= 10, QStringLiteral("LoadAbsences runs %1 statements, over 10").arg(statements));
+    std::printf("Medians of %d (our program, then the sqlite3 shell on the same file):\n", runs);
     PrintShellLine(qPrintable(QStringLiteral("LoadAbsences, %1 absences + cards").arg(absences)), BenchMedian(listMs), BenchMedian(listShell));
+    CheckBenchGoal(BenchMedian(listShell) > 0 && BenchMedian(listMs) <= 2 * BenchMedian(listShell),
+                   QStringLiteral("LoadAbsences takes %1 times the shell, over 2").arg(BenchMedian(listMs) / std::max(BenchMedian(listShell), 1e-9), 0, 'f', 1));
     PrintShellLine(qPrintable(QStringLiteral("LoadLeave, %1 leave cards of 2025").arg(employees)), BenchMedian(leaveMs), BenchMedian(leaveShell));
     PrintShellLine(qPrintable(QStringLiteral("of the list: AbsenceDays of %1 employees").arg(employees)), BenchMedian(daysMs), BenchMedian(listShell));
     return BenchExitCode();

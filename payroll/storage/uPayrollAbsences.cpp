@@ -406,7 +406,8 @@ TAbsenceDays TPayrollRepository::ComputeAbsenceDays(qint32 APersonId, const TPay
             first = std::min(first, DateOf(d.Date));
             last = std::max(last, DateOf(d.Date));
         }
-        for (const TScheduleDay& s : GetSchedule(APersonId, first, last))
+        const std::optional<TScheduleDays> kept = KeptSchedule(APersonId, first, last);
+        for (const TScheduleDay& s : kept ? *kept : GetSchedule(APersonId, first, last))
             planned.insert(ScheduleDayNumber(s.Date), s);
     }
 

@@ -15,6 +15,10 @@ struct TPayrollRepository::TCompanyReadMemo {
     TRecalcRun Run;
     qint32 CompanyId = 0;
     QHash<qint32, TContractPerson> Persons;
+    // The company's persons and contracts also as their lists read them, for the window's own lists.
+    TContractPersons PersonList;
+    TEmploymentContracts ContractList;
+    TLeaveAdjustments AdjustmentList;
     std::optional<QHash<qint32, TEmploymentContracts>> Contracts;
     QSet<qint32> ContractIds;
     std::optional<QHash<qint32, TEmploymentChanges>> Changes;
@@ -23,6 +27,10 @@ struct TPayrollRepository::TCompanyReadMemo {
     std::optional<QHash<qint32, TPayrollOpenings>> Openings;
     std::optional<QHash<qint32, TLeaveAdjustments>> Adjustments;
     std::optional<QHash<qint32, TWageHistoryMonths>> Wages;
+    // The planned days of the span of the company's absences.
+    std::optional<QHash<qint32, TScheduleDays>> Schedules;
+    TDateTime ScheduleFrom = 0;
+    TDateTime ScheduleTo = 0;
 };
 
 namespace {
@@ -57,7 +65,8 @@ TPayrollRepository::TCompanyReads::TCompanyReads(TPayrollRepository& ARepo, qint
         return;
     auto memo = std::make_unique<TCompanyReadMemo>(FRepo);
     memo->CompanyId = ACompanyId;
-    for (const TContractPerson& p : FRepo.FPersons->GetPersons(ACompanyId, true))
+    memo->PersonList = FRepo.FPersons->GetPersons(ACompanyId, true);
+    for (const TContractPerson& p : std::as_const(memo->PersonList))
         memo->Persons.insert(p.Id, p);
     FRepo.FCompanyReads = memo.release();
     FOwner = true;
@@ -88,10 +97,10 @@ TPayrollRepository::TCompanyReadMemo* TPayrollRepository::ReadsOf(qint32 APerson
 std::optional<TEmploymentContracts> TPayrollRepository::KeptContracts(qint32 APersonId)
 {
     return KeptOf(ReadsOf(APersonId), &TCompanyReadMemo::Contracts, APersonId, [&](TCompanyReadMemo& m) {
-        const TEmploymentContracts all = GetContracts(m.CompanyId, 0);
-        for (const TEmploymentContract& c : all)
+        m.ContractList = ReadCompanyContracts(m.CompanyId);
+        for (const TEmploymentContract& c : std::as_const(m.ContractList))
             m.ContractIds.insert(c.Id);
-        return GroupedBy(all, [](const TEmploymentContract& c) { return c.PersonId; });
+        return GroupedBy(m.ContractList, [](const TEmploymentContract& c) { return c.PersonId; });
     });
 }
 
@@ -109,6 +118,68 @@ std::optional<TPayrollItems> TPayrollRepository::KeptItems(qint32 APersonId)
         return GroupedBy(LoadItems(QStringLiteral("w.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {m.CompanyId}),
                          [](const TPayrollItem& i) { return i.PersonId; });
     });
+}
+
+const TEmploymentContracts* TPayrollRepository::KeptCompanyContracts(qint32 ACompanyId)
+{
+    if (!FCompanyReads || FCompanyReads->CompanyId != ACompanyId)
+        return nullptr;
+    if (!FCompanyReads->Contracts) {
+        if (FCompanyReads->PersonList.isEmpty())
+            return nullptr;
+        KeptContracts(FCompanyReads->PersonList.first().Id);
+    }
+    return &FCompanyReads->ContractList;
+}
+
+std::optional<TLeaveAdjustments> TPayrollRepository::KeptCompanyAdjustments(qint32 ACompanyId, int AYear)
+{
+    if (!FCompanyReads || FCompanyReads->CompanyId != ACompanyId || FCompanyReads->PersonList.isEmpty())
+        return std::nullopt;
+    if (!FCompanyReads->Adjustments)
+        KeptAdjustments(FCompanyReads->PersonList.first().Id);
+    // The company's list is in the order of the year's: year first.
+    TLeaveAdjustments r;
+    for (const TLeaveAdjustment& a : std::as_const(FCompanyReads->AdjustmentList))
+        if (AYear == 0 || a.Year == AYear)
+            r << a;
+    return r;
+}
+
+const TContractPersons* TPayrollRepository::KeptCompanyPersons(qint32 ACompanyId) const
+{
+    return FCompanyReads && FCompanyReads->CompanyId == ACompanyId ? &FCompanyReads->PersonList : nullptr;
+}
+
+std::optional<TScheduleDays> TPayrollRepository::KeptSchedule(qint32 APersonId, TDateTime AFrom, TDateTime ATo)
+{
+    TCompanyReadMemo* memo = ReadsOf(APersonId);
+    if (!memo)
+        return std::nullopt;
+    if (!memo->Schedules) {
+        KeptAbsences(APersonId);
+        bool any = false;
+        for (const TAbsences& list : std::as_const(*memo->Absences))
+            for (const TAbsence& a : list) {
+                memo->ScheduleFrom = any ? std::min(memo->ScheduleFrom, DateOf(a.DateFrom)) : DateOf(a.DateFrom);
+                memo->ScheduleTo = any ? std::max(memo->ScheduleTo, DateOf(a.DateTo)) : DateOf(a.DateTo);
+                any = true;
+            }
+        if (any)
+            memo->Schedules = CompanySchedules(memo->CompanyId, memo->ScheduleFrom, memo->ScheduleTo);
+        else
+            memo->Schedules.emplace();
+    }
+    // A span beyond the company's absences is read on its own.
+    if (memo->Schedules->isEmpty() && memo->ScheduleTo == 0)
+        return std::nullopt;
+    if (DateOf(AFrom) < memo->ScheduleFrom || DateOf(ATo) > memo->ScheduleTo)
+        return std::nullopt;
+    TScheduleDays days;
+    for (const TScheduleDay& d : memo->Schedules->value(APersonId))
+        if (DateOf(d.Date) >= DateOf(AFrom) && DateOf(d.Date) <= DateOf(ATo))
+            days << d;
+    return days;
 }
 
 std::optional<TAbsences> TPayrollRepository::KeptAbsences(qint32 APersonId)
@@ -129,7 +200,8 @@ std::optional<TPayrollOpenings> TPayrollRepository::KeptOpenings(qint32 APersonI
 std::optional<TLeaveAdjustments> TPayrollRepository::KeptAdjustments(qint32 APersonId)
 {
     return KeptOf(ReadsOf(APersonId), &TCompanyReadMemo::Adjustments, APersonId, [&](TCompanyReadMemo& m) {
-        return GroupedBy(GetLeaveAdjustments(m.CompanyId, 0, 0), [](const TLeaveAdjustment& a) { return a.PersonId; });
+        m.AdjustmentList = ReadLeaveAdjustments(m.CompanyId, 0, 0);
+        return GroupedBy(m.AdjustmentList, [](const TLeaveAdjustment& a) { return a.PersonId; });
     });
 }
 

@@ -105,10 +105,19 @@ std::optional<qint32> LowestId(const TEmploymentContracts& AContracts, F AWhich)
 
 TContractPersons TPayrollRepository::GetEmployees(qint32 ACompanyId, bool AIncludeInactive)
 {
+    if (const TContractPersons* kept = AIncludeInactive ? KeptCompanyPersons(ACompanyId) : nullptr)
+        return *kept;
     return FPersons->GetPersons(ACompanyId, AIncludeInactive);
 }
 
 TEmploymentContracts TPayrollRepository::GetContracts(qint32 ACompanyId, qint32 APersonId)
+{
+    if (const TEmploymentContracts* kept = APersonId == 0 ? KeptCompanyContracts(ACompanyId) : nullptr)
+        return *kept;
+    return ReadCompanyContracts(ACompanyId, APersonId);
+}
+
+TEmploymentContracts TPayrollRepository::ReadCompanyContracts(qint32 ACompanyId, qint32 APersonId)
 {
     QString sql = QString::fromLatin1(ContractSelect) + QStringLiteral("u.id_firma = :id_firma");
     if (APersonId != 0)

@@ -145,6 +145,14 @@ TDateTime FirstOfYear(int AYear)
 
 TLeaveAdjustments TPayrollRepository::GetLeaveAdjustments(qint32 ACompanyId, qint32 APersonId, int AYear)
 {
+    if (APersonId == 0)
+        if (std::optional<TLeaveAdjustments> kept = KeptCompanyAdjustments(ACompanyId, AYear))
+            return *kept;
+    return ReadLeaveAdjustments(ACompanyId, APersonId, AYear);
+}
+
+TLeaveAdjustments TPayrollRepository::ReadLeaveAdjustments(qint32 ACompanyId, qint32 APersonId, int AYear)
+{
     QString condition = QStringLiteral("k.id_firma = :id_firma");
     if (APersonId != 0)
         condition += QStringLiteral(" AND k.id_umowa_wykonawca = :id_osoby");

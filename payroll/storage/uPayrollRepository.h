@@ -526,6 +526,16 @@ private:
     std::optional<TAbsences> KeptAbsences(qint32 APersonId);
     std::optional<TPayrollOpenings> KeptOpenings(qint32 APersonId);
     std::optional<TLeaveAdjustments> KeptAdjustments(qint32 APersonId);
+    // The person's planned days from AFrom to ATo when the company reads hold them: the days of the span of the
+    // company's absences, read for all its persons at once.
+    std::optional<TScheduleDays> KeptSchedule(qint32 APersonId, TDateTime AFrom, TDateTime ATo);
+    QHash<qint32, TScheduleDays> CompanySchedules(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo);
+    // The company's contracts and persons (inactive ones too) as the company reads hold them; nullptr without.
+    const TEmploymentContracts* KeptCompanyContracts(qint32 ACompanyId);
+    const TContractPersons* KeptCompanyPersons(qint32 ACompanyId) const;
+    TEmploymentContracts ReadCompanyContracts(qint32 ACompanyId, qint32 APersonId = 0);
+    std::optional<TLeaveAdjustments> KeptCompanyAdjustments(qint32 ACompanyId, int AYear);
+    TLeaveAdjustments ReadLeaveAdjustments(qint32 ACompanyId, qint32 APersonId, int AYear);
     void ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, const QString& AUser);
     void CheckApprovedAbsenceDays(const TPayrollItems& AItems, const TAbsenceDays& ABefore, const TAbsenceDays& AAfter);
     void NotifyAbsenceChange(bool ADeleted, const TAbsence& ABefore, const TAbsence& AAfter, const QString& AUser);

@@ -195,6 +195,23 @@ TScheduleDays TPayrollRepository::GetSchedule(qint32 APersonId, TDateTime AFrom,
     return WtReadDays<TScheduleDay>(*FConnection, "harmonogram_dzien", APersonId, AFrom, ATo);
 }
 
+QHash<qint32, TScheduleDays> TPayrollRepository::CompanySchedules(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT ") + WtDayColumns.arg(QStringLiteral("rodzaj, "))
+                                 + QStringLiteral(" FROM harmonogram_dzien WHERE id_firma = :id_firma AND data >= :od AND data <= :do "
+                                                  "ORDER BY id_umowa_wykonawca, data"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamDate(q, QStringLiteral("od"), DateOf(AFrom));
+    SetParamDate(q, QStringLiteral("do"), DateOf(ATo));
+    QHash<qint32, TScheduleDays> days;
+    const TDbRow row(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const TScheduleDay d = WtReadDay<TScheduleDay>(row);
+        days[d.PersonId] << d;
+    }
+    return days;
+}
+
 TWorkRecordDays TPayrollRepository::GetWorkRecords(qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
     return WtReadDays<TWorkRecordDay>(*FConnection, "ewidencja_dzien", APersonId, AFrom, ATo);

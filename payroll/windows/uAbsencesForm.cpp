@@ -48,7 +48,23 @@ int YearOfDay(TDateTime ADay)
     return year;
 }
 
-QVariant AbsenceDateCell(TDateTime ADay) { return ADay == 0 ? QVariant() : QVariant(ToQDateTime(DateOf(ADay))); }
+// A day's cell, made once per distinct day of a load: a local date and time costs the C library's local-time
+// conversion, and a year's absences share a few hundred days.
+class TAbsenceDateCells {
+public:
+    QVariant Of(TDateTime ADay)
+    {
+        if (ADay == 0)
+            return QVariant();
+        const qint64 day = static_cast<qint64>(DateOf(ADay));
+        if (const auto it = FCells.constFind(day); it != FCells.cend())
+            return *it;
+        return *FCells.insert(day, QVariant(ToQDateTime(DateOf(ADay))));
+    }
+
+private:
+    QHash<qint64, QVariant> FCells;
+};
 
 QString HoursText(Currency AHours) { return FormatFloat(QStringLiteral("0.##"), AHours.ToDouble()); }
 
@@ -830,6 +846,7 @@ void TfrmAbsences::LoadAbsences(int ASelectId)
     FLoading = true;
     FView->BeginUpdate();
     SetGridRowCount(FView, static_cast<int>(FItems.size()));
+    TAbsenceDateCells dates;
     for (int i = 0; i < FItems.size(); ++i) {
         const TAbsence& a = FItems[i];
         const TAbsenceDays days = DaysOf(a.Id);
@@ -837,8 +854,8 @@ void TfrmAbsences::LoadAbsences(int ASelectId)
         SetGridValue(FView, i, abcId, a.Id);
         SetGridValue(FView, i, abcPerson, a.PersonName);
         SetGridValue(FView, i, abcKind, AbsenceKindText(a.Kind));
-        SetGridValue(FView, i, abcFrom, AbsenceDateCell(a.DateFrom));
-        SetGridValue(FView, i, abcTo, AbsenceDateCell(a.DateTo));
+        SetGridValue(FView, i, abcFrom, dates.Of(a.DateFrom));
+        SetGridValue(FView, i, abcTo, dates.Of(a.DateTo));
         SetGridValue(FView, i, abcDays, TfrmAbsence::DaysCount(a, days));
         SetGridValue(FView, i, abcCertificate, a.Certificate);
         SetGridValue(FView, i, abcPay, TfrmAbsence::PayText(days));

@@ -571,7 +571,26 @@ TEST_F(PayrollAbsencesTest, TheCompanyReadsGiveEachPersonTheSameDaysAndLeaveYear
     const qint32 second = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7740001454"));
     const qint32 other = AddPerson(QStringLiteral("Obcy"), QStringLiteral("Piotr"), second);
 
+    // Planned days move the hours of absence days: a long and a free day in Anna's leave, a short one in
+    // Jan's sickness, and a day of another company's person.
+    const auto plan = [&](qint32 APerson, qint32 ACompany, const char* ADay, TScheduleDayKind AKind, int AMinutes) {
+        Exec(QStringLiteral("INSERT INTO harmonogram_dzien (id_firma, id_umowa_wykonawca, data, rodzaj, poczatek, minuty) "
+                                             "VALUES (%1, %2, '%3 00:00:00.000', %4, 480, %5)")
+                                  .arg(ACompany)
+                                  .arg(APerson)
+                                  .arg(QLatin1String(ADay))
+                                  .arg(ScheduleDayKindToDb(AKind))
+                                  .arg(AMinutes));
+    };
+    plan(Person, Company, "2025-01-14", TScheduleDayKind::sdkWork, 600);
+    plan(Person, Company, "2025-01-15", TScheduleDayKind::sdkFree, 0);
+    plan(jan, Company, "2025-04-15", TScheduleDayKind::sdkWork, 300);
+    plan(other, second, "2025-04-15", TScheduleDayKind::sdkWork, 300);
+
     const QList<qint32> persons{Person, jan, ewa, other};
+    const TEmploymentContracts contracts = Repo.GetContracts(Company, 0);
+    const TContractPersons employees = Repo.GetEmployees(Company, true);
+    const TLeaveAdjustments adjustments = Repo.GetLeaveAdjustments(Company, 0, 2025);
     QHash<qint32, TAbsenceDays> alone;
     QHash<qint32, TLeaveYear> aloneYears;
     for (const qint32 p : persons) {
@@ -582,6 +601,17 @@ TEST_F(PayrollAbsencesTest, TheCompanyReadsGiveEachPersonTheSameDaysAndLeaveYear
     ASSERT_EQ(alone.value(jan).size(), 2 + 17 + 3);
 
     const TPayrollRepository::TCompanyReads reads(Repo, Company);
+    // The company's lists, as the window reads them beside the days.
+    const auto ids = [](const auto& AList) {
+        QList<qint32> r;
+        for (const auto& x : AList)
+            r << x.Id;
+        return r;
+    };
+    EXPECT_EQ(ids(Repo.GetContracts(Company, 0)), ids(contracts));
+    EXPECT_EQ(ids(Repo.GetEmployees(Company, true)), ids(employees));
+    EXPECT_EQ(ids(Repo.GetLeaveAdjustments(Company, 0, 2025)), ids(adjustments));
+    EXPECT_TRUE(Repo.GetLeaveAdjustments(Company, 0, 2024).isEmpty());
     for (const qint32 p : persons) {
         SCOPED_TRACE(p);
         const TAbsenceDays days = Repo.AbsenceDays(p);
@@ -624,6 +654,17 @@ TEST_F(PayrollAbsencesTest, TheCompanyReadsGiveEachPersonTheSameDaysAndLeaveYear
     EXPECT_EQ(TAbsenceDayArrayHelper::CountPay(alone.value(Person), TAbsencePay::apEmployer), 5);
     EXPECT_GT(alone.value(Person).first().DailyPay, Currency());
     EXPECT_EQ(aloneYears.value(ewa).AdjustHours, Currency::FromInt(16));
+    const auto hoursOn = [&](qint32 APerson, int AMonth, int ADay) {
+        for (const TAbsenceDay& d : alone.value(APerson))
+            if (DateOf(d.Date) == AbsDay(2025, AMonth, ADay))
+                return d.Hours;
+        return Currency::FromInt(-1);
+    };
+    EXPECT_EQ(hoursOn(Person, 1, 14), Currency::FromInt(10));
+    EXPECT_EQ(hoursOn(Person, 1, 15), Currency());
+    EXPECT_EQ(hoursOn(jan, 4, 15), Currency::FromInt(5));
+    EXPECT_EQ(contracts.size(), 4);
+    EXPECT_EQ(adjustments.size(), 1);
     EXPECT_TRUE(aloneYears.value(jan).HasPrior);
 }
 
