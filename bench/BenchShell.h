@@ -91,6 +91,30 @@ inline double BenchMs(const QElapsedTimer& ATimer)
     return ATimer.nsecsElapsed() / 1e6;
 }
 
+// The shell's .import of the CSV file ACsv (fields separated by ASeparator) into ATable, as the wall time of
+// the whole run; -1, recorded as a failed reference, when it did not start or ended with an error.
+inline double ShellImportMs(const QString& ADatabase, const QString& ACsv, const QString& ATable, QChar ASeparator = u',')
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("sqlite3"), {ADatabase});
+    if (!p.waitForStarted()) {
+        FailBenchReference(QStringLiteral("sqlite3 did not start: ") + p.errorString());
+        return -1;
+    }
+    p.write(QStringLiteral(".mode csv\n.separator %1\n.import '%2' %3\n").arg(ASeparator).arg(ACsv, ATable).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const double ms = BenchMs(t);
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !err.isEmpty()) {
+        FailBenchReference(QStringLiteral("sqlite3 .import ended with %1: %2").arg(p.exitCode()).arg(err.left(300)));
+        return -1;
+    }
+    return ms;
+}
+
 // One line of figures: ours, the shell's and their ratio.
 inline void PrintShellLine(const char* AWhat, double AOurs, double AShell)
 {

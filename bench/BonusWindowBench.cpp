@@ -42,28 +42,6 @@ QString SalesFile(int ARows, int AFirstYear)
     return file;
 }
 
-// The shell's .import of the file into a table of its own, as wall time of the whole run.
-double ShellImportMs(const QString& ADatabase, const QString& AFile, const QString& ATable)
-{
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("sqlite3"), {ADatabase});
-    if (!p.waitForStarted()) {
-        FailBenchReference(QStringLiteral("sqlite3 did not start: ") + p.errorString());
-        return -1;
-    }
-    p.write(QStringLiteral(".mode csv\n.separator ;\n.import '%1' %2\n").arg(AFile, ATable).toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const double ms = BenchMs(t);
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    if (p.exitCode() != 0 || !err.isEmpty()) {
-        FailBenchReference(QStringLiteral("sqlite3 .import ended with %1: %2").arg(p.exitCode()).arg(err.left(300)));
-        return -1;
-    }
-    return ms;
-}
 
 } // namespace
 
@@ -153,7 +131,7 @@ int main(int argc, char** argv)
         bool imported = false;
         const double ms = PayrollBenchMs([&] { imported = form.ImportSalesText(DecodeImportBytes(bytes)); });
         CheckBenchReference(imported, QStringLiteral("%1: %2").arg(QString::fromLatin1(f.Name), form.StatusText()));
-        PrintPayrollBenchRow(f.Name, ms, ShellImportMs(store.File, path, f.Cp1250 ? QStringLiteral("import_1250") : QStringLiteral("import_utf8")));
+        PrintPayrollBenchRow(f.Name, ms, ShellImportMs(store.File, path, f.Cp1250 ? QStringLiteral("import_1250") : QStringLiteral("import_utf8"), u';'));
     }
     CheckBenchReference(form.Bonuses().GetSales(store.Company, 0, 0, 0).size() == 2 * rows, QStringLiteral("the register misses imported rows"));
 

@@ -9,6 +9,7 @@
 #include "payroll/storage/uWageHistory.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable, const TPayrollImportMapping& AMapping,
@@ -18,8 +19,16 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
     const TRowValues values = TRowValues::Create(pikWages, ATable, AMapping);
     // The persons, their stored months and what the months are checked against, read once for the file.
     TWageHistoryMonthBatch batch(FPayroll, ASettings.CompanyId);
-    const TContractPersons persons = FPayroll->GetEmployees(ASettings.CompanyId, true);
+    const TContractPersons& persons = batch.Persons();
     const TPersonsByPesel byPesel(persons);
+    {
+        QList<qint32> inFile;
+        for (int r = 0; r < ATable.RowCount(); ++r)
+            if (const int p = byPesel.IndexOf(TPayrollImportValues::OnlyDigits(values.Value(r, QStringLiteral("pesel")))); p >= 0)
+                inFile << persons[p].Id;
+        batch.ReadMonths(inFile);
+    }
+    QHash<int, QString> labels; // of year × 100 + month
     QSet<qint64> seen;
     TPayrollImportResult result;
     for (int r = 0; r < ATable.RowCount(); ++r) {
@@ -42,7 +51,10 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
             result.Lines << MakeImportLine(row, name, pesel, piaError, QStringLiteral("Podaj miesiąc (okres RRRR-MM albo rok i miesiąc)."));
             continue;
         }
-        const QString label = MonthYearText(year, month);
+        auto known = labels.constFind(year * 100 + month);
+        if (known == labels.cend())
+            known = labels.insert(year * 100 + month, MonthYearText(year, month));
+        const QString label = *known;
         // Recorded before the row is checked, so a second row of the month is refused even after a failed first.
         const qint64 key = qint64(person.Id) * 1000000 + year * 100 + month;
         if (seen.contains(key)) {

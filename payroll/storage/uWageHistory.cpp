@@ -535,8 +535,17 @@ void TWageHistoryRepository::DeleteMonth(qint32 AId)
 struct TWageHistoryMonthBatch::TState {
     TPayrollRepository* Payroll = nullptr;
     qint32 CompanyId = 0;
-    QHash<qint32, TContractPerson> Persons;
-    QHash<qint32, TWageHistoryMonths> Months;
+    TContractPersons PersonList;
+    QHash<qint32, qsizetype> Persons; // index in PersonList by id
+    QHash<qint32, TWageHistoryMonths> Months; // of the persons read so far
+    const TWageHistoryMonths& MonthsOf(qint32 APersonId)
+    {
+        auto it = Months.find(APersonId);
+        if (it == Months.end())
+            it = Months.insert(APersonId, TWageHistoryRepository::Query(&Payroll->Connection(), QStringLiteral("t.id_umowa_wykonawca = :id"),
+                                                                        APersonId, 0));
+        return *it;
+    }
     QHash<qint32, TEmploymentContracts> Contracts;
     QHash<qint32, QSet<int>> Approved; // month keys of approved lists, by person
     TWageMonthFacts Facts;
@@ -552,10 +561,10 @@ TWageHistoryMonthBatch::TWageHistoryMonthBatch(TPayrollRepository* APayroll, qin
         throw EArgumentNilException(QStringLiteral("Historia wynagrodzeń wymaga repozytorium kadr i płac."));
     F->Payroll = APayroll;
     F->CompanyId = ACompanyId;
-    for (const TContractPerson& p : APayroll->GetEmployees(ACompanyId, true))
-        F->Persons.insert(p.Id, p);
-    for (const TWageHistoryMonth& m : TWageHistoryRepository(APayroll).GetMonths(ACompanyId, 0))
-        F->Months[m.PersonId] << m;
+    F->PersonList = APayroll->GetEmployees(ACompanyId, true);
+    F->Persons.reserve(F->PersonList.size());
+    for (qsizetype i = 0; i < F->PersonList.size(); ++i)
+        F->Persons.insert(F->PersonList[i].Id, i);
     for (const TEmploymentContract& c : APayroll->GetContracts(ACompanyId, 0))
         F->Contracts[c.PersonId] << c;
     for (const TPayrollItem& i : APayroll->GetCompanyItems(ACompanyId, 0))
@@ -566,14 +575,14 @@ TWageHistoryMonthBatch::TWageHistoryMonthBatch(TPayrollRepository* APayroll, qin
         return m.CompanyId == s->CompanyId && s->Persons.contains(m.PersonId);
     };
     s->Facts.StoredMonthOfPerson = [s](const TWageHistoryMonth& m) {
-        const TWageHistoryMonths& months = s->Months.value(m.PersonId);
+        const TWageHistoryMonths& months = s->MonthsOf(m.PersonId);
         return std::any_of(months.begin(), months.end(), [&](const TWageHistoryMonth& AStored) { return AStored.Id == m.Id; });
     };
     s->Facts.OtherRowOfMonth = [s](const TWageHistoryMonth& m) {
-        const auto it = s->Months.constFind(m.PersonId);
-        return it != s->Months.cend() && std::any_of(it->begin(), it->end(), [&](const TWageHistoryMonth& AOther) {
-                   return AOther.Id != m.Id && AOther.Year == m.Year && AOther.Month == m.Month;
-               });
+        const TWageHistoryMonths& months = s->MonthsOf(m.PersonId);
+        return std::any_of(months.begin(), months.end(), [&](const TWageHistoryMonth& AOther) {
+            return AOther.Id != m.Id && AOther.Year == m.Year && AOther.Month == m.Month;
+        });
     };
     s->Facts.ApprovedListCovers = [s](const TWageHistoryMonth& m) {
         const auto it = s->Approved.constFind(m.PersonId);
@@ -587,10 +596,37 @@ TWageHistoryMonthBatch::TWageHistoryMonthBatch(TPayrollRepository* APayroll, qin
 
 TWageHistoryMonthBatch::~TWageHistoryMonthBatch() = default;
 
+const TContractPersons& TWageHistoryMonthBatch::Persons() const
+{
+    return F->PersonList;
+}
+
+void TWageHistoryMonthBatch::ReadMonths(const QList<qint32>& APersonIds)
+{
+    // The ids are the company's own persons' numbers, written into the statement in slices of a few hundred.
+    QList<qint32> wanted;
+    QSet<qint32> taken;
+    for (const qint32 id : APersonIds)
+        if (F->Persons.contains(id) && !F->Months.contains(id) && !taken.contains(id)) {
+            taken.insert(id);
+            wanted << id;
+        }
+    for (const qint32 id : wanted)
+        F->Months.insert(id, {});
+    constexpr qsizetype Slice = 500;
+    for (qsizetype from = 0; from < wanted.size(); from += Slice) {
+        QStringList ids;
+        for (qsizetype i = from; i < std::min(wanted.size(), from + Slice); ++i)
+            ids << QString::number(wanted[i]);
+        for (const TWageHistoryMonth& m : TWageHistoryRepository::Query(
+                 &F->Payroll->Connection(), QStringLiteral("t.id_umowa_wykonawca IN (%1)").arg(ids.join(u',')), 0, 0))
+            F->Months[m.PersonId] << m;
+    }
+}
+
 const TWageHistoryMonths& TWageHistoryMonthBatch::Months(qint32 APersonId) const
 {
-    const auto it = F->Months.constFind(APersonId);
-    return it == F->Months.cend() ? F->None : *it;
+    return F->Persons.contains(APersonId) ? F->MonthsOf(APersonId) : F->None;
 }
 
 QString TWageHistoryMonthBatch::MonthError(const TWageHistoryMonth& AMonth) const
@@ -633,7 +669,8 @@ void TWageHistoryMonthBatch::SaveMonth(TWageHistoryMonth& AMonth, const QString&
     }
     m.ModifiedBy = F->Audit->User;
     m.ModifiedAt = F->Audit->At;
-    m.PersonName = F->Persons.value(m.PersonId).LastFirstName();
+    m.PersonName = F->PersonList[F->Persons.value(m.PersonId)].LastFirstName();
+    F->MonthsOf(m.PersonId);
     TWageHistoryMonths& months = F->Months[m.PersonId];
     const int stored = TWageHistoryMonthArrayHelper::IndexOfMonth(months, m.Year, m.Month);
     if (stored >= 0)

@@ -98,6 +98,7 @@ public:
     TWageHistoryImport ImportRca(qint32 ACompanyId, const QList<TRcaMonth>& AReports, const QString& AUser, qint32 APersonId);
 
 private:
+    friend class TWageHistoryMonthBatch;
     static TWageHistoryMonths Query(TDbConnection* AConnection, const QString& ACondition, qint32 AId, qint32 APersonId);
     // GetMonths unsorted.
     TWageHistoryMonths CompanyMonths(qint32 ACompanyId, qint32 APersonId);
@@ -119,6 +120,11 @@ public:
     TWageHistoryMonthBatch(const TWageHistoryMonthBatch&) = delete;
     TWageHistoryMonthBatch& operator=(const TWageHistoryMonthBatch&) = delete;
 
+    // The company's persons, inactive ones too, as GetEmployees gives them.
+    const TContractPersons& Persons() const;
+    // Reads the stored months of these persons at once (a person's months are otherwise read at its first
+    // month); persons of other companies are ignored.
+    void ReadMonths(const QList<qint32>& APersonIds);
     // The person's stored months with those this batch saved (no order); empty for a person without any.
     const TWageHistoryMonths& Months(qint32 APersonId) const;
     QString MonthError(const TWageHistoryMonth& AMonth) const;
