@@ -687,6 +687,34 @@ TEST_F(UserRepositoryTest, RightsAreAskedOfTheSessionUserAsStoredNow)
     EXPECT_EQ(SessionUser(), nullptr) << "the proven user is the session user only for his write";
 }
 
+TEST_F(UserRepositoryTest, CompaniesAreAskedOfTheSessionUserAsStoredNow)
+{
+    ASSERT_TRUE(Repo->EnsureDefaultAdmin());
+    TUser boss = NewUser(QStringLiteral("szef"), true);
+    TUser clerk;
+    clerk.Clear();
+    clerk.Login = QStringLiteral("ewa");
+    clerk.SetPassword(QStringLiteral("x"));
+    clerk.CompanyIds = {3};
+    Repo->Save(clerk);
+
+    SetAppUser(Db, clerk);
+    const std::shared_ptr<ISessionUser> session = SessionUser();
+    EXPECT_TRUE(SessionCanAccessCompany(3));
+    EXPECT_FALSE(SessionCanAccessCompany(7));
+    // Moved to another company meanwhile: the next question reads it.
+    SetAppUser(Db, boss);
+    EXPECT_TRUE(SessionCanAccessCompany(7)) << "an administrator works in every company";
+    clerk.CompanyIds = {7};
+    Repo->Save(clerk);
+    EXPECT_TRUE(session->CanAccessCompany(7));
+    EXPECT_FALSE(session->CanAccessCompany(3));
+    Db->ExecSQL(QStringLiteral("UPDATE uzytkownik SET aktywny = 0 WHERE login = 'ewa'"));
+    EXPECT_FALSE(session->CanAccessCompany(7)) << "a deactivated user works in none";
+    SetSessionUser(nullptr);
+    EXPECT_FALSE(SessionCanAccessCompany(7)) << "nobody signed in works in none";
+}
+
 TEST_F(UserRepositoryTest, AnUnknownLoginCostsOneDerivationLikeAWrongPassword)
 {
     NewUser(QStringLiteral("jan"));
