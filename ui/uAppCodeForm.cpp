@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QApplication>
 #include <QTimer>
+#include <QAbstractSpinBox>
 #include <QRadioButton>
 #include <QComboBox>
 #include <QCheckBox>
@@ -79,6 +80,15 @@ public:
     }
     bool Typed = false;
     QPointer<QWidget> ErrorField;
+    // The message names no field (the focus stayed on a button or a list), or it told of a save: the
+    // user's next edit makes it stale.
+    bool AnyEditClears = false;
+    static bool TakesTyping(const QWidget* AControl)
+    {
+        return qobject_cast<const QLineEdit*>(AControl) || qobject_cast<const QComboBox*>(AControl)
+               || qobject_cast<const QPlainTextEdit*>(AControl) || qobject_cast<const QAbstractSpinBox*>(AControl)
+               || qobject_cast<const QCheckBox*>(AControl) || qobject_cast<const QRadioButton*>(AControl);
+    }
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
@@ -95,6 +105,8 @@ private:
         Typed = true;
         // The message about a field goes once the user corrects that field; the next save checks it again.
         if (ErrorField && FForm->StatusIsError() && (AControl == ErrorField || ErrorField->isAncestorOf(AControl)))
+            FForm->SetStatus(QString(), false);
+        else if (AnyEditClears && !FForm->StatusText().isEmpty())
             FForm->SetStatus(QString(), false);
     }
     TAppCodeForm* FForm;
@@ -237,13 +249,20 @@ void TAppCodeForm::SetStatus(const QString& AText, bool AIsError)
         AppStatusHook()(this);
     if (TCodeFormTyping* typing = TCodeFormTyping::Of(this)) {
         typing->ErrorField = nullptr;
+        typing->AnyEditClears = false;
         // A window names the field of an error by focusing it right after the message.
-        if (AIsError && !text.isEmpty())
-            QTimer::singleShot(0, typing, [this, typing] {
+        if (AIsError && !text.isEmpty()) {
+            const int message = FStatusCount;
+            QTimer::singleShot(0, typing, [this, typing, message] {
+                if (!FStatusIsError || FStatusCount != message)
+                    return;
                 QWidget* focused = QApplication::focusWidget();
-                if (FStatusIsError && focused && focused->window() == this)
+                if (focused && focused->window() == this && TCodeFormTyping::TakesTyping(focused))
                     typing->ErrorField = focused;
+                else
+                    typing->AnyEditClears = true;
             });
+        }
     }
 }
 
@@ -591,8 +610,11 @@ void TAppCodeForm::showEvent(QShowEvent* AEvent)
 void TAppCodeForm::MarkSaved()
 {
     FEdited = false;
-    if (TCodeFormTyping* typing = TCodeFormTyping::Of(this))
+    if (TCodeFormTyping* typing = TCodeFormTyping::Of(this)) {
         typing->Typed = false;
+        // The save's message holds until the user changes what was saved.
+        typing->AnyEditClears = true;
+    }
 }
 
 bool TAppCodeForm::HoldsUnsavedEdits() const

@@ -828,3 +828,40 @@ TEST_F(AppFrameTest, AFieldsErrorGoesWhenTheFieldIsCorrected)
     EXPECT_TRUE(form.StatusText().isEmpty());
     EXPECT_FALSE(form.StatusIsError());
 }
+
+// A message that names no field (the focus stayed on the button) and a save's message both go with the
+// next edit; a message the edit itself gave stays.
+TEST_F(AppFrameTest, AMessageNamingNoFieldAndASavesMessageGoWithTheNextEdit)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Umowa"));
+    QLineEdit* position = form.AddText(form.Body(), QStringLiteral("Stanowisko:"));
+    QLineEdit* notes = form.AddText(form.Body(), QStringLiteral("Uwagi:"));
+    QPushButton* save = form.AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [&] {
+        if (position->text().isEmpty())
+            form.SetStatus(QStringLiteral("Podaj stanowisko."), true);
+        else
+            form.SetStatus(QStringLiteral("Zapisano umowę."));
+    });
+    QObject::connect(notes, &QLineEdit::textEdited, &form, [&] {
+        if (notes->text().size() > 3)
+            form.SetStatus(QStringLiteral("Uwagi: najwyżej 3 znaki."), true);
+    });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    save->setFocus();
+    save->click();
+    QApplication::processEvents();
+    ASSERT_EQ(form.StatusText(), QStringLiteral("Podaj stanowisko."));
+    TypeForTest(position, QStringLiteral("Księgowa"));
+    EXPECT_TRUE(form.StatusText().isEmpty()) << "the field is filled: the message goes";
+    save->setFocus();
+    save->click();
+    QApplication::processEvents();
+    ASSERT_EQ(form.StatusText(), QStringLiteral("Zapisano umowę."));
+    TypeForTest(position, QStringLiteral(" główna"));
+    EXPECT_TRUE(form.StatusText().isEmpty()) << "an edit after the save";
+    TypeForTest(notes, QStringLiteral("abcd"));
+    QApplication::processEvents();
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Uwagi: najwyżej 3 znaki.")) << "the edit's own message stays";
+}

@@ -89,7 +89,10 @@ TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* AOwner, TCivilCont
              true);
     AddLabel(Body(), QString::fromUtf8("Dane płatnika (nazwa, NIP, REGON, imię i nazwisko, data urodzenia) zmienia się w danych firmy."),
              true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
+    // Settings, not a record: "Zapisz" stores them and says so, and the window stays until "Zamknij".
+    if (FCanEdit)
+        AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] { Save(); })->setDefault(true);
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(!FCanEdit);
 
     FPesel->setText(FSettings.OwnerPesel);
     FIdDocumentType->setCurrentIndex(FSettings.OwnerIdDocumentType >= 0 && FSettings.OwnerIdDocumentType <= 2 ? FSettings.OwnerIdDocumentType
@@ -116,7 +119,8 @@ bool TfrmContractPayerSettings::Execute(TCivilContractRepository* ARepository, c
     EnsureAppTheme();
     TfrmContractPayerSettings form(nullptr, ARepository, ACompany, AAccess, ATaxOffices);
     form.ApplyDefaults(ADefaults);
-    return form.exec() == mrOk;
+    form.exec();
+    return form.FSaved;
 }
 
 void TfrmContractPayerSettings::SelectTaxOffice(const QString& ACode)
@@ -196,5 +200,7 @@ bool TfrmContractPayerSettings::Save()
     if (!ContractStoreWrite(this, [&] { FRepository->SavePayerSettings(settings, FUserName); }))
         return false;
     FSettings = settings;
+    FSaved = true;
+    SetStatus(QString::fromUtf8("Zapisano ustawienia płatnika."));
     return true;
 }

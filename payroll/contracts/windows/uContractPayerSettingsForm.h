@@ -68,6 +68,7 @@ private:
     TContractPayerSettings FSettings;
     QString FUserName;
     bool FCanEdit;
+    bool FSaved = false;
     std::function<TDateTime()> FClock;
     QLineEdit* FPesel = nullptr;
     TFilterComboBox* FIdDocumentType = nullptr;

@@ -1,6 +1,7 @@
 #include "payroll/contracts/windows/uPayerDeclarationsForm.h"
 
 #include "db/uAppDateText.h"
+#include "payroll/contracts/windows/uContractFormParts.h"
 #include "payroll/contracts/windows/uContractPit11Print.h"
 #include "payroll/declarations/uPayerRegistrationKedu.h"
 #include "payroll/model/uPayroll.h"
@@ -80,6 +81,7 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* AOwner, TPayrollRepository
         return path;
     };
     SaveXml = [this](const QString& AName, const QString& AXml) { return SaveXmlFile(AName, AXml); };
+    Confirm = ContractConfirm(QString::fromUtf8("ZUS i PIT płatnika"), QString::fromUtf8("Oznacz jako złożone"));
     BuildSendPanel();
     ShowDocument = [](const TPrintDocument& ADocument) { TPrintReport::ShowDocument(ADocument); };
     FToday = AToday == 0 ? Date() : TDateTime(std::floor(AToday));
@@ -475,6 +477,10 @@ bool TfrmPayerDeclarations::MarkFiled()
         return false;
     const TPayerRegistration g = FVisibleRegistrations[index];
     if (g.IsFiled())
+        return false;
+    // Filed is a fact about ZUS, and it takes the registration off the pending file: asked first.
+    if (!Confirm || !Confirm(Format(QString::fromUtf8("Oznaczyć %s - %s jako złożone %s?"), ContractRegistrationKindText(g.Kind),
+                                    g.Person.LastFirstName(), DateToText(FToday))))
         return false;
     try {
         if (g.Source == pzsPayroll) {

@@ -58,6 +58,8 @@ public:
     TPayerPaymentKeysFunc PaymentKeys;
     TPayerSendRepository* SendRepository = nullptr;
     TPayerRequestUpoFunc RequestUpo;
+    // Asked before a registration is marked filed.
+    TContractConfirmFunc Confirm;
 
     const QString& ProgramDraInfo() const { return FProgramDraInfo; }
     void SetProgramDraInfo(const QString& AValue);

@@ -91,6 +91,8 @@ TEST_F(ContractPayerSettingsFormTest, SuggestionsFillOnlyEmptyFieldsAndNothingIs
         form->TaxOfficeCombo()->setEditText(QString::fromUtf8("1471 Warszawa-Mokotów"));
         form->ZusAccountEdit()->setText(QStringLiteral("42 6000 0002 0260 1234 5678 9012"));
         ASSERT_TRUE(form->Save()) << form->StatusText().toUtf8().constData();
+        EXPECT_EQ(form->StatusText(), QString::fromUtf8("Zapisano ustawienia płatnika."));
+        EXPECT_FALSE(form->StatusIsError());
     }
     const TContractPayerSettings stored = Store.GetPayerSettings(Company);
     EXPECT_EQ(stored.TaxOfficeCode, QStringLiteral("1471"));

@@ -70,6 +70,10 @@ protected:
             return true;
         };
         form->ShowDocument = [this](const TPrintDocument& ADocument) { Printed << ADocument.Title; };
+        form->Confirm = [this](const QString& AQuestion) {
+            Questions << AQuestion;
+            return Answer;
+        };
         return form;
     }
 
@@ -172,6 +176,8 @@ protected:
     QStringList Saved;
     QString SavedXml;
     QStringList Printed;
+    QStringList Questions;
+    bool Answer = true;
     int Contracts = 0;
     int Lists = 0;
     int Bills = 0;
@@ -318,6 +324,11 @@ TEST_F(PayerDeclarationsFormTest, RegistrationsMarkRudFiledRefuseItsKeduAndThePe
     EXPECT_FALSE(form->SaveRegistrationKedu());
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Zgłoszenie umowy o dzieło (RUD) składa się w PUE ZUS - nie ma go w pliku KEDU."));
     EXPECT_TRUE(form->StatusIsError());
+    Answer = false;
+    EXPECT_FALSE(form->MarkFiled());
+    EXPECT_EQ(Questions, QStringList{QString::fromUtf8("Oznaczyć ZUS RUD - Nowak Anna jako złożone 10.03.2025?")});
+    EXPECT_EQ(form->Registrations().size(), 3) << "a refusal marks nothing";
+    Answer = true;
     ASSERT_TRUE(form->MarkFiled());
     EXPECT_TRUE(form->StatusText().startsWith(QString::fromUtf8("Zapisano złożenie ZUS RUD - Nowak Anna (10.03.2025)")));
     TCivilContract stored;
