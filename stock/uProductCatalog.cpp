@@ -69,16 +69,28 @@ void CatBindProduct(TDbQuery& Q, const TProduct& P)
 
 } // namespace
 
+namespace {
+
+// Without stock the item's stock and FIFO value read as 0: for callers that compute both themselves.
+QString ProductItemSelect(bool AWithStock)
+{
+    return QStringLiteral(
+               "SELECT t.id, t.id_firma, t.rodzaj, t.kod, t.nazwa, t.jednostka, t.stawka_vat, t.cena_netto, t.cena_brutto, t.od_brutto, "
+               "t.cena_zakupu, t.pkwiu, t.cn, t.gtin, t.gtu, t.grupa, t.opis, t.stan_minimalny, t.aktywny, t.utworzyl, t.data_utworzenia, "
+               "t.zmienil, t.data_modyfikacji, t.wersja, t.partie, "
+               "(SELECT COUNT(*) FROM towar_skladnik s WHERE s.id_towar = t.id) AS liczba_skladnikow, ")
+           + (AWithStock ? QStringLiteral("(SELECT COALESCE(SUM(p.ilosc), 0) + 0.0 FROM magazyn_pozycja p WHERE p.id_towar = t.id) AS stan, "
+                                          "(SELECT ROUND(COALESCE(SUM(b.ilosc * b.cena), 0), 4) + 0.0 FROM magazyn_partia b "
+                                          "WHERE b.id_towar = t.id) AS wartosc ")
+                         : QStringLiteral("0.0 AS stan, 0.0 AS wartosc "))
+           + QStringLiteral("FROM towar t WHERE ");
+}
+
+} // namespace
+
 const QString& ProductItemQuery()
 {
-    static const QString sql = QStringLiteral(
-        "SELECT t.id, t.id_firma, t.rodzaj, t.kod, t.nazwa, t.jednostka, t.stawka_vat, t.cena_netto, t.cena_brutto, t.od_brutto, "
-        "t.cena_zakupu, t.pkwiu, t.cn, t.gtin, t.gtu, t.grupa, t.opis, t.stan_minimalny, t.aktywny, t.utworzyl, t.data_utworzenia, "
-        "t.zmienil, t.data_modyfikacji, t.wersja, t.partie, "
-        "(SELECT COUNT(*) FROM towar_skladnik s WHERE s.id_towar = t.id) AS liczba_skladnikow, "
-        "(SELECT COALESCE(SUM(p.ilosc), 0) + 0.0 FROM magazyn_pozycja p WHERE p.id_towar = t.id) AS stan, "
-        "(SELECT ROUND(COALESCE(SUM(b.ilosc * b.cena), 0), 4) + 0.0 FROM magazyn_partia b WHERE b.id_towar = t.id) AS wartosc "
-        "FROM towar t WHERE ");
+    static const QString sql = ProductItemSelect(true);
     return sql;
 }
 
@@ -256,10 +268,11 @@ TProduct TProductRepository::ReadProduct(const TDbRow& R)
     return p;
 }
 
-TProducts TProductRepository::QueryProducts(const QString& ACondition, const QStringList& ANames, const QList<int>& AValues)
+TProducts TProductRepository::QueryProducts(const QString& ACondition, const QStringList& ANames, const QList<int>& AValues, bool AWithStock)
 {
     TProducts list;
-    auto q = NewQuery(ProductItemQuery() + ACondition);
+    static const QString withoutStock = ProductItemSelect(false);
+    auto q = NewQuery((AWithStock ? ProductItemQuery() : withoutStock) + ACondition);
     for (int i = 0; i < ANames.size() && i < AValues.size(); ++i)
         SetParamInt(*q, ANames[i], AValues[i]);
     const TDbRow row(*q);
@@ -347,7 +360,12 @@ void TProductRepository::FillUnits(TProducts& AProducts, int ACompanyId)
 
 TProducts TProductRepository::GetProducts(int ACompanyId, const TProductFilter& AFilter)
 {
-    TProducts all = QueryProducts(QStringLiteral("t.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId});
+    return ListProducts(ACompanyId, AFilter, true);
+}
+
+TProducts TProductRepository::ListProducts(int ACompanyId, const TProductFilter& AFilter, bool AWithStock)
+{
+    TProducts all = QueryProducts(QStringLiteral("t.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId}, AWithStock);
     TProducts list;
     list.reserve(all.size());
     for (TProduct& p : all)

@@ -156,7 +156,9 @@ private:
     static TProduct ReadProduct(const TDbRow& ARow);
     static TProductUnit ReadUnit(const TDbRow& ARow);
     static TProductComponent ReadComponent(const TDbRow& ARow);
-    TProducts QueryProducts(const QString& ACondition, const QStringList& ANames, const QList<int>& AValues);
+    TProducts QueryProducts(const QString& ACondition, const QStringList& ANames, const QList<int>& AValues, bool AWithStock = true);
+    // GetProducts; without stock each item's stock and FIFO value are left 0 (for callers that compute them).
+    TProducts ListProducts(int ACompanyId, const TProductFilter& AFilter, bool AWithStock);
     // Id, code, name and kind of every item of the company, for the look-ups and the code rule.
     TProducts CatalogueCodes(int ACompanyId);
     void FillSetAvailability(TProducts& AProducts, int ACompanyId);

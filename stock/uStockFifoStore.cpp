@@ -24,24 +24,37 @@ const QString MoveSelect = QStringLiteral(
 
 const QString LineMissing = QStringLiteral("Nie znaleziono pozycji dokumentu - mogła zostać usunięta.");
 
-TFifoMove ReadFifoMove(const TDbRow& R, int ABoundary)
-{
-    TFifoMove m;
-    m.LineId = R.Int("id");
-    m.DocumentId = R.Int("id_magazyn_dokument");
-    m.Position = R.Int("kolejnosc");
-    m.Quantity = StockFieldAsCurrency(R.Field("ilosc"));
-    m.Price = StockFieldAsCurrency(R.Field("cena"));
-    m.Role = StockLineRoleFromCode(R.Int("rola"));
-    m.WarehouseId = R.Int("id_magazyn");
-    m.Batch = R.Text("partia");
-    m.Expiry = StockFieldAsDay(R.Field("data_waznosci"));
-    m.RequestedLineId = R.Int("id_partia");
-    m.Kind = StockDocumentKindFromCode(R.Int("rodzaj"));
-    m.Date = StockFieldAsDay(R.Field("data"));
-    m.Opening = m.LineId <= ABoundary;
-    return m;
-}
+// Lines come grouped by document: its kind and date are decoded once per document.
+struct TFifoMoveReader {
+    int Boundary = 0;
+    int LastDocument = 0;
+    TStockDocumentKind Kind = TStockDocumentKind::sdkReceipt;
+    TDateTime Date = 0;
+
+    TFifoMove Read(const TDbRow& R)
+    {
+        TFifoMove m;
+        m.LineId = R.Int("id");
+        m.DocumentId = R.Int("id_magazyn_dokument");
+        m.Position = R.Int("kolejnosc");
+        m.Quantity = StockFieldAsCurrency(R.Field("ilosc"));
+        m.Price = StockFieldAsCurrency(R.Field("cena"));
+        m.Role = StockLineRoleFromCode(R.Int("rola"));
+        m.WarehouseId = R.Int("id_magazyn");
+        m.Batch = R.Text("partia");
+        m.Expiry = StockFieldAsDay(R.Field("data_waznosci"));
+        m.RequestedLineId = R.Int("id_partia");
+        if (m.DocumentId != LastDocument || LastDocument == 0) {
+            LastDocument = m.DocumentId;
+            Kind = StockDocumentKindFromCode(R.Int("rodzaj"));
+            Date = StockFieldAsDay(R.Field("data"));
+        }
+        m.Kind = Kind;
+        m.Date = Date;
+        m.Opening = m.LineId <= Boundary;
+        return m;
+    }
+};
 
 void AddOnce(QList<int>& AList, int AId)
 {
@@ -60,13 +73,13 @@ int TProductRepository::FifoBoundary()
 
 TFifoMoves TProductRepository::LoadFifoMoves(int AProductId)
 {
-    const int boundary = FifoBoundary();
+    TFifoMoveReader reader{FifoBoundary()};
     TFifoMoves moves;
     TDbQuery q(*FConnection, MoveSelect + QStringLiteral("WHERE p.id_towar = :id"));
     SetParamInt(q, QStringLiteral("id"), AProductId);
     const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
-        moves.push_back(ReadFifoMove(row, boundary));
+        moves.push_back(reader.Read(row));
     return moves;
 }
 
@@ -144,16 +157,21 @@ QList<int> TProductRepository::RebuildProductFifo(int AProductId)
     }
     // 5.
     const TFifoResult result = TStockFifo::Run(moves, trackBatches, openingPrice, purchasePrice, 0);
-    // 6.
+    // 6. The first cost of each line, looked up by id: a search per move would be quadratic on long histories.
+    QHash<int, Currency> costs;
+    costs.reserve(static_cast<qsizetype>(result.Costs.size()));
+    for (auto c = result.Costs.rbegin(); c != result.Costs.rend(); ++c)
+        costs.insert(c->LineId, c->Price); // backwards, so that the first entry stays
     QList<int> assemblies, dismantlings;
     {
         TDbQuery price(*FConnection, QStringLiteral("UPDATE magazyn_pozycja SET cena = :cena WHERE id = :id"));
         for (const TFifoMove& m : moves) {
             if (m.Kind == TStockDocumentKind::sdkDisassembly && m.Role == TStockLineRole::slrItem)
                 AddOnce(dismantlings, m.DocumentId);
-            Currency cost;
-            if (!result.CostOf(m.LineId, cost) || cost == m.Price)
+            const auto found = costs.constFind(m.LineId);
+            if (found == costs.constEnd() || found.value() == m.Price)
                 continue;
+            const Currency cost = found.value();
             SetParamCurrency(price, QStringLiteral("cena"), cost);
             SetParamInt(price, QStringLiteral("id"), m.LineId);
             price.ExecSQL();
@@ -313,7 +331,7 @@ QList<int> TProductRepository::RepriceDismantling(int ADocumentId)
 QHash<int, Currency> TProductRepository::FifoValuesAt(int ACompanyId, TDateTime ADate, int AWarehouseId, const TProducts& AProducts)
 {
     const QHash<int, Currency> opening = LoadOpeningPrices();
-    const int boundary = FifoBoundary();
+    TFifoMoveReader reader{FifoBoundary()};
     QHash<int, TFifoMoves> moves;
     {
         TDbQuery q(*FConnection, MoveSelect + QStringLiteral("WHERE d.id_firma = :id_firma AND d.data < :do_dnia"));
@@ -321,7 +339,7 @@ QHash<int, Currency> TProductRepository::FifoValuesAt(int ACompanyId, TDateTime 
         SetParamDateTime(q, QStringLiteral("do_dnia"), DateOf(ADate) + 1);
         const TDbRow row(q);
         for (q.Open(); !q.Eof(); q.Next())
-            moves[row.Int("id_towar")].push_back(ReadFifoMove(row, boundary));
+            moves[row.Int("id_towar")].push_back(reader.Read(row));
     }
     QHash<int, Currency> values;
     for (const TProduct& p : AProducts) {

@@ -46,7 +46,8 @@ TProducts TProductRepository::GetStockAt(int ACompanyId, TDateTime ADate, int AW
             sums.insert(q.Fields(0).AsInteger(), StockFieldAsCurrency(q.Fields(1)));
     }
     TProducts taken;
-    for (TProduct& p : GetProducts(ACompanyId, MakeProductFilter({TProductKind::pkGoods}, true))) {
+    // The catalogue's own stock sums would be a second pass over every line: the grouped sums above replace them.
+    for (TProduct& p : ListProducts(ACompanyId, MakeProductFilter({TProductKind::pkGoods}, true), false)) {
         const auto it = sums.constFind(p.Id);
         if (it == sums.constEnd() || it.value().IsZero())
             continue;
