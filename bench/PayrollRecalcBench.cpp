@@ -1,10 +1,12 @@
-// Payroll lists of 1,000 employees: the first month (AddEmployees, RecalculatePayroll, ApprovePayroll) and
-// the seventh after six approved months, in ms and SQL statements per employee, beside the same items
-// prepared and calculated in memory by the payroll model. Goal: the first month's RecalculatePayroll
-// within 50 times the in-memory time.
+// Payroll lists of 1,000 employees: January (AddEmployees, RecalculatePayroll, ApprovePayroll) and December
+// after eleven approved months, in ms and SQL statements per employee, beside the same items prepared and
+// calculated in memory by the payroll model, and beside the sqlite3 shell inserting the rows January's list
+// wrote. Goals: January's RecalculatePayroll within 50 times the in-memory time; December's list within 1.2
+// times January's; January's list within 4 times the shell.
 // Usage: bench_payroll_recalc [employees=1000]
 
 #include "bench/BenchReference.h"
+#include "bench/BenchShell.h"
 #include "bench/PayrollBenchBook.h"
 #include "db/uDbParams.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -61,21 +63,28 @@ int main(int argc, char** argv)
                       [](int) { return EncodeDate(2024, 1, 1); });
 
     TPayroll first;
-    TTimed add1, recalc1, approve1, add7, recalc7;
-    for (int month = 1; month <= 7; ++month) {
+    TTimed add1, recalc1, approve1, add12, recalc12, approve12;
+    QMap<QString, qint64> beforeJanuary, afterJanuary;
+    for (int month = 1; month <= 12; ++month) {
         TPayroll p = payroll.NewPayroll(company, 2025, month);
         payroll.SavePayroll(p, QStringLiteral("bench"));
+        if (month == 1)
+            beforeJanuary = MaxRowIds(c);
         const TTimed add = Timed([&] { payroll.AddEmployees(p.Id, QStringLiteral("bench")); });
         const TTimed recalc = Timed([&] { payroll.RecalculatePayroll(p.Id); });
         const TTimed approve = Timed([&] { payroll.ApprovePayroll(p.Id, QStringLiteral("bench")); });
         if (month == 1) {
             first = p;
             add1 = add, recalc1 = recalc, approve1 = approve;
-        } else if (month == 7) {
-            add7 = add, recalc7 = recalc;
+            afterJanuary = MaxRowIds(c);
+        } else if (month == 12) {
+            add12 = add, recalc12 = recalc, approve12 = approve;
         }
         std::fflush(stdout);
     }
+    c.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    int shellRows = 0;
+    const double shell = ShellInsertSeconds(store.File, beforeJanuary, afterJanuary, shellRows) * 1000;
 
     // The same first month's items in memory: contracts, persons and statements read beforehand.
     const TEmploymentContracts contracts = payroll.GetContracts(company, 0);
@@ -104,14 +113,24 @@ int main(int argc, char** argv)
                         QStringLiteral("the first list holds %1 items, not %2").arg(payroll.GetItems(first.Id).size()).arg(employees));
 
     std::printf("employees: %d\n", employees);
-    Print("month 1 AddEmployees", add1, employees);
-    Print("month 1 RecalculatePayroll", recalc1, employees);
-    Print("month 1 ApprovePayroll", approve1, employees);
-    Print("month 7 AddEmployees", add7, employees);
-    Print("month 7 RecalculatePayroll", recalc7, employees);
+    Print("January AddEmployees", add1, employees);
+    Print("January RecalculatePayroll", recalc1, employees);
+    Print("January ApprovePayroll", approve1, employees);
+    Print("December AddEmployees", add12, employees);
+    Print("December RecalculatePayroll", recalc12, employees);
+    Print("December ApprovePayroll", approve12, employees);
     Print("in memory (model)", memory, employees);
     const double ratio = memory.Ms > 0 ? recalc1.Ms / memory.Ms : 0;
-    std::printf("month 1 RecalculatePayroll / in memory: %.1fx (goal: within 50x)\n", ratio);
+    std::printf("January RecalculatePayroll / in memory: %.1fx (goal: within 50x)\n", ratio);
+    const double january = add1.Ms + recalc1.Ms + approve1.Ms, december = add12.Ms + recalc12.Ms + approve12.Ms;
+    std::printf("the whole list (add, recalculate, approve): January %.0f ms, December %.0f ms, December / January %.2f (goal 1.2)\n",
+                january, december, december / january);
+    if (CheckBenchReference(shell > 0, QStringLiteral("no sqlite3 shell for the reference")))
+        std::printf("sqlite3 shell inserting the %d rows January's list wrote: %.0f ms; January / shell %.1f (goal 4)\n", shellRows, shell,
+                    january / shell);
+    CheckBenchGoal(december <= 1.2 * january, QStringLiteral("December's list takes %1 times January's, over 1.2").arg(december / january, 0, 'f', 2));
+    if (shell > 0)
+        CheckBenchGoal(january <= 4 * shell, QStringLiteral("January's list takes %1 times the shell, over 4").arg(january / shell, 0, 'f', 1));
     CheckBenchGoal(memory.Ms > 0 && ratio <= 50, QStringLiteral("RecalculatePayroll takes %1 times the model in memory, over 50").arg(ratio, 0, 'f', 1));
     return BenchExitCode();
 }
