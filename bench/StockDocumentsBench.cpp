@@ -89,7 +89,8 @@ void SaveLineOfLongHistory(int ALines)
         ours.push_back(BenchTimedMs([&] { repo.SaveLine(rw.Id, line, BenchUser); }));
         layers = Count(book.Connection, QStringLiteral("SELECT COUNT(*) FROM magazyn_partia"));
         allocations = Count(book.Connection, QStringLiteral("SELECT COUNT(*) FROM magazyn_rozchod_partii"));
-        // The shell reads the item's lines as the rebuild does and writes as many rows, then gives them back.
+        // The shell reads the item's lines as the rebuild does, replaces the item's rows with as many and commits, as
+        // the save must; the next save replaces them again.
         const QString script = QStringLiteral(
                                    "BEGIN;\nCREATE TEMP TABLE m AS SELECT p.id, p.id_towar, p.id_magazyn_dokument, p.kolejnosc, p.ilosc, p.cena, "
                                    "p.rola, p.id_magazyn, p.partia, p.data_waznosci, p.id_partia, d.rodzaj, d.data FROM magazyn_pozycja p "
@@ -98,7 +99,7 @@ void SaveLineOfLongHistory(int ALines)
                                    "INSERT INTO magazyn_partia (id_towar, id_magazyn, id_pozycja_przychodu, id_dokument, data, cena, ilosc, kolejnosc) "
                                    "SELECT 1, 0, id, id_magazyn_dokument, data, cena, ilosc, id FROM m WHERE ilosc > 0 LIMIT %1;\n"
                                    "INSERT INTO magazyn_rozchod_partii (id_towar, id_pozycja, id_pozycja_przychodu, id_magazyn, ilosc, cena, brak) "
-                                   "SELECT 1, id, id - 1, 0, -ilosc, cena, 0 FROM m WHERE ilosc < 0 LIMIT %2;\nROLLBACK;\n")
+                                   "SELECT 1, id, id - 1, 0, -ilosc, cena, 0 FROM m WHERE ilosc < 0 LIMIT %2;\nCOMMIT;\n")
                                    .arg(layers)
                                    .arg(allocations);
         shell.push_back(ShellSeconds(book.File, script) * 1000);

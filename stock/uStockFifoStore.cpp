@@ -56,6 +56,23 @@ struct TFifoMoveReader {
     }
 };
 
+// The rules of SetParamText and SetParamDate on a parameter already found.
+void SetTextOrNull(TDbParam& AParam, const QString& AValue)
+{
+    if (AValue.isEmpty())
+        AParam.SetNull(TFieldType::WideString);
+    else
+        AParam.SetAsString(AValue);
+}
+
+void SetDateOrNull(TDbParam& AParam, TDateTime AValue)
+{
+    if (AValue == 0)
+        AParam.SetNull(TFieldType::DateTime);
+    else
+        AParam.SetAsDateTime(AValue);
+}
+
 void AddOnce(QList<int>& AList, int AId)
 {
     if (!AList.contains(AId))
@@ -179,23 +196,33 @@ QList<int> TProductRepository::RebuildProductFifo(int AProductId)
                 AddOnce(assemblies, m.DocumentId);
         }
     }
-    // 7.
+    // 7. Parameters taken once: a look-up by name per row and column would cost more than the insert itself.
     {
         TDbQuery q(*FConnection, DbInsertSql(*FConnection, QStringLiteral("magazyn_partia"),
                                              DbColumnList(QStringLiteral("id_towar, id_magazyn, id_pozycja_przychodu, id_dokument, data, partia, "
                                                                          "data_waznosci, cena, ilosc, kolejnosc")),
                                              false));
+        TDbParam& item = q.ParamByName(QStringLiteral("id_towar"));
+        TDbParam& warehouse = q.ParamByName(QStringLiteral("id_magazyn"));
+        TDbParam& source = q.ParamByName(QStringLiteral("id_pozycja_przychodu"));
+        TDbParam& document = q.ParamByName(QStringLiteral("id_dokument"));
+        TDbParam& date = q.ParamByName(QStringLiteral("data"));
+        TDbParam& batch = q.ParamByName(QStringLiteral("partia"));
+        TDbParam& expiry = q.ParamByName(QStringLiteral("data_waznosci"));
+        TDbParam& price = q.ParamByName(QStringLiteral("cena"));
+        TDbParam& quantity = q.ParamByName(QStringLiteral("ilosc"));
+        TDbParam& sequence = q.ParamByName(QStringLiteral("kolejnosc"));
+        item.SetAsInteger(AProductId);
         for (const TFifoSlice& s : result.Slices) {
-            SetParamInt(q, QStringLiteral("id_towar"), AProductId);
-            SetParamInt(q, QStringLiteral("id_magazyn"), s.WarehouseId);
-            SetParamInt(q, QStringLiteral("id_pozycja_przychodu"), s.SourceLineId);
-            SetParamInt(q, QStringLiteral("id_dokument"), s.SourceDocumentId);
-            SetParamDate(q, QStringLiteral("data"), s.SourceDate);
-            SetParamText(q, QStringLiteral("partia"), s.Batch);
-            SetParamDate(q, QStringLiteral("data_waznosci"), s.Expiry);
-            SetParamCurrency(q, QStringLiteral("cena"), s.Price);
-            SetParamCurrency(q, QStringLiteral("ilosc"), s.Quantity);
-            SetParamInt(q, QStringLiteral("kolejnosc"), s.Sequence);
+            warehouse.SetAsInteger(s.WarehouseId);
+            source.SetAsInteger(s.SourceLineId);
+            document.SetAsInteger(s.SourceDocumentId);
+            SetDateOrNull(date, s.SourceDate);
+            SetTextOrNull(batch, s.Batch);
+            SetDateOrNull(expiry, s.Expiry);
+            price.SetAsCurrency(s.Price);
+            quantity.SetAsCurrency(s.Quantity);
+            sequence.SetAsInteger(s.Sequence);
             q.ExecSQL();
         }
     }
@@ -204,16 +231,25 @@ QList<int> TProductRepository::RebuildProductFifo(int AProductId)
                                              DbColumnList(QStringLiteral("id_towar, id_pozycja, id_pozycja_przychodu, id_magazyn, partia, "
                                                                          "data_waznosci, ilosc, cena, brak")),
                                              false));
+        TDbParam& item = q.ParamByName(QStringLiteral("id_towar"));
+        TDbParam& line = q.ParamByName(QStringLiteral("id_pozycja"));
+        TDbParam& source = q.ParamByName(QStringLiteral("id_pozycja_przychodu"));
+        TDbParam& warehouse = q.ParamByName(QStringLiteral("id_magazyn"));
+        TDbParam& batch = q.ParamByName(QStringLiteral("partia"));
+        TDbParam& expiry = q.ParamByName(QStringLiteral("data_waznosci"));
+        TDbParam& quantity = q.ParamByName(QStringLiteral("ilosc"));
+        TDbParam& price = q.ParamByName(QStringLiteral("cena"));
+        TDbParam& shortage = q.ParamByName(QStringLiteral("brak"));
+        item.SetAsInteger(AProductId);
         for (const TFifoAllocation& a : result.Allocations) {
-            SetParamInt(q, QStringLiteral("id_towar"), AProductId);
-            SetParamInt(q, QStringLiteral("id_pozycja"), a.LineId);
-            SetParamInt(q, QStringLiteral("id_pozycja_przychodu"), a.SourceLineId);
-            SetParamInt(q, QStringLiteral("id_magazyn"), a.WarehouseId);
-            SetParamText(q, QStringLiteral("partia"), a.Batch);
-            SetParamDate(q, QStringLiteral("data_waznosci"), a.Expiry);
-            SetParamCurrency(q, QStringLiteral("ilosc"), a.Quantity);
-            SetParamCurrency(q, QStringLiteral("cena"), a.Price);
-            SetParamInt(q, QStringLiteral("brak"), StockBoolToInt(a.Shortage));
+            line.SetAsInteger(a.LineId);
+            source.SetAsInteger(a.SourceLineId);
+            warehouse.SetAsInteger(a.WarehouseId);
+            SetTextOrNull(batch, a.Batch);
+            SetDateOrNull(expiry, a.Expiry);
+            quantity.SetAsCurrency(a.Quantity);
+            price.SetAsCurrency(a.Price);
+            shortage.SetAsInteger(StockBoolToInt(a.Shortage));
             q.ExecSQL();
         }
     }
