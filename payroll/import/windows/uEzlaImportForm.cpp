@@ -220,10 +220,11 @@ bool TfrmEzlaImport::LoadFile(const QString& AFileName)
         try {
             // Read on a worker with "Przerwij": an archive of a few hundred bytes may unpack to megabytes.
             bool cancelled = false;
+            const TEzlaReadFileFunc read = ReadFileFunc ? ReadFileFunc : TEzlaReadFileFunc(&ReadEzlaFile);
             TAppBackgroundWork::Run(
                 kEzlaImportTitle,
                 [&](const TAppWorkProgress&) {
-                    documents = ReadEzlaFile(AFileName, password);
+                    documents = read(AFileName, password);
                     cancelled = WorkCancelRequested();
                 },
                 Format(QStringLiteral("Wczytywanie pliku %s..."), ImportShortName(AFileName)), QString(), true);

@@ -3,6 +3,7 @@
 // service, planned against the company's employees, reviewed, ticked and saved as absences; and the small
 // password dialog of encrypted archives.
 
+#include "payroll/import/uEzlaFiles.h"
 #include "payroll/import/uEzlaImport.h"
 #include "payroll/import/uEzlaService.h"
 #include "payroll/model/uPayrollValidation.h"
@@ -24,6 +25,8 @@ class TPayrollRepository;
 
 using TEzlaOpenFileFunc = std::function<QString()>;
 using TEzlaPasswordFunc = std::function<bool(const QString& AFileName, const QString& AMessage, QString& APassword)>;
+// Reads a file of e-ZLA certificates; runs on the worker that loads the file.
+using TEzlaReadFileFunc = std::function<TEzlaDocuments(const QString& AFileName, const QString& APassword)>;
 
 class TfrmEzlaPassword : public TAppCodeForm {
     Q_OBJECT
@@ -80,6 +83,7 @@ public:
 
     TEzlaOpenFileFunc OpenFileFunc;
     TEzlaPasswordFunc AskPassword;
+    TEzlaReadFileFunc ReadFileFunc = &ReadEzlaFile;
     TEzlaSoapTransport ServiceTransport; // empty: the HTTPS transport
 
 private:

@@ -10,6 +10,7 @@
 #include "payroll/windows/uAbsencesForm.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/testing/TempDir.h"
 #include "platform/widgets/DateEdit.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -99,6 +101,31 @@ int AnnaRow(const TfrmEzlaImport& AForm)
         if (AForm.Rows()[i].Document.Key() == QStringLiteral("ZA123456"))
             return i;
     return -1;
+}
+
+TEST_F(EzlaImportFormTest, TheFileIsReadOnAWorkerThatPrzerwijStops)
+{
+    auto form = Open();
+    bool onWorker = false;
+    form->ReadFileFunc = [&](const QString& AFileName, const QString& APassword) {
+        onWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+        // A file that takes long: the read waits for the user's stop (at most half a minute).
+        for (int i = 0; i < 600 && !WorkCancelRequested(); ++i)
+            WorkSleep(50);
+        return ReadEzlaFile(AFileName, APassword);
+    };
+    TAppPrzerwijPresser presser;
+    EXPECT_FALSE(form->LoadFile(EzlaFixturePath("zla.xml")));
+    ASSERT_TRUE(presser.Pressed()) << "no progress window with Przerwij";
+    EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Wczytywanie pliku zla.xml..."));
+    EXPECT_TRUE(presser.ThreadWentOn()) << "the window stood still while the file was read";
+    EXPECT_TRUE(onWorker);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Przerwano wczytywanie pliku zla.xml."));
+    EXPECT_TRUE(form->Rows().isEmpty());
+
+    form->ReadFileFunc = nullptr;
+    EXPECT_TRUE(form->LoadFile(EzlaFixturePath("zla.xml"))) << form->StatusText().toStdString();
+    EXPECT_FALSE(form->Rows().isEmpty());
 }
 
 TEST_F(EzlaImportFormTest, EncryptedArchiveAsksUntilTheRightPasswordOrCancel)
