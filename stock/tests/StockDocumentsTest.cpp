@@ -388,3 +388,73 @@ TEST_F(TStockDocumentsTest, ViewRightAloneWritesNothing)
     EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM magazyn_dokument")), documents);
     EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM magazyn_pozycja")), S("0"));
 }
+
+TEST_F(TStockDocumentsTest, AnOrderIssueRealisesNoMoreThanTheOrderLeft)
+{
+    Exec(S("INSERT INTO zamowienie (id_firma, rodzaj, rok, numer_kolejny, data, kontrahent_nazwa, anulowane, utworzyl, data_utworzenia, wersja) "
+           "VALUES (%1, 1, 2026, 7, '2026-01-05 00:00:00.000', 'Odbiorca', 0, 'jan', '2026-01-05 00:00:00.000', 0)")
+             .arg(Company));
+    const int order = Scalar(S("SELECT MAX(id) FROM zamowienie")).toInt();
+    Exec(S("INSERT INTO zamowienie_pozycja (id_zamowienie, kolejnosc, id_towar, ilosc, cena) VALUES (%1, 1, %2, 8, 2)").arg(order).arg(Water.Id));
+    const int orderLine = Scalar(S("SELECT MAX(id) FROM zamowienie_pozycja")).toInt();
+    // 2 of the 8 were already taken by an earlier issue.
+    Exec(S("INSERT INTO zamowienie_realizacja (id_zamowienie_pozycja, zrodlo, id_dokument, numer_dokumentu, data, ilosc) "
+           "VALUES (%1, 2, 999, 'FV 1/2026', '2026-01-06 00:00:00.000', 2)")
+             .arg(orderLine));
+    AddStockLine(Water.Id, C("20"), 0, C("1.50"));
+    TStockDocument wz = NewStockDocument(Company, K::sdkSale, Day(10));
+    wz.Party = TStockParty::Make(0, S("Odbiorca"), QString());
+    wz.OrderId = order;
+    Repo.SaveDocument(wz, DocUser);
+    EXPECT_EQ(wz.OrderNumber, S("ZK 7/2026"));
+    const TStockLine line = Line(wz, Water.Id, "10");
+    EXPECT_EQ(line.Price, C("1.50"));
+    auto realised = [&] { return Amount(S("SELECT SUM(ilosc) FROM zamowienie_realizacja WHERE zrodlo = 1 AND id_dokument = %1").arg(wz.Id)); };
+    EXPECT_EQ(realised(), C("6"));
+    Line(wz, Water.Id, "4", "0", line.Id);
+    EXPECT_EQ(realised(), C("4"));
+    Repo.DeleteDocument(wz.Id);
+    EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM zamowienie_realizacja")), S("1"));
+    EXPECT_EQ(Repo.StockOf(Water.Id, 0, -1), C("20"));
+}
+
+TEST_F(TStockDocumentsTest, ADateChangeRevaluesAndADeleteMayNotLeaveStockBelowZero)
+{
+    const TStockDocument early = Doc(K::sdkReceipt, Shop.Id, 0, Day(10));
+    Line(early, Glass.Id, "10", "2.00");
+    TStockDocument late = Doc(K::sdkReceipt, Shop.Id, 0, Day(12));
+    Line(late, Glass.Id, "10", "4.00");
+    const TStockLine rw = Line(Doc(K::sdkIssue, Shop.Id, 0, Day(13)), Glass.Id, "16");
+    EXPECT_EQ(rw.Price, C("2.7500")); // (10 × 2.00 + 6 × 4.00) / 16
+    // Deleting the first receipt would leave 20 - 16 - 10 below zero in the shop.
+    const QString shortage = ErrorOf([&] { Repo.DeleteDocument(early.Id); });
+    EXPECT_THAT(shortage.toStdString(), HasSubstr("potrzeba 10 szt., na stanie 4 szt. (Sklep firmowy)"));
+    EXPECT_EQ(Reread(early.Id).Lines.size(), 1);
+    // The later receipt moved before the first: the issue takes its layer first.
+    late.Date = Day(9);
+    Repo.SaveDocument(late, DocUser);
+    EXPECT_EQ(late.Version, 1);
+    EXPECT_EQ(Reread(rw.DocumentId).Lines[0].Price, C("3.2500")); // (10 × 4.00 + 6 × 2.00) / 16
+    EXPECT_EQ(Repo.RequireProduct(Glass.Id).PurchasePrice, C("2.00")); // the latest receipt by date
+}
+
+TEST_F(TStockDocumentsTest, ARequestForADeletedReceiptIsLetGoAtTheNextRebuild)
+{
+    const TStockDocument pw = Doc(K::sdkReceipt);
+    const TStockLine receipt = Line(pw, Glass.Id, "5", "2");
+    Repo.SetLineBatch(receipt.Id, S("  L  7 "), Day(1, 9), 0, DocUser);
+    const TStockLine issue = Line(Doc(K::sdkIssue), Glass.Id, "1");
+    Repo.SetLineBatch(issue.Id, QString(), 0, receipt.Id, DocUser);
+    const TStockDocument read = Reread(pw.Id);
+    EXPECT_EQ(read.Lines[0].Batch, S("L 7"));
+    EXPECT_EQ(read.Lines[0].Expiry, Day(1, 9));
+    EXPECT_EQ(Reread(issue.DocumentId).Lines[0].BatchLineId, receipt.Id);
+    EXPECT_EQ(ErrorOf([&] { Repo.SetLineBatch(issue.Id, QString(), 0, issue.Id, DocUser); }),
+              S("Wskazana partia nie jest przychodem tego towaru - wybierz partię z listy."));
+    // A source rewrites the receipt: its line comes back with a new id.
+    Exec(S("DELETE FROM magazyn_pozycja WHERE id_magazyn_dokument = %1").arg(pw.Id));
+    Exec(S("INSERT INTO magazyn_pozycja (id_magazyn_dokument, kolejnosc, id_towar, ilosc, cena, rola) VALUES (%1, 1, %2, 5, 2, 1)").arg(pw.Id).arg(Glass.Id));
+    RunInTransaction(Db.Connection(), [&] { Repo.RebuildFifo({0, Glass.Id, Glass.Id}); });
+    EXPECT_EQ(Reread(issue.DocumentId).Lines[0].BatchLineId, 0);
+    EXPECT_EQ(Repo.GetLineBatches(issue.DocumentId).size(), 1);
+}
