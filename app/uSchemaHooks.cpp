@@ -7,6 +7,8 @@
 #include "refdata/schemas/uXmlSchemaRepository.h"
 #include "refdata/schemas/uXmlSchemaUpdate.h"
 #include "shell/uVerbilApp.h"
+#include "stock/jpk/uStockJpkMagSchemas.h"
+#include "vat/eu/uJpkFaSchemas.h"
 #include "vat/register/uTaxOffices.h"
 
 namespace {
@@ -71,5 +73,18 @@ void InstallSchemaHooks()
         return repository->AddMissingBuiltIn();
     };
     hooks.LogTaxOfficeList = LoadSessionTaxOffices;
+    // The JPK_MAG and JPK_FA checks validate against the session's store; at shutdown each gives it back only
+    // while it still holds this session's store.
+    hooks.SetJpkSchemaStores = [](TVerbilSession& ASession) {
+        SetStockJpkMagSchemaStore(ASession.Schemas.get());
+        SetJpkFaSchemaStore(ASession.Schemas.get());
+    };
+    hooks.ClearJpkSchemaStores = [](TVerbilSession& ASession) {
+        TXmlSchemaRepository* store = ASession.Schemas.get();
+        if (StockJpkMagSchemaStore() == store)
+            SetStockJpkMagSchemaStore(nullptr);
+        if (JpkFaSchemaStore() == store)
+            SetJpkFaSchemaStore(nullptr);
+    };
     hooks.StartSchemaUpdate = StartSessionSchemaUpdate;
 }

@@ -24,6 +24,8 @@ TFormVersionCheck CheckJpkFaFormVersion(TDateTime ADate)
 
 void SetJpkFaSchemaStore(TXmlSchemaRepository* ARepository) { GStore = ARepository; }
 
+TXmlSchemaRepository* JpkFaSchemaStore() { return GStore; }
+
 QStringList ValidateJpkFaXml(const QString& AXml, const QString& ACacheDir)
 {
     try {

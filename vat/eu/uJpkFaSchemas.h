@@ -15,6 +15,7 @@ TFormVersionCheck CheckJpkFaFormVersion(TDateTime ADate);
 QStringList ValidateJpkFaXml(const QString& AXml, const QString& ACacheDir = QString());
 // A schema store to validate against when it holds the main file; nullptr restores the built-in files.
 void SetJpkFaSchemaStore(TXmlSchemaRepository* ARepository);
+TXmlSchemaRepository* JpkFaSchemaStore();
 
 TTaxOfficeList JpkFaTaxOffices();
 QStringList JpkFaTaxOfficeTexts();

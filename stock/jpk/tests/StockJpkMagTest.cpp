@@ -1,10 +1,13 @@
 #include "stock/jpk/uStockJpkMag.h"
 #include "stock/jpk/uStockJpkMagSchemas.h"
 
+#include "db/testing/TestDatabase.h"
 #include "db/uAppDateText.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/XmllintCheck.h"
 #include "refdata/schemas/uXmlSchema.h"
+#include "refdata/schemas/uXmlSchemaRepository.h"
+#include "refdata/schemas/uXmlSchemaValidator.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -704,4 +707,36 @@ TEST(StockJpkMagTest, ValidationStoreAndFailures)
     // A (2) file checked as (1) fails on its namespace.
     EXPECT_FALSE(TStockJpkMagSchemas::ValidateXml(xml, V::jmv1).isEmpty());
     EXPECT_EQ(StockJpkMagSchemaStore(), nullptr);
+}
+
+namespace {
+
+class StockJpkMagStoreTest : public TTestDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        Store = std::make_unique<TXmlSchemaRepository>(&Db.Connection());
+        Store->CreateSchema();
+    }
+    void TearDown() override { SetStockJpkMagSchemaStore(nullptr); }
+    std::unique_ptr<TXmlSchemaRepository> Store;
+};
+
+} // namespace
+
+TEST_F(StockJpkMagStoreTest, AStoreWithoutTheMainFileLeavesTheBuiltInFiles)
+{
+    SetStockJpkMagSchemaStore(Store.get());
+    ASSERT_FALSE(TXmlSchemaValidator::IsFileAvailable(TStockJpkMagBuilder::SchemaFileName(V::jmv2), Store.get()));
+    const QString xml = TStockJpkMagBuilder::Build(MagGoldenData(V::jmv2));
+    const QStringList errors = TStockJpkMagSchemas::ValidateXml(xml, V::jmv2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    // A cache folder that cannot be made: the set cannot be prepared, and the check says so instead of raising.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("plik")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QStringList broken = TStockJpkMagSchemas::ValidateXml(xml, V::jmv2, blocker.fileName() + QStringLiteral("/cache"));
+    ASSERT_EQ(broken.size(), 1);
+    EXPECT_TRUE(broken[0].startsWith(MagS("Nie można przygotować schematu JPK_MAG (2): "))) << broken[0].toStdString();
 }
