@@ -52,6 +52,14 @@ void RequireFundDelete(const QString& AFunction = PayrollsFunction)
     FundRequireDelete(AFunction);
 }
 
+// A stored record is changed only in a company the session user may work in.
+void RequireFundCompany(qint32 ACompanyId)
+{
+    if (!SessionCanAccessCompany(ACompanyId))
+        throw EPayrollError(QStringLiteral("Brak dostępu do firmy zapisu - zapis funduszu i oświadczenia zmienia się tylko w firmie, w której "
+                                           "pracujesz."));
+}
+
 // Names in the user's locale, case ignored.
 int FundCompareNames(const QString& A, const QString& B)
 {
@@ -400,6 +408,7 @@ void TSocialFundRepository::SaveEntry(TSocialFundEntry& AEntry, const QString& A
     if (const TPayrollValidationResult v = ValidateSocialFundEntry(e); !v.Valid)
         throw EPayrollError(v.Message);
     FPayroll->RequireCompany(e.CompanyId);
+    RequireFundCompany(e.CompanyId);
     RequireFund(e.CompanyId, e.Year, QStringLiteral("zapis funduszu"));
     const auto bindValues = [&](TDbQuery& Q) {
         SetParamInt(Q, QStringLiteral("rodzaj"), SocialFundEntryKindToDb(e.Kind));
@@ -439,8 +448,11 @@ void TSocialFundRepository::DeleteEntry(qint32 AId)
     find.Open();
     if (find.Eof())
         return;
-    TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_zapis WHERE id = :id"));
+    const qint32 company = find.Fields(0).AsInteger();
+    RequireFundCompany(company);
+    TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_zapis WHERE id = :id AND id_firma = :id_firma"));
     SetParamInt(d, QStringLiteral("id"), AId);
+    SetParamInt(d, QStringLiteral("id_firma"), company);
     d.ExecSQL();
 }
 
@@ -610,13 +622,15 @@ void TSocialFundRepository::SaveStatement(TSocialIncomeStatement& AStatement, co
     if (const TPayrollValidationResult v = ValidateSocialIncomeStatement(st); !v.Valid)
         throw EPayrollError(v.Message);
     FPayroll->RequireCompany(st.CompanyId);
+    RequireFundCompany(st.CompanyId);
     RequireCompanyPerson(st.CompanyId, st.PersonId);
     TSocialIncomeStatement other;
     if (FindStatement(st.PersonId, st.Year, other) && other.Id != st.Id)
         throw EPayrollError(Format(QStringLiteral("Oświadczenie osoby na %d r. już jest - popraw je zamiast dodawać nowe."), st.Year));
     if (st.Id != 0) {
         const TSocialIncomeStatements stored = QueryStatements(QStringLiteral("s.id = :id"), {QStringLiteral("id")}, {st.Id});
-        if (stored.isEmpty())
+        // Another company's statement is not moved into this one.
+        if (stored.isEmpty() || stored.first().CompanyId != st.CompanyId)
             throw EPayrollError(QStringLiteral("Nie znaleziono oświadczenia - mogło zostać usunięte."));
         if (stored.first().Version != st.Version)
             throw EPayrollConflictError(Format(QStringLiteral("Oświadczenie zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."),
@@ -640,10 +654,13 @@ void TSocialFundRepository::SaveStatement(TSocialIncomeStatement& AStatement, co
 void TSocialFundRepository::DeleteStatement(qint32 AId)
 {
     RequireFundDelete(EmploymentContractsFunction);
-    if (QueryStatements(QStringLiteral("s.id = :id"), {QStringLiteral("id")}, {AId}).isEmpty())
+    const TSocialIncomeStatements stored = QueryStatements(QStringLiteral("s.id = :id"), {QStringLiteral("id")}, {AId});
+    if (stored.isEmpty())
         return;
-    TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_oswiadczenie WHERE id = :id"));
+    RequireFundCompany(stored.first().CompanyId);
+    TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_oswiadczenie WHERE id = :id AND id_firma = :id_firma"));
     SetParamInt(d, QStringLiteral("id"), AId);
+    SetParamInt(d, QStringLiteral("id_firma"), stored.first().CompanyId);
     d.ExecSQL();
 }
 
@@ -659,6 +676,7 @@ TSocialIncomeStatements TSocialFundRepository::StatementsForReview(qint32 ACompa
 int TSocialFundRepository::DeleteStatements(qint32 ACompanyId, const QList<qint32>& AIds)
 {
     RequireFundDelete(EmploymentContractsFunction);
+    RequireFundCompany(ACompanyId);
     int deleted = 0;
     InTransaction([&] {
         TDbQuery d(Connection(), QStringLiteral("DELETE FROM zfss_oswiadczenie WHERE id = :id AND id_firma = :id_firma"));

@@ -270,14 +270,14 @@ void BindSends(TfrmPayerDeclarations& AForm, TPayerSendRepository* ASends, const
 
 QWidget* CreatePayerDeclarations(const TPayrollWindowContext& AContext)
 {
-    const TCivilContractAccess access = AContext.ContractAccess();
+    // The payer's rights: the persons' and the payroll's joined to the declarations'.
+    const TCivilContractAccess access = AContext.PayerAccess();
     auto form = std::make_unique<TfrmPayerDeclarations>(nullptr, AContext.Data.Payroll.get(), AContext.Company, access, 0);
     if (!AContext.Data.ProgramDraInfo.trimmed().isEmpty())
         form->SetProgramDraInfo(AContext.Data.ProgramDraInfo);
     if (!AContext.Data.KeduVersion.isEmpty())
         form->KeduProgram.Version = AContext.Data.KeduVersion;
-    const QString transfers = QStringLiteral("TRANSFERS");
-    if (AContext.Data.Transfers && (AContext.HasRight(transfers, upAdd) || AContext.HasRight(transfers, upEdit))) {
+    if (AContext.Data.Transfers && AContext.CanTransfers()) {
         AContext.Data.Transfers->SetCurrentUser(AContext.User.Login);
         BindPayments(*form, AContext.Data.Transfers.get(), AContext.Company.Id);
         TAppMdi::BindObject(form.get(), AContext.Data.Transfers);

@@ -141,6 +141,32 @@ TEST_F(SocialFundGrantsTest, StatementsAreDeletedOneOrManyOfTheCompanyOnly)
     TSocialIncomeStatement found;
     EXPECT_FALSE(Fund.FindStatement(anna, 2026, found));
     EXPECT_EQ(found.Id, 0);
+
+    // A user of this company alone changes nothing of the other's, given by id.
+    Exec(u"INSERT INTO zfss_zapis (id_firma, rok, rodzaj, data_zapisu, kwota, opis, utworzyl, data_utworzenia) VALUES "
+         "(%1, 2025, 1, '2025-01-02 00:00:00.000', 100, 'Odpis', 'anna', '2025-01-02 00:00:00.000')"_s.arg(other));
+    const qint32 entry = Scalar(u"SELECT MAX(id) FROM zfss_zapis"_s).toInt();
+    auto clerk = std::make_shared<TFixedSessionUser>(
+        u"ola"_s, QStringList{u"EMPLOYMENT_CONTRACTS:edycja"_s, u"EMPLOYMENT_CONTRACTS:kasowanie"_s, u"PAYROLLS:kasowanie"_s});
+    clerk->SetCompanies({Company});
+    const TSessionUserScope scope(clerk);
+    const QString refused = u"Brak dostępu do firmy zapisu - zapis funduszu i oświadczenia zmienia się tylko w firmie, w której pracujesz."_s;
+    TSocialIncomeStatement edited = theirs;
+    Fund.FindStatement(foreign, 2025, edited);
+    edited.Notes = u"zmiana"_s;
+    const struct {
+        const char* Case;
+        std::function<void()> Write;
+    } writes[] = {
+        {"an update", [&] { Fund.SaveStatement(edited, u"ola"_s); }},
+        {"a delete", [&] { Fund.DeleteStatement(theirs.Id); }},
+        {"a delete of many", [&] { Fund.DeleteStatements(other, {theirs.Id}); }},
+        {"a fund entry's delete", [&] { Fund.DeleteEntry(entry); }},
+    };
+    for (const auto& w : writes)
+        EXPECT_EQ(MessageOf<EPayrollError>(w.Write), refused) << w.Case;
+    EXPECT_EQ(Scalar(u"SELECT COUNT(*) || COALESCE(MAX(uwagi), '') FROM zfss_oswiadczenie WHERE id_firma = %1"_s.arg(other)), u"1"_s);
+    EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM zfss_zapis"_s), u"1"_s);
 }
 
 TEST_F(SocialFundGrantsTest, EmployeesOfAMonthAreThoseWithAContractInIt)

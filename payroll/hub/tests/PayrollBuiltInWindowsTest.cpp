@@ -484,6 +484,7 @@ protected:
         context.Data.Transfers = Transfers;
         context.Data.PayerSends = Sends;
         context.User.Login = QStringLiteral("kadry");
+        context.CanEditCompany = true;
         return context;
     }
 
@@ -562,6 +563,13 @@ TEST_F(PayerDeclarationsCreatorTest, TheRowOpensTheWindowWithTheProgramsDataTran
     EXPECT_EQ(keys, (QStringList{"Pelvan/PIT-4R/2025-03", "Pelvan/R/1"}));
     Transfers->Cancel(pay.Id);
     EXPECT_EQ(form->PaymentKeys(), QStringList{QStringLiteral("Pelvan/PIT-4R/2025-03")}) << "a cancelled transfer may be made again";
+
+    context.CanEditCompany = false;
+    widget.reset(CreatePayerDeclarations(context));
+    form = qobject_cast<TfrmPayerDeclarations*>(widget.get());
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->CreatePayment) << "no transfers in a company that may not be edited";
+    context.CanEditCompany = true;
 
     context.User.IsAdmin = false;
     context.User.Permissions.clear();
