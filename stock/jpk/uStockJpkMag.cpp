@@ -1,6 +1,7 @@
 #include "stock/jpk/uStockJpkMag.h"
 
 #include "db/uAppDateText.h"
+#include "platform/rtl/FileText.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/Xml.h"
 #include "stock/uProductModel.h"
@@ -32,24 +33,6 @@ const TSectionInfo& SectionInfo(TStockJpkMagSection ASection)
         {"MMWY", u"MMWY - przesunięcie, wyjście z magazynu", "IloscWydanaMMWY", "DataWydaniaMMWY", "Towaru"},
     };
     return infos[static_cast<int>(ASection)];
-}
-
-int CharCount(const QString& AText)
-{
-    int n = 0;
-    for (qsizetype i = 0; i < AText.size(); ++i)
-        if (!(AText.at(i).isLowSurrogate() && i > 0 && AText.at(i - 1).isHighSurrogate()))
-            ++n;
-    return n;
-}
-
-// The first AMax characters: a surrogate pair is one character and stays whole.
-QString LeftChars(const QString& AText, int AMax)
-{
-    qsizetype i = 0;
-    for (int chars = 0; i < AText.size() && chars < AMax; ++chars)
-        i += (AText.at(i).isHighSurrogate() && i + 1 < AText.size() && AText.at(i + 1).isLowSurrogate()) ? 2 : 1;
-    return AText.left(i);
 }
 
 QString Day(TDateTime ADate)
@@ -343,7 +326,7 @@ QString CheckSubjectField(const QString& AValue, const char* AWord, int AMax, bo
     const QString word = QString::fromUtf8(AWord);
     if (ARequired && v.isEmpty())
         return Format(QStringLiteral("Podaj %s podmiotu (zakładka „Podmiot”)."), word);
-    if (CharCount(v) > AMax)
+    if (CharacterCount(v) > AMax)
         return Format(QStringLiteral("Pole „%s” podmiotu może mieć najwyżej %d znaków."), word, AMax);
     return {};
 }
@@ -572,29 +555,7 @@ TStockJpkMagMethod TStockJpkMagBuilder::MethodFromNumber(int ANumber)
 
 QString TStockJpkMagBuilder::CleanText(const QString& AText, const QString& ADefault, int AMaxLength)
 {
-    // One pass: controls become spaces and a run of spaces stays one.
-    QString s;
-    s.reserve(AText.size());
-    bool space = false;
-    for (QChar c : AText) {
-        if (c.unicode() < 32)
-            c = QLatin1Char(' ');
-        if (c == QLatin1Char(' ')) {
-            if (space)
-                continue;
-            space = true;
-        } else {
-            space = false;
-        }
-        s += c;
-    }
-    s = s.trimmed();
-    if (s.isEmpty())
-        return ADefault;
-    // The cut counts characters, as the schemas' lengths do, so a pair outside the BMP is never split.
-    if (s.size() > AMaxLength && CharCount(s) > AMaxLength)
-        s = LeftChars(s, AMaxLength).trimmed();
-    return s;
+    return CleanFileText(AText, ADefault, AMaxLength);
 }
 
 QString TStockJpkMagBuilder::Build(const TStockJpkMagData& AData)

@@ -4,6 +4,7 @@
 
 #include "db/uAppDateText.h"
 #include "db/uCompanySeat.h"
+#include "platform/rtl/FileText.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -11,23 +12,6 @@
 namespace {
 
 const QString KBrak = QStringLiteral("brak");
-
-// The first AMax characters (code points) of AText.
-QString LeftChars(const QString& AText, int AMax)
-{
-    int chars = 0;
-    int i = 0;
-    while (i < AText.size() && chars < AMax) {
-        i += (AText.at(i).isHighSurrogate() && i + 1 < AText.size() && AText.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        ++chars;
-    }
-    return AText.left(i);
-}
-
-int CharCount(const QString& AText)
-{
-    return static_cast<int>(AText.toUcs4().size());
-}
 
 class TLineWriter {
 public:
@@ -181,7 +165,7 @@ QString CheckField(const QString& AValue, const QString& ACaption, int AMax, boo
     const QString v = AValue.trimmed();
     if (ARequired && v.isEmpty())
         return QStringLiteral("Podaj %1 podmiotu (zakładka „Podmiot”).").arg(ACaption);
-    if (CharCount(v) > AMax)
+    if (CharacterCount(v) > AMax)
         return QStringLiteral("Pole „%1” podmiotu może mieć najwyżej %2 znaków.").arg(ACaption).arg(AMax);
     return {};
 }
@@ -241,18 +225,7 @@ QStringList JpkFaIssueTexts(const TJpkFaIssues& AIssues)
 
 QString JpkFaText(const QString& AText, const QString& ADefault, int AMaxLength)
 {
-    QString s = AText;
-    for (QChar& c : s)
-        if (c.unicode() < 32)
-            c = QLatin1Char(' ');
-    static const QRegularExpression spaces(QStringLiteral(" {2,}"));
-    s.replace(spaces, QStringLiteral(" "));
-    s = s.trimmed();
-    if (s.isEmpty())
-        return ADefault;
-    if (CharCount(s) > AMaxLength)
-        s = LeftChars(s, AMaxLength).trimmed();
-    return s;
+    return CleanFileText(AText, ADefault, AMaxLength);
 }
 
 QString JpkFaXmlEscape(const QString& AText)

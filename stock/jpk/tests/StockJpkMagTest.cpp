@@ -270,6 +270,20 @@ TEST(StockJpkMagTest, LinesPricesAndControlTotals)
     EXPECT_TRUE(xml.contains(QStringLiteral("<Numer2PZ>PZ 3/2026</Numer2PZ>")));
 }
 
+// In (2) every document is an element of its own, its lines numbered from 1; no control totals.
+TEST(StockJpkMagTest, SecondStructureWritesOneElementPerDocument)
+{
+    const TStockJpkMagLine line{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("szt."), MagC("1"), MagC("2"), MagC("2")};
+    TStockJpkMagData d = MagData(V::jmv2);
+    d.Documents = {MagDoc(S::jmsWZ, "WZ 1/2027", 2, {line, line}), MagDoc(S::jmsWZ, "WZ 2/2027", 3, {line})};
+    const QString xml = TStockJpkMagBuilder::Build(d);
+    EXPECT_EQ(xml.count(QStringLiteral("  <WZ>\r\n    <WZWartosc>\r\n")), 2);
+    EXPECT_EQ(xml.count(QStringLiteral("<NrWierszaWZ>1</NrWierszaWZ>")), 2);
+    EXPECT_EQ(xml.count(QStringLiteral("<NrWierszaWZ>2</NrWierszaWZ>")), 1);
+    EXPECT_FALSE(xml.contains(QStringLiteral("Ctrl")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("<PZ>")));
+}
+
 TEST(StockJpkMagTest, DocumentsIntoSections)
 {
     using K = TStockDocumentKind;
