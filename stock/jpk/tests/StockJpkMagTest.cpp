@@ -754,3 +754,19 @@ TEST_F(StockJpkMagStoreTest, AStoreWithoutTheMainFileLeavesTheBuiltInFiles)
     ASSERT_EQ(broken.size(), 1);
     EXPECT_TRUE(broken[0].startsWith(MagS("Nie można przygotować schematu JPK_MAG (2): "))) << broken[0].toStdString();
 }
+
+TEST(StockJpkMagTest, ForeignSubjectWritesTheForeignAddressInTheSecondStructure)
+{
+    TStockJpkMagData d = MagData(V::jmv2);
+    d.Subject.CountryCode = QStringLiteral(" de ");
+    d.Subject.City = QStringLiteral("Berlin");
+    d.Subject.PostCode = QStringLiteral("10115");
+    d.Subject.FlatNumber.clear();
+    const QString xml = TStockJpkMagBuilder::Build(d);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Adres>\r\n      <AdresZagr>\r\n        <etd:KodKraju>DE</etd:KodKraju>\r\n"
+                                            "        <etd:KodPocztowy>10115</etd:KodPocztowy>\r\n        <etd:Miejscowosc>Berlin</etd:Miejscowosc>\r\n")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("Wojewodztwo")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("NrLokalu")));
+    const QStringList errors = TStockJpkMagSchemas::ValidateXml(xml, V::jmv2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
