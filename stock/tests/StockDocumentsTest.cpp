@@ -458,3 +458,19 @@ TEST_F(TStockDocumentsTest, ARequestForADeletedReceiptIsLetGoAtTheNextRebuild)
     EXPECT_EQ(Reread(issue.DocumentId).Lines[0].BatchLineId, 0);
     EXPECT_EQ(Repo.GetLineBatches(issue.DocumentId).size(), 1);
 }
+
+TEST_F(TStockDocumentsTest, ANewPurchasePriceRevaluesWhatWasTakenWithoutStock)
+{
+    const int taken = AddStockLine(Glass.Id, C("-3"));
+    TProduct glass = Repo.RequireProduct(Glass.Id);
+    glass.PurchasePrice = C("5.00");
+    Repo.SaveProduct(glass, DocUser);
+    EXPECT_EQ(Amount(S("SELECT cena FROM magazyn_pozycja WHERE id = %1").arg(taken)), C("5.0000"));
+    EXPECT_EQ(Scalar(S("SELECT brak FROM magazyn_rozchod_partii WHERE id_pozycja = %1").arg(taken)), S("1"));
+    // A change of the name alone leaves the layers as they are.
+    Exec(S("DELETE FROM magazyn_rozchod_partii"));
+    glass = Repo.RequireProduct(Glass.Id);
+    glass.Name = S("Szklanka 300 ml");
+    Repo.SaveProduct(glass, DocUser);
+    EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM magazyn_rozchod_partii")), S("0"));
+}
