@@ -332,9 +332,10 @@ QList<int> TProductRepository::RepriceDismantling(int ADocumentId)
         return {};
     // Current values, else catalogue values, else quantities: the first that sums above zero.
     QList<double> weights;
+    double sum = 0;
     for (int way = 0; way < 3; ++way) {
         weights.clear();
-        double sum = 0;
+        sum = 0;
         for (const TPart& p : parts) {
             const Currency w = way == 0 ? MultiplyRounded(p.Quantity, p.Price, 4)
                                : way == 1 ? MultiplyRounded(p.Quantity, p.PurchasePrice, 4)
@@ -342,17 +343,14 @@ QList<int> TProductRepository::RepriceDismantling(int ADocumentId)
             weights.append(w.ToDouble());
             sum += w.ToDouble();
         }
-        if (sum > 0) {
-            for (double& w : weights)
-                w /= sum;
+        if (sum > 0)
             break;
-        }
     }
     QList<int> changed;
     TDbQuery u(*FConnection, QStringLiteral("UPDATE magazyn_pozycja SET cena = :cena WHERE id = :id"));
     for (int i = 0; i < parts.size(); ++i) {
         const TPart& p = parts[i];
-        const Currency share = Currency::FromDouble(total.ToDouble() * weights[i], TRoundingMode::HalfEven);
+        const Currency share = Currency::FromDouble(total.ToDouble() * weights[i] / sum, TRoundingMode::HalfEven);
         const Currency price = DivideRounded(share, p.Quantity);
         if (price == p.Price)
             continue;

@@ -197,28 +197,40 @@ TEST_F(TStockDocumentsTest, AssemblyCostFollowsItsComponentsReceipts)
     }
 }
 
-TEST_F(TStockDocumentsTest, DismantlingWithoutPricesSplitsTheCostByQuantity)
+TEST_F(TStockDocumentsTest, DismantlingSplitsTheSetsCostByValueElseByQuantity)
 {
-    const TProduct set = AddProduct(TProductKind::pkGoods, S("TOW-0100"), S("Komplet"));
-    const TProduct a = AddProduct(TProductKind::pkGoods, S("TOW-0101"), S("Część A"));
-    const TProduct b = AddProduct(TProductKind::pkGoods, S("TOW-0102"), S("Część B"));
-    AddComponent(set.Id, a.Id, C("1"));
-    AddComponent(set.Id, b.Id, C("3"));
-    Line(Doc(K::sdkReceipt, 0, 0, Day(10)), set.Id, "4", "10.00");
-    Exec(S("UPDATE towar SET cena_zakupu = 0 WHERE id = %1").arg(set.Id));
-    const TStockDocument dkp = Repo.SaveAssembly(Company, set.Id, C("1"), Day(12), QString(), true, DocUser, 0);
-    // 10.00 split 1 : 3 by quantity → 2.50 and 7.50, per piece 2.5000 each.
+    // Components priced 0 and 0 in the catalogue split by quantity; priced 1.00 and 2.00 by value.
     struct {
-        int Product;
-        const char* Quantity;
-        const char* Price;
-    } const expected[] = {{set.Id, "-1", "10.0000"}, {a.Id, "1", "2.5000"}, {b.Id, "3", "2.5000"}};
-    const TStockDocument d = Reread(dkp.Id);
-    ASSERT_EQ(d.Lines.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(d.Lines[i].ProductId, expected[i].Product);
-        EXPECT_EQ(d.Lines[i].Quantity, C(expected[i].Quantity));
-        EXPECT_EQ(d.Lines[i].Price, C(expected[i].Price)) << i;
+        const char* PriceA;
+        const char* PriceB;
+        const char* UnitA; // 10.00 × weight of A / weights, per piece
+        const char* UnitB;
+    } const cases[] = {{"0", "0", "2.5000", "2.5000"},       // 10.00 × 1/4, 10.00 × 3/4 / 3
+                       {"1.00", "2.00", "1.4286", "2.8571"}}; // 10.00 × 1/7 = 1.4286; 10.00 × 6/7 = 8.5714, / 3
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        const TProduct set = AddProduct(TProductKind::pkGoods, S("TOW-01%1").arg(n), S("Komplet %1").arg(n));
+        const TProduct a = AddProduct(TProductKind::pkGoods, S("TOW-02%1").arg(n), S("Część A%1").arg(n));
+        const TProduct b = AddProduct(TProductKind::pkGoods, S("TOW-03%1").arg(n), S("Część B%1").arg(n));
+        AddComponent(set.Id, a.Id, C("1"));
+        AddComponent(set.Id, b.Id, C("3"));
+        Exec(S("UPDATE towar SET cena_zakupu = %1 WHERE id = %2").arg(S(c.PriceA)).arg(a.Id));
+        Exec(S("UPDATE towar SET cena_zakupu = %1 WHERE id = %2").arg(S(c.PriceB)).arg(b.Id));
+        Line(Doc(K::sdkReceipt, 0, 0, Day(10)), set.Id, "4", "10.00");
+        const TStockDocument dkp = Repo.SaveAssembly(Company, set.Id, C("1"), Day(12), QString(), true, DocUser, 0);
+        struct {
+            int Product;
+            const char* Quantity;
+            const char* Price;
+        } const expected[] = {{set.Id, "-1", "10.0000"}, {a.Id, "1", c.UnitA}, {b.Id, "3", c.UnitB}};
+        const TStockDocument d = Reread(dkp.Id);
+        ASSERT_EQ(d.Lines.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(d.Lines[i].ProductId, expected[i].Product);
+            EXPECT_EQ(d.Lines[i].Quantity, C(expected[i].Quantity));
+            EXPECT_EQ(d.Lines[i].Price, C(expected[i].Price)) << n << " " << i;
+        }
     }
 }
 
