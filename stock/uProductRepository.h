@@ -143,6 +143,9 @@ public:
     void SplitLineBatches(int ALineId, const TStockLineBatchSplits& ASplits, const QString& AUser);
 
 private:
+    // The stock tests reach the carry-over of batches, which only source documents use.
+    friend class TStockRepositoryProbe;
+
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
     int QueryInt(const QString& ASql, const QStringList& ANames = {}, const QList<int>& AValues = {});
     void ExecSql(const QString& ASql, const QStringList& ANames = {}, const QList<int>& AValues = {});

@@ -41,6 +41,14 @@ QString ErrorOf(F AWork)
 
 } // namespace
 
+class TStockRepositoryProbe {
+public:
+    static void RestoreLineBatches(TProductRepository& ARepo, const TStockLines& AFormer, int ADocumentId)
+    {
+        ARepo.RestoreLineBatches(AFormer, ADocumentId);
+    }
+};
+
 class TStockDocumentsTest : public TStockStoreTest {
 protected:
     TStockDocument Doc(K AKind, int AWarehouse = 0, int ATarget = 0, TDateTime ADate = Day(10))
@@ -485,4 +493,33 @@ TEST_F(TStockDocumentsTest, ANewPurchasePriceRevaluesWhatWasTakenWithoutStock)
     glass.Name = S("Szklanka 300 ml");
     Repo.SaveProduct(glass, DocUser);
     EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM magazyn_rozchod_partii")), S("0"));
+}
+
+TEST_F(TStockDocumentsTest, RewrittenLinesTakeTheirFormerBatchesAndRequests)
+{
+    const TStockDocument pw = Doc(K::sdkReceipt);
+    const TStockLine first = Line(pw, Glass.Id, "5", "2");
+    const TStockLine second = Line(pw, Glass.Id, "3", "2");
+    Repo.SetLineBatch(first.Id, S("L1"), Day(1, 9), 0, DocUser);
+    Repo.SetLineBatch(second.Id, S("L2"), 0, 0, DocUser);
+    const TStockLine issue = Line(Doc(K::sdkIssue), Glass.Id, "1");
+    Repo.SetLineBatch(issue.Id, QString(), 0, second.Id, DocUser);
+    const TStockLines former = Reread(pw.Id).Lines;
+    // A source rewrites the receipt with new lines of the same item.
+    Exec(S("DELETE FROM magazyn_pozycja WHERE id_magazyn_dokument = %1").arg(pw.Id));
+    for (int position : {1, 2})
+        Exec(S("INSERT INTO magazyn_pozycja (id_magazyn_dokument, kolejnosc, id_towar, ilosc, cena, rola) VALUES (%1, %2, %3, 4, 2, 1)")
+                 .arg(pw.Id)
+                 .arg(position)
+                 .arg(Glass.Id));
+    TStockRepositoryProbe::RestoreLineBatches(Repo, former, pw.Id);
+    const TStockLines lines = Reread(pw.Id).Lines;
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].Batch, S("L1"));
+    EXPECT_EQ(lines[0].Expiry, Day(1, 9));
+    EXPECT_EQ(lines[1].Batch, S("L2"));
+    EXPECT_EQ(lines[1].Expiry, 0);
+    // The issue's request follows its receipt to the new line.
+    EXPECT_EQ(Reread(issue.DocumentId).Lines[0].BatchLineId, lines[1].Id);
+    EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM magazyn_pozycja WHERE id_partia < 0")), S("0"));
 }
