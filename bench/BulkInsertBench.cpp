@@ -4,6 +4,7 @@
 // other work on a shared machine weighs on neither side.
 // Usage: bench_bulk_insert [rows] [rounds]
 
+#include "bench/BenchReference.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 
@@ -148,5 +149,9 @@ int main(int argc, char** argv)
     std::printf("Exact total (integer):     %s\n", qPrintable(GroszeText(exactGrosze)));
     std::printf("Exact SUM of the table:    %s  %s\n", qPrintable(total.ToPlainString(2)),
                 sumEqual ? "equal to the integer total" : "DIFFERS from the integer total");
-    return sumEqual ? 0 : 1;
+    if (!sumEqual)
+        return 1;
+    CheckBenchGoal(std::max(wallRatio, cpuRatio) <= 1.4,
+                   QStringLiteral("TDbQuery takes %1 times the C API, over 1.40").arg(std::max(wallRatio, cpuRatio), 0, 'f', 2));
+    return BenchExitCode();
 }
