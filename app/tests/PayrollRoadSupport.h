@@ -22,6 +22,7 @@
 #include "platform/testing/FakeClock.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "platform/widgets/NumberEdit.h"
 
 #include <QComboBox>
@@ -314,7 +315,7 @@ protected:
         QString status;
         auto seen = OnModal<TfrmPpkSettings>([&status](TfrmPpkSettings* AForm) {
             AForm->ValidFromEdit()->SetDate(QDate(2026, 3, 1));
-            Type(AForm->InstitutionEdit(), QStringLiteral("Fundusz PPK S.A."));
+            Type(WindowPart<QLineEdit>(AForm, "Instytucja finansowa"), QStringLiteral("Fundusz PPK S.A."));
             Type(AForm->AccountEdit(), QStringLiteral("60102010260000042270201111"));
             ClickButton(AForm, QStringLiteral("Zapisz"));
             if (AForm->isVisible())

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <stdexcept>
 
 // Whether AControl carries the name (see above).
@@ -42,4 +43,11 @@ template <typename T>
 T* WindowPart(const QWidget* AWindow, const char* AName)
 {
     return WindowPart<T>(AWindow, QString::fromUtf8(AName));
+}
+
+// A window a test holds by its owning pointer.
+template <typename T, typename TWindow>
+T* WindowPart(const std::unique_ptr<TWindow>& AWindow, const char* AName)
+{
+    return WindowPart<T>(AWindow.get(), QString::fromUtf8(AName));
 }

@@ -100,11 +100,9 @@ public:
     QPushButton* AddSalesButton() const { return FAddSalesButton; }
     QPushButton* EditSalesButton() const { return FEditSalesButton; }
     QPushButton* DeleteSalesButton() const { return FDeleteSalesButton; }
-    QPushButton* ImportSalesButton() const { return FImportSalesButton; }
     QPushButton* AddTypeButton() const { return FAddTypeButton; }
     QPushButton* EditTypeButton() const { return FEditTypeButton; }
     QPushButton* DeleteTypeButton() const { return FDeleteTypeButton; }
-    QPushButton* StarterTypesButton() const { return FStarterTypesButton; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 
@@ -204,14 +202,9 @@ public:
     QCheckBox* ActiveCheck() const { return FActive; }
     QPlainTextEdit* NotesEdit() const { return FNotes; }
     TFilterComboBox* SalesValueCombo() const { return FSalesValue; }
-    TFilterComboBox* SalesModeCombo() const { return FSalesMode; }
-    TNumberEdit* MaxAmountEdit() const { return FMaxAmount; }
-    TNumberEdit* ThresholdFromEdit() const { return FThresholdFrom; }
-    TNumberEdit* ThresholdValueEdit() const { return FThresholdValue; }
     TGridTableView* ThresholdView() const { return FThresholdView; }
     TGridTableView* AbsenceView() const { return FAbsenceView; }
     TFilterComboBox* AbsenceModeCombo() const { return FAbsenceMode; }
-    TNumberEdit* ForfeitDaysEdit() const { return FForfeitDays; }
 
 protected:
     bool DoSave() override;
@@ -265,13 +258,11 @@ public:
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TFilterComboBox* YearCombo() const { return FYear; }
     TFilterComboBox* IndexCombo() const { return FIndex; }
-    TDateEdit* ForFromEdit() const { return FForFrom; }
     TDateEdit* ForToEdit() const { return FForTo; }
     TFilterComboBox* PayYearCombo() const { return FPayYear; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
     TFilterComboBox* PayrollCombo() const { return FPayroll; }
     TNumberEdit* AmountEdit() const { return FAmount; }
-    TNumberEdit* SalesEdit() const { return FSales; }
     QPlainTextEdit* NotesEdit() const { return FNotes; }
     QLabel* PreviewLabel() const { return FPreview; }
     TGridTableView* PersonView() const { return FView; }

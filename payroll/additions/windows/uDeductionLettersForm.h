@@ -32,8 +32,6 @@ public:
     QLineEdit* PlaceEdit() const { return FPlace; }
     TDateEdit* DateEdit() const { return FDate; }
     TDateEdit* EndDateEdit() const { return FEndDate; }
-    QLineEdit* NewEmployerEdit() const { return FNewEmployer; }
-    QPlainTextEdit* ChangeMemo() const { return FChange; }
     QLabel* InfoLabel() const { return FInfo; }
     TDeductionLetterPreviewProc& PreviewProc() { return FPreview; }
 

@@ -61,7 +61,6 @@ public:
     QPushButton* NewButton() const { return FAddButton; }
     QPushButton* EditButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* LetterButton() const { return FLetterButton; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 
@@ -121,14 +120,9 @@ public:
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TFilterComboBox* KindCombo() const { return FKind; }
     TFilterComboBox* ScopeCombo() const { return FScope; }
-    TDateEdit* ServedEdit() const { return FServed; }
     QLabel* LimitLabel() const { return FLimit; }
-    QLineEdit* CreditorEdit() const { return FCreditor; }
     QLineEdit* ReferenceEdit() const { return FReference; }
     QLineEdit* AccountEdit() const { return FAccount; }
-    TNumberEdit* DebtEdit() const { return FDebt; }
-    TNumberEdit* MonthlyEdit() const { return FMonthly; }
-    TNumberEdit* PriorDeductedEdit() const { return FPriorDeducted; }
     TNumberEdit* OrderEdit() const { return FOrder; }
     TDateEdit* DateFromEdit() const { return FDateFrom; }
     TDateEdit* DateToEdit() const { return FDateTo; }

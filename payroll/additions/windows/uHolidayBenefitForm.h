@@ -50,7 +50,6 @@ public:
     const THolidayCandidates& Candidates() const { return FCandidates; }
     const THolidayBenefits& Paid() const { return FPaid; }
     TFilterComboBox* YearCombo() const { return FYear; }
-    QCheckBox* PaysCheck() const { return FPays; }
     TNumberEdit* AmountEdit() const { return FAmount; }
     QLabel* WriteOffLabel() const { return FWriteOff; }
     TLayoutGroup* Tabs() const { return FTabs; }
@@ -64,8 +63,6 @@ public:
     QLabel* CandidateSummary() const { return FCandidateSummary; }
     QLabel* PaidSummary() const { return FPaidSummary; }
     QPushButton* SaveSettingsButton() const { return FSaveSettingsButton; }
-    QPushButton* PayOneButton() const { return FPayOneButton; }
-    QPushButton* PayAllButton() const { return FPayAllButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QPushButton* RefreshButton() const { return FRefreshButton; }
     bool CanEdit() const { return FCanEdit; }

@@ -70,16 +70,12 @@ public:
     const TContractPersons& Employees() const { return FEmployees; }
     const TJubileeAwards& Awards() const { return FAwards; }
     TGridTableView* AwardView() const { return FAwardView; }
+    QPushButton* DeleteAwardButton() const { return FDeleteAwardButton; }
     const TJubileeThresholds& Thresholds() const { return FThresholds; }
     TGridTableView* ThresholdView() const { return FThresholdView; }
     QCheckBox* WithAllowancesCheck() const { return FWithAllowances; }
-    TNumberEdit* ThresholdYearsEdit() const { return FThresholdYears; }
     TNumberEdit* ThresholdPercentEdit() const { return FThresholdPercent; }
     QPushButton* PayButton() const { return FPayButton; }
-    QPushButton* EditAwardButton() const { return FEditAwardButton; }
-    QPushButton* DeleteAwardButton() const { return FDeleteAwardButton; }
-    QPushButton* SetThresholdButton() const { return FSetThresholdButton; }
-    QPushButton* SaveThresholdsButton() const { return FSaveThresholdsButton; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 
@@ -150,8 +146,6 @@ public:
     QLineEdit* EmployerEdit() const { return FEmployer; }
     TGridTableView* PeriodView() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QPushButton* AddPeriodButton() const { return FAddButton; }
-    QPushButton* DeletePeriodButton() const { return FDeleteButton; }
 
 private:
     TPayrollBonusRepository* FBonuses;
@@ -181,8 +175,6 @@ public:
 
     TJubileeAward ReadAward() const;
 
-    TFilterComboBox* YearsCombo() const { return FYears; }
-    TDateEdit* RightDateEdit() const { return FRightDate; }
     TNumberEdit* PercentEdit() const { return FPercent; }
     TNumberEdit* BaseEdit() const { return FBase; }
     TNumberEdit* AmountEdit() const { return FAmount; }

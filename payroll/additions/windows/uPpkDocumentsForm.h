@@ -99,11 +99,9 @@ public:
     TNumberEdit* EmployeeBasicEdit() const { return FEmployeeBasic; }
     TNumberEdit* EmployeeExtraEdit() const { return FEmployeeExtra; }
     QLineEdit* IdentityEdit() const { return FIdentity; }
-    QPlainTextEdit* InstitutionsMemo() const { return FInstitutions; }
     TFilterComboBox* RelatedCombo() const { return FRelated; }
     QLineEdit* SourceEdit() const { return FSource; }
     TDateEdit* RequestDateEdit() const { return FRequestDate; }
-    TDateEdit* ReportedDateEdit() const { return FReportedDate; }
     QPlainTextEdit* NotesMemo() const { return FNotes; }
     QLabel* StateLabel() const { return FState; }
     QPushButton* PrintButton() const { return FPrintButton; }
@@ -179,12 +177,10 @@ public:
     const TPpkRefund& Refund() const { return FRefund; }
     bool CanEdit() const { return FCanEdit; }
     QLineEdit* SourceEdit() const { return FSource; }
-    TNumberEdit* EmployeeEdit() const { return FEmployee; }
     TNumberEdit* EmployerEdit() const { return FEmployer; }
     TLayoutGroup* PayPanel() const { return FPayPanel; }
     TFilterComboBox* PayYearCombo() const { return FPayYear; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    TDateEdit* PaidOnEdit() const { return FPaidOn; }
     QPlainTextEdit* NotesMemo() const { return FNotes; }
     QLabel* StateLabel() const { return FState; }
 

@@ -117,14 +117,8 @@ public:
     QPushButton* AddDocumentButton() const { return FAddDocumentButton; }
     QPushButton* EditDocumentButton() const { return FEditDocumentButton; }
     QPushButton* DeleteDocumentButton() const { return FDeleteDocumentButton; }
-    QPushButton* PrintDocumentButton() const { return FPrintDocumentButton; }
-    QPushButton* IssueTransferButton() const { return FIssueTransferButton; }
-    QPushButton* ObjectionButton() const { return FObjectionButton; }
     QPushButton* RequestButton() const { return FRequestButton; }
-    QPushButton* PrintTransferButton() const { return FPrintTransferButton; }
     QPushButton* EditRefundButton() const { return FEditRefundButton; }
-    QPushButton* DeleteRefundButton() const { return FDeleteRefundButton; }
-    QPushButton* ReenrolButton() const { return FReenrolButton; }
     TPpkDocumentRepository& DocumentRepository() const { return *FDocuments; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
@@ -225,11 +219,8 @@ public:
 
     TPpkSettings ReadSettings() const;
     TDateEdit* ValidFromEdit() const { return FValidFrom; }
-    QLineEdit* InstitutionEdit() const { return FInstitution; }
     QLineEdit* AccountEdit() const { return FAccount; }
-    TFilterComboBox* FileFormatCombo() const { return FFileFormat; }
     TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
-    TFilterComboBox* IncomeMomentCombo() const { return FIncomeMoment; }
 
 protected:
     bool DoSave() override;
@@ -258,10 +249,8 @@ public:
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TDateEdit* DateFromEdit() const { return FDateFrom; }
-    TDateEdit* ResignDateEdit() const { return FResignDate; }
     TNumberEdit* EmployeeBasicEdit() const { return FEmployeeBasic; }
     TNumberEdit* EmployeeExtraEdit() const { return FEmployeeExtra; }
-    QCheckBox* EmployerOwnCheck() const { return FEmployerOwn; }
     TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
     QLabel* StateLabel() const { return FState; }
 

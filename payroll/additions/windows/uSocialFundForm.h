@@ -56,9 +56,6 @@ public:
     QCheckBox* CreatesCheck() const { return FCreates; }
     TNumberEdit* BaseEdit() const { return FBase; }
     TNumberEdit* WriteOffEdit() const { return FWriteOff; }
-    TNumberEdit* EmployeesEdit() const { return FEmployees; }
-    TNumberEdit* IncreaseEdit() const { return FIncrease; }
-    TNumberEdit* OpeningEdit() const { return FOpening; }
     QLabel* InfoLabel() const { return FInfo; }
 
 protected:
@@ -115,12 +112,8 @@ public:
     const TSocialBenefitThresholds& Thresholds() const { return FThresholds; }
     QLineEdit* NameEdit() const { return FName; }
     TFilterComboBox* FormCombo() const { return FForm; }
-    TFilterComboBox* NoStatementCombo() const { return FNoStatement; }
     QCheckBox* ActiveCheck() const { return FActive; }
-    TNumberEdit* IncomeToEdit() const { return FIncomeTo; }
     TNumberEdit* ThresholdAmountEdit() const { return FAmount; }
-    QPushButton* AddThresholdButton() const { return FAddButton; }
-    QPushButton* DeleteThresholdButton() const { return FDeleteButton; }
     TGridTableView* ThresholdView() const { return FView; }
 
 protected:
@@ -153,8 +146,6 @@ public:
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TFilterComboBox* YearCombo() const { return FYear; }
     TDateEdit* FiledOnEdit() const { return FFiledOn; }
-    TNumberEdit* IncomeEdit() const { return FIncome; }
-    TNumberEdit* FamilyEdit() const { return FFamily; }
 
 protected:
     bool DoSave() override;
@@ -325,8 +316,6 @@ public:
 
     TSocialFundRepository& Fund() const { return *FFund; }
     TLayoutGroup* Tabs() const { return FTabs; }
-    TLayoutGroup* StatementsTab() const { return FStatementsTab; }
-    TLayoutGroup* PreviousTab() const { return FPreviousTab; }
     TFilterComboBox* YearCombo() const { return FYear; }
     QLabel* ReminderLabel() const { return FReminder; }
     const TSocialFundSummary& Summary() const { return FSummary; }
@@ -347,10 +336,6 @@ public:
     bool CanViewStatements() const { return FCanViewStatements; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
-    QPushButton* YearButton() const { return FYearButton; }
-    QPushButton* AddEntryButton() const { return FAddEntryButton; }
-    QPushButton* EditEntryButton() const { return FEditEntryButton; }
-    QPushButton* DeleteEntryButton() const { return FDeleteEntryButton; }
     QPushButton* GrantButton() const { return FGrantButton; }
     QPushButton* GroupButton() const { return FGroupButton; }
     QPushButton* EditGrantButton() const { return FEditGrantButton; }
@@ -361,7 +346,6 @@ public:
     QPushButton* DeletePreviousButton() const { return FDeletePreviousButton; }
     QPushButton* AddStatementButton() const { return FAddStatementButton; }
     QPushButton* DeleteStatementButton() const { return FDeleteStatementButton; }
-    QPushButton* ReviewButton() const { return FReviewButton; }
 
     TSocialFundYearEditorFunc& YearEditor() { return FYearEditor; }
     TSocialFundEntryEditorFunc& EntryEditor() { return FEntryEditor; }

@@ -3,6 +3,7 @@
 // type, grant and sales entry dialogs.
 
 #include "payroll/additions/windows/uBonusesForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/additions/windows/tests/WindowGridCells.h"
 
 #include "payroll/additions/uPayrollAdditionsLinks.h"
@@ -336,8 +337,8 @@ TEST_F(BonusesFormTest, WithoutTheEditRightTheWindowOnlyShows)
     auto w = Window(BnView);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(w->StatusIsError());
-    for (QPushButton* b : {w->GrantButton(), w->GroupButton(), w->DeleteGrantButton(), w->AddSalesButton(), w->ImportSalesButton(),
-                           w->AddTypeButton(), w->DeleteTypeButton(), w->StarterTypesButton()})
+    for (QPushButton* b : {w->GrantButton(), w->GroupButton(), w->DeleteGrantButton(), w->AddSalesButton(), WindowPart<QPushButton>(w, "Importuj CSV..."),
+                           w->AddTypeButton(), w->DeleteTypeButton(), WindowPart<QPushButton>(w, "Dodaj rodzaje startowe")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     w->GrantView()->SetFocusedRow(0);
     EXPECT_TRUE(w->EditGrantButton()->isEnabled());
@@ -475,11 +476,11 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
 
     d.NameEdit()->setText(QStringLiteral("  Od obrotu "));
     d.MethodCombo()->setCurrentIndex(int(TBonusMethod::bmSales));
-    EXPECT_TRUE(d.ThresholdFromEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<TNumberEdit>(&d, "Od kwoty sprzedaży")->isEnabled());
     EXPECT_FALSE(d.ValueEdit()->isEnabled());
     const auto add = [&](double AFrom, double AValue) {
-        d.ThresholdFromEdit()->SetValue(AFrom);
-        d.ThresholdValueEdit()->SetValue(AValue);
+        WindowPart<TNumberEdit>(&d, "Od kwoty sprzedaży")->SetValue(AFrom);
+        WindowPart<TNumberEdit>(&d, "Wartość (% albo zł)")->SetValue(AValue);
         d.AddOrChangeThreshold();
     };
     add(-1, 2);
@@ -504,10 +505,10 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
     expected.Include(TAbsenceKind::akUnexcused);
     EXPECT_EQ(d.AbsenceKinds(), expected);
     EXPECT_TRUE(GetGridValue(d.AbsenceView(), int(TAbsenceKind::akUnexcused), 1).toBool());
-    EXPECT_FALSE(d.ForfeitDaysEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(&d, "Utrata od dni nieobecności")->isEnabled());
     d.AbsenceModeCombo()->setCurrentIndex(int(TBonusAbsenceMode::bamForfeit));
-    EXPECT_TRUE(d.ForfeitDaysEdit()->isEnabled());
-    d.ForfeitDaysEdit()->SetValue(0);
+    EXPECT_TRUE(WindowPart<TNumberEdit>(&d, "Utrata od dni nieobecności")->isEnabled());
+    WindowPart<TNumberEdit>(&d, "Utrata od dni nieobecności")->SetValue(0);
     d.ValueEdit()->SetValue(250);
 
     ASSERT_TRUE(d.Save()) << d.StatusText().toStdString();
@@ -541,10 +542,10 @@ TEST_F(BonusesFormTest, AReadOnlyTypeDialogOnlyCloses)
         footer.removeAll(QString::fromUtf8(tool));
     EXPECT_EQ(footer, QStringList{QStringLiteral("Zamknij")});
     EXPECT_FALSE(d.NameEdit()->isEnabled());
-    EXPECT_FALSE(d.ThresholdFromEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(&d, "Od kwoty sprzedaży")->isEnabled());
     d.ClearAbsences();
-    d.ThresholdFromEdit()->SetValue(1);
-    d.ThresholdValueEdit()->SetValue(1);
+    WindowPart<TNumberEdit>(&d, "Od kwoty sprzedaży")->SetValue(1);
+    WindowPart<TNumberEdit>(&d, "Wartość (% albo zł)")->SetValue(1);
     d.AddOrChangeThreshold();
     d.ThresholdView()->SetFocusedRow(0);
     d.RemoveFocusedThreshold();
@@ -575,7 +576,7 @@ TEST_F(BonusesFormTest, TheGrantDialogFollowsThePeriodOfTheType)
         EXPECT_EQ(d.TitleText(), QStringLiteral("Nowa premia"));
         EXPECT_EQ(d.Types().size(), 3) << "the inactive type is not offered";
         EXPECT_EQ(d.IndexCombo()->currentText(), QString::fromUtf8(c.Item));
-        EXPECT_EQ(DateEditValue(d.ForFromEdit()), c.From);
+        EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "od")), c.From);
         EXPECT_EQ(DateEditValue(d.ForToEdit()), c.To);
     }
 
@@ -589,7 +590,7 @@ TEST_F(BonusesFormTest, TheGrantDialogFollowsThePeriodOfTheType)
     EXPECT_EQ(d.IndexCombo()->currentText(), QStringLiteral("I kwartał"));
     EXPECT_EQ(DateEditValue(d.ForToEdit()), BnDay(2025, 3, 31));
     // Reversed dates: the description alone, and the save is refused.
-    SetDateEditValue(d.ForFromEdit(), BnDay(2025, 4, 1));
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "od"), BnDay(2025, 4, 1));
     EXPECT_EQ(d.PreviewLabel()->text(), quarterly.Description() + u'.');
     EXPECT_FALSE(d.Save());
     EXPECT_TRUE(d.StatusIsError());

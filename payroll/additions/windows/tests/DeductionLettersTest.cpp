@@ -2,6 +2,7 @@
 // notices, and the item amounts worked out by hand.
 
 #include "payroll/additions/windows/uDeductionLetters.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/additions/windows/uDeductionLettersForm.h"
 #include "payroll/additions/windows/uDeductionsForm.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
@@ -443,8 +444,8 @@ TEST_F(DeductionLetterFormTest, TheKindDecidesTheFieldsAndTheInformation)
     for (const auto& k : kinds) {
         dialog.KindCombo()->setCurrentIndex(int(k.Kind));
         EXPECT_EQ(dialog.EndDateEdit()->isEnabled(), k.EndFields) << int(k.Kind);
-        EXPECT_EQ(dialog.NewEmployerEdit()->isEnabled(), k.EndFields) << int(k.Kind);
-        EXPECT_EQ(dialog.ChangeMemo()->isEnabled(), k.ChangeField) << int(k.Kind);
+        EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Nowy pracodawca (nazwa i adres; puste - nieznany)")->isEnabled(), k.EndFields) << int(k.Kind);
+        EXPECT_EQ(WindowPart<QPlainTextEdit>(&dialog, "Opis zmiany (puste - zbieg egzekucji według zajęć osoby)")->isEnabled(), k.ChangeField) << int(k.Kind);
         EXPECT_TRUE(dialog.InfoLabel()->text().startsWith(QString::fromUtf8(k.InfoStart))) << int(k.Kind);
         EXPECT_EQ(dialog.Options().Kind, k.Kind);
     }

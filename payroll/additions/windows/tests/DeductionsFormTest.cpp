@@ -3,6 +3,7 @@
 // and the repository's refusals, and a title added from the keyboard.
 
 #include "payroll/additions/windows/uDeductionsForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
 
 #include "db/uCompanyRepository.h"
@@ -325,8 +326,8 @@ TEST_F(DeductionsFormTest, TheDialogReadsItsEditorsAndItsHistoryKeepsTheOpenedAm
     ASSERT_TRUE(Repo.FindDeduction(t.Id, t));
 
     auto d = Dialog(t);
-    EXPECT_EQ(d->DebtEdit()->AsCurrency(), Zl("10000"));
-    EXPECT_EQ(d->MonthlyEdit()->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)")->AsCurrency(), Zl("10000"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(d, "Kwota miesięczna (0 - ile się da)")->text(), QStringLiteral("0,00"));
     EXPECT_EQ(d->OrderEdit()->text(), QStringLiteral("2"));
     ASSERT_EQ(GridRowCount(d->HistoryView()), 1);
     EXPECT_EQ(DtCell(d->HistoryView(), 0, 1) + u'|' + DtCell(d->HistoryView(), 0, 5), QStringLiteral("LP/1/2025|zatwierdzona"));
@@ -335,9 +336,9 @@ TEST_F(DeductionsFormTest, TheDialogReadsItsEditorsAndItsHistoryKeepsTheOpenedAm
     EXPECT_EQ(d->SummaryLabel()->text(), summary);
 
     // Amounts are kept to the grosz as typed, empty editors read 0, the order a whole number.
-    d->DebtEdit()->setText(QStringLiteral("12 345,678"));
-    d->MonthlyEdit()->clear();
-    d->PriorDeductedEdit()->clear();
+    WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)")->setText(QStringLiteral("12 345,678"));
+    WindowPart<TNumberEdit>(d, "Kwota miesięczna (0 - ile się da)")->clear();
+    WindowPart<TNumberEdit>(d, "Potrącono przed przejściem do programu")->clear();
     d->OrderEdit()->setText(QStringLiteral("3,4"));
     const TDeductionTitle read = d->ReadTitle();
     EXPECT_EQ(read.Debt, Zl("12345.68"));
@@ -373,13 +374,13 @@ TEST_F(DeductionsFormTest, TheActionsNeedTheirRowAndTheLetterOnlyASeizure)
     w->Letter() = [&](const TDeductionTitle& A) { letters << A.Id; };
     for (const qint32 id : {advance.Id, penalty.Id, voluntary.Id}) {
         ASSERT_TRUE(w->SelectTitle(id));
-        EXPECT_FALSE(w->LetterButton()->isEnabled()) << id;
+        EXPECT_FALSE(WindowPart<QPushButton>(w, "Pismo do komornika")->isEnabled()) << id;
         EXPECT_FALSE(w->OpenLetter());
         EXPECT_EQ(w->StatusText(), QStringLiteral("Zaznacz tytuł egzekucji (alimenty albo inne należności) - pisma do komornika dotyczą zajęć."));
         EXPECT_TRUE(w->StatusIsError());
     }
     ASSERT_TRUE(w->SelectTitle(alimony.Id));
-    EXPECT_TRUE(w->LetterButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(w, "Pismo do komornika")->isEnabled());
     EXPECT_TRUE(w->OpenLetter());
     EXPECT_EQ(letters, QList<qint32>{alimony.Id});
     w->Letter() = nullptr;
@@ -498,9 +499,9 @@ TEST_F(DeductionsFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWo
     EXPECT_FALSE(readOnly->StatusIsError());
     EXPECT_EQ(DtButtons(readOnly.get()), QStringList{QStringLiteral("Zamknij")});
     for (QWidget* control : std::initializer_list<QWidget*>{readOnly->PersonCombo(), readOnly->KindCombo(), readOnly->ScopeCombo(),
-                                                            readOnly->ServedEdit(), readOnly->CreditorEdit(), readOnly->ReferenceEdit(),
-                                                            readOnly->AccountEdit(), readOnly->DebtEdit(), readOnly->MonthlyEdit(),
-                                                            readOnly->PriorDeductedEdit(), readOnly->DateFromEdit(), readOnly->DateToEdit(),
+                                                            WindowPart<TDateEdit>(readOnly, "Zajęcie doręczono"), WindowPart<QLineEdit>(readOnly, "Wierzyciel albo komornik"), readOnly->ReferenceEdit(),
+                                                            readOnly->AccountEdit(), WindowPart<TNumberEdit>(readOnly, "Kwota zadłużenia (0 - świadczenia bieżące)"), WindowPart<TNumberEdit>(readOnly, "Kwota miesięczna (0 - ile się da)"),
+                                                            WindowPart<TNumberEdit>(readOnly, "Potrącono przed przejściem do programu"), readOnly->DateFromEdit(), readOnly->DateToEdit(),
                                                             readOnly->OrderEdit()})
         EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
     EXPECT_FALSE(readOnly->Save());
@@ -514,7 +515,7 @@ TEST_F(DeductionsFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWo
     EXPECT_TRUE(w->StatusIsError());
     EXPECT_FALSE(w->StatusText().isEmpty());
     auto d = Dialog(t);
-    d->CreditorEdit()->setText(QStringLiteral("Komornik Sądowy Ewa Mazur"));
+    WindowPart<QLineEdit>(d, "Wierzyciel albo komornik")->setText(QStringLiteral("Komornik Sądowy Ewa Mazur"));
     EXPECT_FALSE(d->Save());
     EXPECT_TRUE(d->StatusIsError());
     EXPECT_FALSE(d->StatusText().isEmpty());
@@ -546,12 +547,12 @@ TEST_F(DeductionsFormTest, ATitleIsAddedFromTheKeyboard)
         QTest::keyClick(d->PersonCombo(), Qt::Key_Return);
         d->KindCombo()->setFocus();
         QTest::keyClick(d->KindCombo(), Qt::Key_Up);
-        d->DebtEdit()->clear();
-        type(d->DebtEdit(), QStringLiteral("4500"));
-        QTest::keyClick(d->DebtEdit(), Qt::Key_Tab, Qt::ControlModifier);
+        WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)")->clear();
+        type(WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)"), QStringLiteral("4500"));
+        QTest::keyClick(WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)"), Qt::Key_Tab, Qt::ControlModifier);
         if (tabs->currentIndex() != 1)
             return;
-        type(d->CreditorEdit(), QStringLiteral("Komornik Sadowy Jan Kos"));
+        type(WindowPart<QLineEdit>(d, "Wierzyciel albo komornik"), QStringLiteral("Komornik Sadowy Jan Kos"));
         type(d->ReferenceEdit(), QStringLiteral("KMP 5/25"));
         QTest::keyClick(d->ReferenceEdit(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
         d->DateFromEdit()->clear();

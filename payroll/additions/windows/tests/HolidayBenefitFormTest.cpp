@@ -3,6 +3,7 @@
 // all-or-nothing payouts, deletions and the rights.
 
 #include "payroll/additions/windows/uHolidayBenefitForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/additions/windows/tests/WindowGridCells.h"
 #include "payroll/additions/windows/uAdditionsWindowLists.h"
 
@@ -119,11 +120,11 @@ TEST_F(HolidayBenefitFormTest, TheYearLineAndTheSettingsOfAYear)
     EXPECT_EQ(w->SubtitleText(), CompanyRecord.ShortName + QStringLiteral(" (NIP ") + CompanyRecord.NipText() + QStringLiteral(") - pracodawca bez ZFŚS"));
     EXPECT_EQ(w->Year(), 2025);
     EXPECT_EQ(w->WriteOffLabel()->text(), QStringLiteral("Brak odpisu podstawowego na ZFŚS za 2025 r. - uzupełnij go w oknie „Fundusz socjalny”."));
-    EXPECT_FALSE(w->PaysCheck()->isChecked());
+    EXPECT_FALSE(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->isChecked());
     EXPECT_EQ(CurrencyEditValue(w->AmountEdit()), Currency());
 
     // Without a write-off the settings still save.
-    w->PaysCheck()->setChecked(true);
+    WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->setChecked(true);
     w->AmountEdit()->setText(QStringLiteral("1 500,00"));
     ASSERT_TRUE(w->SaveSettings());
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano ustawienia świadczenia urlopowego na 2025 r."));
@@ -133,7 +134,7 @@ TEST_F(HolidayBenefitFormTest, TheYearLineAndTheSettingsOfAYear)
     w->LoadAll();
     EXPECT_EQ(w->WriteOffLabel()->text(), QStringLiteral("Odpis podstawowy na ZFŚS w 2025 r.: 1 700,00 zł na pełny etat - górna granica świadczenia."));
     EXPECT_EQ(w->WriteOffLabel()->toolTip(), w->WriteOffLabel()->text());
-    EXPECT_TRUE(w->PaysCheck()->isChecked());
+    EXPECT_TRUE(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->isChecked());
     EXPECT_EQ(CurrencyEditValue(w->AmountEdit()), HbMoney("1500"));
 
     // Above the write-off: the store's refusal, the editors as typed.
@@ -147,7 +148,7 @@ TEST_F(HolidayBenefitFormTest, TheYearLineAndTheSettingsOfAYear)
     // A year without settings: cleared, and a payout is refused by the store.
     Leave(Nowak, "2024-07-08", "2024-07-19");
     SelectYear(*w, 2024);
-    EXPECT_FALSE(w->PaysCheck()->isChecked());
+    EXPECT_FALSE(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->isChecked());
     EXPECT_EQ(CurrencyEditValue(w->AmountEdit()), Currency());
     ASSERT_EQ(w->Candidates().size(), 1);
     EXPECT_EQ(w->PayOutAll(), 0);
@@ -196,11 +197,11 @@ TEST_F(HolidayBenefitFormTest, AmountsFollowTheWorkTimeAndThePaidListSumsWhatWas
     EXPECT_EQ(GetGridValue(v, 2, 7).value<Currency>(), HbMoney("1125"));
     EXPECT_EQ(GridText(v, 2, 8), QStringLiteral("wypłacone - do wypłaty - lista za czerwiec 2025"));
     EXPECT_EQ(w->SelectedCandidateIndex(), 2) << "the focused person survives the reload";
-    EXPECT_FALSE(w->PayOneButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Wypłać zaznaczonemu")->isEnabled());
 
     EXPECT_EQ(w->PayOutSelected(), 0);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Świadczenie urlopowe za ten rok jest już zapisane (raz w roku)."));
-    EXPECT_TRUE(w->PayAllButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia")->isEnabled());
     EXPECT_EQ(w->PayOutAll(), 0);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Brak uprawnionych pracowników bez świadczenia urlopowego w tym roku."));
 }
@@ -212,7 +213,7 @@ TEST_F(HolidayBenefitFormTest, OnlyALeaveStartingInTheYearEntitles)
     auto w = Window();
     EXPECT_EQ(w->CandidateSummary()->text(),
               QStringLiteral("Brak pracowników z urlopem wypoczynkowym co najmniej 14 kolejnych dni kalendarzowych w 2025 r."));
-    EXPECT_FALSE(w->PayAllButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia")->isEnabled());
     SelectYear(*w, 2022);
     EXPECT_TRUE(w->Candidates().isEmpty());
     EXPECT_EQ(w->CandidateSummary()->text(),
@@ -309,8 +310,8 @@ TEST_F(HolidayBenefitFormTest, WithoutTheRightOnlyTheChoicesAndSearchesWork)
     EXPECT_EQ(w->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(w->StatusIsError());
     LocateGridRow(w->PaidView(), w->Paid().first().Id, 0);
-    for (QWidget* off : std::initializer_list<QWidget*>{w->PaysCheck(), w->AmountEdit(), w->SaveSettingsButton(), w->PayOneButton(),
-                                                         w->PayAllButton(), w->DeleteButton()})
+    for (QWidget* off : std::initializer_list<QWidget*>{WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"), w->AmountEdit(), w->SaveSettingsButton(), WindowPart<QPushButton>(w, "Wypłać zaznaczonemu"),
+                                                         WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia"), w->DeleteButton()})
         EXPECT_FALSE(off->isEnabled()) << off->metaObject()->className();
     for (QWidget* on : std::initializer_list<QWidget*>{w->YearCombo(), w->PayYearCombo(), w->PayMonthCombo(), w->PayrollCombo(), w->RefreshButton()})
         EXPECT_TRUE(on->isEnabled()) << on->metaObject()->className();
@@ -337,9 +338,9 @@ TEST_F(HolidayBenefitFormTest, TheYearIsSetAndEveryoneEntitledPaidFromTheKeyboar
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     auto* tabs = w->Tabs()->findChild<QTabWidget*>();
     tabs->setCurrentIndex(2);
-    w->PaysCheck()->setFocus();
-    QTest::keyClick(w->PaysCheck(), Qt::Key_Space);
-    QTest::keyClick(w->PaysCheck(), Qt::Key_Tab);
+    WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->setFocus();
+    QTest::keyClick(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"), Qt::Key_Space);
+    QTest::keyClick(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), w->AmountEdit());
     w->AmountEdit()->clear();
     QTest::keyClicks(w->AmountEdit(), QStringLiteral("1500"));
@@ -349,8 +350,8 @@ TEST_F(HolidayBenefitFormTest, TheYearIsSetAndEveryoneEntitledPaidFromTheKeyboar
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano ustawienia świadczenia urlopowego na 2025 r."));
 
     tabs->setCurrentIndex(0);
-    w->PayAllButton()->setFocus();
-    QTest::keyClick(w->PayAllButton(), Qt::Key_Space);
+    WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia")->setFocus();
+    QTest::keyClick(WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia"), Qt::Key_Space);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano świadczenia urlopowe: 3 (lista płac za czerwiec 2025)."));
     EXPECT_EQ(w->PaidSummary()->text(), QStringLiteral("Świadczenia urlopowe za 2025 r.: 3, razem 3 375,00 zł."));
 }

@@ -3,6 +3,7 @@
 // rights, and the seniority and award dialogs.
 
 #include "payroll/additions/windows/uJubileeForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/additions/windows/tests/WindowGridCells.h"
 
 #include "payroll/additions/uPayrollAdditionsLinks.h"
@@ -161,7 +162,7 @@ TEST_F(JubileeFormTest, ThresholdsChangeOnScreenAndReachTheStoreOnlyWhenSaved)
     } refused[] = {{"0", "75"}, {"", "75"}, {"30", "0"}, {"30", ""}};
     for (const auto& c : refused) {
         w->SetStatus(QString());
-        w->ThresholdYearsEdit()->setText(QString::fromLatin1(c.Years));
+        WindowPart<TNumberEdit>(w, "Lata stażu")->setText(QString::fromLatin1(c.Years));
         w->ThresholdPercentEdit()->setText(QString::fromLatin1(c.Percent));
         w->AddOrChangeThreshold();
         EXPECT_EQ(w->StatusText(), QStringLiteral("Podaj lata stażu i procent wynagrodzenia progu.")) << c.Years << '/' << c.Percent;
@@ -331,7 +332,7 @@ TEST_F(JubileeFormTest, WithoutTheRightNothingChangesAndAwardsOpenReadOnly)
     EXPECT_TRUE(w->StatusIsError());
 
     LocateGridRow(w->AwardView(), stored.Id, 0);
-    EXPECT_TRUE(w->EditAwardButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(w, "Edytuj")->isEnabled());
     EXPECT_FALSE(w->DeleteAwardButton()->isEnabled());
     EXPECT_FALSE(w->DeleteAward());
     EXPECT_TRUE(Questions.isEmpty());
@@ -345,7 +346,7 @@ TEST_F(JubileeFormTest, WithoutTheRightNothingChangesAndAwardsOpenReadOnly)
         if (!d)
             return;
         footer = WindowButtonTexts(d);
-        anyEnabled = d->YearsCombo()->isEnabled() || d->AmountEdit()->isEnabled() || d->PayrollCombo()->isEnabled() ||
+        anyEnabled = WindowPart<TFilterComboBox>(d, "Próg stażu")->isEnabled() || d->AmountEdit()->isEnabled() || d->PayrollCombo()->isEnabled() ||
                      d->NotesEdit()->isEnabled();
         d->reject();
     });
@@ -355,7 +356,7 @@ TEST_F(JubileeFormTest, WithoutTheRightNothingChangesAndAwardsOpenReadOnly)
     EXPECT_FALSE(anyEnabled);
 
     // On screen the thresholds still change; saving does nothing.
-    EXPECT_FALSE(w->ThresholdYearsEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(w, "Lata stażu")->isEnabled());
     w->UseExample();
     EXPECT_EQ(w->Thresholds().size(), 6);
     EXPECT_FALSE(w->SaveThresholds());
@@ -370,8 +371,8 @@ TEST_F(JubileeFormTest, TheAwardDialogComputesTheAmountToTheGrosz)
     a.PersonId = Nowak;
     a.PersonName = QStringLiteral("Nowak Anna");
     TfrmJubileeAward d(nullptr, &Bonus, CompanyRecord, a, QStringLiteral("płace"), true);
-    EXPECT_EQ(d.YearsCombo()->currentIndex(), -1);
-    EXPECT_EQ(d.YearsCombo()->itemText(1), QStringLiteral("30 lat (150%)"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Próg stażu")->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Próg stażu")->itemText(1), QStringLiteral("30 lat (150%)"));
     // Base times percent over 100, to the grosz, halves away from zero.
     const struct {
         const char* Base;
@@ -396,7 +397,7 @@ TEST_F(JubileeFormTest, TheAwardDialogComputesTheAmountToTheGrosz)
     EXPECT_EQ(d.ReadAward().Amount, Money("1000.03"));
 
     // A threshold refills the right day, the percent, the base and the amount.
-    d.YearsCombo()->setCurrentIndex(0);
+    WindowPart<TFilterComboBox>(&d, "Próg stażu")->setCurrentIndex(0);
     const TJubileeAward read = d.ReadAward();
     EXPECT_EQ(read.Years, 20);
     EXPECT_EQ(read.RightDate, Day(2026, 2, 28));
@@ -417,9 +418,9 @@ TEST_F(JubileeFormTest, WithoutARightDayTheBaseStaysAndTheAmountFollowsThePercen
     a.Percent = Money("100");
     a.Amount = Money("4000");
     TfrmJubileeAward d(nullptr, &Bonus, CompanyRecord, a, QStringLiteral("płace"), true);
-    EXPECT_EQ(d.YearsCombo()->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Próg stażu")->currentIndex(), -1);
     EXPECT_EQ(d.ReadAward().Years, 25) << "an award whose years left the thresholds keeps them";
-    d.YearsCombo()->setCurrentIndex(0);
+    WindowPart<TFilterComboBox>(&d, "Próg stażu")->setCurrentIndex(0);
     const TJubileeAward read = d.ReadAward();
     EXPECT_EQ(read.RightDate, TDateTime(0));
     EXPECT_EQ(read.BaseSalary, Money("4000"));
@@ -533,12 +534,12 @@ TEST_F(JubileeFormTest, AReadOnlySeniorityDialogOnlyCloses)
     EXPECT_EQ(d.StatusText(), QStringLiteral("Tylko podgląd."));
     EXPECT_FALSE(d.StartEdit()->isEnabled());
     EXPECT_FALSE(d.FromEdit()->isEnabled());
-    EXPECT_TRUE(d.AddPeriodButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(&d, "Dodaj okres")->isEnabled());
     SetDateEditValue(d.FromEdit(), Day(2001, 1, 1));
     SetDateEditValue(d.ToEdit(), Day(2001, 2, 1));
-    d.AddPeriodButton()->click();
+    WindowPart<QPushButton>(&d, "Dodaj okres")->click();
     d.PeriodView()->SetFocusedRow(0);
-    d.DeletePeriodButton()->click();
+    WindowPart<QPushButton>(&d, "Usuń okres")->click();
     EXPECT_EQ(Bonus.GetSeniorityPeriods(Company, Nowak).size(), 1);
     EXPECT_FALSE(d.Save());
     EXPECT_TRUE(d.SummaryLabel()->text().startsWith(QStringLiteral("Staż na dziś: ")));
@@ -552,22 +553,22 @@ TEST_F(JubileeFormTest, ThresholdsAreTypedAndAnAwardPaidFromTheKeyboard)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->Tabs()->findChild<QTabWidget*>()->setCurrentIndex(3);
     const auto typeThreshold = [&](const char* AYears, const char* APercent) {
-        w->ThresholdYearsEdit()->setFocus();
-        w->ThresholdYearsEdit()->clear();
-        QTest::keyClicks(w->ThresholdYearsEdit(), QString::fromLatin1(AYears));
+        WindowPart<TNumberEdit>(w, "Lata stażu")->setFocus();
+        WindowPart<TNumberEdit>(w, "Lata stażu")->clear();
+        QTest::keyClicks(WindowPart<TNumberEdit>(w, "Lata stażu"), QString::fromLatin1(AYears));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), w->ThresholdPercentEdit());
         w->ThresholdPercentEdit()->clear();
         QTest::keyClicks(w->ThresholdPercentEdit(), QString::fromLatin1(APercent));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), w->SetThresholdButton());
-        QTest::keyClick(w->SetThresholdButton(), Qt::Key_Space);
+        ASSERT_EQ(QApplication::focusWidget(), WindowPart<QPushButton>(w, "Dodaj / zmień"));
+        QTest::keyClick(WindowPart<QPushButton>(w, "Dodaj / zmień"), Qt::Key_Space);
     };
     typeThreshold("20", "75");
     typeThreshold("30", "150");
     EXPECT_EQ(ThresholdsText(w->Thresholds()), QStringLiteral("20/75 30/150"));
-    w->SaveThresholdsButton()->setFocus();
-    QTest::keyClick(w->SaveThresholdsButton(), Qt::Key_Space);
+    WindowPart<QPushButton>(w, "Zapisz progi")->setFocus();
+    QTest::keyClick(WindowPart<QPushButton>(w, "Zapisz progi"), Qt::Key_Space);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano progi nagród jubileuszowych: 2."));
     EXPECT_EQ(ThresholdsText(Bonus.GetJubileeThresholds(Company)), QStringLiteral("20/75 30/150"));
     ASSERT_EQ(w->Forecast().size(), 2);

@@ -2,6 +2,7 @@
 // temporary payroll store; and the PPK window's pages of documents, transfer payments and refunds.
 
 #include "payroll/additions/windows/uPpkDocumentPrint.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/additions/windows/uPpkDocumentsForm.h"
 #include "payroll/additions/windows/uPpkForm.h"
 
@@ -496,7 +497,7 @@ TEST_F(PpkDocumentFormTest, KindsAndPersonFollowTheDocumentAndTheRight)
     EXPECT_EQ(view->StatusText(), QStringLiteral("Tylko podgląd."));
     EXPECT_FALSE(view->StatusIsError());
     for (QWidget* w : std::initializer_list<QWidget*>{view->KindCombo(), view->PersonCombo(), view->DateEdit(), view->IdentityEdit(),
-                                                      view->NotesMemo(), view->ReportedDateEdit()})
+                                                      view->NotesMemo(), WindowPart<TDateEdit>(view, "Instytucja poinformowana dnia (plik deklaracji)")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     QStringList buttons;
     for (QPushButton* b : view->Footer()->findChildren<QPushButton*>())
@@ -519,7 +520,7 @@ TEST_F(PpkDocumentFormTest, AKindSetsItsDaysAndItsFields)
     EXPECT_FALSE(d->IsFieldVisible(d->EmployeeBasicEdit()));
     EXPECT_FALSE(d->EmployeeBasicEdit()->isHidden());
     EXPECT_TRUE(d->IsFieldVisible(d->IdentityEdit()));
-    EXPECT_TRUE(d->IsFieldVisible(d->ReportedDateEdit()));
+    EXPECT_TRUE(d->IsFieldVisible(WindowPart<TDateEdit>(d, "Instytucja poinformowana dnia (plik deklaracji)")));
     EXPECT_FALSE(d->IsFieldVisible(d->EffectiveFromEdit()));
 
     SetDateEditValue(d->DateEdit(), D(2024, 3, 15));
@@ -538,7 +539,7 @@ TEST_F(PpkDocumentFormTest, AKindSetsItsDaysAndItsFields)
     EXPECT_EQ(DateEditValue(d->EffectiveFromEdit()), D(2024, 4, 30));
     EXPECT_EQ(CurrencyEditAmount(d->EmployeeBasicEdit()), C("1.5"));
     EXPECT_EQ(d->FieldCaption(d->EffectiveFromEdit()), QStringLiteral("Umowa o prowadzenie PPK od:"));
-    EXPECT_FALSE(d->IsFieldVisible(d->ReportedDateEdit()));
+    EXPECT_FALSE(d->IsFieldVisible(WindowPart<TDateEdit>(d, "Instytucja poinformowana dnia (plik deklaracji)")));
 
     SetDateEditValue(d->DateEdit(), D(2026, 5, 10));
     d->SetKind(K::pdkReenrolInfo);
@@ -549,7 +550,7 @@ TEST_F(PpkDocumentFormTest, AKindSetsItsDaysAndItsFields)
     EXPECT_EQ(read.Kind, K::pdkReenrolInfo);
     EXPECT_EQ(read.EmployeeBasic, Currency()); // the kind has no rates
     d->SetKind(K::pdkAccountsStatement);
-    EXPECT_TRUE(d->IsFieldVisible(d->InstitutionsMemo()));
+    EXPECT_TRUE(d->IsFieldVisible(WindowPart<QPlainTextEdit>(d, "Instytucje finansowe i rachunki PPK u innych pracodawców")));
     EXPECT_EQ(d->FieldCaption(d->DateEdit()), U("Dzień złożenia:"));
 
     // The fixed-point reading of the rate editors.
@@ -572,7 +573,7 @@ TEST_F(PpkDocumentFormTest, TheStateTellsDeadlinesAndTheEntryChange)
     EXPECT_TRUE(text.endsWith(U("Zapis doda wpis uczestnika od 10.05.2024 (deklaracja rezygnacji z 10.05.2024).")))
         << text.toStdString();
     EXPECT_EQ(d->MemberChange().Kind, TPpkMemberChangeKind::pmcInsert);
-    SetDateEditValue(d->ReportedDateEdit(), D(2024, 5, 14));
+    SetDateEditValue(WindowPart<TDateEdit>(d, "Instytucja poinformowana dnia (plik deklaracji)"), D(2024, 5, 14));
     EXPECT_TRUE(d->StateLabel()->text().contains(QStringLiteral("Instytucja poinformowana 14.05.2024.")));
     EXPECT_FALSE(d->StateLabel()->text().contains(U("poinformuj do")));
 }
@@ -868,7 +869,7 @@ TEST_F(PpkDocumentFormTest, TheRefundDialogChangesOnlyThePayout)
     EXPECT_EQ(separate.ReadRefund().PayYear, 0);
     EXPECT_EQ(separate.ReadRefund().PayMonth, 0);
     EXPECT_EQ(separate.ReadRefund().PaidOn, 0);
-    SetDateEditValue(separate.PaidOnEdit(), D(2025, 4, 2));
+    SetDateEditValue(WindowPart<TDateEdit>(&separate, "Wypłacono osobno dnia"), D(2025, 4, 2));
     EXPECT_EQ(separate.ReadRefund().PaidOn, D(2025, 4, 2));
 
     EXPECT_TRUE(TfrmPpkRefund::StateText(ItemRefund(2025, 5)).endsWith(QStringLiteral(" Stan: lista płac za 05.2025 - do wypłaty.")));
@@ -1075,7 +1076,7 @@ TEST_F(PpkWindowPagesTest, TheDocumentsPageAddsPrintsAndDeletes)
     EXPECT_TRUE(Shown.isEmpty());
     ChoiceGiven = true;
     Receipt = false;
-    w->PrintDocumentButton()->click();
+    WindowPart<QPushButton>(w, "Drukuj...")->click();
     ASSERT_EQ(Shown.size(), 1);
     EXPECT_EQ(Shown.first().Title, QStringLiteral("Deklaracja o rezygnacji z dokonywania wpłat do PPK"));
 
@@ -1122,12 +1123,12 @@ TEST_F(PpkWindowPagesTest, TransferCasesAreIssuedObjectedAndFiled)
     Docs.SaveDocument(statement, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
     auto w = Window();
     ASSERT_EQ(w->Transfers().size(), 1);
-    EXPECT_TRUE(w->IssueTransferButton()->isEnabled());
-    EXPECT_FALSE(w->ObjectionButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(w, "Wydaj informację...")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Brak zgody...")->isEnabled());
     ASSERT_TRUE(LocateGridRow(w->TransferView(), 1, 0));
     EXPECT_FALSE(w->AddObjection());
     EXPECT_EQ(w->StatusText(), U("Najpierw wydaj informację o wniosku o wypłatę transferową („Wydaj informację...”)."));
-    w->IssueTransferButton()->click();
+    WindowPart<QPushButton>(w, "Wydaj informację...")->click();
     ASSERT_EQ(IssuedCases.size(), 1);
     EXPECT_EQ(IssuedKinds.first(), K::pdkTransferInfo);
     EXPECT_EQ(IssuedCases.first().size(), 1);
@@ -1136,7 +1137,7 @@ TEST_F(PpkWindowPagesTest, TransferCasesAreIssuedObjectedAndFiled)
     w->LoadAll();
     // The case stays focused across reloads; with none waiting the issue only reports.
     EXPECT_EQ(w->SelectedTransferIndex(), 0);
-    EXPECT_FALSE(w->IssueTransferButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Wydaj informację...")->isEnabled());
     EXPECT_FALSE(w->IssueTransferInfos());
     EXPECT_EQ(w->StatusText(), U("Brak informacji o wniosku o wypłatę transferową do wydania."));
     EXPECT_EQ(IssuedCases.size(), 1);
@@ -1172,7 +1173,7 @@ TEST_F(PpkWindowPagesTest, TransferCasesAreIssuedObjectedAndFiled)
     EXPECT_EQ(opened.Kind, K::pdkTransferObjection);
     EXPECT_EQ(opened.RelatedId, w->Transfers().first().InfoId);
     EXPECT_EQ(w->Transfers().first().State, TPpkTransferState::pxsObjected);
-    EXPECT_FALSE(w->ObjectionButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Brak zgody...")->isEnabled());
     ASSERT_TRUE(w->PrintTransferInfo());
     EXPECT_EQ(Shown.last().Title, U("Informacja o wniosku o wypłatę transferową"));
 }
@@ -1208,12 +1209,12 @@ TEST_F(PpkWindowPagesTest, ANonWaitingSelectionFallsBackToEveryWaitingCase)
 TEST_F(PpkWindowPagesTest, RefundsAndTheReenrolmentNotices)
 {
     auto nobody = Window();
-    EXPECT_TRUE(nobody->ReenrolButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(nobody, "Informacje o ponownych wpłatach...")->isEnabled());
     EXPECT_FALSE(nobody->IssueReenrolInfos());
     EXPECT_EQ(nobody->StatusText(), U("Brak osób do poinformowania o ponownym dokonywaniu wpłat (art. 23 ust. 5)."));
     EXPECT_TRUE(IssuedKinds.isEmpty());
     auto view = Window({upView});
-    EXPECT_FALSE(view->ReenrolButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(view, "Informacje o ponownych wpłatach...")->isEnabled());
     EXPECT_FALSE(view->AddDocumentButton()->isEnabled());
     EXPECT_FALSE(view->IssueReenrolInfos());
 
@@ -1224,7 +1225,7 @@ TEST_F(PpkWindowPagesTest, RefundsAndTheReenrolmentNotices)
     ASSERT_EQ(w->Refunds().size(), 1);
     ASSERT_TRUE(LocateGridRow(w->RefundView(), w->Refunds().first().Id, 0));
     EXPECT_TRUE(w->EditRefundButton()->isEnabled());
-    EXPECT_FALSE(w->DeleteRefundButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Bez zwrotu...")->isEnabled());
     EXPECT_FALSE(w->DeleteRefund());
     EXPECT_EQ(w->StatusText(), U("Zapis bez zwrotu (wpłaty przekazane instytucji) usuwa się razem z deklaracją rezygnacji."));
     EXPECT_TRUE(Questions.isEmpty());

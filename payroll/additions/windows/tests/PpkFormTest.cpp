@@ -2,6 +2,7 @@
 // the institutions, the rights, and the entry and settings dialogs.
 
 #include "payroll/additions/windows/uPpkForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
 
 #include "db/uAppDateText.h"
@@ -430,10 +431,10 @@ TEST_F(PpkFormTest, TheSettingsDialogReadsItsFieldsAndSaves)
 {
     TfrmPpkSettings fresh(nullptr, &Repo, NewPpkSettings(Company, EncodeDate(2025, 3, 1)), QStringLiteral("anna"), true);
     EXPECT_EQ(fresh.TitleText(), QStringLiteral("Nowe ustawienia PPK"));
-    fresh.InstitutionEdit()->setText(QStringLiteral("  PFR TFI "));
-    fresh.FileFormatCombo()->setCurrentIndex(1);
+    WindowPart<QLineEdit>(&fresh, "Instytucja finansowa")->setText(QStringLiteral("  PFR TFI "));
+    WindowPart<TFilterComboBox>(&fresh, "Format pliku wpłat")->setCurrentIndex(1);
     fresh.EmployerExtraEdit()->setText(QStringLiteral("1,5"));
-    fresh.IncomeMomentCombo()->setCurrentIndex(-1);
+    WindowPart<TFilterComboBox>(&fresh, "Przychód pracownika z wpłat pracodawcy (PIT)")->setCurrentIndex(-1);
     const TPpkSettings read = fresh.ReadSettings();
     EXPECT_EQ(read.Institution, QStringLiteral("PFR TFI"));
     EXPECT_EQ(read.FileFormat, TPpkFileFormat::pffCsv);
@@ -476,16 +477,16 @@ TEST_F(PpkFormTest, TheEntryDialogExplainsTheResignationAndTheAgeRule)
     };
     for (const auto& c : cases) {
         dialog.PersonCombo()->setCurrentIndex(c.Person);
-        SetDateEditValue(dialog.ResignDateEdit(), c.Resign);
+        SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Deklaracja rezygnacji z dnia"), c.Resign);
         SetDateEditValue(dialog.DateFromEdit(), c.From);
         EXPECT_EQ(dialog.StateLabel()->text(), QString::fromUtf16(c.Text));
     }
 
     // A rate change alone leaves the state as it was; an unticked employer rate saves 0.
-    dialog.EmployerOwnCheck()->setChecked(true);
+    WindowPart<QCheckBox>(&dialog, "Indywidualna wpłata dodatkowa pracodawcy")->setChecked(true);
     EXPECT_TRUE(dialog.EmployerExtraEdit()->isEnabled());
     dialog.EmployerExtraEdit()->setText(QStringLiteral("1"));
-    dialog.EmployerOwnCheck()->setChecked(false);
+    WindowPart<QCheckBox>(&dialog, "Indywidualna wpłata dodatkowa pracodawcy")->setChecked(false);
     EXPECT_FALSE(dialog.EmployerExtraEdit()->isEnabled());
     EXPECT_EQ(dialog.ReadMember().EmployerExtra, Currency());
     dialog.EmployeeBasicEdit()->setText(QStringLiteral("1,5"));

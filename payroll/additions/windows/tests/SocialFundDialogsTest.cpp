@@ -3,6 +3,7 @@
 // and benefits granted to one person or a group, with the amounts worked out by hand.
 
 #include "payroll/additions/windows/uSocialFundForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/additions/windows/tests/WindowGridCells.h"
 
 #include "payroll/additions/windows/tests/SocialFundWindowStore.h"
@@ -118,9 +119,9 @@ TEST_F(SocialFundDialogsTest, TheOpeningBalanceComesFromThePreviousYearsSettleme
         TSocialFundYear year;
         Fund.FindYear(Company, c.Year, year);
         TfrmSocialFundYear d(nullptr, &Fund, year, u"anna"_s, true);
-        TypeAmount(d.OpeningEdit(), "99");
+        TypeAmount(WindowPart<TNumberEdit>(&d, "Saldo z poprzedniego roku"), "99");
         d.ApplyOpeningBalance();
-        EXPECT_EQ(NumberEditAmount(d.OpeningEdit()), M(c.Opening)) << c.Year;
+        EXPECT_EQ(NumberEditAmount(WindowPart<TNumberEdit>(&d, "Saldo z poprzedniego roku")), M(c.Opening)) << c.Year;
         EXPECT_EQ(d.StatusText(), QString::fromUtf16(c.Status));
         EXPECT_FALSE(d.StatusIsError());
     }
@@ -246,7 +247,7 @@ TEST_F(SocialFundDialogsTest, ThresholdsListSortedReplaceTheirBoundAndRefuseNega
     d.DeleteThreshold(3);
     EXPECT_EQ(d.Thresholds().size(), 3);
     d.ThresholdView()->SetFocusedRow(1);
-    d.DeleteThresholdButton()->click();
+    WindowPart<QPushButton>(&d, "Usuń próg")->click();
     ASSERT_EQ(d.Thresholds().size(), 2);
     EXPECT_EQ(d.Thresholds()[1].IncomeTo, Currency());
 
@@ -286,10 +287,10 @@ TEST_F(SocialFundDialogsTest, ACancelledOrReadOnlyTypeKeepsItsThresholds)
     EXPECT_EQ(WindowButtonTexts(&d), (QStringList{u"Dodaj próg"_s, u"Usuń próg"_s, u"Zamknij"_s}));
     EXPECT_EQ(d.StatusText(), u"Tylko podgląd."_s);
     EXPECT_FALSE(d.NameEdit()->isEnabled());
-    EXPECT_TRUE(d.AddThresholdButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(&d, "Dodaj próg")->isEnabled());
     EXPECT_FALSE(d.AddThreshold(M("100"), M("100")));
     d.ThresholdView()->SetFocusedRow(0);
-    d.DeleteThresholdButton()->click();
+    WindowPart<QPushButton>(&d, "Usuń próg")->click();
     EXPECT_EQ(d.Thresholds().size(), 1);
     EXPECT_FALSE(d.Save());
 }
@@ -356,11 +357,11 @@ TEST_F(SocialFundDialogsTest, AStatementOpensOnItsYearAndChecksTheFamily)
     EXPECT_EQ(d.YearCombo()->currentIndex(), d.YearCombo()->count() - 1);
     EXPECT_EQ(d.PersonCombo()->currentText(), u"Nowak Anna (PESEL "_s + d.Persons()[d.PersonCombo()->currentIndex()].Pesel + u')');
     for (const char* family : {"31", "0"}) {
-        TypeAmount(d.FamilyEdit(), family);
+        TypeAmount(WindowPart<TNumberEdit>(&d, "Liczba osób w rodzinie"), family);
         EXPECT_FALSE(d.Save()) << family;
         EXPECT_EQ(d.StatusText(), u"Liczba osób w rodzinie - od 1 do 30."_s);
     }
-    TypeAmount(d.FamilyEdit(), "30");
+    TypeAmount(WindowPart<TNumberEdit>(&d, "Liczba osób w rodzinie"), "30");
     ASSERT_TRUE(d.Save());
     TSocialIncomeStatement stored;
     ASSERT_TRUE(Fund.FindStatement(Anna, 2015, stored));
@@ -370,7 +371,7 @@ TEST_F(SocialFundDialogsTest, AStatementOpensOnItsYearAndChecksTheFamily)
     // The store asks the contracts' rights of whoever is signed in, whatever the dialog was opened with.
     SignInWith({u"PAYROLLS:dodawanie"_s, u"PAYROLLS:edycja"_s, u"EMPLOYMENT_CONTRACTS:podglad"_s});
     TfrmSocialIncomeStatement refused(nullptr, &Fund, stored, u"anna"_s, true);
-    TypeAmount(refused.FamilyEdit(), "4");
+    TypeAmount(WindowPart<TNumberEdit>(&refused, "Liczba osób w rodzinie"), "4");
     EXPECT_FALSE(refused.Save());
     EXPECT_TRUE(refused.StatusIsError());
     EXPECT_FALSE(refused.StatusText().isEmpty());
@@ -381,7 +382,7 @@ TEST_F(SocialFundDialogsTest, AStatementOpensOnItsYearAndChecksTheFamily)
     EXPECT_EQ(view.TitleText(), u"Oświadczenie o dochodach"_s);
     EXPECT_EQ(view.StatusText(), u"Tylko podgląd."_s);
     EXPECT_EQ(WindowButtonTexts(&view), QStringList{u"Zamknij"_s});
-    EXPECT_FALSE(view.IncomeEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(&view, "Dochód na osobę w rodzinie (miesięcznie)")->isEnabled());
 }
 
 TEST_F(SocialFundDialogsTest, TheExemptionDialogShowsTheLimitLeftNeverBelowZero)

@@ -3,6 +3,7 @@
 // income statements with the data review, the rights, the printout and the keys.
 
 #include "payroll/additions/windows/uSocialFundForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/additions/windows/tests/SocialFundWindowStore.h"
 #include "payroll/additions/windows/tests/WindowGridCells.h"
 
@@ -92,7 +93,7 @@ TEST_F(SocialFundFormTest, AYearNotStoredOrWithoutTheFundTakesNoEntry)
                                         u"stycznia 2,00 (fundusz obowiązkowy od 50 etatów - art. 3 ust. 1 ustawy o ZFŚS)."_s);
     int opened = 0;
     w->EntryEditor() = [&](TSocialFundEntry&) { return ++opened > 0; };
-    EXPECT_TRUE(w->AddEntryButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(w, "Dodaj zapis")->isEnabled());
     EXPECT_FALSE(w->AddEntry());
     EXPECT_EQ(w->StatusText(), u"Najpierw zapisz fundusz na 2026 r. (przycisk „Fundusz na rok”)."_s);
     EXPECT_TRUE(w->StatusIsError());
@@ -167,7 +168,7 @@ TEST_F(SocialFundFormTest, EntriesAreAddedEditedAndDeletedKeepingTheFocus)
     const int index = w->SelectedEntryIndex();
     ASSERT_GE(index, 0);
     EXPECT_EQ(w->Entries()[index].EntryDate, SfToday) << "a new entry of this year is dated today";
-    EXPECT_TRUE(w->DeleteEntryButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(w, "Usuń zapis")->isEnabled());
 
     Agree = false;
     EXPECT_FALSE(w->DeleteEntry());
@@ -337,13 +338,13 @@ TEST_F(SocialFundFormTest, TheRightsDecideWhatIsShownAndChanged)
     auto view = Window(SfView, SfView);
     EXPECT_EQ(view->StatusText(), u"Tylko podgląd - zmiany wymagają prawa zmian list płac."_s);
     EXPECT_TRUE(TabsOf(*view)->isTabVisible(4));
-    for (QPushButton* b : {view->AddEntryButton(), view->GrantButton(), view->GroupButton(), view->AddTypeButton(), view->AddPreviousButton(),
-                           view->AddStatementButton(), view->ReviewButton()})
+    for (QPushButton* b : {WindowPart<QPushButton>(view, "Dodaj zapis"), view->GrantButton(), view->GroupButton(), view->AddTypeButton(), view->AddPreviousButton(),
+                           view->AddStatementButton(), WindowPart<QPushButton>(view, "Przegląd danych - usuń zbędne")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    EXPECT_TRUE(view->YearButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(view, "Fundusz na rok")->isEnabled());
     view->EntryView()->SetFocusedRow(0);
-    EXPECT_TRUE(view->EditEntryButton()->isEnabled());
-    EXPECT_FALSE(view->DeleteEntryButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(view, "Edytuj zapis")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(view, "Usuń zapis")->isEnabled());
     int opened = 0;
     view->EntryEditor() = [&](TSocialFundEntry&) { return ++opened > 0; };
     EXPECT_FALSE(view->EditEntry());
@@ -354,7 +355,7 @@ TEST_F(SocialFundFormTest, TheRightsDecideWhatIsShownAndChanged)
     // Editing statements without deleting them: the review is not offered.
     auto clerk = Window(SfAll, {upView, upAdd, upEdit});
     EXPECT_TRUE(clerk->AddStatementButton()->isEnabled());
-    EXPECT_FALSE(clerk->ReviewButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(clerk, "Przegląd danych - usuń zbędne")->isEnabled());
     EXPECT_EQ(clerk->ReviewStatements(), 0);
 }
 
