@@ -95,15 +95,8 @@ public:
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
     QLineEdit* CertificateEdit() const { return FCertificate; }
-    TDateEdit* HospitalFromEdit() const { return FHospitalFrom; }
-    TDateEdit* HospitalToEdit() const { return FHospitalTo; }
     TNumberEdit* BaseEdit() const { return FBase; }
-    TFilterComboBox* MaternityCombo() const { return FMaternity; }
-    TDateEdit* CompensationEdit() const { return FCompensation; }
-    TFilterComboBox* OtherTitlesCombo() const { return FOtherTitles; }
-    TNumberEdit* OtherBenefitEdit() const { return FOtherBenefit; }
     QPlainTextEdit* NotesMemo() const { return FNotes; }
-    QCheckBox* PriorProgramCheck() const { return FPriorProgram; }
     TGridTableView* PreviewView() const { return FPreview; }
     QLabel* SummaryLabel() const { return FSummary; }
     QLabel* InfoLabel() const { return FInfo; }

@@ -119,7 +119,6 @@ public:
     QPushButton* EditChangeButton() const { return FEditChangeButton; }
     QPushButton* DeleteChangeButton() const { return FDeleteChangeButton; }
     TGridTableView* PayComponentView() const { return FPayComponentView; }
-    QPushButton* AddPayComponentButton() const { return FAddPayComponentButton; }
     QPushButton* EditPayComponentButton() const { return FEditPayComponentButton; }
     QPushButton* DeletePayComponentButton() const { return FDeletePayComponentButton; }
     QPushButton* TemplatesButton() const { return FTemplatesButton; }
@@ -132,15 +131,12 @@ public:
     TDateEdit* ConclusionEdit() const { return FConclusion; }
     TDateEdit* StartEdit() const { return FStart; }
     TDateEdit* EndEdit() const { return FEnd; }
-    TDateEdit* SettledFromEdit() const { return FSettledFrom; }
     QLineEdit* PositionEdit() const { return FPosition; }
-    QLineEdit* WorkPlaceEdit() const { return FWorkPlace; }
     TNumberEdit* NumeratorEdit() const { return FNumerator; }
     TNumberEdit* DenominatorEdit() const { return FDenominator; }
     TFilterComboBox* PayKindCombo() const { return FPayKind; }
     TNumberEdit* SalaryEdit() const { return FSalary; }
     TNumberEdit* RateEdit() const { return FRate; }
-    TFilterComboBox* CostsCombo() const { return FCosts; }
     TNumberEdit* CopyrightEdit() const { return FCopyright; }
     TDateEdit* InsuredFromEdit() const { return FInsuredFrom; }
     QCheckBox* NoWaitingCheck() const { return FNoWaiting; }
@@ -149,17 +145,13 @@ public:
     TNumberEdit* PriorMonthsEdit() const { return FPriorMonths; }
     TFilterComboBox* EducationCombo() const { return FEducation; }
     QCheckBox* FirstJobCheck() const { return FFirstJob; }
-    TFilterComboBox* WorkSystemCombo() const { return FWorkSystem; }
-    TFilterComboBox* SettlementCombo() const { return FSettlement; }
     QCheckBox* LimitedNightCheck() const { return FLimitedNight; }
     QLineEdit* OccupationEdit() const { return FOccupation; }
     TFilterComboBox* TerminationModeCombo() const { return FTerminationMode; }
     TFilterComboBox* TerminationLegalCombo() const { return FTerminationLegal; }
-    QLineEdit* TerminationTextEdit() const { return FTerminationText; }
     TFilterComboBox* TerminationSideCombo() const { return FTerminationSide; }
     QCheckBox* SpecialConditionsCheck() const { return FSpecialConditions; }
     TDateEdit* FundsExemptEdit() const { return FFundsExempt; }
-    QPushButton* ExpiryButton() const { return FExpiryButton; }
     QLabel* WarningsLabel() const { return FWarnings; }
 
 protected:

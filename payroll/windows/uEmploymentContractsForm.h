@@ -69,7 +69,6 @@ public:
     QPushButton* NewButton() const { return FAddButton; }
     QPushButton* EditButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* PersonsButton() const { return FPersonsButton; }
     QPushButton* RefreshButton() const { return FRefreshButton; }
     QPushButton* OpeningButton() const { return FOpeningButton; }
     QPushButton* DocumentsButton() const { return FDocumentsButton; }

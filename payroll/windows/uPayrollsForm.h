@@ -149,7 +149,6 @@ public:
     TFilterComboBox* YearCombo() const { return FYear; }
     TFilterComboBox* MonthCombo() const { return FMonth; }
     TDateEdit* PaymentDateEdit() const { return FPaymentDate; }
-    TNumberEdit* AccidentRateEdit() const { return FAccidentRate; }
     QLineEdit* DescriptionEdit() const { return FDescription; }
     QLabel* TermsLabel() const { return FTerms; }
     QLabel* SummaryLabel() const { return FSummary; }
@@ -241,8 +240,6 @@ public:
     QLabel* InfoLabel() const { return FInfo; }
     TNumberEdit* HoursEdit() const { return FHours; }
     TNumberEdit* Overtime50Edit() const { return FOvertime50; }
-    TNumberEdit* Overtime100Edit() const { return FOvertime100; }
-    TNumberEdit* NightHoursEdit() const { return FNightHours; }
     QPlainTextEdit* NotesMemo() const { return FNotes; }
     TGridTableView* ComponentView() const { return FComponentView; }
     TGridTableView* CalcView() const { return FCalcView; }

@@ -75,9 +75,7 @@ public:
     bool ShowBreaks() const { return FShowBreaks; }
     QLineEdit* StartEdit() const { return FStart; }
     QLineEdit* DurationEdit() const { return FDuration; }
-    QLineEdit* BreaksEdit() const { return FBreaks; }
     QLineEdit* NotesEdit() const { return FNotes; }
-    QPushButton* ScheduleButton() const { return FScheduleButton; }
 
 private:
     TWorkRecordDay FRecord;
@@ -129,14 +127,8 @@ public:
     TFilterComboBox* YearCombo() const { return FYearCombo; }
     TFilterComboBox* MonthCombo() const { return FMonthCombo; }
     TFilterComboBox* NightCombo() const { return FNightCombo; }
-    TFilterComboBox* PatternCombo() const { return FPatternCombo; }
-    TFilterComboBox* OffsetCombo() const { return FOffsetCombo; }
-    QPushButton* FillButton() const { return FFillButton; }
-    QPushButton* EditDayButton() const { return FEditDayButton; }
     QPushButton* SaveButton() const { return FSaveButton; }
-    QPushButton* PrintScheduleButton() const { return FPrintScheduleButton; }
     QPushButton* RecordButton() const { return FRecordButton; }
-    QPushButton* PrintCardButton() const { return FPrintCardButton; }
     QLabel* SettingsLabel() const { return FSettingsLabel; }
     QLabel* SummaryLabel() const { return FSummary; }
     QLabel* CardSummaryLabel() const { return FCardSummary; }

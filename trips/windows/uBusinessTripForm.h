@@ -71,16 +71,13 @@ public:
     QTabWidget* Tabs() const { return FTabs; }
     TFilterComboBox* KindCombo() const { return FKind; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    QLineEdit* PersonNameEdit() const { return FPersonName; }
     QLineEdit* PositionEdit() const { return FPosition; }
     QLineEdit* PurposeEdit() const { return FPurpose; }
     QLineEdit* DestinationEdit() const { return FDestination; }
     QLineEdit* StartPlaceEdit() const { return FStartPlace; }
-    TFilterComboBox* TransportCombo() const { return FTransport; }
     TDateEdit* DepartureEdit() const { return FDeparture; }
     TDateEdit* ReturnEdit() const { return FReturn; }
     TDateEdit* ForeignEndEdit() const { return FForeignEnd; }
-    QCheckBox* LocalLumpCheck() const { return FLocalLump; }
     QLabel* ConsentLabel() const { return FConsent; }
     QLabel* TripInfoLabel() const { return FTripInfo; }
     QLineEdit* BankAccountEdit() const { return FBankAccount; }

@@ -62,8 +62,6 @@ public:
     TFilterComboBox* CountryCombo() const { return FCountry; }
     QLineEdit* CityEdit() const { return FCity; }
     TDateEdit* StartEdit() const { return FStart; }
-    TFilterComboBox* StationCombo() const { return FStation; }
-    QCheckBox* LocalCheck() const { return FLocal; }
 
 private:
     TBusinessTrip FTrip;
@@ -89,7 +87,6 @@ public:
     QCheckBox* BreakfastCheck() const { return FBreakfast; }
     QCheckBox* LunchCheck() const { return FLunch; }
     QCheckBox* DinnerCheck() const { return FDinner; }
-    QCheckBox* HospitalCheck() const { return FHospital; }
     QCheckBox* AllDaysCheck() const { return FAllDays; }
     QLabel* InfoLabel() const { return FInfo; }
 
@@ -122,11 +119,8 @@ public:
     QLineEdit* CurrencyEdit() const { return FCurrency; }
     TNumberEdit* QuantityEdit() const { return FQuantity; }
     TFilterComboBox* CountryCombo() const { return FCountry; }
-    QCheckBox* AboveLimitCheck() const { return FAboveLimit; }
     TFilterComboBox* VehicleCombo() const { return FVehicle; }
-    TFilterComboBox* VehicleKindCombo() const { return FVehicleKind; }
     QLineEdit* RegistrationEdit() const { return FRegistration; }
-    TNumberEdit* CapacityEdit() const { return FCapacity; }
     TNumberEdit* RateEdit() const { return FRate; }
     QLabel* InfoLabel() const { return FInfo; }
 
@@ -232,7 +226,6 @@ public:
     QLineEdit* CurrencyEdit() const { return FCurrency; }
     TNumberEdit* RateEdit() const { return FRateEdit; }
     TDateEdit* DayEdit() const { return FDay; }
-    QLineEdit* TableEdit() const { return FTable; }
 
 private:
     QLineEdit* FCurrency;

@@ -23,16 +23,8 @@ public:
     bool CanEdit() const { return FCanEdit; }
     const TTripSettings& Settings() const { return FSettings; }
     TNumberEdit* DomesticDietEdit() const { return FDomesticDiet; }
-    TNumberEdit* ForeignDietEdit() const { return FForeignDiet; }
-    TNumberEdit* LodgingLumpEdit() const { return FLodgingLump; }
-    TNumberEdit* ForeignLodgingLumpEdit() const { return FForeignLodgingLump; }
-    TNumberEdit* LocalLumpEdit() const { return FLocalLump; }
-    TNumberEdit* ForeignLocalLumpEdit() const { return FForeignLocalLump; }
     TNumberEdit* MileageEdit(int AIndex) const { return FMileage[AIndex]; }
     TNumberEdit* DaysEdit() const { return FDays; }
-    TFilterComboBox* RateRuleCombo() const { return FRateRule; }
-    TFilterComboBox* PayoutCombo() const { return FPayout; }
-    TFilterComboBox* CashDeskCombo() const { return FCashDesk; }
     QLabel* ModifiedLabel() const { return FModified; }
 
 private:

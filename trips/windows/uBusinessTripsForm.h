@@ -47,10 +47,8 @@ public:
     QPushButton* UnapproveButton() const { return FUnapproveButton; }
     QPushButton* PayoutButton() const { return FPayoutButton; }
     QPushButton* PayButton() const { return FPayButton; }
-    QPushButton* UnpayButton() const { return FUnpayButton; }
     QPushButton* PrintOrderButton() const { return FPrintOrderButton; }
     QPushButton* PrintSettlementButton() const { return FPrintSettlementButton; }
-    QPushButton* ForeignRatesButton() const { return FForeignRatesButton; }
     QPushButton* SettingsButton() const { return FSettingsButton; }
 
     TTripEditorFunc TripEditor;

@@ -28,8 +28,6 @@ public:
     const TForeignDietRates& Items() const { return FItems; }
     TGridTableView* View() const { return FView; }
     TDateEdit* DateEdit() const { return FDate; }
-    QCheckBox* ValidOnlyCheck() const { return FValidOnly; }
-    QPushButton* AddRateButton() const { return FAddButton; }
     QPushButton* EditButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
 

@@ -119,18 +119,9 @@ public:
     TNumberEdit* AmountEdit() const { return FAmount; }
     TNumberEdit* RateEdit() const { return FRate; }
     TNumberEdit* CopyrightEdit() const { return FCopyright; }
-    QCheckBox* PremisesCheck() const { return FPremises; }
-    QCheckBox* EnforcementCheck() const { return FEnforcement; }
     QLineEdit* OccupationEdit() const { return FOccupation; }
-    TDateEdit* ZusRegisteredEdit() const { return FZusRegistered; }
-    TDateEdit* RudSentEdit() const { return FRudSent; }
     QLabel* DeadlinesLabel() const { return FDeadlines; }
     TGridTableView* BillView() const { return FBillView; }
-    QPushButton* AddBillButton() const { return FAddBillButton; }
-    QPushButton* EditBillButton() const { return FEditBillButton; }
-    QPushButton* DeleteBillButton() const { return FDeleteBillButton; }
-    QPushButton* ApproveBillButton() const { return FApproveBillButton; }
-    QPushButton* UnapproveBillButton() const { return FUnapproveBillButton; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }
     TContractBillEditorFunc& BillEditor() { return FBillEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }

@@ -49,14 +49,11 @@ public:
     bool CanEdit() const { return FCanEdit; }
     std::function<TDateTime()>& Clock() { return FClock; }
     QLineEdit* PeselEdit() const { return FPesel; }
-    TFilterComboBox* IdDocumentTypeCombo() const { return FIdDocumentType; }
-    QLineEdit* IdDocumentNumberEdit() const { return FIdDocumentNumber; }
     QComboBox* TaxOfficeCombo() const { return FTaxOffice; }
     QLineEdit* ZusAccountEdit() const { return FZusAccount; }
     TFilterComboBox* PayDayCombo() const { return FPayDay; }
     QCheckBox* NextMonthCheck() const { return FNextMonth; }
     QLabel* ExampleLabel() const { return FExample; }
-    TFilterComboBox* BenefitsCombo() const { return FBenefits; }
     // Shows the example again (after the clock was replaced).
     void UpdateExample();
 

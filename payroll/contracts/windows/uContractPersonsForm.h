@@ -115,9 +115,7 @@ public:
     QLineEdit* RegHouseEdit() const { return FRegHouse; }
     QLineEdit* RegPostalCodeEdit() const { return FRegPostalCode; }
     QComboBox* TaxOfficeCombo() const { return FTaxOffice; }
-    TFilterComboBox* NfzCombo() const { return FNfz; }
     QPushButton* AddStatementButton() const { return FAddStatementButton; }
-    QPushButton* EditStatementButton() const { return FEditStatementButton; }
     QPushButton* DeleteStatementButton() const { return FDeleteStatementButton; }
     TPersonStatementEditorFunc& StatementEditor() { return FStatementEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }
@@ -200,9 +198,6 @@ public:
 
     const TPersonStatement& Statement() const { return FStatement; }
     TDateEdit* ValidFromEdit() const { return FValidFrom; }
-    QCheckBox* StudentCheck() const { return FStudent; }
-    QCheckBox* VoluntarySocialCheck() const { return FVoluntary; }
-    TFilterComboBox* Pit2Combo() const { return FPit2; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }
 
 private:

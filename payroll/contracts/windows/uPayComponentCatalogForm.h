@@ -97,8 +97,6 @@ public:
     TFilterComboBox* MethodCombo() const { return FMethod; }
     TNumberEdit* AmountEdit() const { return FAmount; }
     TNumberEdit* PercentEdit() const { return FPercent; }
-    TNumberEdit* SeniorityFromEdit() const { return FSeniorityFrom; }
-    TNumberEdit* PercentMaxEdit() const { return FPercentMax; }
     QCheckBox* FixedCheck() const { return FFixed; }
     QCheckBox* ZusCheck() const { return FZus; }
     QCheckBox* PitCheck() const { return FPit; }
@@ -155,11 +153,9 @@ public:
     const TContractPayComponent& Component() const { return FComponent; }
     const TPayComponentTemplates& Templates() const { return FTemplates; }
     TFilterComboBox* TemplateCombo() const { return FTemplate; }
-    QPushButton* NewTemplateButton() const { return FNewTemplateButton; }
     TNumberEdit* AmountEdit() const { return FAmount; }
     TNumberEdit* PercentEdit() const { return FPercent; }
     TDateEdit* ValidFromEdit() const { return FValidFrom; }
-    TDateEdit* ValidToEdit() const { return FValidTo; }
     QPlainTextEdit* NotesMemo() const { return FNotes; }
     QLabel* InfoLabel() const { return FInfo; }
     TPayComponentTemplateEditorFunc& TemplateEditor() { return FTemplateEditor; }

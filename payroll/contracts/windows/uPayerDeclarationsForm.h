@@ -95,8 +95,6 @@ public:
     TGridTableView* RegistrationView() const { return FRegistrationView; }
     TAppGridSearch* RegistrationSearch() const { return FRegistrationSearch; }
     QPushButton* FiledButton() const { return FFiledButton; }
-    QPushButton* RegistrationKeduButton() const { return FRegistrationKeduButton; }
-    QPushButton* PendingKeduButton() const { return FPendingKeduButton; }
 
     // "PIT za rok" and "PIT-11"
     void SetTaxYear(int AYear);
@@ -119,11 +117,7 @@ public:
     TGridTableView* Pit11View() const { return FPit11View; }
     QLabel* Pit11Summary() const { return FPit11Summary; }
     QPushButton* Pit4RButton() const { return FPit4RButton; }
-    QPushButton* Pit8ARButton() const { return FPit8ARButton; }
     QPushButton* Pit11Button() const { return FPit11Button; }
-    QPushButton* PrintPit11Button() const { return FPrintPit11Button; }
-    QPushButton* SendPit4RButton() const { return FSendPit4RButton; }
-    QPushButton* SendPit8ARButton() const { return FSendPit8ARButton; }
     QPushButton* SendPit11Button() const { return FSendPit11Button; }
     TFilterComboBox* TaxYearCombo() const { return FTaxYear; }
     TFilterComboBox* Pit11YearCombo() const { return FPit11Year; }
@@ -147,7 +141,6 @@ public:
     TGridTableView* SendView() const { return FSendView; }
     QPushButton* UpoButton() const { return FUpoButton; }
     QPushButton* SaveUpoButton() const { return FSaveUpoButton; }
-    TFilterComboBox* SendYearCombo() const { return FSendYear; }
 
     void RefreshAll();
 

@@ -37,8 +37,6 @@ public:
     TDateEdit* TransitionEdit() const { return FTransition; }
     QLabel* StateLabel() const { return FStateInfo; }
     TNumberEdit* RevenueEdit() const { return FRevenue; }
-    TNumberEdit* SickDaysEdit() const { return FSickDays; }
-    TFilterComboBox* ReliefCombo() const { return FRelief; }
     QPushButton* SaveButton() const { return FSaveButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
 

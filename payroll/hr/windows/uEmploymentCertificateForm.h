@@ -51,7 +51,6 @@ public:
     QLabel* SummaryLabel() const { return FSummary; }
     QPushButton* NewButton() const { return FNewButton; }
     QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* CorrectButton() const { return FCorrectButton; }
     QPushButton* PreviewButton() const { return FPreviewButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QPushButton* RefreshButton() const { return FRefreshButton; }
@@ -111,10 +110,8 @@ public:
     QLineEdit* NotesEdit() const { return FNotes; }
     QLabel* InfoLabel() const { return FInfo; }
     TGridTableView* FieldsView() const { return FFieldsView; }
-    QPlainTextEdit* ValueMemo() const { return FValue; }
     TGridTableView* WarningsView() const { return FWarningsView; }
     QPushButton* RestoreButton() const { return FRestoreButton; }
-    QPushButton* RecomputeButton() const { return FRecomputeButton; }
     QPushButton* PreviewButton() const { return FPreviewButton; }
     QPushButton* SaveButton() const { return FSaveButton; }
     TCertificateDocumentProc& ShowDocument() { return FShowDocument; }

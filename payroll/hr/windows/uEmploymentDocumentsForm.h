@@ -40,7 +40,6 @@ public:
     QCheckBox* IncludePayCheck() const { return FIncludePay; }
     QLabel* InfoLabel() const { return FInfo; }
     QPushButton* PreviewButton() const { return FPreviewButton; }
-    QPushButton* CertificatesButton() const { return FCertificatesButton; }
     TEmploymentDocumentProc& ShowDocument() { return FShowDocument; }
     std::function<void()>& CertificatesProc() { return FCertificatesProc; }
 

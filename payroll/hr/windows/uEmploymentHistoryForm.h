@@ -55,9 +55,6 @@ public:
     TNumberEdit* DenominatorEdit() const { return FDenominator; }
     TFilterComboBox* PayKindCombo() const { return FPayKind; }
     TNumberEdit* AmountEdit() const { return FAmount; }
-    QPushButton* NewRowButton() const { return FAddRowButton; }
-    QPushButton* ChangeRowButton() const { return FUpdateRowButton; }
-    QPushButton* RemoveRowButton() const { return FDeleteRowButton; }
     TGridTableView* View() const { return FView; }
     QPushButton* SaveButton() const { return FSaveButton; }
 

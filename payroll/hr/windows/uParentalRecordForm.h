@@ -75,7 +75,6 @@ public:
     const TEmployeeChild& Child() const { return FChild; }
     QLineEdit* FirstNameEdit() const { return FFirstName; }
     TDateEdit* BirthDateEdit() const { return FBirthDate; }
-    QCheckBox* OtherParentCheck() const { return FOtherParent; }
 
 protected:
     bool DoSave() override;
@@ -98,7 +97,6 @@ public:
     const TPregnancyPeriod& Period() const { return FPeriod; }
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
-    TDateEdit* ExpectedEdit() const { return FExpected; }
     TDateEdit* CertificateEdit() const { return FCertificate; }
 
 protected:
@@ -125,9 +123,6 @@ public:
     const TBreastfeedingPeriod& Period() const { return FPeriod; }
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
-    TNumberEdit* ChildrenEdit() const { return FChildren; }
-    TDateEdit* StatementEdit() const { return FStatement; }
-    QCheckBox* CombinedCheck() const { return FCombined; }
     QLabel* PreviewLabel() const { return FPreview; }
 
 protected:

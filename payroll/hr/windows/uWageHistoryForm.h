@@ -54,7 +54,6 @@ public:
     QPushButton* NewButton() const { return FAddButton; }
     QPushButton* EditButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* RcaButton() const { return FRcaButton; }
     TWageHistoryEditorFunc& Editor() { return FEditor; }
     TWageHistoryConfirmFunc& Confirm() { return FConfirm; }
     TWageHistoryFileFunc& FileFunc() { return FFileFunc; }
@@ -100,21 +99,13 @@ public:
     const TWageHistoryMonth& Month() const { return FMonth; }
     TNumberEdit* YearEdit() const { return FYear; }
     TFilterComboBox* MonthCombo() const { return FMonthNo; }
-    QCheckBox* FullMonthCheck() const { return FFullMonth; }
     TNumberEdit* NumeratorEdit() const { return FNumerator; }
     TNumberEdit* DenominatorEdit() const { return FDenominator; }
-    TNumberEdit* FixedEdit() const { return FFixed; }
-    TNumberEdit* DeductionEdit() const { return FDeduction; }
     TNumberEdit* VariableEdit() const { return FVariable; }
-    TNumberEdit* RequiredDaysEdit() const { return FRequiredDays; }
     TNumberEdit* WorkedDaysEdit() const { return FWorkedDays; }
-    TNumberEdit* JustifiedDaysEdit() const { return FJustifiedDays; }
     TNumberEdit* LeaveVariableEdit() const { return FLeaveVariable; }
     TNumberEdit* HoursEdit() const { return FHours; }
     TFilterComboBox* BonusPeriodCombo() const { return FBonusPeriod; }
-    TNumberEdit* BonusAmountEdit() const { return FBonusAmount; }
-    TDateEdit* BonusFromEdit() const { return FBonusFrom; }
-    TDateEdit* BonusToEdit() const { return FBonusTo; }
     QPlainTextEdit* NotesEdit() const { return FNotes; }
     QPushButton* SaveButton() const { return FSaveButton; }
 

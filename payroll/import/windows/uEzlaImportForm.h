@@ -67,15 +67,8 @@ public:
     const TEzlaImportRows& Rows() const { return FRows; }
     int SavedCount() const { return FSavedCount; }
     TGridTableView* View() const { return FView; }
-    QPushButton* ApplyButton() const { return FApplyButton; }
-    QPushButton* ToggleButton() const { return FToggleButton; }
-    QPushButton* SelectAllButton() const { return FSelectAllButton; }
     QTabWidget* SourceTabs() const { return FSourceTabs; }
     QWidget* ServiceTab() const { return FServiceTab; }
-    QLineEdit* ServiceLoginEdit() const { return FServiceLogin; }
-    QLineEdit* ServicePasswordEdit() const { return FServicePassword; }
-    QLineEdit* ServiceZipPasswordEdit() const { return FServiceZipPassword; }
-    TDateEdit* ServiceFromEdit() const { return FServiceFrom; }
     QCheckBox* RememberCheck() const { return FRemember; }
     QPushButton* DownloadButton() const { return FDownloadButton; }
     QLabel* FileLabel() const { return FFileLabel; }

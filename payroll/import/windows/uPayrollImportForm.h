@@ -62,18 +62,14 @@ public:
     QString SummaryText() const;
 
     TFilterComboBox* KindCombo() const { return FKindCombo; }
-    QLineEdit* FileEdit() const { return FFileEdit; }
     QPushButton* FileButton() const { return FFileButton; }
     QPushButton* TemplateButton() const { return FTemplateButton; }
     TDateEdit* TransitionEdit() const { return FTransitionEdit; }
-    QCheckBox* UpdateCheck() const { return FUpdateCheck; }
     QPushButton* CheckButton() const { return FCheckButton; }
     QTabWidget* Tabs() const { return FTabs; }
     QWidget* MappingTab() const { return FMappingTab; }
     QWidget* LinesTab() const { return FLinesTab; }
     TGridTableView* MappingView() const { return FMappingView; }
-    TFilterComboBox* ColumnCombo() const { return FColumnCombo; }
-    QPushButton* AutoButton() const { return FAutoButton; }
     TGridTableView* LinesView() const { return FLinesView; }
     QPushButton* ImportButton() const { return FImportButton; }
 

@@ -80,7 +80,6 @@ public:
     TNumberEdit* HigherRateEdit() const { return FHigherRate; }
     TNumberEdit* StandbyPercentEdit() const { return FStandbyPercent; }
     TNumberEdit* StandbyRateEdit() const { return FStandbyRate; }
-    QLineEdit* HolidayStartEdit() const { return FHolidayStart; }
     TNumberEdit* OptOutLimitEdit() const { return FOptOutLimit; }
     QPushButton* SaveSettingsButton() const { return FSaveSettingsButton; }
     QLabel* NightLabel() const { return FNightLabel; }
@@ -236,8 +235,6 @@ public:
     TFilterComboBox* ContractCombo() const { return FContract; }
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
-    QLineEdit* DailyEdit() const { return FDaily; }
-    QLineEdit* WeeklyEdit() const { return FWeekly; }
 
 protected:
     bool DoSave() override;
@@ -262,7 +259,6 @@ public:
 
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
-    TDateEdit* SignedOnEdit() const { return FSignedOn; }
     TDateEdit* RevokedOnEdit() const { return FRevokedOn; }
 
 protected:

@@ -91,15 +91,11 @@ public:
 
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
-    TFilterComboBox* PostCombo() const { return FPost; }
     TNumberEdit* BaseEdit() const { return FBase; }
     TFilterComboBox* ChangeCombo() const { return FChange; }
-    TNumberEdit* PensumEdit() const { return FPensum; }
     QLineEdit* BasisEdit() const { return FBasis; }
     TNumberEdit* SalaryEdit() const { return FSalary; }
-    TNumberEdit* AllowanceEdit() const { return FAllowance; }
     QCheckBox* AllowanceCheck() const { return FAllowanceInRate; }
-    TNumberEdit* LessonEdit() const { return FLesson; }
 
 protected:
     bool DoSave() override;
@@ -145,9 +141,6 @@ public:
     // 1 = Monday .. 7 = Sunday.
     TNumberEdit* HoursEdit(int ADay) const { return FHours[ADay]; }
     const TTeacherLessons& Lessons() const { return FLessons; }
-    TFilterComboBox* LessonDayCombo() const { return FLessonDay; }
-    QLineEdit* LessonStartEdit() const { return FLessonStart; }
-    QLineEdit* LessonEndEdit() const { return FLessonEnd; }
     TGridTableView* LessonView() const { return FLessonView; }
 
 protected:

@@ -3,6 +3,7 @@
 // adjustment window.
 
 #include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/storage/uPayrollExtensions.h"
 #include "payroll/windows/uAbsencesForm.h"
 
@@ -341,22 +342,22 @@ TEST_F(AbsencesFormTest, TheAbsenceWindowPreviewsAndEnablesFieldsByKind)
     EXPECT_EQ(f->TitleText(), QStringLiteral("Nowa nieobecność"));
     EXPECT_EQ(f->PreviewView()->RecordCount(), 0);
     EXPECT_EQ(f->SummaryLabel()->text(), QStringLiteral("Wybierz pracownika i dni nieobecności - wyliczenie pojawi się tutaj."));
-    EXPECT_TRUE(f->HospitalFromEdit()->isEnabled());
-    EXPECT_FALSE(f->MaternityCombo()->isEnabled());
+    EXPECT_TRUE(WindowPart<TDateEdit>(f, "Pobyt w szpitalu od")->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(f, "Urlop z zasiłkiem macierzyńskim (stawka zasiłku)")->isEnabled());
 
     f->KindCombo()->setCurrentIndex(static_cast<int>(TAbsenceKind::akMaternity));
-    EXPECT_TRUE(f->MaternityCombo()->isEnabled());
-    EXPECT_TRUE(f->OtherTitlesCombo()->isEnabled());
-    EXPECT_FALSE(f->CompensationEdit()->isEnabled());
-    EXPECT_FALSE(f->HospitalFromEdit()->isEnabled());
-    f->MaternityCombo()->setCurrentIndex(static_cast<int>(TMaternityLeave::mlMaternityAll));
-    EXPECT_TRUE(f->CompensationEdit()->isEnabled());
-    f->OtherTitlesCombo()->setCurrentIndex(static_cast<int>(TMaternityOtherTitles::motThisPayer));
-    EXPECT_TRUE(f->OtherBenefitEdit()->isEnabled());
-    f->MaternityCombo()->setCurrentIndex(static_cast<int>(TMaternityLeave::mlPaternity));
-    EXPECT_FALSE(f->OtherTitlesCombo()->isEnabled());
-    EXPECT_FALSE(f->OtherBenefitEdit()->isEnabled());
-    EXPECT_FALSE(f->CompensationEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Urlop z zasiłkiem macierzyńskim (stawka zasiłku)")->isEnabled());
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Zasiłek macierzyński z kilku tytułów")->isEnabled());
+    EXPECT_FALSE(WindowPart<TDateEdit>(f, "Wniosek o wyrównanie do 100% z dnia")->isEnabled());
+    EXPECT_FALSE(WindowPart<TDateEdit>(f, "Pobyt w szpitalu od")->isEnabled());
+    WindowPart<TFilterComboBox>(f, "Urlop z zasiłkiem macierzyńskim (stawka zasiłku)")->setCurrentIndex(static_cast<int>(TMaternityLeave::mlMaternityAll));
+    EXPECT_TRUE(WindowPart<TDateEdit>(f, "Wniosek o wyrównanie do 100% z dnia")->isEnabled());
+    WindowPart<TFilterComboBox>(f, "Zasiłek macierzyński z kilku tytułów")->setCurrentIndex(static_cast<int>(TMaternityOtherTitles::motThisPayer));
+    EXPECT_TRUE(WindowPart<TNumberEdit>(f, "Zasiłek z innych tytułów po zaliczce (miesięcznie)")->isEnabled());
+    WindowPart<TFilterComboBox>(f, "Urlop z zasiłkiem macierzyńskim (stawka zasiłku)")->setCurrentIndex(static_cast<int>(TMaternityLeave::mlPaternity));
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(f, "Zasiłek macierzyński z kilku tytułów")->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(f, "Zasiłek z innych tytułów po zaliczce (miesięcznie)")->isEnabled());
+    EXPECT_FALSE(WindowPart<TDateEdit>(f, "Wniosek o wyrównanie do 100% z dnia")->isEnabled());
 }
 
 TEST_F(AbsencesFormTest, SickDaysArePricedOnScreenAndSaved)

@@ -5,6 +5,7 @@
 // changes of terms and of the fixed pay components with their commands.
 
 #include "payroll/additions/uPayComponentCatalog.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/additions/uPayrollAdditionsLinks.h"
 #include "payroll/model/uEmploymentTermination.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
@@ -129,7 +130,7 @@ TEST_F(EmploymentContractFormTest, EveryFieldRoundTripsThroughTheControls)
     auto f = Form(c);
     EXPECT_EQ(f->PriorYearsEdit()->Value().toInt(), 2);
     EXPECT_EQ(f->PriorMonthsEdit()->Value().toInt(), 3);
-    EXPECT_EQ(f->SettlementCombo()->currentText(), QStringLiteral("3 miesiące (kwartał)"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)")->currentText(), QStringLiteral("3 miesiące (kwartał)"));
     EXPECT_TRUE(f->TerminationModeCombo()->currentText().startsWith(QStringLiteral("23R - ")));
     EXPECT_EQ(f->TitleText(), QStringLiteral("Umowa o pracę UP/1/2025"));
     EXPECT_EQ(f->SubtitleText(), QStringLiteral("Firma testowa (NIP 526-025-02-74)"));
@@ -238,7 +239,7 @@ TEST_F(EmploymentContractFormTest, ASettlementPeriodOutsideOneToFourShowsAndSave
         TEmploymentContract c = Draft();
         c.SettlementMonths = months;
         auto f = Form(c);
-        EXPECT_EQ(f->SettlementCombo()->currentText(), QStringLiteral("1 miesiąc")) << months;
+        EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)")->currentText(), QStringLiteral("1 miesiąc")) << months;
         EXPECT_EQ(f->ReadContract().SettlementMonths, 1) << months;
     }
 }
@@ -248,12 +249,12 @@ TEST_F(EmploymentContractFormTest, TheLegalTextIsOnlyForTheOtherBasisAndIsDroppe
     auto f = Form(Draft());
     const QStringList codes = TerminationLegalCodes();
     f->TerminationLegalCombo()->setCurrentIndex(static_cast<int>(codes.indexOf(QStringLiteral("550"))) + 1);
-    EXPECT_TRUE(f->TerminationTextEdit()->isEnabled());
-    f->TerminationTextEdit()->setText(QStringLiteral("art. 1 ustawy"));
+    EXPECT_TRUE(WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)")->isEnabled());
+    WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)")->setText(QStringLiteral("art. 1 ustawy"));
     EXPECT_EQ(f->ReadContract().TerminationLegalText, QStringLiteral("art. 1 ustawy"));
 
     f->TerminationLegalCombo()->setCurrentIndex(static_cast<int>(codes.indexOf(QStringLiteral("407"))) + 1);
-    EXPECT_FALSE(f->TerminationTextEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)")->isEnabled());
     EXPECT_EQ(f->ReadContract().TerminationLegalText, QString());
 }
 
@@ -320,8 +321,8 @@ TEST_F(EmploymentContractFormTest, ReadOnlyDisablesEveryFieldAndOffersOnlyClose)
     EXPECT_EQ(f->StatusText(), QStringLiteral("Tylko podgląd."));
     EXPECT_FALSE(f->StatusIsError());
     for (QWidget* w : std::initializer_list<QWidget*>{f->NumberEdit(), f->KindCombo(), f->PersonCombo(), f->StartEdit(), f->SalaryEdit(),
-                                                      f->RateEdit(), f->PriorYearsEdit(), f->SettlementCombo(), f->TerminationModeCombo(),
-                                                      f->TerminationTextEdit(), f->ExpiryButton(), f->FundsExemptEdit()})
+                                                      f->RateEdit(), f->PriorYearsEdit(), WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)"), f->TerminationModeCombo(),
+                                                      WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)"), WindowPart<QPushButton>(f, "Upływ czasu umowy terminowej (28R, 407, pracodawca)"), f->FundsExemptEdit()})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     QStringList footer;
     for (QPushButton* b : f->Footer()->findChildren<QPushButton*>())

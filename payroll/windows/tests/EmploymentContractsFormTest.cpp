@@ -3,6 +3,7 @@
 // of the employees after the persons window.
 
 #include "payroll/storage/testing/PayrollStoreFixture.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/windows/uEmploymentContractsForm.h"
 
 #include "platform/rtl/DateTime.h"
@@ -95,7 +96,7 @@ protected:
     static QStringList Enabled(TfrmEmploymentContracts& AForm)
     {
         QStringList r;
-        for (QPushButton* b : {AForm.NewButton(), AForm.EditButton(), AForm.DeleteButton(), AForm.PersonsButton(), AForm.OpeningButton(),
+        for (QPushButton* b : {AForm.NewButton(), AForm.EditButton(), AForm.DeleteButton(), WindowPart<QPushButton>(&AForm, "Pracownicy..."), AForm.OpeningButton(),
                                AForm.HistoryButton(), AForm.WageHistoryButton(), AForm.ImportButton(), AForm.DocumentsButton(),
                                AForm.ParentalButton(), AForm.RemoteWorkButton(), AForm.RefreshButton()})
             if (b->isEnabled())

@@ -4,6 +4,7 @@
 // window with its templates, kinds and checks.
 
 #include "payroll/windows/tests/PayrollWindowsFixture.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "payroll/model/uWorkSchedule.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -270,7 +271,7 @@ TEST_F(PayrollItemFormTest, AnApprovedListsItemOpensReadOnlyWithItsStoredCalcula
     EXPECT_FALSE(f->CanEdit());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Lista płac zatwierdzona - podgląd (zmiana po cofnięciu zatwierdzenia)."));
     EXPECT_EQ(FooterCaptions(f.get()), QStringList{"Zamknij"});
-    for (QWidget* w : std::initializer_list<QWidget*>{f->HoursEdit(), f->Overtime50Edit(), f->Overtime100Edit(), f->NightHoursEdit(),
+    for (QWidget* w : std::initializer_list<QWidget*>{f->HoursEdit(), f->Overtime50Edit(), WindowPart<TNumberEdit>(f, "100%"), WindowPart<TNumberEdit>(f, "Godziny nocne"),
                                                       f->NotesMemo(), f->AddComponentButton(), f->DeleteComponentButton()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     f->ComponentView()->SetFocusedRow(0);
@@ -312,7 +313,7 @@ TEST_F(PayrollItemFormTest, WithAScheduleInTheMonthOvertimeComesFromTheWorkRecor
     const TDateTime monday = EncodeDate(2025, 3, 3);
     Repo.SaveSchedule(Company, Person, monday, monday, {NewWorkDay(Person, monday, 480, 480)}, QStringLiteral("anna"));
     auto f = Window(StoredItem(), Full());
-    for (TNumberEdit* edit : {f->Overtime50Edit(), f->Overtime100Edit(), f->NightHoursEdit()}) {
+    for (TNumberEdit* edit : {f->Overtime50Edit(), WindowPart<TNumberEdit>(f, "100%"), WindowPart<TNumberEdit>(f, "Godziny nocne")}) {
         EXPECT_FALSE(edit->isEnabled());
         EXPECT_EQ(edit->toolTip(), QStringLiteral("Z karty ewidencji czasu pracy (okno „Czas pracy”) - pracownik ma harmonogram w tym miesiącu"));
     }

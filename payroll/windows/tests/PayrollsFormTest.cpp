@@ -3,6 +3,7 @@
 // warning and its withdrawal, deletion, the header and its checks, and the employees put on a list.
 
 #include "payroll/windows/tests/PayrollWindowsFixture.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "platform/testing/PrivateRegistry.h"
 #include "platform/widgets/DateEdit.h"
@@ -307,7 +308,7 @@ protected:
     {
         int n = 0;
         for (QWidget* w : std::initializer_list<QWidget*>{AForm.NumberEdit(), AForm.YearCombo(), AForm.MonthCombo(), AForm.PaymentDateEdit(),
-                                                          AForm.AccidentRateEdit(), AForm.DescriptionEdit()})
+                                                          WindowPart<TNumberEdit>(&AForm, "Stopa wypadkowa %"), AForm.DescriptionEdit()})
             n += w->isEnabled() ? 1 : 0;
         return n;
     }
@@ -420,7 +421,7 @@ TEST_F(PayrollFormTest, TheHeaderShowsItsDeadlinesAsTypedAndSavesTheRateScaled)
     EXPECT_EQ(f->TermsLabel()->text(), QString());
 
     SetDateEditValue(f->PaymentDateEdit(), EncodeDate(2025, 3, 10));
-    f->AccidentRateEdit()->SetValue(1.67);
+    WindowPart<TNumberEdit>(f, "Stopa wypadkowa %")->SetValue(1.67);
     f->DescriptionEdit()->setText(QStringLiteral("  Płace za luty  "));
     ASSERT_TRUE(f->Save());
     TPayroll stored;

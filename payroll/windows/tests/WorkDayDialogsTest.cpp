@@ -3,6 +3,7 @@
 // breastfeeding breaks, and the way back to the schedule only for a stored record.
 
 #include "payroll/windows/uWorkSchedulesForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -155,9 +156,9 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
         EXPECT_EQ(dialog.TitleText(), QStringLiteral("Czas pracy w dniu"));
         EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("7:00"));
         EXPECT_EQ(dialog.DurationEdit()->text(), QStringLiteral("0"));
-        EXPECT_EQ(dialog.ScheduleButton(), nullptr);
+        EXPECT_EQ(WindowPart<QPushButton>(&dialog, "Według harmonogramu"), nullptr);
         EXPECT_EQ(DialogFooterCaptions(dialog), (QStringList{QStringLiteral("Zapisz"), QStringLiteral("Anuluj")}));
-        EXPECT_TRUE(dialog.BreaksEdit()->isHidden());
+        EXPECT_TRUE(WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->isHidden());
         TWorkRecordDay read;
         ASSERT_TRUE(dialog.ReadRecord(read)) << "0 hours is a day without work";
         EXPECT_EQ(read.Minutes, 0);
@@ -172,25 +173,25 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
     TfrmWorkRecordDay dialog(nullptr, DialogStoredRecord(), DialogWorkDay(420, 480), true, true);
     EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("8:00"));
     EXPECT_EQ(dialog.DurationEdit()->text(), QStringLiteral("9"));
-    EXPECT_EQ(dialog.BreaksEdit()->text(), QStringLiteral("60"));
-    EXPECT_FALSE(dialog.BreaksEdit()->isHidden());
+    EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->text(), QStringLiteral("60"));
+    EXPECT_FALSE(WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->isHidden());
     EXPECT_EQ(DialogFooterCaptions(dialog),
               (QStringList{QStringLiteral("Zapisz"), QStringLiteral("Według harmonogramu"), QStringLiteral("Anuluj")}));
     TWorkRecordDay read;
     for (const char* bad : {"91", "-1", "x"}) {
-        dialog.BreaksEdit()->setText(QString::fromUtf8(bad));
+        WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->setText(QString::fromUtf8(bad));
         EXPECT_FALSE(dialog.ReadRecord(read)) << bad;
         EXPECT_EQ(dialog.StatusText(), QStringLiteral("Przerwy na karmienie: liczba minut od 0 do 90 (art. 187 KP)."));
     }
-    dialog.BreaksEdit()->setText(QStringLiteral(" "));
+    WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->setText(QStringLiteral(" "));
     ASSERT_TRUE(dialog.ReadRecord(read));
     EXPECT_EQ(read.BreastfeedingMinutes, 0) << "an empty break field saves 0";
-    dialog.BreaksEdit()->setText(QStringLiteral("90"));
+    WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->setText(QStringLiteral("90"));
     ASSERT_TRUE(dialog.ReadRecord(read));
     EXPECT_EQ(read.BreastfeedingMinutes, 90);
     EXPECT_EQ(read.Id, 12);
 
-    dialog.ScheduleButton()->click();
+    WindowPart<QPushButton>(&dialog, "Według harmonogramu")->click();
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_TRUE(dialog.DeleteRequested());
     EXPECT_EQ(dialog.WorkRecord().Minutes, 540) << "the record comes back as it came in";

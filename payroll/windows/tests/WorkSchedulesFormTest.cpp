@@ -4,6 +4,7 @@
 // time, the printouts handed on, and the whole road by keys.
 
 #include "payroll/hr/tests/ParentalTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/windows/uWorkSchedulesForm.h"
 
 #include "platform/testing/MessageOf.h"
@@ -160,8 +161,8 @@ TEST_F(WorkSchedulesFormTest, WithoutEmployeesOnlyTheListsWorkAndTheRightsAndRep
     EXPECT_EQ(f->SettingsLabel()->text(), QStringLiteral("Pracownik nie ma umowy o pracę w tym miesiącu."));
     EXPECT_EQ(f->SummaryLabel()->text(), QStringLiteral("Wybierz pracownika z umową o pracę i miesiąc."));
     EXPECT_EQ(f->CardSummaryLabel()->text(), QString());
-    for (QWidget* w : std::initializer_list<QWidget*>{f->PatternCombo(), f->OffsetCombo(), f->FillButton(), f->EditDayButton(),
-                                                      f->SaveButton(), f->PrintScheduleButton(), f->RecordButton(), f->PrintCardButton()})
+    for (QWidget* w : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(f, "Wzorzec"), WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu"), WindowPart<QPushButton>(f, "Wypełnij"), WindowPart<QPushButton>(f, "Zmień dzień..."),
+                                                      f->SaveButton(), WindowPart<QPushButton>(f, "Drukuj harmonogram"), f->RecordButton(), WindowPart<QPushButton>(f, "Drukuj kartę")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " " << w->property("text").toString().toStdString();
     for (QWidget* w : std::initializer_list<QWidget*>{f->PersonCombo(), f->YearCombo(), f->MonthCombo(), f->NightCombo()})
         EXPECT_TRUE(w->isEnabled());
@@ -174,7 +175,7 @@ TEST_F(WorkSchedulesFormTest, WithoutEmployeesOnlyTheListsWorkAndTheRightsAndRep
     EXPECT_EQ(f->YearCombo()->currentText(), QStringLiteral("2025"));
     EXPECT_EQ(f->MonthCombo()->currentText(), QStringLiteral("czerwiec"));
     EXPECT_EQ(f->NightCombo()->currentText(), QStringLiteral("22:00-6:00"));
-    EXPECT_EQ(f->PatternCombo()->currentText(), QStringLiteral("12 godz.: dzień, noc, 2 dni wolne (7:00-19:00, 19:00-7:00)"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Wzorzec")->currentText(), QStringLiteral("12 godz.: dzień, noc, 2 dni wolne (7:00-19:00, 19:00-7:00)"));
 
     auto viewer = Form(WorkTimeAccess({upView}));
     EXPECT_EQ(viewer->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę)."));
@@ -212,8 +213,8 @@ TEST_F(WorkSchedulesFormTest, AContractFromTheTenthStartsTheRowsThereWithTheNorm
         << f->SummaryLabel()->text().toStdString();
 
     // The weekly pattern plans exactly the norm and saves without a question.
-    f->PatternCombo()->setCurrentIndex(0);
-    EXPECT_FALSE(f->OffsetCombo()->isEnabled()) << "a weekly pattern has no first step to choose";
+    WindowPart<TFilterComboBox>(f, "Wzorzec")->setCurrentIndex(0);
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu")->isEnabled()) << "a weekly pattern has no first step to choose";
     ASSERT_TRUE(f->FillPattern(0, 0));
     EXPECT_EQ(f->StatusText(), QStringLiteral("Harmonogram wypełniony wzorcem - sprawdź uwagi i zapisz."));
     EXPECT_EQ(f->SummaryLabel()->text(), QStringLiteral("Zaplanowano 288 godz. z 288 godz. wymiaru okresu; dni pracy 36, wolne 14; zgodny z "
@@ -280,19 +281,19 @@ TEST_F(WorkSchedulesFormTest, TheFirstStepIsSuggestedFromTheStoredDaysBeforeTheP
     auto f = Form();
     f->SelectMonth(2025, 4);
     EXPECT_EQ(f->SuggestedOffset(1), 2);
-    EXPECT_EQ(f->OffsetCombo()->currentText(), QStringLiteral("3. wolne"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu")->currentText(), QStringLiteral("3. wolne"));
     QStringList steps;
-    for (int i = 0; i < f->OffsetCombo()->count(); ++i)
-        steps << f->OffsetCombo()->itemText(i);
+    for (int i = 0; i < WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu")->count(); ++i)
+        steps << WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu")->itemText(i);
     EXPECT_EQ(steps, (QStringList{QStringLiteral("1. 7:00-19:00"), QStringLiteral("2. 19:00-7:00"), QStringLiteral("3. wolne"),
                                   QStringLiteral("4. wolne")}));
     EXPECT_EQ(f->SuggestedOffset(0), 0) << "a weekly pattern gets no suggestion";
-    EXPECT_TRUE(f->OffsetCombo()->isEnabled());
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu")->isEnabled());
 
     store(0); // only two days agree now
     f->SelectMonth(2025, 4);
     EXPECT_EQ(f->SuggestedOffset(1), 0);
-    EXPECT_EQ(f->OffsetCombo()->currentText(), QStringLiteral("1. 7:00-19:00"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu")->currentText(), QStringLiteral("1. 7:00-19:00"));
 
     // Without stored days before the period there is nothing to follow.
     f->SelectMonth(2025, 1);
@@ -471,7 +472,7 @@ TEST_F(WorkSchedulesFormTest, TheCardCountsTheMonthAndADaysActualTimeIsStoredAtO
     viewer->SelectMonth(2025, 3);
     EXPECT_FALSE(viewer->EditRecord(EncodeDate(2025, 3, 5)));
     EXPECT_FALSE(viewer->RecordButton()->isEnabled());
-    EXPECT_TRUE(viewer->PrintCardButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(viewer, "Drukuj kartę")->isEnabled());
 }
 
 TEST_F(WorkSchedulesFormTest, ARotationShowsItsNightHoursInTheGrid)
@@ -518,10 +519,10 @@ TEST_F(WorkSchedulesFormTest, ByKeysAloneTheEmployeeIsChosenFilledADayChangedAnd
     ASSERT_EQ(QApplication::focusWidget(), f->PersonCombo());
     ASSERT_EQ(f->PersonCombo()->count(), 1);
     EXPECT_EQ(f->PersonCombo()->currentText(), QStringLiteral("Nowak Anna"));
-    alt(f->PatternCombo());
+    alt(WindowPart<TFilterComboBox>(f, "Wzorzec"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
-    EXPECT_EQ(f->PatternCombo()->currentIndex(), 0);
-    alt(f->FillButton());
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Wzorzec")->currentIndex(), 0);
+    alt(WindowPart<QPushButton>(f, "Wypełnij"));
     // A button's letter clicks it a moment later, as its press is shown first.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f->Dirty(); }, 2000));
     EXPECT_EQ(f->StatusText(), QStringLiteral("Harmonogram wypełniony wzorcem - sprawdź uwagi i zapisz."));
@@ -554,7 +555,7 @@ TEST_F(WorkSchedulesFormTest, ByKeysAloneTheEmployeeIsChosenFilledADayChangedAnd
         }
     });
     poll.start();
-    alt(f->EditDayButton());
+    alt(WindowPart<QPushButton>(f, "Zmień dzień..."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return typed && !QApplication::activeModalWidget(); }, 3000));
     TScheduleDay changed;
     ASSERT_TRUE(TScheduleDayArrayHelper::Find(f->Days(), EncodeDate(2025, 3, 1), changed));

@@ -1,4 +1,5 @@
 #include "trips/windows/uBusinessTripForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "trips/uBusinessTripHooks.h"
 #include "trips/windows/uBusinessTripItemForms.h"
@@ -115,7 +116,7 @@ TEST_F(BusinessTripFormTest, TheRightsAndTheStateDecideWhatCanChange)
         auto form = Open(fresh, viewer);
         EXPECT_EQ(form->StatusText(), QString::fromUtf8("Brak prawa „Delegacje - podróże służbowe” (dodawanie) - tylko podgląd."));
         EXPECT_FALSE(form->StatusIsError());
-        for (QWidget* w : std::initializer_list<QWidget*>{form->KindCombo(), form->PersonNameEdit(), form->PurposeEdit(), form->DepartureEdit(),
+        for (QWidget* w : std::initializer_list<QWidget*>{form->KindCombo(), WindowPart<QLineEdit>(form, "Imię i nazwisko"), form->PurposeEdit(), form->DepartureEdit(),
                                                           form->ForeignEndEdit(), form->BankAccountEdit(), form->SaveButton()})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         for (QPushButton* b : {form->AddStageButton(), form->AddAdvanceButton(), form->RateButton(), form->TransportButtons()[0]}) {
@@ -161,12 +162,12 @@ TEST_F(BusinessTripFormTest, TheOwnerIsOfferedFromTheCompanyAndAKindChangeClears
     const QString ownerInfo = form->TripInfoLabel()->text();
     EXPECT_TRUE(ownerInfo.startsWith(QString::fromUtf8("Właściciel i osoba współpracująca:"))) << ownerInfo.toStdString();
     form->PersonCombo()->setCurrentIndex(0);
-    EXPECT_EQ(form->PersonNameEdit()->text(), QStringLiteral("Jan Kowalski"));
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QStringLiteral("Jan Kowalski"));
     EXPECT_EQ(form->PositionEdit()->text(), QString::fromUtf8("Właściciel"));
     EXPECT_EQ(form->ReadTrip().PersonId, 0);
 
     form->KindCombo()->setCurrentIndex(static_cast<int>(tpkOther));
-    EXPECT_TRUE(form->PersonNameEdit()->text().isEmpty());
+    EXPECT_TRUE(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text().isEmpty());
     EXPECT_TRUE(form->PositionEdit()->text().isEmpty());
     EXPECT_EQ(form->PersonCombo()->count(), 0);
     EXPECT_FALSE(form->PersonCombo()->isEnabled());
@@ -194,13 +195,13 @@ TEST_F(BusinessTripFormTest, APersonFromTheHookBringsPositionAccountAndConsent)
     auto form = Open();
     EXPECT_EQ(form->PersonCombo()->currentIndex(), 0) << "the stored person is selected by id";
     EXPECT_EQ(form->PersonCombo()->itemText(0), QStringLiteral("Anna Kowalska - umowa o pracę"));
-    EXPECT_TRUE(form->PersonNameEdit()->isReadOnly()) << "an employee's name comes from the list";
+    EXPECT_TRUE(WindowPart<QLineEdit>(form, "Imię i nazwisko")->isReadOnly()) << "an employee's name comes from the list";
     EXPECT_TRUE(form->TripInfoLabel()->text().endsWith(
         QStringLiteral(" Rachunek z kartoteki osoby: PL61109010140000071219812874 - przelew na ten rachunek.")));
     EXPECT_TRUE(form->ConsentLabel()->text().isEmpty());
     form->PositionEdit()->setText(QStringLiteral("Starsza księgowa"));
     form->PersonCombo()->setCurrentIndex(1);
-    EXPECT_EQ(form->PersonNameEdit()->text(), QString::fromUtf8("Piotr Zieliński"));
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QString::fromUtf8("Piotr Zieliński"));
     EXPECT_EQ(form->PositionEdit()->text(), QStringLiteral("Starsza księgowa")) << "an empty position keeps the typed one";
     EXPECT_EQ(form->ConsentLabel()->text(), QStringLiteral("Rodzic dziecka do lat 4 - zgoda na delegację wymagana."));
     EXPECT_EQ(form->ReadTrip().PersonId, 14);
@@ -213,7 +214,7 @@ TEST_F(BusinessTripFormTest, SavingNumbersANewTripAndAFailedSaveKeepsWhatWasType
     TBusinessTrip fresh = TBusinessTrip::New(other, tpkOther, EncodeDate(2025, 4, 2));
     auto form = Open(fresh, Admin);
     EXPECT_EQ(form->TitleText(), QStringLiteral("Nowa delegacja"));
-    form->PersonNameEdit()->setText(QStringLiteral("Ewa Lis"));
+    WindowPart<QLineEdit>(form, "Imię i nazwisko")->setText(QStringLiteral("Ewa Lis"));
     form->DestinationEdit()->setText(QStringLiteral("Gdańsk"));
     SetEditDate(form->DepartureEdit(), TripAt(2025, 4, 7, 6));
     SetEditDate(form->ReturnEdit(), TripAt(2025, 4, 8, 22));
@@ -222,7 +223,7 @@ TEST_F(BusinessTripFormTest, SavingNumbersANewTripAndAFailedSaveKeepsWhatWasType
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Podaj cel podróży."));
     EXPECT_FALSE(form->WasChanged());
-    EXPECT_EQ(form->PersonNameEdit()->text(), QStringLiteral("Ewa Lis"));
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QStringLiteral("Ewa Lis"));
     EXPECT_EQ(form->Trip().Id, 0);
 
     form->PurposeEdit()->setText(QStringLiteral("Audyt"));

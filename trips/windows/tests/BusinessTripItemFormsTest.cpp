@@ -3,6 +3,7 @@
 // advance, and the cost and the advance typed by keys alone.
 
 #include "trips/windows/uBusinessTripItemForms.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "TripWindowsSupport.h"
 
@@ -70,8 +71,8 @@ TEST_F(BusinessTripItemFormsTest, AStageNeedsACountryOfTheTableAndStoresItsName)
     EXPECT_EQ(fresh.CountryCombo()->currentText(), QStringLiteral("Niemcy (DE)")) << "a code not found leaves the choice";
     fresh.CityEdit()->setText(QStringLiteral("Berlin"));
     fresh.StartEdit()->setText(QStringLiteral("3.3.2025 13:45"));
-    fresh.StationCombo()->setCurrentIndex(2);
-    fresh.LocalCheck()->setChecked(true);
+    WindowPart<TFilterComboBox>(&fresh, "Dojazd z i do dworca")->setCurrentIndex(2);
+    WindowPart<QCheckBox>(&fresh, "Ryczałt na komunikację miejscową - 10% diety za dobę")->setChecked(true);
     ASSERT_TRUE(fresh.Save()) << fresh.StatusText().toStdString();
     const TTripStages stored = Reload().Stages;
     ASSERT_EQ(stored.size(), 1u);
@@ -104,17 +105,17 @@ TEST_F(BusinessTripItemFormsTest, TheMealsFollowTheDayAndAllDaysOfAPartAreOneUni
     TfrmTripMeals home(nullptr, Repo.get(), User, Trip.Id, domestic[0], settlement.Days);
     EXPECT_EQ(home.BreakfastCheck()->text(), QString::fromUtf8("Śniadanie (25% diety)"));
     EXPECT_EQ(home.DinnerCheck()->text(), QStringLiteral("Kolacja (25% diety)"));
-    EXPECT_FALSE(home.HospitalCheck()->isVisibleTo(&home));
+    EXPECT_FALSE(WindowPart<QCheckBox>(&home, "Pobyt w szpitalu za granicą - 25% diety (§ 15)")->isVisibleTo(&home));
     EXPECT_TRUE(home.InfoLabel()->text().startsWith(QStringLiteral("Trzy posiłki - bez diety (§ 7 ust. 3)")));
-    home.HospitalCheck()->setChecked(true);
+    WindowPart<QCheckBox>(&home, "Pobyt w szpitalu za granicą - 25% diety (§ 15)")->setChecked(true);
     EXPECT_FALSE(home.ReadMeals().front().Hospital) << "a domestic day never keeps the hospital";
 
     TfrmTripMeals abroad(nullptr, Repo.get(), User, Trip.Id, foreign[0], settlement.Days);
     EXPECT_EQ(abroad.SubtitleText(), Format(QStringLiteral("%s - doba %d (%s - %s)"), foreign[0].PlaceText(), foreign[0].Number,
                                             DateTimeToText(foreign[0].StartAt), DateTimeToText(foreign[0].EndAt)));
     EXPECT_EQ(abroad.BreakfastCheck()->text(), QString::fromUtf8("Śniadanie (15% diety)"));
-    EXPECT_EQ(abroad.HospitalCheck()->text(), QString::fromUtf8("Pobyt w szpitalu za granicą - 25% diety (§ 15)"));
-    EXPECT_TRUE(abroad.HospitalCheck()->isVisibleTo(&abroad));
+    EXPECT_EQ(WindowPart<QCheckBox>(&abroad, "Pobyt w szpitalu za granicą - 25% diety (§ 15)")->text(), QString::fromUtf8("Pobyt w szpitalu za granicą - 25% diety (§ 15)"));
+    EXPECT_TRUE(WindowPart<QCheckBox>(&abroad, "Pobyt w szpitalu za granicą - 25% diety (§ 15)")->isVisibleTo(&abroad));
     abroad.BreakfastCheck()->setChecked(true);
     abroad.DinnerCheck()->setChecked(true);
     EXPECT_EQ(abroad.ReadMeals().size(), 1u) << "only the edited day";
@@ -156,7 +157,7 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
     } shown[] = {
         {"vehicles", mileage.VehicleGroup(), true},       {"register", mileage.VehicleCombo(), true}, {"route", mileage.DescriptionEdit(), true},
         {"kilometres", mileage.QuantityEdit(), true},     {"document", mileage.DocumentEdit(), false}, {"amount", mileage.AmountEdit(), false},
-        {"currency", mileage.CurrencyEdit(), false},      {"country", mileage.CountryCombo(), false}, {"limit", mileage.AboveLimitCheck(), false},
+        {"currency", mileage.CurrencyEdit(), false},      {"country", mileage.CountryCombo(), false}, {"limit", WindowPart<QCheckBox>(&mileage, "Pracodawca zgodził się na zwrot rachunku ponad limit (§ 8 ust. 2, § 16 ust. 3)"), false},
     };
     for (const auto& s : shown)
         EXPECT_EQ(s.Control->isVisibleTo(&mileage), s.Shown) << s.Name;
@@ -166,8 +167,8 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
 
     mileage.VehicleCombo()->setCurrentIndex(1);
     EXPECT_EQ(mileage.RegistrationEdit()->text(), QStringLiteral("WX 1234"));
-    EXPECT_EQ(mileage.CapacityEdit()->AsDouble(), 899.0);
-    EXPECT_EQ(mileage.VehicleKindCombo()->currentIndex(), int(tvkCarUpTo900));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&mileage, "Pojemność (cm³)")->AsDouble(), 899.0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&mileage, "Rodzaj pojazdu")->currentIndex(), int(tvkCarUpTo900));
     EXPECT_EQ(mileage.ReadCost().VehicleId, 31);
     mileage.VehicleCombo()->setCurrentIndex(0);
     TTripCost typed = mileage.ReadCost();
@@ -176,7 +177,7 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
     EXPECT_EQ(typed.EngineCapacity, 899);
 
     TfrmTripCost bill(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckLodgingBill));
-    EXPECT_TRUE(bill.AboveLimitCheck()->isVisibleTo(&bill));
+    EXPECT_TRUE(WindowPart<QCheckBox>(&bill, "Pracodawca zgodził się na zwrot rachunku ponad limit (§ 8 ust. 2, § 16 ust. 3)")->isVisibleTo(&bill));
     EXPECT_TRUE(bill.CountryCombo()->isVisibleTo(&bill));
     EXPECT_EQ(bill.CountryCombo()->itemText(0), QStringLiteral("Polska (w kraju)"));
     EXPECT_FALSE(bill.VehicleGroup()->isVisibleTo(&bill));
@@ -289,7 +290,7 @@ TEST_F(BusinessTripItemFormsTest, ARateTypedByHandIsStoredAndAnEmptyOneJudgedByT
     dialog.CurrencyEdit()->setText(QStringLiteral("usd"));
     dialog.RateEdit()->SetValue(3.9876);
     dialog.DayEdit()->SetDate(QDate(2025, 3, 4));
-    dialog.TableEdit()->setText(QStringLiteral(" 044/A/NBP/2025 "));
+    WindowPart<QLineEdit>(&dialog, "Tabela NBP")->setText(QStringLiteral(" 044/A/NBP/2025 "));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     ASSERT_EQ(Reload().Rates.size(), 1u);
     EXPECT_EQ(Trip.Rates[0].Currency, QStringLiteral("USD"));

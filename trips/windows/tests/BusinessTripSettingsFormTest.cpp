@@ -1,4 +1,5 @@
 #include "trips/windows/uBusinessTripSettingsForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "trips/uBusinessTripHooks.h"
 
@@ -45,7 +46,7 @@ TEST_F(BusinessTripSettingsFormTest, AFreshCompanyShowsTheDefaultsAndASaveNamesI
     EXPECT_EQ(s.RateRule, trrDayBeforeSettlement);
     EXPECT_EQ(s.PayoutMethod, tpmTransfer);
     EXPECT_EQ(form.ModifiedLabel()->text(), QString::fromUtf8("Ustawienia domyślne (jak w rozporządzeniu) - jeszcze nie zapisano."));
-    EXPECT_TRUE(form.CashDeskCombo()->isHidden()) << "no cash-desk hook";
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(&form, "Kasa wypłat i zwrotów")->isHidden()) << "no cash-desk hook";
 
     form.DaysEdit()->SetValue(21);
     ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
@@ -63,8 +64,8 @@ TEST_F(BusinessTripSettingsFormTest, ValuesOutsideTheLimitsAreRefusedAndKept)
         const char* Message;
     } cases[] = {
         {"diet below the statutory", [](TfrmBusinessTripSettings& F) { F.DomesticDietEdit()->SetValue(30.0); }, "Dieta krajowa pracodawcy nie może"},
-        {"foreign 0 %", [](TfrmBusinessTripSettings& F) { F.ForeignDietEdit()->SetValue(0.0); }, "Dieta zagraniczna pracodawcy"},
-        {"foreign 1000.01 %", [](TfrmBusinessTripSettings& F) { F.ForeignDietEdit()->SetValue(1000.01); }, ""},
+        {"foreign 0 %", [](TfrmBusinessTripSettings& F) { WindowPart<TNumberEdit>(&F, "Dieta pracodawcy (% stawki z załącznika; 100)")->SetValue(0.0); }, "Dieta zagraniczna pracodawcy"},
+        {"foreign 1000.01 %", [](TfrmBusinessTripSettings& F) { WindowPart<TNumberEdit>(&F, "Dieta pracodawcy (% stawki z załącznika; 100)")->SetValue(1000.01); }, ""},
         {"mileage 100.0001", [](TfrmBusinessTripSettings& F) { F.MileageEdit(0)->SetValue(100.0001); }, "Stawki za 1 km"},
         {"deadline 0", [](TfrmBusinessTripSettings& F) { F.DaysEdit()->SetValue(0); }, "Termin rozliczenia - od 1 do 365 dni."},
         {"deadline 366", [](TfrmBusinessTripSettings& F) { F.DaysEdit()->SetValue(366); }, "Termin rozliczenia - od 1 do 365 dni."},
@@ -80,7 +81,7 @@ TEST_F(BusinessTripSettingsFormTest, ValuesOutsideTheLimitsAreRefusedAndKept)
         EXPECT_EQ(Repo->Settings(CompanyId).Version, 0) << c.Name;
     }
     TfrmBusinessTripSettings form(nullptr, Repo.get(), Company, Admin);
-    form.ForeignDietEdit()->SetValue(1000.0);
+    WindowPart<TNumberEdit>(&form, "Dieta pracodawcy (% stawki z załącznika; 100)")->SetValue(1000.0);
     form.MileageEdit(0)->SetValue(100.0);
     EXPECT_TRUE(form.Save()) << form.StatusText().toStdString();
 }
@@ -92,9 +93,9 @@ TEST_F(BusinessTripSettingsFormTest, AVanishedCashDeskSurvivesASave)
     Repo->SaveSettings(s, User);
     TripCashDesksHook = [](qint32) { return TTripCashDesks{{3, QStringLiteral("Kasa główna")}}; };
     TfrmBusinessTripSettings form(nullptr, Repo.get(), Company, Admin);
-    EXPECT_FALSE(form.CashDeskCombo()->isHidden());
-    ASSERT_EQ(form.CashDeskCombo()->count(), 3);
-    EXPECT_EQ(form.CashDeskCombo()->currentText(), QStringLiteral("Kasa (id 7)"));
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(&form, "Kasa wypłat i zwrotów")->isHidden());
+    ASSERT_EQ(WindowPart<TFilterComboBox>(&form, "Kasa wypłat i zwrotów")->count(), 3);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&form, "Kasa wypłat i zwrotów")->currentText(), QStringLiteral("Kasa (id 7)"));
     ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
     EXPECT_EQ(Repo->Settings(CompanyId).CashDeskId, 7);
 }

@@ -1,4 +1,5 @@
 #include "trips/windows/uBusinessTripsForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "TripWindowsSupport.h"
 
@@ -108,7 +109,7 @@ TEST_F(BusinessTripsFormTest, TheButtonsFollowTheStateAndTheRights)
         EXPECT_EQ(form->ApproveButton()->isEnabled(), c.Approve) << c.Code;
         EXPECT_EQ(form->UnapproveButton()->isEnabled(), c.Unapprove) << c.Code;
         EXPECT_EQ(form->PayButton()->isEnabled(), c.Pay) << c.Code;
-        EXPECT_EQ(form->UnpayButton()->isEnabled(), c.Unpay) << c.Code;
+        EXPECT_EQ(WindowPart<QPushButton>(form, "Cofnij wypłatę")->isEnabled(), c.Unpay) << c.Code;
         EXPECT_TRUE(form->EditButton()->isEnabled());
     }
 }
@@ -123,7 +124,7 @@ TEST_F(BusinessTripsFormTest, WithoutTheViewRightNothingIsRead)
     EXPECT_FALSE(form->StatusIsError());
     EXPECT_EQ(form->PersonCombo()->count(), 1);
     EXPECT_FALSE(form->AddTripButton()->isEnabled());
-    EXPECT_TRUE(form->ForeignRatesButton()->isHidden());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Diety zagraniczne...")->isHidden());
     EXPECT_TRUE(form->SettingsButton()->isHidden());
     EXPECT_FALSE(form->AddTrip(tpkEmployee));
     EXPECT_TRUE(form->StatusIsError());
@@ -139,8 +140,8 @@ TEST_F(BusinessTripsFormTest, TheTableAndTheSettingsOpenFromTheList)
         ++settings;
         Db.Connection().ExecSQL(QStringLiteral("UPDATE podroz_sluzbowa SET cel = 'Po ustawieniach' WHERE id = %1").arg(Trip.Id));
     };
-    EXPECT_FALSE(form->ForeignRatesButton()->isHidden());
-    form->ForeignRatesButton()->click();
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Diety zagraniczne...")->isHidden());
+    WindowPart<QPushButton>(form, "Diety zagraniczne...")->click();
     form->SettingsButton()->click();
     EXPECT_EQ(rates, 1);
     EXPECT_EQ(settings, 1);

@@ -1,4 +1,5 @@
 #include "trips/windows/uForeignDietRatesForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "TripWindowsSupport.h"
 
@@ -71,7 +72,7 @@ TEST_F(ForeignDietRatesFormTest, AViewerSeesWhyAndACatalogRateCannotChange)
     auto form = Open(viewer);
     EXPECT_FALSE(form->CanEdit());
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Tylko podgląd - zmiana tabeli wymaga prawa „Delegacje - ustawienia i diety zagraniczne” (edycja)."));
-    EXPECT_FALSE(form->AddRateButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Dodaj")->isEnabled());
     ASSERT_FALSE(form->Items().empty());
     ASSERT_TRUE(form->View()->FocusRecord(RowOf(*form, "DE")));
     EXPECT_FALSE(form->EditButton()->isEnabled());
@@ -91,9 +92,9 @@ TEST_F(ForeignDietRatesFormTest, TheRateInForceFollowsTheDayAndADeleteBringsTheC
     SetEditDate(form->DateEdit(), EncodeDate(2025, 6, 1));
     EXPECT_EQ(Shown(*form, "DE").Id, manual.Id);
     const size_t countries = form->Items().size();
-    form->ValidOnlyCheck()->setChecked(false);
+    WindowPart<QCheckBox>(form, "Tylko obowiązujące")->setChecked(false);
     EXPECT_EQ(form->Items().size(), countries + 1) << "every rate, old and new";
-    form->ValidOnlyCheck()->setChecked(true);
+    WindowPart<QCheckBox>(form, "Tylko obowiązujące")->setChecked(true);
 
     ASSERT_TRUE(form->View()->FocusRecord(RowOf(*form, "DE")));
     EXPECT_TRUE(form->EditButton()->isEnabled());

@@ -4,6 +4,7 @@
 // bill by keys alone.
 
 #include "CivilContractWindowsTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -241,11 +242,11 @@ TEST_F(CivilContractsFormTest, TheDialogValidatesOnItsTabsAndStoresTheContractBe
     EXPECT_EQ(dialog->Bills()[0].PaymentDate, Day(2025, 3, 12));
     EXPECT_FALSE(dialog->KindCombo()->isEnabled()) << "a contract with bills keeps its kind";
     EXPECT_FALSE(dialog->PersonCombo()->isEnabled());
-    EXPECT_TRUE(dialog->ApproveBillButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(dialog, "Zatwierdź")->isEnabled());
     EXPECT_TRUE(dialog->ApproveBill());
     EXPECT_EQ(dialog->StatusText(), QString::fromUtf8("Zatwierdzono rachunek R/1/2025."));
-    EXPECT_FALSE(dialog->DeleteBillButton()->isEnabled());
-    EXPECT_TRUE(dialog->UnapproveBillButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(dialog, "Usuń")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(dialog, "Cofnij zatwierdzenie")->isEnabled());
     EXPECT_TRUE(dialog->UnapproveBill());
     EXPECT_TRUE(dialog->DeleteBill());
     EXPECT_TRUE(dialog->Bills().isEmpty());
@@ -259,17 +260,17 @@ TEST_F(CivilContractsFormTest, TheControlsFollowTheKindAndThePay)
     EXPECT_EQ(dialog->TitleText(), QStringLiteral("Umowa zlecenia UZ/1/2025"));
     EXPECT_EQ(dialog->Persons().size(), 1) << "an inactive person is not offered";
     EXPECT_EQ(dialog->PersonCombo()->currentText(), QStringLiteral("Nowak Anna (PESEL 85010112345)"));
-    EXPECT_FALSE(dialog->PremisesCheck()->isHidden());
+    EXPECT_FALSE(WindowPart<QCheckBox>(dialog, "Praca w siedzibie zleceniodawcy")->isHidden());
     EXPECT_TRUE(dialog->AmountEdit()->isEnabled());
     EXPECT_FALSE(dialog->RateEdit()->isEnabled());
-    EXPECT_FALSE(dialog->RudSentEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TDateEdit>(dialog, "Zgłoszenie RUD złożone")->isEnabled());
     dialog->PayKindCombo()->setCurrentIndex(1);
     EXPECT_FALSE(dialog->AmountEdit()->isEnabled());
     EXPECT_TRUE(dialog->RateEdit()->isEnabled());
     dialog->KindCombo()->setCurrentIndex(1);
-    EXPECT_TRUE(dialog->PremisesCheck()->isHidden());
+    EXPECT_TRUE(WindowPart<QCheckBox>(dialog, "Praca w siedzibie zleceniodawcy")->isHidden());
     EXPECT_FALSE(dialog->OccupationEdit()->isEnabled());
-    EXPECT_TRUE(dialog->RudSentEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<TDateEdit>(dialog, "Zgłoszenie RUD złożone")->isEnabled());
     EXPECT_TRUE(dialog->DeadlinesLabel()->text().startsWith(QString::fromUtf8("Umowę o dzieło")));
     EXPECT_TRUE(dialog->DeadlinesLabel()->text().endsWith(QString::fromUtf8(" Termin: 09.01.2025.")));
 
@@ -299,8 +300,8 @@ TEST_F(CivilContractsFormTest, WithoutTheEditRightEverythingIsOnlyShown)
     EXPECT_NE(ShownButton(dialog.get(), QStringLiteral("Zamknij")), nullptr);
     EXPECT_EQ(ShownButton(dialog.get(), QStringLiteral("Zapisz")), nullptr);
     ASSERT_EQ(dialog->Bills().size(), 1);
-    EXPECT_TRUE(dialog->EditBillButton()->isEnabled());
-    for (QPushButton* button : {dialog->AddBillButton(), dialog->DeleteBillButton(), dialog->ApproveBillButton(), dialog->UnapproveBillButton()})
+    EXPECT_TRUE(WindowPart<QPushButton>(dialog, "Edytuj")->isEnabled());
+    for (QPushButton* button : {WindowPart<QPushButton>(dialog, "Dodaj rachunek"), WindowPart<QPushButton>(dialog, "Usuń"), WindowPart<QPushButton>(dialog, "Zatwierdź"), WindowPart<QPushButton>(dialog, "Cofnij zatwierdzenie")})
         EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
     EXPECT_FALSE(dialog->Save());
 }

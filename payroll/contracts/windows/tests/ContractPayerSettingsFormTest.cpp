@@ -2,6 +2,7 @@
 // window's clock and the refused next-month day, the suggestions filling only empty fields, and a save.
 
 #include "payroll/contracts/windows/uContractPayerSettingsForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "ContractWindowsTestSupport.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -84,7 +85,7 @@ TEST_F(ContractPayerSettingsFormTest, SuggestionsFillOnlyEmptyFieldsAndNothingIs
         form->ApplyDefaults(defaults);
         EXPECT_EQ(form->PeselEdit()->text(), QStringLiteral("44051401359"));
         EXPECT_EQ(form->TaxOfficeCombo()->currentText(), QString::fromUtf8("2206 Gdańsk"));
-        EXPECT_EQ(form->IdDocumentTypeCombo()->currentIndex(), 0) << "a document type without a number fills nothing";
+        EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Dokument tożsamości właściciela")->currentIndex(), 0) << "a document type without a number fills nothing";
         EXPECT_EQ(form->StatusText(), QString::fromUtf8("Podpowiedź z danych firmy: PESEL, urząd skarbowy - sprawdź i zapisz."));
         EXPECT_TRUE(Store.GetPayerSettings(Company).OwnerPesel.isEmpty());
 

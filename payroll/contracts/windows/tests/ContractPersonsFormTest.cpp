@@ -2,6 +2,7 @@
 // focus, the person card's typing, its pending statements, its close check and the tab of a faulty field.
 
 #include "payroll/contracts/windows/uContractPersonsForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "ContractWindowsTestSupport.h"
 #include "platform/widgets/DateEdit.h"
@@ -93,8 +94,8 @@ TEST_F(ContractPersonsFormTest, KeyboardAddsThePersonWithAPendingStatement)
         card->StatementEditor() = [this](TPersonStatement& AStatement) {
             TfrmPersonStatement dialog(nullptr, &Store, AStatement, QStringLiteral("Jan Nowak"), QStringLiteral("kadry"), true);
             EXPECT_EQ(dialog.TitleText(), QStringLiteral("Nowe oświadczenie wykonawcy"));
-            dialog.Pit2Combo()->setFocus();
-            QTest::keyClick(dialog.Pit2Combo(), Qt::Key_Down);
+            WindowPart<TFilterComboBox>(&dialog, "PIT-2")->setFocus();
+            QTest::keyClick(WindowPart<TFilterComboBox>(&dialog, "PIT-2"), Qt::Key_Down);
             FooterButton(&dialog, QStringLiteral("Zapisz"))->click();
             EXPECT_EQ(dialog.result(), mrOk);
             AStatement = dialog.Statement();
@@ -303,7 +304,7 @@ TEST_F(ContractPersonsFormTest, ReadOnlyCardDisablesEditorsButShowsStatements)
     EXPECT_EQ(FooterButton(card.get(), QStringLiteral("Zapisz")), nullptr);
     EXPECT_FALSE(card->AddStatementButton()->isEnabled());
     EXPECT_FALSE(card->DeleteStatementButton()->isEnabled());
-    EXPECT_TRUE(card->EditStatementButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(card, "Edytuj")->isEnabled());
     bool opened = false;
     card->StatementEditor() = [&opened](TPersonStatement& AStatement) {
         opened = AStatement.Pit2 == p2Twelfth;

@@ -3,6 +3,7 @@
 // its method kept while contracts use the template and the values of the other methods dropped.
 
 #include "payroll/contracts/windows/uPayComponentCatalogForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "payroll/additions/uPayComponentCatalog.h"
 #include "payroll/additions/uPayrollAdditionsLinks.h"
@@ -172,10 +173,10 @@ TEST_F(PayComponentCatalogFormTest, TheDialogStoresAForeignKindAsAnAllowanceAndD
         // Every editor holds something, enabled or not.
         dialog.AmountEdit()->SetValue(300);
         dialog.PercentEdit()->SetValue(c.Method == TPayComponentMethod::pcmBasicPercent ? 12.5 : 1);
-        dialog.SeniorityFromEdit()->SetValue(5);
-        dialog.PercentMaxEdit()->SetValue(20);
+        WindowPart<TNumberEdit>(&dialog, "Od lat stażu")->SetValue(5);
+        WindowPart<TNumberEdit>(&dialog, "Najwyżej (%)")->SetValue(20);
         EXPECT_EQ(dialog.AmountEdit()->isEnabled(), c.Method == TPayComponentMethod::pcmAmount);
-        EXPECT_EQ(dialog.PercentMaxEdit()->isEnabled(), c.Method == TPayComponentMethod::pcmSeniority);
+        EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Najwyżej (%)")->isEnabled(), c.Method == TPayComponentMethod::pcmSeniority);
         const TPayComponentTemplate t = dialog.ReadTemplate();
         EXPECT_EQ(t.Amount, Currency::FromString(QString::fromLatin1(c.Amount))) << int(c.Method);
         EXPECT_EQ(t.Percent, Currency::FromString(QString::fromLatin1(c.Percent))) << int(c.Method);

@@ -3,6 +3,7 @@
 // duplicate check, the month's payments as draft transfers and the UPO of a send through the fake gateway.
 
 #include "payroll/contracts/windows/uPayerDeclarationsForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "db/uAppDateText.h"
 #include "db/uCompanyRepository.h"
@@ -249,8 +250,8 @@ TEST_F(PayerDeclarationsFormTest, YearListsSelectionsAndTheSummaryOfAnEmptyMonth
 {
     auto form = Window(EncodeDate(2025, 1, 15));
     QStringList years;
-    for (int i = 0; i < form->SendYearCombo()->count(); ++i)
-        years << form->SendYearCombo()->itemText(i);
+    for (int i = 0; i < WindowPart<TFilterComboBox>(form, "Rok deklaracji")->count(); ++i)
+        years << WindowPart<TFilterComboBox>(form, "Rok deklaracji")->itemText(i);
     EXPECT_EQ(years, (QStringList{"2026", "2025", "2024", "2023", "2022", "2021", "2020", "2019"}));
     EXPECT_EQ(form->ZusYearCombo()->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(form->ZusMonthCombo()->currentIndex(), 11);
@@ -258,7 +259,7 @@ TEST_F(PayerDeclarationsFormTest, YearListsSelectionsAndTheSummaryOfAnEmptyMonth
     EXPECT_EQ(form->PaymentMonthCombo()->currentIndex(), 11);
     EXPECT_EQ(form->TaxYearCombo()->currentText(), QStringLiteral("2025"));
     EXPECT_EQ(form->Pit11YearCombo()->currentText(), QStringLiteral("2024"));
-    EXPECT_EQ(form->SendYearCombo()->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Rok deklaracji")->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(form->ZusSummary()->text(), QString::fromUtf8("Brak zatwierdzonych rachunków i list płac w miesiącu."));
     form->SetTaxYear(2023);
     EXPECT_EQ(form->Tax().Year, 2023);
@@ -396,10 +397,10 @@ TEST_F(PayerDeclarationsFormTest, ViewOnlyUserSeesEverythingButWritesNothing)
     TwoMarchBills();
     auto form = Window(EncodeDate(2025, 4, 10), {upView});
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Tylko podgląd - pliki i zgłoszenia wymagają prawa zmian deklaracji płatnika."));
-    for (QPushButton* b : {form->KeduButton(), form->RegistrationKeduButton(), form->PendingKeduButton(), form->FiledButton(),
-                           form->Pit4RButton(), form->Pit8ARButton(), form->Pit11Button()})
+    for (QPushButton* b : {form->KeduButton(), WindowPart<QPushButton>(form, "Zapisz plik KEDU..."), WindowPart<QPushButton>(form, "Zapisz plik KEDU (niezłożone z listy)..."), form->FiledButton(),
+                           form->Pit4RButton(), WindowPart<QPushButton>(form, "Zapisz PIT-8AR..."), form->Pit11Button()})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    EXPECT_TRUE(form->PrintPit11Button()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Drukuj PIT-11...")->isEnabled());
     EXPECT_FALSE(form->SaveKedu());
     EXPECT_FALSE(form->SavePit4R());
     EXPECT_TRUE(Saved.isEmpty());
@@ -754,7 +755,7 @@ TEST_F(PayerSendPanelTest, APit11IsSentItsStateFetchedAndItsUpoSavedThroughThePa
     ASSERT_EQ(gateway.Calls().size(), 1);
     EXPECT_EQ(gateway.Calls()[0].Operation, QStringLiteral("sendUnsignDocument"));
     EXPECT_TRUE(QString::fromUtf8(gateway.Calls()[0].Document).contains(QStringLiteral("PIT-11")));
-    form->SendYearCombo()->setCurrentIndex(form->SendYearCombo()->findText(QStringLiteral("2025")));
+    WindowPart<TFilterComboBox>(form, "Rok deklaracji")->setCurrentIndex(WindowPart<TFilterComboBox>(form, "Rok deklaracji")->findText(QStringLiteral("2025")));
     ASSERT_EQ(form->Sends().size(), 1) << "the dialog's send is in the history the window lists";
     const TPayerSend sent = form->Sends()[0];
     EXPECT_EQ(sent.ReferenceId, QStringLiteral("REF-E-DEKL-0001"));

@@ -3,6 +3,7 @@
 // deleting asks with No as the default, and a view-only user changes nothing.
 
 #include "payroll/contracts/windows/uPayrollOpeningForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "platform/widgets/DateEdit.h"
@@ -49,9 +50,9 @@ TEST_F(PayrollOpeningFormTest, AmountsAreStoredExactlyAndDeletingAsksFirst)
 {
     auto form = Window();
     form->RevenueEdit()->SetValue(1234.56);
-    form->SickDaysEdit()->SetValue(40);
-    EXPECT_EQ(form->SickDaysEdit()->AsDouble(), 33) << "sick-pay days are capped at 33";
-    form->ReliefCombo()->setCurrentIndex(1);
+    WindowPart<TNumberEdit>(form, "Dni wynagrodzenia chorobowego w roku")->SetValue(40);
+    EXPECT_EQ(WindowPart<TNumberEdit>(form, "Dni wynagrodzenia chorobowego w roku")->AsDouble(), 33) << "sick-pay days are capped at 33";
+    WindowPart<TFilterComboBox>(form, "Ulga")->setCurrentIndex(1);
     ASSERT_TRUE(form->Save()) << form->StatusText().toStdString();
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Zapisano dane z poprzedniego programu na 2025 r. - listy robocze przeliczone."));
     EXPECT_FALSE(form->StatusIsError());

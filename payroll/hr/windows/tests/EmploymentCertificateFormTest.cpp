@@ -3,6 +3,7 @@
 // a copy saved meanwhile elsewhere, and the keyboard road.
 
 #include "payroll/hr/tests/ParentalTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/hr/windows/uEmploymentCertificateForm.h"
 
 #include "db/uCompanyRepository.h"
@@ -190,7 +191,7 @@ TEST_F(EmploymentCertificateFormTest, AViewOnlyUserOnlyLooks)
     ASSERT_TRUE(list->SelectCertificate(First.Id));
     EXPECT_FALSE(list->NewButton()->isEnabled());
     EXPECT_TRUE(list->EditButton()->isEnabled());
-    EXPECT_FALSE(list->CorrectButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Sprostowanie...")->isEnabled());
     EXPECT_TRUE(list->PreviewButton()->isEnabled());
     EXPECT_FALSE(list->DeleteButton()->isEnabled());
     EXPECT_TRUE(list->RefreshButton()->isEnabled());
@@ -202,8 +203,8 @@ TEST_F(EmploymentCertificateFormTest, AViewOnlyUserOnlyLooks)
     ASSERT_TRUE(Register.FindCertificate(First.Id, stored));
     TfrmEmploymentCertificate window(nullptr, &Register, stored, QStringLiteral("kadry"), false, true);
     for (QWidget* w : std::initializer_list<QWidget*>{window.NumberEdit(), window.IssueDateEdit(), window.DeliveryDateEdit(),
-                                                      window.IncludePayCheck(), window.NotesEdit(), window.RecomputeButton(),
-                                                      window.SaveButton(), window.ValueMemo()})
+                                                      window.IncludePayCheck(), window.NotesEdit(), WindowPart<QPushButton>(&window, "Przelicz z danych programu"),
+                                                      window.SaveButton(), WindowPart<QPlainTextEdit>(&window, "Treść zaznaczonej pozycji")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_TRUE(window.PreviewButton()->isEnabled());
     EXPECT_FALSE(window.Save());
@@ -228,7 +229,7 @@ TEST_F(EmploymentCertificateFormTest, RewordingRestoringAndRecomputingAPosition)
     ASSERT_FALSE(key.isEmpty());
     ASSERT_TRUE(window.SelectField(key));
     const QString computed = window.Certificate().Fields.at(FieldRow(window, key)).Computed;
-    EXPECT_TRUE(window.ValueMemo()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPlainTextEdit>(&window, "Treść zaznaczonej pozycji")->isEnabled());
     EXPECT_FALSE(window.RestoreButton()->isEnabled());
 
     // Restoring an unedited position does nothing.
@@ -263,13 +264,13 @@ TEST_F(EmploymentCertificateFormTest, RewordingRestoringAndRecomputingAPosition)
     EXPECT_EQ(window.StatusText(),
               QStringLiteral("Przywrócono treść z programu: %1.").arg(window.Certificate().Fields.at(FieldRow(window, key)).Caption));
     EXPECT_EQ(EditedCell(window, key), QString());
-    EXPECT_EQ(window.ValueMemo()->toPlainText(), QString(computed).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(WindowPart<QPlainTextEdit>(&window, "Treść zaznaczonej pozycji")->toPlainText(), QString(computed).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     // A heading position cannot be edited.
     for (const TCertificateField& f : window.Certificate().Fields)
         if (f.Part) {
             ASSERT_TRUE(window.SelectField(f.Key));
-            EXPECT_FALSE(window.ValueMemo()->isEnabled());
+            EXPECT_FALSE(WindowPart<QPlainTextEdit>(&window, "Treść zaznaczonej pozycji")->isEnabled());
             break;
         }
 

@@ -3,6 +3,7 @@
 // the contracts window to the certificate register.
 
 #include "payroll/hr/tests/ParentalTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/hr/uEmploymentCertificateRepository.h"
 #include "payroll/hr/windows/uEmploymentCertificateForm.h"
 #include "payroll/hr/windows/uEmploymentDocumentsForm.h"
@@ -116,7 +117,7 @@ TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
     EXPECT_TRUE(w->YearCombo()->isEnabled());
     EXPECT_FALSE(w->ChangeCombo()->isEnabled());
     EXPECT_FALSE(w->IncludePayCheck()->isEnabled());
-    EXPECT_FALSE(w->CertificatesButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Świadectwa pracy...")->isEnabled());
     EXPECT_EQ(w->InfoLabel()->text(), QString());
     w->KindCombo()->setCurrentIndex(int(TEmploymentDocumentKind::edkContract)); // by the combo's own event
     EXPECT_TRUE(w->DateEdit()->isEnabled());
@@ -141,7 +142,7 @@ TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
     EXPECT_EQ(changed->InfoLabel()->text(), QStringLiteral("Porozumienie zmieniające z warunkami przed zmianą i od dnia zmiany."));
     changed->SelectKind(TEmploymentDocumentKind::edkCertificate);
     EXPECT_TRUE(changed->IncludePayCheck()->isEnabled());
-    EXPECT_TRUE(changed->CertificatesButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(changed, "Świadectwa pracy...")->isEnabled());
     EXPECT_TRUE(changed->InfoLabel()->text().startsWith(QStringLiteral("Świadectwo pracy według wzoru z rozporządzenia")));
     changed->IncludePayCheck()->setChecked(true);
     EXPECT_TRUE(changed->ReadRequest().IncludePay);
@@ -191,13 +192,13 @@ TEST_F(EmploymentDocumentsFormTest, PreviewsAndTheRightsOfPrintAndView)
     noPrint->CertificatesProc() = [&] { ++opened; };
     EXPECT_FALSE(noPrint->ShowCertificates()) << "not the certificate kind";
     noPrint->SelectKind(TEmploymentDocumentKind::edkCertificate);
-    EXPECT_TRUE(noPrint->CertificatesButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(noPrint, "Świadectwa pracy...")->isEnabled());
     EXPECT_TRUE(noPrint->ShowCertificates());
     EXPECT_EQ(opened, 1);
 
     auto noView = Window(Current, DocumentsAccess(false, true));
     noView->SelectKind(TEmploymentDocumentKind::edkCertificate);
-    EXPECT_FALSE(noView->CertificatesButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(noView, "Świadectwa pracy...")->isEnabled());
     EXPECT_TRUE(noView->PreviewButton()->isEnabled());
     EXPECT_FALSE(noView->ShowCertificates());
 }

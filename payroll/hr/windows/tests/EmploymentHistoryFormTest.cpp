@@ -3,6 +3,7 @@
 // view-only user and the frame's sample.
 
 #include "payroll/hr/tests/ParentalTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/hr/windows/uEmploymentHistoryForm.h"
 
 #include "db/uCompanyRepository.h"
@@ -154,7 +155,7 @@ TEST_F(EmploymentHistoryFormTest, AViewOnlyUserGetsNoSaveAndNoEditors)
     auto form = S.Form(S.Anna, {upView});
     EXPECT_EQ(form->SaveButton(), nullptr);
     EXPECT_FALSE(form->PersonCombo()->isEnabled());
-    EXPECT_FALSE(form->NewRowButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Dodaj wiersz")->isEnabled());
     EXPECT_FALSE(form->AddRow());
     EXPECT_FALSE(form->Save());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Brak prawa zmian - przebieg zatrudnienia tylko do podglądu."));
@@ -200,7 +201,7 @@ TEST_F(EmploymentHistoryFormTest, ExecuteTakesAContractTypedAndSavedByKeysOnly)
                 failed = QStringLiteral("no Kwota");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5000"));
-            if (!TabTo(form->NewRowButton()))
+            if (!TabTo(WindowPart<QPushButton>(form, "Dodaj wiersz")))
                 failed = QStringLiteral("no Dodaj wiersz");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             if (!TabTo(form->SaveButton()))

@@ -3,6 +3,7 @@
 // saving, the keyboard road and the opening for one person.
 
 #include "payroll/hr/tests/ParentalTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/hr/windows/uParentalRecordForm.h"
 #include "payroll/hr/windows/uParentalRightsForm.h"
 
@@ -352,7 +353,7 @@ TEST_F(ParentalRightsFormTest, TheDialogsRefuseWhatTheRulesRefuse)
     for (const TCountCase& c : countCases) {
         Store.DeleteBreastfeeding(BreastfeedingId);
         TfrmBreastfeedingPeriod dialog(nullptr, &Store, Breastfeeding(Beata, Day(3, 1)), QStringLiteral("kadry"), true, Day(6, 10));
-        dialog.ChildrenEdit()->SetValue(c.Count);
+        WindowPart<TNumberEdit>(&dialog, "Liczba karmionych dzieci")->SetValue(c.Count);
         const bool saved = dialog.Save();
         EXPECT_EQ(saved, c.Passes) << c.Name;
         EXPECT_EQ(dialog.StatusText(), c.Passes ? QString() : QStringLiteral("Liczba karmionych dzieci: od 1 do 10.")) << c.Name;
@@ -416,7 +417,7 @@ TEST_F(ParentalRightsFormTest, TheBreastfeedingPreviewFollowsThePersonCountAndCo
 {
     TBreastfeedingPeriod p = Breastfeeding(0, Day(3, 1), 0, 0);
     TfrmBreastfeedingPeriod dialog(nullptr, &Store, p, QStringLiteral("kadry"), true, Day(6, 10));
-    EXPECT_EQ(dialog.ChildrenEdit()->AsDouble(), 1) << "a count below 1 opens as 1";
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Liczba karmionych dzieci")->AsDouble(), 1) << "a count below 1 opens as 1";
     EXPECT_EQ(dialog.PreviewLabel()->text(), QStringLiteral("Wybierz pracownicę - przerwy na karmienie zależą od jej czasu pracy."));
     int anna = -1;
     for (int i = 0; i < dialog.Persons().size(); ++i)
@@ -427,14 +428,14 @@ TEST_F(ParentalRightsFormTest, TheBreastfeedingPreviewFollowsThePersonCountAndCo
     ASSERT_FALSE(one.isEmpty());
     EXPECT_EQ(dialog.PreviewLabel()->text(), QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: ") + one);
     EXPECT_EQ(dialog.PreviewLabel()->toolTip(), dialog.PreviewLabel()->text());
-    dialog.ChildrenEdit()->SetValue(2);
-    dialog.CombinedCheck()->setChecked(true);
+    WindowPart<TNumberEdit>(&dialog, "Liczba karmionych dzieci")->SetValue(2);
+    WindowPart<QCheckBox>(&dialog, "Przerwy udzielane łącznie (na wniosek pracownicy)")->setChecked(true);
     EXPECT_EQ(dialog.PreviewLabel()->text(),
               QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: ") + Store.BreaksFor(Anna, Day(6, 10), 2, true).Text());
     const QString before = dialog.PreviewLabel()->text();
     SetDateEditValue(dialog.FromEdit(), Day(1, 1, 2020));
     EXPECT_EQ(dialog.PreviewLabel()->text(), before) << "the dates leave the preview";
-    dialog.ChildrenEdit()->SetValue(QVariant());
+    WindowPart<TNumberEdit>(&dialog, "Liczba karmionych dzieci")->SetValue(QVariant());
     EXPECT_EQ(dialog.PreviewLabel()->text(), QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: -"));
 }
 

@@ -3,6 +3,7 @@
 // RCA import of a KEDU file, the keyboard road through Execute and the frame's samples.
 
 #include "payroll/hr/tests/ParentalTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/hr/windows/uWageHistoryForm.h"
 
 #include "db/uCompanyRepository.h"
@@ -136,7 +137,7 @@ TEST_F(WageHistoryFormTest, TheSummaryNamesTheFirstAndLastMonthAndAddProposesThe
     list->Editor() = [&](TWageHistoryMonth& AMonth) {
         proposed = AMonth;
         TfrmWageHistoryMonth dialog(nullptr, &History, AMonth, QStringLiteral("kadry"), true);
-        dialog.FixedEdit()->SetValue(4800.5);
+        WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)")->SetValue(4800.5);
         if (!dialog.Save())
             return false;
         AMonth = dialog.Month();
@@ -222,10 +223,10 @@ TEST_F(WageHistoryFormTest, AnRcaMonthSavedInTheDialogBecomesManualAndKeepsItsPe
         yearText = dialog.YearEdit()->text();
         monthText = dialog.MonthCombo()->currentText();
         EXPECT_EQ(dialog.SubtitleText(), QStringLiteral("Nowak Anna"));
-        EXPECT_EQ(dialog.InitialFocus(), dialog.FixedEdit());
+        EXPECT_EQ(dialog.InitialFocus(), WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)"));
         dialog.VariableEdit()->SetValue(4100);
-        dialog.JustifiedDaysEdit()->SetValue(2);
-        dialog.WorkedDaysEdit()->SetValue(dialog.RequiredDaysEdit()->AsDouble() - 2);
+        WindowPart<TNumberEdit>(&dialog, "Nieobecności usprawiedliwione")->SetValue(2);
+        dialog.WorkedDaysEdit()->SetValue(WindowPart<TNumberEdit>(&dialog, "Dni pracy w miesiącu")->AsDouble() - 2);
         if (!dialog.Save())
             return false;
         AMonth = dialog.Month();
@@ -282,9 +283,9 @@ TEST_F(WageHistoryFormTest, TheBonusListShowsOnlyQuarterlyAndAnnualAndEmptyEdito
     odd.BonusFrom = EncodeDate(2024, 1, 1);
     TfrmWageHistoryMonth empty(nullptr, &History, odd, QStringLiteral("kadry"), true);
     EXPECT_EQ(empty.MonthCombo()->currentIndex(), -1);
-    empty.FixedEdit()->SetValue(QVariant());
-    empty.RequiredDaysEdit()->SetValue(QVariant());
-    SetDateEditValue(empty.BonusFromEdit(), 0);
+    WindowPart<TNumberEdit>(&empty, "Składniki stałe (wypłacone)")->SetValue(QVariant());
+    WindowPart<TNumberEdit>(&empty, "Dni pracy w miesiącu")->SetValue(QVariant());
+    SetDateEditValue(WindowPart<TDateEdit>(&empty, "Za okres od"), 0);
     empty.NotesEdit()->setPlainText(QStringLiteral("  uwaga  \n"));
     const TWageHistoryMonth edited = empty.EditedMonth();
     EXPECT_EQ(edited.Month, 0);
@@ -328,7 +329,7 @@ TEST_F(WageHistoryFormTest, AViewOnlyUserOpensMonthsReadOnly)
     ASSERT_TRUE(list->SelectMonth(id));
     EXPECT_FALSE(list->NewButton()->isEnabled());
     EXPECT_FALSE(list->DeleteButton()->isEnabled());
-    EXPECT_FALSE(list->RcaButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Wczytaj z RCA...")->isEnabled());
     EXPECT_TRUE(list->EditButton()->isEnabled());
     bool asked = false;
     list->FileFunc() = [&](QString&) { return asked = true; };
@@ -344,10 +345,10 @@ TEST_F(WageHistoryFormTest, AViewOnlyUserOpensMonthsReadOnly)
         TfrmWageHistoryMonth dialog(nullptr, &History, AMonth, QStringLiteral("kadry"), false);
         int enabled = 0;
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 dialog.YearEdit(), dialog.MonthCombo(), dialog.FullMonthCheck(), dialog.NumeratorEdit(), dialog.DenominatorEdit(),
-                 dialog.FixedEdit(), dialog.DeductionEdit(), dialog.VariableEdit(), dialog.RequiredDaysEdit(), dialog.WorkedDaysEdit(),
-                 dialog.JustifiedDaysEdit(), dialog.LeaveVariableEdit(), dialog.HoursEdit(), dialog.BonusPeriodCombo(),
-                 dialog.BonusAmountEdit(), dialog.BonusFromEdit(), dialog.BonusToEdit(), dialog.NotesEdit(), dialog.SaveButton()})
+                 dialog.YearEdit(), dialog.MonthCombo(), WindowPart<QCheckBox>(&dialog, "Pełny miesiąc zatrudnienia"), dialog.NumeratorEdit(), dialog.DenominatorEdit(),
+                 WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)"), WindowPart<TNumberEdit>(&dialog, "Pomniejszenie za nieobecności"), dialog.VariableEdit(), WindowPart<TNumberEdit>(&dialog, "Dni pracy w miesiącu"), dialog.WorkedDaysEdit(),
+                 WindowPart<TNumberEdit>(&dialog, "Nieobecności usprawiedliwione"), dialog.LeaveVariableEdit(), dialog.HoursEdit(), dialog.BonusPeriodCombo(),
+                 WindowPart<TNumberEdit>(&dialog, "Kwota"), WindowPart<TDateEdit>(&dialog, "Za okres od"), WindowPart<TDateEdit>(&dialog, "do"), dialog.NotesEdit(), dialog.SaveButton()})
             enabled += w->isEnabled() ? 1 : 0;
         readOnly = enabled == 0 && dialog.StatusText() == list->StatusText() && !dialog.StatusIsError();
         dialog.Save();
@@ -461,7 +462,7 @@ TEST_F(WageHistoryFormTest, ExecuteTakesAMonthTypedAndSavedWithEnter)
                 return;
             QTest::qWait(20);
             QWidget* fixed = QApplication::focusWidget();
-            if (fixed != dialog->FixedEdit()) {
+            if (fixed != WindowPart<TNumberEdit>(dialog, "Składniki stałe (wypłacone)")) {
                 failed = QStringLiteral("focus not in the fixed components");
                 dialog->reject();
                 return;
@@ -470,7 +471,7 @@ TEST_F(WageHistoryFormTest, ExecuteTakesAMonthTypedAndSavedWithEnter)
             QTest::keyClicks(fixed, QStringLiteral("4250,75"));
             QTest::keyClick(fixed, Qt::Key_Tab);
             QWidget* deduction = QApplication::focusWidget();
-            if (deduction != dialog->DeductionEdit())
+            if (deduction != WindowPart<TNumberEdit>(dialog, "Pomniejszenie za nieobecności"))
                 failed = QStringLiteral("Tab does not reach the reduction");
             else
                 failed.clear();

@@ -3,6 +3,7 @@
 // the keyboard and the way in from the absences window.
 
 #include "payroll/import/testing/uEzlaFakeServer.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/import/testing/uEzlaFixtures.h"
 #include "payroll/import/windows/uEzlaImportForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
@@ -79,9 +80,9 @@ protected:
 
     static void TypeSchedule(TfrmEzlaImport& AForm, const QString& APassword, const QString& AZipPassword, bool ARemember)
     {
-        AForm.ServiceLoginEdit()->setText(QStringLiteral(" kadry@firma.pl "));
-        AForm.ServicePasswordEdit()->setText(APassword);
-        AForm.ServiceZipPasswordEdit()->setText(AZipPassword);
+        WindowPart<QLineEdit>(&AForm, "Adres e-mail z harmonogramu raportu")->setText(QStringLiteral(" kadry@firma.pl "));
+        WindowPart<QLineEdit>(&AForm, "Hasło do usługi")->setText(APassword);
+        WindowPart<QLineEdit>(&AForm, "Hasło szyfrowania ZIP (puste - jak do usługi)")->setText(AZipPassword);
         AForm.RememberCheck()->setChecked(ARemember);
     }
 
@@ -240,17 +241,17 @@ TEST_F(EzlaImportFormTest, DownloadKeepsToThirtyDaysAndRemembersTheSchedule)
     TEzlaFakeServer fake;
     ScriptReport(fake);
     auto form = Open();
-    EXPECT_EQ(form->ServiceFromEdit()->Date(), QDate(2025, 2, 18)) << "nothing stored: 30 days back";
+    EXPECT_EQ(WindowPart<TDateEdit>(form, "Raporty od dnia (najwyżej 30 dni wstecz)")->Date(), QDate(2025, 2, 18)) << "nothing stored: 30 days back";
     EXPECT_FALSE(form->RememberCheck()->isChecked());
     TypeSchedule(*form, QStringLiteral("usluga"), kArchivePassword, true);
 
-    form->ServiceFromEdit()->SetDate(QDate(2025, 2, 17));
+    WindowPart<TDateEdit>(form, "Raporty od dnia (najwyżej 30 dni wstecz)")->SetDate(QDate(2025, 2, 17));
     EXPECT_FALSE(form->DownloadFromZus());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Raporty od dnia - najwyżej 30 dni wstecz (od 18.02.2025)."));
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_TRUE(fake.Requests().isEmpty());
 
-    form->ServiceFromEdit()->SetDate(QDate(2025, 2, 18));
+    WindowPart<TDateEdit>(form, "Raporty od dnia (najwyżej 30 dni wstecz)")->SetDate(QDate(2025, 2, 18));
     ASSERT_TRUE(form->DownloadFromZus()) << form->StatusText().toStdString();
     ASSERT_EQ(fake.Requests().size(), 1);
     EXPECT_EQ(fake.Requests()[0].DataOd, QStringLiteral("2025-02-18"));
@@ -259,7 +260,7 @@ TEST_F(EzlaImportFormTest, DownloadKeepsToThirtyDaysAndRemembersTheSchedule)
     EXPECT_EQ(form->FileLabel()->text(), QStringLiteral("Raporty e-ZLA z ZUS od 18.02.2025: 1"));
     ASSERT_GE(AnnaRow(*form), 0);
     EXPECT_TRUE(Asked.isEmpty()) << "the ZIP password of the schedule opened the report";
-    EXPECT_EQ(form->ServiceZipPasswordEdit()->text(), kArchivePassword);
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "Hasło szyfrowania ZIP (puste - jak do usługi)")->text(), kArchivePassword);
 
     TEzlaServiceSettings stored;
     ASSERT_TRUE(LoadEzlaServiceSettings(Firm.Nip, stored));
@@ -267,9 +268,9 @@ TEST_F(EzlaImportFormTest, DownloadKeepsToThirtyDaysAndRemembersTheSchedule)
     EXPECT_EQ(stored.ZipPassword, kArchivePassword);
     EXPECT_EQ(stored.LastDownload, kEzlaToday);
     auto next = Open();
-    EXPECT_EQ(next->ServiceFromEdit()->Date(), QDate(2025, 3, 20)) << "the day of the last download";
-    EXPECT_EQ(next->ServiceLoginEdit()->text(), QStringLiteral("kadry@firma.pl"));
-    EXPECT_EQ(next->ServicePasswordEdit()->text(), QStringLiteral("usluga"));
+    EXPECT_EQ(WindowPart<TDateEdit>(next, "Raporty od dnia (najwyżej 30 dni wstecz)")->Date(), QDate(2025, 3, 20)) << "the day of the last download";
+    EXPECT_EQ(WindowPart<QLineEdit>(next, "Adres e-mail z harmonogramu raportu")->text(), QStringLiteral("kadry@firma.pl"));
+    EXPECT_EQ(WindowPart<QLineEdit>(next, "Hasło do usługi")->text(), QStringLiteral("usluga"));
     EXPECT_TRUE(next->RememberCheck()->isChecked());
 }
 
@@ -280,7 +281,7 @@ TEST_F(EzlaImportFormTest, ZipPasswordLikeTheServicesIsStoredEmptyAndUntickedFor
     auto form = Open();
     TypeSchedule(*form, kArchivePassword, kArchivePassword, true);
     ASSERT_TRUE(form->DownloadFromZus()) << form->StatusText().toStdString();
-    EXPECT_EQ(form->ServiceZipPasswordEdit()->text(), QString());
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "Hasło szyfrowania ZIP (puste - jak do usługi)")->text(), QString());
     TEzlaServiceSettings stored;
     ASSERT_TRUE(LoadEzlaServiceSettings(Firm.Nip, stored));
     EXPECT_EQ(stored.ZipPassword, QString());
@@ -292,13 +293,13 @@ TEST_F(EzlaImportFormTest, ZipPasswordLikeTheServicesIsStoredEmptyAndUntickedFor
     ASSERT_TRUE(form->DownloadFromZus()) << form->StatusText().toStdString();
     ASSERT_EQ(Asked.size(), 1);
     EXPECT_TRUE(Asked[0].startsWith(QStringLiteral("raport e-ZLA.zip: "))) << Asked[0].toStdString();
-    EXPECT_EQ(form->ServiceZipPasswordEdit()->text(), kArchivePassword);
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "Hasło szyfrowania ZIP (puste - jak do usługi)")->text(), kArchivePassword);
     EXPECT_FALSE(LoadEzlaServiceSettings(Firm.Nip, stored)) << "unticked: the stored settings are deleted";
     auto next = Open();
-    EXPECT_EQ(next->ServiceLoginEdit()->text(), QString());
-    EXPECT_EQ(next->ServicePasswordEdit()->text(), QString());
+    EXPECT_EQ(WindowPart<QLineEdit>(next, "Adres e-mail z harmonogramu raportu")->text(), QString());
+    EXPECT_EQ(WindowPart<QLineEdit>(next, "Hasło do usługi")->text(), QString());
     EXPECT_FALSE(next->RememberCheck()->isChecked());
-    EXPECT_EQ(next->ServiceFromEdit()->Date(), QDate(2025, 2, 18));
+    EXPECT_EQ(WindowPart<TDateEdit>(next, "Raporty od dnia (najwyżej 30 dni wstecz)")->Date(), QDate(2025, 2, 18));
 
     // No password given for the report, then a ZUS refusal and an empty result.
     TypeSchedule(*form, QStringLiteral("usluga"), QStringLiteral("zle"), false);
@@ -323,7 +324,7 @@ TEST_F(EzlaImportFormTest, SavedRowsAreDoneAndFailedOnesStayTicked)
     ASSERT_TRUE(form->LoadFile(EzlaFixturePath("zla.xml")));
     ASSERT_EQ(form->Rows().size(), 1);
     ASSERT_TRUE(form->Rows()[0].Selected);
-    EXPECT_TRUE(form->ApplyButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Wczytaj zaznaczone")->isEnabled());
     // Another user's absence on 5 March makes the save fail.
     TAbsence other = NewAbsence(Company, Anna, TAbsenceKind::akUnpaidLeave, EncodeDate(2025, 3, 5), EncodeDate(2025, 3, 5));
     Repo.SaveAbsence(other, QStringLiteral("jan"));
@@ -348,8 +349,8 @@ TEST_F(EzlaImportFormTest, SavedRowsAreDoneAndFailedOnesStayTicked)
     form->SetSelected(0, false);
     form->SelectAll(false);
     EXPECT_TRUE(form->Rows()[0].Selected) << "a saved row is ticked no more";
-    EXPECT_FALSE(form->ApplyButton()->isEnabled());
-    EXPECT_FALSE(form->SelectAllButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Wczytaj zaznaczone")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Zaznacz wszystkie")->isEnabled());
     EXPECT_TRUE(form->SummaryText().endsWith(QStringLiteral("zaznaczone do zapisu: 0; zapisane: 1."))) << form->SummaryText().toStdString();
     EXPECT_EQ(Repo.GetAbsences(Company, Anna, 0, 0).size(), 1);
 }
@@ -371,7 +372,7 @@ TEST_F(EzlaImportFormTest, WithoutTheEditRightEverythingIsOnlyShown)
     TypeSchedule(*form, QStringLiteral("usluga"), QString(), false);
     EXPECT_FALSE(form->DownloadFromZus());
     EXPECT_TRUE(fake.Requests().isEmpty());
-    for (QPushButton* b : {form->ApplyButton(), form->DownloadButton(), form->ToggleButton(), form->SelectAllButton()})
+    for (QPushButton* b : {WindowPart<QPushButton>(form, "Wczytaj zaznaczone"), form->DownloadButton(), WindowPart<QPushButton>(form, "Zaznacz / odznacz"), WindowPart<QPushButton>(form, "Zaznacz wszystkie")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     EXPECT_TRUE(Repo.GetAbsences(Company, Anna, 0, 0).isEmpty());
 }
@@ -411,11 +412,11 @@ TEST_F(EzlaImportFormTest, KeyboardDownloadsTicksAndSaves)
     QApplication::processEvents();
     AltFor(form.get(), QStringLiteral("Pobierz z ZUS (raport e-ZLA)"));
     EXPECT_EQ(form->SourceTabs()->currentWidget(), form->ServiceTab());
-    form->ServiceLoginEdit()->setFocus();
+    WindowPart<QLineEdit>(form, "Adres e-mail z harmonogramu raportu")->setFocus();
     TypeText(QStringLiteral("kadry@firma.pl"));
     PressKey(Qt::Key_Tab);
     TypeText(QStringLiteral("usluga"));
-    EXPECT_EQ(form->ServicePasswordEdit()->text(), QStringLiteral("usluga"));
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "Hasło do usługi")->text(), QStringLiteral("usluga"));
     for (int i = 0; i < 6 && QApplication::focusWidget() != form->DownloadButton(); ++i)
         PressKey(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), form->DownloadButton()) << "Tab reaches the download button";
@@ -428,7 +429,7 @@ TEST_F(EzlaImportFormTest, KeyboardDownloadsTicksAndSaves)
     ASSERT_TRUE(form->View()->FocusRecord(0));
     PressKey(Qt::Key_Space);
     EXPECT_FALSE(form->Rows()[0].Selected);
-    EXPECT_FALSE(form->ApplyButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Wczytaj zaznaczone")->isEnabled());
     PressKey(Qt::Key_Space);
     EXPECT_TRUE(form->Rows()[0].Selected);
     // A button pressed by its letter clicks a moment later, as it shows itself pressed first.

@@ -3,6 +3,7 @@
 // import, the keyboard, and the way in from the contracts window.
 
 #include "payroll/import/windows/uEzlaImportForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/import/windows/uPayrollImportForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 #include "payroll/storage/tests/PayrollTestRows.h"
@@ -196,7 +197,7 @@ TEST_F(PayrollImportFormTest, ColumnsKindsSettingsAndTemplates)
     EXPECT_FALSE(form->IsChecked());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zmieniono ustawienia importu - sprawdź plik ponownie."));
     ASSERT_TRUE(form->Check());
-    form->UpdateCheck()->setChecked(true);
+    WindowPart<QCheckBox>(form, "Zmień dane osób z kartoteki na dane z pliku")->setChecked(true);
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zmieniono ustawienia importu - sprawdź plik ponownie."));
 
     ASSERT_TRUE(form->SaveTemplate());
@@ -209,7 +210,7 @@ TEST_F(PayrollImportFormTest, ColumnsKindsSettingsAndTemplates)
     form->KindCombo()->setCurrentIndex(int(pikKedu));
     EXPECT_EQ(form->Kind(), pikKedu);
     EXPECT_FALSE(form->IsLoaded());
-    EXPECT_TRUE(form->FileEdit()->text().isEmpty());
+    EXPECT_TRUE(WindowPart<QLineEdit>(form, "Plik")->text().isEmpty());
     EXPECT_FALSE(form->TemplateButton()->isEnabled());
     EXPECT_FALSE(form->SaveTemplate());
     EXPECT_FALSE(form->ImportButton()->isEnabled());
@@ -314,9 +315,9 @@ TEST_F(PayrollImportFormTest, KeyboardChoosesTheKindMapsAColumnAndImports)
     for (int i = 0; i < surname; ++i)
         PressKey(Qt::Key_Down);
     ASSERT_EQ(form->SelectedField(), surname);
-    for (int i = 0; i < 5 && QApplication::focusWidget() != form->ColumnCombo(); ++i)
+    for (int i = 0; i < 5 && QApplication::focusWidget() != WindowPart<TFilterComboBox>(form, "Kolumna pliku zaznaczonego pola"); ++i)
         PressKey(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->ColumnCombo()) << "Tab reaches the column choice";
+    ASSERT_EQ(QApplication::focusWidget(), WindowPart<TFilterComboBox>(form, "Kolumna pliku zaznaczonego pola")) << "Tab reaches the column choice";
     PressKey(Qt::Key_Down);
     EXPECT_EQ(Column(*form, "nazwisko"), QStringLiteral("1: Kto"));
     AltFor(form.get(), QStringLiteral("Sprawdź plik"));

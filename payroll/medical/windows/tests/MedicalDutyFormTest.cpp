@@ -3,6 +3,7 @@
 // settings, and the schedule entered with the keyboard alone.
 
 #include "payroll/medical/tests/MedicalTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/medical/windows/tests/MedicalWindowTestSupport.h"
 #include "payroll/medical/windows/uMedicalDutyForm.h"
 
@@ -143,7 +144,7 @@ TEST_F(MedicalDutyFormTest, TheRightsDecideWhatTheWindowShowsAndAllows)
         EXPECT_FALSE(viewer->DeleteButtonOf(tab)->isEnabled()) << int(tab);
     }
     for (QWidget* settings : std::initializer_list<QWidget*>{viewer->MethodCombo(), viewer->DayPercentEdit(), viewer->HigherRateEdit(),
-                                                             viewer->StandbyRateEdit(), viewer->HolidayStartEdit(),
+                                                             viewer->StandbyRateEdit(), WindowPart<QLineEdit>(viewer, "Doba niedzieli i święta od"),
                                                              viewer->OptOutLimitEdit(), viewer->SaveSettingsButton()})
         EXPECT_FALSE(settings->isEnabled()) << settings->metaObject()->className();
     EXPECT_FALSE(viewer->AddDuty());
@@ -311,23 +312,23 @@ TEST_F(MedicalDutyFormTest, ThePaySettingsShowAndSaveWhatIsStored)
     EXPECT_EQ(w->MethodCombo()->currentIndex(), 0);
     EXPECT_EQ(w->DayPercentEdit()->AsDouble(), 60);
     EXPECT_EQ(w->HigherPercentEdit()->AsDouble(), 120);
-    EXPECT_EQ(w->HolidayStartEdit()->text(), U("07:00"));
+    EXPECT_EQ(WindowPart<QLineEdit>(w, "Doba niedzieli i święta od")->text(), U("07:00"));
     EXPECT_EQ(w->OptOutLimitEdit()->AsDouble(), 49) << "2950 minutes are 49 whole hours";
     EXPECT_EQ(w->NightLabel()->text(), U("Pora nocna od 22:00 do 06:00 - z ustawień kadr firmy (harmonogramy)."));
     EXPECT_EQ(w->NightLabel()->toolTip(), w->NightLabel()->text());
 
     // A bad start of the holiday day: the rule's message, the typed values stay.
-    w->HolidayStartEdit()->setText(U("25:00"));
+    WindowPart<QLineEdit>(w, "Doba niedzieli i święta od")->setText(U("25:00"));
     w->DayPercentEdit()->SetValue(70);
     EXPECT_FALSE(w->SaveSettings());
     EXPECT_EQ(w->StatusText(), U("Początek doby niedzieli i święta - od 00:00 do 23:59."));
     EXPECT_TRUE(w->StatusIsError());
-    EXPECT_EQ(w->HolidayStartEdit()->text(), U("25:00"));
+    EXPECT_EQ(WindowPart<QLineEdit>(w, "Doba niedzieli i święta od")->text(), U("25:00"));
     EXPECT_EQ(w->DayPercentEdit()->AsDouble(), 70);
     EXPECT_EQ(w->Duties().GetSettings(Company).DayPercent, 60);
 
     // Saved untouched otherwise: the limit goes back as 49 hours, percentages rounded half to even.
-    w->HolidayStartEdit()->setText(U("6"));
+    WindowPart<QLineEdit>(w, "Doba niedzieli i święta od")->setText(U("6"));
     w->DayPercentEdit()->setText(QString());
     w->HigherPercentEdit()->SetValue(120);
     w->StandbyRateEdit()->SetValue(12.5);
@@ -343,7 +344,7 @@ TEST_F(MedicalDutyFormTest, ThePaySettingsShowAndSaveWhatIsStored)
     EXPECT_EQ(stored.ModifiedBy, U("kadry"));
     EXPECT_EQ(w->StatusText(), U("Zapisano ustawienia wynagrodzenia za dyżury: ") + stored.PayText() + u'.');
     EXPECT_FALSE(w->StatusIsError());
-    EXPECT_EQ(w->HolidayStartEdit()->text(), U("06:00"));
+    EXPECT_EQ(WindowPart<QLineEdit>(w, "Doba niedzieli i święta od")->text(), U("06:00"));
     EXPECT_TRUE(w->DutySummary()->text().endsWith(U("(") + stored.PayText() + U(").")));
 }
 

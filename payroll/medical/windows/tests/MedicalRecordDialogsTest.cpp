@@ -3,6 +3,7 @@
 // store's refusals in the status line, the read-only dialog, and Execute leaving a cancelled record alone.
 
 #include "payroll/medical/windows/tests/MedicalWindowTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -106,7 +107,7 @@ TEST_F(MedicalRecordDialogsTest, TheNormIsReadInHoursAndMinutesAndTheLastContrac
     EXPECT_EQ(fresh.ContractCombo()->itemText(0), U("UP/3/2025 od 01.06.2025"));
     EXPECT_EQ(fresh.ContractCombo()->itemText(1), U("UP/2/2025 od 01.01.2025"));
     EXPECT_EQ(fresh.ContractCombo()->currentIndex(), 0);
-    EXPECT_EQ(fresh.WeeklyEdit()->text(), U("37:55"));
+    EXPECT_EQ(WindowPart<QLineEdit>(&fresh, "tygodniowa (GG:MM)")->text(), U("37:55"));
 
     const QString normError = U("Podaj normę w postaci GG:MM (np. 07:35 i 37:55).");
     struct {
@@ -123,8 +124,8 @@ TEST_F(MedicalRecordDialogsTest, TheNormIsReadInHoursAndMinutesAndTheLastContrac
         {"0:00", U("7:35"), U("0:00"), 0, {}},
     };
     for (const auto& c : cases) {
-        fresh.DailyEdit()->setText(c.Daily);
-        fresh.WeeklyEdit()->setText(c.Weekly);
+        WindowPart<QLineEdit>(&fresh, "Norma dobowa (GG:MM)")->setText(c.Daily);
+        WindowPart<QLineEdit>(&fresh, "tygodniowa (GG:MM)")->setText(c.Weekly);
         QString error;
         EXPECT_EQ(fresh.ReadEmployee(error).WeeklyMinutes, c.WeeklyMinutes) << c.Name;
         EXPECT_EQ(error, c.Error) << c.Name;
@@ -133,7 +134,7 @@ TEST_F(MedicalRecordDialogsTest, TheNormIsReadInHoursAndMinutesAndTheLastContrac
     SetDateEditValue(fresh.FromEdit(), Day(6, 1));
     EXPECT_FALSE(fresh.Save());
     EXPECT_EQ(fresh.StatusText(), U("Norma dobowa - do 8 godz., tygodniowa - do 40 godz."));
-    fresh.WeeklyEdit()->setText(U("37:55"));
+    WindowPart<QLineEdit>(&fresh, "tygodniowa (GG:MM)")->setText(U("37:55"));
     ASSERT_TRUE(fresh.Save()) << fresh.StatusText().toStdString();
     EXPECT_EQ(fresh.Record().ContractId, second);
     EXPECT_EQ(fresh.Record().WeeklyMinutes, 2275);
@@ -176,14 +177,14 @@ TEST_F(MedicalRecordDialogsTest, ARecordKeepsItsPersonAndANewOneStartsWithoutAny
     EXPECT_EQ(kept.Persons().last().Id, ewa);
     EXPECT_EQ(kept.PersonCombo()->currentIndex(), 2);
     EXPECT_EQ(kept.PersonCombo()->currentText(), U("Adamska Ewa (PESEL %1)").arg(kept.Persons().last().Pesel));
-    EXPECT_EQ(DateEditValue(kept.SignedOnEdit()), Day(2, 1));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&kept, "Podpisana dnia")), Day(2, 1));
     EXPECT_EQ(DateEditValue(kept.ToEdit()), 0);
 
     TfrmMedicalOptOut fresh(nullptr, &Store, TMedicalOptOut::New(Company, 0), U("kadry"), true);
     EXPECT_EQ(fresh.TitleText() + u'|' + fresh.SubtitleText(), U("Nowa zgoda opt-out|Praca ponad 48 godz. tygodniowo"));
     EXPECT_EQ(fresh.PersonCombo()->currentIndex(), -1);
     SetDateEditValue(fresh.FromEdit(), Day(3, 1));
-    SetDateEditValue(fresh.SignedOnEdit(), Day(3, 1));
+    SetDateEditValue(WindowPart<TDateEdit>(&fresh, "Podpisana dnia"), Day(3, 1));
     EXPECT_FALSE(fresh.Save());
     EXPECT_EQ(fresh.StatusText(), U("Wybierz pracownika."));
     EXPECT_TRUE(fresh.StatusIsError());

@@ -4,6 +4,7 @@
 // and a plan typed by keys alone.
 
 #include "payroll/teachers/windows/tests/TeacherWindowTestSupport.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "payroll/teachers/windows/uTeacherEntryForms.h"
 #include "payroll/teachers/windows/uTeacherForm.h"
 
@@ -51,7 +52,7 @@ TEST_F(TeacherRecordDialogsTest, TheTeacherDataPreviewCountsTheMonthlyHoursAndTh
     fresh.LessonMinutes = 0;
     TfrmTeacherContract dialog(nullptr, &Store, fresh, U("kadry"), true);
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), U("Nowe dane nauczyciela|Nauczyciele"));
-    EXPECT_EQ(dialog.LessonEdit()->AsDouble(), 45.0);
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Godzina zajęć (min)")->AsDouble(), 45.0);
     EXPECT_EQ(dialog.ContractCombo()->itemText(ContractIndex(dialog, AnnaContract)), U("Nowak Anna - UP/1/2025 (od 01.09.2025)"));
 
     const QString fromContract = U(" Stawka - z wynagrodzenia zasadniczego umowy (pełny etat).");
@@ -76,9 +77,9 @@ TEST_F(TeacherRecordDialogsTest, TheTeacherDataPreviewCountsTheMonthlyHoursAndTh
     for (const auto& c : cases) {
         dialog.ChangeCombo()->setCurrentIndex(c.Change);
         dialog.BaseEdit()->SetValue(c.Base);
-        dialog.PensumEdit()->SetValue(c.Pensum);
+        WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->SetValue(c.Pensum);
         dialog.SalaryEdit()->SetValue(c.Salary);
-        dialog.AllowanceEdit()->SetValue(c.Allowance);
+        WindowPart<TNumberEdit>(&dialog, "Dodatek za warunki pracy")->SetValue(c.Allowance);
         dialog.AllowanceCheck()->setChecked(c.InRate);
         dialog.UpdatePreview();
         EXPECT_EQ(dialog.InfoLabel()->text(), c.Expected + Tail) << c.Name;
@@ -90,22 +91,22 @@ TEST_F(TeacherRecordDialogsTest, APositionFillsBothLoadsOnlyWithoutAChangeAndThe
 {
     TfrmTeacherContract dialog(nullptr, &Store, StoredTeacher(), U("kadry"), true);
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), U("Dane nauczyciela|Nowak Anna"));
-    ASSERT_EQ(dialog.PostCombo()->count(), 16);
-    EXPECT_EQ(dialog.PostCombo()->currentIndex(), static_cast<int>(TTeacherPost::tpSchool));
-    dialog.PostCombo()->setCurrentIndex(static_cast<int>(TTeacherPost::tpBoarding));
+    ASSERT_EQ(WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->count(), 16);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->currentIndex(), static_cast<int>(TTeacherPost::tpSchool));
+    WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->setCurrentIndex(static_cast<int>(TTeacherPost::tpBoarding));
     EXPECT_EQ(dialog.BaseEdit()->AsCurrency(), H("30"));
-    EXPECT_EQ(dialog.PensumEdit()->AsCurrency(), H("30"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->AsCurrency(), H("30"));
     // Changing the table load also moves the load in force while there is no change.
     dialog.BaseEdit()->SetValue(26.0);
-    EXPECT_EQ(dialog.PensumEdit()->AsCurrency(), H("26"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->AsCurrency(), H("26"));
 
     dialog.ChangeCombo()->setCurrentIndex(static_cast<int>(TTeacherPensumChange::tpcReduced));
-    dialog.PensumEdit()->SetValue(5.0);
-    dialog.PostCombo()->setCurrentIndex(static_cast<int>(TTeacherPost::tpPreschool));
+    WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->SetValue(5.0);
+    WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->setCurrentIndex(static_cast<int>(TTeacherPost::tpPreschool));
     EXPECT_EQ(dialog.BaseEdit()->AsCurrency(), H("25"));
-    EXPECT_EQ(dialog.PensumEdit()->AsCurrency(), H("5"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->AsCurrency(), H("5"));
     // "Inne stanowisko" has no table load and leaves both as they are.
-    dialog.PostCombo()->setCurrentIndex(0);
+    WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->setCurrentIndex(0);
     EXPECT_EQ(dialog.BaseEdit()->AsCurrency(), H("25"));
 
     // The rule's message, then a save with the basis.
@@ -145,25 +146,25 @@ TEST_F(TeacherRecordDialogsTest, LessonsAreAddedWithTheirTimesAndRefusedByTheirO
         {"an empty start", QString(), U("8:45"), false},
     };
     for (const auto& c : refused) {
-        dialog.LessonStartEdit()->setText(c.Start);
-        dialog.LessonEndEdit()->setText(c.End);
+        WindowPart<QLineEdit>(&dialog, "od godz.")->setText(c.Start);
+        WindowPart<QLineEdit>(&dialog, "do godz.")->setText(c.End);
         EXPECT_FALSE(dialog.AddLesson()) << c.Name;
         EXPECT_EQ(dialog.StatusText(), timeError) << c.Name;
     }
     // "8" is 8:00.
-    dialog.LessonStartEdit()->setText(U("8"));
-    dialog.LessonEndEdit()->setText(U("8:45"));
+    WindowPart<QLineEdit>(&dialog, "od godz.")->setText(U("8"));
+    WindowPart<QLineEdit>(&dialog, "do godz.")->setText(U("8:45"));
     ASSERT_TRUE(dialog.AddLesson());
     EXPECT_EQ(dialog.StatusText(), U("Dodano lekcję: Pn 8:00-8:45."));
-    EXPECT_EQ(dialog.LessonStartEdit()->text(), U("8:45"));
-    EXPECT_TRUE(dialog.LessonEndEdit()->text().isEmpty());
+    EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "od godz.")->text(), U("8:45"));
+    EXPECT_TRUE(WindowPart<QLineEdit>(&dialog, "do godz.")->text().isEmpty());
     ASSERT_EQ(GridRowCount(dialog.LessonView()), 1);
     EXPECT_EQ(GetGridValue(dialog.LessonView(), 0, 4).toInt(), 45);
     EXPECT_EQ(GetGridValue(dialog.LessonView(), 0, 1).toString(), U("Pn"));
 
     // Without day hours the plan's earlier rule fails: the overlap is let in and reported on saving.
-    dialog.LessonStartEdit()->setText(U("8:30"));
-    dialog.LessonEndEdit()->setText(U("9:15"));
+    WindowPart<QLineEdit>(&dialog, "od godz.")->setText(U("8:30"));
+    WindowPart<QLineEdit>(&dialog, "do godz.")->setText(U("9:15"));
     ASSERT_TRUE(dialog.AddLesson());
     EXPECT_EQ(dialog.Lessons().size(), 2);
     dialog.HoursEdit(1)->SetValue(2.0);
@@ -173,8 +174,8 @@ TEST_F(TeacherRecordDialogsTest, LessonsAreAddedWithTheirTimesAndRefusedByTheirO
     ASSERT_TRUE(dialog.DeleteLesson());
     EXPECT_EQ(dialog.StatusText(), U("Usunięto lekcję."));
     // With the plan otherwise valid the overlap is refused at once.
-    dialog.LessonStartEdit()->setText(U("8:15"));
-    dialog.LessonEndEdit()->setText(U("9:00"));
+    WindowPart<QLineEdit>(&dialog, "od godz.")->setText(U("8:15"));
+    WindowPart<QLineEdit>(&dialog, "do godz.")->setText(U("9:00"));
     EXPECT_FALSE(dialog.AddLesson());
     EXPECT_EQ(dialog.StatusText(), U("Lekcje planu w dniu pn nakładają się (8:00-8:45 i 8:15-9:00)."));
     EXPECT_EQ(dialog.Lessons().size(), 1);
@@ -354,8 +355,8 @@ TEST_F(TeacherRecordDialogsTest, WithoutTheEditRightEveryEditorIsDisabledAndOnly
     EXPECT_EQ(t.Version, before.Version);
 
     TfrmTeacherPlan plan(nullptr, &Store, NewPlan(), U("kadry"), false);
-    plan.LessonStartEdit()->setText(U("8:00"));
-    plan.LessonEndEdit()->setText(U("8:45"));
+    WindowPart<QLineEdit>(&plan, "od godz.")->setText(U("8:00"));
+    WindowPart<QLineEdit>(&plan, "do godz.")->setText(U("8:45"));
     EXPECT_FALSE(plan.AddLesson());
     EXPECT_FALSE(plan.DeleteLesson());
     EXPECT_EQ(plan.StatusText(), U("Tylko podgląd."));
