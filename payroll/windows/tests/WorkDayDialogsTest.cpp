@@ -156,7 +156,7 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
         EXPECT_EQ(dialog.TitleText(), QStringLiteral("Czas pracy w dniu"));
         EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("7:00"));
         EXPECT_EQ(dialog.DurationEdit()->text(), QStringLiteral("0"));
-        EXPECT_EQ(WindowPart<QPushButton>(&dialog, "Według harmonogramu"), nullptr);
+        EXPECT_TRUE(WindowParts<QPushButton>(&dialog, QStringLiteral("Według harmonogramu")).isEmpty());
         EXPECT_EQ(DialogFooterCaptions(dialog), (QStringList{QStringLiteral("Zapisz"), QStringLiteral("Anuluj")}));
         EXPECT_TRUE(WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->isHidden());
         TWorkRecordDay read;
