@@ -1,6 +1,7 @@
 #include "payroll/declarations/uPayrollDeclarations.h"
 
 #include "payroll/model/uCivilContractCalc.h"
+#include "payroll/model/uPayrollMonth.h"
 #include "payroll/storage/uPayrollRepository.h"
 
 #include <QDate>
@@ -44,7 +45,10 @@ TPayrollZusMonth BuildPayrollZusMonth(const TContractPersons& APersons, const TP
     r.Year = AYear;
     r.Month = AMonth;
     for (const TPayrollItem& item : AItems) {
-        if (item.Year != AYear || item.Month != AMonth)
+        // The base of a month is what is paid in it; a draft without a pay date yet counts in its list's month.
+        const bool inMonth = item.PaymentDate != 0 ? DateInMonth(item.PaymentDate, AYear, AMonth)
+                                                   : item.Year == AYear && item.Month == AMonth;
+        if (!inMonth)
             continue;
         if (item.PayrollStatus != TPayrollStatus::prsApproved) {
             ++r.DraftCount;

@@ -590,8 +590,9 @@ Currency TSicknessBaseMonth::NetAmount(Currency ADefaultSocialRate) const
     Currency variable = VariableAmount;
     if (JustifiedDays > 0) {
         fixed += FixedDeduction;
-        if (WorkedDays > 0)
-            variable = RoundMoney(AbRatio(variable, WorkedDays + JustifiedDays, WorkedDays));
+        if (WorkedDays > 0 && VariableReduced > Currency())
+            variable = VariableAmount - VariableReduced +
+                       RoundMoney(AbRatio(VariableReduced, WorkedDays + JustifiedDays, WorkedDays));
     }
     const Currency rate = SocialRate > Currency() ? SocialRate : ADefaultSocialRate;
     return (fixed + variable) - PercentOf(fixed + variable, rate);
@@ -633,8 +634,13 @@ TSicknessBaseMonths SicknessBaseMonths(const TPayrollItems& AItems, const TEmplo
                     m.Bonuses.append({pc.BonusPeriod, pc.ForFrom, pc.ForTo, pc.Amount, pc.Name});
                 else if (pc.IsFixedPart(hourly))
                     m.FixedAmount += pc.Amount;
-                else
+                else {
                     m.VariableAmount += pc.Amount;
+                    // Pay for the hours worked and the bonuses cut for absence shrink with the days away;
+                    // a component paid in full whatever the absence does not.
+                    if (pc.Kind == TPayComponentKind::pckBasic || pc.Kind == TPayComponentKind::pckBonusGrant)
+                        m.VariableReduced += pc.Amount;
+                }
             }
             m.FixedDeduction += i->JustifiedDeduction;
             socialBase += i->SocialBase;

@@ -203,13 +203,16 @@ struct TSicknessBaseMonth {
     Currency FixedAmount;
     Currency FixedDeduction;
     Currency VariableAmount;
+    // The part of VariableAmount that the month's absence reduced (pay for hours, a bonus cut for the days
+    // away): only it is supplemented to the full month; the rest enters as paid.
+    Currency VariableReduced;
     Currency SocialRate; // 0: not known
     int RequiredDays = 0;
     int WorkedDays = 0;
     int JustifiedDays = 0;
     QList<TSicknessPeriodicBonus> Bonuses;
 
-    // The month's pay, supplemented for justified absence, less the employee's social contributions.
+    // The month's pay, its reduced parts supplemented for justified absence, less the employee's social contributions.
     Currency NetAmount(Currency ADefaultSocialRate) const;
 };
 using TSicknessBaseMonths = QList<TSicknessBaseMonth>;

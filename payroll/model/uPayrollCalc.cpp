@@ -32,6 +32,18 @@ Currency PcScale(Currency A, std::int64_t ANumerator, std::int64_t ADenominator)
 
 Currency PcNotBelowZero(Currency A) { return MaxCurrency(Currency(), A); }
 
+// Hour rate × hours × percent, exact, in units of Scale³ × 100: summed over the days and rounded once.
+__int128 PcLeaveProduct(const TAbsenceDay& ADay)
+{
+    return static_cast<__int128>(ADay.HourRate.Raw()) * ADay.Hours.Raw() * ADay.Rate.Raw();
+}
+
+Currency PcLeaveMoney(__int128 AProduct)
+{
+    const __int128 scale = static_cast<__int128>(Currency::Scale) * Currency::Scale * 100 * 100;
+    return PcRaw(RoundedDivide(AProduct, scale, TRoundingMode::HalfAwayFromZero) * 100);
+}
+
 Currency PcMoney(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 
 struct TPcTaxBase {
@@ -778,6 +790,9 @@ void PreparePayrollItem(TPayrollItem& AItem, const TEmploymentContract& AContrac
     const int daysInMonth = PpValidMonth(i.Year, i.Month) ? QDate(i.Year, i.Month, 1).daysInMonth() : 0;
 
     Currency absentNorm, absentHours, leavePay, leaveHours, justified, other;
+    // The variable part of leave pay is the hour rate × the month's leave hours, rounded once, not a sum of
+    // rounded days; a day priced by another rule (a hook of its own) adds its own amount.
+    __int128 leaveExact = 0;
     Currency sick80, sick100, parentalBenefit, otherBenefit;
     int days80 = 0, days100 = 0, parentalDays = 0;
     QList<TPpBenefitGroup> groups;
@@ -793,7 +808,10 @@ void PreparePayrollItem(TPayrollItem& AItem, const TEmploymentContract& AContrac
             else if (terms.WorkTimeDenominator > 0)
                 absentNorm += PcScale(dayHours, terms.WorkTimeNumerator, terms.WorkTimeDenominator);
             if (d.Pay == AP::apPaidLeave) {
-                leavePay += d.DailyPay;
+                if (d.HourRate > Currency() && PcLeaveMoney(PcLeaveProduct(d)) == d.DailyPay)
+                    leaveExact += PcLeaveProduct(d);
+                else
+                    leavePay += d.DailyPay;
                 leaveHours += d.Hours;
                 if (monthly && d.Rate < PpHundred() && rateHours > Currency())
                     justified += PpLeaveReduction(terms.MonthlySalary, dayHours, rateHours, d.Rate);
@@ -914,6 +932,7 @@ void PreparePayrollItem(TPayrollItem& AItem, const TEmploymentContract& AContrac
     if (from == 0)
         return;
 
+    leavePay += PcLeaveMoney(leaveExact);
     if (leavePay > Currency()) {
         TPayComponent c = NewPayComponent(K::pckLeavePay, RoundMoney(leavePay));
         c.Name = Format(QString::fromUtf8("Wynagrodzenie za urlop - składniki zmienne (%s godz.)"), PpHoursText(leaveHours));

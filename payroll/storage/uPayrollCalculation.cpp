@@ -246,11 +246,11 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
     for (const TPayrollItem& X : AItems) {
         if (!IsOther(X, AItem))
             continue;
-        if (X.YearMonth() == AItem.YearMonth())
+        // The ZUS month and the yearly cap go by the day of payment.
+        if (X.PaymentDate != 0 && SameMonth(X.PaymentDate, AItem.PaymentDate))
             context.MonthZusBaseOther += X.SocialBase;
-        if (X.Year == AItem.Year && CompareItemsByMonth(X, AItem))
-            context.YearPensionBaseBefore += X.PensionBase + X.MaternityPensionBase;
         if (X.PaymentDate != 0 && YearOf(X.PaymentDate) == paymentYear && CompareItemsByPayment(X, AItem)) {
+            context.YearPensionBaseBefore += X.PensionBase + X.MaternityPensionBase;
             context.YearTaxBaseBefore += X.TaxBase;
             context.YearCopyrightCostsBefore += X.CopyrightCosts;
             context.YearExemptBefore += X.ExemptRevenue;
@@ -266,9 +266,10 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
         if (B.PaymentDate == 0)
             continue;
         const int paid = YearMonthOf(B.PaymentDate);
-        if (YearOf(B.PaymentDate) == AItem.Year && paid <= AItem.YearMonth())
+        const int itemPaid = YearMonthOf(AItem.PaymentDate);
+        if (YearOf(B.PaymentDate) == paymentYear && paid <= itemPaid)
             context.YearPensionBaseBefore += B.PensionBase;
-        if (paid == AItem.YearMonth() && B.InsuranceCode.startsWith(QStringLiteral("0110")))
+        if (paid == itemPaid && B.InsuranceCode.startsWith(QStringLiteral("0110")))
             context.MonthZusBaseOther += B.SocialBase;
         if (YearOf(B.PaymentDate) == paymentYear && DateOf(B.PaymentDate) <= DateOf(AItem.PaymentDate)) {
             context.YearCopyrightCostsBefore += B.CopyrightCosts;
@@ -280,9 +281,8 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
     // What the previous program settled in the year of the transition.
     const TPayrollOpenings openings = PersonOpenings(AItem.PersonId);
     for (const TPayrollOpening& O : openings) {
-        if (O.Year == AItem.Year)
-            context.YearPensionBaseBefore += O.PensionBase;
         if (O.Year == paymentYear) {
+            context.YearPensionBaseBefore += O.PensionBase;
             context.YearTaxBaseBefore += O.TaxBase;
             context.YearCopyrightCostsBefore += O.CopyrightCosts;
             context.YearExemptBefore += O.ExemptRevenue;
@@ -317,7 +317,10 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
     }
 
     AddPpkAndDeductions(context, AItem, contract, person, AItems, ABills);
-    CalculatePayrollItem(AItem, contract, person, statement, context, monthRates, paymentRates);
+    // The cap of the year the revenue is paid in: a December list paid in January counts under January's year.
+    TPayrollRates zusRates = monthRates;
+    zusRates.AnnualPensionLimit = paymentRates.AnnualPensionLimit;
+    CalculatePayrollItem(AItem, contract, person, statement, context, zusRates, paymentRates);
 }
 
 void TPayrollRepository::Calculate(TPayrollItem& AItem)

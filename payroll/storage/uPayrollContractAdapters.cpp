@@ -45,9 +45,11 @@ void TPayrollContractIncome::AddTo(const TContractBill& ABill, TContractCalcCont
 
     const TPayrollItems items = repo.GetPersonItems(personId);
     for (const TPayrollItem& X : items) {
-        if (X.Year == year && X.YearMonth() < key)
+        // Items count in the ZUS month they are paid in.
+        const int itemPaid = X.PaymentDate != 0 ? BillYearMonth(DateOf(X.PaymentDate)) : 0;
+        if (X.PaymentDate != 0 && ToQDate(X.PaymentDate).year() == year && itemPaid < key)
             AContext.YearPensionBaseBefore += X.PensionBase + X.MaternityPensionBase;
-        if (X.YearMonth() == key)
+        if (itemPaid == key)
             AContext.MonthEmploymentBase += X.SocialBase;
         if (X.PaymentDate != 0 && ToQDate(X.PaymentDate).year() == year && DateOf(X.PaymentDate) < paid) {
             AContext.YearCopyrightCostsBefore += X.CopyrightCosts;

@@ -235,6 +235,8 @@ TSicknessBaseMonth TWageHistoryMonth::SicknessBaseMonth() const
     r.FixedAmount = FixedAmount;
     r.FixedDeduction = FixedDeduction;
     r.VariableAmount = VariableAmount;
+    // A month typed from another program has no components to tell apart: its variable pay is supplemented whole.
+    r.VariableReduced = VariableAmount;
     r.RequiredDays = RequiredDays;
     r.WorkedDays = WorkedDays;
     r.JustifiedDays = JustifiedDays;

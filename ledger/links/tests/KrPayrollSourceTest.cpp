@@ -264,11 +264,19 @@ TEST_F(KrPayrollSourceTest, AnApprovedMarchListIsPostedIntoThePayrollJournal)
     EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("404")).PeriodDebit, Currency::FromInt(5000));
     EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("230")).PeriodCredit, Currency::FromInt(5000));
     EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("230")).PeriodDebit, Zl("1073.81")) << "social 685,50 and health 388,31";
-    EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("225")).PeriodCredit, Zl("2097.81")) << "the list's 1 073,81 and the DRA's payer side 1 024,00";
+    EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("225")).PeriodCredit, Zl("1073.81"))
+        << "the list's 1 073,81; the DRA's payer side 1 024,00 is April's, the month the list is paid in";
     int inPayrollJournal = 0;
     for (const TKrPlanItem& item : form->Plan().Items)
         inPayrollJournal += item.Source.Kind == kskPayroll && item.Posting.Document.JournalCode == QStringLiteral("PL");
     EXPECT_EQ(inPayrollJournal, 1);
+
+    const std::unique_ptr<TfrmKrPosting> april = PostingForm(setup.Year.Id, 4);
+    ASSERT_TRUE(april && april->PreparePlan()) << april->StatusText().toStdString();
+    ASSERT_TRUE(april->ExecutePlan()) << april->StatusText().toStdString();
+    EXPECT_EQ(KrTurnoverOf(Context->Journals().GetTurnovers(Company, setup.Year.Id, 4, 4, false), QStringLiteral("225")).PeriodCredit,
+              Zl("1024"))
+        << "the DRA of April holds the list paid on 8 April";
 }
 
 // Two approved March bills of a contractor, no payroll list: "Zaksięguj okres" posts the bills, the DRA and

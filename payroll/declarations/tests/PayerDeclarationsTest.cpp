@@ -7,6 +7,8 @@
 
 #include "platform/data/DbQuery.h"
 
+#include <QDate>
+
 namespace {
 
 Currency Dc(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
@@ -406,6 +408,61 @@ TEST_F(PayerDeclarationsTest, ZusMonthsOfAYearEqualTheMonthsOneByOne)
     ASSERT_EQ(spring.size(), 2);
     EXPECT_EQ(MonthDigest(spring[0]), MonthDigest(year[2]));
     EXPECT_TRUE(TPayerDeclarations::ZusMonths(Repo, Company, 2025, 5, 4).isEmpty());
+}
+
+// Lists of 25 000,00 paid on the 10th of the next month, calculated through the repository: the DRA of a month
+// holds what was paid in it, and the December list paid on 8 January 2027 is capped under 2027's limit.
+TEST_F(PayerDeclarationsTest, ZusMonthAndYearlyCapGoByTheDayOfPayment)
+{
+    Rates->ValueFrom(QStringLiteral("ZUS_LIMIT_ROCZNY"), EncodeDate(2026, 1, 1), Dc("282600"));
+    Rates->ValueFrom(QStringLiteral("ZUS_LIMIT_ROCZNY"), EncodeDate(2027, 1, 1), Dc("300990"));
+    const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"));
+    TEmploymentContract c = NewEmploymentContract(Company, anna, EncodeDate(2026, 1, 1));
+    c.Number = QStringLiteral("UP/1/2026");
+    c.Position = QStringLiteral("Dyrektor");
+    c.MonthlySalary = Dc("25000");
+    Repo.SaveContract(c, QStringLiteral("anna"));
+    QList<qint32> lists;
+    for (int month = 1; month <= 12; ++month) {
+        const QDate paid = month == 12 ? QDate(2027, 1, 8) : QDate(2026, month + 1, 10);
+        lists << List(2026, month, paid.toString(QStringLiteral("yyyy-MM-dd")));
+        TPayroll list;
+        list.Id = lists.last();
+        list.CompanyId = Company;
+        Repo.InsertItem(NewPayrollItem(list, c));
+    }
+    Repo.RecalculatePerson(anna, 0, true);
+    for (const qint32 list : lists)
+        Approve(list);
+
+    // One month's contributions of 25 000,00: pension 9,76 % + 9,76 %, disability 1,5 % + 6,5 %, sickness 2,45 %,
+    // accident 1,67 %, FP 2,45 %, FGŚP 0,1 %; health 9 % of 25 000,00 − 3 427,50 = 1 941,53.
+    const struct {
+        int Year, Month;
+        const char *PensionBase, *Pension, *Disability, *Sickness, *Accident, *LaborFund, *Fgsp, *Health;
+    } rows[] = {
+        {2026, 1, "0", "0", "0", "0", "0", "0", "0", "0"},
+        {2026, 2, "25000", "4880", "2000", "612.50", "417.50", "612.50", "25", "1941.53"},
+        {2026, 12, "25000", "4880", "2000", "612.50", "417.50", "612.50", "25", "1941.53"}, // November's list: 275 000,00 in 2026
+        {2027, 1, "25000", "4880", "2000", "612.50", "417.50", "612.50", "25", "1941.53"}, // December's: 2027's cap
+    };
+    for (const auto& r : rows) {
+        const TPayerZusMonth m = TPayerDeclarations::ZusMonth(Repo, Company, r.Year, r.Month);
+        const TContractZusReport& t = m.Totals;
+        const QString at = QStringLiteral("%1-%2").arg(r.Year).arg(r.Month);
+        EXPECT_EQ(m.Reports.size(), r.Year == 2026 && r.Month == 1 ? 0 : 1) << qPrintable(at);
+        EXPECT_EQ(t.PensionBase, Dc(r.PensionBase)) << qPrintable(at);
+        EXPECT_EQ(t.PensionInsured + t.PensionPayer, Dc(r.Pension)) << qPrintable(at);
+        EXPECT_EQ(t.DisabilityInsured + t.DisabilityPayer, Dc(r.Disability)) << qPrintable(at);
+        EXPECT_EQ(t.Sickness, Dc(r.Sickness)) << qPrintable(at);
+        EXPECT_EQ(t.Accident, Dc(r.Accident)) << qPrintable(at);
+        EXPECT_EQ(t.LaborFund, Dc(r.LaborFund)) << qPrintable(at);
+        EXPECT_EQ(t.Fgsp, Dc(r.Fgsp)) << qPrintable(at);
+        EXPECT_EQ(t.Health, Dc(r.Health)) << qPrintable(at);
+    }
+    const TPayrollItems items = Repo.GetItems(lists.last());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].PensionBase, Dc("25000")) << "not the 7 600,00 left of 2026's 282 600,00";
 }
 
 } // namespace

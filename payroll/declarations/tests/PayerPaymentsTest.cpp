@@ -108,13 +108,14 @@ TEST_F(PayerPaymentsTest, AMonthsNetPayZusAndTaxWithTheirKeysAndDueDays)
         salaries += p.Kind == ppkSalary;
     EXPECT_EQ(salaries, 3) << "the draft bill gives none";
 
-    // The March list is paid in April: the ZUS of March is its month's, the PIT advance the payment month's.
+    // The March list is paid in April: both the ZUS and the PIT advance are the payment month's.
     const TPayerPaymentList march = TPayerPayments::ForMonth(Repo, Firm, 2025, 3, {});
-    const TPayerPayment* zus = Find(march, QStringLiteral("Pelvan/ZUS/2025-03"));
+    EXPECT_FALSE(Find(march, QStringLiteral("Pelvan/ZUS/2025-03"))) << "nothing paid in March";
+    const TPayerPayment* zus = Find(april, QStringLiteral("Pelvan/ZUS/2025-04"));
     ASSERT_TRUE(zus);
-    EXPECT_EQ(zus->Amount, Zl("976.00")) << "pension 488,00 + 488,00";
+    EXPECT_EQ(zus->Amount, Zl("995.52")) << "pension 488,00 + 488,00 of March, 9,76 + 9,76 of December";
     EXPECT_EQ(zus->RecipientName, QString::fromUtf8("ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH"));
-    EXPECT_EQ(zus->DueDate, EncodeDate(2025, 4, 15));
+    EXPECT_EQ(zus->DueDate, EncodeDate(2025, 5, 15));
     EXPECT_EQ(zus->Problem, QString::fromUtf8("Wpisz numer rachunku składkowego ZUS (NRS) w ustawieniach płatnika."));
     const TPayerPayment* pit = Find(april, QStringLiteral("Pelvan/PIT-4R/2025-04"));
     ASSERT_TRUE(pit);

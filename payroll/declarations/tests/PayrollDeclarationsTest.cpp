@@ -1,4 +1,4 @@
-// The payroll side of the payer's declarations in memory: the employees' ZUS month by the list's month, the
+// The payroll side of the payer's declarations in memory: the employees' ZUS month by the day of payment, the
 // employment part of PIT-11 with its rows and reliefs, the costs code, and the payer's joined records.
 
 #include "payroll/declarations/uPayerDeclarations.h"
@@ -39,37 +39,47 @@ TPayrollItem Item(qint32 APerson, int AYear, int AMonth, TDateTime APaid, const 
     return i;
 }
 
-TEST(PayrollDeclarationsTest, EmployeesZusMonthGoesByTheListsMonthPersonAndTitle)
+TEST(PayrollDeclarationsTest, EmployeesZusMonthGoesByThePayDatePersonAndTitle)
 {
     const TContractPersons persons{Person(1, QStringLiteral("Nowak")), Person(2, QStringLiteral("Adamska"))};
     TPayrollItems items{
-        Item(1, 2025, 3, EncodeDate(2025, 4, 10), "011000", "5000"), // the March list paid in April
-        Item(1, 2025, 3, EncodeDate(2025, 3, 31), "011000", "1000"), // same title: one report, count 2
+        Item(1, 2025, 3, EncodeDate(2025, 4, 10), "011000", "5000"), // the March list paid in April: April's
+        Item(1, 2025, 3, EncodeDate(2025, 3, 31), "011000", "1000"),
+        Item(1, 2025, 3, EncodeDate(2025, 3, 20), "011000", "500"),  // same title: one report, count 2
         Item(1, 2025, 3, EncodeDate(2025, 3, 31), "041100", "800"),  // another title: its own report
         Item(2, 2025, 3, EncodeDate(2025, 3, 31), "011000", "3000", TPayrollStatus::prsDraft),
+        Item(2, 2025, 4, 0, "011000", "3000", TPayrollStatus::prsDraft), // a draft without a pay date: its list's month
         Item(2, 2025, 3, EncodeDate(2025, 3, 31), "011000", "0"),    // only an employer PPK payment
         Item(2, 2025, 2, EncodeDate(2025, 3, 10), "011000", "4000"), // February's list paid in March
         Item(9, 2025, 3, EncodeDate(2025, 3, 31), "011000", "100"),  // outside the register
     };
-    items[4].HealthBase = Currency();
+    items[6].HealthBase = Currency();
 
     const TPayrollZusMonth m = BuildPayrollZusMonth(persons, items, 2025, 3);
     EXPECT_EQ(m.DraftCount, 1);
-    ASSERT_EQ(m.Reports.size(), 3);
+    ASSERT_EQ(m.Reports.size(), 4);
     EXPECT_EQ(m.Reports[0].Report.Person.LastName, QStringLiteral("Nowak"));
     EXPECT_EQ(m.Reports[0].Report.InsuranceCode, QStringLiteral("011000"));
     EXPECT_EQ(m.Reports[0].Report.BillCount, 2);
-    EXPECT_EQ(m.Reports[0].Report.SocialBase, Dc("6000"));
-    EXPECT_EQ(m.Reports[0].Report.PensionInsured, Dc("585.60")) << "488.00 + 97.60";
+    EXPECT_EQ(m.Reports[0].Report.SocialBase, Dc("1500"));
+    EXPECT_EQ(m.Reports[0].Report.PensionInsured, Dc("146.40")) << "97.60 + 48.80";
     EXPECT_EQ(m.Reports[0].Report.Insurance, TContractInsurance::ciObligatory);
     EXPECT_EQ(m.Reports[0].WorkTimeDenominator, 2);
     EXPECT_EQ(m.Reports[1].Report.InsuranceCode, QStringLiteral("041100"));
-    EXPECT_EQ(m.Reports[2].Report.Person.Id, 9);
-    EXPECT_TRUE(m.Reports[2].Report.Person.LastName.isEmpty());
-    EXPECT_EQ(m.Totals.SocialBase, Dc("6900"));
-    EXPECT_EQ(m.Totals.Health, Dc("40"));
-    EXPECT_EQ(m.Totals.BillCount, 4);
+    EXPECT_EQ(m.Reports[2].Report.Person.LastName, QStringLiteral("Adamska"));
+    EXPECT_EQ(m.Reports[2].Report.SocialBase, Dc("4000"));
+    EXPECT_EQ(m.Reports[3].Report.Person.Id, 9);
+    EXPECT_TRUE(m.Reports[3].Report.Person.LastName.isEmpty());
+    EXPECT_EQ(m.Totals.SocialBase, Dc("6400"));
+    EXPECT_EQ(m.Totals.Health, Dc("50"));
+    EXPECT_EQ(m.Totals.BillCount, 5);
     EXPECT_TRUE(m.Totals.InsuranceCode.isEmpty());
+
+    const TPayrollZusMonth april = BuildPayrollZusMonth(persons, items, 2025, 4);
+    EXPECT_EQ(april.DraftCount, 1);
+    ASSERT_EQ(april.Reports.size(), 1);
+    EXPECT_EQ(april.Totals.SocialBase, Dc("5000"));
+    EXPECT_TRUE(BuildPayrollZusMonth(persons, items, 2025, 2).Reports.isEmpty()) << "nothing paid in February";
 }
 
 TEST(PayrollDeclarationsTest, CostsCodeCountsOverlapsAndIncreasedCosts)

@@ -459,6 +459,7 @@ TEST(PayrollAbsenceTest, BenefitBase)
 
     // Supplemented for justified absence; the month's own contribution rate wins.
     TSicknessBaseMonth justified = AbtMonth(2025, 6, "3000", "1500");
+    justified.VariableReduced = AbtC("1500");
     justified.WorkedDays = 15;
     justified.JustifiedDays = 5;
     justified.FixedDeduction = AbtC("1000");
@@ -529,4 +530,57 @@ TEST(PayrollAbsenceTest, BenefitBase)
     EXPECT_EQ(FullMonthsBetween(AbtD(2025, 1, 15), AbtD(2025, 2, 28)), 0);
     EXPECT_EQ(FullMonthsBetween(AbtD(2025, 1, 15), AbtD(2025, 5, 1)), 3);
     EXPECT_EQ(FullMonthsBetween(0, AbtD(2025, 5, 1)), 0);
+}
+
+// 6 000,00 a month and a 1 000,00 bonus in January to June 2026, sick 2-6 March (17 of 22 days worked): the July
+// base is (6 000,00 + 1 000,00) - 13,71 % = 6 040,30 whether the bonus was paid in full (entered as paid) or cut
+// for the days away (supplemented back to 1 000,00); supplementing a bonus paid in full gave 6 082,60.
+TEST(PayrollAbsenceTest, SicknessBaseSupplementsOnlyWhatTheAbsenceReduced)
+{
+    const struct {
+        const char* Name;
+        TPayComponentKind Kind;
+        const char* MarchBonus;
+        const char* Base;
+    } cases[] = {
+        {"bonus paid in full", TPayComponentKind::pckBonus, "1000", "6040.30"},
+        {"bonus cut for the absence", TPayComponentKind::pckBonusGrant, "772.73", "6040.30"},
+    };
+    for (const auto& c : cases) {
+        TEmploymentContract contract = NewEmploymentContract(1, 7, AbtD(2026, 1, 1));
+        contract.Id = 4;
+        TPayrollItems items;
+        for (int month = 1; month <= 6; ++month) {
+            TPayrollItem item;
+            item.ContractId = 4;
+            item.PayrollStatus = TPayrollStatus::prsApproved;
+            item.Year = 2026;
+            item.Month = month;
+            item.PeriodFrom = AbtD(2026, month, 1);
+            item.PeriodTo = AbtD(2026, month, QDate(2026, month, 1).daysInMonth());
+            item.WorkTimeNumerator = item.WorkTimeDenominator = 1;
+            const bool march = month == 3;
+            TPayComponent basic = NewPayComponent(TPayComponentKind::pckBasic, AbtC(march ? "5000" : "6000"));
+            TPayComponent bonus = NewPayComponent(c.Kind, AbtC(march ? c.MarchBonus : "1000"));
+            for (TPayComponent* pc : {&basic, &bonus}) {
+                pc->Zus = pc->SicknessBase = true;
+                item.Components.append(*pc);
+            }
+            if (march) {
+                item.RequiredDays = 22;
+                item.WorkedDays = 17;
+                item.JustifiedDays = 5;
+                item.JustifiedDeduction = AbtC("1000");
+            }
+            item.SocialBase = basic.Amount + bonus.Amount;
+            item.PensionInsured = PercentOf(item.SocialBase, AbtC("9.76"));
+            item.DisabilityInsured = PercentOf(item.SocialBase, AbtC("1.5"));
+            item.Sickness = PercentOf(item.SocialBase, AbtC("2.45"));
+            items.append(item);
+        }
+        QString rule;
+        EXPECT_EQ(SicknessPayPart(AbtD(2026, 7, 6), SicknessBaseMonths(items, {contract}), AbtC("6000"), 1, 1, AbtC("13.71"), rule),
+                  AbtC(c.Base))
+            << c.Name;
+    }
 }

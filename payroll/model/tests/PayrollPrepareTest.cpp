@@ -207,6 +207,21 @@ TEST(PayrollPrepareTest, PreparationCases)
              EXPECT_EQ(c.Find(K::pckLeavePay)->Name,
                        QString::fromUtf8("Wynagrodzenie za urlop - składniki zmienne (8 godz.)"));
          }},
+        {"a week of leave: the variable part rounded once",
+         [mar3](TPptCase& c) {
+             // 3 000,00 of variable pay over 496 hours: 6,0484 an hour; a day of 8 hours is 48,39 rounded.
+             for (int day = 0; day < 5; ++day) {
+                 TAbsenceDay d = PptDay(mar3 + day, AK::akLeave, AP::apPaidLeave, "100", "48.39", "8");
+                 d.HourRate = Currency::Divide(PptC("3000"), PptC("496"), TRoundingMode::HalfAwayFromZero);
+                 c.Input.AbsenceDays.append(d);
+             }
+         },
+         [](TPptCase& c) {
+             ASSERT_NE(c.Find(K::pckLeavePay), nullptr);
+             EXPECT_EQ(c.Find(K::pckLeavePay)->Amount, PptC("241.94")) << "3 000,00 × 40 / 496, not 5 × 48,39";
+             EXPECT_EQ(c.Find(K::pckLeavePay)->Name,
+                       QString::fromUtf8("Wynagrodzenie za urlop - składniki zmienne (40 godz.)"));
+         }},
         {"a force-majeure day at 50 %",
          [mar3](TPptCase& c) {
              c.Input.AbsenceDays.append(PptDay(mar3, AK::akForceMajeure, AP::apPaidLeave, "50", "0", "8"));

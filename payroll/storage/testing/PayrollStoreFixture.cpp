@@ -39,8 +39,15 @@ TPayrollRates TFixedPayrollRates::RatesOn(TDateTime ADate)
 {
     TPayrollRates r;
     r.Date = DateOf(ADate);
-    for (const TPayrollRateIndicator& indicator : PayrollRateIndicators())
-        r.*indicator.Field = Values.value(QString::fromLatin1(indicator.Code));
+    for (const TPayrollRateIndicator& indicator : PayrollRateIndicators()) {
+        const QString code = QString::fromLatin1(indicator.Code);
+        r.*indicator.Field = Values.value(code);
+        const auto dated = FDated.constFind(code);
+        if (dated == FDated.cend())
+            continue;
+        for (auto it = dated->cbegin(); it != dated->cend() && it.key() <= r.Date; ++it)
+            r.*indicator.Field = it.value();
+    }
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include "db/testing/FixedSessionUser.h"
+#include "platform/rtl/DateTime.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uSessionUser.h"
 
@@ -23,12 +24,16 @@
 bool RegisterPayrollTestMigrations();
 
 // The statutory values by their indicator codes (PayrollRateIndicators), those of 2025 unless a test
-// changes them; every day gets the same values.
+// changes them; every day gets the same values, except a value a test sets from a day on (ValueFrom).
 class TFixedPayrollRates : public IPayrollRatesProvider {
 public:
     TFixedPayrollRates();
     QMap<QString, Currency> Values;
+    void ValueFrom(const QString& ACode, TDateTime AFrom, Currency AValue) { FDated[ACode].insert(DateOf(AFrom), AValue); }
     TPayrollRates RatesOn(TDateTime ADate) override;
+
+private:
+    QMap<QString, QMap<TDateTime, Currency>> FDated;
 };
 
 // The bills' rates: the payroll's statutory values of the day and 20 % costs.
