@@ -144,9 +144,9 @@ protected:
         return path;
     }
 
-    // The ZUS contributions of the month by the hand tables: social of both sides, health, the Labour Fund and
-    // the FGŚP of every item and bill.
-    static Currency HandContributions(const TRoadItem* AFrom, const TRoadItem* ATo)
+    // The ZUS contributions by the hand tables: social of both sides, health, the Labour Fund and the FGŚP of
+    // every item given and, unless told otherwise, of every bill.
+    static Currency HandContributions(const TRoadItem* AFrom, const TRoadItem* ATo, bool ABills = true)
     {
         Currency sum;
         for (const TRoadItem* e = AFrom; e != ATo; ++e)
@@ -154,6 +154,7 @@ protected:
                                   e->LaborFund, e->Fgsp, e->Health})
                 sum += RoadAmount(a);
         for (const TRoadBill& b : kBills)
+            if (ABills)
             for (const char* a : {b.PensionInsured, b.DisabilityInsured, b.PensionPayer, b.DisabilityPayer, b.Accident, b.LaborFund, b.Fgsp,
                                   b.Health})
                 sum += RoadAmount(a);
@@ -407,10 +408,16 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
     ASSERT_TRUE(kedu.open(QIODevice::ReadOnly)) << payer->StatusText().toStdString();
     const QByteArray dra = kedu.readAll();
     kedu.close();
+    // The ZUS month is the month of payment: March's DRA holds D's bills paid in March; March's list, paid on
+    // 10 April, is April's.
     const Currency contributions = HandContributions(std::begin(kMarch), std::end(kMarch));
     EXPECT_EQ(contributions, RoadAmount("8532.01"));
-    EXPECT_EQ(XmlText(dra, QStringLiteral("ZUSDRA"), {QStringLiteral("IX"), QStringLiteral("p2")}), QStringLiteral("8532.01"));
-    EXPECT_EQ(XmlText(dra, QStringLiteral("ZUSDRA"), {QStringLiteral("III"), QStringLiteral("p1")}), QStringLiteral("4")) << "A, B, C and D";
+    const Currency marchDra = HandContributions(std::begin(kMarch), std::begin(kMarch));
+    const Currency aprilDra = HandContributions(std::begin(kMarch), std::end(kMarch), false);
+    EXPECT_EQ(marchDra + aprilDra, contributions);
+    EXPECT_EQ(XmlText(dra, QStringLiteral("ZUSDRA"), {QStringLiteral("IX"), QStringLiteral("p2")}), QStringLiteral("1118.30"));
+    EXPECT_EQ(marchDra, RoadAmount("1118.30"));
+    EXPECT_EQ(XmlText(dra, QStringLiteral("ZUSDRA"), {QStringLiteral("III"), QStringLiteral("p1")}), QStringLiteral("1")) << "D alone";
     EXPECT_EQ(dra.count("<ZUSRCA"), 1) << "one report of the insured";
     EXPECT_EQ(XmllintErrors(kedu.fileName(), QStringLiteral("kedu/kedu_5_7.xsd")), QString());
 
@@ -432,8 +439,8 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
     EXPECT_TRUE(ppkFile.contains(QStringLiteral("<FIR_WAR_POD>90.00</FIR_WAR_POD>")));
     EXPECT_EQ(ppkFile.count(QStringLiteral("<UCZESTNIK>")), 1) << "only A saves in PPK";
 
-    // The payer's payments as draft transfers: in March D's bills, the ZUS of March and the tax withheld from
-    // the bills; in April the net pay of March's list, its tax and the PPK contributions.
+    // The payer's payments as draft transfers: in March D's bills, the ZUS of March (the bills') and the tax
+    // withheld from the bills; in April the net pay of March's list, its ZUS, its tax and the PPK contributions.
     Click(QStringLiteral("PELVAN_ZUS_PIT"));
     Currency itemsTax;
     for (const TRoadItem& e : kMarch)
@@ -447,11 +454,12 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
     const QList<TExpectedPayment> expected = {
         {3, ppkSalary, QStringLiteral("Dariusz Dudek"), RoadAmount(kBills[0].Net)},
         {3, ppkSalary, QStringLiteral("Dariusz Dudek"), RoadAmount(kBills[1].Net)},
-        {3, ppkZus, QString::fromUtf8("ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH"), contributions},
+        {3, ppkZus, QString::fromUtf8("ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH"), marchDra},
         {3, ppkPit4R, QString::fromUtf8("URZĄD SKARBOWY"), RoadAmount(kBills[0].Tax) + RoadAmount(kBills[1].Tax)},
         {4, ppkSalary, QStringLiteral("Adam Adamski"), RoadAmount(kMarch[0].Net)},
         {4, ppkSalary, QStringLiteral("Bartosz Borowy"), RoadAmount(kMarch[1].Net)},
         {4, ppkSalary, QStringLiteral("Cezary Cichy"), RoadAmount(kMarch[2].Net)},
+        {4, ppkZus, QString::fromUtf8("ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH"), aprilDra},
         {4, ppkPit4R, QString::fromUtf8("URZĄD SKARBOWY"), itemsTax},
         {4, ppkPpk, QStringLiteral("Fundusz PPK S.A."), RoadAmount("210.00")},
     };
@@ -505,12 +513,13 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
     EXPECT_TRUE(PostMonth(4).isEmpty());
     EXPECT_EQ(DocumentCount(), 10);
 
-    Currency gross, insured, payerSocial, funds, ppkEmployee, ppkEmployer;
+    // The payer's side of March's list goes with April's DRA, the month it is paid in.
+    Currency gross, insured, listPayer, payerSocial, funds, ppkEmployee, ppkEmployer;
     for (const TRoadItem& e : kMarch) {
         gross += RoadAmount(e.Gross);
         insured += RoadAmount(e.PensionInsured) + RoadAmount(e.DisabilityInsured) + RoadAmount(e.Sickness) + RoadAmount(e.Health);
-        payerSocial += RoadAmount(e.PensionPayer) + RoadAmount(e.DisabilityPayer) + RoadAmount(e.Accident);
-        funds += RoadAmount(e.LaborFund) + RoadAmount(e.Fgsp);
+        listPayer += RoadAmount(e.PensionPayer) + RoadAmount(e.DisabilityPayer) + RoadAmount(e.Accident) + RoadAmount(e.LaborFund) +
+                     RoadAmount(e.Fgsp);
         ppkEmployee += RoadAmount(e.PpkEmployee);
         ppkEmployer += RoadAmount(e.PpkEmployer);
     }
@@ -523,23 +532,21 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
         billsTax += RoadAmount(b.Tax);
     }
     EXPECT_EQ(gross, RoadAmount("18393.12"));
-    // 404 the pay, 405 the employer's contributions and PPK, 225 ZUS (the DRA's total), 226 PPK, 223 PIT, 230
+    // 404 the pay, 405 the employer's contributions and PPK, 225 ZUS (the insured side and March's DRA), 226 PPK, 223 PIT, 230
     // the employees, 231 the contractors.
     ExpectTurnovers(3, 3, {
                               {QStringLiteral("404"), gross + bills, Currency()},
                               {QStringLiteral("405"), payerSocial + funds + ppkEmployer, Currency()},
-                              {QStringLiteral("225"), Currency(), contributions},
+                              {QStringLiteral("225"), Currency(), contributions - listPayer},
                               {QStringLiteral("226"), Currency(), ppkEmployee + ppkEmployer},
                               {QStringLiteral("223"), Currency(), billsTax},
                               {QStringLiteral("230"), insured + ppkEmployee, gross},
                               {QStringLiteral("231"), billsInsured + billsTax, bills},
                           });
-    Currency aprilGross, aprilInsured, aprilPayer, aprilPpk;
+    Currency aprilGross, aprilInsured, aprilPpk;
     for (const TRoadItem& e : kApril) {
         aprilGross += RoadAmount(e.Gross);
         aprilInsured += RoadAmount(e.PensionInsured) + RoadAmount(e.DisabilityInsured) + RoadAmount(e.Sickness) + RoadAmount(e.Health);
-        aprilPayer += RoadAmount(e.PensionPayer) + RoadAmount(e.DisabilityPayer) + RoadAmount(e.Accident) + RoadAmount(e.LaborFund) +
-                      RoadAmount(e.Fgsp);
         aprilPpk += RoadAmount(e.PpkEmployee) + RoadAmount(e.PpkEmployer);
     }
     // The trip: two per diems of 45,00 zł (the second day's 10 hours are more than 8), the local transport
@@ -550,8 +557,8 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
     const Currency advance = RoadAmount("200.00");
     ExpectTurnovers(4, 4, {
                               {QStringLiteral("404"), aprilGross, Currency()},
-                              {QStringLiteral("405"), aprilPayer + RoadAmount(kApril[0].PpkEmployer), Currency()},
-                              {QStringLiteral("225"), Currency(), aprilInsured + aprilPayer},
+                              {QStringLiteral("405"), listPayer + RoadAmount(kApril[0].PpkEmployer), Currency()},
+                              {QStringLiteral("225"), Currency(), aprilInsured + listPayer},
                               {QStringLiteral("226"), Currency(), aprilPpk},
                               {QStringLiteral("223"), Currency(), itemsTax},
                               {QStringLiteral("230"), aprilInsured + RoadAmount(kApril[0].PpkEmployee) + itemsTax,

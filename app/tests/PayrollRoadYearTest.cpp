@@ -195,10 +195,12 @@ protected:
                     for (const TPayrollItem& item : Session.Payroll->GetItems(list.Id))
                         if (item.PersonId == person->Id)
 {
-                            result[list.Month] += item.PayerSocial() + item.LaborFund + item.Fgsp + item.Fep;
-                            // The employer's PPK of the pay made in March or April, whose transfers the road drafted.
-                            if (PaidMonth(list.PaymentDate) <= 4)
-                                result[list.Month] += item.PpkEmployerTotal();
+                            // Only what is paid in March or April, whose transfers the road drafted: the contributions
+                            // in the DRA of the month the list is paid in, the employer's PPK in the list's month.
+                            if (PaidMonth(list.PaymentDate) > 4)
+                                continue;
+                            result[PaidMonth(list.PaymentDate)] += item.PayerSocial() + item.LaborFund + item.Fgsp + item.Fep;
+                            result[list.Month] += item.PpkEmployerTotal();
                         }
             for (const TContractBill& bill : Session.Payroll->Persons().PersonYearBills(person->Id, 2026))
                 if (bill.Status == cbsApproved)
@@ -415,9 +417,9 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
         EXPECT_EQ(pit4RAt.value(QStringLiteral("P_%1").arg(46 + m)), Whole(contractAdvances[m]));
     }
 
-    // The CIT advance of December reads the labour costs from the payroll: the payer's contributions of March
-    // and April and the employer's PPK of the pay of April, drafted but never sent, come off the costs of
-    // their months.
+    // The CIT advance of December reads the labour costs from the payroll: the payer's contributions of the
+    // DRA of March and April (March's list is paid on 10 April) and the employer's PPK of the pay of April,
+    // drafted but never sent, come off the costs of their months.
     const QMap<int, Currency> contributions = PayerContributions();
     const QMap<int, Currency> december = CitPayrollDecreases();
     EXPECT_EQ(december, contributions);

@@ -1,6 +1,7 @@
 #include "ledger/links/uKrPayrollSource.h"
 
 #include "ledger/core/uKr.h"
+#include "payroll/model/uPayrollMonth.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -24,15 +25,9 @@ TDateTime PayrollNextMonthDay(int AYear, int AMonth, int ADay)
 
 } // namespace
 
-TDateTime KrPayrollZusDeadline(int AYear, int AMonth)
-{
-    return KrPayrollNextWorkingDay(PayrollNextMonthDay(AYear, AMonth, 15));
-}
+TDateTime KrPayrollZusDeadline(int AYear, int AMonth) { return ZusPaymentDueDate(AYear, AMonth); }
 
-TDateTime PitDeadline(int AYear, int AMonth)
-{
-    return KrPayrollNextWorkingDay(PayrollNextMonthDay(AYear, AMonth, 20));
-}
+TDateTime PitDeadline(int AYear, int AMonth) { return PitPaymentDueDate(AYear, AMonth); }
 
 bool InDateRange(TDateTime ADate, TDateTime AFrom, TDateTime ATo)
 {

@@ -127,7 +127,7 @@ TPayComponents PayrollItemBonusComponents(TPayrollRepository& APayroll, const TP
         TPayComponent c = NewPayComponent(TPayComponentKind::pckJubilee, row.Money("kwota"));
         c.Name = a.Caption();
         c.Fixed = false;
-        c.Zus = true;
+        c.Zus = false; // outside every contribution base, taxed only
         c.Pit = true;
         c.SicknessBase = false;
         c.ForFrom = c.ForTo = PayrollRowDay(row, "data_nabycia");

@@ -370,27 +370,6 @@ Currency TPayrollBonusRepository::JubileeBaseOn(qint32 APersonId, TDateTime ADat
 
 // ---- the forecast ---------------------------------------------------------------------------------------
 
-Currency TPayrollBonusRepository::EmployerCostOf(const TContractPerson& APerson, Currency AAmount, TDateTime ADay, Currency ACompanyAccidentRate)
-{
-    if (!FPayroll->Rates())
-        return {};
-    try {
-        const QDate day = ToQDate(ADay);
-        const TDateTime month = EncodeDate(day.year(), day.month(), 1);
-        const TPayrollRates rates = FPayroll->Rates()->RatesOn(month);
-        Currency rate = rates.PensionPayer + rates.DisabilityPayer + (ACompanyAccidentRate > Currency() ? ACompanyAccidentRate : rates.Accident);
-        if (!APerson.LaborFundExemptOn(month)) {
-            TEmploymentContract contract;
-            if (!(FindGrantContract(APerson.Id, month, contract) && FPayroll->FundsExemptIn(contract, day.year(), day.month())))
-                rate += rates.LaborFund + rates.Fgsp;
-        }
-        return PercentOf(AAmount, rate);
-    } catch (const EPayrollError&) {
-        // A missing statutory value leaves the cost unknown, the award still forecast.
-        return {};
-    }
-}
-
 TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 ACompanyId, TDateTime AToday, int AMonths)
 {
     const TDateTime today = AwardDay(AToday), horizon = PlusMonths(today, AMonths), overdueFrom = PlusMonths(today, -12);
@@ -398,15 +377,6 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 ACompanyId, TD
     if (thresholds.isEmpty())
         return {};
     const TJubileeAwards awards = GetJubileeAwards(ACompanyId, 0);
-    Currency accident;
-    {
-        const TPayrolls lists = FPayroll->GetPayrolls(ACompanyId, 0, 0);
-        const auto newest = std::max_element(lists.begin(), lists.end(), [](const TPayroll& A, const TPayroll& B) {
-            return std::tie(A.Year, A.Month, A.PaymentDate, A.Id) < std::tie(B.Year, B.Month, B.PaymentDate, B.Id);
-        });
-        if (newest != lists.end())
-            accident = newest->AccidentRate;
-    }
     QList<qint32> persons;
     for (const TEmploymentContract& c : FPayroll->GetContracts(ACompanyId, 0))
         if (c.ActiveOn(today) && !persons.contains(c.PersonId))
@@ -445,7 +415,8 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 ACompanyId, TD
             f.BaseSalary = JubileeBaseOn(id, basisDay);
             f.Amount = JubileeAmount(f.BaseSalary, t.Percent);
             f.Overdue = right < today;
-            f.EmployerCost = EmployerCostOf(person, f.Amount, basisDay, accident);
+            // A jubilee award bears no social, health, FP or FGŚP contributions: the employer pays the award alone.
+            f.EmployerCost = f.Amount;
             rows << f;
         }
     }

@@ -125,7 +125,6 @@ private:
     static TJubileeStanding StandingOf(const TSeniorityBook& ABook, qint32 APersonId, TDateTime AToday);
     TJubileeAwards ReadJubileeAwards(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams);
     void FillPaidAwards(qint32 ACompanyId, TJubileeAwards& AAwards);
-    Currency EmployerCostOf(const TContractPerson& APerson, Currency AAmount, TDateTime ADay, Currency ACompanyAccidentRate);
     TBonusTypes QueryTypes(const QString& ACondition, const QString& AParam, qint32 AValue);
     TBonusGrants QueryGrants(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams);
     TBonusSalesList QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);

@@ -3,6 +3,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/declarations/uPayerDeclarations.h"
 #include "payroll/model/uPayroll.h"
+#include "payroll/model/uPayrollMonth.h"
 #include "payroll/model/uPayrollDeductions.h"
 #include "payroll/model/uPayrollPpk.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -21,12 +22,6 @@ QString PaymentKey(const QString& ATail)
 QString MonthTail(const char* AWhat, int AYear, int AMonth)
 {
     return Format(QStringLiteral("%s/%.4d-%.2d"), QString::fromLatin1(AWhat), AYear, AMonth);
-}
-
-TDateTime NextMonthDay(int AYear, int AMonth, int ADay)
-{
-    const QDate next = QDate(AYear, AMonth, 1).addMonths(1);
-    return EncodeDate(next.year(), next.month(), ADay);
 }
 
 bool PaidIn(TDateTime ADate, int AYear, int AMonth)
@@ -71,7 +66,7 @@ QString PaymentPeriodText(int AYear, int AMonth)
 TDateTime ZusContributionDueDate(TDateTime ADay)
 {
     const QDate d = ToQDate(ADay);
-    return NextMonthDay(d.year(), d.month(), 15);
+    return ZusPaymentDueDate(d.year(), d.month());
 }
 
 TPayerPayment PersonPayment(const TContractPerson& APerson, Currency AAmount, const QString& ATitle, const QString& AKey, TDateTime ADueDate)
@@ -109,7 +104,7 @@ void PayerZusPayment(TPayerPaymentList& AList, const TContractPayerSettings& ASe
     p.Account = ASettings.ZusAccount;
     p.Amount = zusAmount;
     p.Title = QStringLiteral("Składki ZUS za ") + PaymentPeriodText(AYear, AMonth);
-    p.DueDate = NextMonthDay(AYear, AMonth, 15);
+    p.DueDate = ZusPaymentDueDate(AYear, AMonth);
     if (p.Account.isEmpty())
         p.Problem = QString::fromUtf8("Wpisz numer rachunku składkowego ZUS (NRS) w ustawieniach płatnika.");
     AList << p;
@@ -224,7 +219,7 @@ TPayerPaymentList TPayerPayments::ForMonth(TPayrollRepository& ARepository, cons
         p.RecipientName = QString::fromUtf8("URZĄD SKARBOWY");
         p.Amount = t.Amount;
         p.Title = Format(QStringLiteral("%s %s"), QString::fromUtf8(t.Text), PaymentPeriodText(AYear, AMonth));
-        p.DueDate = NextMonthDay(AYear, AMonth, 20);
+        p.DueDate = PitPaymentDueDate(AYear, AMonth);
         p.TaxNip = ACompany.Nip;
         p.TaxPeriod = Format(QStringLiteral("%.2dM%.2d"), AYear % 100, AMonth);
         p.TaxForm = QString::fromLatin1(t.Form);

@@ -1,6 +1,8 @@
 #include "payroll/model/uPayroll.h"
 
+#include "payroll/model/uPayrollMonth.h"
 #include "platform/rtl/Format.h"
+#include "refdata/calendar/uTaxCalendar.h"
 
 #include <QDate>
 #include <array>
@@ -67,7 +69,7 @@ const std::array<TPrComponentKindRow, 24> PrComponentKinds{{
     {"Podwyższenie zasiłku macierzyńskiego do kwoty świadczenia rodzicielskiego", false, false, false, false, false},
     {"Świadczenie rehabilitacyjne", false, false, true, false, false},
     {"Premia (moduł premii)", false, true, true, false, false},
-    {"Nagroda jubileuszowa", false, true, true, false, false},
+    {"Nagroda jubileuszowa", false, false, true, false, false},
     {"Świadczenie z ZFŚS", false, false, true, false, false},
     {"Świadczenie urlopowe", false, false, true, false, false},
     {"Zwrot wpłaty PPK", false, false, false, false, true},
@@ -125,15 +127,6 @@ TDateTime PrMonthStart(int AYear, int AMonth)
 TDateTime PrMonthEnd(int AYear, int AMonth)
 {
     return PrValidMonth(AYear, AMonth) ? EncodeDate(AYear, AMonth, QDate(AYear, AMonth, 1).daysInMonth()) : 0;
-}
-
-// The given day of the month after (AYear, AMonth).
-TDateTime PrDayOfNextMonth(int AYear, int AMonth, int ADay)
-{
-    if (!PrValidMonth(AYear, AMonth))
-        return 0;
-    const QDate next = QDate(AYear, AMonth, 1).addMonths(1);
-    return EncodeDate(next.year(), next.month(), ADay);
 }
 
 // The plain sum of the amounts of the records APredicate keeps.
@@ -410,7 +403,22 @@ bool TPayComponent::CountsInLeaveBase() const
 TDateTime TPayroll::MonthStart() const { return PrMonthStart(Year, Month); }
 TDateTime TPayroll::MonthEnd() const { return PrMonthEnd(Year, Month); }
 QString TPayroll::PeriodText() const { return MonthYearText(Year, Month); }
-TDateTime TPayroll::ZusDueDate() const { return PrDayOfNextMonth(Year, Month, 15); }
+TDateTime PayerDueDate(int AYear, int AMonth, int ADay)
+{
+    if (AMonth < 1 || AMonth > 12 || AYear < 1)
+        return 0;
+    return TaxDeadline(static_cast<uint16_t>(AYear), AMonth + 1, ADay);
+}
+
+// The contributions of the month the list is paid in.
+TDateTime TPayroll::ZusDueDate() const
+{
+    if (PaymentDate == 0)
+        return ZusPaymentDueDate(Year, Month);
+    int y = 0, m = 0, d = 0;
+    DecodeDate(PaymentDate, y, m, d);
+    return ZusPaymentDueDate(y, m);
+}
 
 TDateTime TPayroll::PitDueDate() const
 {
@@ -418,7 +426,7 @@ TDateTime TPayroll::PitDueDate() const
         return 0;
     int y = 0, m = 0, d = 0;
     DecodeDate(PaymentDate, y, m, d);
-    return PrDayOfNextMonth(y, m, 20);
+    return PitPaymentDueDate(y, m);
 }
 
 // ---- Payroll item ----

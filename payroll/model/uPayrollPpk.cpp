@@ -1,6 +1,7 @@
 #include "payroll/model/uPayrollPpk.h"
 
 #include "db/uAppDateText.h"
+#include "payroll/model/uPayrollMonth.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ZlotyRounding.h"
 
@@ -476,10 +477,7 @@ TPpkMonth BuildPpkMonth(const TPayrollItems& AItems, const TContractBills& ABill
     TPpkMonth month;
     month.Year = AYear;
     month.Month = AMonth;
-    if (AMonth >= 1 && AMonth <= 12) {
-        const QDate next = QDate(AYear, AMonth, 1).addMonths(1);
-        month.DueDate = EncodeDate(next.year(), next.month(), 15);
-    }
+    month.DueDate = ZusPaymentDueDate(AYear, AMonth);
     for (const TPayrollItem& i : AItems) {
         if (!PkInMonth(i.PaymentDate, AYear, AMonth) || i.PpkTotal() <= Currency())
             continue;

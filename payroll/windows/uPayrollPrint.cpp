@@ -3,6 +3,7 @@
 #include "db/uCompanyRepository.h"
 #include "payroll/additions/uSocialFundRepository.h"
 #include "payroll/model/uPayrollCalc.h"
+#include "payroll/model/uPayrollMonth.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uWorkTimePrint.h"
 #include "platform/rtl/Format.h"
@@ -28,7 +29,7 @@ TDateTime PpPpkDueDate(TDateTime APaymentDate)
         return 0;
     int year = 0, month = 0, day = 0;
     DecodeDate(APaymentDate, year, month, day);
-    return month == 12 ? EncodeDate(year + 1, 1, 15) : EncodeDate(year, month + 1, 15);
+    return ZusPaymentDueDate(year, month);
 }
 
 // Three dotted fields and their labels beneath, each label under the middle of its field.

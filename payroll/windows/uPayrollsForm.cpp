@@ -76,7 +76,10 @@ QString PayrollDeadlinesText(const TPayroll& APayroll)
 {
     if (APayroll.Year < 1 || APayroll.Month < 1 || APayroll.Month > 12 || APayroll.PaymentDate == 0)
         return {};
-    return Format(QStringLiteral("Składki ZUS za %s - do %s; zaliczki PIT od wypłaty %s - do %s."), APayroll.PeriodText(),
+    // The contributions are those of the month the list is paid in.
+    int year = 0, month = 0, day = 0;
+    DecodeDate(APayroll.PaymentDate, year, month, day);
+    return Format(QStringLiteral("Składki ZUS za %s - do %s; zaliczki PIT od wypłaty %s - do %s."), MonthYearText(year, month),
                   PayrollDateText(APayroll.ZusDueDate()), PayrollDateText(APayroll.PaymentDate), PayrollDateText(APayroll.PitDueDate()));
 }
 

@@ -91,6 +91,7 @@ TEST(KrHrSchemesTest, PersonLinesAndTotals)
     EXPECT_EQ(MonthEndDay(2024, 2), EncodeDate(2024, 2, 29));
     EXPECT_EQ(PitDeadline(2025, 4), EncodeDate(2025, 5, 20));
     EXPECT_EQ(PitDeadline(2025, 8), EncodeDate(2025, 9, 22)) << "the 20th a Saturday";
+    EXPECT_EQ(PitDeadline(2025, 3), EncodeDate(2025, 4, 22)) << "Easter Sunday and Monday, as the bills window says";
 }
 
 TEST(KrHrSchemesTest, PersonAmountsOfAnItem)

@@ -76,17 +76,17 @@ TEST_F(BonusComponentsTest, AwardGoesToItsListOrToTheFirstItemOfItsMonth)
     const TPayroll bonuses = List(2024, 6, 28, {contract});
     const TPayroll june = List(2024, 6, 10, {contract});
     const qint32 unbound = Award(25, 0);
-    EXPECT_EQ(Paid(), QStringLiteral("%1: 16/%2/6000/110").arg(june.Number).arg(unbound)) << "the item paid first in June";
+    EXPECT_EQ(Paid(), QStringLiteral("%1: 16/%2/6000/010").arg(june.Number).arg(unbound)) << "the item paid first in June, taxed only";
     EXPECT_EQ(Scalar(QStringLiteral("SELECT nazwa FROM lista_plac_skladnik WHERE rodzaj = 16")), QStringLiteral("Nagroda jubileuszowa za 25 lat pracy"));
 
     Exec(QStringLiteral("UPDATE nagroda_jubileuszowa SET id_lista_plac = %1, rok_wyplaty = 2030 WHERE id = %2").arg(bonuses.Id).arg(unbound));
     Repo.RecalculatePerson(Person, 0, true);
-    EXPECT_EQ(Paid(), QStringLiteral("%1: 16/%2/6000/110").arg(bonuses.Number).arg(unbound)) << "bound to its list, whatever its month";
+    EXPECT_EQ(Paid(), QStringLiteral("%1: 16/%2/6000/010").arg(bonuses.Number).arg(unbound)) << "bound to its list, whatever its month";
 
     Exec(QStringLiteral("UPDATE nagroda_jubileuszowa SET rok_wyplaty = 2024 WHERE id = %1").arg(unbound));
     Repo.DeletePayroll(bonuses.Id);
     Repo.RecalculatePerson(Person, 0, true);
-    EXPECT_EQ(Paid(), QStringLiteral("%1: 16/%2/6000/110").arg(june.Number).arg(unbound)) << "its list gone, back to its month";
+    EXPECT_EQ(Paid(), QStringLiteral("%1: 16/%2/6000/010").arg(june.Number).arg(unbound)) << "its list gone, back to its month";
 }
 
 TEST_F(BonusComponentsTest, OnlyThePayingContractGetsThem)

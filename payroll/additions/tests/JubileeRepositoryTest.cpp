@@ -1,5 +1,6 @@
 // Seniority and jubilee awards through the store: seniority of contracts, a start set by hand and earlier
-// employment, the forecast with the employer's contributions by hand, the reminder, awards on payroll items
+// employment, the forecast costing the award alone, an award's
+// item free of contributions, the reminder, awards on payroll items
 // and against approved lists, and the rights asked.
 
 #include "payroll/additions/uPayrollAdditionsLinks.h"
@@ -103,11 +104,8 @@ TEST_F(JubileeRepositoryTest, SeniorityOfContractsStartsAndEarlierEmployment)
     EXPECT_EQ(Bonus.JubileeStandingOn(AddPerson(QStringLiteral("Też"), QStringLiteral("Bez")), D(2020, 1, 1)).RightDate(10), TDateTime(0));
 }
 
-TEST_F(JubileeRepositoryTest, ForecastCostsTheEmployersContributions)
+TEST_F(JubileeRepositoryTest, ForecastCostsTheAwardAloneWithoutContributions)
 {
-    for (const auto& [code, value] : {std::pair{"ZUS_EMERYTALNA_PLATNIK", "9.76"}, {"ZUS_RENTOWA_PLATNIK", "6.5"}, {"ZUS_WYPADKOWA", "1.67"},
-                                      {"ZUS_FP_FS", "2.45"}, {"ZUS_FGSP", "0.1"}})
-        Rates->Values[QString::fromLatin1(code)] = M(value);
     Bonus.SaveJubileeThresholds(Company, {{25, M("150")}, {20, M("100")}}, QStringLiteral("anna"));
     // Twenty years on 28 February 2026: 13 years 10 months before the contract of 2020.
     Contract(D(2020, 1, 1));
@@ -123,14 +121,9 @@ TEST_F(JubileeRepositoryTest, ForecastCostsTheEmployersContributions)
     EXPECT_EQ(rows[0].RightDate, D(2026, 2, 28));
     EXPECT_EQ(rows[0].Years, 20);
     EXPECT_EQ(rows[0].Amount, M("5000"));
-    EXPECT_EQ(rows[0].EmployerCost, M("1024")) << "20,48 % of 5 000,00";
-    EXPECT_EQ(rows[1].EmployerCost, M("896.50")) << "past 55: no Labour Fund and FGŚP";
+    EXPECT_EQ(rows[0].EmployerCost, M("5000")) << "the award bears no payer's contributions";
+    EXPECT_EQ(rows[1].EmployerCost, M("5000"));
     EXPECT_FALSE(rows[0].Overdue);
-
-    TPayroll list = Repo.NewPayroll(Company, 2025, 12);
-    list.AccidentRate = M("0.93");
-    Repo.SavePayroll(list, QStringLiteral("anna"));
-    EXPECT_EQ(Bonus.JubileeForecast(Company, D(2026, 1, 15), 2)[0].EmployerCost, M("987")) << "the newest list's accident rate";
 
     // Overdue up to twelve months back, then no more; the later threshold beyond the horizon.
     rows = Bonus.JubileeForecast(Company, D(2027, 2, 28), 2);
@@ -187,6 +180,39 @@ TEST_F(JubileeRepositoryTest, AwardsLandOnTheirItemAndStayOffApprovedLists)
     EXPECT_EQ(Bonus.GetJubileeAwards(Company, 0).size(), 1);
     EXPECT_TRUE(Bonus.GetJubileeAwards(Company, Person).first().Approved);
     EXPECT_NO_THROW(Bonus.DeleteJubileeAward(999));
+}
+
+// A 7 000,00 award on a 7 000,00 salary in March 2026: contributions on the salary only (social 13,71 % = 959,70;
+// health 9 % of 6 040,30 = 543,63), tax on both (14 000,00 - 959,70 - 250,00 = 12 790; 12 % - 300,00 = 1 235),
+// net 14 000,00 - 959,70 - 543,63 - 1 235 = 11 261,67; the payer adds 20,48 % of 7 000,00 = 1 433,60.
+TEST_F(JubileeRepositoryTest, AnAwardIsTaxedOnlyAndOutsideEveryContributionBase)
+{
+    Exec(QStringLiteral("UPDATE umowa_oswiadczenie SET pit2 = 1"));
+    const qint32 contract = Contract(D(2000, 1, 1), 0, 0, "7000");
+    TPayroll march = Repo.NewPayroll(Company, 2026, 3);
+    march.AccidentRate = M("1.67");
+    Repo.SavePayroll(march, QStringLiteral("anna"));
+    Repo.AddItem(march.Id, contract, QStringLiteral("anna"));
+    TJubileeAward a = NewAward(25, 2026, 3);
+    a.BaseSalary = a.Amount = M("7000");
+    Bonus.SaveJubileeAward(a, QStringLiteral("anna"));
+
+    const TPayrollItems items = Repo.GetItems(march.Id);
+    ASSERT_EQ(items.size(), 1);
+    const TPayrollItem& i = items[0];
+    const struct {
+        const char* Name;
+        Currency Actual;
+        const char* Expected;
+    } figures[] = {
+        {"brutto", i.Gross, "14000"},          {"podstawa społeczna", i.SocialBase, "7000"},
+        {"podstawa emerytalna", i.PensionBase, "7000"}, {"społeczne pracownika", i.InsuredSocial(), "959.70"},
+        {"zdrowotna", i.Health, "543.63"},     {"podatek", i.Tax, "1235"},
+        {"do wypłaty", i.Net, "11261.67"},     {"FP", i.LaborFund, "171.50"},
+        {"koszt pracodawcy", i.EmployerCost(), "15433.60"},
+    };
+    for (const auto& f : figures)
+        EXPECT_EQ(f.Actual, M(f.Expected)) << f.Name;
 }
 
 TEST_F(JubileeRepositoryTest, WritesAskTheRightFirst)

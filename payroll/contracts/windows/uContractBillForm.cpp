@@ -2,6 +2,7 @@
 
 #include "payroll/contracts/windows/uContractFormParts.h"
 #include "payroll/model/uPayroll.h"
+#include "payroll/model/uPayrollMonth.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
@@ -40,15 +41,9 @@ Currency BillEditorAmount(const TNumberEdit* AEdit)
 
 } // namespace
 
-TDateTime ZusDueDate(int AYear, int AMonth)
-{
-    return AMonth == 12 ? EncodeDate(AYear + 1, 1, 15) : EncodeDate(AYear, AMonth + 1, 15);
-}
+TDateTime ZusDueDate(int AYear, int AMonth) { return ZusPaymentDueDate(AYear, AMonth); }
 
-TDateTime PitDueDate(int AYear, int AMonth)
-{
-    return AMonth == 12 ? EncodeDate(AYear + 1, 1, 20) : EncodeDate(AYear, AMonth + 1, 20);
-}
+TDateTime PitDueDate(int AYear, int AMonth) { return PitPaymentDueDate(AYear, AMonth); }
 
 QString BillApprovalStatusText(TCivilContractRepository* ARepository, const TContractBill& ABill, const QString& AText, bool& AIsError)
 {

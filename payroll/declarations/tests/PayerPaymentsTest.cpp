@@ -128,12 +128,12 @@ TEST_F(PayerPaymentsTest, AMonthsNetPayZusAndTaxWithTheirKeysAndDueDays)
     EXPECT_TRUE(IsTaxPaymentKind(pit->Kind));
     EXPECT_FALSE(Find(april, QStringLiteral("Pelvan/PIT-8AR/2025-04"))) << "no flat-rate tax";
 
-    // Calendar due days, never moved: May's ZUS on Sunday 15 June.
+    // Due days on a Saturday, Sunday or holiday move to the next working day: May's ZUS from Sunday 15 June.
     PaidItem(2025, 5, QStringLiteral("2025-05-30"), "1000", "800", "0");
     const TPayerPaymentList mayPayments = TPayerPayments::ForMonth(Repo, Firm, 2025, 5, {});
     const TPayerPayment* may = Find(mayPayments, QStringLiteral("Pelvan/ZUS/2025-05"));
     ASSERT_TRUE(may);
-    EXPECT_EQ(may->DueDate, EncodeDate(2025, 6, 15));
+    EXPECT_EQ(may->DueDate, EncodeDate(2025, 6, 16));
     EXPECT_EQ(ZusContributionDueDate(EncodeDate(2025, 12, 31)), EncodeDate(2026, 1, 15));
     EXPECT_EQ(PaymentPeriodText(2025, 3), QStringLiteral("03/2025"));
 }

@@ -249,7 +249,7 @@ TEST(PayrollPpkTest, MonthGroupsIncomeMonthAndTransfers)
     EXPECT_TRUE(TPpkExclusions().IsEmpty());
 
     const TPpkMonth month = BuildPpkMonth(items, {bill}, two, 2025, 5, exclusions);
-    EXPECT_EQ(month.DueDate, PkD(2025, 6, 15));
+    EXPECT_EQ(month.DueDate, PkD(2025, 6, 16)) << "the 15th is a Sunday";
     ASSERT_EQ(month.Lines.size(), 6);
     EXPECT_TRUE(month.Lines[4].Refunded);
     EXPECT_EQ(month.Lines[5].BillId, 40);

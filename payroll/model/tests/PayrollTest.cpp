@@ -169,7 +169,7 @@ TEST(PayComponentTest, KindTableGivesDefaultsCalculationAndLeaveBase)
         {K::pckParentalTopUp, "Podwyższenie zasiłku macierzyńskiego do kwoty świadczenia rodzicielskiego", "----C--"},
         {K::pckRehabilitation, "Świadczenie rehabilitacyjne", "--P-C--"},
         {K::pckBonusGrant, "Premia (moduł premii)", "-ZP-C--"},
-        {K::pckJubilee, "Nagroda jubileuszowa", "-ZP-C--"},
+        {K::pckJubilee, "Nagroda jubileuszowa", "--P-C--"}, // outside the contribution bases
         {K::pckSocialBenefit, "Świadczenie z ZFŚS", "--P-C--"},
         {K::pckHolidayBenefit, "Świadczenie urlopowe", "--P-C--"},
         {K::pckPpkRefund, "Zwrot wpłaty PPK", "----C-O"},
@@ -520,7 +520,8 @@ TEST(PayrollListTest, NewListItsMonthAndDueDates)
     EXPECT_EQ(p.ZusDueDate(), PrD(2024, 3, 15));
     EXPECT_EQ(p.PitDueDate(), PrD(2024, 3, 20));
     p.PaymentDate = PrD(2024, 3, 10) + 0.5;
-    EXPECT_EQ(p.PitDueDate(), PrD(2024, 4, 20));
+    EXPECT_EQ(p.PitDueDate(), PrD(2024, 4, 22)) << "the 20th is a Saturday";
+    EXPECT_EQ(p.ZusDueDate(), PrD(2024, 4, 15)) << "the month of payment's";
 
     // The year turns over.
     TPayroll december = NewPayroll(3, 2024, 12);

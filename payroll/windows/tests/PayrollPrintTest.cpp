@@ -146,7 +146,7 @@ TEST_F(PayrollPrintTest, TheMarchListPrintsTheListTheEmployerContributionsAndThe
               (QStringList{"1", "Nowak Anna", "488,00", "325,00", "83,50", "122,50", "5,00", "1 024,00", "0,00", "6 024,00"}));
     EXPECT_EQ(payer.Totals[0].Cells,
               (QStringList{"", "Razem", "488,00", "325,00", "83,50", "122,50", "5,00", "1 024,00", "0,00", "6 024,00"}));
-    EXPECT_EQ(payer.Notes, QStringLiteral("Składki ZUS razem (pracownika i pracodawcy, zdrowotna, FP, FGŚP): 2 097,81 zł - termin 2025.04.15. "
+    EXPECT_EQ(payer.Notes, QStringLiteral("Składki ZUS razem (pracownika i pracodawcy, zdrowotna, FP, FGŚP): 2 097,81 zł - termin 2025.05.15. "
                                           "Zaliczki na podatek: 188,00 zł - termin 2025.05.20.") +
                                PrApprovalLines)
         << "no PPK sentence without PPK contributions";
@@ -172,7 +172,7 @@ TEST_F(PayrollPrintTest, AListWithoutItemsPrintsZeroTotalsAndItsNotes)
               (QStringList{"", "Razem", "0 prac.", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", ""}));
     EXPECT_TRUE(d.Sections[1].Rows.isEmpty());
     EXPECT_EQ(d.Sections[1].Totals[0].Cells, (QStringList{"", "Razem", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00"}));
-    EXPECT_EQ(d.Sections[1].Notes, QStringLiteral("Składki ZUS razem (pracownika i pracodawcy, zdrowotna, FP, FGŚP): 0,00 zł - termin 2025.04.15. "
+    EXPECT_EQ(d.Sections[1].Notes, QStringLiteral("Składki ZUS razem (pracownika i pracodawcy, zdrowotna, FP, FGŚP): 0,00 zł - termin 2025.05.15. "
                                                   "Zaliczki na podatek: 0,00 zł - termin 2025.05.20.") +
                                        PrApprovalLines);
 }
@@ -207,7 +207,7 @@ TEST(PayrollPrintFillTest, PpkContributionsAddTheirSentenceDueAfterThePaymentMon
     EXPECT_EQ(d.Sections[0].Rows[0].Cells[9], QStringLiteral("100,00"));
     EXPECT_EQ(PrintPairValue(d.Sections[0], QStringLiteral("Pracodawca (płatnik)")), QStringLiteral("Biuro Rachunkowe sp. z o.o."));
     EXPECT_TRUE(payer.Notes.startsWith(QStringLiteral("Składki ZUS razem (pracownika i pracodawcy, zdrowotna, FP, FGŚP): 255,50 zł - termin "
-                                                      "2025.04.15. Zaliczki na podatek: 0,00 zł - termin 2025.05.20. Wpłaty PPK (pracownika i "
+                                                      "2025.05.15. Zaliczki na podatek: 0,00 zł - termin 2025.05.20. Wpłaty PPK (pracownika i "
                                                       "pracodawcy): 247,00 zł - termin 2025.05.15.\r\n\r\n")))
         << payer.Notes.toStdString();
 

@@ -124,7 +124,7 @@ TEST_F(PayrollsFormTest, ADecemberListPaidInJanuaryWidensTheRangeAndIsFocused)
     EXPECT_EQ(f->Items()[f->SelectedIndex()].Number, QStringLiteral("LP/2/2025"));
     EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano listę płac LP/2/2025."));
     EXPECT_TRUE(f->SummaryText().endsWith(
-        QStringLiteral(" Składki ZUS za grudzień 2025 - do 15.01.2026; zaliczki PIT od wypłaty 10.01.2026 - do 20.02.2026.")))
+        QStringLiteral(" Składki ZUS za styczeń 2026 - do 16.02.2026; zaliczki PIT od wypłaty 10.01.2026 - do 20.02.2026.")))
         << f->SummaryText().toStdString();
 }
 
@@ -410,13 +410,15 @@ TEST_F(PayrollFormTest, TheHeaderShowsItsDeadlinesAsTypedAndSavesTheRateScaled)
     ASSERT_TRUE(Repo.FindPayroll(id, list));
     auto f = Window(list, Full());
     EXPECT_EQ(f->TermsLabel()->text(),
-              QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025; zaliczki PIT od wypłaty 10.04.2025 - do 20.05.2025."));
+              QStringLiteral("Składki ZUS za kwiecień 2025 - do 15.05.2025; zaliczki PIT od wypłaty 10.04.2025 - do 20.05.2025."))
+        << "the contributions of the month of payment";
     SetDateEditValue(f->PaymentDateEdit(), EncodeDate(2025, 3, 31));
     EXPECT_EQ(f->TermsLabel()->text(),
-              QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025; zaliczki PIT od wypłaty 31.03.2025 - do 20.04.2025."))
+              QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025; zaliczki PIT od wypłaty 31.03.2025 - do 22.04.2025."))
         << "before saving";
     f->MonthCombo()->setCurrentIndex(1);
-    EXPECT_TRUE(f->TermsLabel()->text().startsWith(QStringLiteral("Składki ZUS za luty 2025 - do 15.03.2025;")));
+    EXPECT_TRUE(f->TermsLabel()->text().startsWith(QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025;")))
+        << "paid in March whatever the list's month";
     SetDateEditValue(f->PaymentDateEdit(), 0);
     EXPECT_EQ(f->TermsLabel()->text(), QString());
 

@@ -53,15 +53,18 @@ protected:
     }
 };
 
-TEST(ContractBillDueDatesTest, ZusOnThe15thAndPitOnThe20thOfTheNextMonth)
+TEST(ContractBillDueDatesTest, ZusOnThe15thAndPitOnThe20thOfTheNextMonthOrTheNextWorkingDay)
 {
     const struct {
         int Year, Month;
         TDateTime Zus, Pit;
     } cases[] = {
-        {2025, 3, EncodeDate(2025, 4, 15), EncodeDate(2025, 4, 20)},
+        {2025, 3, EncodeDate(2025, 4, 15), EncodeDate(2025, 4, 22)},  // Easter Sunday and Monday
         {2025, 12, EncodeDate(2026, 1, 15), EncodeDate(2026, 1, 20)},
         {2024, 1, EncodeDate(2024, 2, 15), EncodeDate(2024, 2, 20)},
+        {2025, 5, EncodeDate(2025, 6, 16), EncodeDate(2025, 6, 20)},  // a Sunday
+        {2025, 10, EncodeDate(2025, 11, 17), EncodeDate(2025, 11, 20)}, // a Saturday
+        {2026, 10, EncodeDate(2026, 11, 16), EncodeDate(2026, 11, 20)}, // a Sunday
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZusDueDate(c.Year, c.Month), c.Zus) << c.Year << '-' << c.Month;
@@ -102,7 +105,7 @@ TEST_F(ContractBillFormTest, TheMonthShowsItsTotalsAndDueDatesAndTheWholeYearNon
     EXPECT_EQ(form->Items().size(), 2);
     EXPECT_EQ(form->SummaryLabel()->text(),
               QString::fromUtf8("Rachunków: 2; brutto 5 000,00 zł; do wypłaty 3 611,66 zł; składki ZUS razem 1 986,34 zł; zaliczki PIT "
-                                "426,00 zł; podatek zryczałtowany 0,00 zł. Terminy: ZUS do 15.04.2025, PIT do 20.04.2025."));
+                                "426,00 zł; podatek zryczałtowany 0,00 zł. Terminy: ZUS do 15.04.2025, PIT do 22.04.2025."));
 
     form->MonthCombo()->setCurrentIndex(0);
     EXPECT_EQ(form->Items().size(), 2);
@@ -115,7 +118,7 @@ TEST_F(ContractBillFormTest, TheMonthShowsItsTotalsAndDueDatesAndTheWholeYearNon
 
     form->SetPeriod(2024, 11);
     ASSERT_EQ(form->Items().size(), 1);
-    EXPECT_TRUE(form->SummaryText().endsWith(QString::fromUtf8(" Terminy: ZUS do 15.12.2024, PIT do 20.12.2024.")));
+    EXPECT_TRUE(form->SummaryText().endsWith(QString::fromUtf8(" Terminy: ZUS do 16.12.2024, PIT do 20.12.2024.")));
 }
 
 TEST_F(ContractBillFormTest, ButtonsFollowTheBillsStateAndTheRights)
