@@ -415,8 +415,8 @@ TJubileeForecasts TPayrollBonusRepository::JubileeForecast(qint32 ACompanyId, TD
             f.BaseSalary = JubileeBaseOn(id, basisDay);
             f.Amount = JubileeAmount(f.BaseSalary, t.Percent);
             f.Overdue = right < today;
-            // A jubilee award bears no social, health, FP or FGŚP contributions: the employer pays the award alone.
-            f.EmployerCost = f.Amount;
+            // A jubilee award bears no social, health, FP or FGŚP contributions: the employer adds nothing to it.
+            f.EmployerCost = Currency();
             rows << f;
         }
     }

@@ -111,10 +111,10 @@ void TZ3Builder::FillMonths(TZ3Certificate& C) const
                     continue;
                 if (pc.IsFixedPart(hourly))
                     m.Fixed += pc.Amount;
-                else if (pc.Kind == TPayComponentKind::pckOvertime || pc.Kind == TPayComponentKind::pckNightWork)
-                    m.Actual += pc.Amount;
-                else
+                else if (VariableReducedForAbsence(pc))
                     m.Proportional += pc.Amount;
+                else
+                    m.Actual += pc.Amount; // paid whatever the absence, as the sickness base takes it
             }
             m.Fixed += item->JustifiedDeduction + item->OtherDeduction;
         }

@@ -598,6 +598,11 @@ Currency TSicknessBaseMonth::NetAmount(Currency ADefaultSocialRate) const
     return (fixed + variable) - PercentOf(fixed + variable, rate);
 }
 
+bool VariableReducedForAbsence(const TPayComponent& AComponent)
+{
+    return AComponent.Kind == TPayComponentKind::pckBasic || AComponent.Kind == TPayComponentKind::pckBonusGrant;
+}
+
 TSicknessBaseMonths SicknessBaseMonths(const TPayrollItems& AItems, const TEmploymentContracts& AContracts)
 {
     QMap<int, QList<const TPayrollItem*>> byMonth;
@@ -636,9 +641,7 @@ TSicknessBaseMonths SicknessBaseMonths(const TPayrollItems& AItems, const TEmplo
                     m.FixedAmount += pc.Amount;
                 else {
                     m.VariableAmount += pc.Amount;
-                    // Pay for the hours worked and the bonuses cut for absence shrink with the days away;
-                    // a component paid in full whatever the absence does not.
-                    if (pc.Kind == TPayComponentKind::pckBasic || pc.Kind == TPayComponentKind::pckBonusGrant)
+                    if (VariableReducedForAbsence(pc))
                         m.VariableReduced += pc.Amount;
                 }
             }

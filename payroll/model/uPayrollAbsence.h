@@ -217,6 +217,9 @@ struct TSicknessBaseMonth {
 };
 using TSicknessBaseMonths = QList<TSicknessBaseMonth>;
 
+// Whether a variable component shrinks with the days away (the pay for hours worked, a bonus of the bonus
+// module cut for absence), so that the sickness base supplements it; one paid whatever the absence enters as paid.
+bool VariableReducedForAbsence(const TPayComponent& AComponent);
 // From the items of approved lists only.
 TSicknessBaseMonths SicknessBaseMonths(const TPayrollItems& AItems, const TEmploymentContracts& AContracts);
 Currency SicknessPayPart(TDateTime ADate, const TSicknessBaseMonths& AMonths, Currency AContractPay,

@@ -1,5 +1,5 @@
 // Seniority and jubilee awards through the store: seniority of contracts, a start set by hand and earlier
-// employment, the forecast costing the award alone, an award's
+// employment, the forecast adding no contributions, an award's
 // item free of contributions, the reminder, awards on payroll items
 // and against approved lists, and the rights asked.
 
@@ -104,7 +104,7 @@ TEST_F(JubileeRepositoryTest, SeniorityOfContractsStartsAndEarlierEmployment)
     EXPECT_EQ(Bonus.JubileeStandingOn(AddPerson(QStringLiteral("Też"), QStringLiteral("Bez")), D(2020, 1, 1)).RightDate(10), TDateTime(0));
 }
 
-TEST_F(JubileeRepositoryTest, ForecastCostsTheAwardAloneWithoutContributions)
+TEST_F(JubileeRepositoryTest, ForecastAddsNoContributionsToTheAward)
 {
     Bonus.SaveJubileeThresholds(Company, {{25, M("150")}, {20, M("100")}}, QStringLiteral("anna"));
     // Twenty years on 28 February 2026: 13 years 10 months before the contract of 2020.
@@ -121,8 +121,8 @@ TEST_F(JubileeRepositoryTest, ForecastCostsTheAwardAloneWithoutContributions)
     EXPECT_EQ(rows[0].RightDate, D(2026, 2, 28));
     EXPECT_EQ(rows[0].Years, 20);
     EXPECT_EQ(rows[0].Amount, M("5000"));
-    EXPECT_EQ(rows[0].EmployerCost, M("5000")) << "the award bears no payer's contributions";
-    EXPECT_EQ(rows[1].EmployerCost, M("5000"));
+    EXPECT_EQ(rows[0].EmployerCost, Currency()) << "the award bears no payer's contributions";
+    EXPECT_EQ(rows[1].EmployerCost, Currency());
     EXPECT_FALSE(rows[0].Overdue);
 
     // Overdue up to twelve months back, then no more; the later threshold beyond the horizon.

@@ -186,13 +186,14 @@ TEST_F(Z3BuilderTest, MonthColumnsDaysAndPeriodicBonuses)
         bool Counted;
     };
     // October 5 000,00 − 685,50; December 5 250,00 − 719,78 (13,71 % of 5 250,00 = 719,775);
-    // February (3 750,00 + 1 250,00) + 600,00 × 20/15 = 5 800,00, less 795,18 (795,18 of 5 800,00) = 5 004,82.
+    // February (3 750,00 + 1 250,00) + the bonus of 600,00 paid in full despite the absence, so taken as paid,
+    // not supplemented: 5 600,00 less 13,71 % (767,76) = 4 832,24.
     const TExpected table[] = {
         {2024, 10, "5000", "0", "0", "4314.50", 9, 20, false},
         {2024, 11, "5000", "0", "0", "4314.50", 10, 20, true},
         {2024, 12, "5000", "0", "250", "4530.22", 20, 20, true},
         {2025, 1, "5000", "0", "0", "4314.50", 20, 20, true},
-        {2025, 2, "5000", "600", "0", "5004.82", 15, 20, true},
+        {2025, 2, "5000", "0", "600", "4832.24", 15, 20, true},
     };
     for (const TExpected& e : table) {
         const int i = TZ3MonthArrayHelper::IndexOfMonth(c.Months, e.Year, e.Month);

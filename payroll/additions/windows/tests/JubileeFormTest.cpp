@@ -222,15 +222,15 @@ TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
     ASSERT_EQ(w->Forecast().size(), 2);
     TGridTableView* v = w->ForecastView();
     // Lis: 3 333,33 x 150 % = 4 999,995, to 5 000,00; overdue. Nowak: 6 543,21 x 75 % = 4 907,4075, to 4 907,41.
-    // Employer's rate 9,76 + 6,5 + 1,67 + 2,45 + 0,1 = 20,48 %: 1 024,00 and 1 005,037568, to 1 005,04.
+    // A jubilee award bears no payer's contributions, FP or FGŚP: the employer's cost adds nothing.
     const struct {
         const char* Name;
         const char* Amount;
         const char* Cost;
         const char16_t* State;
     } rows[] = {
-        {"Lis Jan", "5000", "1024", u"termin minął - do wypłaty"},
-        {"Nowak Anna", "4907.41", "1005.04", u"za 44 dni"},
+        {"Lis Jan", "5000", "0", u"termin minął - do wypłaty"},
+        {"Nowak Anna", "4907.41", "0", u"za 44 dni"},
     };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(rows[i].Name);
@@ -241,7 +241,7 @@ TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
     }
     EXPECT_EQ(w->ForecastSummary()->text(),
               QStringLiteral("Nagrody do wypłaty (do 15.03.2026 i zaległe): 2, kwota szacunkowa 9 907,41 zł, koszt pracodawcy (składki, FP, "
-                             "FGŚP) 2 029,04 zł, razem 11 936,45 zł."));
+                             "FGŚP) 0,00 zł, razem 9 907,41 zł."));
     EXPECT_EQ(GridText(w->EmployeeView(), GridRowOfId(w->EmployeeView(), Nowak), 5), QStringLiteral("za 20 lat - 28.02.2026"));
 
     // Each row proposes its month: the overdue one the window's, the future one that of its right day. The
