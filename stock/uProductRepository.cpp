@@ -178,6 +178,11 @@ void TProductRepository::RequireRight(const QString& AFunctionCode, TUserPermiss
     RequireSessionRight<EProductError>(AFunctionCode, ARight);
 }
 
+void TProductRepository::RequireRight(const QString& AFunctionCode, TUserPermissions ARights, TUserPermission AMessageRight) const
+{
+    RequireSessionRight<EProductError>(AFunctionCode, ARights, NoPermissionMessage(AMessageRight));
+}
+
 std::unique_ptr<TDbQuery> TProductRepository::NewQuery(const QString& ASql) const
 {
     return std::make_unique<TDbQuery>(*FConnection, ASql);
@@ -191,6 +196,24 @@ int TProductRepository::QueryInt(const QString& ASql, const QStringList& ANames,
     if (q.Eof() || q.Fields(0).IsNull())
         return 0;
     return q.Fields(0).AsInteger();
+}
+
+TStockDocuments TProductRepository::DocumentsWhere(const QString& ACondition, const QStringList& ANames, const QList<int>& AValues)
+{
+    QList<int> ids;
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT d.id FROM magazyn_dokument d WHERE ") + ACondition);
+        BindIntegers(q, ANames, AValues);
+        for (q.Open(); !q.Eof(); q.Next())
+            ids.append(q.Fields(0).AsInteger());
+    }
+    TStockDocuments result;
+    for (int id : ids) {
+        TStockDocument d;
+        if (FindDocument(id, d))
+            result.append(d);
+    }
+    return result;
 }
 
 void TProductRepository::ExecSql(const QString& ASql, const QStringList& ANames, const QList<int>& AValues)

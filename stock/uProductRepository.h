@@ -135,6 +135,32 @@ public:
     TStockMovements GetMovements(int AProductId);
     TStockTurnoverMovements GetTurnoverMovements(int ACompanyId, TDateTime ADateTo, int AWarehouseId);
 
+    // The one stock document a source document keeps (an invoice's WZ, a purchase invoice's PZ): created,
+    // rewritten in place or removed to agree with the source's items. Shortages are returned, never raised.
+    TStockSyncResult SyncSourceDocument(int ACompanyId, TStockDocumentKind AKind, TStockSource ASource, int ASourceId,
+                                        const QString& ASourceNumber, TDateTime ADate, const TStockSourceItems& AItems, const QString& AUser);
+    void RemoveSourceDocument(int ACompanyId, TStockSource ASource, int ASourceId);
+    TStockDocuments GetSourceDocuments(int ACompanyId, TStockSource ASource, int ASourceId);
+
+    // A stock count settled by one PW of the surpluses and one RW of the shortages, against the book stock at
+    // the end of the count's day without the count's own earlier settlement.
+    TStockCountPlan StockCountPlan(int ACompanyId, int ASourceId, TDateTime ADate, const TStockCountItems& AItems, TStockSource ASource,
+                                   bool AOnlyCounted);
+    TStockCountResult SyncStockCount(int ACompanyId, int ASourceId, const QString& ASourceNumber, TDateTime ADate, const TStockCountItems& AItems,
+                                     const QString& AUser, TStockSource ASource, bool AOnlyCounted);
+    void RemoveStockCount(int ACompanyId, int ASourceId, TStockSource ASource);
+
+    // Issues WZ typed by hand (no source) and the sales invoice issued for them.
+    TStockDocuments GetExternalIssues(int ACompanyId, bool AUninvoicedOnly, int APartyId);
+    // ANumber as users write it ("WZ 12/2025"); nothing of the text but the two whole numbers reaches SQL.
+    bool FindExternalIssue(int ACompanyId, const QString& ANumber, TStockDocument& ADocument);
+    TStockDocuments GetInvoiceIssues(int ACompanyId, int AInvoiceId);
+    // Links the named issues to the invoice and frees its issues no longer named; AWarnings lists the numbers
+    // not found and the issues of other invoices, which stay as they are.
+    TStockDocuments LinkInvoice(int ACompanyId, const QStringList& ANumbers, int AInvoiceId, const QString& AInvoiceNumber, QStringList& AWarnings);
+    // The number of issues freed.
+    int UnlinkInvoice(int ACompanyId, int AInvoiceId);
+
     // FIFO layers and batches. RebuildFifo starts no transaction: it runs inside the caller's.
     void RebuildFifo(const QList<int>& AProductIds);
     TStockBatches GetBatches(int ACompanyId, int AProductId, int AWarehouseId);
@@ -154,6 +180,8 @@ private:
     // The one check of every write: the session user holds ARight on the function now, else EProductError
     // with the right's message. Nobody signed in holds nothing.
     void RequireRight(const QString& AFunctionCode, TUserPermission ARight) const;
+    // One of ARights suffices; refused with AMessageRight's message.
+    void RequireRight(const QString& AFunctionCode, TUserPermissions ARights, TUserPermission AMessageRight) const;
 
     static TWarehouse ReadWarehouse(const TDbRow& ARow);
     static TProduct ReadProduct(const TDbRow& ARow);
@@ -200,6 +228,8 @@ private:
     // two workstations cannot both take the last unit.
     TStockShortages Shortages(const TStockLines& AChanges, int AExceptDocumentId);
     void RequireNoShortages(const TStockShortages& AShortages);
+    // The ids of the company's documents by a condition on d, read whole in the given order.
+    TStockDocuments DocumentsWhere(const QString& ACondition, const QStringList& ANames, const QList<int>& AValues);
     void SyncIssueRealizations(int ADocumentId);
 
     TDbConnection* FConnection = nullptr;

@@ -23,22 +23,6 @@ namespace {
 
 const QString DocUser = QStringLiteral("jan");
 
-TDateTime Day(int ADay, int AMonth = 1, int AYear = 2026)
-{
-    return EncodeDate(AYear, AMonth, ADay);
-}
-
-template <typename E = EProductError, typename F>
-QString ErrorOf(F AWork)
-{
-    try {
-        AWork();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 } // namespace
 
 class TStockRepositoryProbe {
