@@ -32,13 +32,13 @@ TProductRegistries& ProductRegistries()
     return registries;
 }
 
-void BindIntegers(TDbQuery& AQuery, const QStringList& ANames, const QList<int>& AValues)
+} // namespace
+
+void BindQueryInts(TDbQuery& AQuery, const QStringList& ANames, const QList<int>& AValues)
 {
     for (int i = 0; i < ANames.size() && i < AValues.size(); ++i)
         SetParamInt(AQuery, ANames[i], AValues[i]);
 }
-
-} // namespace
 
 Currency StockFieldAsCurrency(const TDbQuery& AQuery, const QString& AColumn)
 {
@@ -191,7 +191,7 @@ std::unique_ptr<TDbQuery> TProductRepository::NewQuery(const QString& ASql) cons
 int TProductRepository::QueryInt(const QString& ASql, const QStringList& ANames, const QList<int>& AValues)
 {
     TDbQuery q(*FConnection, ASql);
-    BindIntegers(q, ANames, AValues);
+    BindQueryInts(q, ANames, AValues);
     q.Open();
     if (q.Eof() || q.Fields(0).IsNull())
         return 0;
@@ -203,7 +203,7 @@ TStockDocuments TProductRepository::DocumentsWhere(const QString& ACondition, co
     QList<int> ids;
     {
         TDbQuery q(*FConnection, QStringLiteral("SELECT d.id FROM magazyn_dokument d WHERE ") + ACondition);
-        BindIntegers(q, ANames, AValues);
+        BindQueryInts(q, ANames, AValues);
         for (q.Open(); !q.Eof(); q.Next())
             ids.append(q.Fields(0).AsInteger());
     }
@@ -219,7 +219,7 @@ TStockDocuments TProductRepository::DocumentsWhere(const QString& ACondition, co
 void TProductRepository::ExecSql(const QString& ASql, const QStringList& ANames, const QList<int>& AValues)
 {
     TDbQuery q(*FConnection, ASql);
-    BindIntegers(q, ANames, AValues);
+    BindQueryInts(q, ANames, AValues);
     q.ExecSQL();
 }
 

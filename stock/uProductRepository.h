@@ -30,6 +30,9 @@ using TProductUsageCheck = std::function<QString(TDbConnection& AConnection, int
 using TDeliveryReceiptCheck = std::function<bool(TDbConnection& AConnection, int ACompanyId, int AWarehouseId)>;
 using TStockClock = std::function<TDateTime()>;
 
+// Sets the integer parameters ANames[i] to AValues[i].
+void BindQueryInts(TDbQuery& AQuery, const QStringList& ANames, const QList<int>& AValues);
+
 // NULL reads as 0; a sum the driver hands back as text is read with a decimal point whatever the settings.
 Currency StockFieldAsCurrency(const TDbQuery& AQuery, const QString& AColumn);
 Currency StockFieldAsCurrency(const TDbField& AField);
@@ -78,6 +81,17 @@ public:
     // EProductError "Nie znaleziono firmy (id %d)." for a company not in the register.
     void RequireEditable(int ACompanyId);
     static TProductAccess AccessFor(TProductRepository* ARepository, const TUser& AUser, int ACompanyId);
+    // The one check of every write of the module (orders and price lists too): the session user holds
+    // ARight on the function now, else EProductError with the right's message. Nobody signed in holds nothing.
+    void RequireRight(const QString& AFunctionCode, TUserPermission ARight) const;
+    // One of ARights suffices; refused with AMessageRight's message.
+    void RequireRight(const QString& AFunctionCode, TUserPermissions ARights, TUserPermission AMessageRight) const;
+    // Queries on the connection with integer parameters, shared with the module's order and price-list
+    // repositories.
+    std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
+    int QueryInt(const QString& ASql, const QStringList& ANames = {}, const QList<int>& AValues = {});
+    void ExecSql(const QString& ASql, const QStringList& ANames = {}, const QList<int>& AValues = {});
+    void InTransaction(const std::function<void()>& ABody);
 
     // Warehouses (id 0 is the main warehouse, which has no row).
     bool UsesWarehouses(int ACompanyId);
@@ -172,16 +186,7 @@ private:
     // The stock tests reach the carry-over of batches, which only source documents use.
     friend class TStockRepositoryProbe;
 
-    std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
-    int QueryInt(const QString& ASql, const QStringList& ANames = {}, const QList<int>& AValues = {});
-    void ExecSql(const QString& ASql, const QStringList& ANames = {}, const QList<int>& AValues = {});
-    void InTransaction(const std::function<void()>& ABody);
     TCompany RequireCompany(int ACompanyId);
-    // The one check of every write: the session user holds ARight on the function now, else EProductError
-    // with the right's message. Nobody signed in holds nothing.
-    void RequireRight(const QString& AFunctionCode, TUserPermission ARight) const;
-    // One of ARights suffices; refused with AMessageRight's message.
-    void RequireRight(const QString& AFunctionCode, TUserPermissions ARights, TUserPermission AMessageRight) const;
 
     static TWarehouse ReadWarehouse(const TDbRow& ARow);
     static TProduct ReadProduct(const TDbRow& ARow);

@@ -8,6 +8,7 @@
 #include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/windows/uBankAccountForm.h"
 #include "contractors/windows/uContractorLinkForm.h"
+#include "contractors/windows/uContractorPriceLists.h"
 #include "contractors/windows/uContractorWindowsCommon.h"
 
 #include <QList>
@@ -35,16 +36,6 @@ using TContractorLinkEditor = std::function<bool(TContractorLink& ALink, const T
                                                  const QString& AContractorName, const TContractorLinkSaveFunc& ASave)>;
 using TContractorFormConfigure = std::function<void(TfrmContractor*)>;
 
-// The sales price lists a contractor may be given; the stock module implements it.
-class IContractorPriceLists {
-public:
-    virtual ~IContractorPriceLists() = default;
-    virtual void Choices(int AContractorId, QList<int>& AIds, QStringList& ANames) = 0;
-    virtual int PriceListOf(int AContractorId) = 0;
-    virtual bool CanEdit() = 0;
-    virtual void Assign(int AContractorId, int APriceListId) = 0;
-};
-
 // The e-invoice settings of a contractor, where a module offers them.
 class IContractorEInvoiceSettings {
 public:
@@ -58,7 +49,6 @@ using TContractorPreviewOpener = std::function<bool(int AContractorId)>;
 using TContractorPartiesXmlFunc = std::function<QString(const TContractor& AContractor)>;
 
 // Program-wide slots, empty at start and emptied when the application object goes.
-std::shared_ptr<IContractorPriceLists>& ContractorPriceListProvider();
 std::shared_ptr<IContractorEInvoiceSettings>& ContractorEInvoiceProvider();
 TContractorCreator& ContractorCreator();
 TContractorPreviewOpener& ContractorPreviewOpener();
