@@ -182,6 +182,16 @@ public:
     void SetLineBatch(int ALineId, const QString& ABatch, TDateTime AExpiry, int ABatchLineId, const QString& AUser);
     void SplitLineBatches(int ALineId, const TStockLineBatchSplits& ASplits, const QString& AUser);
 
+    // Delivery receipts (PZ without an invoice) and the purchase invoices attached to them later. With an
+    // invoice id only its receipts are listed; otherwise all, or only those still waiting for an invoice.
+    TStockDocuments GetDeliveryReceipts(int ACompanyId, bool AWithoutInvoiceOnly, int AInvoiceId);
+    // Prices the receipt's lines by the invoice's items averaged per item, in one transaction with the
+    // last purchase prices and the FIFO rebuild.
+    void LinkPurchaseInvoice(int ADocumentId, int AInvoiceId, const QString& AInvoiceNumber, const TStockSourceItems& AItems,
+                             const QString& AUser);
+    // Detaches the invoice from the company's receipts; their prices stay. The number of receipts detached.
+    int UnlinkPurchaseInvoice(int ACompanyId, int AInvoiceId);
+
 private:
     // The stock tests reach the carry-over of batches, which only source documents use.
     friend class TStockRepositoryProbe;

@@ -1,0 +1,103 @@
+// Purchase invoices read for the stock and the catalogue items of their lines written back.
+
+#include "stock/uPurchaseStockSource.h"
+
+#include "purchases/model/uPurchaseProducts.h"
+#include "purchases/storage/uPurchaseRepository.h"
+
+#include <algorithm>
+
+namespace {
+
+// Floating-point amounts of the purchases module become four places, halves to even.
+Currency StockAmount(double AValue)
+{
+    return Currency::FromDouble(AValue, TRoundingMode::HalfEven);
+}
+
+} // namespace
+
+TPurchaseStockSource::TPurchaseStockSource(TDbConnection* AConnection, int ACompanyId, bool ALinking)
+    : FConnection(AConnection), FCompanyId(ACompanyId), FLinking(ALinking)
+{
+    if (!AConnection)
+        throw EArgumentNilException(QStringLiteral("Źródło faktur zakupu wymaga połączenia z bazą danych."));
+}
+
+TStockPurchase TPurchaseStockSource::FromInvoice(const TPurchaseInvoice& AInvoice)
+{
+    TStockPurchase r;
+    r.Id = AInvoice.Id;
+    r.Number = AInvoice.Number;
+    r.Date = DateOf(AInvoice.ReceiptDate != 0 ? AInvoice.ReceiptDate : AInvoice.IssueDate);
+    r.Supplier = AInvoice.SupplierName;
+    r.SupplierId = AInvoice.ContractorId;
+    r.SupplierTaxId = AInvoice.SupplierTaxId;
+    double rate = 1;
+    if (!AInvoice.CurrencyCode.isEmpty() && QString::compare(AInvoice.CurrencyCode, QStringLiteral("PLN"), Qt::CaseInsensitive) != 0
+        && AInvoice.ExchangeRate > 0)
+        rate = AInvoice.ExchangeRate;
+    for (const TPurchaseLine& l : AInvoice.Lines) {
+        if (l.Use != TPurchaseLineUse::pluGoods)
+            continue;
+        TStockPurchaseLine line;
+        line.Position = l.Position;
+        line.Name = l.Name;
+        line.Code = l.ProductCode;
+        line.UnitName = l.UnitName;
+        line.ProductId = l.ProductId;
+        line.Quantity = StockAmount(l.Quantity);
+        double price = l.UnitNetPrice;
+        if (price == 0 && l.Quantity != 0)
+            price = l.Net.ToDouble() / l.Quantity;
+        line.NetPrice = StockAmount(price * rate);
+        r.Lines.append(line);
+    }
+    return r;
+}
+
+TStockPurchases TPurchaseStockSource::GetPurchases(TDateTime AFrom, TDateTime ATo)
+{
+    TPurchaseRepository purchases(FConnection, FCompanyId);
+    TStockPurchases r;
+    for (TPurchaseInvoice& invoice : purchases.GetApproved(AFrom, ATo, false)) {
+        bool fetched = false;
+        QList<TPurchaseProductLink> links;
+        for (TPurchaseLine& line : invoice.Lines) {
+            if (line.Use != TPurchaseLineUse::pluGoods || line.ProductId != 0)
+                continue;
+            // The supplier's earlier links are read once per invoice, and only when a line needs them.
+            if (!fetched) {
+                links = purchases.SupplierProductLinks(invoice);
+                fetched = true;
+            }
+            line.ProductId = LinkedProductId(line, links);
+        }
+        const TStockPurchase purchase = FromInvoice(invoice);
+        if (!purchase.Lines.isEmpty())
+            r.append(purchase);
+    }
+    return r;
+}
+
+void TPurchaseStockSource::RememberProducts(const TStockPurchase& APurchase, const QString& AUser)
+{
+    if (!FLinking)
+        return;
+    TPurchaseRepository purchases(FConnection, FCompanyId);
+    const TPurchaseInvoice invoice = purchases.Load(APurchase.Id);
+    QList<int> positions;
+    QList<int> products;
+    for (const TStockPurchaseLine& line : APurchase.Lines) {
+        if (line.ProductId == 0)
+            continue;
+        const auto stored = std::find_if(invoice.Lines.begin(), invoice.Lines.end(),
+                                         [&](const TPurchaseLine& l) { return l.Position == line.Position; });
+        if (stored == invoice.Lines.end() || stored->Id == 0 || stored->ProductId == line.ProductId)
+            continue;
+        positions.append(line.Position);
+        products.append(line.ProductId);
+    }
+    if (!positions.isEmpty())
+        purchases.SetLineProducts(invoice.Id, positions, products, AUser);
+}
