@@ -13,6 +13,8 @@
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
+#include <QScopeGuard>
+#include <utility>
 #include <QDate>
 #include <QSet>
 
@@ -144,6 +146,16 @@ TDateTime MonthStartOf(TDateTime ADay)
 
 TAbsences TPayrollRepository::QueryAbsences(const QString& ACondition, const QString& AParam, qint32 AValue)
 {
+    if (FApprovedReads) {
+        const QPair<qint32, QString> key(AValue, AParam + u'|' + ACondition);
+        auto it = FApprovedReads->Absences.find(key);
+        if (it == FApprovedReads->Absences.end()) {
+            TApprovedReads* const reads = std::exchange(FApprovedReads, nullptr);
+            const auto restore = qScopeGuard([&] { FApprovedReads = reads; });
+            it = reads->Absences.insert(key, QueryAbsences(ACondition, AParam, AValue));
+        }
+        return *it;
+    }
     auto q = NewQuery(QString::fromLatin1(AbsenceSelect) + ACondition + QStringLiteral(" ORDER BY n.data_od, n.id"));
     q->ParamByName(AParam).SetAsInteger(AValue);
     TAbsences list;

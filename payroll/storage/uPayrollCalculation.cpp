@@ -177,7 +177,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
     if (!FindContract(AItem.ContractId, contract))
         throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę pozycji listy płac."));
     TContractPerson person;
-    if (!FPersons->FindPerson(contract.PersonId, person))
+    if (!FindCalcPerson(contract.PersonId, person))
         throw EPayrollError(QStringLiteral("Nie znaleziono pracownika umowy o pracę."));
     if (AItem.Year == 0 || AItem.Month == 0 || AItem.PaymentDate == 0)
         throw EPayrollError(QStringLiteral("Pozycja bez miesiąca listy płac i dnia wypłaty - nie można jej wyliczyć."));
@@ -238,7 +238,7 @@ void TPayrollRepository::CalculateWith(TPayrollItem& AItem, const TPayrollItems&
         PreparePayrollItem(AItem, contract, GetChanges(contract.Id), input);
     }
 
-    const TPersonStatement statement = FPersons->StatementOn(contract.PersonId, AItem.PaymentDate);
+    const TPersonStatement statement = CalcStatementOn(contract.PersonId, AItem.PaymentDate);
     const TPayrollRates paymentRates = RatesOnDay(AItem.PaymentDate);
     const int paymentYear = YearOf(AItem.PaymentDate);
 

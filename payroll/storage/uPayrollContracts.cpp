@@ -17,6 +17,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
+#include <QScopeGuard>
+#include <utility>
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -114,6 +116,12 @@ TEmploymentContracts TPayrollRepository::GetContracts(qint32 ACompanyId, qint32 
 {
     if (const TEmploymentContracts* kept = APersonId == 0 ? KeptCompanyContracts(ACompanyId) : nullptr)
         return *kept;
+    if (FApprovedReads && APersonId != 0) {
+        const QPair<qint32, qint32> key(ACompanyId, APersonId);
+        if (const auto it = FApprovedReads->PersonContracts.constFind(key); it != FApprovedReads->PersonContracts.cend())
+            return *it;
+        return *FApprovedReads->PersonContracts.insert(key, ReadCompanyContracts(ACompanyId, APersonId));
+    }
     return ReadCompanyContracts(ACompanyId, APersonId);
 }
 
@@ -132,6 +140,17 @@ TEmploymentContracts TPayrollRepository::ReadCompanyContracts(qint32 ACompanyId,
 
 bool TPayrollRepository::FindContract(qint32 AId, TEmploymentContract& AContract)
 {
+    if (FApprovedReads) {
+        auto it = FApprovedReads->Contracts.find(AId);
+        if (it == FApprovedReads->Contracts.end()) {
+            TApprovedReads* const reads = std::exchange(FApprovedReads, nullptr);
+            const auto restore = qScopeGuard([&] { FApprovedReads = reads; });
+            TEmploymentContract c;
+            it = reads->Contracts.insert(AId, FindContract(AId, c) ? std::optional(c) : std::nullopt);
+        }
+        AContract = it->value_or(TEmploymentContract());
+        return it->has_value();
+    }
     auto q = NewQuery(QString::fromLatin1(ContractSelect) + QStringLiteral("u.id = :id ORDER BY u.data_rozpoczecia DESC, u.id DESC"));
     q->ParamByName(QStringLiteral("id")).SetAsInteger(AId);
     const TEmploymentContracts found = ReadContracts(*q);

@@ -258,10 +258,16 @@ TPayrollOpenings TPayrollRepository::PersonOpenings(qint32 APersonId)
 {
     if (std::optional<TPayrollOpenings> kept = KeptOpenings(APersonId))
         return *kept;
+    if (FApprovedReads)
+        if (const auto it = FApprovedReads->Openings.constFind(APersonId); it != FApprovedReads->Openings.cend())
+            return *it;
     TContractPerson person;
-    if (!FPersons->FindPerson(APersonId, person))
-        return {};
-    return GetOpenings(person.CompanyId, APersonId);
+    TPayrollOpenings openings;
+    if (FindCalcPerson(APersonId, person))
+        openings = GetOpenings(person.CompanyId, APersonId);
+    if (FApprovedReads)
+        FApprovedReads->Openings.insert(APersonId, openings);
+    return openings;
 }
 
 bool TPayrollRepository::FindOpening(qint32 APersonId, int AYear, TPayrollOpening& AOpening)

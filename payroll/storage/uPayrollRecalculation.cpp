@@ -112,6 +112,9 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResults(qint32 
     if (std::none_of(items.begin(), items.end(), [](const TPayrollItem& X) { return X.PayrollStatus == TPayrollStatus::prsApproved; }))
         return results;
     const TContractBills bills = PersonBills(APersonId);
+    TApprovedReads reads;
+    TApprovedReads* const outer = std::exchange(FApprovedReads, &reads);
+    const auto restore = qScopeGuard([&] { FApprovedReads = outer; });
     for (const TPayrollItem& stored : items) {
         if (stored.PayrollStatus != TPayrollStatus::prsApproved)
             continue;
@@ -120,6 +123,30 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResults(qint32 
         results.push_back({copy.Id, copy.PayrollNumber, copy.ZusTotal(), copy.Tax, copy.Net, copy.PpkTotal()});
     }
     return results;
+}
+
+bool TPayrollRepository::FindCalcPerson(qint32 APersonId, TContractPerson& APerson)
+{
+    if (!FApprovedReads)
+        return FPersons->FindPerson(APersonId, APerson);
+    auto it = FApprovedReads->Persons.find(APersonId);
+    if (it == FApprovedReads->Persons.end()) {
+        TContractPerson p;
+        it = FApprovedReads->Persons.insert(APersonId, FPersons->FindPerson(APersonId, p) ? std::optional(p) : std::nullopt);
+    }
+    if (*it)
+        APerson = **it;
+    return it->has_value();
+}
+
+TPersonStatement TPayrollRepository::CalcStatementOn(qint32 APersonId, TDateTime ADay)
+{
+    if (!FApprovedReads)
+        return FPersons->StatementOn(APersonId, ADay);
+    auto it = FApprovedReads->Statements.find(APersonId);
+    if (it == FApprovedReads->Statements.end())
+        it = FApprovedReads->Statements.insert(APersonId, FPersons->GetStatements(APersonId));
+    return TPersonStatementArrayHelper::StatementOn(*it, ADay);
 }
 
 void TPayrollRepository::CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore)

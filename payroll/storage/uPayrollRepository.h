@@ -551,6 +551,19 @@ private:
     // passes: nothing is written between them, so the providers would answer the same.
     QHash<QPair<qint32, bool>, TPayComponents>* FProviderMemo = nullptr;
     TCompanyReadMemo* FCompanyReads = nullptr;
+    // What the calculations of one person's approved items read, while ApprovedResults runs: nothing is
+    // written meanwhile, and each approved month would read the same again.
+    struct TApprovedReads {
+        QHash<qint32, std::optional<TEmploymentContract>> Contracts;
+        QHash<qint32, std::optional<TContractPerson>> Persons;
+        QHash<qint32, TPersonStatements> Statements;
+        QHash<qint32, TPayrollOpenings> Openings;
+        QHash<QPair<qint32, qint32>, TEmploymentContracts> PersonContracts;
+        QHash<QPair<qint32, QString>, TAbsences> Absences;
+    };
+    TApprovedReads* FApprovedReads = nullptr;
+    bool FindCalcPerson(qint32 APersonId, TContractPerson& APerson);
+    TPersonStatement CalcStatementOn(qint32 APersonId, TDateTime ADay);
     bool FIsSqlServer;
     std::unique_ptr<TCivilContractRepository> FPersons;
     IPayrollRatesProviderPtr FRates;

@@ -4,8 +4,11 @@
 #include "payroll/storage/tests/PayrollTestRows.h"
 
 #include "payroll/model/uPayrollTypes.h"
+#include "platform/data/DbMonitor.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/testing/MessageOf.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -63,6 +66,31 @@ TEST_F(PayrollListsTest, NumbersAndDefaultsOfANewList)
     EXPECT_EQ(p.AccidentRate, Currency::FromString(QStringLiteral("0.93"))) << "the latest list's rate";
     EXPECT_EQ(p.Status, TPayrollStatus::prsDraft);
     EXPECT_NE(p.PaymentDate, 0.0);
+}
+
+// The approved months are checked on every change of a person's items; what that reads of the person must not
+// grow with the months: December's list costs the statements February's does.
+TEST_F(PayrollListsTest, AListCostsTheSameStatementsAfterOneApprovedMonthAsAfterEleven)
+{
+    SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 1, 2), AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan")));
+    int statements = 0;
+    const int monitor = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+        if (AEvent.Flag == TDbTraceFlag::Execute)
+            ++statements;
+    });
+    const auto restore = qScopeGuard([&] { RemoveSqlMonitor(monitor); });
+    QList<int> perMonth;
+    for (int month = 1; month <= 12; ++month) {
+        const TPayroll list = SavedPayroll(2025, month);
+        statements = 0;
+        ASSERT_EQ(Repo.AddEmployees(list.Id, QStringLiteral("anna")), 2);
+        Repo.RecalculatePayroll(list.Id);
+        perMonth << statements;
+        Repo.ApprovePayroll(list.Id, QStringLiteral("anna"));
+    }
+    EXPECT_LE(perMonth.last(), perMonth.at(1) + 4) << "statements of each month's list: " << perMonth[0] << " " << perMonth[1] << " ... "
+                                                   << perMonth.last();
 }
 
 TEST_F(PayrollListsTest, EmployeesGoOnAListOnceAndTheApprovalKeepsTheList)
