@@ -40,6 +40,8 @@ TDateTime StockFieldAsDateTime(const TDbQuery& AQuery, const QString& AColumn);
 // The date without its time part; NULL reads as 0.
 TDateTime StockFieldAsDay(const TDbField& AField);
 inline int StockBoolToInt(bool AValue) { return AValue ? 1 : 0; }
+// A document line that is no longer stored.
+inline const QString StockLineMissingMessage = QStringLiteral("Nie znaleziono pozycji dokumentu - mogła zostać usunięta.");
 
 // The catalogue's item query up to its condition ("... FROM towar t WHERE "): the item's columns, the number
 // of its components, its stock over all warehouses and the value of its FIFO layers.

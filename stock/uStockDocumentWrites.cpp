@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString LineMissing = QStringLiteral("Nie znaleziono pozycji dokumentu - mogła zostać usunięta.");
-
 bool IsReceiptKind(TStockDocumentKind AKind)
 {
     return AKind == TStockDocumentKind::sdkReceipt || AKind == TStockDocumentKind::sdkPurchase;
@@ -175,7 +173,7 @@ void TProductRepository::SaveLine(int ADocumentId, TStockLine& ALine, const QStr
     if (ALine.Id != 0) {
         const int index = IndexOfStockLine(d.Lines, ALine.Id);
         if (index < 0)
-            throw EProductError(LineMissing);
+            throw EProductError(StockLineMissingMessage);
         stored = d.Lines[index];
         if (stored.Role == TStockLineRole::slrTransferOut)
             throw EProductError(QStringLiteral("Pozycję przesunięcia zmienia się w wierszu przychodu do magazynu docelowego."));

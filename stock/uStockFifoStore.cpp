@@ -22,8 +22,6 @@ const QString MoveSelect = QStringLiteral(
     "SELECT p.id, p.id_towar, p.id_magazyn_dokument, p.kolejnosc, p.ilosc, p.cena, p.rola, p.id_magazyn, p.partia, "
     "p.data_waznosci, p.id_partia, d.rodzaj, d.data FROM magazyn_pozycja p JOIN magazyn_dokument d ON d.id = p.id_magazyn_dokument ");
 
-const QString LineMissing = QStringLiteral("Nie znaleziono pozycji dokumentu - mogła zostać usunięta.");
-
 // Lines come grouped by document: its kind and date are decoded once per document.
 struct TFifoMoveReader {
     int Boundary = 0;
@@ -462,12 +460,12 @@ TStockDocument TProductRepository::DocumentOfLine(int ALineId, int& AIndex)
 {
     const int documentId = QueryInt(QStringLiteral("SELECT id_magazyn_dokument FROM magazyn_pozycja WHERE id = :id"), {QStringLiteral("id")}, {ALineId});
     if (documentId == 0)
-        throw EProductError(LineMissing);
+        throw EProductError(StockLineMissingMessage);
     TStockDocument d = RequireDocument(documentId);
     RequireEditable(d.CompanyId);
     AIndex = IndexOfStockLine(d.Lines, ALineId);
     if (AIndex < 0)
-        throw EProductError(LineMissing);
+        throw EProductError(StockLineMissingMessage);
     return d;
 }
 
