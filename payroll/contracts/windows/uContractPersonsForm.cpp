@@ -650,9 +650,10 @@ bool TfrmContractPerson::DeleteStatement()
 
 TfrmPersonStatement::TfrmPersonStatement(QWidget* AOwner, TCivilContractRepository* ARepository, const TPersonStatement& AStatement,
                                          const QString& APersonName, const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, AStatement.Id > 0 ? QString::fromUtf8("Oświadczenie wykonawcy") : QString::fromUtf8("Nowe oświadczenie wykonawcy"),
-                   APersonName),
-      FRepository(ARepository), FStatement(AStatement), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner,
+                         AStatement.Id > 0 ? QString::fromUtf8("Oświadczenie wykonawcy") : QString::fromUtf8("Nowe oświadczenie wykonawcy"),
+                         APersonName, AStatement, AUserName, ACanEdit, QString::fromUtf8("Tylko podgląd.")),
+      FRepository(ARepository)
 {
     if (!ARepository)
         throw EArgumentNilException(QString::fromUtf8("Okno oświadczenia wymaga repozytorium umów."));
@@ -681,43 +682,30 @@ TfrmPersonStatement::TfrmPersonStatement(QWidget* AOwner, TCivilContractReposito
              QString::fromUtf8("Oświadczenie obowiązuje od wskazanego dnia do dnia przed następną wersją. Zmiana przelicza rachunki "
                                "robocze wykonawcy od miesiąca, od którego obowiązuje."),
              true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
 
-    SetDateEditValue(FValidFrom, FStatement.ValidFrom);
-    FStudent->setChecked(FStatement.Student);
-    FEmployed->setChecked(FStatement.EmployedMinWage);
-    FOtherMandate->setChecked(FStatement.OtherMandateMinWage);
-    FBusiness->setCurrentIndex(static_cast<int>(FStatement.Business));
-    FPensionRight->setCurrentIndex(static_cast<int>(FStatement.PensionRight));
-    FDisability->setCurrentIndex(static_cast<int>(FStatement.Disability));
-    FSickness->setChecked(FStatement.VoluntarySickness);
-    FVoluntary->setChecked(FStatement.VoluntarySocial);
-    FPit2->setCurrentIndex(static_cast<int>(FStatement.Pit2));
-    FYouthWaived->setChecked(FStatement.YouthReliefWaived);
-    FRelief->setCurrentIndex(static_cast<int>(FStatement.Relief));
-    FNotes->setPlainText(FStatement.Notes);
+    SetDateEditValue(FValidFrom, FRecord.ValidFrom);
+    FStudent->setChecked(FRecord.Student);
+    FEmployed->setChecked(FRecord.EmployedMinWage);
+    FOtherMandate->setChecked(FRecord.OtherMandateMinWage);
+    FBusiness->setCurrentIndex(static_cast<int>(FRecord.Business));
+    FPensionRight->setCurrentIndex(static_cast<int>(FRecord.PensionRight));
+    FDisability->setCurrentIndex(static_cast<int>(FRecord.Disability));
+    FSickness->setChecked(FRecord.VoluntarySickness);
+    FVoluntary->setChecked(FRecord.VoluntarySocial);
+    FPit2->setCurrentIndex(static_cast<int>(FRecord.Pit2));
+    FYouthWaived->setChecked(FRecord.YouthReliefWaived);
+    FRelief->setCurrentIndex(static_cast<int>(FRecord.Relief));
+    FNotes->setPlainText(FRecord.Notes);
     FEditors = {FValidFrom, FStudent, FEmployed, FOtherMandate, FBusiness, FPensionRight, FDisability,
                 FSickness,  FVoluntary, FPit2, FYouthWaived, FRelief, FNotes};
     for (QWidget* editor : FEditors)
-        editor->setEnabled(FCanEdit);
-    if (!FCanEdit)
-        SetStatus(QString::fromUtf8("Tylko podgląd."));
-}
-
-bool TfrmPersonStatement::Execute(TCivilContractRepository* ARepository, TPersonStatement& AStatement, const QString& APersonName,
-                                  const QString& AUserName, bool ACanEdit)
-{
-    EnsureAppTheme();
-    TfrmPersonStatement form(nullptr, ARepository, AStatement, APersonName, AUserName, ACanEdit);
-    if (form.exec() != mrOk)
-        return false;
-    AStatement = form.FStatement;
-    return true;
+        editor->setEnabled(CanEdit());
+    FinishRecordDialog();
 }
 
 TPersonStatement TfrmPersonStatement::ReadStatement() const
 {
-    TPersonStatement s = FStatement;
+    TPersonStatement s = FRecord;
     s.ValidFrom = DateEditValue(FValidFrom);
     s.Student = FStudent->isChecked();
     s.EmployedMinWage = FEmployed->isChecked();
@@ -734,9 +722,9 @@ TPersonStatement TfrmPersonStatement::ReadStatement() const
     return s;
 }
 
-bool TfrmPersonStatement::Save()
+bool TfrmPersonStatement::DoSave()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     TPersonStatement statement = ReadStatement();
     const TContractValidationResult check = ValidatePersonStatement(statement);
@@ -745,9 +733,9 @@ bool TfrmPersonStatement::Save()
         return false;
     }
     if (statement.PersonId != 0) {
-        if (!ContractStoreWrite(this, [&] { FRepository->SaveStatement(statement, FUserName); }))
+        if (!ContractStoreWrite(this, [&] { FRepository->SaveStatement(statement, UserName()); }))
             return false;
     }
-    FStatement = statement;
+    FRecord = statement;
     return true;
 }

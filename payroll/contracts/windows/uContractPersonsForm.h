@@ -7,6 +7,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uCivilContract.h"
 #include "ui/drafts/uAppRecordListForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <QStringList>
 #include <functional>
@@ -182,29 +183,24 @@ private:
     QString FInitialEditors;
 };
 
-class TfrmPersonStatement : public TAppCodeForm {
+class TfrmPersonStatement : public TAppRecordDialogOf<TfrmPersonStatement, TPersonStatement> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the repository (not owned).
     TfrmPersonStatement(QWidget* AOwner, TCivilContractRepository* ARepository, const TPersonStatement& AStatement,
                         const QString& APersonName, const QString& AUserName, bool ACanEdit);
-    // True for OK, with the statement copied back.
-    static bool Execute(TCivilContractRepository* ARepository, TPersonStatement& AStatement, const QString& APersonName,
-                        const QString& AUserName, bool ACanEdit);
 
     TPersonStatement ReadStatement() const;
     // A statement of a stored person is stored; a pending one (no person yet) only validated.
-    bool Save();
 
-    const TPersonStatement& Statement() const { return FStatement; }
     TDateEdit* ValidFromEdit() const { return FValidFrom; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }
 
+protected:
+    bool DoSave() override;
+
 private:
     TCivilContractRepository* FRepository;
-    TPersonStatement FStatement;
-    QString FUserName;
-    bool FCanEdit;
     TDateEdit* FValidFrom = nullptr;
     QCheckBox* FStudent = nullptr;
     QCheckBox* FEmployed = nullptr;

@@ -98,7 +98,7 @@ TEST_F(ContractPersonsFormTest, KeyboardAddsThePersonWithAPendingStatement)
             QTest::keyClick(WindowPart<TFilterComboBox>(&dialog, "PIT-2"), Qt::Key_Down);
             FooterButton(&dialog, QStringLiteral("Zapisz"))->click();
             EXPECT_EQ(dialog.result(), mrOk);
-            AStatement = dialog.Statement();
+            AStatement = dialog.Record();
             return true;
         };
         card->show();
