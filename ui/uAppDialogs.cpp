@@ -1,3 +1,4 @@
+#include "ui/uAppMnemonics.h"
 #include "ui/uAppDialogs.h"
 
 #include "platform/rtl/Format.h"
@@ -253,9 +254,16 @@ void TfrmAppDialog::Prepare(const TAppDialogOptions& AOptions)
     LayoutMessage(0);
     const TAppDialogButtons buttons = AOptions.EffectiveButtons();
     const TAppDialogButton def = AOptions.EffectiveDefaultButton();
+    // The answers carry Alt letters of their own ("&Tak", "&Usuń"), the shown ones no two alike.
+    QStringList captions;
+    for (TAppDialogButton b : DialogButtonOrder)
+        if (buttons.count(b) > 0)
+            captions << AOptions.EffectiveCaption(b);
+    const QStringList lettered = WithAccelerators(captions);
+    int shown = 0;
     for (TAppDialogButton b : DialogButtonOrder) {
         QPushButton* button = ButtonControl(b);
-        button->setText(AOptions.EffectiveCaption(b));
+        button->setText(buttons.count(b) > 0 ? lettered.value(shown++) : AOptions.EffectiveCaption(b));
         LoadAppIcon(button, AOptions.EffectiveIcon(b), 16);
         button->setDefault(b == def);
         button->setAutoDefault(b == def);

@@ -536,6 +536,9 @@ QStringList AcceleratorFaults(QWidget* AWindow)
                 unlettered.emplace_back(PlainCaption(AText), AOwner);
             return;
         }
+        // A Polish letter needs AltGr, and Alt with AltGr types nothing: such a letter is out of reach.
+        if (!((key >= u'a' && key <= u'z') || (key >= u'0' && key <= u'9')))
+            faults << QStringLiteral("Alt+%1 of %2 is typed only with AltGr").arg(key, AOwner);
         if (auto it = owners.find(key); it != owners.end())
             faults << QStringLiteral("Alt+%1 belongs to %2 and %3").arg(key, it->second, AOwner);
         else

@@ -20,7 +20,8 @@ QStringList TextFitFaults(QWidget* AWindow);
 // fault: no control focused at the start, a focusable control Tab never reaches, a control Tab cannot leave,
 // a step back against the reading order, or a default button Tab never reaches.
 QStringList FocusChainFaults(QWidget* AWindow);
-// Two controls of AWindow answering one Alt+letter, and a caption without a letter while one of its own is free.
+// Two controls of AWindow answering one Alt+letter, a letter typed only with AltGr, and a caption without a
+// letter while one of its own is free.
 QStringList AcceleratorFaults(QWidget* AWindow);
 // The captions of ACaptions (as shown, without "&") that no button, captioned field or tab of AWindow carries
 // with an Alt letter.

@@ -10,6 +10,7 @@
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridSearch.h"
+#include "ui/uAppMnemonics.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowState.h"
@@ -76,8 +77,23 @@ TEST_F(AppFrameTest, DialogDefaultEscapeAndCloseBoxResults)
         dialog.open();
         EXPECT_TRUE(dialog.ButtonControl(TAppDialogButton::dbYes)->isDefault());
         EXPECT_FALSE(dialog.IsButtonVisible(TAppDialogButton::dbOk));
+        EXPECT_EQ(dialog.ButtonControl(TAppDialogButton::dbYes)->text(), QStringLiteral("&Tak"));
+        EXPECT_EQ(dialog.ButtonControl(TAppDialogButton::dbNo)->text(), QStringLiteral("&Nie"));
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_EQ(dialog.result(), mrNo);
+    }
+    // Every answer of a question is reached by its Alt letter, no two alike.
+    for (const char* yes : {"Tak", "Usuń", "Importuj", "Odrzuć zmiany", "Zamknij", "Nadpisz"}) {
+        TAppDialogOptions q = AppDialogOptions(TAppDialogKind::dkConfirmation, QStringLiteral("Na pewno?"));
+        q.Captions[static_cast<size_t>(TAppDialogButton::dbYes)] = QString::fromUtf8(yes);
+        TfrmAppDialog dialog;
+        dialog.Prepare(q);
+        const QString yesText = dialog.ButtonControl(TAppDialogButton::dbYes)->text();
+        const QString noText = dialog.ButtonControl(TAppDialogButton::dbNo)->text();
+        EXPECT_EQ(PlainCaption(yesText), QString::fromUtf8(yes));
+        EXPECT_FALSE(MnemonicLetter(yesText).isNull()) << yes;
+        EXPECT_FALSE(MnemonicLetter(noText).isNull()) << yes;
+        EXPECT_NE(MnemonicLetter(yesText), MnemonicLetter(noText)) << yes;
     }
     {
         TfrmAppDialog dialog;

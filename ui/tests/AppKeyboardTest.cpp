@@ -233,6 +233,26 @@ TEST_F(AppKeyboardTest, AltLettersReachEveryCaptionTheLettersAllowAndStayOnRenam
 
 // More captions than letters: a button and a tab widget given letters first keep theirs over the fields made
 // before them, which would otherwise take the only letters they have.
+// A tab beginning with a Polish letter takes a plain one; a letter set by hand that needs AltGr is a fault.
+TEST_F(AppKeyboardTest, NoLetterNeedsAltGr)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Fundusz"));
+    TLayoutGroup* tabs = form.AddGroup(form.Body(), QString(), TLayoutDirection::Tabbed);
+    form.AddGroup(tabs, QString::fromUtf8("Świadczenia"));
+    form.AddGroup(tabs, QStringLiteral("Wpłaty"));
+    QPushButton* hand = form.AddButton(form.Body(), QString::fromUtf8("&Żądanie"), TAppIcon::aiAdd, [] {});
+    ShowActive(&form);
+    auto* tabWidget = form.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabWidget);
+    const QChar benefits = MnemonicLetter(tabWidget->tabText(0));
+    EXPECT_TRUE(benefits >= u'a' && benefits <= u'z') << tabWidget->tabText(0).toStdString();
+    const QStringList faults = AcceleratorFaults(&form);
+    ASSERT_EQ(faults.size(), 1) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults[0].contains(QStringLiteral("typed only with AltGr"))) << faults[0].toStdString();
+    hand->setText(QStringLiteral("&Dodaj"));
+    EXPECT_EQ(AcceleratorFaults(&form), QStringList());
+}
+
 TEST_F(AppKeyboardTest, ControlsGivenLettersFirstKeepThemOverEarlierCaptions)
 {
     for (const bool first : {false, true}) {
