@@ -9,6 +9,14 @@
 
 namespace {
 
+// "1 doba", "2 doby", "5 dób", "22 doby": the days of a trip as Polish counts them.
+QString TripDaysText(int ACount)
+{
+    const int tens = ACount % 100, ones = ACount % 10;
+    const char16_t* word = ACount == 1 ? u"doba" : (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? u"doby" : u"dób";
+    return QString::number(ACount) + u' ' + QString::fromUtf16(word);
+}
+
 // N / D amount units (1/10000), rounded once to grosze, halves away from zero.
 Currency TripGrosze(__int128 ANumerator, __int128 ADenominator)
 {
@@ -159,8 +167,8 @@ void AddDietLine(TTripSettlementLines& ALines, const TTripDays& ADays, int AStag
     if (count == 0)
         return;
     TTripSettlementLine l =
-        AStage ? MakeLine(tlkForeignDiet, Format(QStringLiteral("Dieta - %s (%d dób)"), AStage->Caption(), count), currency, Currency::FromInt(count))
-               : MakeLine(tlkDomesticDiet, Format(QStringLiteral("Diety - podróż krajowa (%d dób)"), count), currency, Currency::FromInt(count));
+        AStage ? MakeLine(tlkForeignDiet, Format(QStringLiteral("Dieta - %s (%s)"), AStage->Caption(), TripDaysText(count)), currency, Currency::FromInt(count))
+               : MakeLine(tlkDomesticDiet, Format(QStringLiteral("Diety - podróż krajowa (%s)"), TripDaysText(count)), currency, Currency::FromInt(count));
     if (AStage)
         l.StageId = AStage->Id;
     l.Amount = employer;
@@ -291,7 +299,7 @@ void AddLumpSumLines(TTripCalcContext& C, TTripSettlementLines& ALines)
             AddTripWarning(C.Warnings, QStringLiteral("Dojazdy w kraju rozliczone według rachunku - bez ryczałtu na dojazdy (§ 9 ust. 3)."));
         } else {
             const int n = TripDaysOf(domestic);
-            TTripSettlementLine l = MakeLine(tlkLocalLumpSum, Format(QStringLiteral("Ryczałt na dojazdy komunikacją miejscową (%d dób)"), n),
+            TTripSettlementLine l = MakeLine(tlkLocalLumpSum, Format(QStringLiteral("Ryczałt na dojazdy komunikacją miejscową (%s)"), TripDaysText(n)),
                                              QStringLiteral("PLN"), Currency::FromInt(n));
             l.Amount = TripPercent(D, C.Settings.LocalLumpPercent) * n;
             l.Limit = TripPercent(D, Currency::FromInt(20)) * n;
@@ -322,7 +330,7 @@ void AddLumpSumLines(TTripCalcContext& C, TTripSettlementLines& ALines)
         }
         const int n = TripDaysOf(trip.StageMinutes(i));
         TTripSettlementLine l = MakeLine(tlkForeignLocalLumpSum,
-                                         Format(QStringLiteral("Ryczałt na komunikację miejscową - %s (%d dób)"), stage.Caption(), n), rate.Currency,
+                                         Format(QStringLiteral("Ryczałt na komunikację miejscową - %s (%s)"), stage.Caption(), TripDaysText(n)), rate.Currency,
                                          Currency::FromInt(n));
         l.StageId = stage.Id;
         l.Amount = TripPercent(rate.Diet, C.Settings.ForeignLocalLumpPercent) * n;

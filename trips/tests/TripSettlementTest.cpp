@@ -70,7 +70,8 @@ TEST(TripSettlementTest, DomesticDietsByLengthAndMeals)
         }
         ASSERT_NE(diet, nullptr) << c.Name;
         EXPECT_EQ(TripPlain(diet->Amount), QString::fromLatin1(c.Diet)) << c.Name;
-        EXPECT_EQ(diet->Description, QStringLiteral("Diety - podróż krajowa (%1 dób)").arg(c.Days)) << c.Name;
+        EXPECT_EQ(diet->Description, QStringLiteral("Diety - podróż krajowa (%1 %2)").arg(c.Days).arg(c.Days == 1 ? QStringLiteral("doba") : QStringLiteral("doby")))
+            << c.Name;
         EXPECT_EQ(TripPlain(s.Totals.DietPln), QString::fromLatin1(c.Diet)) << c.Name;
         EXPECT_TRUE(s.Totals.Complete) << c.Name;
     }
@@ -162,7 +163,7 @@ TEST(TripSettlementTest, ForeignDietsByStageLengthAndMeals)
         ASSERT_NE(diet, nullptr) << c.Name;
         EXPECT_EQ(TripPlain(diet->Amount), QString::fromLatin1(c.Diet)) << c.Name;
         EXPECT_EQ(diet->Currency, QStringLiteral("EUR")) << c.Name;
-        EXPECT_EQ(diet->Description, QStringLiteral("Dieta - Niemcy (DE), Berlin (1 dób)")) << c.Name;
+        EXPECT_EQ(diet->Description, QStringLiteral("Dieta - Niemcy (DE), Berlin (1 doba)")) << c.Name;
         EXPECT_EQ(diet->StageId, stage.Id) << c.Name;
     }
 
@@ -247,7 +248,7 @@ TEST(TripSettlementTest, LumpSumsForLocalTransportAndStations)
     const TTripSettlementLine* local = LineOf(atHome, tlkLocalLumpSum);
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(TripPlain(local->Amount), QStringLiteral("18.00"));
-    EXPECT_EQ(local->Description, QStringLiteral("Ryczałt na dojazdy komunikacją miejscową (2 dób)"));
+    EXPECT_EQ(local->Description, QStringLiteral("Ryczałt na dojazdy komunikacją miejscową (2 doby)"));
     home.Costs.push_back(CostOf(tckLocalBill, "14"));
     const TTripSettlement billed = Settle(home);
     EXPECT_EQ(LineOf(billed, tlkLocalLumpSum), nullptr);

@@ -307,7 +307,8 @@ TfrmContractPerson::TfrmContractPerson(QWidget* AOwner, TCivilContractRepository
                                "oznacza ten sam adres. W zgłoszeniu do ZUS (ZUA / ZZA) gmina jest wymagana."),
              true);
 
-    TLayoutGroup* statementsTab = AddGroup(FTabs, QString::fromUtf8("Oświadczenia"));
+    // Named by what the user looks for: the PIT-2 and the ZUS statements live here.
+    TLayoutGroup* statementsTab = AddGroup(FTabs, QString::fromUtf8("Oświadczenia (PIT-2, ZUS)"));
     TLayoutGroup* buttons = AddPanel(statementsTab, TLayoutDirection::Flow);
     FAddStatementButton = AddButton(buttons, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddStatement(); });
     FEditStatementButton = AddButton(buttons, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditStatement(); });

@@ -145,7 +145,7 @@ TEST_F(ContractPersonsFormTest, KeyboardAloneAddsAPersonWithAStatement)
             AltFor(card, QString::fromUtf8(caption));
             TypeText(QString::fromUtf8(text));
         }
-        AltFor(card, QString::fromUtf8("Oświadczenia"));
+        AltFor(card, QString::fromUtf8("Oświadczenia (PIT-2, ZUS)"));
         AltFor(card, QStringLiteral("Dodaj"));
     });
     script.Then("the statement dialog", [] { return Modal<TfrmPersonStatement>() != nullptr; }, [] {
