@@ -155,12 +155,13 @@ protected:
             AForm->PayDayCombo()->setCurrentIndex(10);
             AForm->NextMonthCheck()->setChecked(true);
             ClickButton(AForm, QStringLiteral("Zapisz"));
-            if (AForm->isVisible())
-                status = AForm->StatusText();
+            // The settings say they were saved and stay until "Zamknij".
+            status = AForm->StatusText();
+            ClickButton(AForm, QStringLiteral("Zamknij"));
         });
         Click(QStringLiteral("PELVAN_USTAWIENIA_PLATNIKA"));
         ASSERT_TRUE(*seen);
-        ASSERT_EQ(status, QString());
+        ASSERT_EQ(status, QString::fromUtf8("Zapisano ustawienia płatnika."));
         const TContractPayerSettings stored = Session.Payroll->Persons().GetPayerSettings(Session.Company.Id);
         EXPECT_EQ(stored.TaxOfficeCode, QStringLiteral("1471"));
         EXPECT_EQ(stored.PayDay, 10);
