@@ -1,0 +1,213 @@
+// Orders as stored over the stock fixture: numbers and their look-up, the guards of a save, cancelling and
+// deleting, and what open orders still reserve and expect.
+
+#include "stock/uStockOrderRepository.h"
+
+#include "stock/testing/StockStoreFixture.h"
+#include "stock/tests/StockTestSupport.h"
+
+#include "platform/testing/MessageOf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using stocktest::C;
+using stocktest::Day;
+using stocktest::ErrorOf;
+using stocktest::S;
+
+class StockOrderRepositoryTest : public TStockStoreTest {
+protected:
+    TStockOrder SavedOrder(TStockOrderKind AKind, TDateTime ADate, const TStockOrderLines& ALines,
+                           const TStockParty& AParty = TStockParty::Make(0, QStringLiteral("Klient Sp. z o.o."), {}))
+    {
+        TStockOrder o = NewStockOrder(Company, AKind, ADate);
+        o.Party = AParty;
+        o.Lines = ALines;
+        Orders.SaveOrder(o, QStringLiteral("jan"));
+        return o;
+    }
+    // A realisation row as the document writers leave it.
+    void Realize(int ALineId, const char* AQuantity, int ASource = 2)
+    {
+        Exec(QStringLiteral("INSERT INTO zamowienie_realizacja (id_zamowienie_pozycja, zrodlo, id_dokument, numer_dokumentu, data, ilosc) "
+                            "VALUES (%1, %2, 900, 'FV 1/2026', '2026-01-20', %3)")
+                 .arg(ALineId)
+                 .arg(ASource)
+                 .arg(QString::fromLatin1(AQuantity)));
+    }
+    TStockOrderLine Line(const TProduct& AProduct, const char* AQuantity, const QString& AUnit = {})
+    {
+        return MakeStockOrderLine(AProduct.Id, C(AQuantity), C("2.50"), AUnit, Currency::FromInt(1));
+    }
+
+    TStockOrderRepository Orders{&Repo};
+};
+
+} // namespace
+
+TEST_F(StockOrderRepositoryTest, SamePartyComparesTaxDigitsThenIdsThenNames)
+{
+    const struct {
+        TStockParty A, B;
+        bool Same;
+    } cases[] = {
+        {TStockParty::Make(5, QStringLiteral("Alfa"), QStringLiteral("PL5260250274")), TStockParty::Make(7, QStringLiteral("Beta"), QStringLiteral("526-025-02-74")), true},
+        {TStockParty::Make(5, QStringLiteral("Alfa"), QStringLiteral("5260250274")), TStockParty::Make(5, QStringLiteral("Alfa"), QStringLiteral("7740001454")), false},
+        {TStockParty::Make(5, QStringLiteral("Alfa"), {}), TStockParty::Make(7, QStringLiteral("Alfa"), {}), false},
+        {TStockParty::Make(5, QStringLiteral("Alfa"), {}), TStockParty::Make(5, QStringLiteral("Beta"), QStringLiteral("5260250274")), true},
+        {TStockParty::Make(0, S("  Łąka sp. j."), {}), TStockParty::Make(7, S("ŁĄKA SP. J."), {}), true},
+        {TStockParty::Make(0, {}, {}), TStockParty::Make(0, {}, {}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TStockOrderRepository::SameParty(c.A, c.B), c.Same) << c.A.Name.toStdString() << " / " << c.B.Name.toStdString();
+}
+
+TEST_F(StockOrderRepositoryTest, NumbersAreKeptAndFoundByTheirText)
+{
+    TStockOrder last = SavedOrder(TStockOrderKind::sokCustomer, Day(31, 12, 2025), {Line(Water, "1")});
+    EXPECT_EQ(StockOrderNumber(last), QStringLiteral("ZK 1/2025"));
+    for (int i = 0; i < 11; ++i)
+        SavedOrder(TStockOrderKind::sokCustomer, Day(10, 6, 2025), {Line(Water, "1")});
+    last.Date = Day(2, 1, 2026);  // a later date keeps the number
+    Orders.SaveOrder(last, QStringLiteral("jan"));
+    EXPECT_EQ(StockOrderNumber(last), QStringLiteral("ZK 1/2025"));
+    EXPECT_EQ(last.Version, 1);
+    EXPECT_EQ(StockOrderNumber(SavedOrder(TStockOrderKind::sokCustomer, Day(3, 1, 2026), {Line(Water, "1")})), QStringLiteral("ZK 1/2026"));
+    EXPECT_EQ(StockOrderNumber(SavedOrder(TStockOrderKind::sokSupplier, Day(3, 1, 2026), {Line(Water, "1")})), QStringLiteral("ZD 1/2026"));
+
+    const struct {
+        const char* Text;
+        int Company;
+        const char* Found;
+    } cases[] = {
+        {" zk 12 / 2025 ", 0, "ZK 12/2025"}, {"ZK12/2025", 0, "ZK 12/2025"}, {"zd 1/2026", 0, "ZD 1/2026"}, {"ZK 12/25", 0, ""},
+        {"ZW 12/2025", 0, ""},            {"ZK 13/2025", 0, ""},         {"ZK 12/2025", 1, ""},         {"ZK 12/2025 x", 0, ""},
+    };
+    for (const auto& c : cases) {
+        TStockOrder found;
+        const bool ok = Orders.FindByNumber(c.Company == 0 ? Company : OtherCompany, S(c.Text), found);
+        EXPECT_EQ(ok ? StockOrderNumber(found) : QString(), S(c.Found)) << c.Text;
+    }
+}
+
+TEST_F(StockOrderRepositoryTest, ASaveIsGuardedByVersionRealisationsAndUnits)
+{
+    TStockOrder order = SavedOrder(TStockOrderKind::sokCustomer, Day(5), {Line(Water, "2", QStringLiteral("karton")), Line(Glass, "5"),
+                                                                          Line(Transport, "1", QStringLiteral("  "))});
+    ASSERT_EQ(order.Lines.size(), 3);
+    EXPECT_EQ(order.Lines[0].LineUnit, QStringLiteral("karton"));
+    EXPECT_EQ(order.Lines[0].UnitFactor(), C("12"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM zamowienie_pozycja WHERE jednostka IS NULL AND przelicznik IS NULL")), QStringLiteral("2"));
+    Realize(order.Lines[1].Id, "3");
+
+    TStockOrder stale;
+    ASSERT_TRUE(Orders.FindOrder(order.Id, stale));
+    EXPECT_EQ(stale.Lines[1].Realized, C("3"));
+    ASSERT_EQ(stale.Realizations.size(), 1);
+    EXPECT_EQ(stale.Realizations[0].ProductText, (Glass.Code + QLatin1Char(' ') + Glass.Name));
+
+    TStockOrder edited = stale;
+    edited.Notes = QStringLiteral("pilne");
+    edited.Lines[1].Realized = {};  // the caller's figure is ignored
+    Orders.SaveOrder(edited, QStringLiteral("ewa"));
+    EXPECT_EQ(edited.Lines[1].Realized, C("3"));
+
+    stale.Notes = QStringLiteral("inne");
+    EXPECT_EQ(ErrorOf<EProductConflictError>([&] { Orders.SaveOrder(stale, QStringLiteral("jan")); }),
+              S("Zamówienie ZK 1/2026 zmienił w międzyczasie inny użytkownik (ewa) - zamknij okno i otwórz je ponownie."));
+
+    const auto refused = [&](const std::function<void(TStockOrder&)>& AChange) {
+        TStockOrder o = edited;
+        AChange(o);
+        return ErrorOf([&] { Orders.SaveOrder(o, QStringLiteral("ewa")); });
+    };
+    EXPECT_EQ(refused([](TStockOrder& o) { o.Lines.removeAt(1); }),
+              S("Pozycja TOW-0002 %1 ma realizację (3 szt.) - nie można jej usunąć; zmniejsz ilość do zrealizowanej.").arg(Glass.Name));
+    EXPECT_EQ(refused([&](TStockOrder& o) { o.Lines[1].ProductId = Tray.Id; }),
+              S("Pozycja TOW-0002 %1 ma realizację - nie można zmienić jej towaru.").arg(Glass.Name));
+    EXPECT_EQ(refused([](TStockOrder& o) { o.Lines[0].LineUnit = QStringLiteral("paleta"); }),
+              S("Pozycja 1: towar %1 nie ma jednostki „paleta”.").arg(Water.Caption()));
+    EXPECT_EQ(refused([](TStockOrder& o) { o.Kind = TStockOrderKind::sokSupplier; }), S("Rodzaju zamówienia ZK 1/2026 nie zmienia się po zapisaniu."));
+    EXPECT_FALSE(refused([](TStockOrder& o) { o.Lines[1].Quantity = C("2"); }).isEmpty());
+
+    // A stored unit factor outlives a change of the item's units.
+    Exec(QStringLiteral("UPDATE towar_jednostka SET przelicznik = 6 WHERE id = %1").arg(Carton.Id));
+    TStockOrder again = edited;
+    again.Lines[0].Quantity = C("3");
+    Orders.SaveOrder(again, QStringLiteral("ewa"));
+    EXPECT_EQ(again.Lines[0].UnitFactor(), C("12"));
+    EXPECT_EQ(again.Lines[0].BaseQuantity(), C("36"));
+}
+
+TEST_F(StockOrderRepositoryTest, CancellingAndDeletingKeepWhatWasRealisedOrIssued)
+{
+    TStockOrder done = SavedOrder(TStockOrderKind::sokCustomer, Day(5), {Line(Glass, "2")});
+    Realize(done.Lines[0].Id, "2");
+    EXPECT_EQ(ErrorOf([&] { Orders.SetCancelled(done.Id, true, QStringLiteral("jan")); }), S("Zamówienie ZK 1/2026 jest zrealizowane - nie anuluje się go."));
+    EXPECT_EQ(ErrorOf([&] { Orders.DeleteOrder(done.Id); }), S("Zamówienie ZK 1/2026 ma realizacje - zamiast usuwać, anuluj je."));
+
+    TStockOrder issued = SavedOrder(TStockOrderKind::sokCustomer, Day(6), {Line(Glass, "2")});
+    AddStockLine(Glass.Id, C("1"));
+    Exec(QStringLiteral("UPDATE magazyn_dokument SET id_zamowienie = %1").arg(issued.Id));  // an issue without realisation rows
+    EXPECT_EQ(ErrorOf([&] { Orders.DeleteOrder(issued.Id); }), S("Do zamówienia ZK 2/2026 są wydania (WZ) - zamiast usuwać, anuluj je."));
+
+    Orders.SetCancelled(issued.Id, true, QStringLiteral("jan"));
+    TStockOrder cancelled;
+    ASSERT_TRUE(Orders.FindOrder(issued.Id, cancelled));
+    EXPECT_TRUE(cancelled.Cancelled);
+    EXPECT_EQ(cancelled.Version, 1);
+    EXPECT_EQ(ErrorOf([&] { Orders.SaveOrder(cancelled, QStringLiteral("jan")); }),
+              S("Zamówienie ZK 2/2026 jest anulowane - przywróć je, aby wprowadzić zmiany."));
+    Orders.SetCancelled(issued.Id, false, QStringLiteral("jan"));
+    ASSERT_TRUE(Orders.FindOrder(issued.Id, cancelled));
+    EXPECT_FALSE(cancelled.Cancelled);
+
+    TStockOrder plain = SavedOrder(TStockOrderKind::sokCustomer, Day(7), {Line(Glass, "2")});
+    SignInWith({QStringLiteral("STOCK:edycja")});
+    EXPECT_FALSE(ErrorOf([&] { Orders.DeleteOrder(plain.Id); }).isEmpty());
+    EXPECT_FALSE(ErrorOf([&] { SavedOrder(TStockOrderKind::sokCustomer, Day(7), {Line(Glass, "1")}); }).isEmpty());
+    SignInWith({QStringLiteral("STOCK:kasowanie")});
+    Orders.DeleteOrder(plain.Id);
+    EXPECT_EQ(ErrorOf([&] { Orders.DeleteOrder(plain.Id); }), S("Nie znaleziono zamówienia - mogło zostać usunięte."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM zamowienie_pozycja WHERE id_zamowienie = %1").arg(plain.Id)), QStringLiteral("0"));
+}
+
+TEST_F(StockOrderRepositoryTest, OpenOrdersReserveAndExpectWhatIsLeftInBaseUnits)
+{
+    // 2 cartons of 12 with 30 pieces realised: over-realised, reserves nothing.
+    const TStockOrder boxes = SavedOrder(TStockOrderKind::sokCustomer, Day(5), {Line(Water, "2", QStringLiteral("karton"))});
+    Realize(boxes.Lines[0].Id, "30");
+    // 1 carton (12) with 5 realised: 7 reserved; 4 glasses reserved.
+    const TStockOrder open = SavedOrder(TStockOrderKind::sokCustomer, Day(5), {Line(Water, "1", QStringLiteral("karton")), Line(Glass, "4")});
+    Realize(open.Lines[0].Id, "5");
+    const TStockOrder excepted = SavedOrder(TStockOrderKind::sokCustomer, Day(4), {Line(Glass, "100")});
+    TStockOrder cancelled = SavedOrder(TStockOrderKind::sokCustomer, Day(4), {Line(Glass, "50")});
+    Orders.SetCancelled(cancelled.Id, true, QStringLiteral("jan"));
+    SavedOrder(TStockOrderKind::sokCustomer, Day(4), {Line(Transport, "3")});
+    const TStockOrder supplier = SavedOrder(TStockOrderKind::sokSupplier, Day(6), {Line(Glass, "9")}, TStockParty::Make(0, QStringLiteral("Huta"), {}));
+
+    const TStockOrderQuantities q = Orders.Quantities(Company, excepted.Id);
+    ASSERT_EQ(q.size(), 2);
+    EXPECT_EQ(q[0].ProductId, Water.Id);
+    EXPECT_EQ(q[0].Reserved, C("7"));
+    EXPECT_EQ(q[1].ProductId, Glass.Id);
+    EXPECT_EQ(q[1].Reserved, C("4"));
+    EXPECT_EQ(q[1].Ordered, C("9"));
+    EXPECT_EQ(Orders.ReservedOf(Company, Glass.Id, 0), C("104"));
+    EXPECT_EQ(Orders.ReservedOf(Company, Transport.Id, 0), C("0"));
+    EXPECT_TRUE(Orders.Quantities(OtherCompany, 0).isEmpty());
+
+    // Oldest first, the lower id first on one date; the realised and the cancelled orders are not open.
+    QList<int> ids;
+    for (const TStockOrder& o : Orders.OpenOrders(Company, TStockOrderKind::sokCustomer))
+        ids.append(o.Id);
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids[0], excepted.Id);
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_EQ(ids[2], open.Id);
+    EXPECT_EQ(Orders.OpenSupplierOrders(Company, TStockParty::Make(0, QStringLiteral("HUTA"), {})).size(), 1);
+    EXPECT_TRUE(Orders.OpenSupplierOrders(Company, TStockParty::Make(0, QStringLiteral("Inna"), {})).isEmpty());
+    EXPECT_EQ(Orders.LastSupplier(Company, Glass.Id).Name, QString());
+}
