@@ -619,14 +619,12 @@ bool TfrmAbsence::Save()
 
 TfrmLeaveAdjustment::TfrmLeaveAdjustment(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
                                          const TLeaveAdjustment& AAdjustment, const QString& AUserName)
-    : TAppCodeForm(AOwner, QStringLiteral("Korekta urlopu"), ACompany.ShortName)
+    : TAppRecordDialogOf(AOwner, QStringLiteral("Korekta urlopu"), ACompany.ShortName, AAdjustment, AUserName, true)
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okno korekty urlopu wymaga repozytorium kadr i płac."));
     FRepository = ARepository;
-    FAdjustment = AAdjustment;
-    FAdjustment.CompanyId = ACompany.Id;
-    FUserName = AUserName;
+    FRecord.CompanyId = ACompany.Id;
     resize(620, height());
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Korekta"));
     FPersons = PersonsWithContracts(*FRepository, ACompany.Id, 0);
@@ -640,30 +638,20 @@ TfrmLeaveAdjustment::TfrmLeaveAdjustment(QWidget* AOwner, TPayrollRepository* AR
                                            "ponad wymiar proporcjonalny (-), urlop dodatkowy (np. orzeczenie o niepełnosprawności, +)."),
                             true);
     info->setWordWrap(true);
-    AddEntryFooter(true, [this] { return Save(); });
+    FinishRecordDialog();
 
-    FPerson->setCurrentIndex(PersonIndex(FPersons, FAdjustment.PersonId));
-    const int year = FAdjustment.Year != 0 ? FAdjustment.Year : YearOfDay(Date());
+    FPerson->setCurrentIndex(PersonIndex(FPersons, FRecord.PersonId));
+    const int year = FRecord.Year != 0 ? FRecord.Year : YearOfDay(Date());
     FYear->setCurrentIndex(static_cast<int>(years.indexOf(QString::number(year))));
-    FHours->SetValue(FAdjustment.Hours.ToDouble());
-    FDescription->setText(FAdjustment.Description);
-}
-
-bool TfrmLeaveAdjustment::Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TLeaveAdjustment& AAdjustment,
-                                  const QString& AUserName)
-{
-    TfrmLeaveAdjustment form(nullptr, ARepository, ACompany, AAdjustment, AUserName);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    AAdjustment = form.Adjustment();
-    return true;
+    FHours->SetValue(FRecord.Hours.ToDouble());
+    FDescription->setText(FRecord.Description);
 }
 
 QWidget* TfrmLeaveAdjustment::InitialFocus() { return FPerson; }
 
 TLeaveAdjustment TfrmLeaveAdjustment::ReadAdjustment() const
 {
-    TLeaveAdjustment a = FAdjustment;
+    TLeaveAdjustment a = FRecord;
     const int person = FPerson->currentIndex();
     a.PersonId = person >= 0 && person < FPersons.size() ? FPersons[person].Id : 0;
     bool ok = false;
@@ -674,16 +662,16 @@ TLeaveAdjustment TfrmLeaveAdjustment::ReadAdjustment() const
     return a;
 }
 
-bool TfrmLeaveAdjustment::Save()
+bool TfrmLeaveAdjustment::DoSave()
 {
     TLeaveAdjustment a = ReadAdjustment();
     try {
-        FRepository->AddLeaveAdjustment(a, FUserName);
+        FRepository->AddLeaveAdjustment(a, UserName());
     } catch (const EPayrollError& e) {
         SetStatus(e.Message(), true);
         return false;
     }
-    FAdjustment = a;
+    FRecord = a;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/print/uPrintDocument.h"
+#include "ui/uAppRecordDialog.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QHash>
@@ -143,19 +144,14 @@ private:
     QLabel* FSummary = nullptr;
 };
 
-class TfrmLeaveAdjustment : public TAppCodeForm {
+class TfrmLeaveAdjustment : public TAppRecordDialogOf<TfrmLeaveAdjustment, TLeaveAdjustment> {
     Q_OBJECT
 public:
     TfrmLeaveAdjustment(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TLeaveAdjustment& AAdjustment,
                         const QString& AUserName);
 
-    static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TLeaveAdjustment& AAdjustment,
-                        const QString& AUserName);
-
     TLeaveAdjustment ReadAdjustment() const;
-    bool Save();
 
-    const TLeaveAdjustment& Adjustment() const { return FAdjustment; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TFilterComboBox* YearCombo() const { return FYear; }
     TNumberEdit* HoursEdit() const { return FHours; }
@@ -163,11 +159,10 @@ public:
 
 protected:
     QWidget* InitialFocus() override;
+    bool DoSave() override;
 
 private:
     TPayrollRepository* FRepository = nullptr;
-    TLeaveAdjustment FAdjustment;
-    QString FUserName;
     TContractPersons FPersons;
     TFilterComboBox* FPerson = nullptr;
     TFilterComboBox* FYear = nullptr;

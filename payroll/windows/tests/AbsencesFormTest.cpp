@@ -765,7 +765,7 @@ TEST_F(AbsencesFormTest, TheAdjustmentWindowStoresAReductionAndKeepsRefusalsOnSc
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].Hours, Currency::FromInt(-16));
     EXPECT_EQ(stored[0].Description, QStringLiteral("Urlop u poprzedniego pracodawcy"));
-    EXPECT_EQ(f.Adjustment().Id, stored[0].Id);
+    EXPECT_EQ(f.Record().Id, stored[0].Id);
 }
 
 } // namespace
