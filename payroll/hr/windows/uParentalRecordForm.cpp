@@ -38,26 +38,13 @@ QString PrfTitle(const TParentalRecord& ARecord, const char* ANew, const char* A
     return QString::fromUtf8(ARecord.Id == 0 ? ANew : AStored);
 }
 
-// The dialog lives for one modal run; the caller's record changes only after a save.
-template <typename TForm, typename TRecord, typename... TArgs>
-bool PrfExecute(TParentalRightsRepository* ARights, TRecord& ARecord, const QString& AUserName, bool ACanEdit,
-                const TRecord& (TForm::*AStored)() const, TArgs... AArgs)
-{
-    EnsureAppTheme();
-    TForm form(nullptr, ARights, ARecord, AUserName, ACanEdit, AArgs...);
-    if (form.exec() != mrOk)
-        return false;
-    ARecord = (form.*AStored)();
-    return true;
-}
-
 } // namespace
 
 // ---- the base ----------------------------------------------------------------------------------------------
 
 TParentalRecordForm::TParentalRecordForm(QWidget* AOwner, TParentalRightsRepository* ARights, const QString& ATitle,
                                          const QString& ASubtitle, const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, ATitle, ASubtitle), FRights(ARights), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialog(AOwner, ATitle, ASubtitle, AUserName, ACanEdit), FRights(ARights)
 {
     if (!ARights)
         throw EArgumentNilException(QStringLiteral("Okno wymaga repozytorium uprawnień rodzicielskich."));
@@ -92,31 +79,9 @@ QString TParentalRecordForm::NotesText() const
     return FNotes->toPlainText().trimmed();
 }
 
-void TParentalRecordForm::AddFooterButtons()
-{
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
-    if (!FCanEdit)
-        SetStatus(QStringLiteral("Tylko podgląd."));
-}
-
-void TParentalRecordForm::EnableEditors(std::initializer_list<QWidget*> AEditors)
-{
-    SetControlEnabled(FPerson, FCanEdit);
-    SetControlEnabled(FNotes, FCanEdit);
-    for (QWidget* w : AEditors)
-        SetControlEnabled(w, FCanEdit);
-}
-
 QWidget* TParentalRecordForm::InitialFocus()
 {
     return FPerson;
-}
-
-bool TParentalRecordForm::Save()
-{
-    if (!FCanEdit)
-        return false;
-    return DoSave();
 }
 
 bool TParentalRecordForm::CheckAndStore(const QString& AMessage, const std::function<void()>& AStore)
@@ -141,38 +106,31 @@ bool TParentalRecordForm::CheckAndStore(const QString& AMessage, const std::func
 
 TfrmEmployeeChild::TfrmEmployeeChild(QWidget* AOwner, TParentalRightsRepository* ARights, const TEmployeeChild& AChild,
                                      const QString& AUserName, bool ACanEdit)
-    : TParentalRecordForm(AOwner, ARights, PrfTitle(AChild, "Nowe dziecko pracownika", "Dziecko pracownika"), PrfSubtitle(AChild),
-                          AUserName, ACanEdit),
-      FChild(AChild)
+    : TAppRecordDialogOf(std::in_place, AChild, AOwner, ARights, PrfTitle(AChild, "Nowe dziecko pracownika", "Dziecko pracownika"),
+                         PrfSubtitle(AChild), AUserName, ACanEdit)
 {
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Dziecko"));
-    AddPersonCombo(group, QStringLiteral("Pracownik:"), FChild.CompanyId, FChild.PersonId);
+    AddPersonCombo(group, QStringLiteral("Pracownik:"), FRecord.CompanyId, FRecord.PersonId);
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
     FFirstName = AddText(row, QStringLiteral("Imię:"), 100, 220);
     FBirthDate = AddDate(row, QStringLiteral("Data urodzenia:"));
     FOtherParent = AddCheck(group, QStringLiteral("Z uprawnień (art. 148 pkt 3, art. 178 § 2 KP) korzysta drugi rodzic (art. 189¹ KP)"));
-    AddNotes(group, FChild.Notes);
+    AddNotes(group, FRecord.Notes);
     AddLabel(group,
              QStringLiteral("Dziecko do ukończenia 8 lat: bez zgody pracownika nie wolno go zatrudniać w godzinach nadliczbowych, w porze "
                             "nocnej, w systemie przerywanym ani delegować poza stałe miejsce pracy (art. 178 § 2 KP); do ukończenia 4 lat "
                             "- także ponad 8 godzin na dobę w systemie równoważnym (art. 148 pkt 3 KP). Gdy oboje rodzice są zatrudnieni, "
                             "z tych uprawnień korzysta jedno z nich (art. 189¹ KP)."),
              true);
-    AddFooterButtons();
-    FFirstName->setText(FChild.FirstName);
-    SetDateEditValue(FBirthDate, FChild.BirthDate);
-    FOtherParent->setChecked(FChild.OtherParentUses);
-    EnableEditors({FFirstName, FBirthDate, FOtherParent});
-}
-
-bool TfrmEmployeeChild::Execute(TParentalRightsRepository* ARights, TEmployeeChild& AChild, const QString& AUserName, bool ACanEdit)
-{
-    return PrfExecute<TfrmEmployeeChild>(ARights, AChild, AUserName, ACanEdit, &TfrmEmployeeChild::Child);
+    FFirstName->setText(FRecord.FirstName);
+    SetDateEditValue(FBirthDate, FRecord.BirthDate);
+    FOtherParent->setChecked(FRecord.OtherParentUses);
+    FinishRecordDialog({FPerson, FNotes, FFirstName, FBirthDate, FOtherParent});
 }
 
 TEmployeeChild TfrmEmployeeChild::ReadChild() const
 {
-    TEmployeeChild c = FChild;
+    TEmployeeChild c = FRecord;
     c.PersonId = SelectedPersonId();
     c.FirstName = FFirstName->text().trimmed();
     c.BirthDate = DateEditValue(FBirthDate);
@@ -184,26 +142,25 @@ TEmployeeChild TfrmEmployeeChild::ReadChild() const
 bool TfrmEmployeeChild::DoSave()
 {
     const TEmployeeChild c = ReadChild();
-    return StoreRecord(FChild, c, ValidateEmployeeChild(c, Date()), &TParentalRightsRepository::SaveChild);
+    return StoreRecord(FRecord, c, ValidateEmployeeChild(c, Date()), &TParentalRightsRepository::SaveChild);
 }
 
 // ---- the pregnancy -----------------------------------------------------------------------------------------
 
 TfrmPregnancyPeriod::TfrmPregnancyPeriod(QWidget* AOwner, TParentalRightsRepository* ARights, const TPregnancyPeriod& APeriod,
                                          const QString& AUserName, bool ACanEdit)
-    : TParentalRecordForm(AOwner, ARights, PrfTitle(APeriod, "Nowy okres ciąży", "Okres ciąży"), PrfSubtitle(APeriod), AUserName,
-                          ACanEdit),
-      FPeriod(APeriod)
+    : TAppRecordDialogOf(std::in_place, APeriod, AOwner, ARights, PrfTitle(APeriod, "Nowy okres ciąży", "Okres ciąży"),
+                         PrfSubtitle(APeriod), AUserName, ACanEdit)
 {
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Ciąża"));
-    AddPersonCombo(group, QStringLiteral("Pracownica:"), FPeriod.CompanyId, FPeriod.PersonId);
+    AddPersonCombo(group, QStringLiteral("Pracownica:"), FRecord.CompanyId, FRecord.PersonId);
     TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
     FFrom = AddDate(period, QStringLiteral("Od:"));
     FTo = AddDate(period, QStringLiteral("Do (puste - trwa):"));
     TLayoutGroup* birth = AddPanel(group, TLayoutDirection::Horizontal);
     FExpected = AddDate(birth, QStringLiteral("Przewidywana data porodu:"));
     FCertificate = AddDate(birth, QStringLiteral("Zaświadczenie lekarskie z dnia:"));
-    AddNotes(group, FPeriod.Notes);
+    AddNotes(group, FRecord.Notes);
     AddLabel(group,
              QStringLiteral("Pracownicy w ciąży nie wolno zatrudniać w godzinach nadliczbowych ani w porze nocnej, a bez jej zgody - "
                             "delegować poza stałe miejsce pracy ani zatrudniać w systemie przerywanym (art. 178 § 1 KP); czas pracy nie "
@@ -214,22 +171,16 @@ TfrmPregnancyPeriod::TfrmPregnancyPeriod(QWidget* AOwner, TParentalRightsReposit
                             "zakończeniu ciąży, karmienia i okresu ochrony (przechowywanie w aktach osobowych - według przepisów o "
                             "dokumentacji pracowniczej)."),
              true);
-    AddFooterButtons();
-    SetDateEditValue(FFrom, FPeriod.DateFrom);
-    SetDateEditValue(FTo, FPeriod.DateTo);
-    SetDateEditValue(FExpected, FPeriod.ExpectedBirth);
-    SetDateEditValue(FCertificate, FPeriod.CertificateDate);
-    EnableEditors({FFrom, FTo, FExpected, FCertificate});
-}
-
-bool TfrmPregnancyPeriod::Execute(TParentalRightsRepository* ARights, TPregnancyPeriod& APeriod, const QString& AUserName, bool ACanEdit)
-{
-    return PrfExecute<TfrmPregnancyPeriod>(ARights, APeriod, AUserName, ACanEdit, &TfrmPregnancyPeriod::Period);
+    SetDateEditValue(FFrom, FRecord.DateFrom);
+    SetDateEditValue(FTo, FRecord.DateTo);
+    SetDateEditValue(FExpected, FRecord.ExpectedBirth);
+    SetDateEditValue(FCertificate, FRecord.CertificateDate);
+    FinishRecordDialog({FPerson, FNotes, FFrom, FTo, FExpected, FCertificate});
 }
 
 TPregnancyPeriod TfrmPregnancyPeriod::ReadPeriod() const
 {
-    TPregnancyPeriod p = FPeriod;
+    TPregnancyPeriod p = FRecord;
     p.PersonId = SelectedPersonId();
     p.DateFrom = DateEditValue(FFrom);
     p.DateTo = DateEditValue(FTo);
@@ -242,19 +193,20 @@ TPregnancyPeriod TfrmPregnancyPeriod::ReadPeriod() const
 bool TfrmPregnancyPeriod::DoSave()
 {
     const TPregnancyPeriod p = ReadPeriod();
-    return StoreRecord(FPeriod, p, ValidatePregnancyPeriod(p), &TParentalRightsRepository::SavePregnancy);
+    return StoreRecord(FRecord, p, ValidatePregnancyPeriod(p), &TParentalRightsRepository::SavePregnancy);
 }
 
 // ---- the breastfeeding -------------------------------------------------------------------------------------
 
 TfrmBreastfeedingPeriod::TfrmBreastfeedingPeriod(QWidget* AOwner, TParentalRightsRepository* ARights, const TBreastfeedingPeriod& APeriod,
                                                  const QString& AUserName, bool ACanEdit, TDateTime APreviewDate)
-    : TParentalRecordForm(AOwner, ARights, PrfTitle(APeriod, "Nowy okres karmienia piersią", "Okres karmienia piersią"),
-                          PrfSubtitle(APeriod), AUserName, ACanEdit),
-      FPeriod(APeriod), FPreviewDate(APreviewDate != 0 ? DateOf(APreviewDate) : Date())
+    : TAppRecordDialogOf(std::in_place, APeriod, AOwner, ARights,
+                         PrfTitle(APeriod, "Nowy okres karmienia piersią", "Okres karmienia piersią"), PrfSubtitle(APeriod), AUserName,
+                         ACanEdit),
+      FPreviewDate(APreviewDate != 0 ? DateOf(APreviewDate) : Date())
 {
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Karmienie piersią"));
-    AddPersonCombo(group, QStringLiteral("Pracownica:"), FPeriod.CompanyId, FPeriod.PersonId);
+    AddPersonCombo(group, QStringLiteral("Pracownica:"), FRecord.CompanyId, FRecord.PersonId);
     TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
     FFrom = AddDate(period, QStringLiteral("Od:"));
     FTo = AddDate(period, QStringLiteral("Do (puste - do odwołania):"));
@@ -264,19 +216,18 @@ TfrmBreastfeedingPeriod::TfrmBreastfeedingPeriod(QWidget* AOwner, TParentalRight
     FStatement = AddDate(children, QStringLiteral("Oświadczenie z dnia:"));
     FCombined = AddCheck(group, QStringLiteral("Przerwy udzielane łącznie (na wniosek pracownicy)"));
     FPreview = AddLabel(group, QString(), true);
-    AddNotes(group, FPeriod.Notes);
+    AddNotes(group, FRecord.Notes);
     AddLabel(group,
              QStringLiteral("Pracownica karmiąca dziecko piersią ma prawo do dwóch przerw po 30 minut wliczanych do czasu pracy, karmiąca "
                             "więcej niż jedno dziecko - po 45 minut; na wniosek przerwy udziela się łącznie. Przy czasie pracy krótszym "
                             "niż 4 godziny dziennie przerwy nie przysługują, do 6 godzin - jedna przerwa (art. 187 KP)."),
              true);
-    AddFooterButtons();
-    SetDateEditValue(FFrom, FPeriod.DateFrom);
-    SetDateEditValue(FTo, FPeriod.DateTo);
-    FChildren->SetValue(std::max(FPeriod.ChildrenCount, 1));
-    SetDateEditValue(FStatement, FPeriod.StatementDate);
-    FCombined->setChecked(FPeriod.Combined);
-    EnableEditors({FFrom, FTo, FChildren, FStatement, FCombined});
+    SetDateEditValue(FFrom, FRecord.DateFrom);
+    SetDateEditValue(FTo, FRecord.DateTo);
+    FChildren->SetValue(std::max(FRecord.ChildrenCount, 1));
+    SetDateEditValue(FStatement, FRecord.StatementDate);
+    FCombined->setChecked(FRecord.Combined);
+    FinishRecordDialog({FPerson, FNotes, FFrom, FTo, FChildren, FStatement, FCombined});
 
     // The dates do not change the breaks: they depend on the person's day, count and the combined flag.
     connect(FPerson, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
@@ -285,15 +236,9 @@ TfrmBreastfeedingPeriod::TfrmBreastfeedingPeriod(QWidget* AOwner, TParentalRight
     UpdatePreview();
 }
 
-bool TfrmBreastfeedingPeriod::Execute(TParentalRightsRepository* ARights, TBreastfeedingPeriod& APeriod, const QString& AUserName,
-                                      bool ACanEdit)
-{
-    return PrfExecute<TfrmBreastfeedingPeriod>(ARights, APeriod, AUserName, ACanEdit, &TfrmBreastfeedingPeriod::Period, TDateTime(0));
-}
-
 TBreastfeedingPeriod TfrmBreastfeedingPeriod::ReadPeriod() const
 {
-    TBreastfeedingPeriod p = FPeriod;
+    TBreastfeedingPeriod p = FRecord;
     p.PersonId = SelectedPersonId();
     p.DateFrom = DateEditValue(FFrom);
     p.DateTo = DateEditValue(FTo);
@@ -323,19 +268,18 @@ void TfrmBreastfeedingPeriod::UpdatePreview()
 bool TfrmBreastfeedingPeriod::DoSave()
 {
     const TBreastfeedingPeriod p = ReadPeriod();
-    return StoreRecord(FPeriod, p, ValidateBreastfeedingPeriod(p), &TParentalRightsRepository::SaveBreastfeeding);
+    return StoreRecord(FRecord, p, ValidateBreastfeedingPeriod(p), &TParentalRightsRepository::SaveBreastfeeding);
 }
 
 // ---- the consent -------------------------------------------------------------------------------------------
 
 TfrmParentalConsent::TfrmParentalConsent(QWidget* AOwner, TParentalRightsRepository* ARights, const TParentalConsent& AConsent,
                                          const QString& AUserName, bool ACanEdit)
-    : TParentalRecordForm(AOwner, ARights, PrfTitle(AConsent, "Nowa zgoda pracownika", "Zgoda pracownika"), PrfSubtitle(AConsent),
-                          AUserName, ACanEdit),
-      FConsent(AConsent)
+    : TAppRecordDialogOf(std::in_place, AConsent, AOwner, ARights, PrfTitle(AConsent, "Nowa zgoda pracownika", "Zgoda pracownika"),
+                         PrfSubtitle(AConsent), AUserName, ACanEdit)
 {
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Zgoda pracownika"));
-    AddPersonCombo(group, QStringLiteral("Pracownik:"), FConsent.CompanyId, FConsent.PersonId);
+    AddPersonCombo(group, QStringLiteral("Pracownik:"), FRecord.CompanyId, FRecord.PersonId);
     FKind = AddCombo(group, QStringLiteral("Rodzaj:"), ParentalConsentKindTexts());
     TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
     FFrom = AddDate(period, QStringLiteral("Obowiązuje od:"));
@@ -343,27 +287,21 @@ TfrmParentalConsent::TfrmParentalConsent(QWidget* AOwner, TParentalRightsReposit
     TLayoutGroup* filed = AddPanel(group, TLayoutDirection::Horizontal);
     FFiledOn = AddDate(filed, QStringLiteral("Złożona dnia:"));
     FRevokedOn = AddDate(filed, QStringLiteral("Cofnięta z dniem:"));
-    AddNotes(group, FConsent.Notes);
+    AddNotes(group, FRecord.Notes);
     FInfo = AddLabel(group, QString(), true);
-    AddFooterButtons();
-    FKind->setCurrentIndex(static_cast<int>(FConsent.Kind));
-    SetDateEditValue(FFrom, FConsent.DateFrom);
-    SetDateEditValue(FTo, FConsent.DateTo);
-    SetDateEditValue(FFiledOn, FConsent.FiledOn);
-    SetDateEditValue(FRevokedOn, FConsent.RevokedOn);
-    EnableEditors({FKind, FFrom, FTo, FFiledOn, FRevokedOn});
+    FKind->setCurrentIndex(static_cast<int>(FRecord.Kind));
+    SetDateEditValue(FFrom, FRecord.DateFrom);
+    SetDateEditValue(FTo, FRecord.DateTo);
+    SetDateEditValue(FFiledOn, FRecord.FiledOn);
+    SetDateEditValue(FRevokedOn, FRecord.RevokedOn);
+    FinishRecordDialog({FPerson, FNotes, FKind, FFrom, FTo, FFiledOn, FRevokedOn});
     connect(FKind, &QComboBox::currentIndexChanged, this, [this] { UpdateInfo(); });
     UpdateInfo();
 }
 
-bool TfrmParentalConsent::Execute(TParentalRightsRepository* ARights, TParentalConsent& AConsent, const QString& AUserName, bool ACanEdit)
-{
-    return PrfExecute<TfrmParentalConsent>(ARights, AConsent, AUserName, ACanEdit, &TfrmParentalConsent::Consent);
-}
-
 TParentalConsent TfrmParentalConsent::ReadConsent() const
 {
-    TParentalConsent c = FConsent;
+    TParentalConsent c = FRecord;
     c.PersonId = SelectedPersonId();
     const int kind = FKind->currentIndex();
     if (kind >= 0 && kind <= int(TParentalConsentKind::cnkTeacherExtraHours))
@@ -384,5 +322,5 @@ void TfrmParentalConsent::UpdateInfo()
 bool TfrmParentalConsent::DoSave()
 {
     const TParentalConsent c = ReadConsent();
-    return StoreRecord(FConsent, c, ValidateParentalConsent(c), &TParentalRightsRepository::SaveConsent);
+    return StoreRecord(FRecord, c, ValidateParentalConsent(c), &TParentalRightsRepository::SaveConsent);
 }

@@ -4,6 +4,7 @@
 
 #include "payroll/hr/uParentalRightsRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -13,29 +14,23 @@ class TDateEdit;
 class TFilterComboBox;
 class TNumberEdit;
 
-class TParentalRecordForm : public TAppCodeForm {
+class TParentalRecordForm : public TAppRecordDialog {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the store (not owned).
     TParentalRecordForm(QWidget* AOwner, TParentalRightsRepository* ARights, const QString& ATitle, const QString& ASubtitle,
                         const QString& AUserName, bool ACanEdit);
 
-    // False without the edit right; otherwise the dialog's check and save, failures in the status line.
-    bool Save();
-
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     QPlainTextEdit* NotesMemo() const { return FNotes; }
     qint32 SelectedPersonId() const;
-    bool CanEdit() const { return FCanEdit; }
 
 protected:
-    virtual bool DoSave() = 0;
     QWidget* InitialFocus() override;
 
     void AddPersonCombo(TLayoutGroup* AParent, const QString& ACaption, qint32 ACompanyId, qint32 APersonId);
     void AddNotes(TLayoutGroup* AParent, const QString& ANotes);
-    void AddFooterButtons();
     // Every editor, the person and the notes follow the edit right.
     void EnableEditors(std::initializer_list<QWidget*> AEditors);
     // A validation message, or the store's save; the store's refusal lands in the status line.
@@ -47,7 +42,7 @@ protected:
         // The store and the user taken here, not through this in the closure: the sanitizer's type check
         // reads an implicitly captured this inside a member template as no object.
         TParentalRightsRepository* const rights = FRights;
-        const QString user = FUserName;
+        const QString user = UserName();
         if (!CheckAndStore(AMessage, [rights, &user, &ARecord, ASave] { (rights->*ASave)(ARecord, user); }))
             return false;
         AField = ARecord;
@@ -56,23 +51,18 @@ protected:
     QString NotesText() const;
 
     TParentalRightsRepository* FRights;
-    QString FUserName;
-    bool FCanEdit;
     TContractPersons FPersons;
     TFilterComboBox* FPerson = nullptr;
     QPlainTextEdit* FNotes = nullptr;
 };
 
-class TfrmEmployeeChild : public TParentalRecordForm {
+class TfrmEmployeeChild : public TAppRecordDialogOf<TfrmEmployeeChild, TEmployeeChild, TParentalRecordForm> {
     Q_OBJECT
 public:
     TfrmEmployeeChild(QWidget* AOwner, TParentalRightsRepository* ARights, const TEmployeeChild& AChild, const QString& AUserName,
                       bool ACanEdit);
-    // True after a save; AChild then holds the stored record.
-    static bool Execute(TParentalRightsRepository* ARights, TEmployeeChild& AChild, const QString& AUserName, bool ACanEdit);
     TEmployeeChild ReadChild() const;
 
-    const TEmployeeChild& Child() const { return FChild; }
     QLineEdit* FirstNameEdit() const { return FFirstName; }
     TDateEdit* BirthDateEdit() const { return FBirthDate; }
 
@@ -80,21 +70,18 @@ protected:
     bool DoSave() override;
 
 private:
-    TEmployeeChild FChild;
     QLineEdit* FFirstName = nullptr;
     TDateEdit* FBirthDate = nullptr;
     QCheckBox* FOtherParent = nullptr;
 };
 
-class TfrmPregnancyPeriod : public TParentalRecordForm {
+class TfrmPregnancyPeriod : public TAppRecordDialogOf<TfrmPregnancyPeriod, TPregnancyPeriod, TParentalRecordForm> {
     Q_OBJECT
 public:
     TfrmPregnancyPeriod(QWidget* AOwner, TParentalRightsRepository* ARights, const TPregnancyPeriod& APeriod, const QString& AUserName,
                         bool ACanEdit);
-    static bool Execute(TParentalRightsRepository* ARights, TPregnancyPeriod& APeriod, const QString& AUserName, bool ACanEdit);
     TPregnancyPeriod ReadPeriod() const;
 
-    const TPregnancyPeriod& Period() const { return FPeriod; }
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
     TDateEdit* CertificateEdit() const { return FCertificate; }
@@ -103,24 +90,21 @@ protected:
     bool DoSave() override;
 
 private:
-    TPregnancyPeriod FPeriod;
     TDateEdit* FFrom = nullptr;
     TDateEdit* FTo = nullptr;
     TDateEdit* FExpected = nullptr;
     TDateEdit* FCertificate = nullptr;
 };
 
-class TfrmBreastfeedingPeriod : public TParentalRecordForm {
+class TfrmBreastfeedingPeriod : public TAppRecordDialogOf<TfrmBreastfeedingPeriod, TBreastfeedingPeriod, TParentalRecordForm> {
     Q_OBJECT
 public:
     // APreviewDate 0: the breaks are previewed for the current date.
     TfrmBreastfeedingPeriod(QWidget* AOwner, TParentalRightsRepository* ARights, const TBreastfeedingPeriod& APeriod,
                             const QString& AUserName, bool ACanEdit, TDateTime APreviewDate = 0);
-    static bool Execute(TParentalRightsRepository* ARights, TBreastfeedingPeriod& APeriod, const QString& AUserName, bool ACanEdit);
     TBreastfeedingPeriod ReadPeriod() const;
     void UpdatePreview();
 
-    const TBreastfeedingPeriod& Period() const { return FPeriod; }
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
     QLabel* PreviewLabel() const { return FPreview; }
@@ -129,7 +113,6 @@ protected:
     bool DoSave() override;
 
 private:
-    TBreastfeedingPeriod FPeriod;
     TDateEdit* FFrom = nullptr;
     TDateEdit* FTo = nullptr;
     TNumberEdit* FChildren = nullptr;
@@ -139,15 +122,13 @@ private:
     TDateTime FPreviewDate = 0;
 };
 
-class TfrmParentalConsent : public TParentalRecordForm {
+class TfrmParentalConsent : public TAppRecordDialogOf<TfrmParentalConsent, TParentalConsent, TParentalRecordForm> {
     Q_OBJECT
 public:
     TfrmParentalConsent(QWidget* AOwner, TParentalRightsRepository* ARights, const TParentalConsent& AConsent, const QString& AUserName,
                         bool ACanEdit);
-    static bool Execute(TParentalRightsRepository* ARights, TParentalConsent& AConsent, const QString& AUserName, bool ACanEdit);
     TParentalConsent ReadConsent() const;
 
-    const TParentalConsent& Consent() const { return FConsent; }
     TFilterComboBox* KindCombo() const { return FKind; }
     TDateEdit* FromEdit() const { return FFrom; }
     TDateEdit* ToEdit() const { return FTo; }
@@ -161,7 +142,6 @@ protected:
 private:
     void UpdateInfo();
 
-    TParentalConsent FConsent;
     TFilterComboBox* FKind = nullptr;
     TDateEdit* FFrom = nullptr;
     TDateEdit* FTo = nullptr;

@@ -278,7 +278,7 @@ TEST_F(ParentalRightsFormTest, RecordsAddedAreSavedWithTheirStatusAndFocused)
         SetDateEditValue(dialog.BirthDateEdit(), Day(1, 15, 2025));
         if (!dialog.Save())
             return false;
-        AChild = dialog.Child();
+        AChild = dialog.Record();
         return true;
     };
     ASSERT_TRUE(w->AddRecord(ptChildren)) << w->StatusText().toStdString();
@@ -297,7 +297,7 @@ TEST_F(ParentalRightsFormTest, RecordsAddedAreSavedWithTheirStatusAndFocused)
         dialog.KindCombo()->setCurrentIndex(1);
         if (!dialog.Save())
             return false;
-        AConsent = dialog.Consent();
+        AConsent = dialog.Record();
         return true;
     };
     ASSERT_TRUE(w->AddRecord(ptConsents)) << w->StatusText().toStdString();
@@ -342,7 +342,7 @@ TEST_F(ParentalRightsFormTest, TheDialogsRefuseWhatTheRulesRefuse)
         dialog.NotesMemo()->setPlainText(c.Notes);
         EXPECT_EQ(dialog.Save(), c.Error.isEmpty()) << c.Name;
         EXPECT_EQ(dialog.StatusText(), c.Error) << c.Name;
-        EXPECT_EQ(dialog.Child().Id != 0, c.Error.isEmpty()) << c.Name;
+        EXPECT_EQ(dialog.Record().Id != 0, c.Error.isEmpty()) << c.Name;
     }
 
     struct TCountCase {
@@ -358,7 +358,7 @@ TEST_F(ParentalRightsFormTest, TheDialogsRefuseWhatTheRulesRefuse)
         EXPECT_EQ(saved, c.Passes) << c.Name;
         EXPECT_EQ(dialog.StatusText(), c.Passes ? QString() : QStringLiteral("Liczba karmionych dzieci: od 1 do 10.")) << c.Name;
         if (saved)
-            BreastfeedingId = dialog.Period().Id;
+            BreastfeedingId = dialog.Record().Id;
     }
 
     struct TConsentCase {
@@ -385,7 +385,7 @@ TEST_F(ParentalRightsFormTest, TheDialogsRefuseWhatTheRulesRefuse)
     EXPECT_FALSE(pregnancy.Save());
     EXPECT_TRUE(pregnancy.StatusIsError());
     EXPECT_TRUE(pregnancy.StatusText().contains(QStringLiteral("PESEL"))) << pregnancy.StatusText().toStdString();
-    EXPECT_EQ(pregnancy.Period().Id, 0);
+    EXPECT_EQ(pregnancy.Record().Id, 0);
     EXPECT_TRUE(Store.GetPregnancies(Company, adam).isEmpty());
 }
 
