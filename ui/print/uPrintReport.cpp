@@ -1015,9 +1015,16 @@ void TPrintReport::ShowPreview()
     if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
         QAction* pdf = bar->addAction(QStringLiteral("Zapisz jako PDF"));
         pdf->setObjectName(QStringLiteral("actPrintSavePdf"));
-        // The preview has no status line: the saved file is named beside the button.
+        // A tool bar's button takes no focus: the keyboard reaches it by its shortcut.
+        pdf->setShortcut(QKeySequence::Save);
+        pdf->setShortcutContext(Qt::WindowShortcut);
+        pdf->setToolTip(QStringLiteral("Zapisz jako PDF (%1)").arg(pdf->shortcut().toString(QKeySequence::NativeText)));
+        // The preview has no status line: the saved file is named beside the button, in the room the bar has
+        // (a long path never widens the window; the whole of it is the label's hint).
         auto* saved = new QLabel(bar);
         saved->setObjectName(QStringLiteral("lblPrintSavedPdf"));
+        saved->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        saved->setMinimumWidth(0);
         bar->addWidget(saved);
         connect(pdf, &QAction::triggered, &dialog, [this, &dialog, saved] {
             // "FV/1/03/2026" would be read as folders: the file system's form of the name, in the last folder.
@@ -1033,6 +1040,7 @@ void TPrintReport::ShowPreview()
             try {
                 ExportToPdf(name);
                 saved->setText(QStringLiteral("  Zapisano plik %1").arg(QDir::toNativeSeparators(name)));
+                saved->setToolTip(saved->text().trimmed());
             } catch (const Exception& e) {
                 saved->clear();
                 ShowError(e.Message()); // exceptions must not cross the event loop

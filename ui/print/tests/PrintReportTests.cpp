@@ -490,15 +490,21 @@ TEST_F(PrintReportTest, SaveAsPdfNamesTheFileItSavedInThePreview)
     TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
     TPrintDocument d = TPrintDocument::Make(QStringLiteral("Lista"), QString(), false);
     AddPrintSection(d, PrintTestLines(3));
-    const QString target = Temp.FilePath(QStringLiteral("lista.pdf"));
+    const QString target = Temp.FilePath(QString(60, QLatin1Char('d')) + QStringLiteral("/lista.pdf"));
+    QDir().mkpath(QFileInfo(target).path());
     TPrintReport::SetPdfFileNamePicker([&](QWidget*, const QString&) { return target; });
     QString before, after;
+    QKeySequence shortcut;
+    int widthBefore = 0, widthAfter = 0;
     TPrintReport::SetPreviewShownHook([&](QWidget* APreview) {
         auto* label = APreview->findChild<QLabel*>(QStringLiteral("lblPrintSavedPdf"));
         if (QAction* pdf = APreview->findChild<QAction*>(QStringLiteral("actPrintSavePdf")); pdf && label) {
+            shortcut = pdf->shortcut();
             before = label->text();
+            widthBefore = APreview->minimumSizeHint().width();
             pdf->trigger();
             after = label->text();
+            widthAfter = APreview->minimumSizeHint().width();
         }
         static_cast<QDialog*>(APreview)->reject();
     });
@@ -511,4 +517,6 @@ TEST_F(PrintReportTest, SaveAsPdfNamesTheFileItSavedInThePreview)
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_TRUE(before.isEmpty()) << before.toStdString();
     EXPECT_EQ(after.trimmed(), QStringLiteral("Zapisano plik ") + QDir::toNativeSeparators(target));
+    EXPECT_EQ(shortcut, QKeySequence(QKeySequence::Save)) << "the keyboard reaches the button";
+    EXPECT_EQ(widthAfter, widthBefore) << "a long path does not widen the preview";
 }
