@@ -2,7 +2,7 @@
 // (its rebuild reads every line and writes all layers and allocations anew), beside the sqlite3 shell reading
 // that item's lines and inserting as many layer and allocation rows; goal within 3 times. GetStockAt of a
 // company with 10,000 items and 1,000,000 lines (the grouped stock and the FIFO value at the day), beside the
-// shell's grouped stock query; goal within 5 times.
+// shell's grouped stock query; goal within 5 times. SyncStockCount of a count of those 10,000 items (below).
 // Usage: bench_stock_documents [item lines=100000] [company lines=1000000]
 
 #include "bench/BenchAdmin.h"
@@ -137,6 +137,44 @@ void StockAtOfCompany(int AItems, int ALines)
         CheckBenchGoal(a <= 5 * b, QStringLiteral("GetStockAt within 5 x the shell's grouped stock query"));
 }
 
+// A stock count of every item of the company settled twice (the second time against the stock without the
+// first settlement, rewriting its PW and RW in place), beside the shell's grouped stock query with the insert
+// of as many document lines; goal within 30 times (the shell neither values the stock first-in first-out nor
+// rebuilds the FIFO layers of the 10,000 items, which the settlement does inside its transaction).
+void CountOfCompany(int AItems, int ALines)
+{
+    TBook book(QStringLiteral("count.db"));
+    StockRows(book.Connection, book.Company, AItems, ALines);
+    TStockCountItems sheet;
+    for (int i = 1; i <= AItems; ++i)
+        sheet.append(MakeStockCountItem(i, Currency::FromInt(i % 5 == 0 ? 1000 : i % 5 == 1 ? 0 : 100), Currency(), 0));
+    const TDateTime day = EncodeDate(2026, 1, 20);
+    std::vector<double> ours, shell;
+    TStockCountResult result;
+    for (int round = 0; round < 3; ++round) {
+        ours.push_back(BenchTimedMs([&] {
+            result = book.Repository->SyncStockCount(book.Company, 1, QStringLiteral("SN 1/2026"), day, sheet, BenchUser, TStockSource::ssStockCount,
+                                                     false);
+        }));
+        const QString script = QStringLiteral("BEGIN;\nCREATE TEMP TABLE s AS SELECT p.id_towar, (COALESCE(SUM(p.ilosc), 0) + 0.0) AS stan "
+                                              "FROM magazyn_pozycja p JOIN magazyn_dokument d ON d.id = p.id_magazyn_dokument "
+                                              "WHERE d.id_firma = %1 AND d.data < '2026-01-21 00:00:00.000' GROUP BY p.id_towar;\n"
+                                              "INSERT INTO magazyn_pozycja (id_magazyn_dokument, kolejnosc, id_towar, ilosc, cena, rola) "
+                                              "SELECT 1, 100000 + id_towar, id_towar, 1, 7.5, 1 FROM s LIMIT %2;\nROLLBACK;\n")
+                                   .arg(book.Company)
+                                   .arg(result.Plan.Differences.size());
+        shell.push_back(ShellSeconds(book.File, script) * 1000);
+    }
+    CheckBenchReference(!result.Plan.Differences.isEmpty() && !result.ReceiptNumber.isEmpty() && !result.IssueNumber.isEmpty(),
+                        QStringLiteral("SyncStockCount wrote %1 differences").arg(result.Plan.Differences.size()));
+    const double a = BenchMedian(ours), b = BenchMedian(shell);
+    std::printf("SyncStockCount of %d items over %d lines (%lld differences); median of 3 runs:\n", AItems, ALines,
+                static_cast<long long>(result.Plan.Differences.size()));
+    PrintShellLine("SyncStockCount (plan, PW and RW, rebuild)", a, b);
+    if (b > 0)
+        CheckBenchGoal(a <= 30 * b, QStringLiteral("SyncStockCount within 30 x the shell's stock query and line insert"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,5 +186,6 @@ int main(int argc, char** argv)
     SignInBenchAdmin();
     SaveLineOfLongHistory(itemLines);
     StockAtOfCompany(10000, companyLines);
+    CountOfCompany(10000, companyLines);
     return BenchExitCode();
 }

@@ -568,6 +568,17 @@ void TProductRepository::RestoreLineBatches(const TStockLines& AFormerLines, int
     if (kept.isEmpty())
         return;
     const TStockDocument d = RequireDocument(ADocumentId);
+    // The requests that point at a former line, read in one pass: a relink per receipt line would scan the
+    // lines once each.
+    QSet<int> requested;
+    for (const TStockLine& f : kept)
+        if (f.BatchLineId != 0)
+            requested.insert(f.BatchLineId);
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT DISTINCT id_partia FROM magazyn_pozycja WHERE id_partia IS NOT NULL"));
+        for (q.Open(); !q.Eof(); q.Next())
+            requested.insert(q.Fields(0).AsInteger());
+    }
     QSet<int> matched;
     TDbQuery set(*FConnection, QStringLiteral("UPDATE magazyn_pozycja SET partia = :partia, data_waznosci = :data_waznosci, "
                                               "id_partia = :id_partia WHERE id = :id"));
@@ -583,7 +594,7 @@ void TProductRepository::RestoreLineBatches(const TStockLines& AFormerLines, int
             SetParamIntOrNull(set, QStringLiteral("id_partia"), f.BatchLineId);
             SetParamInt(set, QStringLiteral("id"), n.Id);
             set.ExecSQL();
-            if (receipt && n.Id != f.Id) {
+            if (receipt && n.Id != f.Id && requested.contains(f.Id)) {
                 // Negative until the end, so that a later former line with this id does not take the link up.
                 SetParamInt(relink, QStringLiteral("nowa"), -n.Id);
                 SetParamInt(relink, QStringLiteral("dawna"), f.Id);

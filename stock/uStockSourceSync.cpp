@@ -217,11 +217,15 @@ TStockCountPlan TProductRepository::StockCountPlan(int ACompanyId, int ASourceId
     }
     // 6.
     const TWarehouses warehouses = GetWarehouses(ACompanyId, true);
-    // 7.
+    // 7. The company's goods read at once: a count lists thousands of them.
+    QHash<int, TProduct> goods;
+    for (const TProduct& p : ListProducts(ACompanyId, MakeProductFilter({TProductKind::pkGoods}, true), false))
+        goods.insert(p.Id, p);
     for (const TStockKey& key : pairs) {
-        TProduct p;
-        if (!FindProduct(key.first, p) || p.CompanyId != ACompanyId || !IsGoodsKind(p.Kind))
+        const auto found = goods.constFind(key.first);
+        if (found == goods.constEnd() || !IsGoodsKind(found->Kind))
             continue;
+        const TProduct& p = found.value();
         TStockCountDifference diff;
         diff.ProductId = p.Id;
         diff.Code = p.Code;
