@@ -364,6 +364,31 @@ TEST_F(TStockSourceSyncTest, CountDocumentsTakeTheWarehouseTheirLinesShareAndThe
     EXPECT_EQ(rw.WarehouseId, Wholesale.Id);
 }
 
+TEST_F(TStockSourceSyncTest, UncountedStockIsIssuedUnlessOnlyCountedItemsCountAndACallersRollbackUndoesTheSettlement)
+{
+    AddStockLine(Water.Id, C("5"), 0, C("1.80"));
+    AddStockLine(Glass.Id, C("3"), 0, C("2.00"));
+    Exec(S("UPDATE towar SET cena_zakupu = 2.00 WHERE id = %1").arg(Glass.Id));
+    const TStockCountItems sheet{MakeStockCountItem(Water.Id, C("5"), {}, 0)};
+    EXPECT_TRUE(Count(6, sheet, Src::ssStockCount, true).IssueNumber.isEmpty());
+    const TStockCountResult r = Count(6, sheet, Src::ssStockCount, false);
+    const TStockDocument rw = CountDocument(6, K::sdkIssue);
+    EXPECT_EQ(r.IssueNumber, StockDocumentNumber(rw));
+    ASSERT_EQ(rw.Lines.size(), 1);
+    EXPECT_EQ(rw.Lines[0].ProductId, Glass.Id);
+    EXPECT_EQ(rw.Lines[0].Quantity, C("-3"));
+    EXPECT_EQ(rw.Lines[0].Value(), C("-6.00"));
+
+    // Joined to the caller's transaction, the caller's rollback takes the removal back with its rebuild.
+    Db.Connection().StartTransaction();
+    Repo.RemoveStockCount(Company, 6, Src::ssStockCount);
+    Repo.SyncSourceDocument(Company, K::sdkSale, Src::ssSalesInvoice, 8, S("FV 8"), Day(12), {Item(Water.Id, "1")}, User);
+    Db.Connection().Rollback();
+    EXPECT_EQ(Read(rw.Id).Lines.size(), 1);
+    EXPECT_TRUE(Repo.GetSourceDocuments(Company, Src::ssSalesInvoice, 8).isEmpty());
+    EXPECT_EQ(Repo.StockOf(Glass.Id, 0, -1), Currency());
+}
+
 TEST_F(TStockSourceSyncTest, HandMadeIssuesAreFoundByTheNumberUsersWrite)
 {
     const TStockDocument wz1 = HandIssue();
