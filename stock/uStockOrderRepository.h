@@ -41,7 +41,27 @@ public:
     // The supplier of the newest purchase receipt of the item; empty when none.
     TStockParty LastSupplier(int ACompanyId, int AProductId);
 
+    // An issue (WZ) of a customer order: quantities in the units the items name, checked against what the
+    // order still has for the item; one transaction for the issue and all its lines.
+    TStockDocument CreateIssue(int AOrderId, const TStockSourceItems& AItems, TDateTime ADate, const QString& AUser);
+    // The same with base quantities and chosen receipt batches, from the given warehouse.
+    TStockDocument CreateIssueWithBatches(int AOrderId, int AWarehouseId, const TStockIssueItems& AItems, TDateTime ADate, const QString& AUser);
+    // Rewrites the invoice's realisations of the cited customer orders; the numbers of the orders realised.
+    QStringList SyncInvoiceRealizations(int ACompanyId, int AInvoiceId, const QString& AInvoiceNumber, TDateTime ADate,
+                                        const QStringList& AOrderNumbers, const TStockSourceItems& AItems);
+    void RemoveInvoiceRealizations(int ACompanyId, int AInvoiceId);
+    // Sets the receipt's supplier and rewrites its realisations of the supplier's open orders, oldest first.
+    QStringList SyncReceiptRealizations(int ACompanyId, int AReceiptId, const TStockParty& ASupplier);
+    // Unsaved supplier orders for the goods that fall below their minimum stock, one per supplier.
+    TStockOrders ProposeSupplierOrders(int ACompanyId, TDateTime ADate);
+
 private:
+    QStringList RealizeAgainstOrders(TStockOrders& AOrders, const TStockSourceItems& AItems, TStockOrderSource ASource, int ADocumentId,
+                                     const QString& ADocumentNumber, TDateTime ADate);
+    // The checks and the writing shared by both issues; AItems in base units with the unit to show.
+    TStockDocument WriteIssue(const TStockOrder& AOrder, int AWarehouseId, const TStockIssueItems& AItems, TDateTime ADate, const QString& AUser);
+    static TStockOrder RequireIssuable(const TStockOrder& AOrder);
+    static const TStockOrderLine& RequireIssueLine(const TStockOrder& AOrder, int AProductId);
     TStockOrders ReadOrders(const QString& ACondition, const QStringList& ANames, const QList<int>& AValues);
     TStockOrder RequireOrder(int AId);
     int NextSequence(int ACompanyId, TStockOrderKind AKind, int AYear);

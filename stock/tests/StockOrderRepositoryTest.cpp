@@ -211,3 +211,163 @@ TEST_F(StockOrderRepositoryTest, OpenOrdersReserveAndExpectWhatIsLeftInBaseUnits
     EXPECT_TRUE(Orders.OpenSupplierOrders(Company, TStockParty::Make(0, QStringLiteral("Inna"), {})).isEmpty());
     EXPECT_EQ(Orders.LastSupplier(Company, Glass.Id).Name, QString());
 }
+
+namespace {
+
+class StockOrderRealizationTest : public StockOrderRepositoryTest {
+protected:
+    QList<Currency> Realized(int AOrderId)
+    {
+        TStockOrder o;
+        EXPECT_TRUE(Orders.FindOrder(AOrderId, o));
+        QList<Currency> r;
+        for (const TStockOrderLine& l : o.Lines)
+            r.append(l.Realized);
+        return r;
+    }
+    // A purchase receipt (PZ) of the item, straight into the tables, with its supplier.
+    int Receipt(const TProduct& AProduct, const char* AQuantity, const QString& ASupplier = {}, TDateTime ADate = Day(5, 3))
+    {
+        const int line = AddStockLine(AProduct.Id, C(AQuantity));
+        const int document = Scalar(QStringLiteral("SELECT id_magazyn_dokument FROM magazyn_pozycja WHERE id = %1").arg(line)).toInt();
+        Exec(QStringLiteral("UPDATE magazyn_dokument SET rodzaj = 3, data = '%1', kontrahent_nazwa = %2 WHERE id = %3")
+                 .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd"), ADate),
+                      ASupplier.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + ASupplier + QLatin1Char('\''))
+                 .arg(document));
+        return document;
+    }
+};
+
+} // namespace
+
+TEST_F(StockOrderRealizationTest, AnInvoiceRealisesTheCitedOrdersLineByLine)
+{
+    const TStockOrder order = SavedOrder(TStockOrderKind::sokCustomer, Day(5), {Line(Glass, "10"), Line(Glass, "5")});
+    TStockOrder cancelled = SavedOrder(TStockOrderKind::sokCustomer, Day(5), {Line(Glass, "5")});
+    Orders.SetCancelled(cancelled.Id, true, QStringLiteral("jan"));
+    const QStringList cited{QStringLiteral("zk 1/2026"), QStringLiteral("ZK 1/2026"), QStringLiteral("ZK 2/2026"), QStringLiteral("ZK 9/2026")};
+    const TStockSourceItems twelve{MakeStockSourceItem(Glass.Id, C("12"), C("3"), {})};
+
+    // 12 → 10 and 2; the order cited twice realises once; cancelled and unknown numbers take nothing.
+    EXPECT_EQ(Orders.SyncInvoiceRealizations(Company, 501, QStringLiteral("FV 1/2026"), Day(10), cited, twelve), QStringList{QStringLiteral("ZK 1/2026")});
+    EXPECT_EQ(Realized(order.Id), (QList<Currency>{C("10"), C("2")}));
+    EXPECT_EQ(Realized(cancelled.Id), QList<Currency>{C("0")});
+    // A later invoice of 5 → 3 more on the second line, 2 dropped.
+    Orders.SyncInvoiceRealizations(Company, 502, QStringLiteral("FV 2/2026"), Day(11), cited, {MakeStockSourceItem(Glass.Id, C("5"), {}, {})});
+    EXPECT_EQ(Realized(order.Id), (QList<Currency>{C("10"), C("5")}));
+    // The first invoice again replaces its own rows instead of adding to them.
+    Orders.SyncInvoiceRealizations(Company, 501, QStringLiteral("FV 1/2026"), Day(10), cited, twelve);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SUM(ilosc) FROM zamowienie_realizacja WHERE id_dokument = 501")).toDouble(), 12.0);
+    EXPECT_TRUE(Orders.SyncInvoiceRealizations(Company, 0, {}, Day(10), cited, twelve).isEmpty());
+
+    Orders.RemoveInvoiceRealizations(OtherCompany, 502);  // another company's invoice of that id
+    EXPECT_EQ(Realized(order.Id), (QList<Currency>{C("10"), C("5")}));
+    Orders.RemoveInvoiceRealizations(Company, 502);
+    EXPECT_EQ(Realized(order.Id), (QList<Currency>{C("10"), C("2")}));
+}
+
+TEST_F(StockOrderRealizationTest, AReceiptRealisesTheSuppliersOpenOrdersOldestFirst)
+{
+    const TStockParty huta = TStockParty::Make(0, QStringLiteral("Huta Szkła"), {});
+    const TStockOrder later = SavedOrder(TStockOrderKind::sokSupplier, Day(3, 3), {Line(Glass, "5")}, huta);
+    const TStockOrder first = SavedOrder(TStockOrderKind::sokSupplier, Day(1, 3), {Line(Glass, "5")}, huta);
+    SavedOrder(TStockOrderKind::sokSupplier, Day(1, 2), {Line(Glass, "5")}, TStockParty::Make(0, QStringLiteral("Inna huta"), {}));
+    const int receipt = Receipt(Glass, "7");
+
+    EXPECT_EQ(Orders.SyncReceiptRealizations(Company, receipt, TStockParty::Make(0, QStringLiteral(" huta szkła "), {})),
+              (QStringList{StockOrderNumber(first), StockOrderNumber(later)}));
+    EXPECT_EQ(Realized(first.Id), QList<Currency>{C("5")});
+    EXPECT_EQ(Realized(later.Id), QList<Currency>{C("2")});
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT kontrahent_nazwa FROM magazyn_dokument WHERE id = %1").arg(receipt)), QStringLiteral("huta szkła"));
+
+    Exec(QStringLiteral("UPDATE magazyn_pozycja SET ilosc = 3 WHERE id_magazyn_dokument = %1").arg(receipt));
+    Orders.SyncReceiptRealizations(Company, receipt, huta);
+    EXPECT_EQ(Realized(first.Id), QList<Currency>{C("3")});
+    EXPECT_EQ(Realized(later.Id), QList<Currency>{C("0")});
+
+    EXPECT_TRUE(Orders.SyncReceiptRealizations(Company, receipt, TStockParty::Make(0, {}, {})).isEmpty());
+    EXPECT_TRUE(Orders.SyncReceiptRealizations(OtherCompany, receipt, huta).isEmpty());
+    EXPECT_TRUE(Orders.SyncReceiptRealizations(Company, AddStockLine(Glass.Id, C("1")), huta).isEmpty());  // a line id, not a PZ
+}
+
+TEST_F(StockOrderRealizationTest, AnIssueTakesWhatTheOrderStillHasInBaseUnits)
+{
+    AddStockLine(Water.Id, C("100"));
+    AddStockLine(Glass.Id, C("100"));
+    TStockOrder order = NewStockOrder(Company, TStockOrderKind::sokCustomer, Day(5));
+    order.Party = TStockParty::Make(0, QStringLiteral("Klient"), {});
+    order.PartyReference = QStringLiteral("Z/77");
+    order.Lines = {Line(Water, "30"), Line(Transport, "1"), Line(Glass, "2")};
+    Orders.SaveOrder(order, QStringLiteral("jan"));
+    const QString remaining = S("%1: do wydania w zamówieniu ZK 1/2026 pozostało 30 %2.").arg(order.Lines[0].ProductText(), Water.UnitName);
+    const struct {
+        TStockSourceItems Items;
+        QString Message;
+    } refused[] = {
+        {{MakeStockSourceItem(Water.Id, C("3"), {}, QStringLiteral("karton"))}, remaining},  // 36 asked
+        {{MakeStockSourceItem(Transport.Id, C("1"), {}, {})},
+         S("%1 to usługa - wydaje się tylko towary (usługę rozlicza faktura).").arg(order.Lines[1].ProductText())},
+        {{MakeStockSourceItem(Tray.Id, C("1"), {}, {})}, S("Towaru (id %1) nie ma w zamówieniu ZK 1/2026.").arg(Tray.Id)},
+        {{MakeStockSourceItem(Water.Id, C("0"), {}, {})}, S("Zaznacz pozycje zamówienia do wydania (ilość większa od zera).")},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(ErrorOf([&] { Orders.CreateIssue(order.Id, c.Items, Day(6), QStringLiteral("jan")); }), c.Message);
+
+    const TStockDocument issue =
+        Orders.CreateIssue(order.Id, {MakeStockSourceItem(Water.Id, C("2"), {}, QStringLiteral("karton"))}, Day(6), QStringLiteral("jan"));
+    EXPECT_EQ(issue.Kind, TStockDocumentKind::sdkSale);
+    EXPECT_EQ(issue.OrderId, order.Id);
+    EXPECT_EQ(issue.Description, QStringLiteral("Realizacja zamówienia ZK 1/2026 (Z/77)"));
+    ASSERT_EQ(issue.Lines.size(), 1);
+    EXPECT_EQ(issue.Lines[0].Quantity.Abs(), C("24"));
+    EXPECT_EQ(issue.Lines[0].LineUnit, QStringLiteral("karton"));
+    EXPECT_EQ(Realized(order.Id)[0], C("24"));
+
+    // With batches: the product's items summed against its remainder (6 left).
+    const TStockIssueItems batches{TStockIssueItem::Make(Water.Id, C("4"), 0, {}), TStockIssueItem::Make(Water.Id, C("3"), 0, {})};
+    EXPECT_EQ(ErrorOf([&] { Orders.CreateIssueWithBatches(order.Id, 0, batches, Day(7), QStringLiteral("jan")); }),
+              S("%1: do wydania w zamówieniu ZK 1/2026 pozostało 6 %2.").arg(order.Lines[0].ProductText(), Water.UnitName));
+    EXPECT_EQ(ErrorOf([&] { Orders.CreateIssueWithBatches(order.Id, 0, {TStockIssueItem::Make(Water.Id, C("0"), 0, {})}, Day(7), QStringLiteral("jan")); }),
+              S("Brak pozycji do wydania (ilość większa od zera)."));
+    const TStockDocument second = Orders.CreateIssueWithBatches(order.Id, 0, {TStockIssueItem::Make(Glass.Id, C("2"), 0, {})}, Day(7), QStringLiteral("jan"));
+    EXPECT_EQ(second.Lines.size(), 1);
+
+    TStockOrder supplier = SavedOrder(TStockOrderKind::sokSupplier, Day(5), {Line(Glass, "1")});
+    EXPECT_EQ(ErrorOf([&] { Orders.CreateIssue(supplier.Id, {MakeStockSourceItem(Glass.Id, C("1"), {}, {})}, Day(6), QStringLiteral("jan")); }),
+              S("Wydanie (WZ) realizuje zamówienie od klienta."));
+    const int documents = Scalar(QStringLiteral("SELECT COUNT(*) FROM magazyn_dokument")).toInt();
+    EXPECT_FALSE(ErrorOf([&] { Orders.CreateIssue(order.Id, {MakeStockSourceItem(Glass.Id, C("1"), {}, {})}, Day(6), QStringLiteral("jan")); }).isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM magazyn_dokument")).toInt(), documents);
+}
+
+TEST_F(StockOrderRealizationTest, GoodsBelowTheirMinimumAreProposedPerSupplier)
+{
+    Exec(QStringLiteral("UPDATE towar SET stan_minimalny = 10 WHERE id = %1").arg(Glass.Id));
+    Exec(QStringLiteral("UPDATE towar SET stan_minimalny = 2 WHERE id IN (%1, %2)").arg(Water.Id).arg(Transport.Id));
+    Exec(QStringLiteral("UPDATE towar SET stan_minimalny = 5 WHERE id = %1").arg(Tray.Id));
+    AddStockLine(Glass.Id, C("4"));
+    SavedOrder(TStockOrderKind::sokCustomer, Day(5), {Line(Glass, "3")});
+    SavedOrder(TStockOrderKind::sokSupplier, Day(5), {Line(Glass, "2")}, TStockParty::Make(0, QStringLiteral("Huta"), {}));
+    Receipt(Tray, "1", QStringLiteral("Huta"));
+
+    const TStockOrders proposals = Orders.ProposeSupplierOrders(Company, Day(8));
+    ASSERT_EQ(proposals.size(), 2);
+    // Glass and Water were never received: one proposal without a party, by name (Szklanka before Woda).
+    const TStockOrder& none = proposals[0].Party.Name.isEmpty() ? proposals[0] : proposals[1];
+    const TStockOrder& huta = proposals[0].Party.Name.isEmpty() ? proposals[1] : proposals[0];
+    EXPECT_EQ(none.Notes, S("Uzupełnienie stanu minimalnego."));
+    EXPECT_EQ(none.Id, 0);
+    EXPECT_EQ(none.Kind, TStockOrderKind::sokSupplier);
+    QList<std::pair<int, Currency>> lines;
+    for (const TStockOrderLine& l : none.Lines)
+        lines.append({l.ProductId, l.Quantity});
+    EXPECT_TRUE(lines.contains(std::pair<int, Currency>{Glass.Id, C("7")}));  // 10 − (4 + 2 − 3)
+    EXPECT_TRUE(lines.contains(std::pair<int, Currency>{Water.Id, C("2")}));
+    EXPECT_EQ(none.Lines.size(), 2);
+    EXPECT_EQ(none.Lines.last().Position, 2);
+    ASSERT_EQ(huta.Lines.size(), 1);
+    EXPECT_EQ(huta.Party.Name, QStringLiteral("Huta"));
+    EXPECT_EQ(huta.Lines[0].ProductId, Tray.Id);
+    EXPECT_EQ(huta.Lines[0].Quantity, C("4"));  // 5 − 1
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM zamowienie")), QStringLiteral("2"));
+}
