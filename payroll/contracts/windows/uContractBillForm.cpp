@@ -341,7 +341,12 @@ TfrmContractBill::TfrmContractBill(QWidget* AOwner, TCivilContractRepository* AR
                               : Format(QStringLiteral("Wynagrodzenie w umowie: %s."), FormatZloty(FContract.Amount)),
                           true);
     FNotes = AddMemo(left, QStringLiteral("Uwagi:"), 50);
-    FCalcView = AddGrid(group, 360);
+    // The result table has a caption with a letter of its own: Alt reaches it as it reaches the fields.
+    TLayoutGroup* result = AddPanel(group);
+    group->SetItemStretch(result, 1);
+    QLabel* resultCaption = AddLabel(result, QString::fromUtf8("Wyliczenie rachunku:"));
+    FCalcView = AddGrid(result, 360);
+    resultCaption->setBuddy(FCalcView->Table());
     SetupReadOnlyGrid(FCalcView);
     AddGridColumn(FCalcView, QStringLiteral("Pozycja"), TGridValueType::String, 260);
     AddGridAmountColumn(FCalcView, QStringLiteral("Kwota"), 110);

@@ -8,6 +8,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppFieldValues.h"
 
 #include <QLabel>
@@ -231,6 +232,10 @@ TEST_F(ContractBillFormTest, ANewBillIsPreviewedEmptyUntilItHasAPaymentDayAndThe
     EXPECT_EQ(CalcAmount(*dialog, QString::fromUtf8("Koszt płatnika")), Zl("2500")) << "the gross typed";
     EXPECT_FALSE(dialog->Save(false));
     EXPECT_EQ(dialog->StatusText(), QString::fromUtf8("Podaj dzień wypłaty (miesiąc składek ZUS i zaliczki PIT)."));
+    dialog->show();
+    EXPECT_EQ(CaptionsWithoutLetter(dialog.get(), {QString::fromUtf8("Wyliczenie rachunku:")}), QStringList())
+        << "the result table is reached by its letter";
+    dialog->hide();
 
     SetDateEditValue(dialog->PaymentDateEdit(), Day(2025, 3, 10));
     EXPECT_EQ(dialog->CalcNote(QStringLiteral("Ubezpieczenia")), QString::fromUtf8("Obowiązkowe ubezpieczenia społeczne i zdrowotne"));
