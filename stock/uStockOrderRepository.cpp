@@ -384,15 +384,22 @@ void TStockOrderRepository::DeleteOrder(int AId)
     });
 }
 
+const QString& StockOrderQuantitiesQuery()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT o.rodzaj, p.id_towar, p.ilosc, p.przelicznik, COALESCE(SUM(r.ilosc), 0) + 0.0 AS zrealizowano "
+        "FROM zamowienie_pozycja p JOIN zamowienie o ON o.id = p.id_zamowienie JOIN towar t ON t.id = p.id_towar "
+        "LEFT JOIN zamowienie_realizacja r ON r.id_zamowienie_pozycja = p.id "
+        "WHERE o.id_firma = :id_firma AND o.anulowane = 0 AND o.id <> :id_wyjatek AND t.rodzaj = 1 "
+        "GROUP BY p.id, o.rodzaj, p.id_towar, p.ilosc, p.przelicznik");
+    return sql;
+}
+
 TStockOrderQuantities TStockOrderRepository::Quantities(int ACompanyId, int AExceptOrderId)
 {
     TStockOrderQuantities result;
     QHash<int, int> indexOf;
-    TDbQuery q(*FConnection, QStringLiteral("SELECT o.rodzaj, p.id_towar, p.ilosc, p.przelicznik, "
-                                            "(SELECT COALESCE(SUM(r.ilosc), 0) + 0.0 FROM zamowienie_realizacja r WHERE r.id_zamowienie_pozycja = p.id) "
-                                            "AS zrealizowano FROM zamowienie_pozycja p JOIN zamowienie o ON o.id = p.id_zamowienie "
-                                            "JOIN towar t ON t.id = p.id_towar WHERE o.id_firma = :id_firma AND o.anulowane = 0 "
-                                            "AND o.id <> :id_wyjatek AND t.rodzaj = 1"));
+    TDbQuery q(*FConnection, StockOrderQuantitiesQuery());
     SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
     SetParamInt(q, QStringLiteral("id_wyjatek"), AExceptOrderId);
     const TDbRow r(q);

@@ -13,6 +13,10 @@ class TDbConnection;
 class TProductRepository;
 using TStockOrderQuantities = QList<TStockOrderQuantity>;
 
+// The one query of TStockOrderRepository::Quantities (parameters :id_firma and :id_wyjatek): per line of the
+// open goods orders, the kind, item, quantity, unit factor and realised sum.
+const QString& StockOrderQuantitiesQuery();
+
 class TStockOrderRepository {
 public:
     explicit TStockOrderRepository(TProductRepository* AProducts);
