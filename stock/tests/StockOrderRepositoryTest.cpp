@@ -264,6 +264,12 @@ TEST_F(StockOrderRealizationTest, AnInvoiceRealisesTheCitedOrdersLineByLine)
     EXPECT_EQ(Realized(order.Id), (QList<Currency>{C("10"), C("5")}));
     Orders.RemoveInvoiceRealizations(Company, 502);
     EXPECT_EQ(Realized(order.Id), (QList<Currency>{C("10"), C("2")}));
+
+    // Without the edit right (the invoice's caused write grants it) nothing is rewritten.
+    SignInWith({QStringLiteral("STOCK:dodawanie")});
+    EXPECT_FALSE(ErrorOf([&] { Orders.SyncInvoiceRealizations(Company, 501, {}, Day(10), cited, {}); }).isEmpty());
+    EXPECT_FALSE(ErrorOf([&] { Orders.RemoveInvoiceRealizations(Company, 501); }).isEmpty());
+    EXPECT_EQ(Realized(order.Id), (QList<Currency>{C("10"), C("2")}));
 }
 
 TEST_F(StockOrderRealizationTest, AReceiptRealisesTheSuppliersOpenOrdersOldestFirst)
@@ -293,7 +299,7 @@ TEST_F(StockOrderRealizationTest, AReceiptRealisesTheSuppliersOpenOrdersOldestFi
 TEST_F(StockOrderRealizationTest, AnIssueTakesWhatTheOrderStillHasInBaseUnits)
 {
     AddStockLine(Water.Id, C("100"));
-    AddStockLine(Glass.Id, C("100"));
+    const int glassBatch = AddStockLine(Glass.Id, C("100"));
     TStockOrder order = NewStockOrder(Company, TStockOrderKind::sokCustomer, Day(5));
     order.Party = TStockParty::Make(0, QStringLiteral("Klient"), {});
     order.PartyReference = QStringLiteral("Z/77");
@@ -329,8 +335,11 @@ TEST_F(StockOrderRealizationTest, AnIssueTakesWhatTheOrderStillHasInBaseUnits)
               S("%1: do wydania w zamówieniu ZK 1/2026 pozostało 6 %2.").arg(order.Lines[0].ProductText(), Water.UnitName));
     EXPECT_EQ(ErrorOf([&] { Orders.CreateIssueWithBatches(order.Id, 0, {TStockIssueItem::Make(Water.Id, C("0"), 0, {})}, Day(7), QStringLiteral("jan")); }),
               S("Brak pozycji do wydania (ilość większa od zera)."));
-    const TStockDocument second = Orders.CreateIssueWithBatches(order.Id, 0, {TStockIssueItem::Make(Glass.Id, C("2"), 0, {})}, Day(7), QStringLiteral("jan"));
-    EXPECT_EQ(second.Lines.size(), 1);
+    const TStockDocument second =
+        Orders.CreateIssueWithBatches(order.Id, 0, {TStockIssueItem::Make(Glass.Id, C("2"), glassBatch, {})}, Day(7), QStringLiteral("jan"));
+    ASSERT_EQ(second.Lines.size(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT id_partia FROM magazyn_pozycja WHERE id = %1").arg(second.Lines[0].Id)).toInt(), glassBatch);
+    EXPECT_EQ(Realized(order.Id)[2], C("2"));
 
     TStockOrder supplier = SavedOrder(TStockOrderKind::sokSupplier, Day(5), {Line(Glass, "1")});
     EXPECT_EQ(ErrorOf([&] { Orders.CreateIssue(supplier.Id, {MakeStockSourceItem(Glass.Id, C("1"), {}, {})}, Day(6), QStringLiteral("jan")); }),
