@@ -1,5 +1,17 @@
 #include "invoices/windows/uInvoiceWindowServices.h"
 
+TInvoiceProductLookupFunc& InvoiceProductLookup()
+{
+    static TInvoiceProductLookupFunc hook;
+    return hook;
+}
+
+TInvoiceBuyerProductLookupFunc& InvoiceBuyerProductLookup()
+{
+    static TInvoiceBuyerProductLookupFunc hook;
+    return hook;
+}
+
 TInvoiceWindowServices& InvoiceWindowServices()
 {
     static TInvoiceWindowServices services;

@@ -51,6 +51,15 @@ struct TInvoiceWindowServices {
     TInvoicePdfWriteProc SaveInvoicePdf;      // TInvoicePrintReport.SaveInvoicePdf
 };
 
+// Lets the user choose a product and fills the line from it; False when nothing was chosen.
+using TInvoiceProductLookupFunc = std::function<bool(TInvoiceLine& ALine, TInvoiceCalculation ACalculation)>;
+// A buyer-specific product lookup (the buyer's prices) for a contractor id.
+using TInvoiceBuyerProductLookupFunc = std::function<TInvoiceProductLookupFunc(int AContractorId)>;
+
+// The line editor's two look-up slots, empty until the stock module installs them; read afresh at every use.
+TInvoiceProductLookupFunc& InvoiceProductLookup();
+TInvoiceBuyerProductLookupFunc& InvoiceBuyerProductLookup();
+
 // The program-wide registration point; read afresh at every use.
 TInvoiceWindowServices& InvoiceWindowServices();
 

@@ -25,18 +25,6 @@ const char* const KInvoiceWindowNeedsDrafts = "Okno faktury wymaga definicji i w
 
 } // namespace
 
-TInvoiceProductLookupFunc& InvoiceProductLookup()
-{
-    static TInvoiceProductLookupFunc hook;
-    return hook;
-}
-
-TInvoiceBuyerProductLookupFunc& InvoiceBuyerProductLookup()
-{
-    static TInvoiceBuyerProductLookupFunc hook;
-    return hook;
-}
-
 TInvoiceVatDefaultsLookupFunc& InvoiceVatDefaultsLookup()
 {
     static TInvoiceVatDefaultsLookupFunc hook;

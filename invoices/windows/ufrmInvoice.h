@@ -32,8 +32,6 @@ class TTransferRepository;
 
 // Edits one line in place; True when the user accepted it.
 using TInvoiceLineEditorFunc = std::function<bool(TInvoiceLine& ALine, TInvoiceCalculation ACalculation)>;
-// A buyer-specific product lookup (the buyer's prices) for a contractor id.
-using TInvoiceBuyerProductLookupFunc = std::function<TInvoiceProductLookupFunc(int AContractorId)>;
 // The company's VAT-exemption defaults on a day.
 using TInvoiceVatDefaultsLookupFunc = std::function<TInvoiceVatDefaults(TDateTime ADay)>;
 // The company-accounts window (repository, company id, company name, editable).
@@ -41,8 +39,6 @@ using TInvoiceCompanyAccountsFunc = std::function<void(TTransferRepository* ARep
                                                        bool ACanEdit)>;
 
 // Program-wide hooks, empty until a module installs them; read afresh at every use.
-TInvoiceProductLookupFunc& InvoiceProductLookup();
-TInvoiceBuyerProductLookupFunc& InvoiceBuyerProductLookup();
 TInvoiceVatDefaultsLookupFunc& InvoiceVatDefaultsLookup();
 // Success is a rate above 0; a failure may say why in Warning.
 TInvoiceRateLookup& InvoiceRateLookup();

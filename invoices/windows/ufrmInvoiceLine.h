@@ -4,6 +4,7 @@
 // line's values. The invoice window keeps one in a pool of its own and opens it through Execute.
 
 #include "invoices/model/uInvoice.h"
+#include "invoices/windows/uInvoiceWindowServices.h"
 #include "ui/uAppCodeForm.h"
 
 #include <functional>
@@ -15,8 +16,6 @@ class TAppFormPool;
 class TFilterComboBox;
 class TNumberEdit;
 
-// Lets the user choose a product and fills the line from it; False when nothing was chosen.
-using TInvoiceProductLookupFunc = std::function<bool(TInvoiceLine& ALine, TInvoiceCalculation ACalculation)>;
 
 class TfrmInvoiceLine : public TAppCodeForm {
     Q_OBJECT

@@ -1,0 +1,7 @@
+#include "stock/uStockWindowServices.h"
+
+TStockWindowServices& StockWindowServices()
+{
+    static TStockWindowServices services;
+    return services;
+}
