@@ -17,3 +17,15 @@ bool RegisterAppWindow(const QString& AName, TAppWindowMaker AMake)
 }
 
 const std::vector<TAppWindowEntry>& AppWindowCatalog() { return AppWindowList(); }
+
+namespace {
+bool& EveryPageChecked()
+{
+    static bool checked = false;
+    return checked;
+}
+} // namespace
+
+bool CheckAcceleratorsOnEveryPage() { return EveryPageChecked() = true; }
+
+bool AcceleratorsCheckedOnEveryPage() { return EveryPageChecked(); }

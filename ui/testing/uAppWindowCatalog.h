@@ -28,6 +28,10 @@ struct TAppWindowEntry {
 
 bool RegisterAppWindow(const QString& AName, TAppWindowMaker AMake);
 const std::vector<TAppWindowEntry>& AppWindowCatalog();
+// A test executable whose windows keep their Alt letters apart on every page of their tabs asks the catalog's
+// check to turn each page (a static bool of one of its files holds the answer, always true).
+bool CheckAcceleratorsOnEveryPage();
+bool AcceleratorsCheckedOnEveryPage();
 
 template <class TContext = void>
 TAppWindowSample AppWindowSample(std::unique_ptr<QWidget> AWindow, std::shared_ptr<TContext> AContext = nullptr)

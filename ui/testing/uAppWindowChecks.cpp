@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QCompleter>
 #include <QApplication>
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -582,6 +583,28 @@ QStringList AcceleratorFaults(QWidget* AWindow)
                 break;
             }
         }
+    return faults;
+}
+
+QStringList AcceleratorFaultsOnEveryPage(QWidget* AWindow)
+{
+    QStringList faults = AcceleratorFaults(AWindow);
+    for (QTabWidget* tabs : AWindow->findChildren<QTabWidget*>()) {
+        if (tabs->window() != AWindow || !tabs->isVisible())
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (const QString& f : AcceleratorFaults(AWindow))
+                if (!faults.contains(f))
+                    faults << QStringLiteral("%1 (page %2)").arg(f, PlainCaption(tabs->tabText(i)));
+        }
+        tabs->setCurrentIndex(shown);
+        QApplication::processEvents();
+    }
     return faults;
 }
 

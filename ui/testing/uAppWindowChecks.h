@@ -23,6 +23,9 @@ QStringList FocusChainFaults(QWidget* AWindow);
 // Two controls of AWindow answering one Alt+letter, a letter typed only with AltGr, and a caption without a
 // letter while one of its own is free.
 QStringList AcceleratorFaults(QWidget* AWindow);
+// AcceleratorFaults with each page of each tab widget of AWindow shown in turn (Qt answers a letter only
+// on the shown page, so a clash on a later page shows only there); the pages shown before are put back.
+QStringList AcceleratorFaultsOnEveryPage(QWidget* AWindow);
 // The captions of ACaptions (as shown, without "&") that no button, captioned field or tab of AWindow carries
 // with an Alt letter.
 QStringList CaptionsWithoutLetter(QWidget* AWindow, const QStringList& ACaptions);

@@ -124,7 +124,8 @@ TEST_P(AppWindowCheck, TabWalksItInReadingOrderToItsDefaultButton)
     TAppWindowSample sample = entry.Make();
     QWidget* window = sample.Window.get();
     ASSERT_TRUE(Open(window));
-    const QStringList faults = FocusChainFaults(window) + AcceleratorFaults(window);
+    const QStringList faults =
+        FocusChainFaults(window) + (AcceleratorsCheckedOnEveryPage() ? AcceleratorFaultsOnEveryPage(window) : AcceleratorFaults(window));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     window->close();
 }

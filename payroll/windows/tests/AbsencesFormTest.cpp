@@ -27,6 +27,9 @@
 
 namespace {
 
+// The windows of this executable keep their Alt letters apart on every page of their tabs.
+const bool EveryPageChecked = CheckAcceleratorsOnEveryPage();
+
 TDateTime AbsDate(int AYear, int AMonth, int ADay) { return EncodeDate(AYear, AMonth, ADay); }
 
 Currency AbsAmount(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }

@@ -1,3 +1,4 @@
+#include "ui/testing/uAppWindowCatalog.h"
 #include "trips/windows/uBusinessTripWindowCatalog.h"
 
 #include "trips/uBusinessTripSession.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The windows of this executable keep their Alt letters apart on every page of their tabs.
+const bool EveryPageChecked = CheckAcceleratorsOnEveryPage();
 
 TFunctionPermission CatalogGrant(const QString& AFunction, TUserPermissions ARights)
 {

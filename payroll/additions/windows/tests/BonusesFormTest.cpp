@@ -41,6 +41,9 @@
 
 namespace {
 
+// The windows of this executable keep their Alt letters apart on every page of their tabs.
+const bool EveryPageChecked = CheckAcceleratorsOnEveryPage();
+
 Currency BnMoney(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 
 TDateTime BnDay(int AYear, int AMonth, int ADay) { return EncodeDate(AYear, AMonth, ADay); }

@@ -36,6 +36,9 @@ ARDENO_DECLARE_EXCEPTION(ETestTransferError, Exception);
 
 namespace {
 
+// The windows of this executable keep their Alt letters apart on every page of their tabs.
+const bool EveryPageChecked = CheckAcceleratorsOnEveryPage();
+
 Currency Dc(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 
 struct TAccidentRates : IContractRatesProvider {

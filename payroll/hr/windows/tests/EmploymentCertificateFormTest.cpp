@@ -23,6 +23,9 @@
 
 namespace {
 
+// The windows of this executable keep their Alt letters apart on every page of their tabs.
+const bool EveryPageChecked = CheckAcceleratorsOnEveryPage();
+
 const TUserPermissions EcAll{upView, upAdd, upEdit, upDelete};
 
 TPayrollAccess CertificateAccess(TUserPermissions ARights, bool APrint = true)

@@ -34,6 +34,9 @@
 
 namespace {
 
+// The windows of this executable keep their Alt letters apart on every page of their tabs.
+const bool EveryPageChecked = CheckAcceleratorsOnEveryPage();
+
 TPayrollAccess EzlaAccess(TUserPermissions AEmployment)
 {
     TPayrollAccess a;

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The windows of this executable keep their Alt letters apart on every page of their tabs.
+const bool EveryPageChecked = CheckAcceleratorsOnEveryPage();
+
 using enum TMedicalDutyTab;
 
 class MedicalDutyFormTest : public TMedicalWindowStore {};

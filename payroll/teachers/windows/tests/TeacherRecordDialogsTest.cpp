@@ -29,6 +29,9 @@
 
 namespace {
 
+// The windows of this executable keep their Alt letters apart on every page of their tabs.
+const bool EveryPageChecked = CheckAcceleratorsOnEveryPage();
+
 class TeacherRecordDialogsTest : public TTeacherWindowStore {
 protected:
     TTeacherContract StoredTeacher()
