@@ -9,6 +9,7 @@
 #include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
+#include "payroll/model/uPayrollValidation.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
@@ -182,6 +183,14 @@ void TBusinessTripRepository::RequirePermission(const QString& AFunctionCode, TU
     RequireSessionRight<EBusinessTripAccessError>(
         AFunctionCode, TUserPermissions{APermission},
         Format(QString::fromUtf8("Brak uprawnienia: %s („%s” - %s)."), AAction, caption, PermissionCaption(APermission).toLower()));
+}
+
+void TBusinessTripRepository::RequireTripRead()
+{
+    static const QStringList rights{PermissionCode(upView), PermissionCode(upEdit), PermissionCode(upAdd), PermissionCode(upDelete)};
+    if (SessionHasRight(TripFunction, rights) || SessionHasRight(TripApprovalFunction, rights) || SessionMayReadPayrollData())
+        return;
+    RequirePermission(TripFunction, upView, QString::fromUtf8("podgląd delegacji"));
 }
 
 TBusinessTrip TBusinessTripRepository::LoadForChange(qint32 ATripId, const TUser& AUser)
@@ -413,6 +422,7 @@ TCompany TBusinessTripRepository::CompanyOf(qint32 ACompanyId)
 TBusinessTrips TBusinessTripRepository::List(const TTripFilter& AFilter)
 {
     TBusinessTrips trips;
+    RequireTripRead();
     if (!SchemaReady())
         return trips;
     // Only constants and stored codes enter the text; every value is a parameter.
@@ -449,6 +459,7 @@ TBusinessTrips TBusinessTripRepository::List(const TTripFilter& AFilter)
 bool TBusinessTripRepository::TryGet(qint32 AId, TBusinessTrip& ATrip)
 {
     ATrip = TBusinessTrip();
+    RequireTripRead();
     if (AId <= 0 || !SchemaReady())
         return false;
     {

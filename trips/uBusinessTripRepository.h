@@ -129,6 +129,9 @@ private:
     static QString AuthorName(const TUser& AUser);
     static void RequireCompanyAccess(const TUser& AUser, qint32 ACompanyId);
     static void RequirePermission(const QString& AFunctionCode, TUserPermission APermission, const QString& AAction);
+    // A trip carries the person's bank account and pay: read by a user with a right to trips, their approval
+    // or the payroll, never by nobody.
+    static void RequireTripRead();
     TBusinessTrip LoadForChange(qint32 ATripId, const TUser& AUser);
     // The checks shared by the operations that start from a stored trip: schema, trip, company access.
     TBusinessTrip LoadChecked(qint32 ATripId, const TUser& AUser);

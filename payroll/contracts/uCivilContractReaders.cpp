@@ -272,6 +272,7 @@ TContractPersons TCivilContractRepository::QueryPersons(const QString& AConditio
 
 TContractPersons TCivilContractRepository::GetPersons(qint32 ACompanyId, bool AIncludeInactive)
 {
+    RequirePayrollDataRead<ECivilContractError>();
     return QueryPersons(AIncludeInactive ? CcPersonsOfCompany : CcPersonsOfCompany + CcOnlyActive,
                         {{QStringLiteral("id_firma"), ACompanyId}});
 }
@@ -332,6 +333,7 @@ TCivilContracts TCivilContractRepository::QueryContracts(const QString& AConditi
 
 TCivilContracts TCivilContractRepository::GetContracts(qint32 ACompanyId, qint32 APersonId, qint32 AYear)
 {
+    RequirePayrollDataRead<ECivilContractError>();
     TIntParams params{{QStringLiteral("id_firma"), ACompanyId}};
     QString condition = CcContractsOfCompany;
     if (APersonId != 0) {
@@ -387,6 +389,7 @@ void TCivilContractRepository::LoadBillDeductions(TContractBills& ABills)
 
 TContractBills TCivilContractRepository::GetBills(qint32 ACompanyId, const TContractBillFilter& AFilter)
 {
+    RequirePayrollDataRead<ECivilContractError>();
     TIntParams params{{QStringLiteral("id_firma"), ACompanyId}};
     QString condition = CcBillsOfCompany;
     if (AFilter.ContractId != 0) {

@@ -1,10 +1,23 @@
 #include "payroll/model/uPayrollValidation.h"
 
+#include "db/uSessionUser.h"
+#include "payroll/model/uCivilContract.h"
 #include "payroll/model/uEmploymentTermination.h"
 #include "platform/rtl/Format.h"
 
 const QString EmploymentContractsFunction = QStringLiteral("EMPLOYMENT_CONTRACTS");
 const QString PayrollsFunction = QStringLiteral("PAYROLLS");
+
+bool SessionMayReadPayrollData()
+{
+    // The edit right first: the writes a payroll write causes are granted it, so they are answered at once.
+    static const QStringList rights{PermissionCode(upEdit), PermissionCode(upAdd), PermissionCode(upView), PermissionCode(upDelete),
+                                    PermissionCode(upPrint)};
+    for (const QString& function : {PayrollsFunction, EmploymentContractsFunction, CivilContractsFunction, CivilContractDeclarationsFunction})
+        if (SessionHasRight(function, rights))
+            return true;
+    return false;
+}
 
 TPayrollValidationResult PayrollValidationOk() { return {}; }
 

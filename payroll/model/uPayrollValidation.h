@@ -40,6 +40,18 @@ TPayrollValidationResult ValidatePayrollItem(const TPayrollItem& AItem);
 extern const QString EmploymentContractsFunction; // "EMPLOYMENT_CONTRACTS"
 extern const QString PayrollsFunction;            // "PAYROLLS"
 
+// Personal data of the payroll (salaries, PESEL, bank accounts, seizures, sickness, family income) is read
+// only by a user who holds a right in one of the payroll's functions (payroll lists, employment contracts,
+// civil contracts, payer declarations); nobody signed in holds none, the system user holds every one.
+bool SessionMayReadPayrollData();
+// E with the view right's message unless SessionMayReadPayrollData.
+template <class E>
+void RequirePayrollDataRead()
+{
+    if (!SessionMayReadPayrollData())
+        throw E(NoPermissionMessage(TUserPermission::upView));
+}
+
 // A snapshot taken when made; later changes of the user's rights do not reach it.
 struct TPayrollAccess {
     QString UserName;

@@ -167,6 +167,7 @@ TAbsences TPayrollRepository::QueryAbsences(const QString& ACondition, const QSt
 
 TAbsences TPayrollRepository::GetAbsences(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
+    RequirePayrollDataRead<EPayrollError>();
     QString sql = QString::fromLatin1(AbsenceSelect) + QStringLiteral("n.id_firma = :id_firma");
     if (APersonId != 0)
         sql += QStringLiteral(" AND n.id_umowa_wykonawca = :id_osoby");

@@ -114,6 +114,7 @@ TContractPersons TPayrollRepository::GetEmployees(qint32 ACompanyId, bool AInclu
 
 TEmploymentContracts TPayrollRepository::GetContracts(qint32 ACompanyId, qint32 APersonId)
 {
+    RequirePayrollDataRead<EPayrollError>();
     if (const TEmploymentContracts* kept = APersonId == 0 ? KeptCompanyContracts(ACompanyId) : nullptr)
         return *kept;
     if (FApprovedReads && APersonId != 0) {

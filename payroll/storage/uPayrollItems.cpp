@@ -259,6 +259,7 @@ TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const std
 
 TPayrollItems TPayrollRepository::GetItems(qint32 APayrollId)
 {
+    RequirePayrollDataRead<EPayrollError>();
     TPayrollItems items = LoadItems(QStringLiteral("p.id_lista_plac = :id"), {QStringLiteral("id")}, {APayrollId});
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -285,6 +286,7 @@ TPayrollItems TPayrollRepository::GetPersonItems(qint32 APersonId)
 
 TPayrollItems TPayrollRepository::GetCompanyItems(qint32 ACompanyId, int AYear)
 {
+    RequirePayrollDataRead<EPayrollError>();
     TPayrollItems items = LoadItems(QStringLiteral("l.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId});
     if (AYear != 0)
         items.removeIf([&](const TPayrollItem& AItem) {

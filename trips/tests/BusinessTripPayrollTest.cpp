@@ -202,8 +202,9 @@ TEST_F(BusinessTripPayrollTest, AHandPayoutNamedLikeAListIsTakenBackAndNobodySig
     {
         const TSessionUserScope nobody(nullptr);
         EXPECT_EQ(Trips.SyncPayrollPaid(Company), 0);
-        EXPECT_EQ(Trips.Get(byHand.Id).State, tsPaid);
+        EXPECT_THROW(Trips.Get(byHand.Id), EBusinessTripAccessError) << "nobody reads a trip either";
     }
+    EXPECT_EQ(Trips.Get(byHand.Id).State, tsPaid);
     EXPECT_EQ(Trips.SyncPayrollPaid(Company), 1);
     EXPECT_EQ(Trips.Get(byHand.Id).State, tsApproved);
     EXPECT_EQ(Trips.Get(kept.Id).State, tsPaid);

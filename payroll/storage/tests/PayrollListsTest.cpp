@@ -323,6 +323,40 @@ TEST_F(PayrollListsTest, TheItemsWritesAndThePersonsRecalculationWriteNothingWit
     EXPECT_NE(stored(), before) << "the edit right recalculates";
 }
 
+TEST_F(PayrollListsTest, PersonalDataIsReadOnlyByAUserOfThePayroll)
+{
+    SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    const TPayroll march = SavedPayroll(2025, 3);
+    Repo.AddEmployees(march.Id, QStringLiteral("anna"));
+    const struct {
+        const char* Case;
+        std::function<void()> Read;
+    } reads[] = {
+        {"the list's items", [&] { Repo.GetItems(march.Id); }},
+        {"the company's items", [&] { Repo.GetCompanyItems(Company, 2025); }},
+        {"the contracts", [&] { Repo.GetContracts(Company, 0); }},
+        {"the absences", [&] { Repo.GetAbsences(Company, Person, 0, 0); }},
+        {"the seizures", [&] { Repo.GetDeductions(Company, 0); }},
+        {"the persons", [&] { Repo.Persons().GetPersons(Company, true); }},
+        {"the civil contracts", [&] { Repo.Persons().GetContracts(Company, 0, 0); }},
+        {"the bills", [&] { Repo.Persons().GetBills(Company, TContractBillFilter()); }},
+    };
+    {
+        const TSessionUserScope nobody(nullptr);
+        for (const auto& r : reads)
+            EXPECT_EQ(MessageOf(r.Read), NoPermissionMessage(upView)) << "nobody signed in, " << r.Case;
+    }
+    SignInWith({QStringLiteral("KR_DOCUMENTS:edycja"), QStringLiteral("DELEGACJE:podglad")});
+    for (const auto& r : reads)
+        EXPECT_EQ(MessageOf(r.Read), NoPermissionMessage(upView)) << "a user of other modules, " << r.Case;
+    for (const char* right : {"PAYROLLS:podglad", "EMPLOYMENT_CONTRACTS:edycja", "CIVIL_CONTRACTS:podglad", "CIVIL_CONTRACT_DECLARATIONS:dodawanie"}) {
+        SignInWith({QString::fromLatin1(right)});
+        for (const auto& r : reads)
+            EXPECT_EQ(MessageOf(r.Read), QString()) << right << ", " << r.Case;
+    }
+    EXPECT_EQ(Repo.GetItems(march.Id).size(), 1);
+}
+
 TEST_F(PayrollListsTest, HoursOfAnHourlyItemAreManualOnlyWhenTheyDifferFromTheComputedOnes)
 {
     TEmploymentContract hourly = NewEmploymentContract(Company, Person, EncodeDate(2025, 1, 2));

@@ -642,7 +642,7 @@ TEST_F(AbsencesFormTest, DeleteAsksWithTheNoticeAndRefusalsLandInTheStatus)
     EXPECT_EQ(Repo.GetAbsences(Company, 0, 0, 0).size(), 1);
 
     Answer = true;
-    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:view")});
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
     EXPECT_FALSE(f->DeleteAbsence());
     EXPECT_TRUE(f->StatusIsError()) << "the store refuses the signed-in user";
     EXPECT_EQ(Repo.GetAbsences(Company, 0, 0, 0).size(), 1);

@@ -380,7 +380,7 @@ TEST_F(WorkSchedulesFormTest, ChangingTheMonthAsksAboutUnsavedChangesAndTheNight
     EXPECT_TRUE(Repo.GetSchedule(person, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31)).isEmpty());
 
     // Without the edit right the night period stays as stored.
-    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:przeglądanie")});
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
     auto viewer = Form(WorkTimeAccess({upView}));
     viewer->NightCombo()->setCurrentIndex(0);
     EXPECT_EQ(Repo.NightStartMinute(Company), 1380);
@@ -391,7 +391,7 @@ TEST_F(WorkSchedulesFormTest, ARefusedWriteLandsInTheStatusLineAsAnError)
     qint32 person = 0;
     auto f = MarchFilledWeekly(person);
     // The window believes in the right, the store asks the signed-in user and refuses.
-    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:przeglądanie")});
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
     EXPECT_FALSE(f->SaveSchedule());
     EXPECT_TRUE(f->StatusIsError());
     EXPECT_FALSE(f->StatusText().isEmpty());

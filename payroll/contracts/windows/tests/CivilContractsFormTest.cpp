@@ -322,7 +322,7 @@ TEST_F(CivilContractsFormTest, StoreRefusalsLandInTheStatusLine)
     EXPECT_EQ(list->AllContracts().size(), 1);
 
     {
-        TSessionUserScope viewer(std::make_shared<TFixedSessionUser>(QStringLiteral("gosc"), QStringList{}));
+        TSessionUserScope viewer(std::make_shared<TFixedSessionUser>(QStringLiteral("gosc"), QStringList{QStringLiteral("CIVIL_CONTRACTS:podglad")}));
         auto dialog = Dialog(StoredContract(Contract));
         dialog->SubjectMemo()->setPlainText(QStringLiteral("Inny przedmiot"));
         EXPECT_FALSE(dialog->Save());

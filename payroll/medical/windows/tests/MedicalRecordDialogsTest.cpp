@@ -199,7 +199,7 @@ TEST_F(MedicalRecordDialogsTest, ARecordKeepsItsPersonAndANewOneStartsWithoutAny
 
 TEST_F(MedicalRecordDialogsTest, TheStoreRefusesAUserWithoutTheRightWhateverTheDialogWasGiven)
 {
-    SignInWith({U("EMPLOYMENT_CONTRACTS:view")});
+    SignInWith({U("EMPLOYMENT_CONTRACTS:podglad")});
     TfrmMedicalDuty dialog(nullptr, &Store, NewDuty(Day(3, 24), 935, 480, Bartosz), U("kadry"), true);
     EXPECT_FALSE(dialog.Save());
     EXPECT_TRUE(dialog.StatusIsError());
