@@ -1,5 +1,10 @@
 #include "ledger/links/uKrContractBillSource.h"
 
+#include "db/uSessionUser.h"
+#include "users/uUsers.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/model/uCivilContract.h"
+
 #include "ledger/links/uKrPayrollSource.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "platform/rtl/Exception.h"
@@ -91,7 +96,12 @@ TKrSourceDocuments TKrContractBillSource::GetDocuments(qint32 ACompanyId, TDateT
     if (ADateFrom == 0 || ADateFrom > ADateTo)
         return result;
     for (int year = ToQDate(ADateFrom).year(), last = ToQDate(ADateTo).year(); year <= last; ++year) {
-        const TContractBills bills = FContracts->GetBills(ACompanyId, TContractBillFilter::ForMonth(year, 0));
+        TContractBills bills;
+        {
+            // The books post the bills under their own right (never for nobody signed in).
+            const TCausedWriteScope books(GrantedRights(CivilContractsFunction, {upView}));
+            bills = FContracts->GetBills(ACompanyId, TContractBillFilter::ForMonth(year, 0));
+        }
         // The store lists the newest payment first.
         for (auto it = bills.crbegin(); it != bills.crend(); ++it)
             if (it->Status == cbsApproved && InDateRange(it->PaymentDate, ADateFrom, ADateTo))

@@ -1,5 +1,10 @@
 #include "ledger/links/uKrLinkDictionaries.h"
 
+#include "db/uSessionUser.h"
+#include "users/uUsers.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/model/uCivilContract.h"
+
 #include "assets/register/uFixedAssetRepository.h"
 #include "assets/vehicles/uVehicleRepository.h"
 #include "contractors/register/uContractorRepository.h"
@@ -45,6 +50,8 @@ TContractPersons KrCompanyPersons(TDbConnection* AConnection, qint32 ACompanyId)
     if (!AConnection || !TableExists(*AConnection, QStringLiteral("umowa_wykonawca")))
         return {};
     TCivilContractRepository persons(AConnection);
+    // The books' dictionary of employees under their own right (never for nobody signed in).
+    const TCausedWriteScope books(GrantedRights(CivilContractsFunction, {upView}));
     return persons.GetPersons(ACompanyId, true);
 }
 

@@ -1,5 +1,10 @@
 #include "ledger/links/uKrPayrollSource.h"
 
+#include "db/uSessionUser.h"
+#include "users/uUsers.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "payroll/model/uCivilContract.h"
+
 #include "ledger/core/uKr.h"
 #include "payroll/model/uPayrollMonth.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -139,7 +144,14 @@ TKrSourceDocuments TKrPayrollSource::GetDocuments(qint32 ACompanyId, TDateTime A
             settings = FPayroll->Persons().GetPayerSettings(ACompanyId);
             settingsRead = true;
         }
-        result.append(DocumentOf(list, FPayroll->GetItems(list.Id), WagesDeadline(settings, list.Year, list.Month)));
+        TPayrollItems items;
+        {
+            // The books post what the payroll approved under their own right: the list's items are read for them
+            // (never for nobody signed in).
+            const TCausedWriteScope books(GrantedRights(PayrollsFunction, {upView}));
+            items = FPayroll->GetItems(list.Id);
+        }
+        result.append(DocumentOf(list, items, WagesDeadline(settings, list.Year, list.Month)));
     }
     return result;
 }
