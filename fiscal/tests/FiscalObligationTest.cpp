@@ -1,0 +1,292 @@
+#include "fiscal/uFiscalObligation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency ObZl(const char* AText)
+{
+    return Currency::FromString(QString::fromLatin1(AText));
+}
+
+QString ObU(const char* AText)
+{
+    return QString::fromUtf8(AText);
+}
+
+TDateTime ObD(int AYear, int AMonth, int ADay)
+{
+    return EncodeDate(AYear, AMonth, ADay);
+}
+
+TFiscalObligationSale ObSale(TDateTime ADate, const char* ANet, TFiscalBuyerKind AKind = TFiscalBuyerKind::fbkPrivate,
+                           TFiscalPaymentKind APayment = TFiscalPaymentKind::fpkCash)
+{
+    return MakeFiscalObligationSale(TFiscalSaleSource::fssInvoice, 1, ADate, QStringLiteral("FV/1"),
+                                    QStringLiteral("Jan"), AKind, ObZl(ANet), APayment);
+}
+
+TFiscalObligationSettings ObPlain()
+{
+    TFiscalObligationSettings settings;
+    settings.CompanyId = 1;
+    return settings;
+}
+
+TEST(FiscalObligationCodes, ListsInOrder)
+{
+    EXPECT_EQ(FiscalActivityCode(TFiscalActivity::fa1a), QStringLiteral("1a"));
+    EXPECT_EQ(FiscalActivityCode(TFiscalActivity::fa1w), QStringLiteral("1w"));
+    EXPECT_EQ(FiscalActivityCode(TFiscalActivity::fa2a), QStringLiteral("2a"));
+    EXPECT_EQ(FiscalActivityCode(TFiscalActivity::fa2o), QStringLiteral("2o"));
+    EXPECT_EQ(static_cast<int>(TFiscalActivity::fa2o) + 1, FiscalActivityCount);
+    for (int i = 0; i < FiscalActivityCount; ++i) {
+        TFiscalActivity found{};
+        const auto activity = static_cast<TFiscalActivity>(i);
+        ASSERT_TRUE(TryFiscalActivityOfCode(QStringLiteral(" %1 ").arg(FiscalActivityCode(activity).toUpper()), found));
+        EXPECT_EQ(found, activity);
+    }
+    TFiscalActivity none = TFiscalActivity::fa2o;
+    EXPECT_FALSE(TryFiscalActivityOfCode(QStringLiteral("1v"), none));
+    EXPECT_EQ(none, TFiscalActivity::fa1a);
+    EXPECT_EQ(FiscalActivityText(TFiscalActivity::fa2j),
+              ObU("§ 4 ust. 1 pkt 2 lit. j - usługi fryzjerskie, kosmetyczne i kosmetologiczne"));
+
+    EXPECT_EQ(FiscalPartOneText(2), ObU("poz. 2 (CN 2716 00 00) - energia elektryczna"));
+    EXPECT_EQ(FiscalPartOneText(6), ObU("poz. 6 (bez względu na symbol CN) - para wodna, gorąca woda i powietrze do klimatyzacji"));
+    EXPECT_EQ(FiscalPartOneSymbolText(38), ObU("bez względu na symbol PKWiU"));
+    EXPECT_EQ(FiscalPartOneName(37), ObU("usługi organizacji i zespołów eksterytorialnych"));
+    EXPECT_EQ(FiscalPartOneList({33, 7, 28}), QStringLiteral("7, 28, 33"));
+    EXPECT_EQ(FiscalPartOneList({}), QString());
+}
+
+TEST(FiscalObligationCodes, PrefixesAndLines)
+{
+    EXPECT_EQ(FiscalPartOneSymbolPrefixes(28), (QStringList{"64", "65", "66"}));
+    EXPECT_EQ(FiscalPartOneSymbolPrefixes(1), (QStringList{"016"}));
+    EXPECT_EQ(FiscalPartOneSymbolPrefixes(2), (QStringList{"27160000"}));
+    EXPECT_TRUE(FiscalPartOneSymbolPrefixes(25).isEmpty());
+
+    struct Row { TFiscalPartOneItems Items; const char* Pkwiu; const char* Cn; bool Expected; };
+    const Row rows[] = {
+        {{28}, "65.12.1", "", true},
+        {{28}, "67.1", "", false},
+        {{7}, "36.00.20.0", "", true},
+        {{2}, "36", "2716 00 00", true},   // a CN position reads the CN symbol
+        {{2}, "2716 00 00", "", false},
+        {{25, 38}, "61.10", "", false},    // positions without a symbol match no line
+        {{1}, "01.61.10.0", "", true},
+        {{}, "36", "", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(IsFiscalPartOneLine(row.Items, ObU(row.Pkwiu), ObU(row.Cn)), row.Expected) << row.Pkwiu << " " << row.Cn;
+}
+
+TEST(FiscalObligationParties, BuyerAndPaymentKinds)
+{
+    const TFiscalFarmers farmers{MakeFiscalFarmer(QStringLiteral(" 123-456-78-90 "), QStringLiteral(" Rolnik "))};
+    EXPECT_EQ(farmers.at(0).Nip, QStringLiteral("1234567890"));
+    EXPECT_EQ(farmers.at(0).Name, QStringLiteral("Rolnik"));
+    EXPECT_EQ(IndexOfFiscalFarmer(farmers, QStringLiteral("PL1234567890")), 0);
+    EXPECT_EQ(IndexOfFiscalFarmer(farmers, QString()), -1);
+
+    EXPECT_EQ(FiscalBuyerKindOf(0, QString(), false, farmers), TFiscalBuyerKind::fbkPrivate);
+    EXPECT_EQ(FiscalBuyerKindOf(4, QString(), false, farmers), TFiscalBuyerKind::fbkPrivate);
+    EXPECT_EQ(FiscalBuyerKindOf(0, QString(), true, farmers), TFiscalBuyerKind::fbkBusiness);
+    EXPECT_EQ(FiscalBuyerKindOf(1, QStringLiteral("1234567890"), false, farmers), TFiscalBuyerKind::fbkFarmer);
+    EXPECT_EQ(FiscalBuyerKindOf(1, QStringLiteral("5260000000"), false, farmers), TFiscalBuyerKind::fbkBusiness);
+    EXPECT_EQ(FiscalBuyerKindOf(2, QStringLiteral("DE1"), false, farmers), TFiscalBuyerKind::fbkBusiness);
+
+    const TFiscalObligationSettings settings = DefaultFiscalObligationSettings(1);
+    EXPECT_EQ(FiscalPaymentKindOf(true, true, TPaymentForm::pfCash, settings), TFiscalPaymentKind::fpkMixed);
+    EXPECT_EQ(FiscalPaymentKindOf(false, true, TPaymentForm::pfTransfer, settings), TFiscalPaymentKind::fpkCash);
+    EXPECT_EQ(FiscalPaymentKindOf(true, false, TPaymentForm::pfCash, settings), TFiscalPaymentKind::fpkBank);
+    EXPECT_EQ(FiscalPaymentKindOf(false, false, TPaymentForm::pfNone, settings), TFiscalPaymentKind::fpkNone);
+    EXPECT_EQ(FiscalPaymentKindOf(false, false, TPaymentForm::pfCard, settings), TFiscalPaymentKind::fpkBankDue);
+    EXPECT_EQ(FiscalPaymentKindOf(false, false, TPaymentForm::pfMobile, settings), TFiscalPaymentKind::fpkCash);
+}
+
+TEST(FiscalObligationSale, RulesOfOneSale)
+{
+    TFiscalObligationSettings settings = DefaultFiscalObligationSettings(1);
+    settings.PartOne = {28};
+
+    TFiscalObligationSale correction = ObSale(ObD(2025, 3, 1), "-200");
+    correction.PartOne = ObZl("-300");
+    EXPECT_EQ(correction.PartOneValue(settings), ObZl("-200"));
+
+    TFiscalObligationSale mixed = ObSale(ObD(2025, 3, 1), "1000");
+    mixed.PartOne = ObZl("300");
+    mixed.Uncoded = ObZl("900");
+    EXPECT_EQ(mixed.PartOneValue(settings), ObZl("300"));
+    EXPECT_EQ(mixed.RegisterValue(settings), ObZl("700"));
+    settings.UncodedAsPartOne = true;
+    EXPECT_EQ(mixed.PartOneValue(settings), ObZl("1000"));
+    EXPECT_FALSE(mixed.NeedsRegister(settings));
+    settings.UncodedAsPartOne = false;
+
+    TFiscalObligationSale business = ObSale(ObD(2025, 3, 1), "1000", TFiscalBuyerKind::fbkBusiness, TFiscalPaymentKind::fpkBank);
+    business.PartOne = ObZl("1000");
+    EXPECT_EQ(business.PartOneValue(settings), Currency());
+    EXPECT_FALSE(business.IsBankExempt(settings));
+    EXPECT_FALSE(business.NeedsRegister(settings));
+
+    const TFiscalObligationSale zero = ObSale(ObD(2025, 3, 1), "0");
+    EXPECT_TRUE(zero.NeedsRegister(settings));
+    EXPECT_FALSE(ObSale(ObD(2025, 3, 1), "10", TFiscalBuyerKind::fbkPrivate, TFiscalPaymentKind::fpkRegister).NeedsRegister(settings));
+
+    // Bank payments: exempt by the settings, but next to § 4 activities only for remote services of lit. f-h.
+    const TFiscalObligationSale byBank = ObSale(ObD(2025, 3, 1), "500", TFiscalBuyerKind::fbkPrivate, TFiscalPaymentKind::fpkBank);
+    EXPECT_TRUE(byBank.IsBankExempt(settings));
+    settings.RemoteServices = true;
+    settings.Activities = {TFiscalActivity::fa2g, TFiscalActivity::fa2h};
+    EXPECT_TRUE(settings.RemoteExempt());
+    EXPECT_TRUE(byBank.IsBankExempt(settings));
+    EXPECT_FALSE(byBank.TriggersActivity(settings));
+    settings.Activities.insert(TFiscalActivity::fa2j);
+    EXPECT_FALSE(settings.RemoteExempt());
+    EXPECT_FALSE(byBank.IsBankExempt(settings));
+    EXPECT_TRUE(byBank.TriggersActivity(settings));
+    EXPECT_EQ(mixed.RegisterValue(settings), ObZl("1000"));
+    EXPECT_FALSE(correction.TriggersActivity(settings));
+}
+
+TEST(FiscalObligationYear, LimitsByHand)
+{
+    struct Row { int Year; TDateTime Start; const char* Limit; };
+    const Row rows[] = {
+        {2025, ObD(2025, 7, 1), "10082.19"},   // 20 000 × 184 / 365 = 10 082.191…
+        {2025, ObD(2025, 1, 1), "20000"},
+        {2025, ObD(2019, 5, 5), "20000"},
+        {2025, 0, "20000"},
+        {2025, ObD(2026, 1, 1), "0"},
+        {2024, ObD(2024, 7, 1), "10054.64"},   // 20 000 × 184 / 366 = 10 054.644…
+        {2025, ObD(2025, 12, 31), "54.79"},    // 20 000 / 365 = 54.794…
+        {2026, ObD(2026, 3, 10), "16273.97"},  // 20 000 × 297 / 365 = 16 273.972…
+        {2025, ObD(2025, 10, 21), "3945.21"},  // 20 000 × 72 / 365 = 3 945.205…
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(FiscalYearLimit(row.Year, row.Start), ObZl(row.Limit)) << row.Year << " " << row.Limit;
+
+    const TFiscalYearTurnover later = BuildFiscalYearTurnover(2025, ObD(2026, 1, 1), {}, ObPlain());
+    EXPECT_FALSE(later.Active);
+    EXPECT_EQ(later.Limit, Currency());
+}
+
+TEST(FiscalObligationYear, TurnoverRunningTotalAndLoss)
+{
+    const TFiscalObligationSettings settings = DefaultFiscalObligationSettings(1);
+    struct Row { const char* Second; TDateTime SecondDay; TDateTime Exceeded; TDateTime Loss; };
+    const Row rows[] = {
+        {"10000", ObD(2025, 1, 31), 0, 0},                       // equal to the limit: not above
+        {"10000.01", ObD(2025, 1, 31), ObD(2025, 1, 31), ObD(2025, 4, 1)},
+        {"10000.01", ObD(2025, 3, 15), ObD(2025, 3, 15), ObD(2025, 6, 1)},
+        {"10000.01", ObD(2025, 11, 2), ObD(2025, 11, 2), ObD(2026, 2, 1)},
+    };
+    for (const Row& row : rows) {
+        const TFiscalObligationSales sales{
+            ObSale(ObD(2025, 1, 10), "10000"),
+            ObSale(row.SecondDay, row.Second),
+            ObSale(ObD(2025, 1, 5), "99999", TFiscalBuyerKind::fbkBusiness),
+            ObSale(ObD(2024, 12, 31), "50000"),
+        };
+        const TFiscalYearTurnover t = BuildFiscalYearTurnover(2025, 0, sales, settings);
+        EXPECT_EQ(t.Total, ObZl("10000") + ObZl(row.Second)) << row.Second;
+        EXPECT_EQ(t.ExceededOn, row.Exceeded) << row.Second;
+        EXPECT_EQ(t.LossDate, row.Loss) << row.Second;
+        EXPECT_EQ(t.Months[12].Cumulative, t.Total);
+    }
+
+    TFiscalObligationSales sales{ObSale(ObD(2025, 2, 3), "300", TFiscalBuyerKind::fbkPrivate, TFiscalPaymentKind::fpkBank),
+                                 ObSale(ObD(2025, 2, 1), "200")};
+    sales[1].Source = TFiscalSaleSource::fssFiscalReport;
+    sales[1].Excluded = ObZl("50");
+    const TFiscalYearTurnover t = BuildFiscalYearTurnover(2025, 0, sales, settings);
+    EXPECT_EQ(t.Months[2].Invoices, ObZl("300"));
+    EXPECT_EQ(t.Months[2].Register, ObZl("200"));
+    EXPECT_EQ(t.Months[2].Documents, 2);
+    EXPECT_EQ(t.BankExempt, ObZl("300"));
+    EXPECT_EQ(t.ToRegister, ObZl("200"));
+    EXPECT_EQ(t.Excluded, ObZl("50"));
+    EXPECT_EQ(t.Months[1].Cumulative, Currency());
+    EXPECT_DOUBLE_EQ(t.UsedPercent(), 2.5);
+    EXPECT_EQ(t.Remaining(), ObZl("19500"));
+}
+
+TEST(FiscalObligationYear, ShareAbove80)
+{
+    struct Row { const char* PartOne; const char* Total; bool Above; };
+    const Row rows[] = {
+        {"80", "100", false}, {"80.01", "100", true}, {"0", "0", false}, {"5", "0", false},
+        {"-90", "-100", false}, {"8000.0001", "10000", true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(IsFiscalShareAbove80(ObZl(row.PartOne), ObZl(row.Total)), row.Above) << row.PartOne << "/" << row.Total;
+
+    TFiscalObligationSettings settings = ObPlain();
+    settings.PartOne = {28};
+    auto partOne = [](TDateTime ADay, const char* ANet, const char* APart) {
+        TFiscalObligationSale sale = ObSale(ADay, ANet);
+        sale.PartOne = ObZl(APart);
+        return sale;
+    };
+    // Only the first half-year has sales: the empty second half does not break the share.
+    const TFiscalYearTurnover firstHalf = BuildFiscalYearTurnover(2024, 0, {partOne(ObD(2024, 3, 1), "1000", "900")}, settings);
+    EXPECT_TRUE(firstHalf.ShareExempt());
+    // The year is above 80 % but its second half is not.
+    const TFiscalYearTurnover weakHalf = BuildFiscalYearTurnover(
+        2024, 0, {partOne(ObD(2024, 3, 1), "9000", "9000"), partOne(ObD(2024, 9, 1), "1000", "800")}, settings);
+    EXPECT_FALSE(weakHalf.ShareExempt());
+    EXPECT_EQ(FiscalHalfTotal(weakHalf, 2), ObZl("1000"));
+    EXPECT_EQ(FiscalHalfPartOne(weakHalf, 1), ObZl("9000"));
+}
+
+TEST(FiscalObligationDates, ByHand)
+{
+    EXPECT_EQ(FiscalStateDay(2025, ObD(2025, 5, 6) + 0.75), ObD(2025, 5, 6));
+    EXPECT_EQ(FiscalStateDay(2024, ObD(2025, 5, 6)), ObD(2024, 12, 31));
+    EXPECT_EQ(FiscalStateDay(2026, ObD(2025, 5, 6)), ObD(2026, 1, 1));
+    EXPECT_EQ(FiscalLimitLossDate(0), 0.0);
+    EXPECT_EQ(FiscalLimitLossDate(ObD(2025, 1, 31)), ObD(2025, 4, 1));
+    EXPECT_EQ(FiscalLimitLossDate(ObD(2025, 3, 15)), ObD(2025, 6, 1));
+    EXPECT_EQ(FiscalLimitLossDate(ObD(2025, 12, 1)), ObD(2026, 3, 1));
+    EXPECT_EQ(FiscalPeriodLossDate(0), 0.0);
+    EXPECT_EQ(FiscalPeriodLossDate(ObD(2025, 6, 30)), ObD(2025, 9, 1));
+    EXPECT_EQ(FiscalPeriodLossDate(ObD(2025, 12, 31)), ObD(2026, 3, 1));
+    EXPECT_EQ(FiscalPeriodLossDate(ObD(2025, 9, 9)), ObD(2025, 11, 10));
+    EXPECT_EQ(FiscalFirstSixMonthsEnd(ObD(2025, 3, 10)), ObD(2025, 9, 9));
+    EXPECT_EQ(FiscalFirstSixMonthsEnd(ObD(2025, 8, 31)), ObD(2025, 12, 31));
+    EXPECT_EQ(FiscalFirstSixMonthsEnd(ObD(2025, 1, 1)), ObD(2025, 6, 30));
+}
+
+TEST(FiscalObligationSettings, DefaultsAndMessages)
+{
+    const TFiscalObligationSettings defaults = DefaultFiscalObligationSettings(7);
+    EXPECT_EQ(defaults.CompanyId, 7);
+    EXPECT_TRUE(defaults.BankServices);
+    EXPECT_TRUE(defaults.CardAsBank);
+    EXPECT_FALSE(defaults.BankMailOrder || defaults.MobileAsBank || defaults.RemoteServices || defaults.HasRegister
+                 || defaults.UncodedAsPartOne || defaults.PredictedPartOne || defaults.Saved);
+    EXPECT_TRUE(defaults.Activities.empty() && defaults.PartOne.empty() && defaults.Farmers.isEmpty());
+    EXPECT_EQ(ValidateFiscalObligationSettings(defaults), QString());
+
+    TFiscalObligationSettings s = defaults;
+    s.HasRegister = true;
+    s.SalesStart = ObD(1999, 1, 1);
+    s.Farmers = {TFiscalFarmer{QStringLiteral("12-34"), QStringLiteral("A")}};
+    s.UncodedAsPartOne = true;
+    EXPECT_EQ(ValidateFiscalObligationSettings(s), ObU("Podaj dzień, od którego firma ewidencjonuje sprzedaż na kasie rejestrującej."));
+    s.RegisterFrom = ObD(2100, 1, 1);
+    EXPECT_EQ(ValidateFiscalObligationSettings(s), ObU("Dzień rozpoczęcia ewidencji na kasie jest niepoprawny."));
+    s.RegisterFrom = ObD(2025, 1, 1);
+    EXPECT_EQ(ValidateFiscalObligationSettings(s), ObU("Dzień rozpoczęcia sprzedaży jest niepoprawny."));
+    s.SalesStart = ObD(2025, 1, 1);
+    EXPECT_EQ(ValidateFiscalObligationSettings(s), ObU("NIP rolnika ryczałtowego „12-34” jest niepoprawny - podaj 10 cyfr."));
+    s.Farmers = {MakeFiscalFarmer(QStringLiteral("123-456-78-90"), QString())};
+    EXPECT_EQ(ValidateFiscalObligationSettings(s),
+              ObU("Zaznacz w zakładce „Część I” czynności z części I załącznika, które firma wykonuje."));
+    s.PartOne = {7};
+    EXPECT_EQ(ValidateFiscalObligationSettings(s), QString());
+}
+
+} // namespace
