@@ -241,6 +241,135 @@ TEST(FiscalObligationYear, ShareAbove80)
     EXPECT_EQ(FiscalHalfPartOne(weakHalf, 1), ObZl("9000"));
 }
 
+TFiscalObligationSale ObPartOneSale(TDateTime ADay, const char* ANet, const char* APart)
+{
+    TFiscalObligationSale sale = ObSale(ADay, ANet);
+    sale.PartOne = ObZl(APart);
+    return sale;
+}
+
+TFiscalObligationSummary ObSummary(int AYear, TDateTime AToday, const TFiscalObligationSettings& ASettings,
+                                   const TFiscalObligationSales& ASales, TDateTime ACompanyStart = 0,
+                                   TDateTime ADeviceFrom = 0)
+{
+    return BuildFiscalObligationSummary(AYear, AToday, ASettings, ACompanyStart, ADeviceFrom, ASales, {});
+}
+
+TEST(FiscalObligationSummary, LimitAndShareSideBySide)
+{
+    TFiscalObligationSettings settings = ObPlain();
+    settings.PartOne = {28};
+    // 2024: share above 80 % in the year and its first half; no second-half sales.
+    const TFiscalObligationSales previous{ObPartOneSale(ObD(2024, 2, 1), "10000", "9000")};
+
+    // Only the limit is lost (exceeded 31 January, loss 1 April); the first half's share holds.
+    TFiscalObligationSales sales = previous;
+    sales << ObPartOneSale(ObD(2025, 1, 31), "25000", "24000");
+    TFiscalObligationSummary s = ObSummary(2025, ObD(2025, 5, 10), settings, sales);
+    EXPECT_EQ(s.ShareBasis, TFiscalShareBasis::fsbPreviousYear);
+    EXPECT_EQ(s.LimitLoss, ObD(2025, 4, 1));
+    EXPECT_EQ(s.ShareFrom, ObD(2025, 1, 1));
+    EXPECT_EQ(s.ShareTo, ObD(2025, 6, 30));
+    EXPECT_EQ(s.ObligationFrom, 0.0);
+    EXPECT_TRUE(s.ShareDecides);
+    EXPECT_FALSE(s.ShareRisk);
+    EXPECT_EQ(s.State, TFiscalObligationState::fosExempt);
+    EXPECT_EQ(s.LimitExceededOn(), ObD(2025, 1, 31));
+
+    // The running half-year falls to 80 % or less: a warning while it lasts.
+    sales << ObPartOneSale(ObD(2025, 3, 1), "25000", "0");
+    s = ObSummary(2025, ObD(2025, 5, 10), settings, sales);
+    EXPECT_TRUE(s.ShareRisk);
+    EXPECT_EQ(s.State, TFiscalObligationState::fosWarning);
+    EXPECT_TRUE(s.ObligationApplies());
+
+    // After the half-year both are lost: the obligation on the later day (1 September).
+    s = ObSummary(2025, ObD(2025, 8, 1), settings, sales);
+    EXPECT_EQ(s.ShareLoss, ObD(2025, 9, 1));
+    EXPECT_EQ(s.ObligationFrom, ObD(2025, 9, 1));
+    EXPECT_EQ(s.Reason, TFiscalObligationReason::forShare);
+    EXPECT_EQ(s.State, TFiscalObligationState::fosExceeded);
+
+    // A half-year without sales keeps the previous-year exemption.
+    s = ObSummary(2025, ObD(2025, 12, 31), settings, previous);
+    EXPECT_EQ(s.ShareBasis, TFiscalShareBasis::fsbPreviousYear);
+    EXPECT_EQ(s.ShareLoss, 0.0);
+    EXPECT_EQ(s.ShareFrom, ObD(2025, 7, 1));
+}
+
+TEST(FiscalObligationSummary, StartYearShareAndLimit)
+{
+    TFiscalObligationSettings settings = ObPlain();
+    settings.PartOne = {28};
+    settings.SalesStart = ObD(2025, 3, 10);
+    const TFiscalObligationSales sales{ObPartOneSale(ObD(2025, 3, 20), "1000", "800")};
+
+    TFiscalObligationSummary s = ObSummary(2025, ObD(2025, 12, 1), settings, sales);
+    EXPECT_EQ(s.ShareBasis, TFiscalShareBasis::fsbNone);    // no predicted share: nothing to rest on
+    EXPECT_EQ(s.Current.StartDate, ObD(2025, 3, 10));
+
+    settings.PredictedPartOne = true;
+    s = ObSummary(2025, ObD(2025, 12, 1), settings, sales);
+    EXPECT_EQ(s.ShareBasis, TFiscalShareBasis::fsbStart);
+    EXPECT_EQ(s.ShareTo, ObD(2025, 9, 9));
+    EXPECT_EQ(s.ShareTotal, ObZl("1000"));
+    EXPECT_EQ(s.SharePartOne, ObZl("800"));
+    EXPECT_EQ(s.ShareLoss, ObD(2025, 11, 10));
+    EXPECT_EQ(s.SharePoint(), 4);
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, sales);
+    EXPECT_EQ(s.ShareLoss, 0.0);
+    EXPECT_TRUE(s.ShareRisk);
+
+    // Company start date stands in for the settings' start; next year's start: an empty year.
+    settings = ObPlain();
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, {}, ObD(2026, 2, 1));
+    EXPECT_EQ(s.StartDate, ObD(2026, 2, 1));
+    EXPECT_FALSE(s.Current.Active);
+    EXPECT_EQ(s.State, TFiscalObligationState::fosExempt);
+
+    // The previous year's limit lost: obligation from its loss day.
+    const TFiscalObligationSales previous{ObSale(ObD(2024, 11, 5), "20000.01")};
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, previous);
+    EXPECT_EQ(s.LimitLoss, ObD(2025, 2, 1));
+    EXPECT_EQ(s.ObligationFrom, ObD(2025, 2, 1));
+    EXPECT_EQ(s.Reason, TFiscalObligationReason::forPreviousYear);
+    EXPECT_EQ(s.State, TFiscalObligationState::fosExceeded);
+
+    // 80 % of the limit used: a warning.
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, {ObSale(ObD(2025, 2, 1), "16000")});
+    EXPECT_EQ(s.State, TFiscalObligationState::fosWarning);
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, {ObSale(ObD(2025, 2, 1), "15998")});
+    EXPECT_EQ(s.State, TFiscalObligationState::fosExempt);
+}
+
+TEST(FiscalObligationSummary, ActivitiesAndRegister)
+{
+    TFiscalObligationSettings settings = DefaultFiscalObligationSettings(1);
+    settings.Activities = {TFiscalActivity::fa2j};
+    const TFiscalObligationSales sales{ObSale(ObD(2024, 9, 3), "120"), ObSale(ObD(2025, 1, 4), "50")};
+    TFiscalObligationSummary s = ObSummary(2025, ObD(2025, 6, 1), settings, sales);
+    EXPECT_EQ(s.ObligationFrom, ObD(2024, 9, 3));
+    EXPECT_EQ(s.Reason, TFiscalObligationReason::forActivity);
+    EXPECT_EQ(s.State, TFiscalObligationState::fosActivity);
+    EXPECT_TRUE(s.ObligationApplies());
+
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, {});
+    EXPECT_EQ(s.ObligationFrom, 0.0);
+    EXPECT_EQ(s.State, TFiscalObligationState::fosActivity);
+    EXPECT_FALSE(s.ObligationApplies());
+
+    // A register outside the cards from 1 March and a card from 1 February: the earlier wins;
+    // a card starting after the state day is ignored.
+    settings.HasRegister = true;
+    settings.RegisterFrom = ObD(2025, 3, 1);
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, sales, 0, ObD(2025, 2, 1));
+    EXPECT_EQ(s.RegisterFrom, ObD(2025, 2, 1));
+    EXPECT_EQ(s.State, TFiscalObligationState::fosRegister);
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, sales, 0, ObD(2025, 7, 1));
+    EXPECT_EQ(s.RegisterFrom, ObD(2025, 3, 1));
+    EXPECT_EQ(s.Sales.size(), 1);
+}
+
 TEST(FiscalObligationDates, ByHand)
 {
     EXPECT_EQ(FiscalStateDay(2025, ObD(2025, 5, 6) + 0.75), ObD(2025, 5, 6));
