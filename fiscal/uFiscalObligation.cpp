@@ -1,5 +1,10 @@
 #include "fiscal/uFiscalObligation.h"
 
+#include "db/uAppDateText.h"
+#include "platform/rtl/Format.h"
+
+#include <cmath>
+
 #include <algorithm>
 
 namespace {
@@ -799,4 +804,353 @@ QString FiscalSaleSourceText(TFiscalSaleSource ASource)
     case TFiscalSaleSource::fssOther: break;
     }
     return QString::fromUtf8("Inne źródło");
+}
+
+// ---- explanations ----
+
+namespace {
+
+const char* const ObligationActCitation = "art. 111 ust. 1 ustawy o VAT";
+const char* const ObligationRegulationCitation = "rozporządzenie MF z 17.12.2024 (Dz.U. 2024 poz. 1902)";
+const int ObligationLastRegulationYear = 2027;
+
+QString ObligationText(const char* AText)
+{
+    return QString::fromUtf8(AText);
+}
+
+QString ObligationShare(const TFiscalObligationSummary& S)
+{
+    return FiscalShareRatioText(S.SharePartOne, S.ShareTotal);
+}
+
+QString ObligationHalfShare(const TFiscalYearTurnover& ATurnover, int AHalf)
+{
+    return FiscalShareRatioText(FiscalHalfPartOne(ATurnover, AHalf), FiscalHalfTotal(ATurnover, AHalf));
+}
+
+} // namespace
+
+QString FiscalMoneyText(Currency AValue)
+{
+    return FormatCurr(QStringLiteral("#,##0.00"), AValue) + QString::fromUtf8(" zł");
+}
+
+QString FiscalPercentText(double AValue)
+{
+    return QStringLiteral("%1%").arg(static_cast<long long>(std::trunc(AValue)));
+}
+
+QString FiscalDateText(TDateTime ADate)
+{
+    return ADate == 0 ? QString() : DateToText(ADate);
+}
+
+QString FiscalShareRatioText(Currency APartOne, Currency ATotal)
+{
+    if (ATotal <= Currency())
+        return ObligationText("brak sprzedaży");
+    return FormatFloat(QStringLiteral("0.##"), APartOne.ToDouble() / ATotal.ToDouble() * 100) + QLatin1Char('%');
+}
+
+QString FiscalLimitUseText(const TFiscalObligationSummary& S)
+{
+    if (S.LimitLoss != 0)
+        return Format(ObligationText("limit przekroczono %s"), FiscalDateText(S.LimitExceededOn()));
+    return Format(ObligationText("wykorzystano %s limitu"), FiscalPercentText(S.Current.UsedPercent()));
+}
+
+QString FiscalShareText(const TFiscalObligationSummary& S)
+{
+    if (S.ShareBasis == TFiscalShareBasis::fsbStart)
+        return Format(ObligationText("przewidywany od %s do %s, dotąd %s"), FiscalDateText(S.ShareFrom),
+                      FiscalDateText(S.ShareTo), ObligationShare(S));
+    return Format(ObligationText("w roku %d %s"), S.Previous.Year,
+                  FiscalShareRatioText(S.Previous.PartOne, S.Previous.Total));
+}
+
+QString FiscalObligationStateText(const TFiscalObligationSummary& S)
+{
+    switch (S.State) {
+    case TFiscalObligationState::fosWarning:
+        if (S.ShareDecides)
+            return Format(ObligationText("Zwolnienie z kasy w roku %d tylko z udziału czynności z części I załącznika (%s): "
+                                         "od %s do %s udział %s - jeżeli do końca okresu nie przekroczy 80%%, ewidencja na "
+                                         "kasie od %s (§ 5 ust. 1 pkt %d)."),
+                          S.Year, FiscalLimitUseText(S), FiscalDateText(S.ShareFrom), FiscalDateText(S.ShareTo),
+                          ObligationShare(S), FiscalDateText(FiscalPeriodLossDate(S.ShareTo)), S.SharePoint());
+        return Format(ObligationText("Zwolnienie z kasy w roku %d: wykorzystano %s limitu (%s z %s) - po przekroczeniu "
+                                     "ewidencja na kasie po dwóch miesiącach (§ 5 ust. 1)."),
+                      S.Year, FiscalPercentText(S.Current.UsedPercent()), FiscalMoneyText(S.Current.Total),
+                      FiscalMoneyText(S.Current.Limit));
+    case TFiscalObligationState::fosExceeded:
+        if (S.Reason == TFiscalObligationReason::forShare)
+            return Format(ObligationText("Obowiązek ewidencji na kasie od %s - udział czynności z części I załącznika od %s "
+                                         "do %s: %s (nie ponad 80%%), a %s (§ 5 ust. 1 pkt %d)."),
+                          FiscalDateText(S.ObligationFrom), FiscalDateText(S.ShareFrom), FiscalDateText(S.ShareTo),
+                          ObligationShare(S), FiscalLimitUseText(S), S.SharePoint());
+        {
+            const TFiscalYearTurnover& year =
+                S.Reason == TFiscalObligationReason::forPreviousYear ? S.Previous : S.Current;
+            return Format(ObligationText("Obowiązek ewidencji na kasie od %s - limit roku %d (%s) przekroczono %s (§ 5 ust. 1)."),
+                          FiscalDateText(S.ObligationFrom), year.Year, FiscalMoneyText(year.Limit),
+                          FiscalDateText(year.ExceededOn));
+        }
+    case TFiscalObligationState::fosActivity:
+        if (S.ObligationFrom != 0)
+            return Format(ObligationText("Obowiązek ewidencji na kasie od %s - pierwsza sprzedaż osobie prywatnej przy "
+                                         "czynnościach z § 4 ust. 1 rozporządzenia (§ 5 ust. 2)."),
+                          FiscalDateText(S.ObligationFrom));
+        return ObligationText("Obowiązek ewidencji na kasie od pierwszej sprzedaży osobie prywatnej - czynności z § 4 "
+                              "ust. 1 rozporządzenia (§ 5 ust. 2).");
+    case TFiscalObligationState::fosRegister:
+        return Format(ObligationText("Firma ewidencjonuje sprzedaż na kasie rejestrującej od %s."), FiscalDateText(S.RegisterFrom));
+    case TFiscalObligationState::fosExempt:
+        break;
+    }
+    if (S.ShareDecides)
+        return Format(ObligationText("Zwolnienie z kasy w roku %d - udział czynności z części I załącznika ponad 80%% "
+                                     "(§ 3 ust. 1 pkt %d; %s); %s."),
+                      S.Year, S.SharePoint(), FiscalShareText(S), FiscalLimitUseText(S));
+    if (S.Current.Active)
+        return Format(ObligationText("Zwolnienie z kasy w roku %d: sprzedaż osobom prywatnym %s z limitu %s (%s)."), S.Year,
+                      FiscalMoneyText(S.Current.Total), FiscalMoneyText(S.Current.Limit),
+                      FiscalPercentText(S.Current.UsedPercent()));
+    return Format(ObligationText("Sprzedaż rozpoczyna się %s - w roku %d bez sprzedaży."), FiscalDateText(S.StartDate), S.Year);
+}
+
+QString FiscalLimitText(const TFiscalObligationSummary& S)
+{
+    if (!S.Current.Active)
+        return Format(ObligationText("Limit roku %d: brak (sprzedaż od %s)."), S.Year, FiscalDateText(S.StartDate));
+    QString text = Format(ObligationText("Limit roku %d: %s"), S.Year, FiscalMoneyText(S.Current.Limit));
+    if (S.Current.StartDate != 0)
+        text += Format(ObligationText(" - w proporcji do okresu sprzedaży od %s (limit roczny %s)"),
+                       FiscalDateText(S.Current.StartDate), FiscalMoneyText(ObligationYearlyLimit));
+    text += Format(ObligationText(". Sprzedaż wliczana: %s (%s), "), FiscalMoneyText(S.Current.Total),
+                   FiscalPercentText(S.Current.UsedPercent()));
+    if (S.Current.ExceededOn != 0)
+        text += Format(ObligationText("limit przekroczono %s o %s; ewidencja na kasie od %s (§ 5 ust. 1)."),
+                       FiscalDateText(S.Current.ExceededOn), FiscalMoneyText(S.Current.Total - S.Current.Limit),
+                       FiscalDateText(S.Current.LossDate));
+    else
+        text += Format(ObligationText("pozostało %s."), FiscalMoneyText(S.Current.Limit - S.Current.Total));
+    return text;
+}
+
+QString FiscalPreviousYearText(const TFiscalObligationSummary& S)
+{
+    if (!S.Previous.Active) {
+        if (S.Current.StartDate != 0)
+            return Format(ObligationText("Rozpoczęcie sprzedaży %s - limit roku %d w proporcji do okresu sprzedaży: %s "
+                                         "(§ 3 ust. 1 pkt 2)."),
+                          FiscalDateText(S.Current.StartDate), S.Year, FiscalMoneyText(S.Current.Limit));
+        return Format(ObligationText("Brak sprzedaży w roku %d."), S.Previous.Year);
+    }
+    QString text = Format(ObligationText("Sprzedaż osobom prywatnym w roku %d (dokumenty w programie): %s, limit %s"),
+                          S.Previous.Year, FiscalMoneyText(S.Previous.Total), FiscalMoneyText(S.Previous.Limit));
+    if (S.Previous.StartDate != 0)
+        text += Format(ObligationText(" (w proporcji od %s)"), FiscalDateText(S.Previous.StartDate));
+    if (S.Previous.ExceededOn != 0)
+        text += Format(ObligationText(" - przekroczono %s: zwolnienie podmiotowe w roku %d nie przysługuje (§ 3 ust. 1 "
+                                      "pkt 1), ewidencja na kasie od %s (§ 5 ust. 1)."),
+                       FiscalDateText(S.Previous.ExceededOn), S.Year, FiscalDateText(S.Previous.LossDate));
+    else
+        text += Format(ObligationText(" - zwolnienie podmiotowe przysługuje w roku %d (§ 3 ust. 1 pkt 1)."), S.Year);
+    return text;
+}
+
+QString FiscalPartOneNoteText(const TFiscalObligationSummary& S)
+{
+    const TFiscalObligationSettings& settings = S.Settings;
+    if (settings.PartOne.empty())
+        return ObligationText("Nie zaznaczono czynności z części I załącznika (zakładka „Część I”) - zwolnienie przy "
+                              "udziale tych czynności ponad 80% sprzedaży osobom prywatnym (§ 3 ust. 1 pkt 3 i 4) nie "
+                              "jest sprawdzane.");
+    QString text = Format(
+        ObligationText("Pozycje części I załącznika: %s; sprzedaż bez symbolu PKWiU / CN %s. Udział w sprzedaży osobom "
+                       "prywatnym i rolnikom ryczałtowym: rok %d - %s (I półrocze %s, II półrocze %s), rok %d - I "
+                       "półrocze %s, II półrocze %s."),
+        FiscalPartOneList(settings.PartOne),
+        settings.UncodedAsPartOne ? ObligationText("liczona jako część I") : ObligationText("poza częścią I"),
+        S.Previous.Year, FiscalShareRatioText(S.Previous.PartOne, S.Previous.Total), ObligationHalfShare(S.Previous, 1),
+        ObligationHalfShare(S.Previous, 2), S.Year, ObligationHalfShare(S.Current, 1), ObligationHalfShare(S.Current, 2));
+    switch (S.ShareBasis) {
+    case TFiscalShareBasis::fsbPreviousYear:
+        text += Format(ObligationText(" Zwolnienie z § 3 ust. 1 pkt 3 przysługuje w roku %d - udział w roku %d i w każdym "
+                                      "jego półroczu ponad 80%% (§ 3 ust. 2 pkt 2)."),
+                       S.Year, S.Previous.Year);
+        break;
+    case TFiscalShareBasis::fsbStart:
+        text += Format(ObligationText(" Rozpoczęcie sprzedaży %s - przewidywany udział ponad 80%% (§ 3 ust. 1 pkt 4) za "
+                                      "okres od %s do %s."),
+                       FiscalDateText(S.ShareFrom), FiscalDateText(S.ShareFrom), FiscalDateText(S.ShareTo));
+        break;
+    case TFiscalShareBasis::fsbNone:
+        if (S.StartDate != 0 && ObligationYearOf(S.StartDate) == S.Year)
+            text += Format(ObligationText(" Rozpoczęcie sprzedaży w roku %d - zwolnienie z § 3 ust. 1 pkt 4 wymaga "
+                                          "przewidywanego udziału ponad 80%% (ustawienie w zakładce „Część I”)."),
+                           S.Year);
+        else
+            text += Format(ObligationText(" Zwolnienie z § 3 ust. 1 pkt 3 w roku %d nie przysługuje - udział w roku %d albo "
+                                          "w jednym z jego półroczy nie przekroczył 80%% (§ 3 ust. 2 pkt 2). Jeżeli w roku "
+                                          "%d firma korzystała z tego zwolnienia, traci je po upływie dwóch miesięcy od "
+                                          "końca półrocza z udziałem 80%% lub niższym (§ 5 ust. 1 pkt 3)."),
+                           S.Year, S.Previous.Year, S.Previous.Year);
+        break;
+    }
+    if (S.ShareLoss != 0)
+        text += Format(ObligationText(" Udział od %s do %s: %s - zwolnienie z udziału traci moc od %s (§ 5 ust. 1 pkt %d)."),
+                       FiscalDateText(S.ShareFrom), FiscalDateText(S.ShareTo), ObligationShare(S),
+                       FiscalDateText(S.ShareLoss), S.SharePoint());
+    else if (S.ShareRisk)
+        text += Format(ObligationText(" Okres od %s do %s trwa, a udział wynosi dotąd %s - jeżeli do końca okresu nie "
+                                      "przekroczy 80%%, zwolnienie z udziału traci moc od %s (§ 5 ust. 1 pkt %d)."),
+                       FiscalDateText(S.ShareFrom), FiscalDateText(S.ShareTo), ObligationShare(S),
+                       FiscalDateText(FiscalPeriodLossDate(S.ShareTo)), S.SharePoint());
+    if (S.ShareBasis != TFiscalShareBasis::fsbNone)
+        text += ObligationText(" Zwolnienie z udziału działa obok zwolnienia z limitu 20 000 zł - obowiązek kasy powstaje "
+                               "dopiero po utracie obu.");
+    if (!settings.Activities.empty())
+        text += ObligationText(" Do czynności z § 4 zwolnień z § 3 nie stosuje się (§ 4 ust. 1).");
+    return text;
+}
+
+TFiscalNotes FiscalObligationNotes(const TFiscalObligationSummary& S)
+{
+    const TFiscalObligationSettings& settings = S.Settings;
+    TFiscalNotes notes;
+    AddFiscalNote(notes, QStringLiteral("Stan"), FiscalObligationStateText(S));
+    AddFiscalNote(notes, QStringLiteral("Limit"), FiscalLimitText(S));
+    AddFiscalNote(notes, QStringLiteral("Poprzedni rok"), FiscalPreviousYearText(S));
+
+    QString activities;
+    if (settings.Activities.empty()) {
+        activities = ObligationText("Nie zaznaczono czynności z § 4 ust. 1 rozporządzenia (zakładka „Czynności § 4”) - np. "
+                                    "gastronomia, usługi fryzjerskie i kosmetyczne, naprawa samochodów, sprzedaż "
+                                    "elektroniki - z nimi kasa jest obowiązkowa od pierwszej sprzedaży osobie prywatnej.");
+    } else {
+        QStringList selected;
+        for (const TFiscalActivity activity : settings.Activities)
+            selected << FiscalActivityText(activity);
+        activities = ObligationText("Zaznaczone czynności: ") + selected.join(QStringLiteral("; "))
+                   + ObligationText(". Zwolnień z § 2 i § 3 nie stosuje się do nich (§ 4 ust. 1) - obowiązek od pierwszej "
+                                    "sprzedaży osobie prywatnej (§ 5 ust. 2)");
+        if (settings.RemoteExempt())
+            activities += ObligationText("; usługi świadczone wyłącznie na odległość i zapłacone w całości przez bank - "
+                                         "zwolnione (§ 4 ust. 3 pkt 2 lit. b w zw. z poz. 42 załącznika)");
+        if (S.Current.ActivityTrigger != 0)
+            activities += Format(ObligationText(". Pierwsza taka sprzedaż w roku %d: %s."), S.Year,
+                                 FiscalDateText(S.Current.ActivityTrigger));
+        else
+            activities += QLatin1Char('.');
+    }
+    AddFiscalNote(notes, ObligationText("Czynności § 4"), activities);
+    AddFiscalNote(notes, QStringLiteral("Część I (80%)"), FiscalPartOneNoteText(S));
+
+    QStringList bank;
+    if (settings.BankServices)
+        bank << ObligationText("usługi (poz. 42)");
+    if (settings.BankMailOrder)
+        bank << ObligationText("wysyłka towarów (poz. 41)");
+    QString exemptions = !bank.isEmpty()
+        ? Format(ObligationText("Zapłata w całości przez bank, pocztę lub SKOK - zwolnione: %s załącznika; z ewidencji i "
+                                "dowodu zapłaty ma wynikać, czego dotyczy wpłata. Zapłata częściowo gotówką - bez "
+                                "zwolnienia."),
+                 bank.join(QStringLiteral(" i ")))
+        : ObligationText("Bez zwolnień przedmiotowych z zapłatą przez bank (ustawienia).");
+    if (!settings.Activities.empty())
+        exemptions += ObligationText(" Przy czynnościach z § 4 zwolnienie przedmiotowe nie dotyczy tych czynności.");
+    else if (!settings.PartOne.empty())
+        exemptions += Format(ObligationText(" Sprzedaż z części I załącznika (poz. %s) - zwolniona bez względu na formę "
+                                            "zapłaty, także po utracie zwolnienia z limitu i z udziału (§ 2): w roku %d %s."),
+                             FiscalPartOneList(settings.PartOne), S.Year, FiscalMoneyText(S.Current.PartOne));
+    const auto asBank = [](bool AAsBank) {
+        return AAsBank ? ObligationText("jak przez bank") : ObligationText("jak gotówka");
+    };
+    exemptions += Format(ObligationText(" Karta płatnicza i operator płatności: %s; BLIK: %s. W roku %d zwolniona "
+                                        "przedmiotowo: %s, poza kasą bez zwolnienia: %s."),
+                         asBank(settings.CardAsBank), asBank(settings.MobileAsBank), S.Year,
+                         FiscalMoneyText(S.Current.BankExempt), FiscalMoneyText(S.Current.ToRegister));
+    AddFiscalNote(notes, QStringLiteral("Zwolnienia przedmiotowe"), exemptions);
+
+    QString registerText;
+    if (S.RegisterFrom != 0) {
+        registerText = Format(ObligationText("Ewidencja na kasie od %s (ustawienia albo kartoteka kas fiskalnych)."),
+                              FiscalDateText(S.RegisterFrom));
+        if (S.ObligationFrom != 0 && S.ObligationFrom < S.RegisterFrom)
+            registerText += Format(ObligationText(" Obowiązek ewidencji powstał %s - sprawdź sprzedaż osobom prywatnym sprzed %s."),
+                                   FiscalDateText(S.ObligationFrom), FiscalDateText(S.RegisterFrom));
+    } else {
+        registerText = ObligationText("Firma nie ma kasy rejestrującej (ustawienia, kartoteka kas fiskalnych).");
+    }
+    AddFiscalNote(notes, QStringLiteral("Kasa"), registerText);
+
+    AddFiscalNote(notes, QStringLiteral("Liczenie"),
+                  ObligationText("Wartość sprzedaży bez VAT (§ 3 ust. 3 pkt 2) na rzecz osób fizycznych nieprowadzących "
+                                 "działalności i rolników ryczałtowych: faktury bez NIP nabywcy i dla rolników "
+                                 "ryczałtowych (zakładka „Rolnicy”), raporty dobowe kasy i inne źródła programu - także "
+                                 "sprzedaż zwolniona przedmiotowo (np. zapłata przez bank). Nie wlicza się dostawy "
+                                 "nieruchomości i środków trwałych (poz. 40 i 50 załącznika, § 3 ust. 3 pkt 1; faktury "
+                                 "sprzedaży środka trwałego z programu - rozpoznawane, inne trzeba pominąć samodzielnie), "
+                                 "usług poza krajem (np) i sprzedaży OSS. Faktury do paragonów są w raportach dobowych."));
+    if (S.Year > ObligationLastRegulationYear)
+        AddFiscalNote(notes, QStringLiteral("Uwaga"),
+                      Format(ObligationText("Zwolnienia z rozporządzenia obowiązują do 31.12.%d - zasady na rok %d trzeba "
+                                            "sprawdzić w przepisach obowiązujących w tym roku."),
+                             ObligationLastRegulationYear, S.Year));
+    if (S.Year < 2025)
+        AddFiscalNote(notes, QStringLiteral("Uwaga"),
+                      Format(ObligationText("W roku %d obowiązywało wcześniejsze rozporządzenie (ten sam limit 20 000 zł) - "
+                                            "wynik orientacyjny."),
+                             S.Year));
+    notes << S.Warnings;
+    AddFiscalNote(notes, QStringLiteral("Podstawa prawna"),
+                  ObligationText("art. 111 ust. 1 ustawy o VAT; rozporządzenie Ministra Finansów z 17 grudnia 2024 r. w "
+                                 "sprawie zwolnień z obowiązku prowadzenia ewidencji przy zastosowaniu kas rejestrujących "
+                                 "(Dz.U. 2024 poz. 1902) - zwolnienia do 31.12.2027."));
+    return notes;
+}
+
+QString FiscalObligationNoticeText(const TFiscalObligationSummary& S)
+{
+    const QString paragraph = QStringLiteral("\r\n\r\n");
+    const QString regulation = ObligationText(ObligationRegulationCitation);
+    QString text = FiscalObligationStateText(S);
+    switch (S.State) {
+    case TFiscalObligationState::fosWarning:
+        if (S.ShareDecides)
+            text += paragraph
+                  + ObligationText("Udział liczy się od sprzedaży bez VAT na rzecz osób fizycznych nieprowadzących "
+                                   "działalności i rolników ryczałtowych; sprzedaż z części I załącznika - pozycje faktur "
+                                   "z symbolem PKWiU / CN zaznaczonych pozycji i według ustawień sprzedaż bez symbolu "
+                                   "(§ 3 ust. 1 pkt 3 i 4, § 5 ust. 1 pkt 3 i 4 ")
+                  + regulation + QStringLiteral(").");
+        else
+            text += paragraph
+                  + ObligationText("Do limitu wlicza się sprzedaż bez VAT na rzecz osób fizycznych nieprowadzących "
+                                   "działalności i rolników ryczałtowych, także zwolnioną przedmiotowo (§ 3 ust. 1 i 3 ")
+                  + regulation + QStringLiteral(").");
+        break;
+    case TFiscalObligationState::fosExceeded:
+    case TFiscalObligationState::fosActivity:
+        text += paragraph
+              + ObligationText("Sprzedaż na rzecz osób fizycznych nieprowadzących działalności i rolników ryczałtowych "
+                               "trzeba od tego dnia ewidencjonować przy zastosowaniu kasy rejestrującej (")
+              + ObligationText(ObligationActCitation) + QStringLiteral("; ") + regulation
+              + ObligationText("). Zwolnienia przedmiotowe z załącznika (np. poz. 42 - usługi zapłacone w całości przez "
+                               "bank) obowiązują dalej, o ile nie dotyczą czynności z § 4 ust. 1.");
+        break;
+    default:
+        break;
+    }
+    return text + paragraph + ObligationText("Szczegóły: okno „Obowiązek kasy”.");
+}
+
+QString FiscalNotesText(const TFiscalNotes& ANotes)
+{
+    QStringList texts;
+    for (const TFiscalNote& note : ANotes)
+        texts << note.Text;
+    return texts.join(QLatin1Char(' '));
 }

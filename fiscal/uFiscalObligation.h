@@ -229,3 +229,19 @@ int FiscalObligationSaleCount(const TFiscalObligationSales& ASales);
 QString FiscalBuyerKindText(TFiscalBuyerKind AKind);
 QString FiscalPaymentKindText(TFiscalPaymentKind AKind);
 QString FiscalSaleSourceText(TFiscalSaleSource ASource);
+
+QString FiscalMoneyText(Currency AValue);
+QString FiscalPercentText(double AValue);
+QString FiscalDateText(TDateTime ADate);
+QString FiscalShareRatioText(Currency APartOne, Currency ATotal);
+
+// Explanations of a summary; they only format what the summary already decided.
+QString FiscalLimitUseText(const TFiscalObligationSummary& S);
+QString FiscalShareText(const TFiscalObligationSummary& S);
+QString FiscalObligationStateText(const TFiscalObligationSummary& S);
+QString FiscalLimitText(const TFiscalObligationSummary& S);
+QString FiscalPreviousYearText(const TFiscalObligationSummary& S);
+QString FiscalPartOneNoteText(const TFiscalObligationSummary& S);
+TFiscalNotes FiscalObligationNotes(const TFiscalObligationSummary& S);
+QString FiscalObligationNoticeText(const TFiscalObligationSummary& S);
+QString FiscalNotesText(const TFiscalNotes& ANotes);

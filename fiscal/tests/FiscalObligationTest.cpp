@@ -1,5 +1,7 @@
 #include "fiscal/uFiscalObligation.h"
 
+#include "platform/rtl/Format.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -368,6 +370,162 @@ TEST(FiscalObligationSummary, ActivitiesAndRegister)
     s = ObSummary(2025, ObD(2025, 6, 1), settings, sales, 0, ObD(2025, 7, 1));
     EXPECT_EQ(s.RegisterFrom, ObD(2025, 3, 1));
     EXPECT_EQ(s.Sales.size(), 1);
+}
+
+TEST(FiscalObligationTexts, FormatsAndNames)
+{
+    EXPECT_EQ(FiscalPercentText(79.99), QStringLiteral("79%"));
+    EXPECT_EQ(FiscalPercentText(80.0), QStringLiteral("80%"));
+    EXPECT_EQ(FiscalShareRatioText(Currency(), Currency()), ObU("brak sprzedaży"));
+    EXPECT_EQ(FiscalShareRatioText(ObZl("855"), ObZl("1000")), FormatFloat(QStringLiteral("0.##"), 85.5) + QLatin1Char('%'));
+    EXPECT_EQ(FiscalMoneyText(ObZl("20000")), FormatCurr(QStringLiteral("#,##0.00"), ObZl("20000")) + ObU(" zł"));
+    EXPECT_EQ(FiscalDateText(0), QString());
+    EXPECT_EQ(FiscalBuyerKindText(TFiscalBuyerKind::fbkFarmer), ObU("Rolnik ryczałtowy"));
+    EXPECT_EQ(FiscalPaymentKindText(TFiscalPaymentKind::fpkBankDue), ObU("Przelew - niezapłacona"));
+    EXPECT_EQ(FiscalSaleSourceText(TFiscalSaleSource::fssOther), ObU("Inne źródło"));
+    TFiscalObligationSale other = ObSale(ObD(2025, 1, 1), "1");
+    other.Source = TFiscalSaleSource::fssOther;
+    EXPECT_EQ(other.SourceText(), ObU("Inne źródło"));
+    other.SourceName = QStringLiteral("Sklep");
+    EXPECT_EQ(other.SourceText(), QStringLiteral("Sklep"));
+    EXPECT_EQ(FiscalNotesText({{QStringLiteral("A"), QStringLiteral("x")}, {QStringLiteral("B"), QStringLiteral("y")}}),
+              QStringLiteral("x y"));
+    EXPECT_EQ(FiscalNotesText({}), QString());
+}
+
+TEST(FiscalObligationTexts, StateLines)
+{
+    const TFiscalObligationSettings settings = ObPlain();
+    // No sales, sales start next year.
+    TFiscalObligationSummary s = ObSummary(2025, ObD(2025, 6, 1), settings, {}, ObD(2026, 2, 1));
+    EXPECT_EQ(FiscalObligationStateText(s),
+              ObU("Sprzedaż rozpoczyna się %1 - w roku 2025 bez sprzedaży.").arg(FiscalDateText(ObD(2026, 2, 1))));
+    EXPECT_EQ(FiscalLimitText(s), ObU("Limit roku 2025: brak (sprzedaż od %1).").arg(FiscalDateText(ObD(2026, 2, 1))));
+
+    // 79.99 % of the limit: exempt, printed as 79 %.
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, {ObSale(ObD(2025, 2, 1), "15998")});
+    EXPECT_EQ(FiscalObligationStateText(s),
+              ObU("Zwolnienie z kasy w roku 2025: sprzedaż osobom prywatnym %1 z limitu %2 (79%).")
+                  .arg(FiscalMoneyText(ObZl("15998")), FiscalMoneyText(ObZl("20000"))));
+    // 80.0 %: the warning.
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, {ObSale(ObD(2025, 2, 1), "16000")});
+    EXPECT_EQ(FiscalObligationStateText(s),
+              ObU("Zwolnienie z kasy w roku 2025: wykorzystano 80% limitu (%1 z %2) - po przekroczeniu ewidencja na kasie "
+                  "po dwóch miesiącach (§ 5 ust. 1).")
+                  .arg(FiscalMoneyText(ObZl("16000")), FiscalMoneyText(ObZl("20000"))));
+    EXPECT_EQ(FiscalObligationNoticeText(s),
+              FiscalObligationStateText(s)
+                  + ObU("\r\n\r\nDo limitu wlicza się sprzedaż bez VAT na rzecz osób fizycznych nieprowadzących "
+                        "działalności i rolników ryczałtowych, także zwolnioną przedmiotowo (§ 3 ust. 1 i 3 rozporządzenie "
+                        "MF z 17.12.2024 (Dz.U. 2024 poz. 1902)).\r\n\r\nSzczegóły: okno „Obowiązek kasy”."));
+
+    // Exceeded this year: the limit row shows the excess as a positive amount.
+    s = ObSummary(2025, ObD(2025, 6, 1), settings, {ObSale(ObD(2025, 3, 15), "20150.50")});
+    EXPECT_EQ(FiscalObligationStateText(s),
+              ObU("Obowiązek ewidencji na kasie od %1 - limit roku 2025 (%2) przekroczono %3 (§ 5 ust. 1).")
+                  .arg(FiscalDateText(ObD(2025, 6, 1)), FiscalMoneyText(ObZl("20000")), FiscalDateText(ObD(2025, 3, 15))));
+    EXPECT_EQ(FiscalLimitText(s),
+              ObU("Limit roku 2025: %1. Sprzedaż wliczana: %2 (100%), limit przekroczono %3 o %4; ewidencja na kasie od %5 "
+                  "(§ 5 ust. 1).")
+                  .arg(FiscalMoneyText(ObZl("20000")), FiscalMoneyText(ObZl("20150.50")), FiscalDateText(ObD(2025, 3, 15)),
+                       FiscalMoneyText(ObZl("150.50")), FiscalDateText(ObD(2025, 6, 1))));
+    EXPECT_TRUE(FiscalObligationNoticeText(s).endsWith(ObU("\r\n\r\nSzczegóły: okno „Obowiązek kasy”.")));
+
+    // Activities without a triggering sale.
+    TFiscalObligationSettings activities = ObPlain();
+    activities.Activities = {TFiscalActivity::fa2j};
+    s = ObSummary(2025, ObD(2025, 6, 1), activities, {});
+    EXPECT_EQ(FiscalObligationStateText(s),
+              ObU("Obowiązek ewidencji na kasie od pierwszej sprzedaży osobie prywatnej - czynności z § 4 ust. 1 "
+                  "rozporządzenia (§ 5 ust. 2)."));
+}
+
+TEST(FiscalObligationTexts, ShareTexts)
+{
+    TFiscalObligationSettings settings = ObPlain();
+    settings.PartOne = {28};
+    TFiscalObligationSummary s = ObSummary(2025, ObD(2025, 5, 10), settings, {});
+    EXPECT_EQ(FiscalShareText(s), ObU("w roku 2024 brak sprzedaży"));
+    EXPECT_TRUE(FiscalPartOneNoteText(s).startsWith(
+        ObU("Pozycje części I załącznika: 28; sprzedaż bez symbolu PKWiU / CN poza częścią I. Udział w sprzedaży osobom "
+            "prywatnym i rolnikom ryczałtowym: rok 2024 - brak sprzedaży (I półrocze brak sprzedaży, II półrocze brak "
+            "sprzedaży), rok 2025 - I półrocze brak sprzedaży, II półrocze brak sprzedaży. Zwolnienie z § 3 ust. 1 pkt 3 "
+            "w roku 2025 nie przysługuje")));
+
+    // Limit lost, share holds: exempt on the share.
+    const TFiscalObligationSales sales{ObPartOneSale(ObD(2024, 2, 1), "10000", "9000"),
+                                       ObPartOneSale(ObD(2025, 1, 31), "25000", "24000")};
+    s = ObSummary(2025, ObD(2025, 5, 10), settings, sales);
+    EXPECT_EQ(FiscalObligationStateText(s),
+              ObU("Zwolnienie z kasy w roku 2025 - udział czynności z części I załącznika ponad 80% (§ 3 ust. 1 pkt 3; "
+                  "w roku 2024 %1); limit przekroczono %2.")
+                  .arg(FiscalShareRatioText(ObZl("9000"), ObZl("10000")), FiscalDateText(ObD(2025, 1, 31))));
+    EXPECT_TRUE(FiscalPartOneNoteText(s).endsWith(
+        ObU(" Zwolnienie z § 3 ust. 1 pkt 3 przysługuje w roku 2025 - udział w roku 2024 i w każdym jego półroczu ponad "
+            "80% (§ 3 ust. 2 pkt 2). Zwolnienie z udziału działa obok zwolnienia z limitu 20 000 zł - obowiązek kasy "
+            "powstaje dopiero po utracie obu.")));
+
+    settings.PartOne.clear();
+    s = ObSummary(2025, ObD(2025, 5, 10), settings, sales);
+    EXPECT_EQ(FiscalPartOneNoteText(s),
+              ObU("Nie zaznaczono czynności z części I załącznika (zakładka „Część I”) - zwolnienie przy udziale tych "
+                  "czynności ponad 80% sprzedaży osobom prywatnym (§ 3 ust. 1 pkt 3 i 4) nie jest sprawdzane."));
+}
+
+TEST(FiscalObligationTexts, ExplanationRows)
+{
+    const TFiscalNotes warnings{{QStringLiteral("Ostrzeżenie"), QStringLiteral("Faktura bez daty")}};
+    struct Row { int Year; QStringList Kinds; QString Note; };
+    const QStringList head{QStringLiteral("Stan"), QStringLiteral("Limit"), QStringLiteral("Poprzedni rok"),
+                           ObU("Czynności § 4"), QStringLiteral("Część I (80%)"), QStringLiteral("Zwolnienia przedmiotowe"),
+                           QStringLiteral("Kasa"), QStringLiteral("Liczenie")};
+    const QStringList tail{ObU("Ostrzeżenie"), QStringLiteral("Podstawa prawna")};
+    const Row rows[] = {
+        {2028, head + QStringList{QStringLiteral("Uwaga")} + tail,
+         ObU("Zwolnienia z rozporządzenia obowiązują do 31.12.2027 - zasady na rok 2028 trzeba sprawdzić w przepisach "
+             "obowiązujących w tym roku.")},
+        {2024, head + QStringList{QStringLiteral("Uwaga")} + tail,
+         ObU("W roku 2024 obowiązywało wcześniejsze rozporządzenie (ten sam limit 20 000 zł) - wynik orientacyjny.")},
+        {2025, head + tail, QString()},
+        {2027, head + tail, QString()},
+    };
+    for (const Row& row : rows) {
+        const TFiscalObligationSummary s = BuildFiscalObligationSummary(row.Year, ObD(row.Year, 6, 1), ObPlain(), 0, 0, {}, warnings);
+        const TFiscalNotes notes = FiscalObligationNotes(s);
+        QStringList kinds;
+        for (const TFiscalNote& note : notes)
+            kinds << note.Kind;
+        EXPECT_EQ(kinds, row.Kinds) << row.Year;
+        if (!row.Note.isEmpty()) {
+            EXPECT_EQ(notes.at(8).Text, row.Note);
+        }
+    }
+
+    TFiscalObligationSettings settings = DefaultFiscalObligationSettings(1);
+    settings.Activities = {TFiscalActivity::fa2g};
+    settings.RemoteServices = true;
+    settings.HasRegister = true;
+    settings.RegisterFrom = ObD(2025, 4, 1);
+    const TFiscalObligationSummary s =
+        ObSummary(2025, ObD(2025, 6, 1), settings, {ObSale(ObD(2025, 2, 10), "100")});
+    const TFiscalNotes notes = FiscalObligationNotes(s);
+    EXPECT_EQ(notes.at(3).Text,
+              ObU("Zaznaczone czynności: § 4 ust. 1 pkt 2 lit. g - usługi prawnicze (bez poz. 31). Zwolnień z § 2 i § 3 nie "
+                  "stosuje się do nich (§ 4 ust. 1) - obowiązek od pierwszej sprzedaży osobie prywatnej (§ 5 ust. 2); "
+                  "usługi świadczone wyłącznie na odległość i zapłacone w całości przez bank - zwolnione (§ 4 ust. 3 pkt 2 "
+                  "lit. b w zw. z poz. 42 załącznika). Pierwsza taka sprzedaż w roku 2025: %1.")
+                  .arg(FiscalDateText(ObD(2025, 2, 10))));
+    EXPECT_EQ(notes.at(5).Text,
+              ObU("Zapłata w całości przez bank, pocztę lub SKOK - zwolnione: usługi (poz. 42) załącznika; z ewidencji i "
+                  "dowodu zapłaty ma wynikać, czego dotyczy wpłata. Zapłata częściowo gotówką - bez zwolnienia. Przy "
+                  "czynnościach z § 4 zwolnienie przedmiotowe nie dotyczy tych czynności. Karta płatnicza i operator "
+                  "płatności: jak przez bank; BLIK: jak gotówka. W roku 2025 zwolniona przedmiotowo: %1, poza kasą bez "
+                  "zwolnienia: %2.")
+                  .arg(FiscalMoneyText(Currency()), FiscalMoneyText(ObZl("100"))));
+    EXPECT_EQ(notes.at(6).Text,
+              ObU("Ewidencja na kasie od %1 (ustawienia albo kartoteka kas fiskalnych). Obowiązek ewidencji powstał %2 - "
+                  "sprawdź sprzedaż osobom prywatnym sprzed %1.")
+                  .arg(FiscalDateText(ObD(2025, 4, 1)), FiscalDateText(ObD(2025, 2, 10))));
 }
 
 TEST(FiscalObligationDates, ByHand)
