@@ -380,6 +380,11 @@ TEST(FiscalObligationTexts, FormatsAndNames)
     EXPECT_EQ(FiscalShareRatioText(ObZl("855"), ObZl("1000")), FormatFloat(QStringLiteral("0.##"), 85.5) + QLatin1Char('%'));
     EXPECT_EQ(FiscalMoneyText(ObZl("20000")), FormatCurr(QStringLiteral("#,##0.00"), ObZl("20000")) + ObU(" zł"));
     EXPECT_EQ(FiscalDateText(0), QString());
+    // The program's Polish formats.
+    EXPECT_EQ(FiscalMoneyText(FiscalYearLimit(2025, ObD(2025, 7, 1))), ObU("10 082,19 zł"));
+    EXPECT_EQ(FiscalMoneyText(ObZl("-150.5")), ObU("-150,50 zł"));
+    EXPECT_EQ(FiscalShareRatioText(ObZl("855"), ObZl("1000")), QStringLiteral("85,5%"));
+    EXPECT_EQ(FiscalDateText(ObD(2025, 7, 1)), QStringLiteral("01.07.2025"));
     EXPECT_EQ(FiscalBuyerKindText(TFiscalBuyerKind::fbkFarmer), ObU("Rolnik ryczałtowy"));
     EXPECT_EQ(FiscalPaymentKindText(TFiscalPaymentKind::fpkBankDue), ObU("Przelew - niezapłacona"));
     EXPECT_EQ(FiscalSaleSourceText(TFiscalSaleSource::fssOther), ObU("Inne źródło"));
