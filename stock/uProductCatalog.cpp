@@ -363,6 +363,11 @@ TProducts TProductRepository::GetProducts(int ACompanyId, const TProductFilter& 
     return ListProducts(ACompanyId, AFilter, true);
 }
 
+TProducts TProductRepository::GetCatalogue(int ACompanyId, const TProductFilter& AFilter)
+{
+    return ListProducts(ACompanyId, AFilter, false);
+}
+
 TProducts TProductRepository::ListProducts(int ACompanyId, const TProductFilter& AFilter, bool AWithStock)
 {
     TProducts all = QueryProducts(QStringLiteral("t.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId}, AWithStock);

@@ -107,6 +107,8 @@ public:
 
     // The catalogue.
     TProducts GetProducts(int ACompanyId, const TProductFilter& AFilter);
+    // GetProducts without each item's stock and FIFO value (left 0), for callers that sum the stock themselves.
+    TProducts GetCatalogue(int ACompanyId, const TProductFilter& AFilter);
     bool FindProduct(int AId, TProduct& AProduct);
     TProduct RequireProduct(int AId);
     bool FindByCode(int ACompanyId, const QString& ACode, TProduct& AProduct);
@@ -147,6 +149,8 @@ public:
     // Stock levels: a negative warehouse id is every warehouse, 0 the main one.
     Currency StockOf(int AProductId, int AExceptDocumentId, int AWarehouseId);
     TProducts GetStockAt(int ACompanyId, TDateTime ADate, int AWarehouseId);
+    // GetStockAt's quantities alone, by item id, without the FIFO values: items without lines are missing.
+    QHash<int, Currency> StockSumsAt(int ACompanyId, TDateTime ADate, int AWarehouseId);
     QList<TWarehouseStock> GetWarehouseStockAt(int ACompanyId, TDateTime ADate);
     TStockMovements GetMovements(int AProductId);
     TStockTurnoverMovements GetTurnoverMovements(int ACompanyId, TDateTime ADateTo, int AWarehouseId);

@@ -269,9 +269,9 @@ void TStockInventoryRepository::RequireOpen(const TStockInventory& AInventory)
 
 QHash<int, Currency> TStockInventoryRepository::BookStocks(const TStockInventory& AInventory)
 {
-    QHash<int, Currency> stocks;
-    for (const TProduct& p : FProducts->GetStockAt(AInventory.CompanyId, AInventory.Date, AInventory.WarehouseId))
-        stocks.insert(p.Id, p.Stock);
+    // The quantities of the day alone: the sheet values its differences at purchase prices, not FIFO.
+    QHash<int, Currency> stocks = FProducts->StockSumsAt(AInventory.CompanyId, AInventory.Date, AInventory.WarehouseId);
+    stocks.removeIf([](const QHash<int, Currency>::iterator& it) { return it.value().IsZero(); });
     return stocks;
 }
 
@@ -329,7 +329,7 @@ void TStockInventoryRepository::CreateInventory(TStockInventory& AInventory, boo
     const TDateTime now = FProducts->Now();
     TStockInventory s = PrepareNew(AInventory);
     const QHash<int, Currency> stocks = BookStocks(s);
-    for (const TProduct& p : FProducts->GetProducts(s.CompanyId, MakeProductFilter({TProductKind::pkGoods}, true))) {
+    for (const TProduct& p : FProducts->GetCatalogue(s.CompanyId, MakeProductFilter({TProductKind::pkGoods}, true))) {
         if (!s.Group.isEmpty() && !InventoryGroupMatches(s.Group, p.Group))
             continue;
         const Currency stock = stocks.value(p.Id);

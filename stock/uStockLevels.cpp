@@ -31,20 +31,24 @@ Currency TProductRepository::StockOf(int AProductId, int AExceptDocumentId, int 
     return q.Eof() ? Currency() : StockFieldAsCurrency(q.Fields(0));
 }
 
-TProducts TProductRepository::GetStockAt(int ACompanyId, TDateTime ADate, int AWarehouseId)
+QHash<int, Currency> TProductRepository::StockSumsAt(int ACompanyId, TDateTime ADate, int AWarehouseId)
 {
     QHash<int, Currency> sums;
-    {
-        TDbQuery q(*FConnection, QStringLiteral("SELECT p.id_towar, (COALESCE(SUM(p.ilosc), 0) + 0.0) AS stan FROM magazyn_pozycja p "
-                                                "JOIN magazyn_dokument d ON d.id = p.id_magazyn_dokument "
-                                                "WHERE d.id_firma = :id_firma AND d.data < :do_dnia")
-                                     + WarehouseCondition(AWarehouseId) + QStringLiteral(" GROUP BY p.id_towar"));
-        SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-        SetParamDateTime(q, QStringLiteral("do_dnia"), DateOf(ADate) + 1);
-        SetParamInt(q, QStringLiteral("id_magazyn"), AWarehouseId);
-        for (q.Open(); !q.Eof(); q.Next())
-            sums.insert(q.Fields(0).AsInteger(), StockFieldAsCurrency(q.Fields(1)));
-    }
+    TDbQuery q(*FConnection, QStringLiteral("SELECT p.id_towar, (COALESCE(SUM(p.ilosc), 0) + 0.0) AS stan FROM magazyn_pozycja p "
+                                            "JOIN magazyn_dokument d ON d.id = p.id_magazyn_dokument "
+                                            "WHERE d.id_firma = :id_firma AND d.data < :do_dnia")
+                                 + WarehouseCondition(AWarehouseId) + QStringLiteral(" GROUP BY p.id_towar"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamDateTime(q, QStringLiteral("do_dnia"), DateOf(ADate) + 1);
+    SetParamInt(q, QStringLiteral("id_magazyn"), AWarehouseId);
+    for (q.Open(); !q.Eof(); q.Next())
+        sums.insert(q.Fields(0).AsInteger(), StockFieldAsCurrency(q.Fields(1)));
+    return sums;
+}
+
+TProducts TProductRepository::GetStockAt(int ACompanyId, TDateTime ADate, int AWarehouseId)
+{
+    const QHash<int, Currency> sums = StockSumsAt(ACompanyId, ADate, AWarehouseId);
     TProducts taken;
     // The catalogue's own stock sums would be a second pass over every line: the grouped sums above replace them.
     for (TProduct& p : ListProducts(ACompanyId, MakeProductFilter({TProductKind::pkGoods}, true), false)) {

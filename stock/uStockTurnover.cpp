@@ -94,7 +94,7 @@ const QList<TStockDocumentKind>& StockTurnoverKindOrder()
 
 TStockTurnoverReport TStockTurnover::BuildForCompany(TProductRepository& AProducts, int ACompanyId, const TStockTurnoverFilter& AFilter)
 {
-    const TProducts products = AProducts.GetProducts(ACompanyId, MakeProductFilter({TProductKind::pkGoods}, true));
+    const TProducts products = AProducts.GetCatalogue(ACompanyId, MakeProductFilter({TProductKind::pkGoods}, true));
     return Build(products, AProducts.GetTurnoverMovements(ACompanyId, AFilter.DateTo, AFilter.WarehouseId), AFilter);
 }
 
