@@ -89,6 +89,13 @@ bool CcbSameOutcome(const TContractBill& A, const TContractBill& B)
     return A.ZusTotal() == B.ZusTotal() && A.Tax == B.Tax && A.Net == B.Net;
 }
 
+QString CcbApprovedChangedMessage(const QString& ANumber)
+{
+    return Format(QStringLiteral("Rachunek zmienia składki albo potrącenia zatwierdzonego rachunku %s z tego samego "
+                                 "miesiąca (przychód osoby w miesiącu) - najpierw cofnij zatwierdzenie rachunku %s."),
+                  ANumber, ANumber);
+}
+
 void CcbRequireBillRight()
 {
     CcRequireAnyRight({{CivilContractsFunction, {upEdit}}});
@@ -223,6 +230,21 @@ int TCivilContractRepository::ChangedApprovedBill(const TContractBills& ABills, 
     return -1;
 }
 
+void TCivilContractRepository::RequireApprovedBillsKept(qint32 APersonId, const TContractBill& AStored, const TContractBill* AMoved)
+{
+    TContractBills year = PersonYearBills(APersonId, CcYearOf(AStored.PaymentDate));
+    const int at = TContractBillArrayHelper::IndexOf(year, AStored.Id);
+    if (at >= 0) {
+        if (AMoved && CcYearOf(AMoved->PaymentDate) == CcYearOf(AStored.PaymentDate))
+            year[at] = *AMoved;
+        else
+            year.removeAt(at);
+    }
+    const int changed = ChangedApprovedBill(year, CcbYearMonth(AStored.PaymentDate), 0);
+    if (changed >= 0)
+        throw ECivilContractError(CcbApprovedChangedMessage(year[changed].Number));
+}
+
 void TCivilContractRepository::SaveBill(TContractBill& ABill, const QString& AUser)
 {
     CcbRequireBillRight();
@@ -279,9 +301,10 @@ void TCivilContractRepository::SaveBill(TContractBill& ABill, const QString& AUs
             year.append(copy);
         const int changed = ChangedApprovedBill(year, CcbYearMonth(copy.PaymentDate), 0);
         if (changed >= 0)
-            throw ECivilContractError(Format(QStringLiteral("Rachunek zmienia składki albo potrącenia zatwierdzonego rachunku %s z tego samego "
-                                                            "miesiąca (przychód osoby w miesiącu) - najpierw cofnij zatwierdzenie rachunku %s."),
-                                             year[changed].Number, year[changed].Number));
+            throw ECivilContractError(CcbApprovedChangedMessage(year[changed].Number));
+        // A bill moved to another month leaves its old month: the approved bills there lose its revenue.
+        if (existed && CcbYearMonth(stored.PaymentDate) != CcbYearMonth(copy.PaymentDate))
+            RequireApprovedBillsKept(copy.PersonId, stored, &copy);
 
         const TContractBillsChangingProc changing = FBillsChanging ? FBillsChanging(copy.PersonId) : TContractBillsChangingProc();
         const TDateTime firstDay = existed && stored.PaymentDate < copy.PaymentDate ? stored.PaymentDate : copy.PaymentDate;
@@ -348,6 +371,8 @@ void TCivilContractRepository::DeleteBill(qint32 AId)
         throw ECivilContractError(Format(QStringLiteral("Rachunek %s jest zatwierdzony - najpierw cofnij zatwierdzenie."), bill.Number));
     const TContractBillsChangingProc changing = FBillsChanging ? FBillsChanging(bill.PersonId) : TContractBillsChangingProc();
     RunInTransaction(*FConnection, [&] {
+        // Read under the write lock: an approved bill of the month must keep its contributions without this one.
+        RequireApprovedBillsKept(bill.PersonId, bill, nullptr);
         TDbQuery lines(*FConnection, QStringLiteral("DELETE FROM umowa_rachunek_potracenie WHERE id_umowa_rachunek = :id"));
         SetParamInt(lines, QStringLiteral("id"), AId);
         lines.ExecSQL();

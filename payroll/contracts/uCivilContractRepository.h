@@ -248,6 +248,8 @@ private:
     // The first approved bill of ABills paid in the month of AYearMonth (0: any) or from AFromMonth on whose
     // contributions, tax or net would come out otherwise against ABills; -1 for none.
     int ChangedApprovedBill(const TContractBills& ABills, int AYearMonth, int AFromYearMonth);
+    // Refuses when an approved bill of AStored's month would change once AStored leaves it (deleted, or moved as AMoved).
+    void RequireApprovedBillsKept(qint32 APersonId, const TContractBill& AStored, const TContractBill* AMoved);
     // The drafts of every year from the first affected day's (from its month) to the end of next year, then
     // StatementChanged.
     void StatementsChanged(qint32 APersonId, TDateTime AFirstDay);

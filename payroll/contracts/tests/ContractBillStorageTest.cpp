@@ -39,6 +39,34 @@ TEST_F(ContractBillsTest, AnApprovedBillOfTheMonthRefusesADraftThatWouldChangeIt
     EXPECT_NO_THROW(Store.SaveBill(april, QStringLiteral("anna"))) << "approved bills of other months are not checked";
 }
 
+// Two March bills of 2 500,00 reach the minimum wage together: the approved R/1/2025 carries the Labour Fund
+// 61,25 (2,45 % of 2 500,00). Deleting or moving the draft R/2/2025 would take it back to 0: refused, and
+// R/1/2025 keeps its 61,25. In April an approved 5 000,00 reaches the minimum alone: its draft may go.
+TEST_F(ContractBillsTest, ADraftLeavingTheMonthOfAnApprovedBillThatWouldChangeIsRefused)
+{
+    const TContractBill first = Saved(Day(2025, 3, 10));
+    TContractBill second = Saved(Day(2025, 3, 25));
+    Store.ApproveBill(first.Id, QStringLiteral("anna"));
+    ASSERT_EQ(Stored(first.Id).LaborFund, Zl("61.25"));
+    const QString refused = QStringLiteral("Rachunek zmienia składki albo potrącenia zatwierdzonego rachunku R/1/2025 z tego samego "
+                                           "miesiąca (przychód osoby w miesiącu) - najpierw cofnij zatwierdzenie rachunku R/1/2025.");
+    EXPECT_EQ(MessageOf<ECivilContractError>([&] { Store.DeleteBill(second.Id); }), refused);
+    TContractBill moved = second;
+    moved.PaymentDate = moved.IssueDate = Day(2025, 5, 20);
+    moved.PeriodFrom = Day(2025, 5, 1);
+    moved.PeriodTo = Day(2025, 5, 20);
+    EXPECT_EQ(MessageOf<ECivilContractError>([&] { Store.SaveBill(moved, QStringLiteral("anna")); }), refused);
+    EXPECT_EQ(Stored(second.Id).PaymentDate, Day(2025, 3, 25));
+    EXPECT_EQ(Count("umowa_rachunek"), 2);
+    EXPECT_EQ(Stored(first.Id).LaborFund, Zl("61.25"));
+
+    const TContractBill april = Saved(Day(2025, 4, 10), "5000");
+    const TContractBill aprilDraft = Saved(Day(2025, 4, 25));
+    Store.ApproveBill(april.Id, QStringLiteral("anna"));
+    EXPECT_NO_THROW(Store.DeleteBill(aprilDraft.Id)) << "the approved April bill comes out the same alone";
+    EXPECT_EQ(Count("umowa_rachunek"), 3);
+}
+
 TEST_F(ContractBillsTest, MovingADraftRecalculatesBothMonthsAndReportsTheEarlierDay)
 {
     std::vector<TDateTime> reported;
