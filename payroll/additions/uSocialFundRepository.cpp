@@ -9,6 +9,7 @@
 #include "payroll/model/uCivilContract.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
+#include "refdata/indicators/uIndicatorCatalog.h"
 #include "payroll/additions/uSocialFundStoreInternal.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -383,7 +384,17 @@ Currency TSocialFundRepository::BasicWriteOff(qint32 ACompanyId, int AYear)
     TSocialFundYear fund;
     if (FindYear(ACompanyId, AYear, fund) && fund.WriteOffPerEmployee > Currency())
         return fund.WriteOffPerEmployee;
+    // A statutory value that is missing is said, never taken as 0.
+    if (const QString missing = MissingBaseWageMessage(AYear); !missing.isEmpty())
+        throw EPayrollError(missing);
     return SocialFundWriteOffPerFte(KnownBaseWage(AYear));
+}
+
+QString TSocialFundRepository::MissingBaseWageMessage(int AYear)
+{
+    if (KnownBaseWage(AYear) > Currency())
+        return {};
+    return MissingIndicatorMessage(QStringLiteral("ZFSS_PODSTAWA"), EncodeDate(AYear, 12, 31));
 }
 
 // ---- Entries ----

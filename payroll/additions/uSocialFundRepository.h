@@ -25,6 +25,8 @@ public:
     // A saved year, or False with the proposal of a new year (creating the fund, the base wage known for it).
     bool FindYear(qint32 ACompanyId, int AYear, TSocialFundYear& AFund);
     Currency KnownBaseWage(int AYear);
+    // The indicators' missing-value message when the year's ZFSS_PODSTAWA is not known; empty when it is.
+    QString MissingBaseWageMessage(int AYear);
     // Recalculates the draft payroll items of the year only when the write-off changed, in the same transaction.
     void SaveYear(TSocialFundYear& AFund, const QString& AUser);
     TSocialFundFtePeriods FtePeriods(qint32 ACompanyId);
@@ -33,6 +35,8 @@ public:
     Currency PreviousBalance(qint32 ACompanyId, int AYear);
     Currency BalanceAfter(qint32 ACompanyId, int AYear, Currency AAmount);
     QString TransferReminder(qint32 ACompanyId, TDateTime AToday);
+    // The write-off per full-time post: the fund year's, else 37,5 % of the year's base; EPayrollError naming the
+    // missing indicator when neither is known.
     Currency BasicWriteOff(qint32 ACompanyId, int AYear);
 
     // By date, then id.

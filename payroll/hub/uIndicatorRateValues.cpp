@@ -8,15 +8,6 @@ QStringList InsuranceRateCodes()
             QStringLiteral("MINIMALNE_WYNAGRODZENIE"),  QStringLiteral("MINIMALNA_STAWKA_GODZINOWA"), QStringLiteral("ZUS_LIMIT_ROCZNY")};
 }
 
-QString MissingIndicatorMessage(const QString& ACode, TDateTime ADay)
-{
-    TIndicatorDefinition definition;
-    const QString name = FindIndicatorDefinition(ACode, definition) ? definition.Name : ACode;
-    return Format(QStringLiteral("Brak wartości wskaźnika „%s” na dzień %s - uzupełnij ją w oknie „Wskaźniki” (Kartoteki → Kursy i "
-                                 "wskaźniki): wpisz ją ręcznie albo zaktualizuj wskaźniki."),
-                  name, DateToText(DateOf(ADay)));
-}
-
 Currency OptionalIndicatorValue(TIndicatorService& AService, const QString& ACode, TDateTime ADay)
 {
     TIndicatorValue value;

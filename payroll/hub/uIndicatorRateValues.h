@@ -19,9 +19,6 @@ using TIndicatorServiceFunc = std::function<TIndicatorService*()>;
 // ZUS_EMERYTALNA_PLATNIK … ZUS_LIMIT_ROCZNY, in the order the rates read them.
 QStringList InsuranceRateCodes();
 
-// "Brak wartości wskaźnika „name” na dzień day - …" with the catalog's name (the code when it has none).
-QString MissingIndicatorMessage(const QString& ACode, TDateTime ADay);
-
 template <class TModuleError>
 Currency RequiredIndicatorValue(TIndicatorService& AService, const QString& ACode, TDateTime ADay)
 {

@@ -2,6 +2,8 @@
 
 #include "refdata/indicators/uIndicatorCatalogData.h"
 
+#include "db/uAppDateText.h"
+
 #include <QLocale>
 
 namespace {
@@ -48,6 +50,15 @@ TIndicatorDefinitions IndicatorDefinitionsOfGroup(TIndicatorGroup AGroup)
         if (r->Group == AGroup)
             list.push_back(IndicatorDefinitionOfRow(*r));
     return list;
+}
+
+QString MissingIndicatorMessage(const QString& ACode, TDateTime ADay)
+{
+    TIndicatorDefinition definition;
+    const QString name = FindIndicatorDefinition(ACode, definition) ? definition.Name : ACode;
+    return Format(QStringLiteral("Brak wartości wskaźnika „%s” na dzień %s - uzupełnij ją w oknie „Wskaźniki” (Kartoteki → Kursy i "
+                                 "wskaźniki): wpisz ją ręcznie albo zaktualizuj wskaźniki."),
+                  name, DateToText(DateOf(ADay)));
 }
 
 bool FindIndicatorDefinition(const QString& ACode, TIndicatorDefinition& ADefinition)

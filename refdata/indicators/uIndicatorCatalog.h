@@ -68,6 +68,9 @@ const TFormatSettings& IndicatorFormatSettings();
 TIndicatorDefinitions IndicatorDefinitions();
 TIndicatorDefinitions IndicatorDefinitionsOfGroup(TIndicatorGroup AGroup);
 bool FindIndicatorDefinition(const QString& ACode, TIndicatorDefinition& ADefinition);
+// "Brak wartości wskaźnika „name” na dzień day - …" with the catalog's name (the code when it has none): what a
+// module says when a statutory value it needs is missing, never taking it as 0.
+QString MissingIndicatorMessage(const QString& ACode, TDateTime ADay);
 int IndexOfIndicatorDefinition(const TIndicatorDefinitions& ADefinitions, const QString& ACode);
 QString NormalizeIndicatorCode(const QString& ACode);
 QString IndicatorGroupCaption(TIndicatorGroup AGroup);

@@ -137,7 +137,17 @@ TEST_F(SocialFundRepositoryTest, AYearNotSavedIsProposedWithTheBaseWageKnownForI
         EXPECT_TRUE(f.CreatesFund) << c.Name;
         EXPECT_EQ(f.BaseWage, c.Base) << c.Name;
         EXPECT_EQ(f.WriteOffPerEmployee, c.WriteOff) << c.Name;
-        EXPECT_EQ(Fund.BasicWriteOff(Company, c.Year), c.WriteOff) << c.Name;
+        if (c.Base.IsZero()) {
+            // A missing statutory value is said, as every payroll rate says it, never taken as a write-off of 0.
+            const QString missing = QString::fromUtf8("Brak wartości wskaźnika „ZFŚS - przeciętne miesięczne wynagrodzenie, podstawa odpisu” "
+                                                      "na dzień 31.12.2025 - uzupełnij ją w oknie „Wskaźniki” (Kartoteki → Kursy i "
+                                                      "wskaźniki): wpisz ją ręcznie albo zaktualizuj wskaźniki.");
+            EXPECT_EQ(MessageOf<EPayrollError>([&] { Fund.BasicWriteOff(Company, c.Year); }), missing) << c.Name;
+            EXPECT_EQ(Fund.MissingBaseWageMessage(c.Year), missing);
+        } else {
+            EXPECT_EQ(Fund.BasicWriteOff(Company, c.Year), c.WriteOff) << c.Name;
+            EXPECT_TRUE(Fund.MissingBaseWageMessage(c.Year).isEmpty()) << c.Name;
+        }
     }
 
     // A saved year answers with its own write-off, even when it does not create the fund.

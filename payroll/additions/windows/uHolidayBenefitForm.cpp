@@ -165,17 +165,24 @@ void TfrmHolidayBenefits::LoadAll()
     const THolidayBenefitSettings settings = FBenefits->GetSettings(FCompany.Id, year);
     FPays->setChecked(settings.Pays);
     FAmount->SetValue(settings.FullTimeAmount.ToDouble());
-    const Currency writeOff = FBenefits->BasicWriteOff(FCompany.Id, year);
-    SetSummary(FWriteOff,
-               writeOff > Currency()
-                   ? Format(QStringLiteral("Odpis podstawowy na ZFŚS w %d r.: %s na pełny etat - górna granica świadczenia."), year,
-                            FormatZloty(writeOff))
-                   : Format(QStringLiteral("Brak odpisu podstawowego na ZFŚS za %d r. - uzupełnij go w oknie „Fundusz socjalny”."), year));
+    QString missing;
+    try {
+        const Currency writeOff = FBenefits->BasicWriteOff(FCompany.Id, year);
+        SetSummary(FWriteOff,
+                   writeOff > Currency()
+                       ? Format(QStringLiteral("Odpis podstawowy na ZFŚS w %d r.: %s na pełny etat - górna granica świadczenia."), year,
+                                FormatZloty(writeOff))
+                       : Format(QStringLiteral("Brak odpisu podstawowego na ZFŚS za %d r. - uzupełnij go w oknie „Fundusz socjalny”."), year));
+    } catch (const EPayrollError& E) {
+        missing = E.Message();
+        SetSummary(FWriteOff, missing);
+    }
     FLoading = false;
 
     const qint32 person = FocusedGridInt(FCandidateView, ccPerson);
     const qint32 benefit = FocusedGridInt(FPaidView, pcId);
-    FCandidates = FBenefits->Candidates(FCompany.Id, year);
+    // Without the year's write-off no benefit can be capped: the summary above says which value is missing.
+    FCandidates = missing.isEmpty() ? FBenefits->Candidates(FCompany.Id, year) : THolidayCandidates();
     FPaid = FBenefits->GetBenefits(FCompany.Id, year);
 
     int unpaid = 0;

@@ -1073,10 +1073,14 @@ void TfrmSocialFund::LoadFund()
 
     const TSocialFundSummary& s = FSummary;
     QString text;
-    if (!s.Configured)
+    if (!s.Configured) {
         text = Format(QStringLiteral("Nie zapisano funduszu na %d r. - przycisk „Fundusz na rok”. Etaty z umów o pracę: średniorocznie %s, 1 "
                                      "stycznia %s (fundusz obowiązkowy od 50 etatów - art. 3 ust. 1 ustawy o ZFŚS)."),
                       year, FteText(s.EmployeesComputed), FteText(s.EmployeesOnJanuary));
+        // No write-off is proposed from a base the indicators do not hold.
+        if (const QString missing = FFund->MissingBaseWageMessage(year); !missing.isEmpty())
+            text += QStringLiteral(" ") + missing;
+    }
     else if (s.CreatesFund)
         text = Format(QStringLiteral("Odpis podstawowy %s (%s etatów × %s) + zwiększenia %s = %s; do 31 maja co najmniej %s (wpłacono do 31 "
                                      "maja %s), do 30 września - całość (wpłacono %s, brakuje %s). Saldo z poprzedniego roku %s + wpłaty %s + "
