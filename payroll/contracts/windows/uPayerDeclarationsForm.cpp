@@ -385,11 +385,13 @@ bool TfrmPayerDeclarations::SaveKedu()
     }
     QString name = Format(QStringLiteral("KEDU_DRA_%.4d-%.2d.xml"), month.Year, month.Month);
     const bool saved = SaveNamedXml(name, xml);
+    // The note on the owner's own DRA only when the file carries the owner's blocks.
     if (saved)
-        SetStatus(Format(QString::fromUtf8("Zapisano plik %s (DRA i raporty RCA: %d osób%s). Import: eZUS / Płatnik - podpis i wysyłka w ZUS. Za "
-                                           "ten miesiąc nie składaj osobnej DRA właściciela z programu księgowego."),
+        SetStatus(Format(QString::fromUtf8("Zapisano plik %s (DRA i raporty RCA: %d osób%s). Import: eZUS / Płatnik - podpis i wysyłka w ZUS.%s"),
                          name, month.InsuredCount() + (owner.IsEmpty() ? 0 : 1),
-                         owner.IsEmpty() ? QString() : QString::fromUtf8(", z właścicielem")));
+                         owner.IsEmpty() ? QString() : QString::fromUtf8(", z właścicielem"),
+                         owner.IsEmpty() ? QString()
+                                         : QString::fromUtf8(" Za ten miesiąc nie składaj osobnej DRA właściciela z programu księgowego.")));
     return saved;
 }
 

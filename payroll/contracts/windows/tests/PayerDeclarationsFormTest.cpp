@@ -219,6 +219,7 @@ TEST_F(PayerDeclarationsFormTest, KeyboardAloneSetsMarchOfTwoBillsAndSavesItsKed
                                      {QStringLiteral("QEV Software"), QString::fromUtf8("Pelvan i Płace"), QStringLiteral("1.0")}));
     EXPECT_TRUE(SavedXml.contains(QStringLiteral("1986.34")));
     EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zapisano plik KEDU_DRA_2025-03.xml (DRA i raporty RCA: 1 osób)"))) << form->StatusText().toStdString();
+    EXPECT_FALSE(form->StatusText().contains(QString::fromUtf8("osobnej DRA właściciela"))) << "a firm's file holds no owner's blocks";
 }
 
 TEST_F(PayerDeclarationsFormTest, AKeduSaveFailingHalfwayLeavesThePreviousFile)
