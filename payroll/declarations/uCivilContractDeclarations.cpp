@@ -2,8 +2,11 @@
 
 #include "payroll/model/uCivilContractCalc.h"
 #include "platform/rtl/Format.h"
+#include "refdata/schemas/uXmlSchemaValidator.h"
 
 #include <QDate>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -205,6 +208,37 @@ Currency TContractPit11::ExemptOtherTotal() const
     return ExemptOther + ExemptOtherEmployment + ExemptOtherMaternity;
 }
 
+namespace {
+
+// The tax offices the PIT-11 schema accepts (TKodUS1 of the built-in office codes): the specialised offices
+// such as 1471 are not among them. Empty when the program holds no such schema, and then nothing is refused.
+const QSet<QString>& Pit11Offices()
+{
+    static const QSet<QString> offices = [] {
+        QSet<QString> r;
+        TXmlSchemaFile file;
+        if (!FindBuiltInSchema(QStringLiteral("KodyUrzedowSkarbowychExWUS_v8-0E.xsd"), file))
+            return r;
+        const qsizetype from = file.Content.indexOf(QStringLiteral("name=\"TKodUS1\""));
+        const qsizetype to = from < 0 ? -1 : file.Content.indexOf(QStringLiteral("</xsd:simpleType>"), from);
+        if (to < 0)
+            return r;
+        static const QRegularExpression value(QStringLiteral("<xsd:enumeration value=\"(\\d{4})\""));
+        for (auto m = value.globalMatch(QStringView(file.Content).mid(from, to - from)); m.hasNext();)
+            r.insert(m.next().captured(1));
+        return r;
+    }();
+    return offices;
+}
+
+} // namespace
+
+bool Pit11AcceptsTaxOffice(const QString& ACode)
+{
+    const QSet<QString>& offices = Pit11Offices();
+    return offices.isEmpty() || offices.contains(ACode.trimmed());
+}
+
 QStringList TContractPit11::MissingData() const
 {
     const QString prefix = QStringLiteral("Podatnik ") + Person.FullName() + QStringLiteral(": ");
@@ -215,6 +249,10 @@ QStringList TContractPit11::MissingData() const
         r << prefix + QStringLiteral("brak daty urodzenia.");
     if (!IsTaxOfficeCode(Person.TaxOfficeCode))
         r << prefix + QStringLiteral("brak kodu urzędu skarbowego (kartoteka osoby, zakładka „Adres i urzędy”).");
+    else if (!Pit11AcceptsTaxOffice(Person.TaxOfficeCode))
+        r << prefix + Format(QStringLiteral("urząd skarbowy %s nie przyjmuje PIT-11 (wzór PIT-11 (29) nie dopuszcza tego kodu) - wpisz urząd "
+                                            "właściwy według miejsca zamieszkania (kartoteka osoby, zakładka „Adres i urzędy”)."),
+                             Person.TaxOfficeCode.trimmed());
     // A person without a country is written as living in Poland (KodKraju PL): only the place is required.
     if (Person.City.isEmpty())
         r << prefix + QStringLiteral("brak adresu zamieszkania (kraj, miejscowość).");
@@ -447,4 +485,50 @@ QString TCivilContractDeclarations::Pit11Xml(const TContractPayer& APayer, const
     w.Element(QStringLiteral("Pouczenie"), QStringLiteral("1"));
     w.Close();
     return w.Text();
+}
+
+// ---- Schema checks ----------------------------------------------------------------------------------
+
+namespace {
+
+struct TCcdFormSchema {
+    const char* Document;
+    const char* Caption;
+    const char* MainFile;
+};
+
+const TCcdFormSchema CcdFormSchemas[] = {
+    {"PIT-11", "PIT-11 (29)", "PIT-11_29.xsd"},
+    {"PIT-4R", "PIT-4R (13)", "PIT-4R_13.xsd"},
+    {"PIT-8AR", "PIT-8AR (14)", "PIT-8AR_14.xsd"},
+};
+
+const TCcdFormSchema* CcdSchemaOf(const QString& ADocument)
+{
+    for (const TCcdFormSchema& s : CcdFormSchemas)
+        if (ADocument.compare(QLatin1String(s.Document), Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+} // namespace
+
+QString TCivilContractDeclarations::MissingSchemaNote(const QString& ADocument)
+{
+    const TCcdFormSchema* s = CcdSchemaOf(ADocument);
+    if (!s || TXmlSchemaValidator::IsFileAvailable(QString::fromLatin1(s->MainFile), nullptr))
+        return {};
+    return Format(QStringLiteral("Brak schematu %s w programie - plik nie został sprawdzony schematem."), QString::fromLatin1(s->Caption));
+}
+
+QString TCivilContractDeclarations::SchemaErrors(const QString& ADocument, const QString& AXml)
+{
+    const TCcdFormSchema* s = CcdSchemaOf(ADocument);
+    if (!s || !MissingSchemaNote(ADocument).isEmpty())
+        return {};
+    const TXmlSchemaValidationResult result = TXmlSchemaValidator::ValidateFile(AXml, QString::fromLatin1(s->MainFile), nullptr, QString(), false);
+    if (result.IsValid())
+        return {};
+    return Format(QStringLiteral("Plik %s niezgodny ze schematem %s - nie zapisano go ani nie wysłano: %s"), QString::fromLatin1(s->Document),
+                  QString::fromLatin1(s->Caption), result.Error);
 }

@@ -76,11 +76,22 @@ TContractPit11 ContractPit11(const TContractPerson& APerson, const TContractBill
 // From the day the person turns 60 (a woman, by the PESEL) or 65; false without a birth date.
 bool ReachedRetirementAge(const TContractPerson& APerson, TDateTime ADate);
 
+// Whether the PIT-11 schema accepts the tax office (the specialised offices such as 1471 it does not).
+bool Pit11AcceptsTaxOffice(const QString& ACode);
+
 class TCivilContractDeclarations {
 public:
     static QString Pit4RXml(const TContractPayer& APayer, const TContractYearTax& ATax, bool ACorrection);
     static QString Pit8ARXml(const TContractPayer& APayer, const TContractYearTax& ATax, bool ACorrection);
     static QString Pit11Xml(const TContractPayer& APayer, const TContractPit11& APit, bool ACorrection);
+
+    // The check of a tax file ("PIT-11", "PIT-4R", "PIT-8AR") against the program's built-in official schema
+    // before it is saved or sent: the first error in Polish with its position, empty when the file is valid
+    // or when the program holds no schema for the form (MissingSchemaNote then says so).
+    static QString SchemaErrors(const QString& ADocument, const QString& AXml);
+    // "Brak schematu PIT-8AR (14) w programie - plik nie został sprawdzony schematem." for a form whose schema
+    // the program does not hold; empty for one it checks.
+    static QString MissingSchemaNote(const QString& ADocument);
 };
 
 // The forms' namespaces, as their published schemas declare them.

@@ -627,7 +627,21 @@ QString TfrmPayerDeclarations::TaxSummaryText() const
                   FormatZloty(FTax.AdvanceTotal()), FormatZloty(FTax.LumpSumTotal()), DateToText(AnnualDeclarationDeadline(FTax.Year)));
 }
 
-bool TfrmPayerDeclarations::SaveDeclarationFile(const QString& AFileName, const std::function<QString()>& ABuildXml)
+bool TfrmPayerDeclarations::CheckDeclarationSchema(const QString& ADocument, const QString& AXml, QString& ANote)
+{
+    const QString error = TCivilContractDeclarations::SchemaErrors(ADocument, AXml);
+    if (!error.isEmpty()) {
+        SetStatus(error, true);
+        return false;
+    }
+    // Said before the file leaves, and again with the result.
+    ANote = TCivilContractDeclarations::MissingSchemaNote(ADocument);
+    if (!ANote.isEmpty())
+        SetStatus(ANote);
+    return true;
+}
+
+bool TfrmPayerDeclarations::SaveDeclarationFile(const QString& ADocument, const QString& AFileName, const std::function<QString()>& ABuildXml)
 {
     if (!FCanEdit)
         return false;
@@ -638,10 +652,14 @@ bool TfrmPayerDeclarations::SaveDeclarationFile(const QString& AFileName, const 
         SetStatus(e.Message(), true);
         return false;
     }
+    QString note;
+    if (!CheckDeclarationSchema(ADocument, xml, note))
+        return false;
     QString name = AFileName;
     const bool saved = SaveNamedXml(name, xml);
     if (saved)
-        SetStatus(QStringLiteral("Zapisano plik ") + name + QString::fromUtf8(". Wysyłka do e-Deklaracji - po sprawdzeniu pliku."));
+        SetStatus(QStringLiteral("Zapisano plik ") + name + QString::fromUtf8(". Wysyłka do e-Deklaracji - po sprawdzeniu pliku.") +
+                  (note.isEmpty() ? QString() : QStringLiteral(" ") + note));
     return saved;
 }
 
@@ -660,7 +678,7 @@ bool TfrmPayerDeclarations::TaxDeclaration(const QString& ADocument, bool ASend)
     };
     if (ASend)
         return SendDeclaration(ADocument, tax.Year, 0, QString(), correction, build);
-    return SaveDeclarationFile(Format(QStringLiteral("%s_%d.xml"), ADocument, tax.Year), build);
+    return SaveDeclarationFile(ADocument, Format(QStringLiteral("%s_%d.xml"), ADocument, tax.Year), build);
 }
 
 bool TfrmPayerDeclarations::SavePit4R() { return TaxDeclaration(QStringLiteral("PIT-4R"), false); }
@@ -696,6 +714,9 @@ bool TfrmPayerDeclarations::SendDeclaration(const QString& ADocument, int AYear,
         SetStatus(e.Message(), true);
         return false;
     }
+    QString note;
+    if (!CheckDeclarationSchema(ADocument, xml, note))
+        return false;
     const QString what = Format(QStringLiteral("%s za %d"), ADocument, AYear);
     bool sent = false;
     // The send dialog's exchange with the gateway runs on a worker under the panel's wait; the dialog writes
@@ -707,7 +728,8 @@ bool TfrmPayerDeclarations::SendDeclaration(const QString& ADocument, int AYear,
                          });
     LoadSends();
     if (sent)
-        SetStatus(Format(QString::fromUtf8("Wysłano %s za %d - stan w zakładce e-Deklaracje (pobierz UPO)."), ADocument, AYear));
+        SetStatus(Format(QString::fromUtf8("Wysłano %s za %d - stan w zakładce e-Deklaracje (pobierz UPO).%s"), ADocument, AYear,
+                         note.isEmpty() ? QString() : QStringLiteral(" ") + note));
     return sent;
 }
 
@@ -792,7 +814,7 @@ bool TfrmPayerDeclarations::Pit11Declaration(bool ASend)
     const auto build = [=] { return TCivilContractDeclarations::Pit11Xml(payer, pit, correction); };
     if (ASend)
         return SendDeclaration(QStringLiteral("PIT-11"), pit.Year, person.Id, person.LastFirstName(), correction, build);
-    return SaveDeclarationFile(Format(QStringLiteral("PIT-11_%d_%s.xml"), pit.Year, person.Pesel), build);
+    return SaveDeclarationFile(QStringLiteral("PIT-11"), Format(QStringLiteral("PIT-11_%d_%s.xml"), pit.Year, person.Pesel), build);
 }
 
 bool TfrmPayerDeclarations::SavePit11() { return Pit11Declaration(false); }

@@ -38,7 +38,7 @@ inline TContractPerson Payee()
     p.LastName = QStringLiteral("Nowak");
     p.Pesel = QStringLiteral("00231512343");
     p.BirthDate = EncodeDate(2000, 3, 15);
-    p.TaxOfficeCode = QStringLiteral("1471");
+    p.TaxOfficeCode = QStringLiteral("1435"); // an office of residence: PIT-11 refuses specialised ones such as 1471
     p.CountryCode.clear();
     p.City = QStringLiteral("Warszawa");
     return p;

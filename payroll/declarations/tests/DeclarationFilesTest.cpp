@@ -186,4 +186,36 @@ TEST(DeclarationFilesTest, FilesAreValidAgainstTheOfficialSchemasOffline)
     }
 }
 
+// Before a tax file leaves: the built-in schema refuses an invalid position with its error in Polish; PIT-8AR
+// (14), whose schema the program does not hold, says so; a specialised tax office is refused for PIT-11.
+TEST(DeclarationFilesTest, TaxFilesAreCheckedAgainstTheirSchemasBeforeTheyLeave)
+{
+    for (const TWrittenFile& f : WrittenFiles()) {
+        const QString document = QString::fromLatin1(f.Golden).section(u'_', 0, 0);
+        if (document == QStringLiteral("KEDU"))
+            continue;
+        EXPECT_EQ(TCivilContractDeclarations::SchemaErrors(document, f.Text), QString()) << f.Golden;
+        EXPECT_EQ(TCivilContractDeclarations::MissingSchemaNote(document),
+                  f.Official ? QString() : QString::fromUtf8("Brak schematu PIT-8AR (14) w programie - plik nie został sprawdzony schematem."))
+            << f.Golden;
+    }
+    const TWrittenFile pit11 = WrittenFiles()[2];
+    QString broken = pit11.Text;
+    broken.replace(QStringLiteral("<P_54>1000.00</P_54>"), QStringLiteral("<P_54>tysiąc</P_54>"));
+    ASSERT_NE(broken, pit11.Text);
+    const QString error = TCivilContractDeclarations::SchemaErrors(QStringLiteral("PIT-11"), broken);
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8("Plik PIT-11 niezgodny ze schematem PIT-11 (29) - nie zapisano go ani nie wysłano: ")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("P_54"))) << error.toStdString();
+
+    EXPECT_TRUE(Pit11AcceptsTaxOffice(QStringLiteral("1435")));
+    EXPECT_FALSE(Pit11AcceptsTaxOffice(QStringLiteral("1471"))) << "a specialised office";
+    TContractPerson special = PayeeAtHome();
+    special.TaxOfficeCode = QStringLiteral("1471");
+    const TContractPit11 refused = ContractPit11(special, YearBills(), 2025);
+    EXPECT_TRUE(refused.MissingData().join(u'\n').contains(QString::fromUtf8("urząd skarbowy 1471 nie przyjmuje PIT-11")))
+        << refused.MissingData().join(u'\n').toStdString();
+    EXPECT_THROW(TCivilContractDeclarations::Pit11Xml(Payer(), refused, false), ECivilContractError) << "before any file is made";
+}
+
 } // namespace

@@ -86,7 +86,7 @@ protected:
     {
         const qint32 id = AddPerson(ALastName, AFirstName);
         Exec(QStringLiteral("UPDATE umowa_wykonawca SET ulica = 'Długa', nr_domu = '7', kod_pocztowy = '00-950', miejscowosc = 'Warszawa', "
-                            "gmina = 'Warszawa', oddzial_nfz = '07R', kod_urzedu = '1471', rachunek = '61109010140000071219812874' WHERE id = %1")
+                            "gmina = 'Warszawa', oddzial_nfz = '07R', kod_urzedu = '1435', rachunek = '61109010140000071219812874' WHERE id = %1")
                  .arg(id));
         Exec(QStringLiteral("UPDATE umowa_wykonawca SET data_urodzenia = '%1 00:00:00.000' WHERE id = %2").arg(BirthOf(id)).arg(id));
         return id;
@@ -466,6 +466,8 @@ TEST_F(PayerDeclarationsFormTest, TheThreePitFilesOf2026AreSaved)
     EXPECT_TRUE(SavedXml.contains(QStringLiteral("<Rok>2026</Rok>")));
     ASSERT_TRUE(form->SavePit8AR()) << form->StatusText().toStdString();
     EXPECT_TRUE(SavedXml.contains(QStringLiteral("wersjaSchemy=\"1-0E\">PIT-8AR</KodFormularza>"))) << SavedXml.toStdString();
+    EXPECT_TRUE(form->StatusText().endsWith(QString::fromUtf8(" Brak schematu PIT-8AR (14) w programie - plik nie został sprawdzony schematem.")))
+        << form->StatusText().toStdString();
     EXPECT_TRUE(SavedXml.contains(QStringLiteral("<Rok>2026</Rok>")));
     ASSERT_TRUE(LocateGridRow(form->Pit11View(), anna, 0));
     ASSERT_TRUE(form->SavePit11()) << form->StatusText().toStdString();
