@@ -1,3 +1,4 @@
+// The invoice windows' registration point lives below the windows so that modules without widgets fill and read it.
 #include "invoices/windows/uInvoiceWindowServices.h"
 
 TInvoiceProductLookupFunc& InvoiceProductLookup()
