@@ -29,6 +29,7 @@
 #include "finance/cash/uCashDeskRepository.h"
 #include "finance/settlements/uDebtLetterRepository.h"
 #include "finance/statements/uBankStatementRepository.h"
+#include "fiscal/uFiscalSchema.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/storage/uProjectRevenues.h"
@@ -141,6 +142,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollAdditionsMigrations(); });
     // Deferred: the product repository runs "Towary" when the stock is first used.
     VerbilModules().RegisterMigrations.push_back([] { RegisterStockMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterFiscalMigrations(); });
     // Once for the program, not per database: their steps, person checks and payroll providers.
     RegisterHrRecordModule();
     RegisterMedicalDutyModule();

@@ -1,0 +1,18 @@
+#pragma once
+// The tables of module "Kasa": daily reports with their rate lines, receipts, register cards and the tables
+// of the cash-register obligation check, in five steps.
+
+#include <QString>
+
+class TDbConnection;
+
+QString FiscalModule();   // "Kasa"
+
+// Registers the five steps with the global migrator, once per process.
+bool RegisterFiscalMigrations();
+
+void CreateFiscalTablesV1(TDbConnection& AConnection);
+void AddFiscalDevicesV2(TDbConnection& AConnection);
+void CreateFiscalObligationTablesV3(TDbConnection& AConnection);
+void AddFiscalObligationItemsV4(TDbConnection& AConnection);
+void AddFiscalLastReportBeforeV5(TDbConnection& AConnection);
