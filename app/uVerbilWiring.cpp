@@ -30,6 +30,7 @@
 #include "finance/settlements/uDebtLetterRepository.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "fiscal/uFiscalSchema.h"
+#include "fiscal/uFiscalVatSource.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/storage/uProjectRevenues.h"
@@ -154,6 +155,8 @@ void WireVerbilModules()
     InstallTripHooks();
     InstallRefDataHooks();
     InstallKsefReconciliationHooks();
+    // The VAT register reads the final daily reports through the fiscal repository.
+    RegisterFiscalVatSource();
     RegisterRefDataWindows();
     // After the reference data: its item "Wskaźniki" stays, and its function joins the payroll's.
     RegisterPayrollHub();
