@@ -1,0 +1,141 @@
+// Daily fiscal reports of a shop chain: 20 registers, a final report every day for three years (about
+// 21,900 reports) with five rate lines each. Times GetReports of one year, NumberingGaps of the company and
+// NextReportNo of every register beside the sqlite3 shell reading the same reports and rate lines; the goal
+// is GetReports within 10 times of the shell.
+// Usage: bench_fiscal_reports [registers] [runs]
+
+#include "bench/BenchMedian.h"
+#include "bench/BenchReference.h"
+#include "bench/BenchShell.h"
+#include "bench/InvoiceBenchSupport.h"
+#include "fiscal/uFiscalRepository.h"
+#include "fiscal/uFiscalSchema.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString BenchDeviceNo(int AIndex)
+{
+    return QStringLiteral("ABC%1").arg(AIndex + 1, 8, 10, QLatin1Char('0'));
+}
+
+// The reports written straight into the tables, one transaction; a few numbers left out to give gaps.
+int FillFiscalReports(TDbConnection& C, int ACompanyId, int ARegisters, TDateTime AStart, int ADays)
+{
+    C.StartTransaction();
+    TDbQuery r(C, QStringLiteral("INSERT INTO raport_dobowy (id_firma, numer_raportu, data_sprzedazy, numer_unikatowy_kasy, liczba_paragonow, "
+                                 "stan) VALUES (:f, :n, :d, :k, 120, 2)"));
+    TDbQuery s(C, QStringLiteral("INSERT INTO raport_dobowy_stawka (id_raport_dobowy, stawka_vat, litera_ptu, brutto, podatek) "
+                                 "VALUES (:r, :v, :l, :b, :p)"));
+    const char* const rates[5][4] = {{"23", "A", "1230.00", "230.00"}, {"8", "B", "108.00", "8.00"}, {"5", "C", "105.00", "5.00"},
+                                     {"0 KR", "D", "50.00", "0"}, {"zw", "E", "40.00", "0"}};
+    int count = 0;
+    for (int k = 0; k < ARegisters; ++k)
+        for (int day = 0; day < ADays; ++day) {
+            if (day % 97 == 50)
+                continue;   // a missing report
+            r.ParamByName(QStringLiteral("f")).SetAsInteger(ACompanyId);
+            r.ParamByName(QStringLiteral("n")).SetAsInteger(day + 1);
+            r.ParamByName(QStringLiteral("d")).SetAsDateTime(AStart + day);
+            r.ParamByName(QStringLiteral("k")).SetAsString(BenchDeviceNo(k));
+            r.ExecSQL();
+            const int id = static_cast<int>(C.LastInsertId());
+            for (const auto& rate : rates) {
+                s.ParamByName(QStringLiteral("r")).SetAsInteger(id);
+                s.ParamByName(QStringLiteral("v")).SetAsString(QString::fromUtf8(rate[0]));
+                s.ParamByName(QStringLiteral("l")).SetAsString(QString::fromLatin1(rate[1]));
+                s.ParamByName(QStringLiteral("b")).SetAsCurrency(Currency::FromString(QString::fromLatin1(rate[2])));
+                s.ParamByName(QStringLiteral("p")).SetAsCurrency(Currency::FromString(QString::fromLatin1(rate[3])));
+                s.ExecSQL();
+            }
+            ++count;
+        }
+    C.Commit();
+    return count;
+}
+
+// A date as the connection stores it, for the shell's condition.
+QString StoredDate(TDbConnection& C, TDateTime ADate)
+{
+    TDbQuery q(C, QStringLiteral("SELECT CAST(:d AS TEXT)"));
+    q.ParamByName(QStringLiteral("d")).SetAsDateTime(ADate);
+    q.Open();
+    return q.Fields(0).AsString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int registers = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("fiscal.db"));
+    TDbConnection c(QStringLiteral("SQLite"));
+    RegisterFiscalMigrations();
+    const int companyId = OpenInvoiceBenchBook(c, file);
+    TFiscalRepository repo(&c, companyId);
+    repo.CreateSchema();
+    const TDateTime start = EncodeDate(2023, 1, 1);
+    const int days = 3 * 365;
+    for (int k = 0; k < registers; ++k) {
+        TFiscalDevice card;
+        card.DeviceNo = BenchDeviceNo(k);
+        card.ActiveFrom = start;
+        repo.SaveDevice(card);
+    }
+    QElapsedTimer fill;
+    fill.start();
+    const int reports = FillFiscalReports(c, companyId, registers, start, days);
+    c.ExecSQL(QStringLiteral("ANALYZE"));
+    std::printf("Book: %d registers, %d final reports with five rate lines each over 2023-2025 (filled in %.1f s)\n", registers,
+                reports, fill.nsecsElapsed() / 1e9);
+
+    const TDateTime from = EncodeDate(2024, 1, 1);
+    const TDateTime to = EncodeDate(2024, 12, 31);
+    const QString year = QStringLiteral(".output /dev/null\nSELECT r.*, s.stawka_vat, s.litera_ptu, s.brutto, s.podatek FROM raport_dobowy r "
+                                        "JOIN raport_dobowy_stawka s ON s.id_raport_dobowy = r.id WHERE r.id_firma = %1 AND "
+                                        "r.data_sprzedazy >= '%2' AND r.data_sprzedazy < '%3' AND r.stan = 2 "
+                                        "ORDER BY r.data_sprzedazy, r.numer_unikatowy_kasy, r.numer_raportu, s.id;\n")
+                             .arg(companyId)
+                             .arg(StoredDate(c, from), StoredDate(c, to + 1));
+    const QString numbers = QStringLiteral(".output /dev/null\nSELECT numer_unikatowy_kasy, numer_raportu FROM raport_dobowy WHERE "
+                                           "id_firma = %1 ORDER BY numer_unikatowy_kasy, numer_raportu;\n")
+                                .arg(companyId);
+    QString maxima = QStringLiteral(".output /dev/null\n");
+    for (int k = 0; k < registers; ++k)
+        maxima += QStringLiteral("SELECT MAX(numer_raportu) FROM raport_dobowy WHERE id_firma = %1 AND numer_unikatowy_kasy = '%2';\n")
+                      .arg(companyId)
+                      .arg(BenchDeviceNo(k));
+
+    std::vector<double> gets, shellGets, gapsMs, shellGaps, nexts, shellNexts;
+    qsizetype got = 0, gapCount = 0;
+    qint64 suggested = 0;
+    for (int i = 0; i < runs; ++i) {
+        gets.push_back(BenchTimedMs([&] { got = repo.GetReports(from, to).size(); }));
+        shellGets.push_back(ShellSeconds(file, year) * 1000);
+        gapsMs.push_back(BenchTimedMs([&] { gapCount = repo.NumberingGaps().size(); }));
+        shellGaps.push_back(ShellSeconds(file, numbers) * 1000);
+        nexts.push_back(BenchTimedMs([&] {
+            suggested = 0;
+            for (int k = 0; k < registers; ++k)
+                suggested += repo.NextReportNo(BenchDeviceNo(k));
+        }));
+        shellNexts.push_back(ShellSeconds(file, maxima) * 1000);
+    }
+    CheckBenchReference(got == qsizetype(registers) * 366 - qsizetype(registers) * 4, QStringLiteral("GetReports of 2024 gave %1 reports").arg(got));
+    std::printf("Medians of %d runs (our program, then the sqlite3 shell on the same file):\n", runs);
+    PrintShellLine(qPrintable(QStringLiteral("GetReports of 2024 (%1 reports)").arg(got)), BenchMedian(gets), BenchMedian(shellGets));
+    PrintShellLine(qPrintable(QStringLiteral("NumberingGaps (%1 gaps)").arg(gapCount)), BenchMedian(gapsMs), BenchMedian(shellGaps));
+    PrintShellLine(qPrintable(QStringLiteral("NextReportNo of %1 registers").arg(registers)), BenchMedian(nexts), BenchMedian(shellNexts));
+    const double shell = BenchMedian(shellGets);
+    if (shell > 0)
+        CheckBenchGoal(BenchMedian(gets) <= 10 * shell, QStringLiteral("GetReports within 10 times of the shell"));
+    return BenchExitCode();
+}
