@@ -62,7 +62,8 @@ TEDeclarationEndpoints DefaultEDeclarationEndpoints()
 {
     return {.ProductionHost = QStringLiteral("bramka.e-deklaracje.mf.gov.pl"),
             .TestHost = QStringLiteral("test-bramka.edeklaracje.gov.pl"),
-            .Path = QStringLiteral("/uslugi/dokumenty")};
+            .Path = QStringLiteral("/uslugi/dokumenty"),
+            .UrlOverride = {}};
 }
 
 QString EDeclarationEnvironmentCode(TEDeclarationEnvironment AEnvironment) { return GatewayEnvironmentCode(IsProduction(AEnvironment)); }

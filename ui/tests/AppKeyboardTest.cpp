@@ -218,8 +218,9 @@ TEST_F(AppKeyboardTest, AltLettersReachEveryCaptionTheLettersAllowAndStayOnRenam
         const qsizetype example = text.indexOf(QStringLiteral("np."));
         const qsizetype at = text.indexOf(QLatin1Char('&'));
         EXPECT_TRUE(at < 0 || example < 0 || at < example) << "letter inside the example: " << text.toStdString();
-        if (label->buddy() == code)
+        if (label->buddy() == code) {
             EXPECT_EQ(at, 0) << "a caption's own digit is still a letter: " << text.toStdString();
+        }
     }
     const QChar notes = MnemonicLetter(tabWidget->tabText(1));
     ASSERT_FALSE(notes.isNull());

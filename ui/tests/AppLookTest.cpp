@@ -151,8 +151,9 @@ TEST_F(AppLookTest, AListsCheckBoxesFollowTheDarkAppearance)
             for (int x = indicator.left(); x <= indicator.right(); ++x)
                 strongest = std::max(strongest, ColourDistance(QColor(shot.pixel(x, y)), row));
         EXPECT_GT(strongest, 120) << "the box stands out from its row";
-        if (r == 0)
+        if (r == 0) {
             EXPECT_LT(QColor(shot.pixel(indicator.center())).lightness(), 128) << "an empty box is dark inside";
+        }
     }
 }
 

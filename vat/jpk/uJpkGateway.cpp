@@ -128,8 +128,11 @@ TJpkGatewayEndpoints DefaultJpkGatewayEndpoints()
 {
     return {{.ProductionHost = QStringLiteral("e-dokumenty.mf.gov.pl"),
              .TestHost = QStringLiteral("test-e-dokumenty.mf.gov.pl"),
-             .Path = QStringLiteral("/api/Storage")},
-            QStringLiteral("taxdocumentstorage[0-9]{2}(tst)?\\.blob\\.core\\.windows\\.net")};
+             .Path = QStringLiteral("/api/Storage"),
+             .UrlOverride = {}},
+            QStringLiteral("taxdocumentstorage[0-9]{2}(tst)?\\.blob\\.core\\.windows\\.net"),
+            false,
+            QString()};
 }
 
 TJpkGatewayEndpoints JpkGatewayEndpoints() { return GJpkEndpoints.Get(); }

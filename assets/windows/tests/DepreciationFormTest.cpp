@@ -229,8 +229,9 @@ TEST_F(DepreciationFormTest, TheWholeYearListsAndPrintsThePreProgramWriteOffs)
         const TDepreciationRecord& r = w->Records()[i];
         previous += r.PreviousProgram;
         pending += !r.PreviousProgram && r.State == dsPending;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(w->Records()[i - 1].Year * 12 + w->Records()[i - 1].Month, r.Year * 12 + r.Month);
+        }
     }
     ASSERT_EQ(previous, 1);
     EXPECT_EQ(w->SummaryText(),

@@ -171,8 +171,9 @@ TEST(BankMatchSingle, LevelsAndReasons)
     for (const auto& c : placed) {
         const TBankMatch m = MatchOperation(Income(c.Amount, QString::fromUtf8(c.Title)), QString(), lengths);
         EXPECT_EQ(m.DocumentIndex, c.Index) << c.Title;
-        if (c.Index >= 0)
+        if (c.Index >= 0) {
             EXPECT_EQ(m.Level, bmlStrong) << c.Title;
+        }
     }
 
     // Titles and numbers in any case, with Polish letters, other letters and other blanks, are compared in

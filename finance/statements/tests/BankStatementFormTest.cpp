@@ -263,10 +263,11 @@ TEST_F(BankStatementFormTest, AStatementOfAnAccountNotTheCompanysIsImportedOnlyW
                                                "(„Rachunki firmy”). Wczytać go mimo to?"))
             << c.Name;
         EXPECT_FALSE(defaultYes) << c.Name;
-        if (!c.Answer)
+        if (!c.Answer) {
             EXPECT_EQ(form.StatusText(), QStringLiteral("Nie wczytano wyciągu - rachunek spoza rachunków firmy. Dodaj go w „Rachunki firmy” "
                                                         "albo wczytaj wyciąg właściwego rachunku."))
                 << c.Name;
+        }
     }
 }
 

@@ -282,8 +282,9 @@ TEST_F(BankStatementStoreTest, ListsReadEveryColumnAsTheOperationAlone)
         const int at = IndexOfStoredOperation(all, id);
         ASSERT_GE(at, 0);
         EXPECT_EQ(StoredColumns(all[static_cast<size_t>(at)]), StoredColumns(alone)) << id;
-        if (const int open = IndexOfStoredOperation(toSettle, id); open >= 0)
+        if (const int open = IndexOfStoredOperation(toSettle, id); open >= 0) {
             EXPECT_EQ(StoredColumns(toSettle[static_cast<size_t>(open)]), StoredColumns(alone)) << id;
+        }
     }
     EXPECT_EQ(IndexOfStoredOperation(toSettle, ids[1]), 0) << "29,99 of the collective settlement left";
     EXPECT_EQ(toSettle.size(), 3u);

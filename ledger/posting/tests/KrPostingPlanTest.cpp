@@ -384,8 +384,9 @@ TEST_F(KrPostingPlanTest, AFailedDocumentOfABatchLeavesNothingOfItselfAndTheOthe
     EXPECT_EQ(run.Messages, QStringList{QStringLiteral("FV/2/2025: awaria zapisu")});
     for (const TKrPlanItem& i : plan.Items) {
         EXPECT_EQ(i.Done, i.Source.Id != 2) << i.Source.Id;
-        if (i.Source.Id == 2)
+        if (i.Source.Id == 2) {
             EXPECT_EQ(i.ResultText, QStringLiteral("Błąd: awaria zapisu"));
+        }
     }
     // Its document, its entries and the contractor's account made for it are gone; the batch's others stand.
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument")), 4);

@@ -351,10 +351,12 @@ TEST(KrStatementCalculator, StatementInThousandsAddsUp)
         if (!hasChildren)
             continue;
         ++parents;
-        if (exactSum == exact.at(i).Value())
+        if (exactSum == exact.at(i).Value()) {
             EXPECT_EQ(sum, line.Value()) << line.Position.Element.toStdString();
-        if (exactPrevious == exact.at(i).Previous)
+        }
+        if (exactPrevious == exact.at(i).Previous) {
             EXPECT_EQ(previous, line.Previous) << line.Position.Element.toStdString();
+        }
     }
     EXPECT_GT(parents, 30);
     EXPECT_EQ(TKrStatementLineArrayHelper::ValueOf(rounded, QStringLiteral("Aktywa")),

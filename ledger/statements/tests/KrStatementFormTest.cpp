@@ -568,7 +568,7 @@ TEST(KrStatementFormTest, KeyboardCorrectionOfAPosition)
         auto* dialog = qobject_cast<TfrmKrStatementAmount*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        QTest::qWaitForWindowActive(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog->CorrectionEdit(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(dialog->CorrectionEdit(), QStringLiteral("12,5"));
         QTest::keyClick(dialog->CorrectionEdit(), Qt::Key_Tab);

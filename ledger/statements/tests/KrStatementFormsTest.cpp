@@ -186,8 +186,9 @@ TEST(KrStatementNoteFormTest, AttachmentsWithinTheLimit)
         EXPECT_EQ(form.StatusIsError(), c.FileName == nullptr);
         EXPECT_EQ(form.Note().FileName, c.FileName ? QString::fromUtf8(c.FileName) : QString());
         EXPECT_EQ(form.RemoveButton()->isEnabled(), c.FileName != nullptr);
-        if (c.FileName)
+        if (c.FileName) {
             EXPECT_EQ(QByteArray::fromBase64(form.Note().Content.toLatin1()).size(), c.Size);
+        }
     }
     TfrmKrStatementNote form(nullptr, TKrStatementNote());
     EXPECT_FALSE(form.LoadFile(dir.filePath(QStringLiteral("brak.pdf"))));

@@ -324,8 +324,9 @@ TEST_F(EzlaImportTest, EachRowIsSavedWhollyOrNotAtAllAndCanBeSavedAgain)
                                     "WHERE id_umowa_wykonawca = %1").arg(Anna)),
               leaveBefore);
     for (const TEzlaImportRow& row : rows)
-        if (row.Action == eaSkip || row.Action == eaError)
+        if (row.Action == eaSkip || row.Action == eaError) {
             EXPECT_EQ(row.Result, QString());
+        }
 
     // The causes gone, a second pass saves the failed rows.
     Exec(QStringLiteral("UPDATE umowa_o_prace SET data_zakonczenia = NULL WHERE id = %1").arg(AnnaContract));

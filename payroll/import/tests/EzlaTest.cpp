@@ -22,8 +22,9 @@ TEST(EzlaTest, DatesStatusesKeysAndTexts)
     for (const auto& d : dates) {
         TDateTime date = -1;
         EXPECT_EQ(TryParseEzlaDate(QString::fromLatin1(d.Text), date), d.Valid) << d.Text;
-        if (d.Valid)
+        if (d.Valid) {
             EXPECT_EQ(date, d.Date) << d.Text;
+        }
     }
     TEzlaDocument doc;
     EzlaReadDate(doc, doc.DateTo, QStringLiteral(" 2025-13-05 "), QString::fromUtf8("koniec niezdolności"));

@@ -230,8 +230,9 @@ TEST(ParentalRightsTest, PlannedWorkDay)
         EXPECT_EQ(v[0].Kind, c.Kind);
         EXPECT_EQ(v[0].ConsentId, c.ConsentId);
         EXPECT_EQ(v[0].Date, day);
-        if (c.Text)
+        if (c.Text) {
             EXPECT_EQ(v[0].Text, PtU(c.Text).replace(QStringLiteral("%1"), ParentalDateText(PtD(2025, 1, 1))));
+        }
     }
 
     // Everything at once for a pregnant employee, in order; the intermittent system depends on a consent.

@@ -150,8 +150,9 @@ TEST(PpkFileTest, XmlFilesMatchTheirGoldenFilesAndReadBack)
         EXPECT_EQ(root.FirstChild(QStringLiteral("GENERACJA")).Text(), QStringLiteral("2024-04-05 14:30:00"));
         std::function<void(const TXmlNode&)> noEmpty = [&](const TXmlNode& N) {
             const auto children = N.Children();
-            if (children.empty())
+            if (children.empty()) {
                 EXPECT_FALSE(N.Text().isEmpty()) << f.Golden << ": empty " << N.Path().toStdString();
+            }
             for (const TXmlNode& c : children)
                 noEmpty(c);
         };

@@ -109,8 +109,9 @@ TEST(ScheduleChecksTest, ShiftsAndDailyRest)
         ASSERT_EQ(found.size(), c.Settings.DailyNormMinutes == 455 ? 20 : 1);
         EXPECT_EQ(found[0].Severity, Sev::spsError);
         EXPECT_EQ(found[0].Date, c.Date);
-        if (c.Text)
+        if (c.Text) {
             EXPECT_EQ(found[0].Text, ScU(c.Text));
+        }
     }
 
     TScheduleDays june = ScMonth(2025, 6);

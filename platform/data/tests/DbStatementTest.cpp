@@ -104,8 +104,9 @@ TEST_F(DbStatementTest, AmountsFromTenToTheThirteenthAreRefusedBelowItStoredExac
             ADD_FAILURE() << "stored: " << text;
         } catch (const EDatabaseError& e) {
             EXPECT_TRUE(e.Message().contains(QStringLiteral("jest za duża, aby ją zapisać w bazie danych"))) << e.Message().toStdString();
-            if (QLatin1String(text) == QLatin1String("80000000000000.01"))
+            if (QLatin1String(text) == QLatin1String("80000000000000.01")) {
                 EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Kwota 80 000 000 000 000,01 jest za duża"))) << e.Message().toStdString();
+            }
         }
     }
     TDbQuery count(*Db, QStringLiteral("SELECT COUNT(*) FROM kw"));

@@ -43,7 +43,7 @@ TEST(GatewayTransportTest, EnvironmentCodesAndLoopbackHosts)
         }
         EXPECT_EQ(GatewayEnvironmentIsProduction(code, QStringLiteral("JPK"), c.EmptyIsTest), c.Expected == 1) << c.Code;
     }
-    TGatewayEndpoints e{.ProductionHost = QStringLiteral("a.gov.pl"), .TestHost = QStringLiteral("t.gov.pl"), .Path = QStringLiteral("/api")};
+    TGatewayEndpoints e{.ProductionHost = QStringLiteral("a.gov.pl"), .TestHost = QStringLiteral("t.gov.pl"), .Path = QStringLiteral("/api"), .UrlOverride = {}};
     EXPECT_EQ(GatewayEnvironmentCaption(true, e), QStringLiteral("Produkcyjne (a.gov.pl)"));
     EXPECT_EQ(GatewayEnvironmentCaption(false, e), QStringLiteral("Testowe (t.gov.pl)"));
     EXPECT_EQ(GatewayEnvironmentUrl(true, e), QStringLiteral("https://a.gov.pl/api"));

@@ -151,7 +151,8 @@ TEST(PurchaseLinePartsFormTest, InACompanyWithBooksTheTextsSpeakOfTaxCostsAndNot
             texts << w.SumInfo()->text() << w.CostInfo()->text();
         }
         EXPECT_EQ(texts.filter(QStringLiteral("KPiR")).isEmpty(), books) << texts.join(u'\n').toStdString();
-        if (books)
+        if (books) {
             EXPECT_FALSE(texts.filter(QStringLiteral("Podgląd kosztów podatkowych: w kosztach")).isEmpty()) << texts.join(u'\n').toStdString();
+        }
     }
 }

@@ -443,10 +443,12 @@ TEST_F(PurchasesFormTest, AddingChangingAndDeletingAreRightsApart)
         for (QPushButton* b : {w->ApproveButton(), w->RevertButton(), w->RejectButton(), w->VehicleButton()})
             EXPECT_EQ(b->isEnabled(), c.Change) << c.Case << ": " << b->text().toStdString();
         // Called anyway, what the buttons refuse writes nothing.
-        if (!c.Change)
+        if (!c.Change) {
             EXPECT_EQ(w->ApproveInvoices({0}).Changed, 0) << c.Case;
-        if (!c.Delete)
+        }
+        if (!c.Delete) {
             EXPECT_FALSE(w->DeleteInvoice(0)) << c.Case;
+        }
         EXPECT_EQ(Count(QStringLiteral("faktura_zakupu")), 1) << c.Case;
         EXPECT_EQ(Scalar(QStringLiteral("SELECT stan FROM faktura_zakupu")), toCheck) << c.Case;
     }

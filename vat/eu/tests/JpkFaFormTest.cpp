@@ -142,8 +142,9 @@ TEST_F(JpkFaFormTest, SubjectTabIsWalkedWithTab)
         return false;
     };
     for (QWidget* e : expected)
-        if (e)
+        if (e) {
             EXPECT_TRUE(reached(e)) << e->objectName().toStdString();
+        }
 }
 
 namespace {

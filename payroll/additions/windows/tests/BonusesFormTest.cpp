@@ -212,8 +212,9 @@ TEST_F(BonusesFormTest, AGrantShowsTheListsAmountOrTheComputedOneAndTheYearAddsT
         ASSERT_GE(row, 0);
         EXPECT_EQ(GetGridValue(w->GrantView(), row, 9).value<Currency>(), BnMoney(r.Amount));
         EXPECT_EQ(GetGridValue(w->GrantView(), row, 7).isNull(), r.Sales == nullptr);
-        if (r.Sales)
+        if (r.Sales) {
             EXPECT_EQ(GetGridValue(w->GrantView(), row, 7).value<Currency>(), BnMoney(r.Sales));
+        }
         EXPECT_EQ(GridText(w->GrantView(), row, 8).isEmpty(), !r.HasThreshold);
     }
     EXPECT_EQ(GridText(w->GrantView(), GridRowOfId(w->GrantView(), tiered.Id), 8), QStringLiteral("schodkowo 1-2%"));

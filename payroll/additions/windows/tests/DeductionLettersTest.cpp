@@ -540,7 +540,7 @@ TEST_F(DeductionLetterFormTest, TheDeductionsWindowOpensTheLetterOfTheChosenSeiz
     ASSERT_TRUE(window.SelectTitle(title.Id));
     QString subtitle, day;
     QTimer::singleShot(0, &window, [&] {
-        QTest::qWaitFor([] { return qobject_cast<TfrmDeductionLetter*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<TfrmDeductionLetter*>(QApplication::activeModalWidget()) != nullptr; }, 5000));
         if (auto* d = qobject_cast<TfrmDeductionLetter*>(QApplication::activeModalWidget())) {
             subtitle = d->SubtitleText();
             day = d->DateEdit()->text();

@@ -137,10 +137,12 @@ TEST_F(SocialFundFormTest, TheFundTextIsTheHandComputedSettlement)
         const QVariant in = GetGridValue(w->EntryView(), i, 3), out = GetGridValue(w->EntryView(), i, 4);
         EXPECT_EQ(in.isNull() || !in.isValid(), rows[i].In == nullptr);
         EXPECT_EQ(out.isNull() || !out.isValid(), rows[i].Out == nullptr);
-        if (rows[i].In)
+        if (rows[i].In) {
             EXPECT_EQ(in.value<Currency>(), M(rows[i].In));
-        if (rows[i].Out)
+        }
+        if (rows[i].Out) {
             EXPECT_EQ(out.value<Currency>(), M(rows[i].Out));
+        }
     }
 
     // The reminder is of the window's day, whatever year is chosen.

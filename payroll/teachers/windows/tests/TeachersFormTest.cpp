@@ -144,7 +144,7 @@ TEST_F(TeachersFormTest, EntriesAndSubstitutionsOfOneIdStayApart)
     w->LoadAll();
     EXPECT_EQ(FocusedGridRow(w->RecordView()), entryRow) << "the entry, not the substitution, stays focused";
     QString edited;
-    w->EntryEditor() = [&](TTeacherEntry& A) { return edited = U("entry"), false; };
+    w->EntryEditor() = [&](TTeacherEntry&) { return edited = U("entry"), false; };
     w->SubstitutionEditor() = [&](TTeacherSubstitution&) { return edited = U("substitution"), false; };
     w->EditRecord();
     EXPECT_EQ(edited, U("entry"));
