@@ -10,6 +10,7 @@
 #include "invoices/model/uInvoice.h"
 #include "invoices/windows/uInvoiceWindowServices.h"
 #include "ui/drafts/uDocumentDraftDefs.h"
+#include "users/uUsers.h"
 
 #include <functional>
 #include <memory>
@@ -52,10 +53,13 @@ private:
 
 using TInvoiceStockRepositoryFunc = std::function<bool(std::unique_ptr<TInvoiceRepository>& ARepository)>;
 
-// What the session gives the stock windows for invoicing.
+// What the stock hub hands over about the session.
 struct TInvoiceStockProgram {
     TProductRepository* Products = nullptr;
     TCompany Company;
+    TUser User;
+    // Invoices are available in the session and the user may add them.
+    bool CanCreateInvoices = false;
     TInvoiceStockRepositoryFunc Invoices;
     std::function<TContractorRepository*()> Contractors;
     TDocumentDraftOwner DraftOwner;

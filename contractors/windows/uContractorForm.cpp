@@ -34,7 +34,6 @@
 namespace {
 
 struct TCfSlots {
-    std::shared_ptr<IContractorPriceLists> PriceLists;
     std::shared_ptr<IContractorEInvoiceSettings> EInvoice;
     TContractorCreator Creator;
     TContractorPreviewOpener Opener;
@@ -162,7 +161,6 @@ QString CfShareText(double AShare)
 
 } // namespace
 
-std::shared_ptr<IContractorPriceLists>& ContractorPriceListProvider() { return CfSlots().PriceLists; }
 std::shared_ptr<IContractorEInvoiceSettings>& ContractorEInvoiceProvider() { return CfSlots().EInvoice; }
 TContractorCreator& ContractorCreator() { return CfSlots().Creator; }
 TContractorPreviewOpener& ContractorPreviewOpener() { return CfSlots().Opener; }
@@ -177,7 +175,7 @@ void ClearContractorShortcuts()
 void ClearContractorSlots()
 {
     TCfSlots& s = CfSlots();
-    s.PriceLists.reset();
+    ContractorPriceListProvider().reset();
     s.EInvoice.reset();
     s.Creator = nullptr;
     s.Opener = nullptr;
