@@ -1346,25 +1346,26 @@ TXmlDocument TXmlDocument::ParseStreamKeeping(const TReadProc& ARead, const std:
 TXmlDocument::TReadProc XmlTextReadProc(const QString& AText)
 {
     struct TState {
-        const QString* Text = nullptr;
+        // Held by value (a shared copy), so a source made from a temporary text outlives it.
+        QString Text;
         qsizetype Position = 0;
         QByteArray Pending;
         qsizetype PendingAt = 0;
     };
     auto state = std::make_shared<TState>();
-    state->Text = &AText;
+    state->Text = AText;
     state->Position = AText.startsWith(QChar(0xFEFF)) ? 1 : 0;
     return [state](char* ABuffer, qint64 ASize) -> qint64 {
         constexpr qsizetype pieceUnits = 16384;
         TState& st = *state;
         if (st.PendingAt == st.Pending.size()) {
-            qsizetype units = std::min(pieceUnits, st.Text->size() - st.Position);
+            qsizetype units = std::min(pieceUnits, st.Text.size() - st.Position);
             if (units <= 0)
                 return 0;
             // A surrogate pair stays in one piece.
-            if (st.Position + units < st.Text->size() && st.Text->at(st.Position + units - 1).isHighSurrogate())
+            if (st.Position + units < st.Text.size() && st.Text.at(st.Position + units - 1).isHighSurrogate())
                 --units;
-            st.Pending = QStringView(*st.Text).mid(st.Position, units).toUtf8();
+            st.Pending = QStringView(st.Text).mid(st.Position, units).toUtf8();
             st.PendingAt = 0;
             st.Position += units;
         }

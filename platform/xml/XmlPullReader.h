@@ -21,7 +21,7 @@ public:
     TXmlPullReader& operator=(const TXmlPullReader&) = delete;
 
     // A source that encodes the text to UTF-8 piece by piece as the reader asks for it (a leading
-    // byte-order mark is skipped); the text must outlive the reader.
+    // byte-order mark is skipped); it keeps its own (shared) copy of the text.
     static TXmlDocument::TReadProc TextSource(const QString& AText);
 
     // The next node; false at the end of the document. A document that is not well-formed, declares a

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-// The text encoded to UTF-8 piece by piece as it is asked for, a leading byte-order mark skipped; the text
-// must outlive the reader.
+// The text encoded to UTF-8 piece by piece as it is asked for, a leading byte-order mark skipped; the source
+// keeps its own (shared) copy of the text.
 TXmlDocument::TReadProc XmlTextReadProc(const QString& AText);
 
 // Hands over every element at ADepth (the root is 0) as a whole subtree, in document order, with the local
