@@ -137,8 +137,6 @@ TDateTime ObligationFirstOfMonth(int AYear, int AMonth)
     return EncodeDate(index / 12, index % 12 + 1, 1);
 }
 
-const Currency ObligationYearlyLimit = Currency::FromInt(20000);
-
 } // namespace
 
 // ---- settings and one sale ----
@@ -409,24 +407,27 @@ TFiscalObligationSale MakeFiscalObligationSale(TFiscalSaleSource ASource, int AI
 
 // ---- years ----
 
-Currency FiscalYearLimit(int AYear, TDateTime AStart)
+Currency FiscalYearLimit(int AYear, TDateTime AStart, Currency AYearlyLimit)
 {
     const TDateTime start = DateOf(AStart);
     const TDateTime first = EncodeDate(AYear, 1, 1);
     const TDateTime last = EncodeDate(AYear, 12, 31);
+    if (AYearlyLimit <= Currency())
+        return Currency();
     if (AStart == 0 || start <= first)
-        return ObligationYearlyLimit;
+        return AYearlyLimit;
     if (start > last)
         return Currency();
     const std::int64_t days = static_cast<std::int64_t>(last - start) + 1;
     const std::int64_t yearDays = ObligationIsLeap(AYear) ? 366 : 365;
-    // Exact in grosze: 2 000 000 × d / n, one rounding with halves to the even grosz.
-    const std::int64_t numerator = 2000000 * days;
-    std::int64_t grosze = numerator / yearDays;
-    const std::int64_t rest2 = (numerator % yearDays) * 2;
-    if (rest2 > yearDays || (rest2 == yearDays && grosze % 2 != 0))
+    // Exact: limit × d / n in the currency's units, one rounding to the grosz with halves to the even grosz.
+    const __int128 numerator = static_cast<__int128>(AYearlyLimit.Raw()) * days;
+    const __int128 divisor = static_cast<__int128>(yearDays) * 100;
+    __int128 grosze = numerator / divisor;
+    const __int128 rest2 = (numerator % divisor) * 2;
+    if (rest2 > divisor || (rest2 == divisor && grosze % 2 != 0))
         ++grosze;
-    return Currency::FromRaw(grosze * 100);
+    return Currency::FromRaw(static_cast<std::int64_t>(grosze * 100));
 }
 
 TFiscalObligationSales FiscalSalesOfYear(const TFiscalObligationSales& ASales, int AYear)
@@ -442,11 +443,12 @@ TFiscalObligationSales FiscalSalesOfYear(const TFiscalObligationSales& ASales, i
 }
 
 TFiscalYearTurnover BuildFiscalYearTurnover(int AYear, TDateTime AStart, const TFiscalObligationSales& ASales,
-                                            const TFiscalObligationSettings& ASettings)
+                                            const TFiscalObligationSettings& ASettings, Currency AYearlyLimit)
 {
     TFiscalYearTurnover t;
     t.Year = AYear;
-    t.Limit = FiscalYearLimit(AYear, AStart);
+    t.YearlyLimit = AYearlyLimit;
+    t.Limit = FiscalYearLimit(AYear, AStart, AYearlyLimit);
     t.Active = t.Limit > Currency();
     if (t.Active && AStart != 0 && ObligationYearOf(AStart) == AYear && DateOf(AStart) > EncodeDate(AYear, 1, 1))
         t.StartDate = DateOf(AStart);
@@ -620,7 +622,8 @@ TFiscalObligationSummary BuildFiscalObligationSummary(int AYear, TDateTime AToda
                                                       const TFiscalObligationSettings& ASettings,
                                                       TDateTime ACompanyStart, TDateTime ADeviceFrom,
                                                       const TFiscalObligationSales& ASales,
-                                                      const TFiscalNotes& AWarnings)
+                                                      const TFiscalNotes& AWarnings, Currency AYearlyLimit,
+                                                      Currency APreviousYearlyLimit)
 {
     TFiscalObligationSummary s;
     s.Year = AYear;
@@ -630,8 +633,8 @@ TFiscalObligationSummary BuildFiscalObligationSummary(int AYear, TDateTime AToda
     s.StartDate = ASettings.SalesStart != 0 ? DateOf(ASettings.SalesStart)
                 : ACompanyStart != 0        ? DateOf(ACompanyStart)
                                             : 0;
-    s.Current = BuildFiscalYearTurnover(AYear, s.StartDate, ASales, ASettings);
-    s.Previous = BuildFiscalYearTurnover(AYear - 1, s.StartDate, ASales, ASettings);
+    s.Current = BuildFiscalYearTurnover(AYear, s.StartDate, ASales, ASettings, AYearlyLimit);
+    s.Previous = BuildFiscalYearTurnover(AYear - 1, s.StartDate, ASales, ASettings, APreviousYearlyLimit);
     for (const TFiscalObligationSale& sale : FiscalSalesOfYear(ASales, AYear))
         if (sale.BuyerKind != TFiscalBuyerKind::fbkBusiness)
             s.Sales << sale;
@@ -836,6 +839,13 @@ QString FiscalMoneyText(Currency AValue)
     return FormatCurr(QStringLiteral("#,##0.00"), AValue) + QString::fromUtf8(" zł");
 }
 
+QString FiscalLimitAmountText(Currency AValue)
+{
+    if (AValue.Raw() % 10000 != 0)
+        return FiscalMoneyText(AValue);
+    return FormatCurr(QStringLiteral("#,##0"), AValue) + QString::fromUtf8(" zł");
+}
+
 QString FiscalPercentText(double AValue)
 {
     return QStringLiteral("%1%").arg(static_cast<long long>(std::trunc(AValue)));
@@ -926,7 +936,7 @@ QString FiscalLimitText(const TFiscalObligationSummary& S)
     QString text = Format(ObligationText("Limit roku %d: %s"), S.Year, FiscalMoneyText(S.Current.Limit));
     if (S.Current.StartDate != 0)
         text += Format(ObligationText(" - w proporcji do okresu sprzedaży od %s (limit roczny %s)"),
-                       FiscalDateText(S.Current.StartDate), FiscalMoneyText(ObligationYearlyLimit));
+                       FiscalDateText(S.Current.StartDate), FiscalMoneyText(S.Current.YearlyLimit));
     text += Format(ObligationText(". Sprzedaż wliczana: %s (%s), "), FiscalMoneyText(S.Current.Total),
                    FiscalPercentText(S.Current.UsedPercent()));
     if (S.Current.ExceededOn != 0)
@@ -1009,8 +1019,9 @@ QString FiscalPartOneNoteText(const TFiscalObligationSummary& S)
                        FiscalDateText(S.ShareFrom), FiscalDateText(S.ShareTo), ObligationShare(S),
                        FiscalDateText(FiscalPeriodLossDate(S.ShareTo)), S.SharePoint());
     if (S.ShareBasis != TFiscalShareBasis::fsbNone)
-        text += ObligationText(" Zwolnienie z udziału działa obok zwolnienia z limitu 20 000 zł - obowiązek kasy powstaje "
-                               "dopiero po utracie obu.");
+        text += Format(ObligationText(" Zwolnienie z udziału działa obok zwolnienia z limitu %s - obowiązek kasy powstaje "
+                                      "dopiero po utracie obu."),
+                       FiscalLimitAmountText(S.Current.YearlyLimit));
     if (!settings.Activities.empty())
         text += ObligationText(" Do czynności z § 4 zwolnień z § 3 nie stosuje się (§ 4 ust. 1).");
     return text;
@@ -1101,9 +1112,9 @@ TFiscalNotes FiscalObligationNotes(const TFiscalObligationSummary& S)
                              ObligationLastRegulationYear, S.Year));
     if (S.Year < 2025)
         AddFiscalNote(notes, QStringLiteral("Uwaga"),
-                      Format(ObligationText("W roku %d obowiązywało wcześniejsze rozporządzenie (ten sam limit 20 000 zł) - "
+                      Format(ObligationText("W roku %d obowiązywało wcześniejsze rozporządzenie (ten sam limit %s) - "
                                             "wynik orientacyjny."),
-                             S.Year));
+                             S.Year, FiscalLimitAmountText(S.Current.YearlyLimit)));
     notes << S.Warnings;
     AddFiscalNote(notes, QStringLiteral("Podstawa prawna"),
                   ObligationText("art. 111 ust. 1 ustawy o VAT; rozporządzenie Ministra Finansów z 17 grudnia 2024 r. w "

@@ -113,6 +113,8 @@ using TFiscalObligationMonths = std::array<TFiscalObligationMonth, 13>;
 struct TFiscalYearTurnover {
     int Year = 0;
     bool Active = false;
+    // The statutory yearly limit the year was computed with; Limit is its part for the months of sales.
+    Currency YearlyLimit;
     Currency Limit;
     TDateTime StartDate = 0;
     TFiscalObligationMonths Months{};
@@ -190,11 +192,13 @@ TFiscalObligationSale MakeFiscalObligationSale(TFiscalSaleSource ASource, int AI
                                                TFiscalBuyerKind ABuyerKind, Currency ANet,
                                                TFiscalPaymentKind APayment);
 
-// Years
-Currency FiscalYearLimit(int AYear, TDateTime AStart);
+// Years. AYearlyLimit is the statutory limit of the year (the indicator VAT_KASA_ZWOLNIENIE in force on
+// 1 January), given by the caller.
+inline const QString FiscalYearlyLimitIndicator = QStringLiteral("VAT_KASA_ZWOLNIENIE");
+Currency FiscalYearLimit(int AYear, TDateTime AStart, Currency AYearlyLimit);
 TFiscalObligationSales FiscalSalesOfYear(const TFiscalObligationSales& ASales, int AYear);
 TFiscalYearTurnover BuildFiscalYearTurnover(int AYear, TDateTime AStart, const TFiscalObligationSales& ASales,
-                                            const TFiscalObligationSettings& ASettings);
+                                            const TFiscalObligationSettings& ASettings, Currency AYearlyLimit);
 Currency FiscalHalfTotal(const TFiscalYearTurnover& ATurnover, int AHalf);
 Currency FiscalHalfPartOne(const TFiscalYearTurnover& ATurnover, int AHalf);
 bool IsFiscalShareAbove80(Currency APartOne, Currency ATotal);
@@ -211,7 +215,8 @@ TFiscalObligationSummary BuildFiscalObligationSummary(int AYear, TDateTime AToda
                                                       const TFiscalObligationSettings& ASettings,
                                                       TDateTime ACompanyStart, TDateTime ADeviceFrom,
                                                       const TFiscalObligationSales& ASales,
-                                                      const TFiscalNotes& AWarnings);
+                                                      const TFiscalNotes& AWarnings, Currency AYearlyLimit,
+                                                      Currency APreviousYearlyLimit);
 
 // Settings
 TFiscalObligationSettings DefaultFiscalObligationSettings(int ACompanyId);
@@ -231,6 +236,8 @@ QString FiscalPaymentKindText(TFiscalPaymentKind AKind);
 QString FiscalSaleSourceText(TFiscalSaleSource ASource);
 
 QString FiscalMoneyText(Currency AValue);
+// A statutory limit as the texts quote it: whole złoty without the grosze ("20 000 zł").
+QString FiscalLimitAmountText(Currency AValue);
 QString FiscalPercentText(double AValue);
 QString FiscalDateText(TDateTime ADate);
 QString FiscalShareRatioText(Currency APartOne, Currency ATotal);

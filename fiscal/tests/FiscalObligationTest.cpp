@@ -28,6 +28,8 @@ TFiscalObligationSale ObSale(TDateTime ADate, const char* ANet, TFiscalBuyerKind
                                     QStringLiteral("Jan"), AKind, ObZl(ANet), APayment);
 }
 
+const Currency ObLimit = Currency::FromInt(20000);
+
 TFiscalObligationSettings ObPlain()
 {
     TFiscalObligationSettings settings;
@@ -155,22 +157,31 @@ TEST(FiscalObligationSale, RulesOfOneSale)
 
 TEST(FiscalObligationYear, LimitsByHand)
 {
-    struct Row { int Year; TDateTime Start; const char* Limit; };
+    struct Row { int Year; TDateTime Start; const char* Yearly; const char* Limit; };
     const Row rows[] = {
-        {2025, ObD(2025, 7, 1), "10082.19"},   // 20 000 × 184 / 365 = 10 082.191…
-        {2025, ObD(2025, 1, 1), "20000"},
-        {2025, ObD(2019, 5, 5), "20000"},
-        {2025, 0, "20000"},
-        {2025, ObD(2026, 1, 1), "0"},
-        {2024, ObD(2024, 7, 1), "10054.64"},   // 20 000 × 184 / 366 = 10 054.644…
-        {2025, ObD(2025, 12, 31), "54.79"},    // 20 000 / 365 = 54.794…
-        {2026, ObD(2026, 3, 10), "16273.97"},  // 20 000 × 297 / 365 = 16 273.972…
-        {2025, ObD(2025, 10, 21), "3945.21"},  // 20 000 × 72 / 365 = 3 945.205…
+        {2025, ObD(2025, 7, 1), "20000", "10082.19"},   // 20 000 × 184 / 365 = 10 082.191…
+        {2025, ObD(2025, 1, 1), "20000", "20000"},
+        {2025, ObD(2019, 5, 5), "20000", "20000"},
+        {2025, 0, "20000", "20000"},
+        {2025, ObD(2026, 1, 1), "20000", "0"},
+        {2024, ObD(2024, 7, 1), "20000", "10054.64"},   // 20 000 × 184 / 366 = 10 054.644…
+        {2025, ObD(2025, 12, 31), "20000", "54.79"},    // 20 000 / 365 = 54.794…
+        {2026, ObD(2026, 3, 10), "20000", "16273.97"},  // 20 000 × 297 / 365 = 16 273.972…
+        {2025, ObD(2025, 10, 21), "20000", "3945.21"},  // 20 000 × 72 / 365 = 3 945.205…
+        // Another statutory limit is taken as given.
+        {2026, 0, "30000", "30000"},
+        {2026, ObD(2026, 7, 1), "30000", "15123.29"},   // 30 000 × 184 / 365 = 15 123.287…
+        {2028, ObD(2028, 7, 1), "25000.50", "12568.56"}, // 25 000.50 × 184 / 366 = 12 568.556…
+        {2025, ObD(2025, 12, 31), "36.50", "0.10"},     // 36.50 / 365 = 0.10 exactly
+        {2025, ObD(2025, 12, 31), "18.25", "0.05"},     // 18.25 / 365 = 0.05 exactly
+        {2025, ObD(2025, 12, 31), "1.825", "0"},        // 0.005: half a grosz to the even 0.00
+        {2025, ObD(2025, 12, 31), "5.475", "0.02"},     // 0.015: half a grosz to the even 0.02
+        {2025, 0, "0", "0"},                            // no limit known: no exemption by turnover
     };
     for (const Row& row : rows)
-        EXPECT_EQ(FiscalYearLimit(row.Year, row.Start), ObZl(row.Limit)) << row.Year << " " << row.Limit;
+        EXPECT_EQ(FiscalYearLimit(row.Year, row.Start, ObZl(row.Yearly)), ObZl(row.Limit)) << row.Year << " " << row.Yearly;
 
-    const TFiscalYearTurnover later = BuildFiscalYearTurnover(2025, ObD(2026, 1, 1), {}, ObPlain());
+    const TFiscalYearTurnover later = BuildFiscalYearTurnover(2025, ObD(2026, 1, 1), {}, ObPlain(), ObLimit);
     EXPECT_FALSE(later.Active);
     EXPECT_EQ(later.Limit, Currency());
 }
@@ -192,7 +203,7 @@ TEST(FiscalObligationYear, TurnoverRunningTotalAndLoss)
             ObSale(ObD(2025, 1, 5), "99999", TFiscalBuyerKind::fbkBusiness),
             ObSale(ObD(2024, 12, 31), "50000"),
         };
-        const TFiscalYearTurnover t = BuildFiscalYearTurnover(2025, 0, sales, settings);
+        const TFiscalYearTurnover t = BuildFiscalYearTurnover(2025, 0, sales, settings, ObLimit);
         EXPECT_EQ(t.Total, ObZl("10000") + ObZl(row.Second)) << row.Second;
         EXPECT_EQ(t.ExceededOn, row.Exceeded) << row.Second;
         EXPECT_EQ(t.LossDate, row.Loss) << row.Second;
@@ -203,7 +214,7 @@ TEST(FiscalObligationYear, TurnoverRunningTotalAndLoss)
                                  ObSale(ObD(2025, 2, 1), "200")};
     sales[1].Source = TFiscalSaleSource::fssFiscalReport;
     sales[1].Excluded = ObZl("50");
-    const TFiscalYearTurnover t = BuildFiscalYearTurnover(2025, 0, sales, settings);
+    const TFiscalYearTurnover t = BuildFiscalYearTurnover(2025, 0, sales, settings, ObLimit);
     EXPECT_EQ(t.Months[2].Invoices, ObZl("300"));
     EXPECT_EQ(t.Months[2].Register, ObZl("200"));
     EXPECT_EQ(t.Months[2].Documents, 2);
@@ -233,11 +244,11 @@ TEST(FiscalObligationYear, ShareAbove80)
         return sale;
     };
     // Only the first half-year has sales: the empty second half does not break the share.
-    const TFiscalYearTurnover firstHalf = BuildFiscalYearTurnover(2024, 0, {partOne(ObD(2024, 3, 1), "1000", "900")}, settings);
+    const TFiscalYearTurnover firstHalf = BuildFiscalYearTurnover(2024, 0, {partOne(ObD(2024, 3, 1), "1000", "900")}, settings, ObLimit);
     EXPECT_TRUE(firstHalf.ShareExempt());
     // The year is above 80 % but its second half is not.
     const TFiscalYearTurnover weakHalf = BuildFiscalYearTurnover(
-        2024, 0, {partOne(ObD(2024, 3, 1), "9000", "9000"), partOne(ObD(2024, 9, 1), "1000", "800")}, settings);
+        2024, 0, {partOne(ObD(2024, 3, 1), "9000", "9000"), partOne(ObD(2024, 9, 1), "1000", "800")}, settings, ObLimit);
     EXPECT_FALSE(weakHalf.ShareExempt());
     EXPECT_EQ(FiscalHalfTotal(weakHalf, 2), ObZl("1000"));
     EXPECT_EQ(FiscalHalfPartOne(weakHalf, 1), ObZl("9000"));
@@ -252,9 +263,10 @@ TFiscalObligationSale ObPartOneSale(TDateTime ADay, const char* ANet, const char
 
 TFiscalObligationSummary ObSummary(int AYear, TDateTime AToday, const TFiscalObligationSettings& ASettings,
                                    const TFiscalObligationSales& ASales, TDateTime ACompanyStart = 0,
-                                   TDateTime ADeviceFrom = 0)
+                                   TDateTime ADeviceFrom = 0, Currency AYearlyLimit = ObLimit)
 {
-    return BuildFiscalObligationSummary(AYear, AToday, ASettings, ACompanyStart, ADeviceFrom, ASales, {});
+    return BuildFiscalObligationSummary(AYear, AToday, ASettings, ACompanyStart, ADeviceFrom, ASales, {}, AYearlyLimit,
+                                        AYearlyLimit);
 }
 
 TEST(FiscalObligationSummary, LimitAndShareSideBySide)
@@ -381,7 +393,7 @@ TEST(FiscalObligationTexts, FormatsAndNames)
     EXPECT_EQ(FiscalMoneyText(ObZl("20000")), FormatCurr(QStringLiteral("#,##0.00"), ObZl("20000")) + ObU(" zł"));
     EXPECT_EQ(FiscalDateText(0), QString());
     // The program's Polish formats.
-    EXPECT_EQ(FiscalMoneyText(FiscalYearLimit(2025, ObD(2025, 7, 1))), ObU("10 082,19 zł"));
+    EXPECT_EQ(FiscalMoneyText(FiscalYearLimit(2025, ObD(2025, 7, 1), ObLimit)), ObU("10 082,19 zł"));
     EXPECT_EQ(FiscalMoneyText(ObZl("-150.5")), ObU("-150,50 zł"));
     EXPECT_EQ(FiscalShareRatioText(ObZl("855"), ObZl("1000")), QStringLiteral("85,5%"));
     EXPECT_EQ(FiscalDateText(ObD(2025, 7, 1)), QStringLiteral("01.07.2025"));
@@ -495,7 +507,8 @@ TEST(FiscalObligationTexts, ExplanationRows)
         {2027, head + tail, QString()},
     };
     for (const Row& row : rows) {
-        const TFiscalObligationSummary s = BuildFiscalObligationSummary(row.Year, ObD(row.Year, 6, 1), ObPlain(), 0, 0, {}, warnings);
+        const TFiscalObligationSummary s = BuildFiscalObligationSummary(row.Year, ObD(row.Year, 6, 1), ObPlain(), 0, 0, {}, warnings,
+                                                                        ObLimit, ObLimit);
         const TFiscalNotes notes = FiscalObligationNotes(s);
         QStringList kinds;
         for (const TFiscalNote& note : notes)
@@ -582,3 +595,45 @@ TEST(FiscalObligationSettings, DefaultsAndMessages)
 }
 
 } // namespace
+
+TEST(FiscalObligationTexts, LimitOfTheIndicator)
+{
+    const Currency limit = Currency::FromInt(30000);
+    TFiscalObligationSettings settings = ObPlain();
+    TFiscalObligationSummary s = ObSummary(2026, ObD(2026, 9, 1), settings, {ObSale(ObD(2026, 8, 3), "6000")},
+                                           ObD(2026, 7, 1), 0, limit);
+    EXPECT_EQ(s.Current.YearlyLimit, limit);
+    EXPECT_EQ(s.Current.Limit, ObZl("15123.29"));
+    EXPECT_EQ(FiscalLimitText(s),
+              ObU("Limit roku 2026: 15 123,29 zł - w proporcji do okresu sprzedaży od 01.07.2026 (limit roczny 30 000,00 zł). "
+                  "Sprzedaż wliczana: 6 000,00 zł (39%), pozostało 9 123,29 zł."));
+
+    // 24 000 of 30 000 is 80 %: the warning quotes the indicator's limit.
+    s = ObSummary(2026, ObD(2026, 9, 1), settings, {ObSale(ObD(2026, 8, 3), "24000")}, 0, 0, limit);
+    EXPECT_EQ(s.State, TFiscalObligationState::fosWarning);
+    EXPECT_EQ(FiscalObligationStateText(s),
+              ObU("Zwolnienie z kasy w roku 2026: wykorzystano 80% limitu (24 000,00 zł z 30 000,00 zł) - po przekroczeniu "
+                  "ewidencja na kasie po dwóch miesiącach (§ 5 ust. 1)."));
+
+    // Each year with its own limit: 25 000 passed the previous year's 20 000, not this year's 30 000.
+    s = BuildFiscalObligationSummary(2026, ObD(2026, 9, 1), settings, 0, 0, {ObSale(ObD(2025, 10, 6), "25000")}, {}, limit,
+                                     ObLimit);
+    EXPECT_EQ(s.Reason, TFiscalObligationReason::forPreviousYear);
+    EXPECT_EQ(s.ObligationFrom, ObD(2026, 1, 1));
+    EXPECT_EQ(FiscalObligationStateText(s),
+              ObU("Obowiązek ewidencji na kasie od 01.01.2026 - limit roku 2025 (20 000,00 zł) przekroczono 06.10.2025 "
+                  "(§ 5 ust. 1)."));
+
+    settings.PartOne = {28};
+    const TFiscalObligationSales shareSales{ObPartOneSale(ObD(2025, 2, 1), "10000", "9000"),
+                                            ObPartOneSale(ObD(2026, 1, 31), "35000", "34000")};
+    s = ObSummary(2026, ObD(2026, 5, 10), settings, shareSales, 0, 0, limit);
+    EXPECT_TRUE(FiscalPartOneNoteText(s).contains(ObU("Zwolnienie z udziału działa obok zwolnienia z limitu 30 000 zł - ")));
+
+    s = ObSummary(2024, ObD(2024, 6, 1), ObPlain(), {}, 0, 0, ObZl("25000.50"));
+    const TFiscalNotes notes = FiscalObligationNotes(s);
+    ASSERT_GT(notes.size(), 8);
+    EXPECT_EQ(notes.at(8).Text,
+              ObU("W roku 2024 obowiązywało wcześniejsze rozporządzenie (ten sam limit 25 000,50 zł) - wynik orientacyjny."));
+    EXPECT_EQ(FiscalLimitAmountText(ObLimit), ObU("20 000 zł"));
+}
