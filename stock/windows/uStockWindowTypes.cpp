@@ -1,5 +1,7 @@
 #include "stock/windows/uStockWindowTypes.h"
 
+#include "db/uCompany.h"
+#include "platform/rtl/Format.h"
 #include "ui/uAppDialogs.h"
 
 #include <QPointer>
@@ -12,4 +14,14 @@ TProductConfirmFunc DefaultStockConfirm(QWidget* AWindow)
     return [window](const QString& AQuestion) {
         return Confirm(AQuestion, window ? window->windowTitle() : QString());
     };
+}
+
+TProductConfirmFunc StockConfirm(const QString& ATitle, bool ADefaultYes, const QString& AYesCaption)
+{
+    return [ATitle, ADefaultYes, AYesCaption](const QString& AQuestion) { return Confirm(AQuestion, ATitle, ADefaultYes, AYesCaption); };
+}
+
+QString StockCompanySubtitle(const TCompany& ACompany)
+{
+    return Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText());
 }

@@ -7,13 +7,22 @@
 #include <QString>
 #include <functional>
 
+struct TCompany;
+class QWidget;
+
 // A question; True for Yes.
 using TProductConfirmFunc = std::function<bool(const QString& AQuestion)>;
 
 // The catalogue pick: True and the chosen item when the user picked one.
 using TProductPickFunc = std::function<bool(const TProductFilter& AFilter, TProduct& AProduct)>;
 
-class QWidget;
+// An extra test of the pick dialog's items: False leaves the item out.
+using TProductMatchFunc = std::function<bool(const TProduct& AProduct)>;
 
 // The default question of a stock window: the Yes/No dialog titled with the window's caption, Yes first.
 TProductConfirmFunc DefaultStockConfirm(QWidget* AWindow);
+// The question dialog with a title of its own, the default answer and the caption of the Yes button.
+TProductConfirmFunc StockConfirm(const QString& ATitle, bool ADefaultYes, const QString& AYesCaption);
+
+// "Short name (NIP ...)", the subtitle of the company's stock windows.
+QString StockCompanySubtitle(const TCompany& ACompany);

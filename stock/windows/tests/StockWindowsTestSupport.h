@@ -1,0 +1,51 @@
+#pragma once
+// Shared spellings of the stock windows' tests: the store fixture, the company record and a dialog answerer.
+
+#include "stock/testing/StockStoreFixture.h"
+
+#include "db/uCompany.h"
+#include "platform/rtl/Currency.h"
+#include "ui/uAppDialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace stockwin {
+inline Currency C(const char* AText) { return Currency::FromString(QString::fromUtf8(AText)); }
+inline QString S(const char* AText) { return QString::fromUtf8(AText); }
+
+// Every message dialog is answered without showing; the questions asked are kept.
+class TAnsweredDialogs {
+public:
+    explicit TAnsweredDialogs(int AAnswer = mrYes)
+    {
+        SetAppDialogHandler([this, AAnswer](const TAppDialogOptions& AOptions) {
+            Asked << AOptions.Message;
+            return AAnswer;
+        });
+    }
+    ~TAnsweredDialogs() { SetAppDialogHandler({}); }
+    QStringList Asked;
+};
+} // namespace stockwin
+
+// The fixture with the first company read back as the windows get it.
+class TStockWindowTest : public TStockStoreTest {
+protected:
+    TCompany CompanyRecord() const
+    {
+        TCompany c;
+        c.Id = Company;
+        c.ShortName = QStringLiteral("Hurtownia Alfa");
+        return c;
+    }
+    TProduct Named(TProductKind AKind, const QString& ACode, const QString& AName, const QString& AGroup = QString())
+    {
+        TProduct p = AddProduct(AKind, ACode, AName);
+        if (!AGroup.isEmpty()) {
+            p.Group = AGroup;
+            Repo.SaveProduct(p, QStringLiteral("admin"));
+        }
+        return Repo.RequireProduct(p.Id);
+    }
+};
