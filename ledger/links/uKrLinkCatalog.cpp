@@ -587,6 +587,8 @@ void RegisterLedgerLinks()
             data.Payroll = ASession.Payroll.get();
             data.Contracts = &ASession.Payroll->Persons();
         }
+        // The stock is prepared before the books; without it the stock source stays out.
+        data.Products = ASession.Products.get();
         auto books = std::make_shared<TKrBooksContext>(data);
         books->CreateSchema();
         ASession.Books = books;

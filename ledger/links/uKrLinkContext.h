@@ -38,6 +38,7 @@ class TXmlSchemaRepository;
 class TTransferService;
 class TPayrollRepository;
 class TCivilContractRepository;
+class TProductRepository;
 class IKrCitTaxPosting;
 class IKrCitTransferTarget;
 
@@ -61,6 +62,8 @@ struct TKrProgramData {
     // The session's payroll and civil-contract stores (not owned); none leaves their sources and schemes out.
     TPayrollRepository* Payroll = nullptr;
     TCivilContractRepository* Contracts = nullptr;
+    // The session's stock store (not owned); none leaves the stock source and schemes out.
+    TProductRepository* Products = nullptr;
 };
 
 // Fills the registry with the document sources and dictionaries of the modules for the company's settings.

@@ -106,8 +106,8 @@ TKrBooksSetupResult TKrBooksSetup::Execute(TKrBooksContext* AContext, const TKrB
                 TKrSourceSchemes::Install(&books, &AContext->Schemes(), AOptions.CompanyId, AUser);
             result.Schemes = counts.StandardSchemes + counts.SourceSchemes;
             result.CategoryAccounts = counts.StandardCategoryAccounts + counts.SourceCategoryAccounts;
-            // The HR, stock and trip schemes come with a linked payroll or civil-contract store.
-            if (AContext->Data().Payroll || AContext->Data().Contracts) {
+            // The HR, stock and trip schemes come with a linked payroll, civil-contract or stock store.
+            if (AContext->Data().Payroll || AContext->Data().Contracts || AContext->Data().Products) {
                 result.Schemes += TKrHrSchemes::InstallSchemes(&AContext->Schemes(), AOptions.CompanyId, AUser);
                 result.CategoryAccounts += TKrHrSchemes::InstallCategoryAccounts(&AContext->Schemes(), AOptions.CompanyId, AUser);
             }

@@ -4,6 +4,7 @@
 #include "db/uDbMigrations.h"
 #include "ledger/links/uKrBusinessTripSource.h"
 #include "ledger/links/uKrSourceRegistry.h"
+#include "ledger/links/uKrStockSource.h"
 #include "ledger/posting/uKrSchemes.h"
 
 std::unique_ptr<TKrSourceRegistry> TKrLinkSources::BuildRegistry(const TKrProgramData& AData,
@@ -13,6 +14,8 @@ std::unique_ptr<TKrSourceRegistry> TKrLinkSources::BuildRegistry(const TKrProgra
     if (!settings.Rates)
         settings.Rates = AData.Rates;
     auto registry = KrSourceRegistryStandard(AData.Connection, settings, AData.Payroll, ASettings.PayrollPostingDate, AData.Contracts);
+    if (AData.Products)
+        registry->AddSource(std::make_shared<TKrStockSource>(AData.Products));
     if (AData.Connection)
         registry->AddSource(std::make_shared<TKrBusinessTripSource>(AData.Connection));
     return registry;

@@ -9,8 +9,8 @@
 
 struct TKrLinkSources {
     // The standard registry over the program's connection with the settings' rate look-up, else the
-    // program's, else the stored NBP rates. The payroll, civil-contract, stock and trip modules add
-    // their sources when they come.
+    // program's, else the stored NBP rates; then the payroll, civil-contract, stock and trip sources of
+    // the program's linked stores.
     static std::unique_ptr<TKrSourceRegistry> BuildRegistry(const TKrProgramData& AData, const TKrCompanySourceSettings& ASettings);
 };
 

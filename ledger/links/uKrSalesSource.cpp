@@ -6,6 +6,7 @@
 #include "db/uDbMigrations.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "ledger/posting/uKrSchemes.h"
+#include "stock/uProductRepository.h"
 #include "platform/rtl/Format.h"
 
 #include <QStringList>
@@ -67,9 +68,12 @@ TKrProductKindLookup TKrRevenueCategories::ProductKinds(TDbConnection* AConnecti
         AIsService = false;
         if (AProductId <= 0 || !TableExists(*AConnection, QStringLiteral("towar")))
             return false;
-        // The product catalogue has no library in this program yet: a product it stores is not known here,
-        // so the guess goes on with the line's codes, name and unit.
-        return false;
+        TProductRepository products(AConnection);
+        TProduct product;
+        if (!products.FindProduct(AProductId, product))
+            return false;
+        AIsService = product.Kind == TProductKind::pkService;
+        return true;
     };
 }
 

@@ -22,7 +22,7 @@ enum class TKrServiceGuess { ksgUnknown, ksgService, ksgGoods };
 using enum TKrServiceGuess;
 
 struct TKrRevenueCategories {
-    // Null without a connection. Without the product catalogue every product is unknown.
+    // Null without a connection; a product unknown to the catalogue (or no catalogue tables) answers false.
     static TKrProductKindLookup ProductKinds(TDbConnection* AConnection);
     // The unit normalised and stripped of "." and " ", looked up in the service and goods units.
     static TKrServiceGuess IsServiceUnit(const QString& AUnit);

@@ -8,6 +8,32 @@
 #include "ledger/windows/uKrPostingForm.h"
 #include "payroll/storage/testing/PayrollStoreFixture.h"
 
+// "Zaksięguj okres" of the catalog over the context, every question answered yes, on the month of the year;
+// none without the window.
+inline std::unique_ptr<TfrmKrPosting> KrPostingForm(TKrBooksContext& AContext, qint32 AYearId, int AMonth)
+{
+    const TKrWindowEntries entries = TKrWindowCatalog::Entries();
+    const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(AContext)));
+    if (form) {
+        form->Confirm() = [](const QString&) { return true; };
+        form->SelectPeriod(AYearId, AMonth);
+    }
+    return form;
+}
+
+// The administrator the books tests tell their context.
+inline TUser KrBooksAdmin()
+{
+    TUser user;
+    user.Id = 1;
+    user.Login = QStringLiteral("admin");
+    user.IsAdmin = true;
+    return user;
+}
+
 struct TKrPayrollModules {
     bool Registered = RegisterKrMigrations() && RegisterKrJournalMigrations() && RegisterKrSchemeMigrations() && RegisterKrSourceSettingsMigrations();
 };
@@ -17,9 +43,6 @@ protected:
     TKrPayrollBooksTest()
     {
         Companies.FindById(Company, Firm);
-        BooksUser.Id = 1;
-        BooksUser.Login = QStringLiteral("admin");
-        BooksUser.IsAdmin = true;
         TKrProgramData data{&Db.Connection(), &Companies, QStringLiteral("Ardeno"), {}};
         data.Payroll = &Repo;
         data.Contracts = &Repo.Persons();
@@ -35,22 +58,10 @@ protected:
     }
 
     // "Zaksięguj okres" of the catalog, every question answered yes, on the month of the year; none without the window.
-    std::unique_ptr<TfrmKrPosting> PostingForm(qint32 AYearId, int AMonth)
-    {
-        const TKrWindowEntries entries = TKrWindowCatalog::Entries();
-        const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
-        if (index < 0)
-            return nullptr;
-        std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(*Context)));
-        if (form) {
-            form->Confirm() = [](const QString&) { return true; };
-            form->SelectPeriod(AYearId, AMonth);
-        }
-        return form;
-    }
+    std::unique_ptr<TfrmKrPosting> PostingForm(qint32 AYearId, int AMonth) { return KrPostingForm(*Context, AYearId, AMonth); }
 
     TCompanyRepository Companies{&Db.Connection()};
     TCompany Firm;
-    TUser BooksUser;
+    TUser BooksUser = KrBooksAdmin();
     std::unique_ptr<TKrBooksContext> Context;
 };
