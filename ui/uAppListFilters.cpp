@@ -1,4 +1,5 @@
 #include "ui/uAppListFilters.h"
+#include "ui/uAppProposedDay.h"
 
 #include "db/uAppDateText.h"
 #include "platform/widgets/DateEdit.h"
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 
@@ -470,3 +472,26 @@ void TAppCheckList::SetOnChange(TGridTableView* AView, TAppCheckListChange ACall
 }
 
 void TAppCheckList::SetEnabled(TGridTableView* AView, bool AEnabled) { AView->setEnabled(AEnabled); }
+
+TDateTime ProposedDayIn(const TAppDateRange& ARange, TDateTime AToday)
+{
+    const TDateTime today = DateOf(AToday);
+    if (ARange.Contains(today))
+        return today;
+    const TDateTime end = ARange.DateTo != 0 && today > ARange.DateTo ? ARange.DateTo : ARange.DateFrom;
+    int y, m, d, ey, em, ed;
+    DecodeDate(today, y, m, d);
+    DecodeDate(end, ey, em, ed);
+    const TDateTime monthStart = EncodeDate(ey, m, 1);
+    const TDateTime day = std::min(monthStart + d - 1, ListFilterShiftMonth(ey, m, 1) - 1);
+    if (ARange.DateFrom != 0 && day < ARange.DateFrom)
+        return ARange.DateFrom;
+    if (ARange.DateTo != 0 && day > ARange.DateTo)
+        return ARange.DateTo;
+    return day;
+}
+
+TDateTime ProposedDayOfYear(int AYear, TDateTime AToday)
+{
+    return AYear == 0 ? DateOf(AToday) : ProposedDayIn(TAppDateRange::Make(EncodeDate(AYear, 1, 1), EncodeDate(AYear, 12, 31)), AToday);
+}

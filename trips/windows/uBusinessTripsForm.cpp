@@ -10,6 +10,7 @@
 #include "platform/widgets/GridView.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppListFilters.h"
+#include "ui/uAppProposedDay.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -254,7 +255,8 @@ bool TfrmBusinessTrips::AddTrip(TTripPersonKind AKind)
         SetStatus(QString::fromUtf8("Brak prawa „Delegacje - podróże służbowe” (dodawanie)."), true);
         return false;
     }
-    TBusinessTrip trip = TBusinessTrip::New(FCompany.Id, AKind, Today());
+    // A trip added to last year's list is dated in that year.
+    TBusinessTrip trip = TBusinessTrip::New(FCompany.Id, AKind, ProposedDayIn(DateFilter()->Range(), Today()));
     trip.PayoutMethod = FRepository->Settings(FCompany.Id).PayoutMethod;
     if (IsOwnerOrCooperating(AKind) && trip.PayoutMethod == tpmPayroll)
         trip.PayoutMethod = tpmTransfer;

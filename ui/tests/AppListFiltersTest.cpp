@@ -1,4 +1,5 @@
 #include "ui/uAppListFilters.h"
+#include "ui/uAppProposedDay.h"
 
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/LayoutGroup.h"
@@ -18,6 +19,33 @@ namespace {
 TDateTime ListTestDate(int AYear, int AMonth, int ADay) { return EncodeDate(AYear, AMonth, ADay); }
 
 } // namespace
+
+// A record added to a list of another year (a month) proposes a day of that year, not today.
+TEST(AppListFiltersTest, ANewRecordProposesADayOfTheDatesShown)
+{
+    struct TCase {
+        const char* Name;
+        TAppDateRange Range;
+        TDateTime Today, Expected;
+    };
+    const TDateTime today = ListTestDate(2027, 1, 2) + 0.5;
+    const TAppDateRange year2026 = TAppDateRange::Make(ListTestDate(2026, 1, 1), ListTestDate(2026, 12, 31));
+    const TCase cases[] = {
+        {"the year 2026 chosen", year2026, today, ListTestDate(2026, 1, 2)},
+        {"today within the dates shown", TAppDateRange::Make(ListTestDate(2026, 6, 1), ListTestDate(2027, 6, 30)), today, ListTestDate(2027, 1, 2)},
+        {"every date", TAppDateRange::All(), today, ListTestDate(2027, 1, 2)},
+        {"a later year", TAppDateRange::Make(ListTestDate(2028, 1, 1), ListTestDate(2028, 12, 31)), today, ListTestDate(2028, 1, 2)},
+        {"the 29th of February in a common year", year2026, ListTestDate(2028, 2, 29), ListTestDate(2026, 2, 28)},
+        {"a month of the year before", TAppDateRange::Make(ListTestDate(2026, 11, 1), ListTestDate(2026, 11, 30)), today, ListTestDate(2026, 11, 1)},
+        {"a month of the year after", TAppDateRange::Make(ListTestDate(2028, 3, 1), ListTestDate(2028, 3, 31)), today, ListTestDate(2028, 3, 1)},
+        {"only a lower bound", TAppDateRange::Make(ListTestDate(2027, 5, 10), 0), today, ListTestDate(2027, 5, 10)},
+        {"only an upper bound", TAppDateRange::Make(0, ListTestDate(2026, 3, 31)), today, ListTestDate(2026, 1, 2)},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ProposedDayIn(c.Range, c.Today), c.Expected) << c.Name;
+    EXPECT_EQ(ProposedDayOfYear(2026, today), ListTestDate(2026, 1, 2));
+    EXPECT_EQ(ProposedDayOfYear(0, today), ListTestDate(2027, 1, 2)) << "every year";
+}
 
 TEST(AppListFiltersTest, PresetsOfADay)
 {

@@ -13,6 +13,7 @@
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
+#include "ui/uAppProposedDay.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowSettings.h"
 
@@ -315,8 +316,10 @@ bool TfrmCivilContracts::AddContract(TContractKind AKind)
 {
     if (!FCanEdit)
         return false;
-    TCivilContract contract = NewCivilContract(FCompany.Id, 0, AKind, FToday);
-    contract.Number = FRepository->NextContractNumber(FCompany.Id, AKind, ContractYearOf(FToday));
+    // A contract added to the list of another year is concluded in that year.
+    const TDateTime day = ProposedDayOfYear(FYear->currentText().toInt(), FToday);
+    TCivilContract contract = NewCivilContract(FCompany.Id, 0, AKind, day);
+    contract.Number = FRepository->NextContractNumber(FCompany.Id, AKind, ContractYearOf(day));
     const bool saved = FEditor && FEditor(contract) && contract.Id != 0;
     // A contract stored during a cancelled dialog is focused as well.
     LoadContracts(contract.Id);

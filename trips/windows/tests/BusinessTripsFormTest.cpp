@@ -170,6 +170,26 @@ TEST_F(BusinessTripsFormTest, AnOwnersNewTripNeverGoesThroughPayroll)
     EXPECT_EQ(proposed[0].OrderDate, EncodeDate(2025, 3, 20)) << "today of the repository's clock";
 }
 
+// Last year's list chosen: the new trip is ordered and made on the same day of that year, not today.
+TEST_F(BusinessTripsFormTest, ATripAddedToLastYearsListIsDatedInThatYear)
+{
+    auto form = Open(Admin);
+    std::vector<TBusinessTrip> proposed;
+    form->TripEditor = [&](const TBusinessTrip& ATrip) {
+        proposed.push_back(ATrip);
+        return false;
+    };
+    form->DateFilter()->SetPreset(drpLastYear);
+    EXPECT_FALSE(form->AddTrip(tpkEmployee));
+    form->DateFilter()->SetRange(TAppDateRange::Make(EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31)));
+    EXPECT_FALSE(form->AddTrip(tpkEmployee));
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(proposed[0].OrderDate, EncodeDate(2024, 3, 20)) << "the list of 2024";
+    EXPECT_EQ(DateOf(proposed[0].DepartureAt), EncodeDate(2024, 3, 20));
+    EXPECT_EQ(DateOf(proposed[0].ReturnAt), EncodeDate(2024, 3, 20));
+    EXPECT_EQ(proposed[1].OrderDate, EncodeDate(2025, 3, 20)) << "today is in the list's dates";
+}
+
 TEST_F(BusinessTripsFormTest, ApproveDeleteAndARefusalInTheStatusLine)
 {
     SetState(Trip.Id, 2);

@@ -166,6 +166,30 @@ TEST_F(CivilContractsFormTest, AYearLongMandatesBillIsProposedForTheFirstMonthWi
     EXPECT_EQ(proposed.PeriodTo, Day(2026, 2, 10)) << "the month of the day itself: the day, as before";
 }
 
+// A contract added while the list shows another year is concluded, starts and is numbered in that year.
+TEST_F(CivilContractsFormTest, AContractAddedToTheListOfAYearIsDatedInThatYear)
+{
+    auto list = Contracts(Day(2027, 1, 20));
+    std::vector<TCivilContract> proposed;
+    list->Editor() = [&proposed](TCivilContract& AContract) {
+        proposed.push_back(AContract);
+        return false;
+    };
+    TFilterComboBox* year = WindowPart<TFilterComboBox>(list.get(), "Rok zawarcia");
+    // Ends on every year: the choice is kept for the next start.
+    for (const char* shown : {"2026", "2027", "Wszystkie"}) {
+        year->setCurrentIndex(year->findText(QString::fromLatin1(shown)));
+        EXPECT_FALSE(list->AddContract(ckMandate));
+    }
+    ASSERT_EQ(proposed.size(), 3u);
+    EXPECT_EQ(proposed[0].ConclusionDate, Day(2026, 1, 20)) << "the list of 2026";
+    EXPECT_EQ(proposed[0].StartDate, Day(2026, 1, 20));
+    EXPECT_TRUE(proposed[0].Number.endsWith(QStringLiteral("/2026"))) << proposed[0].Number.toStdString();
+    EXPECT_EQ(proposed[1].ConclusionDate, Day(2027, 1, 20));
+    EXPECT_TRUE(proposed[1].Number.endsWith(QStringLiteral("/2027"))) << proposed[1].Number.toStdString();
+    EXPECT_EQ(proposed[2].ConclusionDate, Day(2027, 1, 20)) << "every year: today";
+}
+
 TEST_F(CivilContractsFormTest, TheYearChosenLastComesBackAtTheNextStart)
 {
     auto list = Contracts(Day(2026, 3, 10));
