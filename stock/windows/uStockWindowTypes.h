@@ -4,10 +4,12 @@
 
 #include "stock/uProductModel.h"
 
+#include "db/uCompany.h"
+#include "ui/uAppCatchToStatus.h"
+
 #include <QString>
 #include <functional>
 
-struct TCompany;
 class QWidget;
 
 // A question; True for Yes.
@@ -26,3 +28,11 @@ TProductConfirmFunc StockConfirm(const QString& ATitle, bool ADefaultYes, const 
 
 // "Short name (NIP ...)", the subtitle of the company's stock windows.
 QString StockCompanySubtitle(const TCompany& ACompany);
+
+// Runs a repository call of a window: the module's and the company register's refusals go to the window's
+// status line unchanged; anything else reaches the program's general handler.
+template <class TForm, class TAction>
+bool CatchStockErrors(TForm& AForm, TAction&& AAction)
+{
+    return CatchToStatus<EProductError, ECompanyError>(AForm, std::forward<TAction>(AAction));
+}

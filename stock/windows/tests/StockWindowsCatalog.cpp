@@ -1,5 +1,6 @@
 // The stock windows in the frame's catalog: each shown at every scale and walked by Tab on a store of its own.
 #include "stock/windows/uProductPickForm.h"
+#include "stock/windows/uStockLineForm.h"
 
 #include "StockWindowsTestSupport.h"
 #include "ui/testing/uAppWindowCatalog.h"
@@ -11,6 +12,13 @@ struct TStockWindowCatalogStore : TStockWindowTest {
     void TestBody() override {}
     TProductRepository* Products() { return &Repo; }
     using TStockWindowTest::CompanyRecord;
+    TProduct Goods() const { return Water; }
+    TStockDocument Issue()
+    {
+        TStockDocument d = NewStockDocument(Company, TStockDocumentKind::sdkIssue, StockTestClock());
+        Repo.SaveDocument(d, QStringLiteral("admin"));
+        return d;
+    }
 };
 
 } // namespace
@@ -19,5 +27,13 @@ ARDENO_APP_WINDOW(ProductPickForm, [] {
     auto store = std::make_shared<TStockWindowCatalogStore>();
     auto form = std::make_unique<TfrmProductPick>(nullptr, store->Products(), store->CompanyRecord(), TProductFilter(), true);
     form->SetAllowUnits(true);
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockLineForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockLine line = MakeStockLine(store->Goods().Id, Currency::FromInt(2), {}, TStockLineRole::slrItem);
+    auto form = std::make_unique<TfrmStockLine>(nullptr, store->Products(), store->CompanyRecord(), store->Issue(), line, true,
+                                                QStringLiteral("admin"));
     return AppWindowSample(std::move(form), store);
 });

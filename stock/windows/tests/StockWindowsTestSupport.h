@@ -49,3 +49,30 @@ protected:
         return Repo.RequireProduct(p.Id);
     }
 };
+
+// Documents of the first company written through the repository.
+class TStockDocumentWindowTest : public TStockWindowTest {
+protected:
+    TStockDocument SavedDocument(TStockDocumentKind AKind, int AWarehouseId = 0, int ATargetId = 0)
+    {
+        TStockDocument d = NewStockDocument(Company, AKind, StockTestClock());
+        d.WarehouseId = AWarehouseId;
+        d.TargetWarehouseId = ATargetId;
+        if (d.IsExternalIssue())
+            d.Party = TStockParty::Make(0, QStringLiteral("Odbiorca detaliczny"), {});
+        Repo.SaveDocument(d, QStringLiteral("admin"));
+        return d;
+    }
+    TStockLine SavedLine(const TStockDocument& ADocument, const TProduct& AProduct, Currency AQuantity, Currency APrice = {})
+    {
+        TStockLine l = MakeStockLine(AProduct.Id, AQuantity, APrice, TStockLineRole::slrItem);
+        Repo.SaveLine(ADocument.Id, l, QStringLiteral("admin"));
+        return l;
+    }
+    TStockDocument Stored(int AId)
+    {
+        TStockDocument d;
+        Repo.FindDocument(AId, d);
+        return d;
+    }
+};
