@@ -813,8 +813,6 @@ QString FiscalSaleSourceText(TFiscalSaleSource ASource)
 
 namespace {
 
-const char* const ObligationActCitation = "art. 111 ust. 1 ustawy o VAT";
-const char* const ObligationRegulationCitation = "rozporządzenie MF z 17.12.2024 (Dz.U. 2024 poz. 1902)";
 const int ObligationLastRegulationYear = 2027;
 
 QString ObligationText(const char* AText)
@@ -1126,7 +1124,7 @@ TFiscalNotes FiscalObligationNotes(const TFiscalObligationSummary& S)
 QString FiscalObligationNoticeText(const TFiscalObligationSummary& S)
 {
     const QString paragraph = QStringLiteral("\r\n\r\n");
-    const QString regulation = ObligationText(ObligationRegulationCitation);
+    const QString regulation = ObligationText(FiscalRegulationCitation);
     QString text = FiscalObligationStateText(S);
     switch (S.State) {
     case TFiscalObligationState::fosWarning:
@@ -1148,7 +1146,7 @@ QString FiscalObligationNoticeText(const TFiscalObligationSummary& S)
         text += paragraph
               + ObligationText("Sprzedaż na rzecz osób fizycznych nieprowadzących działalności i rolników ryczałtowych "
                                "trzeba od tego dnia ewidencjonować przy zastosowaniu kasy rejestrującej (")
-              + ObligationText(ObligationActCitation) + QStringLiteral("; ") + regulation
+              + ObligationText(FiscalActCitation) + QStringLiteral("; ") + regulation
               + ObligationText("). Zwolnienia przedmiotowe z załącznika (np. poz. 42 - usługi zapłacone w całości przez "
                                "bank) obowiązują dalej, o ile nie dotyczą czynności z § 4 ust. 1.");
         break;

@@ -235,6 +235,10 @@ QString FiscalBuyerKindText(TFiscalBuyerKind AKind);
 QString FiscalPaymentKindText(TFiscalPaymentKind AKind);
 QString FiscalSaleSourceText(TFiscalSaleSource ASource);
 
+// The two citations the texts repeat: the act and the regulation.
+inline const char* const FiscalActCitation = "art. 111 ust. 1 ustawy o VAT";
+inline const char* const FiscalRegulationCitation = "rozporządzenie MF z 17.12.2024 (Dz.U. 2024 poz. 1902)";
+
 QString FiscalMoneyText(Currency AValue);
 // A statutory limit as the texts quote it: whole złoty without the grosze ("20 000 zł").
 QString FiscalLimitAmountText(Currency AValue);
