@@ -39,6 +39,11 @@ Currency StockFieldAsCurrency(const TDbField& AField);
 TDateTime StockFieldAsDateTime(const TDbQuery& AQuery, const QString& AColumn);
 // The date without its time part; NULL reads as 0.
 TDateTime StockFieldAsDay(const TDbField& AField);
+// The stored columns of a document header and of a line (with the item's kod, nazwa and jednostka, and the
+// line's own unit as jednostka_pozycji) as every reader of documents names them; joined names, audit,
+// order and batch fields are the caller's.
+TStockDocument ReadStockDocumentColumns(const TDbRow& ARow);
+TStockLine ReadStockLineColumns(const TDbRow& ARow);
 inline int StockBoolToInt(bool AValue) { return AValue ? 1 : 0; }
 // A document line that is no longer stored.
 inline const QString StockLineMissingMessage = QStringLiteral("Nie znaleziono pozycji dokumentu - mogła zostać usunięta.");

@@ -39,7 +39,7 @@ TDateTime MomentOf(const TDbField& AField)
 
 } // namespace
 
-TStockDocument TProductRepository::ReadDocument(const TDbRow& R)
+TStockDocument ReadStockDocumentColumns(const TDbRow& R)
 {
     TStockDocument d;
     d.Id = R.Int("id");
@@ -52,16 +52,49 @@ TStockDocument TProductRepository::ReadDocument(const TDbRow& R)
     d.Source = StockSourceFromCode(R.Int("zrodlo"));
     d.SourceId = R.Int("id_zrodlo");
     d.SourceNumber = R.Text("numer_zrodla");
-    d.CreatedBy = R.Text("utworzyl");
-    d.CreatedAt = MomentOf(R.Field("data_utworzenia"));
-    d.ModifiedBy = R.Text("zmienil");
-    d.ModifiedAt = MomentOf(R.Field("data_modyfikacji"));
-    d.Version = R.Int("wersja");
     d.WarehouseId = R.Int("id_magazyn");
     d.TargetWarehouseId = R.Int("id_magazyn_docelowy");
     d.Party = TStockParty::Make(R.Int("id_kontrahent"), R.Text("kontrahent_nazwa"), R.Text("kontrahent_identyfikator"));
     d.InvoiceId = R.Int("id_faktura_wz");
     d.InvoiceNumber = R.Text("numer_faktury_wz");
+    d.PurchaseInvoiceId = R.Int("id_faktura_zakupu");
+    d.PurchaseInvoiceNumber = R.Text("numer_faktury_zakupu");
+    return d;
+}
+
+TStockLine ReadStockLineColumns(const TDbRow& R)
+{
+    TStockLine l;
+    l.Id = R.Int("id");
+    l.DocumentId = R.Int("id_magazyn_dokument");
+    l.Position = R.Int("kolejnosc");
+    l.ProductId = R.Int("id_towar");
+    l.Quantity = StockFieldAsCurrency(R.Field("ilosc"));
+    l.Price = StockFieldAsCurrency(R.Field("cena"));
+    l.Role = StockLineRoleFromCode(R.Int("rola"));
+    l.WarehouseId = R.Int("id_magazyn");
+    l.LineUnit = R.Text("jednostka_pozycji");
+    const Currency factor = StockFieldAsCurrency(R.Field("przelicznik"));
+    l.Factor = l.LineUnit.isEmpty() ? Currency::FromInt(1) : factor;
+    // A factor stored as 0 (or less) cannot convert: the line is read in the base unit.
+    if (l.Factor < Currency::FromRaw(1)) {
+        l.LineUnit.clear();
+        l.Factor = Currency::FromInt(1);
+    }
+    l.Code = R.Text("kod");
+    l.Name = R.Text("nazwa");
+    l.UnitName = R.Text("jednostka");
+    return l;
+}
+
+TStockDocument TProductRepository::ReadDocument(const TDbRow& R)
+{
+    TStockDocument d = ReadStockDocumentColumns(R);
+    d.CreatedBy = R.Text("utworzyl");
+    d.CreatedAt = MomentOf(R.Field("data_utworzenia"));
+    d.ModifiedBy = R.Text("zmienil");
+    d.ModifiedAt = MomentOf(R.Field("data_modyfikacji"));
+    d.Version = R.Int("wersja");
     const QString warehouse = R.Text("magazyn_nazwa");
     const QString target = R.Text("magazyn_docelowy_nazwa");
     d.WarehouseName = d.WarehouseId != 0 ? warehouse : MainWarehouseName;
@@ -74,36 +107,16 @@ TStockDocument TProductRepository::ReadDocument(const TDbRow& R)
     const int orderNumber = R.Int("zamowienie_numer");
     if (d.OrderId != 0)
         d.OrderNumber = Format(QStringLiteral("ZK %d/%d"), orderNumber, orderYear);
-    d.PurchaseInvoiceId = R.Int("id_faktura_zakupu");
-    d.PurchaseInvoiceNumber = R.Text("numer_faktury_zakupu");
     return d;
 }
 
 TStockLine TProductRepository::ReadLine(const TDbRow& R)
 {
-    TStockLine l;
-    l.Id = R.Int("id");
-    l.DocumentId = R.Int("id_magazyn_dokument");
-    l.Position = R.Int("kolejnosc");
-    l.ProductId = R.Int("id_towar");
-    l.Quantity = StockFieldAsCurrency(R.Field("ilosc"));
-    l.Price = StockFieldAsCurrency(R.Field("cena"));
-    l.Role = StockLineRoleFromCode(R.Int("rola"));
+    TStockLine l = ReadStockLineColumns(R);
     l.SetId = R.Int("id_towar_zestaw");
-    l.WarehouseId = R.Int("id_magazyn");
-    l.LineUnit = R.Text("jednostka_pozycji");
-    const Currency factor = StockFieldAsCurrency(R.Field("przelicznik"));
-    l.Factor = l.LineUnit.isEmpty() ? Currency::FromInt(1) : factor;
-    if (l.Factor < Currency::FromRaw(1)) {
-        l.LineUnit.clear();
-        l.Factor = Currency::FromInt(1);
-    }
     l.Batch = R.Text("partia");
     l.Expiry = StockFieldAsDay(R.Field("data_waznosci"));
     l.BatchLineId = R.Int("id_partia");
-    l.Code = R.Text("kod");
-    l.Name = R.Text("nazwa");
-    l.UnitName = R.Text("jednostka");
     l.SetName = R.Text("zestaw_nazwa");
     const QString warehouse = R.Text("magazyn_nazwa");
     l.WarehouseName = l.WarehouseId != 0 ? warehouse : MainWarehouseName;
