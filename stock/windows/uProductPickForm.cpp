@@ -16,12 +16,6 @@ namespace {
 
 enum { ppcId, ppcCode, ppcName, ppcKind, ppcGroup, ppcUnit, ppcVat, ppcNet, ppcGross, ppcAvailable };
 
-bool IsPlainEnter(const QKeyEvent* AKey)
-{
-    const Qt::KeyboardModifiers mods = AKey->modifiers() & ~Qt::KeypadModifier;
-    return (AKey->key() == Qt::Key_Return || AKey->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
-}
-
 } // namespace
 
 TfrmProductPick::TfrmProductPick(QWidget* AOwner, TProductRepository* ARepository, const TCompany& ACompany, const TProductFilter& AFilter,
@@ -246,12 +240,12 @@ bool TfrmProductPick::eventFilter(QObject* AWatched, QEvent* AEvent)
             FView->Table()->setFocus();
             return true;
         }
-        if (IsPlainEnter(key) && AWatched == FSearch) {
+        if (IsPlainEnterKey(key) && AWatched == FSearch) {
             if (!ScanCode(FSearch->text()))
                 Choose();
             return true;
         }
-        if (IsPlainEnter(key) && IsInGrid(AWatched)) {
+        if (IsPlainEnterKey(key) && IsInGrid(AWatched)) {
             Choose();
             return true;
         }

@@ -4,6 +4,7 @@
 #include "platform/rtl/Format.h"
 #include "ui/uAppDialogs.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,4 +25,10 @@ TProductConfirmFunc StockConfirm(const QString& ATitle, bool ADefaultYes, const 
 QString StockCompanySubtitle(const TCompany& ACompany)
 {
     return Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText());
+}
+
+bool IsPlainEnterKey(const QKeyEvent* AKey)
+{
+    const Qt::KeyboardModifiers mods = AKey->modifiers() & ~Qt::KeypadModifier;
+    return (AKey->key() == Qt::Key_Return || AKey->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 // A question; True for Yes.
@@ -25,6 +26,9 @@ using TProductMatchFunc = std::function<bool(const TProduct& AProduct)>;
 TProductConfirmFunc DefaultStockConfirm(QWidget* AWindow);
 // The question dialog with a title of its own, the default answer and the caption of the Yes button.
 TProductConfirmFunc StockConfirm(const QString& ATitle, bool ADefaultYes, const QString& AYesCaption);
+
+// Enter or the keypad's Enter without Shift, Ctrl or Alt.
+bool IsPlainEnterKey(const QKeyEvent* AKey);
 
 // "Short name (NIP ...)", the subtitle of the company's stock windows.
 QString StockCompanySubtitle(const TCompany& ACompany);

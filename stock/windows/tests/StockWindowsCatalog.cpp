@@ -1,5 +1,6 @@
 // The stock windows in the frame's catalog: each shown at every scale and walked by Tab on a store of its own.
 #include "stock/windows/uProductPickForm.h"
+#include "stock/windows/uStockDocumentForm.h"
 #include "stock/windows/uStockLineForm.h"
 
 #include "StockWindowsTestSupport.h"
@@ -35,5 +36,20 @@ ARDENO_APP_WINDOW(StockLineForm, [] {
     const TStockLine line = MakeStockLine(store->Goods().Id, Currency::FromInt(2), {}, TStockLineRole::slrItem);
     auto form = std::make_unique<TfrmStockLine>(nullptr, store->Products(), store->CompanyRecord(), store->Issue(), line, true,
                                                 QStringLiteral("admin"));
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockDocumentForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockDocument issue = store->Issue();
+    auto form = std::make_unique<TfrmStockDocument>(nullptr, store->Products(), store->CompanyRecord(), issue, stockwin::StockAccess());
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(StockDocumentFormNewIssue, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockDocument wz = NewStockDocument(store->CompanyRecord().Id, TStockDocumentKind::sdkSale, StockTestClock());
+    const TStockParties parties{TStockParty::Make(5, QStringLiteral("Przedsiębiorstwo Handlowe Żuraw"), QStringLiteral("5260250274"))};
+    auto form =
+        std::make_unique<TfrmStockDocument>(nullptr, store->Products(), store->CompanyRecord(), wz, stockwin::StockAccess(), parties);
     return AppWindowSample(std::move(form), store);
 });

@@ -29,6 +29,18 @@ public:
 };
 } // namespace stockwin
 
+namespace stockwin {
+// Every right on the catalogue and the stock, or the stock rights given.
+inline TProductAccess StockAccess(TUserPermissions AStock = {upView, upAdd, upEdit, upDelete, upPrint})
+{
+    TProductAccess a;
+    a.UserName = QStringLiteral("admin");
+    a.Products = {upView, upAdd, upEdit, upDelete};
+    a.Stock = AStock;
+    return a;
+}
+} // namespace stockwin
+
 // The fixture with the first company read back as the windows get it.
 class TStockWindowTest : public TStockStoreTest {
 protected:
