@@ -1,6 +1,7 @@
 // The stock windows in the frame's catalog: each shown at every scale and walked by Tab on a store of its own.
 #include "stock/windows/uProductPickForm.h"
 #include "stock/windows/uStockDocumentForm.h"
+#include "stock/windows/uStockDocumentsForm.h"
 #include "stock/windows/uStockLineForm.h"
 
 #include "StockWindowsTestSupport.h"
@@ -51,5 +52,15 @@ ARDENO_APP_WINDOW(StockDocumentFormNewIssue, [] {
     const TStockParties parties{TStockParty::Make(5, QStringLiteral("Przedsiębiorstwo Handlowe Żuraw"), QStringLiteral("5260250274"))};
     auto form =
         std::make_unique<TfrmStockDocument>(nullptr, store->Products(), store->CompanyRecord(), wz, stockwin::StockAccess(), parties);
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockDocumentsForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    store->Issue();
+    auto form = std::make_unique<TfrmStockDocuments>(nullptr, store->Products(), store->CompanyRecord(), stockwin::StockAccess(),
+                                                     StockTestClock());
+    form->SetPurchaseImport([](TStockDocument&) { return false; });
+    form->SetInvoicing([](const TStockDocuments&, QString&) { return false; });
     return AppWindowSample(std::move(form), store);
 });

@@ -13,6 +13,7 @@
 namespace stockwin {
 inline Currency C(const char* AText) { return Currency::FromString(QString::fromUtf8(AText)); }
 inline QString S(const char* AText) { return QString::fromUtf8(AText); }
+inline TDateTime Day(int ADay, int AMonth, int AYear) { return EncodeDate(AYear, AMonth, ADay); }
 
 // Every message dialog is answered without showing; the questions asked are kept.
 class TAnsweredDialogs {
