@@ -12,6 +12,7 @@
 #include "platform/data/OdbcConnectionString.h"
 #include "platform/rtl/SecretEnvironment.h"
 #include "shell/uVerbilApp.h"
+#include "stock/hub/uVerbilStock.h"
 #include "users/uUserRepository.h"
 
 int main(int argc, char** argv)
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     }
     WireVerbilModules();
     const int code = ProgramMain(argc, argv);
+    UnregisterStockHub();
     UnregisterLedgerLinks();
     UnregisterKrSettlementModule();
     UnregisterKrClosingModule();

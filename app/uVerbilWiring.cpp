@@ -63,6 +63,7 @@
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
 #include "shell/uVerbilApp.h"
+#include "stock/hub/uVerbilStock.h"
 #include "stock/uStockSchema.h"
 #include "shell/uVerbilMainForm.h"
 #include "shell/uVerbilSignIn.h"
@@ -161,6 +162,9 @@ void WireVerbilModules()
     // After the reference data: its item "Wskaźniki" stays, and its function joins the payroll's.
     RegisterPayrollHub();
     RegisterPayrollImportWindows();
+    // The stock functions, the product repository of the session, the usage check "Faktury" and the group
+    // "Towary i magazyn".
+    RegisterStockHub();
     RegisterDocumentArchive();
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();

@@ -210,6 +210,7 @@ TfrmVerbilMain::~TfrmVerbilMain()
     TAppMdi::FreeAll();
     TAppMdi::Finalize();
     if (const auto& release = VerbilMainHooks().PayrollRelease) release();
+    if (const auto& release = VerbilMainHooks().StockRelease) release();
     SetHeaderCompanyText(QString());
     if (SessionSignedIn(FSession)) LogInfo(QStringLiteral("Zamknięto program (użytkownik %1).").arg(VerbilMainLogin(FSession)));
     delete FLayout;
@@ -486,6 +487,7 @@ void TfrmVerbilMain::UpdateUserInfo()
     SetWorkspaceUser(SessionConnected(FSession) ? &FSession.Database->UniConnection() : nullptr, user);
     if (const auto& upo = VerbilMainHooks().UpoSessionChanged) upo(FSession);
     if (const auto& payroll = VerbilMainHooks().PayrollSessionChanged) payroll(FSession);
+    if (const auto& stock = VerbilMainHooks().StockSessionChanged) stock(FSession);
     if (const auto& ksef = VerbilMainHooks().KsefRemindersSessionChanged) ksef(FSession);
     // Actions of the session need a signed-in user.
     for (QAction* a : {FCompanyButton, FPasswordButton, FLogoutButton, FTwoFactorButton->Button()})
@@ -631,6 +633,7 @@ bool TfrmVerbilMain::ReleaseDatabase()
     TVerbilSession empty;
     ClearSession(empty);
     FDocuments->SetSession(empty);
+    if (const auto& stock = VerbilMainHooks().StockSessionChanged) stock(empty);
     SetWorkspaceUser(nullptr, TUser());
     ReleaseSessionConnections(FSession);
     FAutoBackupDone = true;

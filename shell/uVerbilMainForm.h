@@ -57,6 +57,10 @@ struct TVerbilMainHooks {
     // database is released and when the window is destroyed.
     std::function<void(const TVerbilSession&)> PayrollSessionChanged;
     std::function<void()> PayrollRelease;
+    // Stock: told of every session change (an empty one when the database is released), and released when
+    // the window is destroyed.
+    std::function<void(const TVerbilSession&)> StockSessionChanged;
+    std::function<void()> StockRelease;
     // KSeF: the status-bar reminder of offline invoices past their send deadline, told of every session change.
     std::function<void(QStatusBar*, TVerbilDocuments*)> KsefRemindersAttach;
     std::function<void(const TVerbilSession&)> KsefRemindersSessionChanged;
