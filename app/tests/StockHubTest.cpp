@@ -1,0 +1,58 @@
+// The stock hub in the running program: the main window readies the catalogue of the chosen company once,
+// publishes the links of invoices and the contractor card, and takes them back when it closes.
+
+#include "AppTestSupport.h"
+#include "contractors/windows/uContractorPriceLists.h"
+#include "db/testing/LogText.h"
+#include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/windows/uInvoiceWindowServices.h"
+#include "platform/data/DbQuery.h"
+#include "stock/uProductRepository.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StockHubTest : public AppTest {
+protected:
+    QString StockSteps()
+    {
+        TDbQuery q(Session.Database->UniConnection(),
+                   QStringLiteral("SELECT COUNT(*) || '/' || COALESCE(MAX(wersja), 0) FROM wersja_bazy WHERE modul = 'Towary'"));
+        q.Open();
+        return q.Fields(0).AsString();
+    }
+};
+
+} // namespace
+
+TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUntilItCloses)
+{
+    ASSERT_TRUE(Session.Products);
+    EXPECT_TRUE(IsAppFunctionRegistered(QStringLiteral("PRODUCTS")));
+    EXPECT_TRUE(IsAppFunctionRegistered(QStringLiteral("STOCK")));
+    bool invoiceCheck = false;
+    for (const auto& check : TProductRepository::UsageChecks()) invoiceCheck = invoiceCheck || check.Name == QStringLiteral("Faktury");
+    EXPECT_TRUE(invoiceCheck);
+    EXPECT_EQ(StockSteps(), QStringLiteral("0/0"));
+
+    OpenMain();
+    const QString created = QStringLiteral("Założono tabele modułu Towary (pierwsze użycie kartoteki towarów przez firmę %1).")
+                                .arg(Session.Company.ShortName);
+    EXPECT_EQ(StockSteps(), QStringLiteral("11/11"));
+    EXPECT_EQ(TestLogLines(created).size(), 1);
+    EXPECT_NE(InvoiceStateHook(), nullptr);
+    EXPECT_TRUE(InvoiceProductLookup());
+    EXPECT_TRUE(InvoiceBuyerProductLookup());
+    EXPECT_NE(ContractorPriceListProvider(), nullptr);
+    // No stock window is built into the program yet: no group rather than an empty one.
+    EXPECT_EQ(Main->RibbonGroup(QStringLiteral("Towary i magazyn")), nullptr);
+
+    Main->UpdateUserInfo();
+    EXPECT_EQ(TestLogLines(created).size(), 1);
+
+    Main.reset();
+    EXPECT_EQ(InvoiceStateHook(), nullptr);
+    EXPECT_FALSE(InvoiceProductLookup());
+    EXPECT_EQ(ContractorPriceListProvider(), nullptr);
+}
