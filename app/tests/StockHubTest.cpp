@@ -8,6 +8,7 @@
 #include "invoices/windows/uInvoiceWindowServices.h"
 #include "platform/data/DbQuery.h"
 #include "stock/uProductRepository.h"
+#include "stock/uStockWindowServices.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUnt
     for (const auto& check : TProductRepository::UsageChecks()) invoiceCheck = invoiceCheck || check.Name == QStringLiteral("Faktury");
     EXPECT_TRUE(invoiceCheck);
     EXPECT_EQ(StockSteps(), QStringLiteral("0/0"));
+    EXPECT_TRUE(StockWindowServices().PickProductUnit);
 
     OpenMain();
     const QString created = QStringLiteral("Założono tabele modułu Towary (pierwsze użycie kartoteki towarów przez firmę %1).")

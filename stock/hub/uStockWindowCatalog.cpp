@@ -1,6 +1,8 @@
 #include "stock/hub/uStockWindowCatalog.h"
 
 #include "stock/hub/uStockWindows.h"
+#include "stock/uStockWindowServices.h"
+#include "stock/windows/uProductPickForm.h"
 
 #include <QList>
 #include <utility>
@@ -20,4 +22,9 @@ void BindStockWindowCatalog()
 {
     QHash<QString, TStockWindowCreateFunc>& creators = StockWindowCreators();
     for (const auto& [key, create] : BuiltStockWindows()) creators.insert(key, create);
+    // The invoice line's catalogue pick in a chosen unit.
+    StockWindowServices().PickProductUnit = [](TProductRepository* ARepository, const TCompany& ACompany, const TProductFilter& AFilter,
+                                               TProduct& AProduct, QString& AUnitName, bool AShowStock, const QString& ATitle) {
+        return TfrmProductPick::ExecuteUnit(ARepository, ACompany, AFilter, AProduct, AUnitName, AShowStock, ATitle);
+    };
 }
