@@ -1,4 +1,5 @@
 #include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockWindowCreators.h"
 
 #include "StockWindowsTestSupport.h"
 #include "platform/rtl/Format.h"
@@ -253,4 +254,20 @@ TEST_F(StockDocumentsFormTest, OpenAndPrintOfADocumentDeletedMeanwhile)
     EXPECT_TRUE(form->Items().isEmpty());
     EXPECT_FALSE(form->PrintDocument());
     EXPECT_EQ(form->StatusText(), S("Zaznacz dokument na liście."));
+}
+
+TEST_F(StockDocumentsFormTest, TheHubsTwoKeysCreateTheDocumentsWindowInTheirModes)
+{
+    const struct {
+        QString Key;
+        bool Created;
+        bool AssemblyOnly;
+    } cases[] = {{S("STOCK"), true, false}, {S("STOCK_ASSEMBLY"), true, true}, {S("PRODUCTS"), false, false}};
+    for (const auto& c : cases) {
+        std::unique_ptr<TfrmStockDocuments> form(CreateStockDocumentsWindow(c.Key, &Repo, CompanyRecord(), StockAccess(), Day(1, 6, 2025)));
+        ASSERT_EQ(form != nullptr, c.Created) << c.Key.toStdString();
+        if (form) {
+            EXPECT_EQ(form->AssemblyOnly(), c.AssemblyOnly) << c.Key.toStdString();
+        }
+    }
 }

@@ -1,0 +1,19 @@
+#include "stock/windows/uStockWindowCreators.h"
+
+#include "stock/windows/uProductPickForm.h"
+
+TfrmStockDocuments* CreateStockDocumentsWindow(const QString& AKey, TProductRepository* ARepository, const TCompany& ACompany,
+                                               const TProductAccess& AAccess, TDateTime AToday)
+{
+    if (AKey != StockDocumentsWindowKey && AKey != StockAssemblyWindowKey)
+        return nullptr;
+    return new TfrmStockDocuments(nullptr, ARepository, ACompany, AAccess, AToday, AKey == StockAssemblyWindowKey);
+}
+
+TStockPickProductUnitFunc StockPickProductUnitWindow()
+{
+    return [](TProductRepository* ARepository, const TCompany& ACompany, const TProductFilter& AFilter, TProduct& AProduct, QString& AUnitName,
+              bool AShowStock, const QString& ATitle) {
+        return TfrmProductPick::ExecuteUnit(ARepository, ACompany, AFilter, AProduct, AUnitName, AShowStock, ATitle);
+    };
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The creators the stock hub binds to its window keys; the hub installs the hooks that depend on the rest of
+// the program right after creating a window.
+
+#include "stock/uStockWindowServices.h"
+#include "stock/windows/uStockDocumentsForm.h"
+
+inline const QString StockDocumentsWindowKey = QStringLiteral("STOCK");
+inline const QString StockAssemblyWindowKey = QStringLiteral("STOCK_ASSEMBLY");
+
+// The documents window of "STOCK", or of "STOCK_ASSEMBLY" in assembly-only mode; nullptr for another key.
+// Owned by the caller (the tabbed host).
+TfrmStockDocuments* CreateStockDocumentsWindow(const QString& AKey, TProductRepository* ARepository, const TCompany& ACompany,
+                                               const TProductAccess& AAccess, TDateTime AToday);
+// The catalogue pick in a chosen unit, for StockWindowServices().PickProductUnit.
+TStockPickProductUnitFunc StockPickProductUnitWindow();
