@@ -180,3 +180,26 @@ TEST_F(StockLineFormTest, RefusalsFocusTheirFieldAndReadOnlyRefusesEverything)
     EXPECT_EQ(MessageOf<EArgumentNilException>([&] { TfrmStockLine(nullptr, nullptr, CompanyRecord(), pw, {}, true, S("jan")); }),
               S("Okno pozycji wymaga repozytorium kartoteki."));
 }
+
+TEST_F(StockLineFormTest, TheLineValueIsRoundedToFourPlacesHalfToEvenThenToTheGroszHalfAway)
+{
+    const TStockDocument pw = SavedDocument(TStockDocumentKind::sdkReceipt);
+    auto form = Open(pw, MakeStockLine(0, {}, {}, TStockLineRole::slrItem));
+    ASSERT_TRUE(form->SetProduct(Glass.Id, QString()));
+    const struct {
+        double Quantity;
+        double Price;
+        const char* Value;
+    } cases[] = {
+        {0.5, 0.0099, "0.01"}, // 0.00495 -> 0.0050 -> 0.01; straight to the grosz it would be 0.00
+        {0.5, 0.25, "0.13"},
+        {3, 0.3333, "1.00"},
+        {7, 2.5, "17.50"},
+    };
+    for (const auto& c : cases) {
+        Quantity(form)->SetValue(c.Quantity);
+        Price(form)->SetValue(c.Price);
+        EXPECT_TRUE(Info(form).contains(S("Wartość pozycji: ") + FormatPrice(C(c.Value)) + S(".")))
+            << c.Quantity << " x " << c.Price << ": " << Info(form).toStdString();
+    }
+}
