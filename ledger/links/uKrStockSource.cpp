@@ -1,6 +1,7 @@
 #include "ledger/links/uKrStockSource.h"
 
 #include "db/uDbMigrations.h"
+#include "ledger/posting/uKrSourceTools.h"
 #include "platform/rtl/Exception.h"
 #include "stock/uProductRepository.h"
 
@@ -80,9 +81,7 @@ bool TKrStockSource::DocumentOf(const TStockDocument& ADocument, TKrSourceDocume
         const Currency value = l.Value();
         if (value.IsZero())
             continue;
-        TKrSourceLine line;
-        line.Category = category;
-        line.Description = (l.Code.trimmed() + QLatin1Char(' ') + l.Name.trimmed()).trimmed();
+        TKrSourceLine line = TKrSourceTools::NewLine(category, l.Code.trimmed() + QLatin1Char(' ') + l.Name.trimmed());
         if (LineAccount)
             line.AccountNumber = LineAccount(ADocument, l).trimmed();
         if (value > Currency()) {
@@ -114,6 +113,8 @@ bool TKrStockSource::DocumentOf(const TStockDocument& ADocument, TKrSourceDocume
     const QString sourceNumber = ADocument.SourceNumber.trimmed();
     if (!sourceNumber.isEmpty())
         d.Description += QStringLiteral(" (") + sourceNumber + QLatin1Char(')');
+    // The books' descriptions are at most 200 characters long.
+    d.Description = d.Description.left(200);
     d.ContractorId = ADocument.Party.Id;
     d.ContractorName = ADocument.Party.Name.trimmed();
     if (ADocument.Party.Id != 0)

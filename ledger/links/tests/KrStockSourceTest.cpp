@@ -142,6 +142,9 @@ TEST(KrStockSourceTest, TheDocumentCarriesItsSourceWarehousesAndParty)
     ASSERT_TRUE(source.DocumentOf(wz, d));
     EXPECT_EQ(KrStockAttributes(d), QStringLiteral("RODZAJ=WZ,ZRODLO=FAKTURA_SPRZEDAZY,NUMER_ZRODLA=FV 3/2026,MAGAZYN=1"));
     EXPECT_EQ(d.Description, QStringLiteral("Wydanie do faktury (FV 3/2026)"));
+    wz.Description = QString(198, u'x');
+    ASSERT_TRUE(source.DocumentOf(wz, d));
+    EXPECT_EQ(d.Description, QString(198, u'x') + QStringLiteral(" ("));
     EXPECT_EQ(d.ContractorId, 12);
     EXPECT_EQ(d.ContractorName, QStringLiteral("Odbiorca Sp. z o.o."));
     EXPECT_EQ(TKrNamedIdArrayHelper::IdOf(d.Refs, QStringLiteral("KONTRAHENT")), 12);
