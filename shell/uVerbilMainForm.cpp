@@ -483,11 +483,12 @@ void TfrmVerbilMain::UpdateUserInfo()
                                  .arg(VerbilMainVersionText(), signedIn ? user.DisplayName() : QStringLiteral("-"),
                                       FSession.ConnectionInfo.isEmpty() ? QStringLiteral("-") : FSession.ConnectionInfo));
     FVatEverExempt = signedIn && CompanyWasVatExempt();
+    // The stock items ask the stock hub whether its levels are available: it hears of the session first.
+    if (const auto& stock = VerbilMainHooks().StockSessionChanged) stock(FSession);
     FMenuPermissions->Apply(user);
     SetWorkspaceUser(SessionConnected(FSession) ? &FSession.Database->UniConnection() : nullptr, user);
     if (const auto& upo = VerbilMainHooks().UpoSessionChanged) upo(FSession);
     if (const auto& payroll = VerbilMainHooks().PayrollSessionChanged) payroll(FSession);
-    if (const auto& stock = VerbilMainHooks().StockSessionChanged) stock(FSession);
     if (const auto& ksef = VerbilMainHooks().KsefRemindersSessionChanged) ksef(FSession);
     // Actions of the session need a signed-in user.
     for (QAction* a : {FCompanyButton, FPasswordButton, FLogoutButton, FTwoFactorButton->Button()})

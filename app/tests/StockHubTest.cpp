@@ -9,6 +9,10 @@
 #include "platform/data/DbQuery.h"
 #include "stock/uProductRepository.h"
 #include "stock/uStockWindowServices.h"
+#include "stock/windows/uStockDocumentsForm.h"
+
+#include <QAction>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,17 @@ protected:
 };
 
 } // namespace
+
+TEST_F(StockHubTest, TheStockDocumentsOpenFromTheRibbonAndPassTheWindowChecks)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmStockDocuments>(QStringLiteral("STOCK"), QStringLiteral("STOCK"));
+    ExpectTabFromRibbonPasses<TfrmStockDocuments>(QStringLiteral("STOCK_ASSEMBLY"), QStringLiteral("STOCK_ASSEMBLY"),
+                                                  [](TfrmStockDocuments* AForm) {
+                                                      EXPECT_TRUE(AForm->windowTitle().contains(QStringLiteral("Kompletacja towarów")))
+                                                          << AForm->windowTitle().toStdString();
+                                                  });
+}
 
 TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUntilItCloses)
 {
@@ -47,8 +62,12 @@ TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUnt
     EXPECT_TRUE(InvoiceProductLookup());
     EXPECT_TRUE(InvoiceBuyerProductLookup());
     EXPECT_NE(ContractorPriceListProvider(), nullptr);
-    // No stock window is built into the program yet: no group rather than an empty one.
-    EXPECT_EQ(Main->RibbonGroup(QStringLiteral("Towary i magazyn")), nullptr);
+    QToolBar* group = Main->RibbonGroup(QStringLiteral("Towary i magazyn"));
+    ASSERT_NE(group, nullptr);
+    // The windows built so far.
+    EXPECT_NE(Main->findChild<QAction*>(QStringLiteral("STOCK")), nullptr);
+    EXPECT_NE(Main->findChild<QAction*>(QStringLiteral("STOCK_ASSEMBLY")), nullptr);
+    EXPECT_EQ(Main->findChild<QAction*>(QStringLiteral("PRODUCTS")), nullptr);
 
     Main->UpdateUserInfo();
     EXPECT_EQ(TestLogLines(created).size(), 1);

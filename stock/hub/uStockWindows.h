@@ -8,6 +8,7 @@
 #include "stock/uInvoiceStockLinks.h"
 #include "stock/uProductRepository.h"
 #include "stock/uStockPurchase.h"
+#include "stock/windows/uStockDocumentsForm.h"
 
 #include "ui/uAppIcons.h"
 #include "users/uUsers.h"
@@ -54,8 +55,6 @@ QHash<QString, TStockWindowCreateFunc>& StockWindowCreators();
 using TStockLevelFunc = std::function<bool(TStockWindowLevel ALevel)>;
 using TStockPrepareFunc = std::function<bool(TStockWindowLevel ALevel, QString& AMessage)>;
 using TStockPurchaseSourceFunc = std::function<std::shared_ptr<IStockPurchaseSource>()>;
-// A receipt made from purchase invoices; True when ADocument was written.
-using TStockImportFunc = std::function<bool(TStockDocument& ADocument)>;
 // The purchase-receipt window, modal.
 using TStockPurchaseReceiptFunc =
     std::function<bool(TProductRepository* AProducts, const TCompany& ACompany, const TProductAccess& AAccess,
