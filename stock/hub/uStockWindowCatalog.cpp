@@ -2,7 +2,7 @@
 
 #include "stock/hub/uStockWindows.h"
 #include "stock/uStockWindowServices.h"
-#include "stock/windows/uProductPickForm.h"
+#include "stock/windows/uStockWindowCreators.h"
 
 #include <QList>
 #include <memory>
@@ -11,10 +11,11 @@
 namespace {
 
 // The stock documents, all kinds or only assembly, with what the registry holds for them.
-QWidget* MakeStockDocuments(TStockWindows& ARegistry, bool AAssemblyOnly)
+QWidget* MakeStockDocuments(TStockWindows& ARegistry, const QString& AKey)
 {
-    auto form = std::make_unique<TfrmStockDocuments>(nullptr, ARegistry.Products(), ARegistry.Company(), ARegistry.Access(),
-                                                     ARegistry.Today(), AAssemblyOnly);
+    std::unique_ptr<TfrmStockDocuments> form(
+        CreateStockDocumentsWindow(AKey, ARegistry.Products(), ARegistry.Company(), ARegistry.Access(), ARegistry.Today()));
+    if (!form) return nullptr;
     if (TStockImportFunc import = ARegistry.PurchaseImport()) form->SetPurchaseImport(std::move(import));
     if (ARegistry.JpkMagInvoices) form->JpkMagInvoices = ARegistry.JpkMagInvoices;
     if (ARegistry.JpkMagTaxOffice) form->JpkMagTaxOffice = ARegistry.JpkMagTaxOffice;
@@ -28,8 +29,8 @@ QWidget* MakeStockDocuments(TStockWindows& ARegistry, bool AAssemblyOnly)
 const QList<std::pair<QString, TStockWindowCreateFunc>>& BuiltStockWindows()
 {
     static const QList<std::pair<QString, TStockWindowCreateFunc>> windows = {
-        {QStringLiteral("STOCK"), [](TStockWindows& ARegistry) { return MakeStockDocuments(ARegistry, false); }},
-        {QStringLiteral("STOCK_ASSEMBLY"), [](TStockWindows& ARegistry) { return MakeStockDocuments(ARegistry, true); }},
+        {StockDocumentsWindowKey, [](TStockWindows& ARegistry) { return MakeStockDocuments(ARegistry, StockDocumentsWindowKey); }},
+        {StockAssemblyWindowKey, [](TStockWindows& ARegistry) { return MakeStockDocuments(ARegistry, StockAssemblyWindowKey); }},
     };
     return windows;
 }
@@ -41,8 +42,5 @@ void BindStockWindowCatalog()
     QHash<QString, TStockWindowCreateFunc>& creators = StockWindowCreators();
     for (const auto& [key, create] : BuiltStockWindows()) creators.insert(key, create);
     // The invoice line's catalogue pick in a chosen unit.
-    StockWindowServices().PickProductUnit = [](TProductRepository* ARepository, const TCompany& ACompany, const TProductFilter& AFilter,
-                                               TProduct& AProduct, QString& AUnitName, bool AShowStock, const QString& ATitle) {
-        return TfrmProductPick::ExecuteUnit(ARepository, ACompany, AFilter, AProduct, AUnitName, AShowStock, ATitle);
-    };
+    StockWindowServices().PickProductUnit = StockPickProductUnitWindow();
 }
