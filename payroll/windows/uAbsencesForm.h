@@ -93,11 +93,6 @@ public:
     const TAbsenceSegments& PreviewSegments() const { return FSegments; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TFilterComboBox* KindCombo() const { return FKind; }
-    TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
-    QLineEdit* CertificateEdit() const { return FCertificate; }
-    TNumberEdit* BaseEdit() const { return FBase; }
-    QPlainTextEdit* NotesMemo() const { return FNotes; }
     TGridTableView* PreviewView() const { return FPreview; }
     QLabel* SummaryLabel() const { return FSummary; }
     QLabel* InfoLabel() const { return FInfo; }
@@ -154,8 +149,6 @@ public:
 
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TFilterComboBox* YearCombo() const { return FYear; }
-    TNumberEdit* HoursEdit() const { return FHours; }
-    QLineEdit* DescriptionEdit() const { return FDescription; }
 
 protected:
     QWidget* InitialFocus() override;
@@ -199,11 +192,8 @@ public:
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QPushButton* NewButton() const { return FAddButton; }
     QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
     QPushButton* ImportButton() const { return FImportButton; }
     QPushButton* Z3Button() const { return FZ3Button; }
-    QPushButton* AddAdjustmentButton() const { return FAddAdjustmentButton; }
-    QPushButton* DeleteAdjustmentButton() const { return FDeleteAdjustmentButton; }
     QTabWidget* Tabs() const;
     TFilterComboBox* YearCombo() const { return FYear; }
     const TLeaveCards& Cards() const { return FCards; }

@@ -57,7 +57,6 @@ public:
     TNumberEdit* NumeratorEdit() const { return FNumerator; }
     TNumberEdit* DenominatorEdit() const { return FDenominator; }
     TNumberEdit* SalaryEdit() const { return FSalary; }
-    TNumberEdit* RateEdit() const { return FRate; }
 
 protected:
     QWidget* InitialFocus() override;
@@ -115,13 +114,11 @@ public:
     const TEmploymentChanges& Changes() const { return FChanges; }
     const TContractPayComponents& PayComponents() const { return FPayComponents; }
     TGridTableView* ChangeView() const { return FChangeView; }
-    QPushButton* AddChangeButton() const { return FAddChangeButton; }
     QPushButton* EditChangeButton() const { return FEditChangeButton; }
     QPushButton* DeleteChangeButton() const { return FDeleteChangeButton; }
     TGridTableView* PayComponentView() const { return FPayComponentView; }
     QPushButton* EditPayComponentButton() const { return FEditPayComponentButton; }
     QPushButton* DeletePayComponentButton() const { return FDeletePayComponentButton; }
-    QPushButton* TemplatesButton() const { return FTemplatesButton; }
 
     const TEmploymentContract& Contract() const { return FContract; }
     QTabWidget* Tabs() const { return FTabs; }
@@ -134,19 +131,13 @@ public:
     QLineEdit* PositionEdit() const { return FPosition; }
     TNumberEdit* NumeratorEdit() const { return FNumerator; }
     TNumberEdit* DenominatorEdit() const { return FDenominator; }
-    TFilterComboBox* PayKindCombo() const { return FPayKind; }
     TNumberEdit* SalaryEdit() const { return FSalary; }
-    TNumberEdit* RateEdit() const { return FRate; }
-    TNumberEdit* CopyrightEdit() const { return FCopyright; }
     TDateEdit* InsuredFromEdit() const { return FInsuredFrom; }
     QCheckBox* NoWaitingCheck() const { return FNoWaiting; }
     TNumberEdit* PreviousSickDaysEdit() const { return FPreviousSickDays; }
-    TNumberEdit* PriorYearsEdit() const { return FPriorYears; }
-    TNumberEdit* PriorMonthsEdit() const { return FPriorMonths; }
     TFilterComboBox* EducationCombo() const { return FEducation; }
     QCheckBox* FirstJobCheck() const { return FFirstJob; }
     QCheckBox* LimitedNightCheck() const { return FLimitedNight; }
-    QLineEdit* OccupationEdit() const { return FOccupation; }
     TFilterComboBox* TerminationModeCombo() const { return FTerminationMode; }
     TFilterComboBox* TerminationLegalCombo() const { return FTerminationLegal; }
     TFilterComboBox* TerminationSideCombo() const { return FTerminationSide; }

@@ -65,11 +65,8 @@ public:
     TGridTableView* View() const { return FView; }
     QString SummaryText() const;
     TFilterComboBox* StateCombo() const { return FState; }
-    QLineEdit* SearchEdit() const { return FSearch; }
     QPushButton* NewButton() const { return FAddButton; }
     QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* RefreshButton() const { return FRefreshButton; }
     QPushButton* OpeningButton() const { return FOpeningButton; }
     QPushButton* DocumentsButton() const { return FDocumentsButton; }
     QPushButton* ParentalButton() const { return FParentalButton; }

@@ -65,13 +65,8 @@ public:
     TAppDateRangeFilter* DateFilter() const { return FDateFilter; }
     QLabel* SummaryLabel() const { return FSummary; }
     QPushButton* NewButton() const { return FAddButton; }
-    QPushButton* OpenButton() const { return FOpenButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
     QPushButton* ApproveButton() const { return FApproveButton; }
-    QPushButton* UnapproveButton() const { return FUnapproveButton; }
     QPushButton* PrintButton() const { return FPrintButton; }
-    QPushButton* TemplatesButton() const { return FTemplatesButton; }
-    QPushButton* RefreshButton() const { return FRefreshButton; }
 
     TPayrollEditorFunc Editor;
     TContractConfirmFunc Confirm;
@@ -149,16 +144,11 @@ public:
     TFilterComboBox* YearCombo() const { return FYear; }
     TFilterComboBox* MonthCombo() const { return FMonth; }
     TDateEdit* PaymentDateEdit() const { return FPaymentDate; }
-    QLineEdit* DescriptionEdit() const { return FDescription; }
     QLabel* TermsLabel() const { return FTerms; }
     QLabel* SummaryLabel() const { return FSummary; }
     QPushButton* AddEmployeesButton() const { return FAddEmployeesButton; }
-    QPushButton* EditItemButton() const { return FEditItemButton; }
-    QPushButton* DeleteItemButton() const { return FDeleteItemButton; }
     QPushButton* RecalculateButton() const { return FRecalculateButton; }
     QPushButton* ApproveButton() const { return FApproveButton; }
-    QPushButton* UnapproveButton() const { return FUnapproveButton; }
-    QPushButton* PayslipButton() const { return FPayslipButton; }
     QPushButton* PrintButton() const { return FPrintButton; }
     QPushButton* SaveButton() const { return FSaveButton; }
 
@@ -238,17 +228,11 @@ public:
     const TEmploymentContract& Contract() const { return FContract; }
     bool CanEdit() const { return FCanEdit; }
     QLabel* InfoLabel() const { return FInfo; }
-    TNumberEdit* HoursEdit() const { return FHours; }
     TNumberEdit* Overtime50Edit() const { return FOvertime50; }
-    QPlainTextEdit* NotesMemo() const { return FNotes; }
     TGridTableView* ComponentView() const { return FComponentView; }
     TGridTableView* CalcView() const { return FCalcView; }
     QLabel* WarningsLabel() const { return FWarnings; }
-    QPushButton* AddComponentButton() const { return FAddComponentButton; }
-    QPushButton* EditComponentButton() const { return FEditComponentButton; }
-    QPushButton* DeleteComponentButton() const { return FDeleteComponentButton; }
     QPushButton* PrintButton() const { return FPrintButton; }
-    QPushButton* SaveButton() const { return FSaveButton; }
 
     TPayComponentEditorFunc ComponentEditor;
     TContractConfirmFunc Confirm;
@@ -303,14 +287,8 @@ public:
     const TPayComponentTemplates& Templates() const { return FTemplates; }
     TFilterComboBox* TemplateCombo() const { return FTemplate; }
     QLabel* SourceLabel() const { return FSourceInfo; }
-    TFilterComboBox* KindCombo() const { return FKind; }
-    QLineEdit* NameEdit() const { return FNameEdit; }
     TNumberEdit* AmountEdit() const { return FAmount; }
     QCheckBox* AutoCheck() const { return FAuto; }
-    QCheckBox* FixedCheck() const { return FFixed; }
-    QCheckBox* ZusCheck() const { return FZus; }
-    QCheckBox* PitCheck() const { return FPit; }
-    QCheckBox* SicknessCheck() const { return FSickness; }
 
 protected:
     QWidget* InitialFocus() override;

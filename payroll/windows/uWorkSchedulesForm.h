@@ -48,10 +48,7 @@ public:
     bool ReadDay(TScheduleDay& ADay);
 
     const TScheduleDay& Day() const { return FDay; }
-    TFilterComboBox* KindCombo() const { return FKind; }
     QLineEdit* StartEdit() const { return FStart; }
-    QLineEdit* DurationEdit() const { return FDuration; }
-    QLineEdit* NotesEdit() const { return FNotes; }
 
 private:
     void UpdateFields();
@@ -74,8 +71,6 @@ public:
     bool DeleteRequested() const { return FDelete; }
     bool ShowBreaks() const { return FShowBreaks; }
     QLineEdit* StartEdit() const { return FStart; }
-    QLineEdit* DurationEdit() const { return FDuration; }
-    QLineEdit* NotesEdit() const { return FNotes; }
 
 private:
     TWorkRecordDay FRecord;
@@ -123,12 +118,7 @@ public:
     TGridTableView* CardView() const { return FCardView; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QTabWidget* Tabs() const;
-    TFilterComboBox* PersonCombo() const { return FPersonCombo; }
-    TFilterComboBox* YearCombo() const { return FYearCombo; }
-    TFilterComboBox* MonthCombo() const { return FMonthCombo; }
     TFilterComboBox* NightCombo() const { return FNightCombo; }
-    QPushButton* SaveButton() const { return FSaveButton; }
-    QPushButton* RecordButton() const { return FRecordButton; }
     QLabel* SettingsLabel() const { return FSettingsLabel; }
     QLabel* SummaryLabel() const { return FSummary; }
     QLabel* CardSummaryLabel() const { return FCardSummary; }

@@ -69,9 +69,7 @@ public:
     const QString& ReadOnlyReason() const { return FReadOnlyReason; }
     bool WasChanged() const { return FChanged; }
     QTabWidget* Tabs() const { return FTabs; }
-    TFilterComboBox* KindCombo() const { return FKind; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    QLineEdit* PositionEdit() const { return FPosition; }
     QLineEdit* PurposeEdit() const { return FPurpose; }
     QLineEdit* DestinationEdit() const { return FDestination; }
     QLineEdit* StartPlaceEdit() const { return FStartPlace; }
@@ -80,7 +78,6 @@ public:
     TDateEdit* ForeignEndEdit() const { return FForeignEnd; }
     QLabel* ConsentLabel() const { return FConsent; }
     QLabel* TripInfoLabel() const { return FTripInfo; }
-    QLineEdit* BankAccountEdit() const { return FBankAccount; }
     TDateEdit* SettlementDateEdit() const { return FSettlementDate; }
     TGridTableView* StageView() const { return FStageView; }
     TGridTableView* DayView() const { return FDayView; }

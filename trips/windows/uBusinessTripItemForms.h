@@ -59,9 +59,6 @@ public:
     bool DoSave() override;
     // Selects the first item of the code (trimmed, case ignored); False leaves the selection as it was.
     bool SelectCountry(const QString& ACode);
-    TFilterComboBox* CountryCombo() const { return FCountry; }
-    QLineEdit* CityEdit() const { return FCity; }
-    TDateEdit* StartEdit() const { return FStart; }
 
 private:
     TBusinessTrip FTrip;
@@ -85,10 +82,7 @@ public:
     // The days "Zapisz" stores, as they will be stored.
     TTripMealsList ReadMeals() const;
     QCheckBox* BreakfastCheck() const { return FBreakfast; }
-    QCheckBox* LunchCheck() const { return FLunch; }
     QCheckBox* DinnerCheck() const { return FDinner; }
-    QCheckBox* AllDaysCheck() const { return FAllDays; }
-    QLabel* InfoLabel() const { return FInfo; }
 
 private:
     qint32 FTripId;
@@ -111,17 +105,12 @@ public:
     bool DoSave() override;
     TTripCost ReadCost() const;
     void VehicleChanged();
-    TLayoutGroup* VehicleGroup() const { return FVehicleGroup; }
     TDateEdit* DateEdit() const { return FDate; }
     QLineEdit* DocumentEdit() const { return FDocument; }
     QLineEdit* DescriptionEdit() const { return FDescription; }
     TNumberEdit* AmountEdit() const { return FAmount; }
     QLineEdit* CurrencyEdit() const { return FCurrency; }
     TNumberEdit* QuantityEdit() const { return FQuantity; }
-    TFilterComboBox* CountryCombo() const { return FCountry; }
-    TFilterComboBox* VehicleCombo() const { return FVehicle; }
-    QLineEdit* RegistrationEdit() const { return FRegistration; }
-    TNumberEdit* RateEdit() const { return FRate; }
     QLabel* InfoLabel() const { return FInfo; }
 
 private:
@@ -159,9 +148,7 @@ public:
     TFilterComboBox* FormCombo() const { return FForm; }
     TNumberEdit* AmountEdit() const { return FAmount; }
     QLineEdit* CurrencyEdit() const { return FCurrency; }
-    TNumberEdit* RateEdit() const { return FRate; }
     QLineEdit* DocumentEdit() const { return FDocument; }
-    QLineEdit* NotesEdit() const { return FNotes; }
     QCheckBox* DocumentCheck() const { return FCreateDocument; }
 
 private:
@@ -198,7 +185,6 @@ public:
     TFilterComboBox* MethodCombo() const { return FMethod; }
     TNumberEdit* YearEdit() const { return FYear; }
     TNumberEdit* MonthEdit() const { return FMonth; }
-    TDateEdit* DayEdit() const { return FDay; }
     QLineEdit* DocumentEdit() const { return FDocument; }
     QCheckBox* DocumentCheck() const { return FCreateDocument; }
     QLabel* InfoLabel() const { return FInfo; }
@@ -224,8 +210,6 @@ public:
 
     bool DoSave() override;
     QLineEdit* CurrencyEdit() const { return FCurrency; }
-    TNumberEdit* RateEdit() const { return FRateEdit; }
-    TDateEdit* DayEdit() const { return FDay; }
 
 private:
     QLineEdit* FCurrency;

@@ -41,15 +41,10 @@ public:
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TAppCheckFilter* States() const { return FStates; }
     QPushButton* AddTripButton() const { return FAddButton; }
-    QPushButton* EditButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QPushButton* ApproveButton() const { return FApproveButton; }
-    QPushButton* UnapproveButton() const { return FUnapproveButton; }
     QPushButton* PayoutButton() const { return FPayoutButton; }
     QPushButton* PayButton() const { return FPayButton; }
-    QPushButton* PrintOrderButton() const { return FPrintOrderButton; }
-    QPushButton* PrintSettlementButton() const { return FPrintSettlementButton; }
-    QPushButton* SettingsButton() const { return FSettingsButton; }
 
     TTripEditorFunc TripEditor;
     TTripPayoutEditorFunc PayoutEditor;

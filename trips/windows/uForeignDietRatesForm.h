@@ -27,8 +27,6 @@ public:
     bool CanEdit() const { return FCanEdit; }
     const TForeignDietRates& Items() const { return FItems; }
     TGridTableView* View() const { return FView; }
-    TDateEdit* DateEdit() const { return FDate; }
-    QPushButton* EditButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
 
     TForeignRateEditorFunc Editor;
@@ -58,13 +56,9 @@ public:
     TfrmForeignDietRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TForeignDietRate& ARate);
 
     bool DoSave() override;
-    QLineEdit* CodeEdit() const { return FCode; }
     QLineEdit* NameEdit() const { return FCountryName; }
-    QLineEdit* CurrencyEdit() const { return FCurrency; }
     TNumberEdit* DietEdit() const { return FDiet; }
-    TNumberEdit* LodgingEdit() const { return FLodging; }
     TDateEdit* ValidFromEdit() const { return FValidFrom; }
-    QLineEdit* BasisEdit() const { return FBasis; }
 
 private:
     QLineEdit* FCode;

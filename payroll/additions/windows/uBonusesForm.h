@@ -83,8 +83,6 @@ public:
 
     TPayrollBonusRepository& Bonuses() const { return *FBonuses; }
     TLayoutGroup* Tabs() const { return FTabs; }
-    TFilterComboBox* YearCombo() const { return FYear; }
-    TAppDateRangeFilter* SalesDates() const { return FSalesDates; }
     const TBonusGrants& Grants() const { return FGrants; }
     const TBonusTypes& Types() const { return FTypes; }
     const TBonusSalesList& Sales() const { return FSales; }
@@ -93,8 +91,6 @@ public:
     TGridTableView* TypeView() const { return FTypeView; }
     QLabel* GrantSummary() const { return FGrantSummary; }
     QLabel* SalesSummary() const { return FSalesSummary; }
-    QPushButton* GrantButton() const { return FGrantButton; }
-    QPushButton* GroupButton() const { return FGroupButton; }
     QPushButton* EditGrantButton() const { return FEditGrantButton; }
     QPushButton* DeleteGrantButton() const { return FDeleteGrantButton; }
     QPushButton* AddSalesButton() const { return FAddSalesButton; }
@@ -192,19 +188,8 @@ public:
     const TBonusThresholds& Thresholds() const { return FThresholds; }
     const TBonusAbsenceKinds& AbsenceKinds() const { return FAbsenceKinds; }
     TLayoutGroup* Tabs() const { return FTabs; }
-    QLineEdit* NameEdit() const { return FName; }
-    TFilterComboBox* KindCombo() const { return FKind; }
-    TFilterComboBox* PeriodCombo() const { return FPeriod; }
-    TFilterComboBox* MethodCombo() const { return FMethod; }
-    TNumberEdit* ValueEdit() const { return FValue; }
-    QCheckBox* ZusCheck() const { return FZus; }
-    QCheckBox* PitCheck() const { return FPit; }
-    QCheckBox* ActiveCheck() const { return FActive; }
-    QPlainTextEdit* NotesEdit() const { return FNotes; }
-    TFilterComboBox* SalesValueCombo() const { return FSalesValue; }
     TGridTableView* ThresholdView() const { return FThresholdView; }
     TGridTableView* AbsenceView() const { return FAbsenceView; }
-    TFilterComboBox* AbsenceModeCombo() const { return FAbsenceMode; }
 
 protected:
     bool DoSave() override;
@@ -254,16 +239,9 @@ public:
     const TBonusTypes& Types() const { return FTypes; }
     const TContractPersons& Persons() const { return FPersons; }
     const TPayrolls& Payrolls() const { return FPayrolls; }
-    TFilterComboBox* TypeCombo() const { return FType; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    TFilterComboBox* YearCombo() const { return FYear; }
     TFilterComboBox* IndexCombo() const { return FIndex; }
-    TDateEdit* ForToEdit() const { return FForTo; }
-    TFilterComboBox* PayYearCombo() const { return FPayYear; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    TFilterComboBox* PayrollCombo() const { return FPayroll; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    QPlainTextEdit* NotesEdit() const { return FNotes; }
     QLabel* PreviewLabel() const { return FPreview; }
     TGridTableView* PersonView() const { return FView; }
 
@@ -315,13 +293,7 @@ public:
     TBonusSales ReadSales() const;
 
     const TContractPersons& Persons() const { return FPersons; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
-    TFilterComboBox* YearCombo() const { return FYear; }
     TFilterComboBox* MonthCombo() const { return FMonth; }
-    TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    QLineEdit* NotesEdit() const { return FNotes; }
 
 protected:
     bool DoSave() override;

@@ -28,10 +28,6 @@ public:
     bool Preview();
     void KindChanged();
 
-    TFilterComboBox* KindCombo() const { return FKind; }
-    QLineEdit* PlaceEdit() const { return FPlace; }
-    TDateEdit* DateEdit() const { return FDate; }
-    TDateEdit* EndDateEdit() const { return FEndDate; }
     QLabel* InfoLabel() const { return FInfo; }
     TDeductionLetterPreviewProc& PreviewProc() { return FPreview; }
 

@@ -59,8 +59,6 @@ public:
     QLabel* HistorySummary() const { return FHistorySummary; }
     TAppDateRangeFilter* DateFilter() const { return FDates; }
     QPushButton* NewButton() const { return FAddButton; }
-    QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 
@@ -117,15 +115,7 @@ public:
     const TDeductionHistoryLines& History() const { return FHistory; }
     const TContractPersons& Persons() const { return FPersons; }
     TLayoutGroup* Tabs() const { return FTabs; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
-    TFilterComboBox* KindCombo() const { return FKind; }
-    TFilterComboBox* ScopeCombo() const { return FScope; }
     QLabel* LimitLabel() const { return FLimit; }
-    QLineEdit* ReferenceEdit() const { return FReference; }
-    QLineEdit* AccountEdit() const { return FAccount; }
-    TNumberEdit* OrderEdit() const { return FOrder; }
-    TDateEdit* DateFromEdit() const { return FDateFrom; }
-    TDateEdit* DateToEdit() const { return FDateTo; }
     TGridTableView* HistoryView() const { return FHistoryView; }
     QLabel* SummaryLabel() const { return FSummary; }
 

@@ -49,22 +49,16 @@ public:
     THolidayBenefitRepository& Benefits() const { return *FBenefits; }
     const THolidayCandidates& Candidates() const { return FCandidates; }
     const THolidayBenefits& Paid() const { return FPaid; }
-    TFilterComboBox* YearCombo() const { return FYear; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
     QLabel* WriteOffLabel() const { return FWriteOff; }
     TLayoutGroup* Tabs() const { return FTabs; }
     TGridTableView* CandidateView() const { return FCandidateView; }
     TAppGridSearch* CandidateSearch() const { return FCandidateSearch; }
     TAppGridSearch* PaidSearch() const { return FPaidSearch; }
-    TFilterComboBox* PayYearCombo() const { return FPayYear; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    TFilterComboBox* PayrollCombo() const { return FPayroll; }
     TGridTableView* PaidView() const { return FPaidView; }
     QLabel* CandidateSummary() const { return FCandidateSummary; }
     QLabel* PaidSummary() const { return FPaidSummary; }
     QPushButton* SaveSettingsButton() const { return FSaveSettingsButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* RefreshButton() const { return FRefreshButton; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 

@@ -74,8 +74,6 @@ public:
     const TJubileeThresholds& Thresholds() const { return FThresholds; }
     TGridTableView* ThresholdView() const { return FThresholdView; }
     QCheckBox* WithAllowancesCheck() const { return FWithAllowances; }
-    TNumberEdit* ThresholdPercentEdit() const { return FThresholdPercent; }
-    QPushButton* PayButton() const { return FPayButton; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 
@@ -140,10 +138,6 @@ public:
     bool Save();
 
     const TSeniorityPeriods& Periods() const { return FPeriods; }
-    TDateEdit* StartEdit() const { return FStart; }
-    TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
-    QLineEdit* EmployerEdit() const { return FEmployer; }
     TGridTableView* PeriodView() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
 
@@ -175,13 +169,7 @@ public:
 
     TJubileeAward ReadAward() const;
 
-    TNumberEdit* PercentEdit() const { return FPercent; }
-    TNumberEdit* BaseEdit() const { return FBase; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    TFilterComboBox* PayYearCombo() const { return FPayYear; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    TFilterComboBox* PayrollCombo() const { return FPayroll; }
-    QPlainTextEdit* NotesEdit() const { return FNotes; }
 
 protected:
     bool DoSave() override;

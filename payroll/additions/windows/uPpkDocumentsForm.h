@@ -92,7 +92,6 @@ public:
     const QList<TPpkDocumentKind>& Kinds() const { return FKinds; }
     const TContractPersons& Persons() const { return FPersons; }
     const TPpkDocuments& Infos() const { return FInfos; }
-    TFilterComboBox* KindCombo() const { return FKind; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TDateEdit* DateEdit() const { return FDate; }
     TDateEdit* EffectiveFromEdit() const { return FEffectiveFrom; }
@@ -100,9 +99,7 @@ public:
     TNumberEdit* EmployeeExtraEdit() const { return FEmployeeExtra; }
     QLineEdit* IdentityEdit() const { return FIdentity; }
     TFilterComboBox* RelatedCombo() const { return FRelated; }
-    QLineEdit* SourceEdit() const { return FSource; }
     TDateEdit* RequestDateEdit() const { return FRequestDate; }
-    QPlainTextEdit* NotesMemo() const { return FNotes; }
     QLabel* StateLabel() const { return FState; }
     QPushButton* PrintButton() const { return FPrintButton; }
 
@@ -176,12 +173,9 @@ public:
     bool Save();
     const TPpkRefund& Refund() const { return FRefund; }
     bool CanEdit() const { return FCanEdit; }
-    QLineEdit* SourceEdit() const { return FSource; }
-    TNumberEdit* EmployerEdit() const { return FEmployer; }
     TLayoutGroup* PayPanel() const { return FPayPanel; }
     TFilterComboBox* PayYearCombo() const { return FPayYear; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    QPlainTextEdit* NotesMemo() const { return FNotes; }
     QLabel* StateLabel() const { return FState; }
 
 private:

@@ -103,9 +103,6 @@ public:
     QPushButton* DeleteMemberButton() const { return FDeleteMemberButton; }
     QPushButton* AddSettingsButton() const { return FAddSettingsButton; }
     QPushButton* DeleteSettingsButton() const { return FDeleteSettingsButton; }
-    QPushButton* SaveFileButton() const { return FSaveFileButton; }
-    QPushButton* SaveRegistrationButton() const { return FSaveRegistrationButton; }
-    QPushButton* SaveDeclarationsButton() const { return FSaveDeclarationsButton; }
     TFilterComboBox* YearCombo() const { return FYear; }
     TFilterComboBox* MonthCombo() const { return FMonth; }
     const TPpkDocuments& DocumentList() const { return FDocumentList; }
@@ -117,7 +114,6 @@ public:
     QPushButton* AddDocumentButton() const { return FAddDocumentButton; }
     QPushButton* EditDocumentButton() const { return FEditDocumentButton; }
     QPushButton* DeleteDocumentButton() const { return FDeleteDocumentButton; }
-    QPushButton* RequestButton() const { return FRequestButton; }
     QPushButton* EditRefundButton() const { return FEditRefundButton; }
     TPpkDocumentRepository& DocumentRepository() const { return *FDocuments; }
     bool CanEdit() const { return FCanEdit; }
@@ -220,7 +216,6 @@ public:
     TPpkSettings ReadSettings() const;
     TDateEdit* ValidFromEdit() const { return FValidFrom; }
     QLineEdit* AccountEdit() const { return FAccount; }
-    TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
 
 protected:
     bool DoSave() override;
@@ -250,7 +245,6 @@ public:
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TDateEdit* DateFromEdit() const { return FDateFrom; }
     TNumberEdit* EmployeeBasicEdit() const { return FEmployeeBasic; }
-    TNumberEdit* EmployeeExtraEdit() const { return FEmployeeExtra; }
     TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
     QLabel* StateLabel() const { return FState; }
 

@@ -53,9 +53,6 @@ public:
     void ApplyWriteOff();
     void ApplyOpeningBalance();
 
-    QCheckBox* CreatesCheck() const { return FCreates; }
-    TNumberEdit* BaseEdit() const { return FBase; }
-    TNumberEdit* WriteOffEdit() const { return FWriteOff; }
     QLabel* InfoLabel() const { return FInfo; }
 
 protected:
@@ -81,11 +78,6 @@ public:
 
     TSocialFundEntry ReadEntry() const;
 
-    TFilterComboBox* KindCombo() const { return FKind; }
-    TDateEdit* DateEdit() const { return FDate; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    QLineEdit* DescriptionEdit() const { return FDescription; }
-
 protected:
     bool DoSave() override;
 
@@ -110,10 +102,6 @@ public:
     TSocialBenefitType ReadType() const;
 
     const TSocialBenefitThresholds& Thresholds() const { return FThresholds; }
-    QLineEdit* NameEdit() const { return FName; }
-    TFilterComboBox* FormCombo() const { return FForm; }
-    QCheckBox* ActiveCheck() const { return FActive; }
-    TNumberEdit* ThresholdAmountEdit() const { return FAmount; }
     TGridTableView* ThresholdView() const { return FView; }
 
 protected:
@@ -144,8 +132,6 @@ public:
 
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    TFilterComboBox* YearCombo() const { return FYear; }
-    TDateEdit* FiledOnEdit() const { return FFiledOn; }
 
 protected:
     bool DoSave() override;
@@ -172,8 +158,6 @@ public:
 
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    TFilterComboBox* YearCombo() const { return FYear; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
     QLabel* InfoLabel() const { return FInfo; }
 
 protected:
@@ -208,15 +192,10 @@ public:
     const TContractPersons& Persons() const { return FPersons; }
     int SavedCount() const { return FSavedCount; }
     const QStringList& Skipped() const { return FSkipped; }
-    TFilterComboBox* TypeCombo() const { return FType; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TGridTableView* PersonView() const { return FView; }
-    TFilterComboBox* FormCombo() const { return FForm; }
     TNumberEdit* AmountEdit() const { return FAmount; }
-    TDateEdit* GrantDateEdit() const { return FGrantDate; }
-    TFilterComboBox* PayYearCombo() const { return FPayYear; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    TFilterComboBox* PayrollCombo() const { return FPayroll; }
     QLabel* PreviewLabel() const { return FPreview; }
 
 protected:
@@ -316,7 +295,6 @@ public:
 
     TSocialFundRepository& Fund() const { return *FFund; }
     TLayoutGroup* Tabs() const { return FTabs; }
-    TFilterComboBox* YearCombo() const { return FYear; }
     QLabel* ReminderLabel() const { return FReminder; }
     const TSocialFundSummary& Summary() const { return FSummary; }
     QLabel* FundSummary() const { return FFundSummary; }
@@ -336,16 +314,9 @@ public:
     bool CanViewStatements() const { return FCanViewStatements; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
-    QPushButton* GrantButton() const { return FGrantButton; }
-    QPushButton* GroupButton() const { return FGroupButton; }
-    QPushButton* EditGrantButton() const { return FEditGrantButton; }
-    QPushButton* DeleteGrantButton() const { return FDeleteGrantButton; }
     QPushButton* AddTypeButton() const { return FAddTypeButton; }
-    QPushButton* DeleteTypeButton() const { return FDeleteTypeButton; }
     QPushButton* AddPreviousButton() const { return FAddPreviousButton; }
-    QPushButton* DeletePreviousButton() const { return FDeletePreviousButton; }
     QPushButton* AddStatementButton() const { return FAddStatementButton; }
-    QPushButton* DeleteStatementButton() const { return FDeleteStatementButton; }
 
     TSocialFundYearEditorFunc& YearEditor() { return FYearEditor; }
     TSocialFundEntryEditorFunc& EntryEditor() { return FEntryEditor; }

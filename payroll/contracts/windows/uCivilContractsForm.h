@@ -39,7 +39,6 @@ public:
     TFilterComboBox* YearCombo() const { return FYear; }
     QPushButton* AddMandateButton() const { return FAddMandateButton; }
     QPushButton* AddWorkButton() const { return FAddWorkButton; }
-    QPushButton* EditButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QPushButton* BillButton() const { return FBillButton; }
     TCivilContractEditorFunc& Editor() { return FEditor; }
@@ -109,7 +108,6 @@ public:
     const TContractBills& Bills() const { return FBills; }
     const TContractPersons& Persons() const { return FPersons; }
     QTabWidget* Tabs() const;
-    TFilterComboBox* KindCombo() const { return FKind; }
     QLineEdit* NumberEdit() const { return FNumber; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
     TDateEdit* StartEdit() const { return FStart; }
@@ -119,7 +117,6 @@ public:
     TNumberEdit* AmountEdit() const { return FAmount; }
     TNumberEdit* RateEdit() const { return FRate; }
     TNumberEdit* CopyrightEdit() const { return FCopyright; }
-    QLineEdit* OccupationEdit() const { return FOccupation; }
     QLabel* DeadlinesLabel() const { return FDeadlines; }
     TGridTableView* BillView() const { return FBillView; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }

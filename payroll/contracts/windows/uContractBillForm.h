@@ -118,7 +118,6 @@ public:
     bool CanChange() const { return FCanEdit; }
     QLineEdit* NumberEdit() const { return FNumber; }
     TDateEdit* PaymentDateEdit() const { return FPaymentDate; }
-    TNumberEdit* HoursEdit() const { return FHours; }
     TNumberEdit* GrossEdit() const { return FGross; }
     QLabel* RateLabel() const { return FRateLabel; }
     QLabel* WarningsLabel() const { return FWarnings; }

@@ -49,7 +49,6 @@ public:
     QLineEdit* SearchEdit() const { return FSearch; }
     QCheckBox* InactiveCheck() const { return FInactive; }
     QPushButton* AddButtonControl() const { return FAddButton; }
-    QPushButton* EditButtonControl() const { return FEditButton; }
     QPushButton* DeleteButtonControl() const { return FDeleteButton; }
     TContractPersonEditorFunc& Editor() { return FEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }
@@ -107,8 +106,6 @@ public:
     QLineEdit* LastNameEdit() const { return FLastName; }
     QLineEdit* PeselEdit() const { return FPesel; }
     QLineEdit* BankAccountEdit() const { return FBankAccount; }
-    TDateEdit* BirthDateEdit() const { return FBirthDate; }
-    QLineEdit* CountryEdit() const { return FCountry; }
     QLineEdit* HouseEdit() const { return FHouse; }
     QLineEdit* PostalCodeEdit() const { return FPostalCode; }
     QLineEdit* CityEdit() const { return FCity; }
@@ -116,7 +113,6 @@ public:
     QLineEdit* RegHouseEdit() const { return FRegHouse; }
     QLineEdit* RegPostalCodeEdit() const { return FRegPostalCode; }
     QComboBox* TaxOfficeCombo() const { return FTaxOffice; }
-    QPushButton* AddStatementButton() const { return FAddStatementButton; }
     QPushButton* DeleteStatementButton() const { return FDeleteStatementButton; }
     TPersonStatementEditorFunc& StatementEditor() { return FStatementEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }

@@ -92,17 +92,14 @@ public:
 
     TPayComponentTemplate ReadTemplate() const;
 
-    QLineEdit* NameEdit() const { return FNameEdit; }
     TFilterComboBox* KindCombo() const { return FKind; }
     TFilterComboBox* MethodCombo() const { return FMethod; }
     TNumberEdit* AmountEdit() const { return FAmount; }
-    TNumberEdit* PercentEdit() const { return FPercent; }
     QCheckBox* FixedCheck() const { return FFixed; }
     QCheckBox* ZusCheck() const { return FZus; }
     QCheckBox* PitCheck() const { return FPit; }
     QCheckBox* SicknessCheck() const { return FSickness; }
     QCheckBox* ActiveCheck() const { return FActive; }
-    QPlainTextEdit* NotesMemo() const { return FNotes; }
 
 protected:
     QWidget* InitialFocus() override;
@@ -156,7 +153,6 @@ public:
     TNumberEdit* AmountEdit() const { return FAmount; }
     TNumberEdit* PercentEdit() const { return FPercent; }
     TDateEdit* ValidFromEdit() const { return FValidFrom; }
-    QPlainTextEdit* NotesMemo() const { return FNotes; }
     QLabel* InfoLabel() const { return FInfo; }
     TPayComponentTemplateEditorFunc& TemplateEditor() { return FTemplateEditor; }
 

@@ -139,8 +139,6 @@ public:
     bool SaveSelectedUpo();
     const TPayerSends& Sends() const { return FSends; }
     TGridTableView* SendView() const { return FSendView; }
-    QPushButton* UpoButton() const { return FUpoButton; }
-    QPushButton* SaveUpoButton() const { return FSaveUpoButton; }
 
     void RefreshAll();
 

@@ -37,7 +37,6 @@ public:
     TDateEdit* TransitionEdit() const { return FTransition; }
     QLabel* StateLabel() const { return FStateInfo; }
     TNumberEdit* RevenueEdit() const { return FRevenue; }
-    QPushButton* SaveButton() const { return FSaveButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
 
 protected:

@@ -49,11 +49,8 @@ public:
     const TSavedCertificates& Items() const { return FItems; }
     TGridTableView* View() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QPushButton* NewButton() const { return FNewButton; }
     QPushButton* EditButton() const { return FEditButton; }
     QPushButton* PreviewButton() const { return FPreviewButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* RefreshButton() const { return FRefreshButton; }
     TCertificateEditorFunc& Editor() { return FEditor; }
     TCertificateConfirmFunc& Confirm() { return FConfirm; }
     TCertificateDocumentProc& ShowDocument() { return FShowDocument; }
@@ -103,17 +100,10 @@ public:
     bool Save();
 
     const TSavedCertificate& Certificate() const { return FCertificate; }
-    QLineEdit* NumberEdit() const { return FNumber; }
-    TDateEdit* IssueDateEdit() const { return FIssueDate; }
-    TDateEdit* DeliveryDateEdit() const { return FDeliveryDate; }
-    QCheckBox* IncludePayCheck() const { return FIncludePay; }
-    QLineEdit* NotesEdit() const { return FNotes; }
     QLabel* InfoLabel() const { return FInfo; }
     TGridTableView* FieldsView() const { return FFieldsView; }
     TGridTableView* WarningsView() const { return FWarningsView; }
-    QPushButton* RestoreButton() const { return FRestoreButton; }
     QPushButton* PreviewButton() const { return FPreviewButton; }
-    QPushButton* SaveButton() const { return FSaveButton; }
     TCertificateDocumentProc& ShowDocument() { return FShowDocument; }
 
 protected:

@@ -34,10 +34,7 @@ public:
     void UpdateControls();
 
     TFilterComboBox* KindCombo() const { return FKind; }
-    TDateEdit* DateEdit() const { return FDate; }
     TFilterComboBox* YearCombo() const { return FYear; }
-    TFilterComboBox* ChangeCombo() const { return FChange; }
-    QCheckBox* IncludePayCheck() const { return FIncludePay; }
     QLabel* InfoLabel() const { return FInfo; }
     QPushButton* PreviewButton() const { return FPreviewButton; }
     TEmploymentDocumentProc& ShowDocument() { return FShowDocument; }

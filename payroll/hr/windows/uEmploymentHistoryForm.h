@@ -39,22 +39,7 @@ public:
 
     const TEmploymentHistoryRows& Rows() const { return FRows; }
     const TEmploymentHistoryPlan& Saved() const { return FSaved; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
-    TDateEdit* TransitionEdit() const { return FTransition; }
-    TNumberEdit* PriorYearsEdit() const { return FPriorYears; }
-    TNumberEdit* PriorMonthsEdit() const { return FPriorMonths; }
-    TFilterComboBox* EducationCombo() const { return FEducation; }
     QLabel* ExistingLabel() const { return FExisting; }
-    TFilterComboBox* RowKindCombo() const { return FRowKind; }
-    TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
-    TFilterComboBox* ContractKindCombo() const { return FContractKind; }
-    QLineEdit* NumberEdit() const { return FNumber; }
-    QLineEdit* PositionEdit() const { return FPosition; }
-    TNumberEdit* NumeratorEdit() const { return FNumerator; }
-    TNumberEdit* DenominatorEdit() const { return FDenominator; }
-    TFilterComboBox* PayKindCombo() const { return FPayKind; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
     TGridTableView* View() const { return FView; }
     QPushButton* SaveButton() const { return FSaveButton; }
 

@@ -44,8 +44,6 @@ public:
     TGridTableView* View() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
     QPushButton* NewButton() const { return FAddButton; }
-    QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
     TRemoteWorkEditorFunc& Editor() { return FEditor; }
     TRemoteWorkConfirmFunc& Confirm() { return FConfirm; }
 
@@ -84,10 +82,6 @@ public:
     bool Save();
 
     const TRemoteWorkEntry& Entry() const { return FEntry; }
-    TDateEdit* DateFromEdit() const { return FDateFrom; }
-    TDateEdit* DateToEdit() const { return FDateTo; }
-    TNumberEdit* DaysEdit() const { return FDays; }
-    TDateEdit* RequestDateEdit() const { return FRequestDate; }
     QLabel* InfoLabel() const { return FInfo; }
     QPushButton* SaveButton() const { return FSaveButton; }
 

@@ -23,7 +23,6 @@ public:
 
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    QPlainTextEdit* NotesMemo() const { return FNotes; }
     qint32 SelectedPersonId() const;
 
 protected:
@@ -63,9 +62,6 @@ public:
                       bool ACanEdit);
     TEmployeeChild ReadChild() const;
 
-    QLineEdit* FirstNameEdit() const { return FFirstName; }
-    TDateEdit* BirthDateEdit() const { return FBirthDate; }
-
 protected:
     bool DoSave() override;
 
@@ -81,10 +77,6 @@ public:
     TfrmPregnancyPeriod(QWidget* AOwner, TParentalRightsRepository* ARights, const TPregnancyPeriod& APeriod, const QString& AUserName,
                         bool ACanEdit);
     TPregnancyPeriod ReadPeriod() const;
-
-    TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
-    TDateEdit* CertificateEdit() const { return FCertificate; }
 
 protected:
     bool DoSave() override;
@@ -105,8 +97,6 @@ public:
     TBreastfeedingPeriod ReadPeriod() const;
     void UpdatePreview();
 
-    TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
     QLabel* PreviewLabel() const { return FPreview; }
 
 protected:
@@ -129,11 +119,6 @@ public:
                         bool ACanEdit);
     TParentalConsent ReadConsent() const;
 
-    TFilterComboBox* KindCombo() const { return FKind; }
-    TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
-    TDateEdit* FiledOnEdit() const { return FFiledOn; }
-    TDateEdit* RevokedOnEdit() const { return FRevokedOn; }
     QLabel* InfoLabel() const { return FInfo; }
 
 protected:

@@ -61,7 +61,6 @@ public:
     const TParentalData& Data() const { return FData; }
     const TContractPersons& Employees() const { return FEmployees; }
     bool CanEdit() const { return FCanEdit; }
-    TDateEdit* DateEdit() const { return FDate; }
     QLabel* SummaryLabel() const { return FSummary; }
     TAppGridSearch* Search() const { return FSearch; }
     TLayoutGroup* Tabs() const { return FTabs; }

@@ -52,8 +52,6 @@ public:
     TGridTableView* View() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
     QPushButton* NewButton() const { return FAddButton; }
-    QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
     TWageHistoryEditorFunc& Editor() { return FEditor; }
     TWageHistoryConfirmFunc& Confirm() { return FConfirm; }
     TWageHistoryFileFunc& FileFunc() { return FFileFunc; }
@@ -97,16 +95,9 @@ public:
     bool Save();
 
     const TWageHistoryMonth& Month() const { return FMonth; }
-    TNumberEdit* YearEdit() const { return FYear; }
     TFilterComboBox* MonthCombo() const { return FMonthNo; }
-    TNumberEdit* NumeratorEdit() const { return FNumerator; }
-    TNumberEdit* DenominatorEdit() const { return FDenominator; }
     TNumberEdit* VariableEdit() const { return FVariable; }
-    TNumberEdit* WorkedDaysEdit() const { return FWorkedDays; }
     TNumberEdit* LeaveVariableEdit() const { return FLeaveVariable; }
-    TNumberEdit* HoursEdit() const { return FHours; }
-    TFilterComboBox* BonusPeriodCombo() const { return FBonusPeriod; }
-    QPlainTextEdit* NotesEdit() const { return FNotes; }
     QPushButton* SaveButton() const { return FSaveButton; }
 
     // "Składniki stałe (wypłacone):".

@@ -69,8 +69,6 @@ public:
     TGridTableView* View() const { return FView; }
     QTabWidget* SourceTabs() const { return FSourceTabs; }
     QWidget* ServiceTab() const { return FServiceTab; }
-    QCheckBox* RememberCheck() const { return FRemember; }
-    QPushButton* DownloadButton() const { return FDownloadButton; }
     QLabel* FileLabel() const { return FFileLabel; }
     QLabel* SummaryLabel() const { return FSummary; }
 

@@ -61,11 +61,6 @@ public:
     QString MappingInfo() const;
     QString SummaryText() const;
 
-    TFilterComboBox* KindCombo() const { return FKindCombo; }
-    QPushButton* FileButton() const { return FFileButton; }
-    QPushButton* TemplateButton() const { return FTemplateButton; }
-    TDateEdit* TransitionEdit() const { return FTransitionEdit; }
-    QPushButton* CheckButton() const { return FCheckButton; }
     QTabWidget* Tabs() const { return FTabs; }
     QWidget* MappingTab() const { return FMappingTab; }
     QWidget* LinesTab() const { return FLinesTab; }

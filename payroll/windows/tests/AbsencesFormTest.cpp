@@ -309,7 +309,8 @@ protected:
     static QStringList EnabledButtons(TfrmAbsences& AForm)
     {
         QStringList r;
-        for (QPushButton* b : {AForm.NewButton(), AForm.EditButton(), AForm.DeleteButton(), AForm.ImportButton(), AForm.Z3Button()})
+        for (QPushButton* b :
+             {AForm.NewButton(), AForm.EditButton(), WindowPart<QPushButton>(&AForm, "Usuń"), AForm.ImportButton(), AForm.Z3Button()})
             if (b->isEnabled())
                 r << b->text();
         return r;
@@ -732,7 +733,7 @@ TEST_F(AbsencesFormTest, LeaveCardsFollowTheContractsOfTheYearAndAdjustmentsSwit
     ASSERT_EQ(f->Adjustments().size(), 1);
 
     LocateGridRow(f->AdjustmentView(), f->Adjustments()[0].Id, 0);
-    EXPECT_TRUE(f->DeleteAdjustmentButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(f, "Usuń korektę")->isEnabled());
     ASSERT_TRUE(f->DeleteAdjustment());
     EXPECT_EQ(Questions.value(0), QStringLiteral("Usunąć korektę urlopu: Nowak Anna, -16 godz. (Urlop u poprzedniego pracodawcy)?"));
     EXPECT_EQ(f->StatusText(), QStringLiteral("Usunięto korektę urlopu."));
@@ -752,17 +753,17 @@ TEST_F(AbsencesFormTest, TheAdjustmentWindowStoresAReductionAndKeepsRefusalsOnSc
     EXPECT_EQ(f.PersonCombo()->currentIndex(), 0);
     EXPECT_EQ(f.YearCombo()->currentText(), QStringLiteral("2025"));
 
-    f.HoursEdit()->SetValue(0.0);
-    f.DescriptionEdit()->setText(QStringLiteral("Korekta"));
+    WindowPart<TNumberEdit>(&f, "Godziny (ujemne - zmniejszenie; dzień pełnego etatu - 8 godz.):")->SetValue(0.0);
+    WindowPart<QLineEdit>(&f, "Opis:")->setText(QStringLiteral("Korekta"));
     EXPECT_FALSE(f.Save());
     EXPECT_TRUE(f.StatusIsError());
     EXPECT_FALSE(f.StatusText().isEmpty());
     EXPECT_TRUE(Repo.GetLeaveAdjustments(Company, 0, 0).isEmpty());
 
-    f.HoursEdit()->SetValue(-16.0);
-    f.DescriptionEdit()->setText(QStringLiteral("  "));
+    WindowPart<TNumberEdit>(&f, "Godziny (ujemne - zmniejszenie; dzień pełnego etatu - 8 godz.):")->SetValue(-16.0);
+    WindowPart<QLineEdit>(&f, "Opis:")->setText(QStringLiteral("  "));
     EXPECT_FALSE(f.Save()) << "a description of spaces is refused";
-    f.DescriptionEdit()->setText(QStringLiteral(" Urlop u poprzedniego pracodawcy "));
+    WindowPart<QLineEdit>(&f, "Opis:")->setText(QStringLiteral(" Urlop u poprzedniego pracodawcy "));
     ASSERT_TRUE(f.Save()) << f.StatusText().toStdString();
     const TLeaveAdjustments stored = Repo.GetLeaveAdjustments(Company, 0, 0);
     ASSERT_EQ(stored.size(), 1);

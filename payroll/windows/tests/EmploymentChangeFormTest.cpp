@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include "ui/testing/uAppWindowParts.h"
 
 namespace {
 
@@ -80,10 +81,10 @@ TEST_F(EmploymentChangeFormTest, AnHourlyContractShowsOnlyTheRateAndKeepsTheHidd
     auto f = Form(c, change);
     f->show();
     EXPECT_FALSE(f->SalaryEdit()->isVisible());
-    EXPECT_TRUE(f->RateEdit()->isVisible());
+    EXPECT_TRUE(WindowPart<TNumberEdit>(f, "Stawka za godzinę:")->isVisible());
     EXPECT_EQ(f->TitleText(), QStringLiteral("Nowa zmiana warunków"));
     EXPECT_EQ(f->SubtitleText(), c.DisplayText());
-    f->RateEdit()->SetValue(45.25);
+    WindowPart<TNumberEdit>(f, "Stawka za godzinę:")->SetValue(45.25);
     const TEmploymentChange r = f->ReadChange();
     EXPECT_EQ(r.MonthlySalary, Currency::FromInt(123));
     EXPECT_EQ(r.HourlyRate, Currency::FromString(QStringLiteral("45.25")));
@@ -136,7 +137,8 @@ TEST_F(EmploymentChangeFormTest, ReadOnlyDisablesEveryFieldAndClosingLeavesTheCh
         auto f = Form(c, change, false);
         EXPECT_EQ(f->TitleText(), QStringLiteral("Zmiana warunków"));
         for (QWidget* w : std::initializer_list<QWidget*>{f->ValidFromEdit(), f->PositionEdit(), f->NumeratorEdit(), f->DenominatorEdit(),
-                                                          f->SalaryEdit(), f->RateEdit(), f->findChild<QPlainTextEdit*>()})
+                                                          f->SalaryEdit(), WindowPart<TNumberEdit>(f, "Stawka za godzinę:"),
+                                                          f->findChild<QPlainTextEdit*>()})
             EXPECT_FALSE(w->isEnabled());
         QStringList footer;
         for (QPushButton* b : f->Footer()->findChildren<QPushButton*>())

@@ -128,8 +128,8 @@ TEST_F(EmploymentContractFormTest, EveryFieldRoundTripsThroughTheControls)
     c = Stored(c);
 
     auto f = Form(c);
-    EXPECT_EQ(f->PriorYearsEdit()->Value().toInt(), 2);
-    EXPECT_EQ(f->PriorMonthsEdit()->Value().toInt(), 3);
+    EXPECT_EQ(WindowPart<TNumberEdit>(f, "Staż pracy przed umową - lata:")->Value().toInt(), 2);
+    EXPECT_EQ(WindowPart<TNumberEdit>(f, "miesiące:")->Value().toInt(), 3);
     EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)")->currentText(), QStringLiteral("3 miesiące (kwartał)"));
     EXPECT_TRUE(f->TerminationModeCombo()->currentText().startsWith(QStringLiteral("23R - ")));
     EXPECT_EQ(f->TitleText(), QStringLiteral("Umowa o pracę UP/1/2025"));
@@ -262,10 +262,10 @@ TEST_F(EmploymentContractFormTest, HourlyPayEnablesOnlyTheRate)
 {
     auto f = Form(Draft());
     EXPECT_TRUE(f->SalaryEdit()->isEnabled());
-    EXPECT_FALSE(f->RateEdit()->isEnabled());
-    f->PayKindCombo()->setCurrentIndex(static_cast<int>(TEmploymentPayKind::epkHourly));
+    EXPECT_FALSE(WindowPart<TNumberEdit>(f, "Za godzinę:")->isEnabled());
+    WindowPart<TFilterComboBox>(f, "Sposób:")->setCurrentIndex(static_cast<int>(TEmploymentPayKind::epkHourly));
     EXPECT_FALSE(f->SalaryEdit()->isEnabled());
-    EXPECT_TRUE(f->RateEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<TNumberEdit>(f, "Za godzinę:")->isEnabled());
 }
 
 TEST_F(EmploymentContractFormTest, AFaultyFieldSavesNothingAndOpensItsTab)
@@ -320,9 +320,12 @@ TEST_F(EmploymentContractFormTest, ReadOnlyDisablesEveryFieldAndOffersOnlyClose)
     auto f = Form(c, AccessWith({upView}));
     EXPECT_EQ(f->StatusText(), QStringLiteral("Tylko podgląd."));
     EXPECT_FALSE(f->StatusIsError());
-    for (QWidget* w : std::initializer_list<QWidget*>{f->NumberEdit(), f->KindCombo(), f->PersonCombo(), f->StartEdit(), f->SalaryEdit(),
-                                                      f->RateEdit(), f->PriorYearsEdit(), WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)"), f->TerminationModeCombo(),
-                                                      WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)"), WindowPart<QPushButton>(f, "Upływ czasu umowy terminowej (28R, 407, pracodawca)"), f->FundsExemptEdit()})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             f->NumberEdit(), f->KindCombo(), f->PersonCombo(), f->StartEdit(), f->SalaryEdit(), WindowPart<TNumberEdit>(f, "Za godzinę:"),
+             WindowPart<TNumberEdit>(f, "Staż pracy przed umową - lata:"),
+             WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)"), f->TerminationModeCombo(),
+             WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)"),
+             WindowPart<QPushButton>(f, "Upływ czasu umowy terminowej (28R, 407, pracodawca)"), f->FundsExemptEdit()})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     QStringList footer;
     for (QPushButton* b : f->Footer()->findChildren<QPushButton*>())
@@ -520,8 +523,8 @@ TEST_F(EmploymentContractTabsTest, DeletingAChangeAsksWithItsDayAndNeedsTheEditR
     viewer->ChangeView()->FocusRecord(0);
     EXPECT_FALSE(viewer->DeleteChangeButton()->isEnabled());
     EXPECT_TRUE(viewer->EditChangeButton()->isEnabled());
-    EXPECT_FALSE(viewer->AddChangeButton()->isEnabled());
-    EXPECT_TRUE(viewer->TemplatesButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Dodaj zmianę")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(viewer, "Słownik składników...")->isEnabled());
     EXPECT_FALSE(viewer->DeleteChange());
     EXPECT_TRUE(asked.isEmpty());
 
@@ -670,8 +673,8 @@ TEST_F(EmploymentContractTabsTest, KeyboardTypesAChangeOfTermsOnAStoredContract)
         }
     });
     f->Tabs()->setCurrentIndex(TfrmEmploymentContract::tabChanges);
-    f->AddChangeButton()->setFocus();
-    QTest::keyClick(f->AddChangeButton(), Qt::Key_Space);
+    WindowPart<QPushButton>(f, "Dodaj zmianę")->setFocus();
+    QTest::keyClick(WindowPart<QPushButton>(f, "Dodaj zmianę"), Qt::Key_Space);
     ASSERT_EQ(Repo.GetChanges(c.Id).size(), 1);
     const TEmploymentChange saved = Repo.GetChanges(c.Id).value(0);
     EXPECT_EQ(saved.ValidFrom, EncodeDate(2025, 9, 1));

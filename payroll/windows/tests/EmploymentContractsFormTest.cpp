@@ -96,9 +96,10 @@ protected:
     static QStringList Enabled(TfrmEmploymentContracts& AForm)
     {
         QStringList r;
-        for (QPushButton* b : {AForm.NewButton(), AForm.EditButton(), AForm.DeleteButton(), WindowPart<QPushButton>(&AForm, "Pracownicy..."), AForm.OpeningButton(),
-                               AForm.HistoryButton(), AForm.WageHistoryButton(), AForm.ImportButton(), AForm.DocumentsButton(),
-                               AForm.ParentalButton(), AForm.RemoteWorkButton(), AForm.RefreshButton()})
+        for (QPushButton* b : {AForm.NewButton(), AForm.EditButton(), WindowPart<QPushButton>(&AForm, "Usuń"),
+                               WindowPart<QPushButton>(&AForm, "Pracownicy..."), AForm.OpeningButton(), AForm.HistoryButton(),
+                               AForm.WageHistoryButton(), AForm.ImportButton(), AForm.DocumentsButton(), AForm.ParentalButton(),
+                               AForm.RemoteWorkButton(), WindowPart<QPushButton>(&AForm, "Odśwież")})
             if (b->isEnabled())
                 r << b->text();
         return r;

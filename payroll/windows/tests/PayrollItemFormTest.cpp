@@ -155,7 +155,7 @@ TEST_F(PayrollItemFormTest, TheStoredCalculationShowsEveryLineInOrderWithItsNote
     EXPECT_EQ(f->CalcNote(QStringLiteral("Kod tytułu ubezpieczenia")), StoredItem().InsuranceCode);
     EXPECT_TRUE(f->CalcValue(QStringLiteral("Potrącenia razem")).isNull()) << "no line without deductions";
     EXPECT_EQ(f->StatusText(), QString());
-    EXPECT_FALSE(f->HoursEdit()->isEnabled()) << "a monthly salary takes no hours";
+    EXPECT_FALSE(WindowPart<TNumberEdit>(f, "Godziny pracy:")->isEnabled()) << "a monthly salary takes no hours";
     EXPECT_TRUE(f->Overtime50Edit()->isEnabled());
     EXPECT_EQ(FooterCaptions(f.get()), (QStringList{"Zapisz", "Anuluj"}));
 }
@@ -183,7 +183,7 @@ TEST_F(PayrollItemFormTest, ABonusAndOvertimeAreCalculatedInMemoryAndStoredOnlyB
     const Currency withOvertime = ValueOf(*f, QStringLiteral("Wynagrodzenie brutto"));
     EXPECT_GT(withOvertime, Money("6000"));
     EXPECT_GE(RowOfKind(*f, TPayComponentKind::pckOvertime), 0) << "the overtime pay is a calculated component";
-    f->NotesMemo()->setPlainText(QStringLiteral("  nadgodziny w inwentaryzacji "));
+    WindowPart<QPlainTextEdit>(f, "Uwagi:")->setPlainText(QStringLiteral("  nadgodziny w inwentaryzacji "));
 
     ASSERT_TRUE(f->Save());
     const TPayrollItem stored = StoredItem();
@@ -271,11 +271,13 @@ TEST_F(PayrollItemFormTest, AnApprovedListsItemOpensReadOnlyWithItsStoredCalcula
     EXPECT_FALSE(f->CanEdit());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Lista płac zatwierdzona - podgląd (zmiana po cofnięciu zatwierdzenia)."));
     EXPECT_EQ(FooterCaptions(f.get()), QStringList{"Zamknij"});
-    for (QWidget* w : std::initializer_list<QWidget*>{f->HoursEdit(), f->Overtime50Edit(), WindowPart<TNumberEdit>(f, "100%"), WindowPart<TNumberEdit>(f, "Godziny nocne"),
-                                                      f->NotesMemo(), f->AddComponentButton(), f->DeleteComponentButton()})
+    for (QWidget* w : std::initializer_list<QWidget*>{WindowPart<TNumberEdit>(f, "Godziny pracy:"), f->Overtime50Edit(),
+                                                      WindowPart<TNumberEdit>(f, "100%"), WindowPart<TNumberEdit>(f, "Godziny nocne"),
+                                                      WindowPart<QPlainTextEdit>(f, "Uwagi:"), WindowPart<QPushButton>(f, "Dodaj składnik"),
+                                                      WindowPart<QPushButton>(f, "Usuń")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     f->ComponentView()->SetFocusedRow(0);
-    EXPECT_TRUE(f->EditComponentButton()->isEnabled()) << "viewing needs no edit right";
+    EXPECT_TRUE(WindowPart<QPushButton>(f, "Edytuj")->isEnabled()) << "viewing needs no edit right";
     EXPECT_EQ(ValueOf(*f, QStringLiteral("Do wypłaty")), Money("3738.19"));
     EXPECT_FALSE(f->AddComponent(TPayComponentKind::pckBonus));
     EXPECT_FALSE(f->Save());
@@ -296,8 +298,8 @@ TEST_F(PayrollItemFormTest, ANewItemIsCalculatedAtOnceAndOffersNoPayslip)
     auto f = Window(fresh, Full());
     f->SetPrintProc([](const TPayrollItem&) {});
     EXPECT_TRUE(f->PrintButton()->isHidden()) << "no payslip of an item not stored";
-    EXPECT_TRUE(f->HoursEdit()->isEnabled()) << "paid by the hour";
-    f->HoursEdit()->SetValue(100.0);
+    EXPECT_TRUE(WindowPart<TNumberEdit>(f, "Godziny pracy:")->isEnabled()) << "paid by the hour";
+    WindowPart<TNumberEdit>(f, "Godziny pracy:")->SetValue(100.0);
     EXPECT_EQ(ValueOf(*f, QStringLiteral("Wynagrodzenie brutto")), Money("4000")) << "100 h × 40,00";
 
     auto stored = Window(StoredItem(), Full());
@@ -317,7 +319,7 @@ TEST_F(PayrollItemFormTest, WithAScheduleInTheMonthOvertimeComesFromTheWorkRecor
         EXPECT_FALSE(edit->isEnabled());
         EXPECT_EQ(edit->toolTip(), QStringLiteral("Z karty ewidencji czasu pracy (okno „Czas pracy”) - pracownik ma harmonogram w tym miesiącu"));
     }
-    EXPECT_TRUE(f->NotesMemo()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPlainTextEdit>(f, "Uwagi:")->isEnabled());
 }
 
 TEST(PayrollWindowsNilTest, EveryWindowOverTheStoreNeedsItsRepository)
@@ -411,13 +413,17 @@ TEST(PayComponentFormTest, TheKindRenamesANameStillFollowingItAndSetsItsDefaults
         TPayComponent bonus = NewPayComponent(TPayComponentKind::pckBonus, Money("100"));
         bonus.Auto = false;
         TfrmPayComponent f(nullptr, bonus, true, {});
-        f.NameEdit()->setText(c.Typed);
-        f.ZusCheck()->setChecked(false);
-        f.KindCombo()->setCurrentIndex(static_cast<int>(TPayComponentKind::pckAllowance));
-        EXPECT_EQ(f.NameEdit()->text(), c.Expected) << c.Name;
-        EXPECT_EQ(f.FixedCheck()->isChecked(), PayComponentKindIsFixed(TPayComponentKind::pckAllowance)) << c.Name;
-        EXPECT_EQ(f.SicknessCheck()->isChecked(), PayComponentKindIsSicknessBase(TPayComponentKind::pckAllowance)) << c.Name;
-        EXPECT_TRUE(f.ZusCheck()->isChecked()) << c.Name;
+        WindowPart<QLineEdit>(&f, "Nazwa:")->setText(c.Typed);
+        WindowPart<QCheckBox>(&f, "Oskładkowany - podstawa składek ZUS")->setChecked(false);
+        WindowPart<TFilterComboBox>(&f, "Rodzaj:")->setCurrentIndex(static_cast<int>(TPayComponentKind::pckAllowance));
+        EXPECT_EQ(WindowPart<QLineEdit>(&f, "Nazwa:")->text(), c.Expected) << c.Name;
+        EXPECT_EQ(WindowPart<QCheckBox>(&f, "Składnik stały (należny za miesiąc, nie zależy od wyników)")->isChecked(),
+                  PayComponentKindIsFixed(TPayComponentKind::pckAllowance))
+            << c.Name;
+        EXPECT_EQ(WindowPart<QCheckBox>(&f, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków")->isChecked(),
+                  PayComponentKindIsSicknessBase(TPayComponentKind::pckAllowance))
+            << c.Name;
+        EXPECT_TRUE(WindowPart<QCheckBox>(&f, "Oskładkowany - podstawa składek ZUS")->isChecked()) << c.Name;
         EXPECT_FALSE(f.AutoCheck()->isEnabled()) << c.Name << ": the contract's amount is for the basic salary";
     }
 }
@@ -442,7 +448,7 @@ TEST(PayComponentFormTest, TheAmountAndTheContractBoxAreCheckedOnSave)
     EXPECT_EQ(f.StatusText(), QStringLiteral("Podaj kwotę składnika."));
     EXPECT_TRUE(f.StatusIsError());
     EXPECT_EQ(f.Component().Amount, Currency()) << "the caller's copy stays";
-    f.NameEdit()->clear();
+    WindowPart<QLineEdit>(&f, "Nazwa:")->clear();
     f.AmountEdit()->SetValue(10.0);
     EXPECT_FALSE(f.Save());
     EXPECT_EQ(f.StatusText(), QStringLiteral("Podaj nazwę składnika wynagrodzenia."));
@@ -458,8 +464,11 @@ TEST(PayComponentFormTest, AContractComponentLocksItsDictionaryFieldsAndAViewerE
     EXPECT_EQ(f.TemplateCombo(), nullptr);
     ASSERT_TRUE(f.SourceLabel());
     EXPECT_EQ(f.AutoCheck()->text(), QStringLiteral("Kwota z umowy o pracę (składnik stały umowy - wyliczana przy przeliczeniu listy)"));
-    for (QWidget* w : std::initializer_list<QWidget*>{f.KindCombo(), f.NameEdit(), f.FixedCheck(), f.ZusCheck(), f.PitCheck(),
-                                                      f.SicknessCheck(), f.AmountEdit()})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             WindowPart<TFilterComboBox>(&f, "Rodzaj:"), WindowPart<QLineEdit>(&f, "Nazwa:"),
+             WindowPart<QCheckBox>(&f, "Składnik stały (należny za miesiąc, nie zależy od wyników)"),
+             WindowPart<QCheckBox>(&f, "Oskładkowany - podstawa składek ZUS"), WindowPart<QCheckBox>(&f, "Opodatkowany - przychód w PIT"),
+             WindowPart<QCheckBox>(&f, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków"), f.AmountEdit()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_TRUE(f.AutoCheck()->isEnabled());
     f.AutoCheck()->setChecked(false);
@@ -471,7 +480,8 @@ TEST(PayComponentFormTest, AContractComponentLocksItsDictionaryFieldsAndAViewerE
 
     TfrmPayComponent viewer(nullptr, allowance, false, {});
     EXPECT_EQ(FooterCaptions(&viewer), QStringList{"Zamknij"});
-    for (QWidget* w : std::initializer_list<QWidget*>{viewer.KindCombo(), viewer.NameEdit(), viewer.AmountEdit(), viewer.AutoCheck()})
+    for (QWidget* w : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(&viewer, "Rodzaj:"),
+                                                      WindowPart<QLineEdit>(&viewer, "Nazwa:"), viewer.AmountEdit(), viewer.AutoCheck()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_FALSE(viewer.Save());
 }

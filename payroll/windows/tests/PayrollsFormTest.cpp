@@ -61,8 +61,9 @@ protected:
 
     static QStringList Enabled(TfrmPayrolls& AForm)
     {
-        return EnabledOf({AForm.NewButton(), AForm.OpenButton(), AForm.DeleteButton(), AForm.ApproveButton(), AForm.UnapproveButton(),
-                          AForm.PrintButton(), AForm.TemplatesButton(), AForm.RefreshButton()});
+        return EnabledOf({AForm.NewButton(), WindowPart<QPushButton>(&AForm, "Otwórz"), WindowPart<QPushButton>(&AForm, "Usuń"),
+                          AForm.ApproveButton(), WindowPart<QPushButton>(&AForm, "Cofnij zatwierdzenie"), AForm.PrintButton(),
+                          WindowPart<QPushButton>(&AForm, "Składniki wynagrodzenia..."), WindowPart<QPushButton>(&AForm, "Odśwież")});
     }
 
     const TDateTime Today = EncodeDate(2025, 6, 16);
@@ -209,7 +210,7 @@ TEST_F(PayrollsFormTest, DeletionNeedsTheRightAndTheAnswer)
     {
         auto f = Lists(Access({upView, upAdd, upEdit}));
         ASSERT_TRUE(f->SelectPayroll(march));
-        EXPECT_FALSE(f->DeleteButton()->isEnabled());
+        EXPECT_FALSE(WindowPart<QPushButton>(f, "Usuń")->isEnabled());
         EXPECT_FALSE(f->DeletePayroll());
         EXPECT_TRUE(Questions.isEmpty()) << "without the delete right not even a question";
     }
@@ -299,16 +300,18 @@ protected:
 
     static QStringList Enabled(TfrmPayroll& AForm)
     {
-        return EnabledOf({AForm.AddEmployeesButton(), AForm.EditItemButton(), AForm.DeleteItemButton(), AForm.RecalculateButton(),
-                          AForm.ApproveButton(), AForm.UnapproveButton(), AForm.PayslipButton(), AForm.PrintButton(), AForm.SaveButton()});
+        return EnabledOf({AForm.AddEmployeesButton(), WindowPart<QPushButton>(&AForm, "Edytuj"), WindowPart<QPushButton>(&AForm, "Usuń"),
+                          AForm.RecalculateButton(), AForm.ApproveButton(), WindowPart<QPushButton>(&AForm, "Cofnij zatwierdzenie"),
+                          WindowPart<QPushButton>(&AForm, "Pasek wypłaty"), AForm.PrintButton(), AForm.SaveButton()});
     }
 
     // How many of the six header fields take input.
     static int EnabledHeader(TfrmPayroll& AForm)
     {
         int n = 0;
-        for (QWidget* w : std::initializer_list<QWidget*>{AForm.NumberEdit(), AForm.YearCombo(), AForm.MonthCombo(), AForm.PaymentDateEdit(),
-                                                          WindowPart<TNumberEdit>(&AForm, "Stopa wypadkowa %"), AForm.DescriptionEdit()})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{AForm.NumberEdit(), AForm.YearCombo(), AForm.MonthCombo(), AForm.PaymentDateEdit(),
+                                             WindowPart<TNumberEdit>(&AForm, "Stopa wypadkowa %"), WindowPart<QLineEdit>(&AForm, "Opis:")})
             n += w->isEnabled() ? 1 : 0;
         return n;
     }
@@ -400,7 +403,7 @@ TEST_F(PayrollFormTest, AnApprovedListIsReadOnlyUntilItsApprovalIsWithdrawn)
     auto viewer = Window(f->Payroll(), Access({upView}));
     EXPECT_EQ(viewer->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_EQ(viewer->SaveButton(), nullptr);
-    EXPECT_FALSE(viewer->UnapproveButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Cofnij zatwierdzenie")->isEnabled());
 }
 
 TEST_F(PayrollFormTest, TheHeaderShowsItsDeadlinesAsTypedAndSavesTheRateScaled)
@@ -424,7 +427,7 @@ TEST_F(PayrollFormTest, TheHeaderShowsItsDeadlinesAsTypedAndSavesTheRateScaled)
 
     SetDateEditValue(f->PaymentDateEdit(), EncodeDate(2025, 3, 10));
     WindowPart<TNumberEdit>(f, "Stopa wypadkowa %")->SetValue(1.67);
-    f->DescriptionEdit()->setText(QStringLiteral("  Płace za luty  "));
+    WindowPart<QLineEdit>(f, "Opis:")->setText(QStringLiteral("  Płace za luty  "));
     ASSERT_TRUE(f->Save());
     TPayroll stored;
     ASSERT_TRUE(Repo.FindPayroll(id, stored));

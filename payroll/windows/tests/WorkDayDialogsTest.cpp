@@ -97,19 +97,19 @@ TEST(ScheduleDayDialogTest, ShowsTheDayAndReadsWorkOrAFreeKind)
     EXPECT_EQ(dialog.TitleText(), QStringLiteral("Dzień harmonogramu"));
     EXPECT_EQ(dialog.SubtitleText(), QStringLiteral("03.03.2025, poniedziałek"));
     QStringList kinds;
-    for (int i = 0; i < dialog.KindCombo()->count(); ++i)
-        kinds << dialog.KindCombo()->itemText(i);
+    for (int i = 0; i < WindowPart<TFilterComboBox>(&dialog, "Rodzaj dnia:")->count(); ++i)
+        kinds << WindowPart<TFilterComboBox>(&dialog, "Rodzaj dnia:")->itemText(i);
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("P - Praca"), QStringLiteral("W5 - Dzień wolny (przeciętnie pięciodniowy tydzień pracy)"),
                                   QStringLiteral("WN - Niedziela lub święto - wolne"),
                                   QStringLiteral("WS - Dzień wolny za pracę w niedzielę lub święto")}));
     EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("7:00"));
-    EXPECT_EQ(dialog.DurationEdit()->text(), QStringLiteral("7,5"));
+    EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Czas pracy (godz., np. 12 albo 7:30):")->text(), QStringLiteral("7,5"));
     EXPECT_TRUE(dialog.StartEdit()->isEnabled());
 
     // A free kind after a work day carries no hours, whatever the fields still show.
-    dialog.KindCombo()->setCurrentIndex(1);
+    WindowPart<TFilterComboBox>(&dialog, "Rodzaj dnia:")->setCurrentIndex(1);
     EXPECT_FALSE(dialog.StartEdit()->isEnabled());
-    EXPECT_FALSE(dialog.DurationEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(&dialog, "Czas pracy (godz., np. 12 albo 7:30):")->isEnabled());
     TScheduleDay read;
     ASSERT_TRUE(dialog.ReadDay(read));
     EXPECT_EQ(read.Kind, TScheduleDayKind::sdkFree);
@@ -118,7 +118,7 @@ TEST(ScheduleDayDialogTest, ShowsTheDayAndReadsWorkOrAFreeKind)
     EXPECT_EQ(read.Id, 41) << "what the dialog does not show is kept";
     EXPECT_EQ(read.CompanyId, 3);
 
-    dialog.KindCombo()->setCurrentIndex(0);
+    WindowPart<TFilterComboBox>(&dialog, "Rodzaj dnia:")->setCurrentIndex(0);
     struct Case {
         const char* Start;
         const char* Length;
@@ -129,14 +129,14 @@ TEST(ScheduleDayDialogTest, ShowsTheDayAndReadsWorkOrAFreeKind)
                             {"7:00", "24,5", "Podaj czas pracy w godzinach (np. 12 albo 7:30), najwyżej 24."}};
     for (const Case& c : refused) {
         dialog.StartEdit()->setText(QString::fromUtf8(c.Start));
-        dialog.DurationEdit()->setText(QString::fromUtf8(c.Length));
+        WindowPart<QLineEdit>(&dialog, "Czas pracy (godz., np. 12 albo 7:30):")->setText(QString::fromUtf8(c.Length));
         EXPECT_FALSE(dialog.ReadDay(read)) << c.Start << " " << c.Length;
         EXPECT_EQ(dialog.StatusText(), QString::fromUtf8(c.Error));
         EXPECT_TRUE(dialog.StatusIsError());
     }
     dialog.StartEdit()->setText(QStringLiteral("19"));
-    dialog.DurationEdit()->setText(QStringLiteral("12"));
-    dialog.NotesEdit()->setText(QStringLiteral("  noc  "));
+    WindowPart<QLineEdit>(&dialog, "Czas pracy (godz., np. 12 albo 7:30):")->setText(QStringLiteral("12"));
+    WindowPart<QLineEdit>(&dialog, "Uwagi:")->setText(QStringLiteral("  noc  "));
     ASSERT_TRUE(dialog.ReadDay(read));
     EXPECT_EQ(read.Kind, TScheduleDayKind::sdkWork);
     EXPECT_EQ(read.StartMinute, 1140);
@@ -155,7 +155,7 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
         TfrmWorkRecordDay dialog(nullptr, fresh, freeDay, false, false);
         EXPECT_EQ(dialog.TitleText(), QStringLiteral("Czas pracy w dniu"));
         EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("7:00"));
-        EXPECT_EQ(dialog.DurationEdit()->text(), QStringLiteral("0"));
+        EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Przepracowano (godz.; 0 - bez pracy):")->text(), QStringLiteral("0"));
         EXPECT_TRUE(WindowParts<QPushButton>(&dialog, QStringLiteral("Według harmonogramu")).isEmpty());
         EXPECT_EQ(DialogFooterCaptions(dialog), (QStringList{QStringLiteral("Zapisz"), QStringLiteral("Anuluj")}));
         EXPECT_TRUE(WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->isHidden());
@@ -164,7 +164,7 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
         EXPECT_EQ(read.Minutes, 0);
         EXPECT_EQ(read.StartMinute, 420);
         EXPECT_EQ(read.BreastfeedingMinutes, 25) << "a hidden break field keeps the minutes";
-        dialog.DurationEdit()->setText(QStringLiteral("25"));
+        WindowPart<QLineEdit>(&dialog, "Przepracowano (godz.; 0 - bez pracy):")->setText(QStringLiteral("25"));
         EXPECT_FALSE(dialog.ReadRecord(read));
         EXPECT_EQ(dialog.StatusText(), QStringLiteral("Podaj czas pracy w godzinach (np. 12 albo 7:30; 0 - bez pracy), najwyżej 24."));
     }
@@ -172,7 +172,7 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
     // A stored record shows its own time, its breaks and the way back.
     TfrmWorkRecordDay dialog(nullptr, DialogStoredRecord(), DialogWorkDay(420, 480), true, true);
     EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("8:00"));
-    EXPECT_EQ(dialog.DurationEdit()->text(), QStringLiteral("9"));
+    EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Przepracowano (godz.; 0 - bez pracy):")->text(), QStringLiteral("9"));
     EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->text(), QStringLiteral("60"));
     EXPECT_FALSE(WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->isHidden());
     EXPECT_EQ(DialogFooterCaptions(dialog),

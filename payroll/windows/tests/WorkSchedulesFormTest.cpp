@@ -157,23 +157,28 @@ TEST_F(WorkSchedulesFormTest, WithoutEmployeesOnlyTheListsWorkAndTheRightsAndRep
     auto f = Form();
     EXPECT_EQ(f->TitleText(), QStringLiteral("Czas pracy"));
     EXPECT_EQ(f->SubtitleText(), QStringLiteral("Firma testowa (NIP 526-025-02-74)"));
-    EXPECT_EQ(f->PersonCombo()->count(), 0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Pracownik:")->count(), 0);
     EXPECT_EQ(f->SettingsLabel()->text(), QStringLiteral("Pracownik nie ma umowy o pracę w tym miesiącu."));
     EXPECT_EQ(f->SummaryLabel()->text(), QStringLiteral("Wybierz pracownika z umową o pracę i miesiąc."));
     EXPECT_EQ(f->CardSummaryLabel()->text(), QString());
-    for (QWidget* w : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(f, "Wzorzec"), WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu"), WindowPart<QPushButton>(f, "Wypełnij"), WindowPart<QPushButton>(f, "Zmień dzień..."),
-                                                      f->SaveButton(), WindowPart<QPushButton>(f, "Drukuj harmonogram"), f->RecordButton(), WindowPart<QPushButton>(f, "Drukuj kartę")})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             WindowPart<TFilterComboBox>(f, "Wzorzec"), WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu"),
+             WindowPart<QPushButton>(f, "Wypełnij"), WindowPart<QPushButton>(f, "Zmień dzień..."),
+             WindowPart<QPushButton>(f, "Zapisz harmonogram"), WindowPart<QPushButton>(f, "Drukuj harmonogram"),
+             WindowPart<QPushButton>(f, "Czas rzeczywisty dnia..."), WindowPart<QPushButton>(f, "Drukuj kartę")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " " << w->property("text").toString().toStdString();
-    for (QWidget* w : std::initializer_list<QWidget*>{f->PersonCombo(), f->YearCombo(), f->MonthCombo(), f->NightCombo()})
+    for (QWidget* w : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(f, "Pracownik:"), WindowPart<TFilterComboBox>(f, "Rok:"),
+                                                      WindowPart<TFilterComboBox>(f, "Miesiąc:"), f->NightCombo()})
         EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(f->FillPattern(1, 0));
     EXPECT_FALSE(f->SaveSchedule());
     f->PrintSchedule();
     EXPECT_TRUE(Documents.isEmpty());
-    EXPECT_EQ(f->YearCombo()->itemText(0), QStringLiteral("2026"));
-    EXPECT_EQ(f->YearCombo()->itemText(f->YearCombo()->count() - 1), QStringLiteral("2020"));
-    EXPECT_EQ(f->YearCombo()->currentText(), QStringLiteral("2025"));
-    EXPECT_EQ(f->MonthCombo()->currentText(), QStringLiteral("czerwiec"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Rok:")->itemText(0), QStringLiteral("2026"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Rok:")->itemText(WindowPart<TFilterComboBox>(f, "Rok:")->count() - 1),
+              QStringLiteral("2020"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Rok:")->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Miesiąc:")->currentText(), QStringLiteral("czerwiec"));
     EXPECT_EQ(f->NightCombo()->currentText(), QStringLiteral("22:00-6:00"));
     EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Wzorzec")->currentText(), QStringLiteral("12 godz.: dzień, noc, 2 dni wolne (7:00-19:00, 19:00-7:00)"));
 
@@ -183,7 +188,7 @@ TEST_F(WorkSchedulesFormTest, WithoutEmployeesOnlyTheListsWorkAndTheRightsAndRep
 
     // A clock before the list's years leaves it empty and the window on the clock's year.
     auto early = Form(FullAccess, EncodeDate(2018, 5, 10));
-    EXPECT_EQ(early->YearCombo()->count(), 0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(early, "Rok:")->count(), 0);
     EXPECT_EQ(early->Period().DateFrom, EncodeDate(2018, 5, 1));
 
     EXPECT_EQ(MessageOf<EArgumentNilException>([this] { TfrmWorkSchedules(nullptr, nullptr, FCompany, FullAccess, WorkTimeToday); }),
@@ -224,7 +229,7 @@ TEST_F(WorkSchedulesFormTest, AContractFromTheTenthStartsTheRowsThereWithTheNorm
     EXPECT_EQ(Cell(f->View(), 0, 5), QStringLiteral("15:00"));
     EXPECT_EQ(GetGridValue(f->View(), 0, 6).toDouble(), 8.0);
     EXPECT_EQ(GetGridValue(f->View(), 0, 7).toDouble(), 0.0);
-    EXPECT_TRUE(f->SaveButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(f, "Zapisz harmonogram")->isEnabled());
     for (const TScheduleProblem& p : f->Problems())
         EXPECT_NE(p.Severity, TScheduleProblemSeverity::spsError) << p.Text.toStdString();
     ASSERT_TRUE(f->SaveSchedule());
@@ -358,10 +363,11 @@ TEST_F(WorkSchedulesFormTest, ChangingTheMonthAsksAboutUnsavedChangesAndTheNight
     ASSERT_TRUE(f->Dirty());
 
     Answer = false;
-    f->MonthCombo()->setCurrentIndex(3);
+    WindowPart<TFilterComboBox>(f, "Miesiąc:")->setCurrentIndex(3);
     EXPECT_EQ(Questions, QStringList{QStringLiteral("Harmonogram ma niezapisane zmiany - pominąć je?")});
     EXPECT_TRUE(f->Dirty()) << "the unsaved schedule stays";
-    EXPECT_EQ(f->MonthCombo()->currentText(), QStringLiteral("marzec")) << "the list goes back to the loaded month";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Miesiąc:")->currentText(), QStringLiteral("marzec"))
+        << "the list goes back to the loaded month";
 
     // The night period is the company's: stored at once, the working copy survives and is checked again.
     f->NightCombo()->setCurrentIndex(2);
@@ -471,7 +477,7 @@ TEST_F(WorkSchedulesFormTest, TheCardCountsTheMonthAndADaysActualTimeIsStoredAtO
     auto viewer = Form(WorkTimeAccess({upView}));
     viewer->SelectMonth(2025, 3);
     EXPECT_FALSE(viewer->EditRecord(EncodeDate(2025, 3, 5)));
-    EXPECT_FALSE(viewer->RecordButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Czas rzeczywisty dnia...")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(viewer, "Drukuj kartę")->isEnabled());
 }
 
@@ -515,10 +521,10 @@ TEST_F(WorkSchedulesFormTest, ByKeysAloneTheEmployeeIsChosenFilledADayChangedAnd
     };
 
     // The person list offers only the employee with a contract.
-    alt(f->PersonCombo());
-    ASSERT_EQ(QApplication::focusWidget(), f->PersonCombo());
-    ASSERT_EQ(f->PersonCombo()->count(), 1);
-    EXPECT_EQ(f->PersonCombo()->currentText(), QStringLiteral("Nowak Anna"));
+    alt(WindowPart<TFilterComboBox>(f, "Pracownik:"));
+    ASSERT_EQ(QApplication::focusWidget(), WindowPart<TFilterComboBox>(f, "Pracownik:"));
+    ASSERT_EQ(WindowPart<TFilterComboBox>(f, "Pracownik:")->count(), 1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Pracownik:")->currentText(), QStringLiteral("Nowak Anna"));
     alt(WindowPart<TFilterComboBox>(f, "Wzorzec"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
     EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Wzorzec")->currentIndex(), 0);
@@ -541,7 +547,9 @@ TEST_F(WorkSchedulesFormTest, ByKeysAloneTheEmployeeIsChosenFilledADayChangedAnd
             return;
         poll.stop();
         QWidget* kind = QApplication::focusWidget();
-        EXPECT_TRUE(kind == dialog->KindCombo() || dialog->KindCombo()->isAncestorOf(kind)) << "the dialog opens on the kind";
+        EXPECT_TRUE(kind == WindowPart<TFilterComboBox>(dialog, "Rodzaj dnia:") ||
+                    WindowPart<TFilterComboBox>(dialog, "Rodzaj dnia:")->isAncestorOf(kind))
+            << "the dialog opens on the kind";
         QTest::keyClick(kind, Qt::Key_Home); // P - Praca
         QTest::keyClick(kind, Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7:00"));
@@ -567,7 +575,7 @@ TEST_F(WorkSchedulesFormTest, ByKeysAloneTheEmployeeIsChosenFilledADayChangedAnd
     // 22 days of 8 hours against the norm of 168: the check finds the excess, the save asks and stores.
     f->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    alt(f->SaveButton());
+    alt(WindowPart<QPushButton>(f, "Zapisz harmonogram"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f->Dirty(); }, 2000));
     EXPECT_EQ(Questions.size(), HasScheduleErrors(f->Problems()) ? 1 : 0);
     EXPECT_FALSE(f->Dirty());

@@ -116,8 +116,9 @@ TEST_F(BusinessTripFormTest, TheRightsAndTheStateDecideWhatCanChange)
         auto form = Open(fresh, viewer);
         EXPECT_EQ(form->StatusText(), QString::fromUtf8("Brak prawa „Delegacje - podróże służbowe” (dodawanie) - tylko podgląd."));
         EXPECT_FALSE(form->StatusIsError());
-        for (QWidget* w : std::initializer_list<QWidget*>{form->KindCombo(), WindowPart<QLineEdit>(form, "Imię i nazwisko"), form->PurposeEdit(), form->DepartureEdit(),
-                                                          form->ForeignEndEdit(), form->BankAccountEdit(), form->SaveButton()})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 WindowPart<TFilterComboBox>(form, "Rodzaj osoby:"), WindowPart<QLineEdit>(form, "Imię i nazwisko"), form->PurposeEdit(),
+                 form->DepartureEdit(), form->ForeignEndEdit(), WindowPart<QLineEdit>(form, "Rachunek do przelewu:"), form->SaveButton()})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         for (QPushButton* b : {form->AddStageButton(), form->AddAdvanceButton(), form->RateButton(), form->TransportButtons()[0]}) {
             EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
@@ -131,7 +132,7 @@ TEST_F(BusinessTripFormTest, TheRightsAndTheStateDecideWhatCanChange)
         auto form = Open(Trip, Admin);
         EXPECT_TRUE(form->CanEdit());
         EXPECT_TRUE(form->PurposeEdit()->isEnabled());
-        EXPECT_FALSE(form->KindCombo()->isEnabled()) << "the person kind is fixed once stored";
+        EXPECT_FALSE(WindowPart<TFilterComboBox>(form, "Rodzaj osoby:")->isEnabled()) << "the person kind is fixed once stored";
         EXPECT_TRUE(form->AddStageButton()->isEnabled());
         EXPECT_TRUE(form->AddStageButton()->toolTip().isEmpty());
         EXPECT_FALSE(form->ReopenButton()->isEnabled()) << "an order has no settlement to take back";
@@ -163,12 +164,12 @@ TEST_F(BusinessTripFormTest, TheOwnerIsOfferedFromTheCompanyAndAKindChangeClears
     EXPECT_TRUE(ownerInfo.startsWith(QString::fromUtf8("Właściciel i osoba współpracująca:"))) << ownerInfo.toStdString();
     form->PersonCombo()->setCurrentIndex(0);
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QStringLiteral("Jan Kowalski"));
-    EXPECT_EQ(form->PositionEdit()->text(), QString::fromUtf8("Właściciel"));
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "Stanowisko:")->text(), QString::fromUtf8("Właściciel"));
     EXPECT_EQ(form->ReadTrip().PersonId, 0);
 
-    form->KindCombo()->setCurrentIndex(static_cast<int>(tpkOther));
+    WindowPart<TFilterComboBox>(form, "Rodzaj osoby:")->setCurrentIndex(static_cast<int>(tpkOther));
     EXPECT_TRUE(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text().isEmpty());
-    EXPECT_TRUE(form->PositionEdit()->text().isEmpty());
+    EXPECT_TRUE(WindowPart<QLineEdit>(form, "Stanowisko:")->text().isEmpty());
     EXPECT_EQ(form->PersonCombo()->count(), 0);
     EXPECT_FALSE(form->PersonCombo()->isEnabled());
     EXPECT_EQ(form->ReadTrip().PersonKind, tpkOther);
@@ -199,10 +200,11 @@ TEST_F(BusinessTripFormTest, APersonFromTheHookBringsPositionAccountAndConsent)
     EXPECT_TRUE(form->TripInfoLabel()->text().endsWith(
         QStringLiteral(" Rachunek z kartoteki osoby: PL61109010140000071219812874 - przelew na ten rachunek.")));
     EXPECT_TRUE(form->ConsentLabel()->text().isEmpty());
-    form->PositionEdit()->setText(QStringLiteral("Starsza księgowa"));
+    WindowPart<QLineEdit>(form, "Stanowisko:")->setText(QStringLiteral("Starsza księgowa"));
     form->PersonCombo()->setCurrentIndex(1);
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QString::fromUtf8("Piotr Zieliński"));
-    EXPECT_EQ(form->PositionEdit()->text(), QStringLiteral("Starsza księgowa")) << "an empty position keeps the typed one";
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "Stanowisko:")->text(), QStringLiteral("Starsza księgowa"))
+        << "an empty position keeps the typed one";
     EXPECT_EQ(form->ConsentLabel()->text(), QStringLiteral("Rodzic dziecka do lat 4 - zgoda na delegację wymagana."));
     EXPECT_EQ(form->ReadTrip().PersonId, 14);
 }
@@ -234,7 +236,7 @@ TEST_F(BusinessTripFormTest, SavingNumbersANewTripAndAFailedSaveKeepsWhatWasType
     const TBusinessTrip stored = Repo->Get(form->Trip().Id);
     EXPECT_EQ(stored.ForeignEndAt, 0) << "no stages, no foreign part";
     EXPECT_EQ(stored.DepartureAt, TripAt(2025, 4, 7, 6));
-    EXPECT_FALSE(form->KindCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(form, "Rodzaj osoby:")->isEnabled());
     EXPECT_TRUE(form->AddStageButton()->isEnabled());
     ASSERT_TRUE(form->Save());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano delegację DS/1/2025."));

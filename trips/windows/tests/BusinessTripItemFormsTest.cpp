@@ -58,19 +58,22 @@ TEST_F(BusinessTripItemFormsTest, AStageNeedsACountryOfTheTableAndStoresItsName)
     TfrmTripStage fresh(nullptr, Repo.get(), User, Trip, TTripStage());
     EXPECT_EQ(fresh.TitleText(), QStringLiteral("Nowy etap zagraniczny"));
     EXPECT_EQ(fresh.SubtitleText(), Trip.Caption());
-    EXPECT_EQ(fresh.StartEdit()->text(), QStringLiteral("03.03.2025 08:00")) << "the departure";
-    EXPECT_EQ(fresh.CountryCombo()->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TDateEdit>(&fresh, "Wjazd (przekroczenie granicy, start z lotniska w kraju):")->text(),
+              QStringLiteral("03.03.2025 08:00"))
+        << "the departure";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "Państwo:")->currentIndex(), -1);
     EXPECT_FALSE(fresh.Save());
     EXPECT_EQ(fresh.StatusText(), QString::fromUtf8("Wybierz państwo z tabeli diet zagranicznych."));
     EXPECT_TRUE(fresh.StatusIsError());
     EXPECT_TRUE(Reload().Stages.empty());
 
     ASSERT_TRUE(fresh.SelectCountry(QStringLiteral(" de ")));
-    EXPECT_EQ(fresh.CountryCombo()->currentText(), QStringLiteral("Niemcy (DE)"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "Państwo:")->currentText(), QStringLiteral("Niemcy (DE)"));
     EXPECT_FALSE(fresh.SelectCountry(QStringLiteral("ZZ")));
-    EXPECT_EQ(fresh.CountryCombo()->currentText(), QStringLiteral("Niemcy (DE)")) << "a code not found leaves the choice";
-    fresh.CityEdit()->setText(QStringLiteral("Berlin"));
-    fresh.StartEdit()->setText(QStringLiteral("3.3.2025 13:45"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "Państwo:")->currentText(), QStringLiteral("Niemcy (DE)"))
+        << "a code not found leaves the choice";
+    WindowPart<QLineEdit>(&fresh, "Miejscowość:")->setText(QStringLiteral("Berlin"));
+    WindowPart<TDateEdit>(&fresh, "Wjazd (przekroczenie granicy, start z lotniska w kraju):")->setText(QStringLiteral("3.3.2025 13:45"));
     WindowPart<TFilterComboBox>(&fresh, "Dojazd z i do dworca")->setCurrentIndex(2);
     WindowPart<QCheckBox>(&fresh, "Ryczałt na komunikację miejscową - 10% diety za dobę")->setChecked(true);
     ASSERT_TRUE(fresh.Save()) << fresh.StatusText().toStdString();
@@ -88,8 +91,9 @@ TEST_F(BusinessTripItemFormsTest, AStageNeedsACountryOfTheTableAndStoresItsName)
     unknown.CountryCode = QStringLiteral("ZZ");
     TfrmTripStage old(nullptr, Repo.get(), User, Trip, unknown);
     EXPECT_EQ(old.TitleText(), QStringLiteral("Etap zagraniczny"));
-    EXPECT_EQ(old.CountryCombo()->currentIndex(), -1) << "no rate of the country on the departure day";
-    EXPECT_EQ(old.StartEdit()->text(), QStringLiteral("03.03.2025 13:45"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&old, "Państwo:")->currentIndex(), -1) << "no rate of the country on the departure day";
+    EXPECT_EQ(WindowPart<TDateEdit>(&old, "Wjazd (przekroczenie granicy, start z lotniska w kraju):")->text(),
+              QStringLiteral("03.03.2025 13:45"));
 }
 
 TEST_F(BusinessTripItemFormsTest, TheMealsFollowTheDayAndAllDaysOfAPartAreOneUnit)
@@ -106,7 +110,9 @@ TEST_F(BusinessTripItemFormsTest, TheMealsFollowTheDayAndAllDaysOfAPartAreOneUni
     EXPECT_EQ(home.BreakfastCheck()->text(), QString::fromUtf8("Śniadanie (25% diety)"));
     EXPECT_EQ(home.DinnerCheck()->text(), QStringLiteral("Kolacja (25% diety)"));
     EXPECT_FALSE(WindowPart<QCheckBox>(&home, "Pobyt w szpitalu za granicą - 25% diety (§ 15)")->isVisibleTo(&home));
-    EXPECT_TRUE(home.InfoLabel()->text().startsWith(QStringLiteral("Trzy posiłki - bez diety (§ 7 ust. 3)")));
+    EXPECT_TRUE(WindowPart<QLabel>(&home, "Trzy posiłki - bez diety (§ 7 ust. 3); zmniejszenie liczone od pełnej diety za dobę.")
+                    ->text()
+                    .startsWith(QStringLiteral("Trzy posiłki - bez diety (§ 7 ust. 3)")));
     WindowPart<QCheckBox>(&home, "Pobyt w szpitalu za granicą - 25% diety (§ 15)")->setChecked(true);
     EXPECT_FALSE(home.ReadMeals().front().Hospital) << "a domestic day never keeps the hospital";
 
@@ -119,7 +125,7 @@ TEST_F(BusinessTripItemFormsTest, TheMealsFollowTheDayAndAllDaysOfAPartAreOneUni
     abroad.BreakfastCheck()->setChecked(true);
     abroad.DinnerCheck()->setChecked(true);
     EXPECT_EQ(abroad.ReadMeals().size(), 1u) << "only the edited day";
-    abroad.AllDaysCheck()->setChecked(true);
+    WindowPart<QCheckBox>(&abroad, "Te same posiłki we wszystkich dobach tej części podróży")->setChecked(true);
     ASSERT_TRUE(abroad.Save()) << abroad.StatusText().toStdString();
     const TTripSettlement after = Repo->Calculate(Reload());
     for (const TTripDay& d : after.Days)
@@ -132,7 +138,7 @@ TEST_F(BusinessTripItemFormsTest, TheMealsFollowTheDayAndAllDaysOfAPartAreOneUni
     days.push_back(bad);
     TfrmTripMeals refused(nullptr, Repo.get(), User, Trip.Id, foreign[0], days);
     refused.BreakfastCheck()->setChecked(false);
-    refused.AllDaysCheck()->setChecked(true);
+    WindowPart<QCheckBox>(&refused, "Te same posiłki we wszystkich dobach tej części podróży")->setChecked(true);
     EXPECT_FALSE(refused.Save());
     EXPECT_EQ(refused.StatusText(), QString::fromUtf8("Numer doby musi być większy od zera."));
     for (const TTripDay& d : Repo->Calculate(Reload()).Days)
@@ -155,9 +161,15 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
         QWidget* Control;
         bool Shown;
     } shown[] = {
-        {"vehicles", mileage.VehicleGroup(), true},       {"register", mileage.VehicleCombo(), true}, {"route", mileage.DescriptionEdit(), true},
-        {"kilometres", mileage.QuantityEdit(), true},     {"document", mileage.DocumentEdit(), false}, {"amount", mileage.AmountEdit(), false},
-        {"currency", mileage.CurrencyEdit(), false},      {"country", mileage.CountryCombo(), false}, {"limit", WindowPart<QCheckBox>(&mileage, "Pracodawca zgodził się na zwrot rachunku ponad limit (§ 8 ust. 2, § 16 ust. 3)"), false},
+        {"vehicles", WindowPart<TLayoutGroup>(&mileage, "Pojazd niebędący własnością pracodawcy (§ 3 ust. 3-4)"), true},
+        {"register", WindowPart<TFilterComboBox>(&mileage, "Z kartoteki pojazdów:"), true},
+        {"route", mileage.DescriptionEdit(), true},
+        {"kilometres", mileage.QuantityEdit(), true},
+        {"document", mileage.DocumentEdit(), false},
+        {"amount", mileage.AmountEdit(), false},
+        {"currency", mileage.CurrencyEdit(), false},
+        {"country", WindowPart<TFilterComboBox>(&mileage, "Państwo:"), false},
+        {"limit", WindowPart<QCheckBox>(&mileage, "Pracodawca zgodził się na zwrot rachunku ponad limit (§ 8 ust. 2, § 16 ust. 3)"), false},
     };
     for (const auto& s : shown)
         EXPECT_EQ(s.Control->isVisibleTo(&mileage), s.Shown) << s.Name;
@@ -165,12 +177,12 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
     EXPECT_TRUE(mileage.InfoLabel()->text().startsWith(QStringLiteral("Stawki maksymalne za 1 km: do 900 cm³ ")
                                                        + FormatCurr(QStringLiteral("0.00"), TripVehicleKindStatutoryRate(tvkCarUpTo900))));
 
-    mileage.VehicleCombo()->setCurrentIndex(1);
-    EXPECT_EQ(mileage.RegistrationEdit()->text(), QStringLiteral("WX 1234"));
+    WindowPart<TFilterComboBox>(&mileage, "Z kartoteki pojazdów:")->setCurrentIndex(1);
+    EXPECT_EQ(WindowPart<QLineEdit>(&mileage, "Numer rejestracyjny:")->text(), QStringLiteral("WX 1234"));
     EXPECT_EQ(WindowPart<TNumberEdit>(&mileage, "Pojemność (cm³)")->AsDouble(), 899.0);
     EXPECT_EQ(WindowPart<TFilterComboBox>(&mileage, "Rodzaj pojazdu")->currentIndex(), int(tvkCarUpTo900));
     EXPECT_EQ(mileage.ReadCost().VehicleId, 31);
-    mileage.VehicleCombo()->setCurrentIndex(0);
+    WindowPart<TFilterComboBox>(&mileage, "Z kartoteki pojazdów:")->setCurrentIndex(0);
     TTripCost typed = mileage.ReadCost();
     EXPECT_EQ(typed.VehicleId, 0);
     EXPECT_EQ(typed.Registration, QStringLiteral("WX 1234")) << "the typed values stay";
@@ -178,17 +190,17 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
 
     TfrmTripCost bill(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckLodgingBill));
     EXPECT_TRUE(WindowPart<QCheckBox>(&bill, "Pracodawca zgodził się na zwrot rachunku ponad limit (§ 8 ust. 2, § 16 ust. 3)")->isVisibleTo(&bill));
-    EXPECT_TRUE(bill.CountryCombo()->isVisibleTo(&bill));
-    EXPECT_EQ(bill.CountryCombo()->itemText(0), QStringLiteral("Polska (w kraju)"));
-    EXPECT_FALSE(bill.VehicleGroup()->isVisibleTo(&bill));
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(&bill, "Państwo:")->isVisibleTo(&bill));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&bill, "Państwo:")->itemText(0), QStringLiteral("Polska (w kraju)"));
+    EXPECT_FALSE(WindowPart<TLayoutGroup>(&bill, "Pojazd niebędący własnością pracodawcy (§ 3 ust. 3-4)")->isVisibleTo(&bill));
     EXPECT_EQ(bill.InfoLabel()->text(), QString::fromUtf8("Limit za dobę hotelową: w kraju 900,00 zł (20 × dieta), za granicą - limit państwa z "
                                                           "tabeli diet."));
     TfrmTripCost other(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckOther));
     EXPECT_FALSE(other.QuantityEdit()->isVisibleTo(&other));
-    EXPECT_FALSE(other.CountryCombo()->isVisibleTo(&other));
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(&other, "Państwo:")->isVisibleTo(&other));
     ClearTripHooks();
     TfrmTripCost withoutCars(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckMileage));
-    EXPECT_FALSE(withoutCars.VehicleCombo()->isVisibleTo(&withoutCars));
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(&withoutCars, "Z kartoteki pojazdów:")->isVisibleTo(&withoutCars));
 
     // A refusal of the repository stays in the dialog with what was typed.
     other.DescriptionEdit()->setText(QStringLiteral("Parking"));
@@ -270,7 +282,7 @@ TEST_F(BusinessTripItemFormsTest, TheAdvancesDocumentIsMadeWithItOrNotAtAll)
     TfrmTripAdvance euro(nullptr, Repo.get(), User, Trip, TTripAdvance());
     euro.AmountEdit()->SetValue(100.0);
     euro.CurrencyEdit()->setText(QStringLiteral("EUR"));
-    euro.RateEdit()->SetValue(4.25);
+    WindowPart<TNumberEdit>(&euro, "Kurs NBP (puste - pobierz):")->SetValue(4.25);
     euro.DateEdit()->SetDate(QDate(2025, 2, 27));
     ASSERT_TRUE(euro.Save()) << euro.StatusText().toStdString();
     EXPECT_EQ(euro.Record().RateDate, EncodeDate(2025, 2, 27));
@@ -284,12 +296,12 @@ TEST_F(BusinessTripItemFormsTest, ARateTypedByHandIsStoredAndAnEmptyOneJudgedByT
     r.Currency = QStringLiteral("EUR");
     TfrmTripRate dialog(nullptr, Repo.get(), User, r);
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), QString::fromUtf8("Kurs waluty delegacji|Kurs wpisany ręcznie zastępuje kurs zaliczki i NBP"));
-    dialog.RateEdit()->SetValue(QVariant());
+    WindowPart<TNumberEdit>(&dialog, "Kurs (zł):")->SetValue(QVariant());
     EXPECT_FALSE(dialog.Save());
     EXPECT_EQ(dialog.StatusText(), QString::fromUtf8("Kurs musi być większy od zera."));
     dialog.CurrencyEdit()->setText(QStringLiteral("usd"));
-    dialog.RateEdit()->SetValue(3.9876);
-    dialog.DayEdit()->SetDate(QDate(2025, 3, 4));
+    WindowPart<TNumberEdit>(&dialog, "Kurs (zł):")->SetValue(3.9876);
+    WindowPart<TDateEdit>(&dialog, "Dzień kursu:")->SetDate(QDate(2025, 3, 4));
     WindowPart<QLineEdit>(&dialog, "Tabela NBP")->setText(QStringLiteral(" 044/A/NBP/2025 "));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     ASSERT_EQ(Reload().Rates.size(), 1u);

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include "ui/testing/uAppWindowParts.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(BusinessTripPayoutFormTest, ThePlanShowsThePayrollMonthWhenPayrollTakesSo
     EXPECT_TRUE(excess.MethodCombo()->isEnabled());
     EXPECT_TRUE(Shown(excess, excess.YearEdit()));
     EXPECT_TRUE(Shown(excess, excess.MonthEdit()));
-    EXPECT_FALSE(Shown(excess, excess.DayEdit()));
+    EXPECT_FALSE(Shown(excess, WindowPart<TDateEdit>(&excess, "Dzień wypłaty:")));
     EXPECT_FALSE(Shown(excess, excess.DocumentCheck()));
     EXPECT_EQ(excess.YearEdit()->AsDouble(), 2025.0) << "the repository's clock";
     EXPECT_EQ(excess.MonthEdit()->AsDouble(), 3.0);
@@ -84,8 +85,8 @@ TEST_F(BusinessTripPayoutFormTest, ThePayoutOfAPayrollPaidEmployeeNamesTheList)
     EXPECT_EQ(pay.TitleText(), QStringLiteral("Wypłata delegacji"));
     EXPECT_FALSE(pay.MethodCombo()->isEnabled());
     EXPECT_FALSE(Shown(pay, pay.YearEdit()));
-    EXPECT_TRUE(Shown(pay, pay.DayEdit()));
-    EXPECT_EQ(pay.DayEdit()->Date(), QDate(2025, 3, 20));
+    EXPECT_TRUE(Shown(pay, WindowPart<TDateEdit>(&pay, "Dzień wypłaty:")));
+    EXPECT_EQ(WindowPart<TDateEdit>(&pay, "Dzień wypłaty:")->Date(), QDate(2025, 3, 20));
     EXPECT_EQ(pay.DocumentEdit()->text(), QString::fromUtf8("Lista płac marzec 2025"));
     EXPECT_FALSE(Shown(pay, pay.DocumentCheck()));
     EXPECT_TRUE(pay.InfoLabel()->text().endsWith(QString::fromUtf8("Stan „wypłacona” ustawi zatwierdzenie listy płac.")));

@@ -107,10 +107,10 @@ TEST_F(BusinessTripsFormTest, TheButtonsFollowTheStateAndTheRights)
         ASSERT_TRUE(form->SelectTrip(Trip.Id));
         EXPECT_EQ(form->DeleteButton()->isEnabled(), c.Delete) << c.Code;
         EXPECT_EQ(form->ApproveButton()->isEnabled(), c.Approve) << c.Code;
-        EXPECT_EQ(form->UnapproveButton()->isEnabled(), c.Unapprove) << c.Code;
+        EXPECT_EQ(WindowPart<QPushButton>(form, "Cofnij zatwierdzenie")->isEnabled(), c.Unapprove) << c.Code;
         EXPECT_EQ(form->PayButton()->isEnabled(), c.Pay) << c.Code;
         EXPECT_EQ(WindowPart<QPushButton>(form, "Cofnij wypłatę")->isEnabled(), c.Unpay) << c.Code;
-        EXPECT_TRUE(form->EditButton()->isEnabled());
+        EXPECT_TRUE(WindowPart<QPushButton>(form, "Edytuj")->isEnabled());
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(BusinessTripsFormTest, WithoutTheViewRightNothingIsRead)
     EXPECT_EQ(form->PersonCombo()->count(), 1);
     EXPECT_FALSE(form->AddTripButton()->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Diety zagraniczne...")->isHidden());
-    EXPECT_TRUE(form->SettingsButton()->isHidden());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Ustawienia...")->isHidden());
     EXPECT_FALSE(form->AddTrip(tpkEmployee));
     EXPECT_TRUE(form->StatusIsError());
 }
@@ -142,7 +142,7 @@ TEST_F(BusinessTripsFormTest, TheTableAndTheSettingsOpenFromTheList)
     };
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Diety zagraniczne...")->isHidden());
     WindowPart<QPushButton>(form, "Diety zagraniczne...")->click();
-    form->SettingsButton()->click();
+    WindowPart<QPushButton>(form, "Ustawienia...")->click();
     EXPECT_EQ(rates, 1);
     EXPECT_EQ(settings, 1);
     ASSERT_EQ(form->Items().size(), 1u);

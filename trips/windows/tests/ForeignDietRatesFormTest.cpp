@@ -75,7 +75,7 @@ TEST_F(ForeignDietRatesFormTest, AViewerSeesWhyAndACatalogRateCannotChange)
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Dodaj")->isEnabled());
     ASSERT_FALSE(form->Items().empty());
     ASSERT_TRUE(form->View()->FocusRecord(RowOf(*form, "DE")));
-    EXPECT_FALSE(form->EditButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Edytuj")->isEnabled());
     EXPECT_FALSE(form->DeleteButton()->isEnabled());
     EXPECT_FALSE(form->EditSelected());
     EXPECT_TRUE(form->StatusIsError());
@@ -87,9 +87,9 @@ TEST_F(ForeignDietRatesFormTest, TheRateInForceFollowsTheDayAndADeleteBringsTheC
 {
     const TForeignDietRate manual = NewGermanRate();
     auto form = Open(Admin);
-    SetEditDate(form->DateEdit(), EncodeDate(2025, 5, 31));
+    SetEditDate(WindowPart<TDateEdit>(form, "Stan na dzień:"), EncodeDate(2025, 5, 31));
     EXPECT_EQ(Shown(*form, "DE").Source, fdsCatalog) << "the day before the manual rate";
-    SetEditDate(form->DateEdit(), EncodeDate(2025, 6, 1));
+    SetEditDate(WindowPart<TDateEdit>(form, "Stan na dzień:"), EncodeDate(2025, 6, 1));
     EXPECT_EQ(Shown(*form, "DE").Id, manual.Id);
     const size_t countries = form->Items().size();
     WindowPart<QCheckBox>(form, "Tylko obowiązujące")->setChecked(false);
@@ -97,7 +97,7 @@ TEST_F(ForeignDietRatesFormTest, TheRateInForceFollowsTheDayAndADeleteBringsTheC
     WindowPart<QCheckBox>(form, "Tylko obowiązujące")->setChecked(true);
 
     ASSERT_TRUE(form->View()->FocusRecord(RowOf(*form, "DE")));
-    EXPECT_TRUE(form->EditButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Edytuj")->isEnabled());
     ASSERT_TRUE(form->DeleteSelected());
     EXPECT_EQ(Questions.value(0), QString::fromUtf8("Usunąć stawkę ") + manual.Caption() + u'?');
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Usunięto stawkę: ") + manual.Caption() + u'.');
@@ -136,10 +136,10 @@ TEST_F(ForeignDietRatesFormTest, TheDialogStoresTheTypedRate)
 {
     TForeignDietRate rate = TForeignDietRate::Make(QString(), QString(), QStringLiteral("EUR"), Currency(), Currency(), EncodeDate(2025, 7, 1), QString());
     TfrmForeignDietRate dialog(nullptr, Repo.get(), User, rate);
-    dialog.CodeEdit()->setText(QStringLiteral("at"));
+    WindowPart<QLineEdit>(&dialog, "Kod:")->setText(QStringLiteral("at"));
     dialog.NameEdit()->setText(QStringLiteral(" Austria "));
     dialog.DietEdit()->SetValue(55.5);
-    dialog.LodgingEdit()->SetValue(130.0);
+    WindowPart<TNumberEdit>(&dialog, "Limit noclegu:")->SetValue(130.0);
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     EXPECT_GT(dialog.Record().Id, 0);
     EXPECT_EQ(dialog.Record().CountryCode, QStringLiteral("AT"));

@@ -243,7 +243,7 @@ TEST_F(BonusesFormTest, AGrantShowsTheListsAmountOrTheComputedOneAndTheYearAddsT
     }
 
     // Another year: its own subtitle, no grants, one "brak premii" row and no totals.
-    SelectComboYear(w->YearCombo(), 2024);
+    SelectComboYear(WindowPart<TFilterComboBox>(w, "Lista płac w roku:"), 2024);
     EXPECT_EQ(w->GrantSummary()->text(), QStringLiteral("Brak premii na listach płac 2024 r."));
     const TPrintDocument empty = w->Report();
     EXPECT_EQ(empty.Subtitle, CompanyRecord.ShortName + QStringLiteral(" - listy płac 2024 r."));
@@ -255,10 +255,11 @@ TEST_F(BonusesFormTest, AGrantShowsTheListsAmountOrTheComputedOneAndTheYearAddsT
 TEST_F(BonusesFormTest, YearsTypesAndStarterTypes)
 {
     auto w = Window(BnAll, BnDay(2026, 1, 10));
-    EXPECT_EQ(BnComboItems(w->YearCombo()), (QStringList{"2027", "2026", "2025", "2024", "2023", "2022", "2021", "2020"}));
-    EXPECT_EQ(w->YearCombo()->currentText(), QStringLiteral("2026"));
-    SelectComboYear(w->YearCombo(), 2019);
-    EXPECT_EQ(BnComboItems(w->YearCombo()).last(), QStringLiteral("2019"));
+    EXPECT_EQ(BnComboItems(WindowPart<TFilterComboBox>(w, "Lista płac w roku:")),
+              (QStringList{"2027", "2026", "2025", "2024", "2023", "2022", "2021", "2020"}));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista płac w roku:")->currentText(), QStringLiteral("2026"));
+    SelectComboYear(WindowPart<TFilterComboBox>(w, "Lista płac w roku:"), 2019);
+    EXPECT_EQ(BnComboItems(WindowPart<TFilterComboBox>(w, "Lista płac w roku:")).last(), QStringLiteral("2019"));
     EXPECT_EQ(w->Year(), 2019);
     EXPECT_TRUE(YearItems(BnDay(2018, 6, 1)).isEmpty());
 
@@ -341,8 +342,9 @@ TEST_F(BonusesFormTest, WithoutTheEditRightTheWindowOnlyShows)
     auto w = Window(BnView);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(w->StatusIsError());
-    for (QPushButton* b : {w->GrantButton(), w->GroupButton(), w->DeleteGrantButton(), w->AddSalesButton(), WindowPart<QPushButton>(w, "Importuj CSV..."),
-                           w->AddTypeButton(), w->DeleteTypeButton(), WindowPart<QPushButton>(w, "Dodaj rodzaje startowe")})
+    for (QPushButton* b : {WindowPart<QPushButton>(w, "Przyznaj"), WindowPart<QPushButton>(w, "Przyznaj grupowo"), w->DeleteGrantButton(),
+                           w->AddSalesButton(), WindowPart<QPushButton>(w, "Importuj CSV..."), w->AddTypeButton(), w->DeleteTypeButton(),
+                           WindowPart<QPushButton>(w, "Dodaj rodzaje startowe")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     w->GrantView()->SetFocusedRow(0);
     EXPECT_TRUE(w->EditGrantButton()->isEnabled());
@@ -358,7 +360,7 @@ TEST_F(BonusesFormTest, WithoutTheEditRightTheWindowOnlyShows)
     // With edit but without delete the three "Usuń" stay off.
     auto editor = Window({upView, upAdd, upEdit});
     editor->GrantView()->SetFocusedRow(0);
-    EXPECT_TRUE(editor->GrantButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(editor, "Przyznaj")->isEnabled());
     EXPECT_FALSE(editor->DeleteGrantButton()->isEnabled());
     EXPECT_FALSE(editor->DeleteGrant());
 }
@@ -478,10 +480,10 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
     EXPECT_EQ(GridText(d.AbsenceView(), int(TAbsenceKind::akLeave), 2), QStringLiteral("Urlop wypoczynkowy"));
     EXPECT_EQ(GridText(d.AbsenceView(), int(TAbsenceKind::akUnpaidLeave), 2), QStringLiteral("Nieobecności bez wynagrodzenia"));
 
-    d.NameEdit()->setText(QStringLiteral("  Od obrotu "));
-    d.MethodCombo()->setCurrentIndex(int(TBonusMethod::bmSales));
+    WindowPart<QLineEdit>(&d, "Nazwa (składnik listy płac):")->setText(QStringLiteral("  Od obrotu "));
+    WindowPart<TFilterComboBox>(&d, "Wysokość:")->setCurrentIndex(int(TBonusMethod::bmSales));
     EXPECT_TRUE(WindowPart<TNumberEdit>(&d, "Od kwoty sprzedaży")->isEnabled());
-    EXPECT_FALSE(d.ValueEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(&d, "Kwota albo %:")->isEnabled());
     const auto add = [&](double AFrom, double AValue) {
         WindowPart<TNumberEdit>(&d, "Od kwoty sprzedaży")->SetValue(AFrom);
         WindowPart<TNumberEdit>(&d, "Wartość (% albo zł)")->SetValue(AValue);
@@ -498,7 +500,7 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
     EXPECT_EQ(d.Thresholds()[0].SalesFrom, BnMoney("0"));
     EXPECT_EQ(d.Thresholds()[1].Value, BnMoney("3"));
     EXPECT_EQ(GridText(d.ThresholdView(), 1, 3), QStringLiteral("od 50 000,00 zł - 3% sprzedaży"));
-    d.SalesValueCombo()->setCurrentIndex(int(TBonusSalesValue::bsvAmount));
+    WindowPart<TFilterComboBox>(&d, "Wartość progu:")->setCurrentIndex(int(TBonusSalesValue::bsvAmount));
     EXPECT_EQ(GridText(d.ThresholdView(), 1, 3), QStringLiteral("od 50 000,00 zł - premia 3,00 zł"));
 
     // Absences: the default set adds and removes nothing; forfeit from 0 days saves 1.
@@ -510,10 +512,10 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
     EXPECT_EQ(d.AbsenceKinds(), expected);
     EXPECT_TRUE(GetGridValue(d.AbsenceView(), int(TAbsenceKind::akUnexcused), 1).toBool());
     EXPECT_FALSE(WindowPart<TNumberEdit>(&d, "Utrata od dni nieobecności")->isEnabled());
-    d.AbsenceModeCombo()->setCurrentIndex(int(TBonusAbsenceMode::bamForfeit));
+    WindowPart<TFilterComboBox>(&d, "Sposób:")->setCurrentIndex(int(TBonusAbsenceMode::bamForfeit));
     EXPECT_TRUE(WindowPart<TNumberEdit>(&d, "Utrata od dni nieobecności")->isEnabled());
     WindowPart<TNumberEdit>(&d, "Utrata od dni nieobecności")->SetValue(0);
-    d.ValueEdit()->SetValue(250);
+    WindowPart<TNumberEdit>(&d, "Kwota albo %:")->SetValue(250);
 
     ASSERT_TRUE(d.Save()) << d.StatusText().toStdString();
     TBonusType stored;
@@ -528,8 +530,8 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
     TfrmBonusType again(nullptr, &Bonus, stored, QStringLiteral("płace"), true);
     EXPECT_EQ(again.TitleText(), QStringLiteral("Rodzaj premii"));
     EXPECT_EQ(again.Thresholds().size(), 2);
-    again.MethodCombo()->setCurrentIndex(int(TBonusMethod::bmAmount));
-    again.ValueEdit()->SetValue(250.12);
+    WindowPart<TFilterComboBox>(&again, "Wysokość:")->setCurrentIndex(int(TBonusMethod::bmAmount));
+    WindowPart<TNumberEdit>(&again, "Kwota albo %:")->SetValue(250.12);
     ASSERT_TRUE(again.Save()) << again.StatusText().toStdString();
     ASSERT_TRUE(Bonus.FindBonusType(stored.Id, stored));
     EXPECT_TRUE(stored.Thresholds.isEmpty());
@@ -545,7 +547,7 @@ TEST_F(BonusesFormTest, AReadOnlyTypeDialogOnlyCloses)
     for (const char* tool : {"Dodaj / zmień", "Usuń", "Zaznacz / odznacz", "Choroba i zasiłki", "Odznacz wszystkie"})
         footer.removeAll(QString::fromUtf8(tool));
     EXPECT_EQ(footer, QStringList{QStringLiteral("Zamknij")});
-    EXPECT_FALSE(d.NameEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(&d, "Nazwa (składnik listy płac):")->isEnabled());
     EXPECT_FALSE(WindowPart<TNumberEdit>(&d, "Od kwoty sprzedaży")->isEnabled());
     d.ClearAbsences();
     WindowPart<TNumberEdit>(&d, "Od kwoty sprzedaży")->SetValue(1);
@@ -581,7 +583,7 @@ TEST_F(BonusesFormTest, TheGrantDialogFollowsThePeriodOfTheType)
         EXPECT_EQ(d.Types().size(), 3) << "the inactive type is not offered";
         EXPECT_EQ(d.IndexCombo()->currentText(), QString::fromUtf8(c.Item));
         EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "od")), c.From);
-        EXPECT_EQ(DateEditValue(d.ForToEdit()), c.To);
+        EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "do:")), c.To);
     }
 
     // A monthly grant for May turned quarterly: the fifth item falls back to the first quarter.
@@ -590,9 +592,9 @@ TEST_F(BonusesFormTest, TheGrantDialogFollowsThePeriodOfTheType)
     TfrmBonusGrant d(nullptr, &Bonus, CompanyRecord, g, QStringLiteral("płace"), true, false);
     EXPECT_EQ(d.PreviewLabel()->text(), monthly.Description() + QStringLiteral(". Kwota premii: 500,00 zł (składnik „") +
                                             BonusComponentName(monthly, d.ReadGrant(), {}) + QStringLiteral("”)."));
-    d.TypeCombo()->setCurrentIndex(TBonusTypeArrayHelper::IndexOfId(d.Types(), quarterly.Id));
+    WindowPart<TFilterComboBox>(&d, "Rodzaj premii:")->setCurrentIndex(TBonusTypeArrayHelper::IndexOfId(d.Types(), quarterly.Id));
     EXPECT_EQ(d.IndexCombo()->currentText(), QStringLiteral("I kwartał"));
-    EXPECT_EQ(DateEditValue(d.ForToEdit()), BnDay(2025, 3, 31));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "do:")), BnDay(2025, 3, 31));
     // Reversed dates: the description alone, and the save is refused.
     SetDateEditValue(WindowPart<TDateEdit>(&d, "od"), BnDay(2025, 4, 1));
     EXPECT_EQ(d.PreviewLabel()->text(), quarterly.Description() + u'.');
@@ -613,8 +615,9 @@ TEST_F(BonusesFormTest, TheGrantDialogOffersOnlyDraftListsOfThePayMonthAndGrants
     g.PayMonth = 5;
     TfrmBonusGrant d(nullptr, &Bonus, CompanyRecord, g, QStringLiteral("płace"), true, true);
     EXPECT_EQ(d.TitleText(), QStringLiteral("Premia dla grupy pracowników"));
-    EXPECT_EQ(BnComboItems(d.PayrollCombo()), (QStringList{QStringLiteral("pierwsza lista płac za miesiąc z pracownikiem"),
-                                                         Format(QStringLiteral("%s (wypłata %s)"), draft.Number, DateToText(draft.PaymentDate))}));
+    EXPECT_EQ(BnComboItems(WindowPart<TFilterComboBox>(&d, "Lista:")),
+              (QStringList{QStringLiteral("pierwsza lista płac za miesiąc z pracownikiem"),
+                           Format(QStringLiteral("%s (wypłata %s)"), draft.Number, DateToText(draft.PaymentDate))}));
     EXPECT_EQ(d.PersonCombo(), nullptr);
     ASSERT_EQ(d.Persons().size(), 2);
 
@@ -648,15 +651,15 @@ TEST_F(BonusesFormTest, TheSalesEntryTakesAWholeMonthAndACorrection)
     EXPECT_EQ(d.TitleText(), QStringLiteral("Nowy wpis sprzedaży"));
     EXPECT_EQ(d.SubtitleText(), CompanyRecord.ShortName);
     ASSERT_EQ(d.Persons().size(), 2);
-    EXPECT_EQ(d.PersonCombo()->itemText(TContractPersonArrayHelper::IndexOf(d.Persons(), Nowak)),
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Pracownik:")->itemText(TContractPersonArrayHelper::IndexOf(d.Persons(), Nowak)),
               QStringLiteral("Nowak Anna (PESEL 85031512342)"));
-    SelectComboYear(d.YearCombo(), 2025);
+    SelectComboYear(WindowPart<TFilterComboBox>(&d, "Miesiąc:"), 2025);
     d.MonthCombo()->setCurrentIndex(1);
-    EXPECT_EQ(DateEditValue(d.FromEdit()), BnDay(2025, 2, 1));
-    EXPECT_EQ(DateEditValue(d.ToEdit()), BnDay(2025, 2, 28));
-    SetDateEditValue(d.ToEdit(), BnDay(2025, 2, 14));
-    d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Nowak));
-    d.AmountEdit()->SetValue(-120.5);
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "Okres od:")), BnDay(2025, 2, 1));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "do:")), BnDay(2025, 2, 28));
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "do:"), BnDay(2025, 2, 14));
+    WindowPart<TFilterComboBox>(&d, "Pracownik:")->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Nowak));
+    WindowPart<TNumberEdit>(&d, "Sprzedaż netto (korekta - ujemna):")->SetValue(-120.5);
     ASSERT_TRUE(d.Save()) << d.StatusText().toStdString();
     EXPECT_EQ(d.Record().Amount, BnMoney("-120.5"));
     EXPECT_EQ(d.Record().DateTo, BnDay(2025, 2, 14)) << "the edited range is kept";

@@ -425,11 +425,11 @@ TEST_F(DeductionLetterFormTest, TheKindDecidesTheFieldsAndTheInformation)
     const TDeductionTitle served = Saved(Seizure(TDeductionKind::dkEnforcement, TDeductionScope::dsWages, EncodeDate(2025, 3, 10)));
     TfrmDeductionLetter dialog(nullptr, &Repo, CompanyRecord, served, EncodeDate(2025, 3, 20));
     EXPECT_EQ(dialog.TitleText(), QStringLiteral("Pismo do komornika"));
-    EXPECT_EQ(dialog.KindCombo()->count(), 3);
-    EXPECT_EQ(dialog.KindCombo()->currentText(), DeductionLetterKindText(dlkReply));
-    EXPECT_EQ(DateEditValue(dialog.DateEdit()), EncodeDate(2025, 3, 20));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Rodzaj pisma:")->count(), 3);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Rodzaj pisma:")->currentText(), DeductionLetterKindText(dlkReply));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&dialog, "Dzień pisma:")), EncodeDate(2025, 3, 20));
     // The open-ended contract: no end day proposed.
-    EXPECT_EQ(DateEditValue(dialog.EndDateEdit()), 0);
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&dialog, "Dzień ustania / zakończenia:")), 0);
     EXPECT_TRUE(dialog.InfoLabel()->text().contains(QStringLiteral(" (zajęcie doręczono 10.03.2025, termin: 17.03.2025)")))
         << dialog.InfoLabel()->text().toStdString();
     EXPECT_TRUE(dialog.InfoLabel()->text().endsWith(QStringLiteral("grzywnę (art. 886 KPC).")));
@@ -442,8 +442,8 @@ TEST_F(DeductionLetterFormTest, TheKindDecidesTheFieldsAndTheInformation)
                  {dlkEnd, true, false, "Przy ustaniu zatrudnienia"},
                  {dlkChange, false, true, "O każdej zmianie okoliczności"}};
     for (const auto& k : kinds) {
-        dialog.KindCombo()->setCurrentIndex(int(k.Kind));
-        EXPECT_EQ(dialog.EndDateEdit()->isEnabled(), k.EndFields) << int(k.Kind);
+        WindowPart<TFilterComboBox>(&dialog, "Rodzaj pisma:")->setCurrentIndex(int(k.Kind));
+        EXPECT_EQ(WindowPart<TDateEdit>(&dialog, "Dzień ustania / zakończenia:")->isEnabled(), k.EndFields) << int(k.Kind);
         EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Nowy pracodawca (nazwa i adres; puste - nieznany)")->isEnabled(), k.EndFields) << int(k.Kind);
         EXPECT_EQ(WindowPart<QPlainTextEdit>(&dialog, "Opis zmiany (puste - zbieg egzekucji według zajęć osoby)")->isEnabled(), k.ChangeField) << int(k.Kind);
         EXPECT_TRUE(dialog.InfoLabel()->text().startsWith(QString::fromUtf8(k.InfoStart))) << int(k.Kind);
@@ -451,8 +451,8 @@ TEST_F(DeductionLetterFormTest, TheKindDecidesTheFieldsAndTheInformation)
     }
 
     // An emptied day dates the letter today; texts are read trimmed.
-    SetDateEditValue(dialog.DateEdit(), 0);
-    dialog.PlaceEdit()->setText(QStringLiteral("  Kraków  "));
+    SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Dzień pisma:"), 0);
+    WindowPart<QLineEdit>(&dialog, "Miejscowość:")->setText(QStringLiteral("  Kraków  "));
     EXPECT_EQ(dialog.Options().Date, Date());
     EXPECT_EQ(dialog.Options().Place, QStringLiteral("Kraków"));
 
@@ -460,7 +460,7 @@ TEST_F(DeductionLetterFormTest, TheKindDecidesTheFieldsAndTheInformation)
     TDeductionTitle unserved = served;
     unserved.ServedDate = 0;
     TfrmDeductionLetter second(nullptr, &Repo, CompanyRecord, unserved, 0);
-    EXPECT_EQ(DateEditValue(second.DateEdit()), Date());
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&second, "Dzień pisma:")), Date());
     EXPECT_TRUE(second.InfoLabel()->text().contains(QStringLiteral(" - wpisz dzień doręczenia zajęcia w tytule potrącenia.")));
 
     EXPECT_EQ(MessageOf<EArgumentNilException>([&] { TfrmDeductionLetter(nullptr, nullptr, CompanyRecord, served, 0); }),
@@ -543,7 +543,7 @@ TEST_F(DeductionLetterFormTest, TheDeductionsWindowOpensTheLetterOfTheChosenSeiz
         EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<TfrmDeductionLetter*>(QApplication::activeModalWidget()) != nullptr; }, 5000));
         if (auto* d = qobject_cast<TfrmDeductionLetter*>(QApplication::activeModalWidget())) {
             subtitle = d->SubtitleText();
-            day = d->DateEdit()->text();
+            day = WindowPart<TDateEdit>(d, "Dzień pisma:")->text();
             d->reject();
         }
     });

@@ -225,10 +225,10 @@ TEST_F(DeductionsFormTest, ANewTitleOffersThePersonsWithContractsAndProposesThei
 {
     auto d = Dialog(NewDeductionTitle(Company, 0, DtToday));
     EXPECT_EQ(d->TitleText() + u'|' + d->SubtitleText(), QStringLiteral("Nowy tytuł potrącenia|") + CompanyRecord.ShortName);
-    EXPECT_EQ(d->KindCombo()->currentText(), QStringLiteral("Egzekucja innych należności"));
-    EXPECT_EQ(d->ScopeCombo()->currentText(), QStringLiteral("Wynagrodzenie za pracę"));
-    EXPECT_EQ(d->PersonCombo()->currentIndex(), -1);
-    EXPECT_EQ(DateEditValue(d->DateFromEdit()), DtToday);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(d, "Rodzaj:")->currentText(), QStringLiteral("Egzekucja innych należności"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(d, "Zajęcie obejmuje:")->currentText(), QStringLiteral("Wynagrodzenie za pracę"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:")->currentIndex(), -1);
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(d, "Od dnia wypłaty:")), DtToday);
     EXPECT_EQ(d->SummaryLabel()->text(), QStringLiteral("Potrącono: 0,00 zł (świadczenia bieżące - bez kwoty zadłużenia)."));
     EXPECT_EQ(GridRowCount(d->HistoryView()), 0);
 
@@ -239,7 +239,8 @@ TEST_F(DeductionsFormTest, ANewTitleOffersThePersonsWithContractsAndProposesThei
     EXPECT_EQ(offered, (QStringList{"Kowal", "Lis", "Nowak"})) << "a cancelled mandate still counts, no contract does not";
     const int ewa = int(std::find_if(d->Persons().begin(), d->Persons().end(), [&](const TContractPerson& p) { return p.Id == Ewa; }) -
                         d->Persons().begin());
-    EXPECT_TRUE(d->PersonCombo()->itemText(ewa).startsWith(QStringLiteral("Lis Ewa (PESEL "))) << d->PersonCombo()->itemText(ewa).toStdString();
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:")->itemText(ewa).startsWith(QStringLiteral("Lis Ewa (PESEL ")))
+        << WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:")->itemText(ewa).toStdString();
 
     const struct {
         qint32 Person;
@@ -252,14 +253,14 @@ TEST_F(DeductionsFormTest, ANewTitleOffersThePersonsWithContractsAndProposesThei
     for (const auto& c : cases) {
         const int index = int(std::find_if(d->Persons().begin(), d->Persons().end(), [&](const TContractPerson& p) { return p.Id == c.Person; }) -
                               d->Persons().begin());
-        d->PersonCombo()->setCurrentIndex(index);
-        EXPECT_EQ(d->ScopeCombo()->currentText(), QString::fromUtf16(c.Scope)) << c.Person;
+        WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:")->setCurrentIndex(index);
+        EXPECT_EQ(WindowPart<TFilterComboBox>(d, "Zajęcie obejmuje:")->currentText(), QString::fromUtf16(c.Scope)) << c.Person;
         EXPECT_EQ(d->ReadTitle().PersonId, c.Person);
     }
 
     // An empty title names only the missing person.
-    d->PersonCombo()->setCurrentIndex(-1);
-    d->DateFromEdit()->clear();
+    WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:")->setCurrentIndex(-1);
+    WindowPart<TDateEdit>(d, "Od dnia wypłaty:")->clear();
     EXPECT_FALSE(d->Save());
     EXPECT_EQ(d->StatusText(), QStringLiteral("Wybierz pracownika."));
     EXPECT_TRUE(d->StatusIsError());
@@ -272,11 +273,13 @@ TEST_F(DeductionsFormTest, AnExistingTitleKeepsItsScopeAndItsPersonWithoutContra
     ASSERT_TRUE(Repo.FindDeduction(t.Id, stored));
     auto d = Dialog(stored);
     EXPECT_EQ(d->TitleText() + u'|' + d->SubtitleText(), QStringLiteral("Tytuł potrącenia|") + stored.PersonName);
-    ASSERT_GE(d->PersonCombo()->currentIndex(), 0);
-    EXPECT_EQ(d->Persons()[d->PersonCombo()->currentIndex()].Id, Piotr) << "the title's own person is offered without a contract";
+    ASSERT_GE(WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:")->currentIndex(), 0);
+    EXPECT_EQ(d->Persons()[WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:")->currentIndex()].Id, Piotr)
+        << "the title's own person is offered without a contract";
     for (int i = 0; i < d->Persons().size(); ++i) {
-        d->PersonCombo()->setCurrentIndex(i);
-        EXPECT_EQ(d->ScopeCombo()->currentText(), QStringLiteral("Wynagrodzenie za pracę")) << d->Persons()[i].LastName.toStdString();
+        WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:")->setCurrentIndex(i);
+        EXPECT_EQ(WindowPart<TFilterComboBox>(d, "Zajęcie obejmuje:")->currentText(), QStringLiteral("Wynagrodzenie za pracę"))
+            << d->Persons()[i].LastName.toStdString();
     }
 }
 
@@ -301,13 +304,13 @@ TEST_F(DeductionsFormTest, TheLimitNamesTheKindsBoundTheTransferAndTheBills)
         {TDeductionKind::dkVoluntaryOther, TDeductionScope::dsBoth, transfer + bills},
     };
     for (const auto& c : cases) {
-        d->KindCombo()->setCurrentIndex(int(c.Kind));
-        d->ScopeCombo()->setCurrentIndex(int(c.Scope));
+        WindowPart<TFilterComboBox>(d, "Rodzaj:")->setCurrentIndex(int(c.Kind));
+        WindowPart<TFilterComboBox>(d, "Zajęcie obejmuje:")->setCurrentIndex(int(c.Scope));
         EXPECT_EQ(d->LimitLabel()->text(), QStringLiteral("Granica: ") + DeductionKindLimitText(c.Kind) + u'.' + c.Tail)
             << DeductionKindText(c.Kind).toStdString() << " / " << DeductionScopeText(c.Scope).toStdString();
     }
-    d->ScopeCombo()->setCurrentIndex(-1);
-    d->KindCombo()->setCurrentIndex(int(TDeductionKind::dkAlimony));
+    WindowPart<TFilterComboBox>(d, "Zajęcie obejmuje:")->setCurrentIndex(-1);
+    WindowPart<TFilterComboBox>(d, "Rodzaj:")->setCurrentIndex(int(TDeductionKind::dkAlimony));
     EXPECT_EQ(d->LimitLabel()->text(), QStringLiteral("Granica: ") + DeductionKindLimitText(TDeductionKind::dkAlimony) + u'.' + transfer)
         << "no scope reads as wages";
 }
@@ -328,7 +331,7 @@ TEST_F(DeductionsFormTest, TheDialogReadsItsEditorsAndItsHistoryKeepsTheOpenedAm
     auto d = Dialog(t);
     EXPECT_EQ(WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)")->AsCurrency(), Zl("10000"));
     EXPECT_EQ(WindowPart<TNumberEdit>(d, "Kwota miesięczna (0 - ile się da)")->text(), QStringLiteral("0,00"));
-    EXPECT_EQ(d->OrderEdit()->text(), QStringLiteral("2"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(d, "Kolejność:")->text(), QStringLiteral("2"));
     ASSERT_EQ(GridRowCount(d->HistoryView()), 1);
     EXPECT_EQ(DtCell(d->HistoryView(), 0, 1) + u'|' + DtCell(d->HistoryView(), 0, 5), QStringLiteral("LP/1/2025|zatwierdzona"));
     const QString summary =
@@ -339,13 +342,13 @@ TEST_F(DeductionsFormTest, TheDialogReadsItsEditorsAndItsHistoryKeepsTheOpenedAm
     WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)")->setText(QStringLiteral("12 345,678"));
     WindowPart<TNumberEdit>(d, "Kwota miesięczna (0 - ile się da)")->clear();
     WindowPart<TNumberEdit>(d, "Potrącono przed przejściem do programu")->clear();
-    d->OrderEdit()->setText(QStringLiteral("3,4"));
+    WindowPart<TNumberEdit>(d, "Kolejność:")->setText(QStringLiteral("3,4"));
     const TDeductionTitle read = d->ReadTitle();
     EXPECT_EQ(read.Debt, Zl("12345.68"));
     EXPECT_EQ(read.MonthlyAmount, Currency());
     EXPECT_EQ(read.PriorDeducted, Currency());
     EXPECT_EQ(read.Order, 3);
-    d->OrderEdit()->clear();
+    WindowPart<TNumberEdit>(d, "Kolejność:")->clear();
     EXPECT_EQ(d->ReadTitle().Order, 0);
     d->LoadHistory();
     EXPECT_EQ(d->SummaryLabel()->text(), summary) << "the debt and prior amount the dialog was opened with";
@@ -410,11 +413,11 @@ TEST_F(DeductionsFormTest, TheActionsNeedTheirRowAndTheLetterOnlyASeizure)
     w->GridSearch()->Apply();
     ASSERT_EQ(w->SelectedIndex(), -1);
     w->UpdateButtons();
-    EXPECT_FALSE(w->EditButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Edytuj")->isEnabled());
     EXPECT_FALSE(w->EditTitle());
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zaznacz tytuł potrącenia na liście."));
     EXPECT_TRUE(w->StatusIsError());
-    EXPECT_FALSE(w->DeleteButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Usuń")->isEnabled());
     EXPECT_FALSE(w->DeleteTitle());
     w->GridSearch()->SetSearchText(QString());
     w->GridSearch()->Apply();
@@ -481,8 +484,8 @@ TEST_F(DeductionsFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWo
     EXPECT_FALSE(viewer->StatusIsError());
     ASSERT_TRUE(viewer->SelectTitle(t.Id));
     EXPECT_FALSE(viewer->NewButton()->isEnabled());
-    EXPECT_FALSE(viewer->DeleteButton()->isEnabled());
-    EXPECT_TRUE(viewer->EditButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Usuń")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(viewer, "Edytuj")->isEnabled());
     EXPECT_FALSE(viewer->AddTitle());
     bool opened = false;
     viewer->Editor() = [&](TDeductionTitle&) { return opened = true; };
@@ -492,17 +495,21 @@ TEST_F(DeductionsFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWo
     auto editor = Window({upView, upAdd, upEdit});
     ASSERT_TRUE(editor->SelectTitle(t.Id));
     EXPECT_TRUE(editor->NewButton()->isEnabled());
-    EXPECT_FALSE(editor->DeleteButton()->isEnabled()) << "deleting needs its own right";
+    EXPECT_FALSE(WindowPart<QPushButton>(editor, "Usuń")->isEnabled()) << "deleting needs its own right";
 
     auto readOnly = Dialog(t, false);
     EXPECT_EQ(readOnly->StatusText(), QStringLiteral("Tylko podgląd."));
     EXPECT_FALSE(readOnly->StatusIsError());
     EXPECT_EQ(DtButtons(readOnly.get()), QStringList{QStringLiteral("Zamknij")});
-    for (QWidget* control : std::initializer_list<QWidget*>{readOnly->PersonCombo(), readOnly->KindCombo(), readOnly->ScopeCombo(),
-                                                            WindowPart<TDateEdit>(readOnly, "Zajęcie doręczono"), WindowPart<QLineEdit>(readOnly, "Wierzyciel albo komornik"), readOnly->ReferenceEdit(),
-                                                            readOnly->AccountEdit(), WindowPart<TNumberEdit>(readOnly, "Kwota zadłużenia (0 - świadczenia bieżące)"), WindowPart<TNumberEdit>(readOnly, "Kwota miesięczna (0 - ile się da)"),
-                                                            WindowPart<TNumberEdit>(readOnly, "Potrącono przed przejściem do programu"), readOnly->DateFromEdit(), readOnly->DateToEdit(),
-                                                            readOnly->OrderEdit()})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             WindowPart<TFilterComboBox>(readOnly, "Pracownik / wykonawca:"), WindowPart<TFilterComboBox>(readOnly, "Rodzaj:"),
+             WindowPart<TFilterComboBox>(readOnly, "Zajęcie obejmuje:"), WindowPart<TDateEdit>(readOnly, "Zajęcie doręczono"),
+             WindowPart<QLineEdit>(readOnly, "Wierzyciel albo komornik"), WindowPart<QLineEdit>(readOnly, "Sygnatura:"),
+             WindowPart<QLineEdit>(readOnly, "Rachunek:"), WindowPart<TNumberEdit>(readOnly, "Kwota zadłużenia (0 - świadczenia bieżące)"),
+             WindowPart<TNumberEdit>(readOnly, "Kwota miesięczna (0 - ile się da)"),
+             WindowPart<TNumberEdit>(readOnly, "Potrącono przed przejściem do programu"),
+             WindowPart<TDateEdit>(readOnly, "Od dnia wypłaty:"), WindowPart<TDateEdit>(readOnly, "Do dnia wypłaty:"),
+             WindowPart<TNumberEdit>(readOnly, "Kolejność:")})
         EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
     EXPECT_FALSE(readOnly->Save());
 
@@ -543,21 +550,21 @@ TEST_F(DeductionsFormTest, ATitleIsAddedFromTheKeyboard)
             AEditor->setFocus();
             QTest::keyClicks(AEditor, AText);
         };
-        type(d->PersonCombo(), QStringLiteral("Nowak"));
-        QTest::keyClick(d->PersonCombo(), Qt::Key_Return);
-        d->KindCombo()->setFocus();
-        QTest::keyClick(d->KindCombo(), Qt::Key_Up);
+        type(WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:"), QStringLiteral("Nowak"));
+        QTest::keyClick(WindowPart<TFilterComboBox>(d, "Pracownik / wykonawca:"), Qt::Key_Return);
+        WindowPart<TFilterComboBox>(d, "Rodzaj:")->setFocus();
+        QTest::keyClick(WindowPart<TFilterComboBox>(d, "Rodzaj:"), Qt::Key_Up);
         WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)")->clear();
         type(WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)"), QStringLiteral("4500"));
         QTest::keyClick(WindowPart<TNumberEdit>(d, "Kwota zadłużenia (0 - świadczenia bieżące)"), Qt::Key_Tab, Qt::ControlModifier);
         if (tabs->currentIndex() != 1)
             return;
         type(WindowPart<QLineEdit>(d, "Wierzyciel albo komornik"), QStringLiteral("Komornik Sadowy Jan Kos"));
-        type(d->ReferenceEdit(), QStringLiteral("KMP 5/25"));
-        QTest::keyClick(d->ReferenceEdit(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
-        d->DateFromEdit()->clear();
-        type(d->DateFromEdit(), QStringLiteral("01.04.2025"));
-        QTest::keyClick(d->DateFromEdit(), Qt::Key_Return);
+        type(WindowPart<QLineEdit>(d, "Sygnatura:"), QStringLiteral("KMP 5/25"));
+        QTest::keyClick(WindowPart<QLineEdit>(d, "Sygnatura:"), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        WindowPart<TDateEdit>(d, "Od dnia wypłaty:")->clear();
+        type(WindowPart<TDateEdit>(d, "Od dnia wypłaty:"), QStringLiteral("01.04.2025"));
+        QTest::keyClick(WindowPart<TDateEdit>(d, "Od dnia wypłaty:"), Qt::Key_Return);
         if (d->isVisible()) {
             status = d->StatusText();
             d->reject();

@@ -108,7 +108,8 @@ class HolidayBenefitFormTest : public THolidayWindowStore {};
 
 void SelectYear(TfrmHolidayBenefits& AWindow, int AYear)
 {
-    AWindow.YearCombo()->setCurrentIndex(AWindow.YearCombo()->findText(QString::number(AYear)));
+    WindowPart<TFilterComboBox>(&AWindow, "Rok:")
+        ->setCurrentIndex(WindowPart<TFilterComboBox>(&AWindow, "Rok:")->findText(QString::number(AYear)));
 }
 
 } // namespace
@@ -121,11 +122,11 @@ TEST_F(HolidayBenefitFormTest, TheYearLineAndTheSettingsOfAYear)
     EXPECT_EQ(w->Year(), 2025);
     EXPECT_EQ(w->WriteOffLabel()->text(), QStringLiteral("Brak odpisu podstawowego na ZFŚS za 2025 r. - uzupełnij go w oknie „Fundusz socjalny”."));
     EXPECT_FALSE(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->isChecked());
-    EXPECT_EQ(CurrencyEditValue(w->AmountEdit()), Currency());
+    EXPECT_EQ(CurrencyEditValue(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")), Currency());
 
     // Without a write-off the settings still save.
     WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->setChecked(true);
-    w->AmountEdit()->setText(QStringLiteral("1 500,00"));
+    WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")->setText(QStringLiteral("1 500,00"));
     ASSERT_TRUE(w->SaveSettings());
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano ustawienia świadczenia urlopowego na 2025 r."));
     EXPECT_TRUE(THolidayBenefitRepository(&Repo).GetSettings(Company, 2025).Pays);
@@ -135,21 +136,21 @@ TEST_F(HolidayBenefitFormTest, TheYearLineAndTheSettingsOfAYear)
     EXPECT_EQ(w->WriteOffLabel()->text(), QStringLiteral("Odpis podstawowy na ZFŚS w 2025 r.: 1 700,00 zł na pełny etat - górna granica świadczenia."));
     EXPECT_EQ(w->WriteOffLabel()->toolTip(), w->WriteOffLabel()->text());
     EXPECT_TRUE(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->isChecked());
-    EXPECT_EQ(CurrencyEditValue(w->AmountEdit()), HbMoney("1500"));
+    EXPECT_EQ(CurrencyEditValue(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")), HbMoney("1500"));
 
     // Above the write-off: the store's refusal, the editors as typed.
-    w->AmountEdit()->setText(QStringLiteral("1 800,00"));
+    WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")->setText(QStringLiteral("1 800,00"));
     EXPECT_FALSE(w->SaveSettings());
     EXPECT_TRUE(w->StatusIsError());
     EXPECT_EQ(w->StatusText(), QStringLiteral("Świadczenie urlopowe nie może przekroczyć odpisu podstawowego na ZFŚS (1 700,00 zł na pełny etat w 2025 "
                                               "r. - art. 3 ust. 4 ustawy o ZFŚS)."));
-    EXPECT_EQ(CurrencyEditValue(w->AmountEdit()), HbMoney("1800"));
+    EXPECT_EQ(CurrencyEditValue(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")), HbMoney("1800"));
 
     // A year without settings: cleared, and a payout is refused by the store.
     Leave(Nowak, "2024-07-08", "2024-07-19");
     SelectYear(*w, 2024);
     EXPECT_FALSE(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->isChecked());
-    EXPECT_EQ(CurrencyEditValue(w->AmountEdit()), Currency());
+    EXPECT_EQ(CurrencyEditValue(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")), Currency());
     ASSERT_EQ(w->Candidates().size(), 1);
     EXPECT_EQ(w->PayOutAll(), 0);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Firma nie wypłaca świadczenia urlopowego w 2024 r. - zaznacz to w ustawieniach roku i podaj kwotę "
@@ -232,12 +233,13 @@ TEST_F(HolidayBenefitFormTest, APayoutOnAListPaidAfterTheLeaveStartsWarnsInTheEr
     ItemOn(july, NowakContract);
     AddPayroll(QStringLiteral("LP/7a/2025"), 2025, 7, QStringLiteral("2025-07-03"), 2);
     auto w = Window();
-    EXPECT_EQ(w->PayrollCombo()->count(), 1) << "June has no list";
-    EXPECT_EQ(w->PayrollCombo()->itemText(0), QStringLiteral("pierwsza lista miesiąca"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->count(), 1) << "June has no list";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->itemText(0), QStringLiteral("pierwsza lista miesiąca"));
     w->PayMonthCombo()->setCurrentIndex(6);
-    ASSERT_EQ(w->PayrollCombo()->count(), 2) << "the approved list is not offered";
-    EXPECT_EQ(w->PayrollCombo()->itemText(1), QStringLiteral("LP/7/2025 - wypłata %1").arg(DateToText(EncodeDate(2025, 7, 10))));
-    w->PayrollCombo()->setCurrentIndex(1);
+    ASSERT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->count(), 2) << "the approved list is not offered";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->itemText(1),
+              QStringLiteral("LP/7/2025 - wypłata %1").arg(DateToText(EncodeDate(2025, 7, 10))));
+    WindowPart<TFilterComboBox>(w, "Lista:")->setCurrentIndex(1);
     EXPECT_EQ(w->SelectedPayrollId(), july);
 
     LocateGridRow(w->CandidateView(), Nowak, 0);
@@ -248,7 +250,7 @@ TEST_F(HolidayBenefitFormTest, APayoutOnAListPaidAfterTheLeaveStartsWarnsInTheEr
     ASSERT_EQ(w->Paid().size(), 1);
     EXPECT_EQ(GridText(w->PaidView(), 0, 5), QStringLiteral("na liście LP/7/2025 (robocza); wypłata %1 - po rozpoczęciu urlopu %2 (art. 3 ust. 5a)")
                                                  .arg(DateToText(EncodeDate(2025, 7, 10)), DateToText(EncodeDate(2025, 7, 7))));
-    EXPECT_EQ(w->PayrollCombo()->currentIndex(), 0) << "a reload offers the month's first list again";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->currentIndex(), 0) << "a reload offers the month's first list again";
     EXPECT_EQ(w->PayMonthCombo()->currentIndex(), 6);
 }
 
@@ -278,11 +280,11 @@ TEST_F(HolidayBenefitFormTest, DeletingAsksAndApprovedListsKeepTheirBenefits)
     w->PayMonthCombo()->setCurrentIndex(6);
     ASSERT_EQ(w->PayOutAll(), 3);
     EXPECT_FALSE(w->StatusIsError()) << "paid before the leave";
-    EXPECT_FALSE(w->DeleteButton()->isEnabled()) << "no row focused";
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Usuń")->isEnabled()) << "no row focused";
 
     const int lis = HolidayBenefitIndexOfPerson(w->Paid(), Lis);
     LocateGridRow(w->PaidView(), w->Paid()[lis].Id, 0);
-    ASSERT_TRUE(w->DeleteButton()->isEnabled());
+    ASSERT_TRUE(WindowPart<QPushButton>(w, "Usuń")->isEnabled());
     ASSERT_TRUE(w->DeleteBenefit());
     EXPECT_EQ(Questions, QStringList{QStringLiteral("Usunąć świadczenie urlopowe: Lis Jan za 2025 r.?")});
     EXPECT_EQ(w->StatusText(), QStringLiteral("Usunięto świadczenie urlopowe."));
@@ -310,10 +312,14 @@ TEST_F(HolidayBenefitFormTest, WithoutTheRightOnlyTheChoicesAndSearchesWork)
     EXPECT_EQ(w->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(w->StatusIsError());
     LocateGridRow(w->PaidView(), w->Paid().first().Id, 0);
-    for (QWidget* off : std::initializer_list<QWidget*>{WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"), w->AmountEdit(), w->SaveSettingsButton(), WindowPart<QPushButton>(w, "Wypłać zaznaczonemu"),
-                                                         WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia"), w->DeleteButton()})
+    for (QWidget* off : std::initializer_list<QWidget*>{
+             WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"),
+             WindowPart<TNumberEdit>(w, "Kwota na pełny etat:"), w->SaveSettingsButton(), WindowPart<QPushButton>(w, "Wypłać zaznaczonemu"),
+             WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia"), WindowPart<QPushButton>(w, "Usuń")})
         EXPECT_FALSE(off->isEnabled()) << off->metaObject()->className();
-    for (QWidget* on : std::initializer_list<QWidget*>{w->YearCombo(), w->PayYearCombo(), w->PayMonthCombo(), w->PayrollCombo(), w->RefreshButton()})
+    for (QWidget* on : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(w, "Rok:"),
+                                                       WindowPart<TFilterComboBox>(w, "Lista płac za:"), w->PayMonthCombo(),
+                                                       WindowPart<TFilterComboBox>(w, "Lista:"), WindowPart<QPushButton>(w, "Odśwież")})
         EXPECT_TRUE(on->isEnabled()) << on->metaObject()->className();
     EXPECT_FALSE(w->SaveSettings());
     EXPECT_EQ(w->PayOutAll(), 0);
@@ -341,10 +347,10 @@ TEST_F(HolidayBenefitFormTest, TheYearIsSetAndEveryoneEntitledPaidFromTheKeyboar
     WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->setFocus();
     QTest::keyClick(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"), Qt::Key_Space);
     QTest::keyClick(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), w->AmountEdit());
-    w->AmountEdit()->clear();
-    QTest::keyClicks(w->AmountEdit(), QStringLiteral("1500"));
-    QTest::keyClick(w->AmountEdit(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), WindowPart<TNumberEdit>(w, "Kwota na pełny etat:"));
+    WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")->clear();
+    QTest::keyClicks(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:"), QStringLiteral("1500"));
+    QTest::keyClick(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:"), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), w->SaveSettingsButton());
     QTest::keyClick(w->SaveSettingsButton(), Qt::Key_Space);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano ustawienia świadczenia urlopowego na 2025 r."));

@@ -163,7 +163,7 @@ TEST_F(JubileeFormTest, ThresholdsChangeOnScreenAndReachTheStoreOnlyWhenSaved)
     for (const auto& c : refused) {
         w->SetStatus(QString());
         WindowPart<TNumberEdit>(w, "Lata stażu")->setText(QString::fromLatin1(c.Years));
-        w->ThresholdPercentEdit()->setText(QString::fromLatin1(c.Percent));
+        WindowPart<TNumberEdit>(w, "% wynagrodzenia:")->setText(QString::fromLatin1(c.Percent));
         w->AddOrChangeThreshold();
         EXPECT_EQ(w->StatusText(), QStringLiteral("Podaj lata stażu i procent wynagrodzenia progu.")) << c.Years << '/' << c.Percent;
         EXPECT_TRUE(w->StatusIsError());
@@ -325,7 +325,7 @@ TEST_F(JubileeFormTest, WithoutTheRightNothingChangesAndAwardsOpenReadOnly)
     EXPECT_EQ(w->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(w->StatusIsError());
     w->ForecastView()->SetFocusedRow(0);
-    EXPECT_FALSE(w->PayButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "Wypłać na liście płac...")->isEnabled());
     w->ForecastView()->Table()->setFocus();
     QTest::keyClick(w->ForecastView()->Table(), Qt::Key_Return);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zaznacz nagrodę w prognozie."));
@@ -346,8 +346,9 @@ TEST_F(JubileeFormTest, WithoutTheRightNothingChangesAndAwardsOpenReadOnly)
         if (!d)
             return;
         footer = WindowButtonTexts(d);
-        anyEnabled = WindowPart<TFilterComboBox>(d, "Próg stażu")->isEnabled() || d->AmountEdit()->isEnabled() || d->PayrollCombo()->isEnabled() ||
-                     d->NotesEdit()->isEnabled();
+        anyEnabled = WindowPart<TFilterComboBox>(d, "Próg stażu")->isEnabled() ||
+                     WindowPart<TNumberEdit>(d, "Kwota nagrody:")->isEnabled() || WindowPart<TFilterComboBox>(d, "Lista:")->isEnabled() ||
+                     WindowPart<QPlainTextEdit>(d, "Uwagi:")->isEnabled();
         d->reject();
     });
     const auto net = CloseModalsAfter(8000);
@@ -385,15 +386,15 @@ TEST_F(JubileeFormTest, TheAwardDialogComputesTheAmountToTheGrosz)
         {"1000.03", "50", "500.02"},
     };
     for (const auto& c : cases) {
-        d.BaseEdit()->SetValue(Money(c.Base).ToDouble());
-        d.PercentEdit()->SetValue(Money(c.Percent).ToDouble());
+        WindowPart<TNumberEdit>(&d, "Wynagrodzenie miesięczne:")->SetValue(Money(c.Base).ToDouble());
+        WindowPart<TNumberEdit>(&d, "% wynagrodzenia:")->SetValue(Money(c.Percent).ToDouble());
         EXPECT_EQ(d.ReadAward().Amount, Money(c.Amount)) << c.Base << " x " << c.Percent;
     }
 
     // A typed amount stays until the percent or the base changes.
-    d.AmountEdit()->setText(QStringLiteral("4 000,00"));
+    WindowPart<TNumberEdit>(&d, "Kwota nagrody:")->setText(QStringLiteral("4 000,00"));
     EXPECT_EQ(d.ReadAward().Amount, Money("4000"));
-    d.PercentEdit()->SetValue(100.0);
+    WindowPart<TNumberEdit>(&d, "% wynagrodzenia:")->SetValue(100.0);
     EXPECT_EQ(d.ReadAward().Amount, Money("1000.03"));
 
     // A threshold refills the right day, the percent, the base and the amount.
@@ -442,16 +443,16 @@ TEST_F(JubileeFormTest, OnlyDraftListsOfTheMonthAreOffered)
     a.PayrollId = feb.Id;
     TfrmJubileeAward d(nullptr, &Bonus, CompanyRecord, a, QStringLiteral("płace"), true);
     QStringList items;
-    for (int i = 0; i < d.PayrollCombo()->count(); ++i)
-        items << d.PayrollCombo()->itemText(i);
+    for (int i = 0; i < WindowPart<TFilterComboBox>(&d, "Lista:")->count(); ++i)
+        items << WindowPart<TFilterComboBox>(&d, "Lista:")->itemText(i);
     EXPECT_EQ(items, (QStringList{QStringLiteral("pierwsza lista płac za miesiąc z pracownikiem"),
                                   QStringLiteral("%1 (wypłata %2)").arg(feb.Number, DateToText(feb.PaymentDate))}));
-    EXPECT_EQ(d.PayrollCombo()->currentIndex(), 1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->currentIndex(), 1);
     EXPECT_EQ(d.ReadAward().PayrollId, feb.Id);
     d.PayMonthCombo()->setCurrentIndex(2);
-    EXPECT_EQ(d.PayrollCombo()->count(), 2);
-    EXPECT_EQ(d.PayrollCombo()->itemText(1).left(mar.Number.size()), mar.Number);
-    EXPECT_EQ(d.PayrollCombo()->currentIndex(), 0) << "the stored list belongs to another month";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->count(), 2);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->itemText(1).left(mar.Number.size()), mar.Number);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->currentIndex(), 0) << "the stored list belongs to another month";
     EXPECT_EQ(d.ReadAward().PayrollId, 0);
 
     // Validation and the store's refusals stay in the dialog.
@@ -467,9 +468,9 @@ TEST_F(JubileeFormTest, TheSeniorityDialogWritesPeriodsAtOnceAndTheStartOnSave)
     EXPECT_EQ(d.SubtitleText(), QStringLiteral("Nowak Anna"));
     const auto add = [&](TDateTime AFrom, TDateTime ATo, const QString& AEmployer) {
         d.SetStatus(QString());
-        SetDateEditValue(d.FromEdit(), AFrom);
-        SetDateEditValue(d.ToEdit(), ATo);
-        d.EmployerEdit()->setText(AEmployer);
+        SetDateEditValue(WindowPart<TDateEdit>(&d, "Od:"), AFrom);
+        SetDateEditValue(WindowPart<TDateEdit>(&d, "Do:"), ATo);
+        WindowPart<QLineEdit>(&d, "Pracodawca:")->setText(AEmployer);
         return d.AddPeriod();
     };
     const struct {
@@ -483,14 +484,14 @@ TEST_F(JubileeFormTest, TheSeniorityDialogWritesPeriodsAtOnceAndTheStartOnSave)
     for (const auto& c : refused) {
         EXPECT_FALSE(add(c.From, c.To, QStringLiteral("Huta")));
         EXPECT_EQ(d.StatusText(), QString::fromUtf16(c.Message));
-        EXPECT_EQ(d.EmployerEdit()->text(), QStringLiteral("Huta")) << "the editors keep what was typed";
+        EXPECT_EQ(WindowPart<QLineEdit>(&d, "Pracodawca:")->text(), QStringLiteral("Huta")) << "the editors keep what was typed";
     }
     EXPECT_TRUE(Bonus.GetSeniorityPeriods(Company, Nowak).isEmpty());
 
     // A one-day period; two overlapping ones listed each with its own length, the overlap counted once.
     ASSERT_TRUE(add(Day(1990, 5, 5), Day(1990, 5, 5), QStringLiteral("Poczta")));
     EXPECT_EQ(d.StatusText(), QStringLiteral("Dodano okres zatrudnienia."));
-    EXPECT_EQ(d.EmployerEdit()->text(), QString());
+    EXPECT_EQ(WindowPart<QLineEdit>(&d, "Pracodawca:")->text(), QString());
     ASSERT_TRUE(add(Day(2000, 1, 1), Day(2001, 12, 31), QStringLiteral("Huta")));
     ASSERT_TRUE(add(Day(2001, 1, 1), Day(2002, 12, 31), QStringLiteral("Kopalnia")));
     ASSERT_EQ(GridRowCount(d.PeriodView()), 3);
@@ -512,7 +513,7 @@ TEST_F(JubileeFormTest, TheSeniorityDialogWritesPeriodsAtOnceAndTheStartOnSave)
     EXPECT_EQ(Bonus.GetSeniorityPeriods(Company, Nowak).size(), 2);
 
     // The start day only on "Zapisz".
-    SetDateEditValue(d.StartEdit(), Day(2005, 3, 1));
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "Staż u tego płatnika od (puste - z umów o pracę w programie):"), Day(2005, 3, 1));
     EXPECT_EQ(Bonus.GetSeniorityStart(Nowak), TDateTime(0));
     ASSERT_TRUE(d.Save());
     EXPECT_EQ(Bonus.GetSeniorityStart(Nowak), Day(2005, 3, 1));
@@ -532,11 +533,11 @@ TEST_F(JubileeFormTest, AReadOnlySeniorityDialogOnlyCloses)
     footer.removeAll(QStringLiteral("Usuń okres"));
     EXPECT_EQ(footer, QStringList{QStringLiteral("Zamknij")});
     EXPECT_EQ(d.StatusText(), QStringLiteral("Tylko podgląd."));
-    EXPECT_FALSE(d.StartEdit()->isEnabled());
-    EXPECT_FALSE(d.FromEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TDateEdit>(&d, "Staż u tego płatnika od (puste - z umów o pracę w programie):")->isEnabled());
+    EXPECT_FALSE(WindowPart<TDateEdit>(&d, "Od:")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(&d, "Dodaj okres")->isEnabled());
-    SetDateEditValue(d.FromEdit(), Day(2001, 1, 1));
-    SetDateEditValue(d.ToEdit(), Day(2001, 2, 1));
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "Od:"), Day(2001, 1, 1));
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "Do:"), Day(2001, 2, 1));
     WindowPart<QPushButton>(&d, "Dodaj okres")->click();
     d.PeriodView()->SetFocusedRow(0);
     WindowPart<QPushButton>(&d, "Usuń okres")->click();
@@ -557,9 +558,9 @@ TEST_F(JubileeFormTest, ThresholdsAreTypedAndAnAwardPaidFromTheKeyboard)
         WindowPart<TNumberEdit>(w, "Lata stażu")->clear();
         QTest::keyClicks(WindowPart<TNumberEdit>(w, "Lata stażu"), QString::fromLatin1(AYears));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), w->ThresholdPercentEdit());
-        w->ThresholdPercentEdit()->clear();
-        QTest::keyClicks(w->ThresholdPercentEdit(), QString::fromLatin1(APercent));
+        ASSERT_EQ(QApplication::focusWidget(), WindowPart<TNumberEdit>(w, "% wynagrodzenia:"));
+        WindowPart<TNumberEdit>(w, "% wynagrodzenia:")->clear();
+        QTest::keyClicks(WindowPart<TNumberEdit>(w, "% wynagrodzenia:"), QString::fromLatin1(APercent));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), WindowPart<QPushButton>(w, "Dodaj / zmień"));
         QTest::keyClick(WindowPart<QPushButton>(w, "Dodaj / zmień"), Qt::Key_Space);
@@ -584,8 +585,8 @@ TEST_F(JubileeFormTest, ThresholdsAreTypedAndAnAwardPaidFromTheKeyboard)
         if (!d)
             return;
         dialogTitle = d->TitleText();
-        d->AmountEdit()->setFocus();
-        QTest::keyClick(d->AmountEdit(), Qt::Key_Return);
+        WindowPart<TNumberEdit>(d, "Kwota nagrody:")->setFocus();
+        QTest::keyClick(WindowPart<TNumberEdit>(d, "Kwota nagrody:"), Qt::Key_Return);
         if (d->isVisible()) {
             status = d->StatusText();
             d->reject();

@@ -469,26 +469,26 @@ TEST_F(PpkDocumentFormTest, KindsAndPersonFollowTheDocumentAndTheRight)
     auto fresh = Dialog(NewDocument(K::pdkResignation));
     EXPECT_EQ(fresh->TitleText(), QStringLiteral("Nowy dokument PPK"));
     EXPECT_EQ(fresh->SubtitleText(), CompanyRecord.ShortName);
-    ASSERT_EQ(fresh->KindCombo()->count(), 7);
-    EXPECT_EQ(fresh->KindCombo()->itemText(6), QStringLiteral("Informacja o ponownym dokonywaniu wpłat"));
-    EXPECT_TRUE(fresh->KindCombo()->isEnabled());
+    ASSERT_EQ(WindowPart<TFilterComboBox>(fresh, "Rodzaj:")->count(), 7);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(fresh, "Rodzaj:")->itemText(6), QStringLiteral("Informacja o ponownym dokonywaniu wpłat"));
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(fresh, "Rodzaj:")->isEnabled());
     EXPECT_TRUE(fresh->PersonCombo()->isEnabled());
     EXPECT_EQ(fresh->PersonCombo()->currentText(), QStringLiteral("Nowak Anna (PESEL ") + fresh->Persons().first().Pesel + u')');
 
     TPpkDocument info = NewDocument(K::pdkTransferInfo, D(2025, 3, 10));
     info.TransferSource = TPpkTransferSource::ptsNewEmployer;
     auto transfer = Dialog(info);
-    ASSERT_EQ(transfer->KindCombo()->count(), 1);
-    EXPECT_FALSE(transfer->KindCombo()->isEnabled());
+    ASSERT_EQ(WindowPart<TFilterComboBox>(transfer, "Rodzaj:")->count(), 1);
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(transfer, "Rodzaj:")->isEnabled());
     EXPECT_FALSE(transfer->PersonCombo()->isEnabled());
-    EXPECT_EQ(transfer->SourceEdit()->text(), U("Oświadczenie uczestnika o umowach PPK (art. 19)"));
+    EXPECT_EQ(WindowPart<QLineEdit>(transfer, "Podstawa informacji:")->text(), U("Oświadczenie uczestnika o umowach PPK (art. 19)"));
 
     TPpkDocument stored = NewDocument(K::pdkResignation, D(2025, 3, 10));
     Docs.SaveDocument(stored, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
     auto again = Dialog(stored);
     EXPECT_EQ(again->TitleText(), QStringLiteral("Dokument PPK"));
     EXPECT_EQ(again->SubtitleText(), QStringLiteral("Nowak Anna"));
-    EXPECT_FALSE(again->KindCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(again, "Rodzaj:")->isEnabled());
     EXPECT_FALSE(again->PersonCombo()->isEnabled());
     EXPECT_TRUE(again->DateEdit()->isEnabled());
 
@@ -496,8 +496,9 @@ TEST_F(PpkDocumentFormTest, KindsAndPersonFollowTheDocumentAndTheRight)
     auto view = Dialog(stored, false);
     EXPECT_EQ(view->StatusText(), QStringLiteral("Tylko podgląd."));
     EXPECT_FALSE(view->StatusIsError());
-    for (QWidget* w : std::initializer_list<QWidget*>{view->KindCombo(), view->PersonCombo(), view->DateEdit(), view->IdentityEdit(),
-                                                      view->NotesMemo(), WindowPart<TDateEdit>(view, "Instytucja poinformowana dnia (plik deklaracji)")})
+    for (QWidget* w : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(view, "Rodzaj:"), view->PersonCombo(), view->DateEdit(),
+                                                      view->IdentityEdit(), WindowPart<QPlainTextEdit>(view, "Uwagi:"),
+                                                      WindowPart<TDateEdit>(view, "Instytucja poinformowana dnia (plik deklaracji)")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     QStringList buttons;
     for (QPushButton* b : view->Footer()->findChildren<QPushButton*>())
@@ -853,7 +854,7 @@ TEST_F(PpkDocumentFormTest, TheRefundDialogChangesOnlyThePayout)
     TPpkRefund onApril = ItemRefund(2025, 4);
     onApril.PayrollId = 77;
     TfrmPpkRefund april(nullptr, &Docs, onApril, QStringLiteral("anna"), true, D(2025, 3, 20));
-    april.NotesMemo()->setPlainText(QStringLiteral("  wypłata z premią "));
+    WindowPart<QPlainTextEdit>(&april, "Uwagi:")->setPlainText(QStringLiteral("  wypłata z premią "));
     EXPECT_EQ(april.ReadRefund().PayrollId, 77);
     EXPECT_EQ(april.ReadRefund().Notes, QStringLiteral("wypłata z premią"));
     april.PayMonthCombo()->setCurrentIndex(4);
@@ -1141,7 +1142,7 @@ TEST_F(PpkWindowPagesTest, TransferCasesAreIssuedObjectedAndFiled)
     EXPECT_FALSE(w->IssueTransferInfos());
     EXPECT_EQ(w->StatusText(), U("Brak informacji o wniosku o wypłatę transferową do wydania."));
     EXPECT_EQ(IssuedCases.size(), 1);
-    EXPECT_TRUE(w->RequestButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(w, "Wniosek złożony...")->isEnabled());
 
     TDateTime proposed = 0;
     TDateTime answer = D(2025, 3, 19);

@@ -433,7 +433,7 @@ TEST_F(PpkFormTest, TheSettingsDialogReadsItsFieldsAndSaves)
     EXPECT_EQ(fresh.TitleText(), QStringLiteral("Nowe ustawienia PPK"));
     WindowPart<QLineEdit>(&fresh, "Instytucja finansowa")->setText(QStringLiteral("  PFR TFI "));
     WindowPart<TFilterComboBox>(&fresh, "Format pliku wpłat")->setCurrentIndex(1);
-    fresh.EmployerExtraEdit()->setText(QStringLiteral("1,5"));
+    WindowPart<TNumberEdit>(&fresh, "Wpłata dodatkowa pracodawcy (% wynagrodzenia, 0-2,5):")->setText(QStringLiteral("1,5"));
     WindowPart<TFilterComboBox>(&fresh, "Przychód pracownika z wpłat pracodawcy (PIT)")->setCurrentIndex(-1);
     const TPpkSettings read = fresh.ReadSettings();
     EXPECT_EQ(read.Institution, QStringLiteral("PFR TFI"));
@@ -446,7 +446,7 @@ TEST_F(PpkFormTest, TheSettingsDialogReadsItsFieldsAndSaves)
 
     TfrmPpkSettings again(nullptr, &Repo, fresh.Record(), QStringLiteral("anna"), false);
     EXPECT_EQ(again.TitleText(), QStringLiteral("Ustawienia PPK"));
-    EXPECT_EQ(again.EmployerExtraEdit()->text(), QStringLiteral("1,50"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&again, "Wpłata dodatkowa pracodawcy (% wynagrodzenia, 0-2,5):")->text(), QStringLiteral("1,50"));
     EXPECT_EQ(again.StatusText(), QStringLiteral("Tylko podgląd."));
     EXPECT_FALSE(again.Save());
 }
@@ -491,7 +491,7 @@ TEST_F(PpkFormTest, TheEntryDialogExplainsTheResignationAndTheAgeRule)
     EXPECT_EQ(dialog.ReadMember().EmployerExtra, Currency());
     dialog.EmployeeBasicEdit()->setText(QStringLiteral("1,5"));
     EXPECT_EQ(dialog.ReadMember().EmployeeBasic, Pct("1.5"));
-    dialog.EmployeeExtraEdit()->setText(QString());
+    WindowPart<TNumberEdit>(&dialog, "Dodatkowa pracownika (0-2):")->setText(QString());
     EXPECT_EQ(dialog.ReadMember().EmployeeExtra, Currency());
     ASSERT_TRUE(dialog.Save());
     EXPECT_EQ(dialog.Record().PersonId, Repo.GetPpkMembers(Company, 0).first().PersonId);
@@ -519,9 +519,9 @@ TEST_F(PpkFormTest, AnEntryIsAddedFromTheKeyboard)
         type(d->DateFromEdit(), QStringLiteral("01.04.2025"));
         d->EmployeeBasicEdit()->clear();
         type(d->EmployeeBasicEdit(), QStringLiteral("1,5"));
-        d->EmployeeExtraEdit()->clear();
-        type(d->EmployeeExtraEdit(), QStringLiteral("0,5"));
-        QTest::keyClick(d->EmployeeExtraEdit(), Qt::Key_Return);
+        WindowPart<TNumberEdit>(d, "Dodatkowa pracownika (0-2):")->clear();
+        type(WindowPart<TNumberEdit>(d, "Dodatkowa pracownika (0-2):"), QStringLiteral("0,5"));
+        QTest::keyClick(WindowPart<TNumberEdit>(d, "Dodatkowa pracownika (0-2):"), Qt::Key_Return);
         if (d->isVisible()) {
             status = d->StatusText();
             d->reject();

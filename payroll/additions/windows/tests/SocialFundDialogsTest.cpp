@@ -77,21 +77,21 @@ TEST_F(SocialFundDialogsTest, TheYearsWriteOffIsAHandComputedShareOfTheBase)
         const char* WriteOff;
     } cases[] = {{"7848.60", "2943.23"}, {"0", "0"}, {"1000.01", "375.00"}, {"0.02", "0.01"}, {"6000", "2250"}};
     for (const auto& c : cases) {
-        TypeAmount(d.BaseEdit(), c.Base);
+        TypeAmount(WindowPart<TNumberEdit>(&d, "Podstawa - przeciętne wynagrodzenie:"), c.Base);
         d.ApplyWriteOff();
-        EXPECT_EQ(NumberEditAmount(d.WriteOffEdit()), M(c.WriteOff)) << c.Base;
+        EXPECT_EQ(NumberEditAmount(WindowPart<TNumberEdit>(&d, "Odpis podstawowy na pełny etat:")), M(c.WriteOff)) << c.Base;
     }
     EXPECT_EQ(d.StatusText(), QString());
 
     // An empty write-off reads 0 and a fund that is created needs one.
-    d.WriteOffEdit()->SetValue(QVariant());
-    d.CreatesCheck()->setChecked(true);
+    WindowPart<TNumberEdit>(&d, "Odpis podstawowy na pełny etat:")->SetValue(QVariant());
+    WindowPart<QCheckBox>(&d, "Firma tworzy zakładowy fundusz świadczeń socjalnych w tym roku")->setChecked(true);
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), u"Podaj odpis podstawowy na pełny etat (37,5% przeciętnego wynagrodzenia - art. 5 ust. 2 ustawy o ZFŚS)."_s);
     EXPECT_TRUE(d.StatusIsError());
     EXPECT_FALSE(Fund.FindYear(Company, 2026, year));
 
-    TypeAmount(d.WriteOffEdit(), "2943.23");
+    TypeAmount(WindowPart<TNumberEdit>(&d, "Odpis podstawowy na pełny etat:"), "2943.23");
     ASSERT_TRUE(d.Save());
     EXPECT_NE(d.Record().Id, 0);
     ASSERT_TRUE(Fund.FindYear(Company, 2026, year));
@@ -188,22 +188,22 @@ TEST_F(SocialFundDialogsTest, AnEntryIsRefusedOutsideItsYearAndSavedInIt)
     TfrmSocialFundEntry d(nullptr, &Fund, entry, u"anna"_s, true);
     EXPECT_EQ(d.TitleText(), u"Nowy zapis funduszu"_s);
     EXPECT_EQ(d.SubtitleText(), u"Zakładowy fundusz świadczeń socjalnych - 2026 r."_s);
-    EXPECT_EQ(d.KindCombo()->currentText(), u"Inny wydatek"_s);
-    TypeAmount(d.AmountEdit(), "120.50");
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Rodzaj:")->currentText(), u"Inny wydatek"_s);
+    TypeAmount(WindowPart<TNumberEdit>(&d, "Kwota:"), "120.50");
     const struct {
         TDateTime Day;
         const char16_t* Message;
     } refused[] = {{0, u"Podaj datę zapisu."}, {EncodeDate(2025, 12, 31), u"Data zapisu musi być w roku funduszu 2026."}};
     for (const auto& c : refused) {
-        SetDateEditValue(d.DateEdit(), c.Day);
+        SetDateEditValue(WindowPart<TDateEdit>(&d, "Data:"), c.Day);
         EXPECT_FALSE(d.Save());
         EXPECT_EQ(d.StatusText(), QString::fromUtf16(c.Message));
-        EXPECT_EQ(NumberEditAmount(d.AmountEdit()), M("120.5")) << "the input stays";
+        EXPECT_EQ(NumberEditAmount(WindowPart<TNumberEdit>(&d, "Kwota:")), M("120.5")) << "the input stays";
     }
     EXPECT_TRUE(Fund.GetEntries(Company, 2026).isEmpty());
-    SetDateEditValue(d.DateEdit(), EncodeDate(2026, 2, 1));
-    d.KindCombo()->setCurrentIndex(0);
-    d.DescriptionEdit()->setText(u"  wpłata odpisu  "_s);
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "Data:"), EncodeDate(2026, 2, 1));
+    WindowPart<TFilterComboBox>(&d, "Rodzaj:")->setCurrentIndex(0);
+    WindowPart<QLineEdit>(&d, "Opis:")->setText(u"  wpłata odpisu  "_s);
     ASSERT_TRUE(d.Save());
     const TSocialFundEntries stored = Fund.GetEntries(Company, 2026);
     ASSERT_EQ(stored.size(), 1);
@@ -255,13 +255,13 @@ TEST_F(SocialFundDialogsTest, ThresholdsListSortedReplaceTheirBoundAndRefuseNega
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), u"Podaj nazwę rodzaju świadczenia."_s);
     SavedType(u"Wczasy"_s);
-    d.NameEdit()->setText(u"wczasy"_s);
+    WindowPart<QLineEdit>(&d, "Nazwa (składnik listy płac):")->setText(u"wczasy"_s);
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), u"Rodzaj świadczenia „wczasy” już jest - popraw go zamiast dodawać nowy."_s);
     EXPECT_EQ(d.Thresholds().size(), 2);
-    d.NameEdit()->setText(u"Zapomoga"_s);
-    d.FormCombo()->setCurrentIndex(3);
-    d.ActiveCheck()->setChecked(true);
+    WindowPart<QLineEdit>(&d, "Nazwa (składnik listy płac):")->setText(u"Zapomoga"_s);
+    WindowPart<TFilterComboBox>(&d, "Forma:")->setCurrentIndex(3);
+    WindowPart<QCheckBox>(&d, "Aktywny (do wyboru przy przyznawaniu świadczeń)")->setChecked(true);
     ASSERT_TRUE(d.Save());
     TSocialBenefitType stored;
     ASSERT_TRUE(Fund.FindBenefitType(d.Record().Id, stored));
@@ -275,7 +275,7 @@ TEST_F(SocialFundDialogsTest, ACancelledOrReadOnlyTypeKeepsItsThresholds)
     const TSocialBenefitType before = type;
     OnNextModal<TfrmSocialBenefitType>([](TfrmSocialBenefitType* d) {
         d->AddThreshold(Currency(), M("100"));
-        d->NameEdit()->setText(u"Inne"_s);
+        WindowPart<QLineEdit>(d, "Nazwa (składnik listy płac):")->setText(u"Inne"_s);
         d->reject();
     });
     const auto net = CloseModalsAfter(8000);
@@ -286,7 +286,7 @@ TEST_F(SocialFundDialogsTest, ACancelledOrReadOnlyTypeKeepsItsThresholds)
     TfrmSocialBenefitType d(nullptr, &Fund, type, u"anna"_s, false);
     EXPECT_EQ(WindowButtonTexts(&d), (QStringList{u"Dodaj próg"_s, u"Usuń próg"_s, u"Zamknij"_s}));
     EXPECT_EQ(d.StatusText(), u"Tylko podgląd."_s);
-    EXPECT_FALSE(d.NameEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(&d, "Nazwa (składnik listy płac):")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(&d, "Dodaj próg")->isEnabled());
     EXPECT_FALSE(d.AddThreshold(M("100"), M("100")));
     d.ThresholdView()->SetFocusedRow(0);
@@ -344,7 +344,7 @@ TEST_F(SocialFundDialogsTest, AStatementOpensOnItsYearAndChecksTheFamily)
     TfrmSocialIncomeStatement fresh(nullptr, &Fund, NewSocialIncomeStatement(Company, 0, 0), u"anna"_s, true);
     EXPECT_EQ(fresh.TitleText(), u"Nowe oświadczenie o dochodach"_s);
     EXPECT_EQ(fresh.SubtitleText(), u"Zakładowy fundusz świadczeń socjalnych"_s);
-    EXPECT_EQ(fresh.YearCombo()->currentText(), QString::number(thisYear));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "Rok:")->currentText(), QString::number(thisYear));
     EXPECT_EQ(fresh.PersonCombo()->currentIndex(), -1);
     EXPECT_FALSE(fresh.Save());
     EXPECT_EQ(fresh.StatusText(), u"Wybierz pracownika."_s);
@@ -353,8 +353,8 @@ TEST_F(SocialFundDialogsTest, AStatementOpensOnItsYearAndChecksTheFamily)
     old.FiledOn = EncodeDate(2015, 2, 1);
     old.IncomePerPerson = M("1800");
     TfrmSocialIncomeStatement d(nullptr, &Fund, old, u"anna"_s, true);
-    EXPECT_EQ(d.YearCombo()->currentText(), u"2015"_s);
-    EXPECT_EQ(d.YearCombo()->currentIndex(), d.YearCombo()->count() - 1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Rok:")->currentText(), u"2015"_s);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Rok:")->currentIndex(), WindowPart<TFilterComboBox>(&d, "Rok:")->count() - 1);
     EXPECT_EQ(d.PersonCombo()->currentText(), u"Nowak Anna (PESEL "_s + d.Persons()[d.PersonCombo()->currentIndex()].Pesel + u')');
     for (const char* family : {"31", "0"}) {
         TypeAmount(WindowPart<TNumberEdit>(&d, "Liczba osób w rodzinie"), family);
@@ -402,21 +402,21 @@ TEST_F(SocialFundDialogsTest, TheExemptionDialogShowsTheLimitLeftNeverBelowZero)
                  {"650.50", u" Na listach płac programu w 2026 r. zwolniono 300,00 zł; pozostały limit: 49,50 zł."},
                  {"800", u" Na listach płac programu w 2026 r. zwolniono 300,00 zł; pozostały limit: 0,00 zł."}};
     for (const auto& c : cases) {
-        TypeAmount(d.AmountEdit(), c.Typed);
+        TypeAmount(WindowPart<TNumberEdit>(&d, "Zwolnione świadczenia z ZFŚS:"), c.Typed);
         EXPECT_EQ(d.InfoLabel()->text(), first + QString::fromUtf16(c.Tail)) << c.Typed;
     }
-    SelectYearItem(d.YearCombo(), 2025);
+    SelectYearItem(WindowPart<TFilterComboBox>(&d, "Rok podatkowy:"), 2025);
     EXPECT_TRUE(d.InfoLabel()->text().endsWith(u"w 2025 r. zwolniono 0,00 zł; pozostały limit: 200,00 zł."_s));
-    SelectYearItem(d.YearCombo(), 2026);
+    SelectYearItem(WindowPart<TFilterComboBox>(&d, "Rok podatkowy:"), 2026);
     d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Jan));
     EXPECT_TRUE(d.InfoLabel()->text().endsWith(u"zwolniono 0,00 zł; pozostały limit: 200,00 zł."_s));
     d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Anna));
 
     // The validation weighs only the typed amount against the limit.
-    TypeAmount(d.AmountEdit(), "1000.01");
+    TypeAmount(WindowPart<TNumberEdit>(&d, "Zwolnione świadczenia z ZFŚS:"), "1000.01");
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), u"Zwolnienie świadczeń z ZFŚS w roku - najwyżej 1 000,00 zł (art. 21 ust. 1 pkt 67 ustawy o PIT)."_s);
-    TypeAmount(d.AmountEdit(), "800");
+    TypeAmount(WindowPart<TNumberEdit>(&d, "Zwolnione świadczenia z ZFŚS:"), "800");
     ASSERT_TRUE(d.Save());
     EXPECT_EQ(Fund.PreviousExempt(Anna, 2026), M("800"));
     EXPECT_NE(d.Record().Id, 0);
@@ -424,7 +424,7 @@ TEST_F(SocialFundDialogsTest, TheExemptionDialogShowsTheLimitLeftNeverBelowZero)
     // The store asks the payroll rights of whoever is signed in.
     SignInWith({u"PAYROLLS:podglad"_s});
     TfrmSocialPreviousExemption refused(nullptr, &Fund, d.Record(), u"anna"_s, true);
-    TypeAmount(refused.AmountEdit(), "100");
+    TypeAmount(WindowPart<TNumberEdit>(&refused, "Zwolnione świadczenia z ZFŚS:"), "100");
     EXPECT_FALSE(refused.Save());
     EXPECT_TRUE(refused.StatusIsError());
     EXPECT_EQ(Fund.PreviousExempt(Anna, 2026), M("800"));
@@ -455,11 +455,11 @@ TEST_F(SocialFundDialogsTest, TheGrantsTextShowsTheExemptionLeftAndTheBalanceAft
     EXPECT_TRUE(text.endsWith(u" Saldo funduszu 2026 r. po świadczeniu: 9 800,00 zł."_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"Bon / karta"_s));
 
-    d.FormCombo()->setCurrentIndex(int(TSocialBenefitForm::sbfVoucher));
+    WindowPart<TFilterComboBox>(&d, "Forma:")->setCurrentIndex(int(TSocialBenefitForm::sbfVoucher));
     EXPECT_TRUE(d.PreviewLabel()->text().contains(u". Bon / karta podarunkowa - PIT od całej kwoty. Zwolnienie z PIT w 2026 r."_s));
 
     // Moved to a year without the fund: nothing of its own counts, no balance.
-    SelectYearItem(d.PayYearCombo(), 2027);
+    SelectYearItem(WindowPart<TFilterComboBox>(&d, "Lista płac za:"), 2027);
     const QString other = d.PreviewLabel()->text();
     EXPECT_TRUE(other.contains(u" Zwolnienie z PIT w 2027 r.: wykorzystano 0,00 zł, pozostało 1 000,00 zł."_s)) << other.toStdString();
     EXPECT_TRUE(other.endsWith(u" Firma nie tworzy funduszu w 2027 r. - zapisz fundusz na rok w zakładce „Fundusz”."_s)) << other.toStdString();
@@ -487,14 +487,14 @@ TEST_F(SocialFundDialogsTest, ANewGrantFollowsTheSuggestionUntilAnAmountIsTyped)
         << d.PreviewLabel()->text().toStdString();
     d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Jan));
     EXPECT_EQ(NumberEditAmount(d.AmountEdit()), M("200"));
-    d.TypeCombo()->setCurrentIndex(SocialIndexOf(Fund.GetBenefitTypes(Company, true), gift.Id));
-    EXPECT_EQ(d.FormCombo()->currentIndex(), int(TSocialBenefitForm::sbfVoucher)) << "the type brings its form";
+    WindowPart<TFilterComboBox>(&d, "Rodzaj świadczenia:")->setCurrentIndex(SocialIndexOf(Fund.GetBenefitTypes(Company, true), gift.Id));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Forma:")->currentIndex(), int(TSocialBenefitForm::sbfVoucher)) << "the type brings its form";
     EXPECT_EQ(NumberEditAmount(d.AmountEdit()), M("150"));
-    d.FormCombo()->setCurrentIndex(int(TSocialBenefitForm::sbfCash));
-    EXPECT_EQ(d.FormCombo()->currentIndex(), int(TSocialBenefitForm::sbfCash));
+    WindowPart<TFilterComboBox>(&d, "Forma:")->setCurrentIndex(int(TSocialBenefitForm::sbfCash));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Forma:")->currentIndex(), int(TSocialBenefitForm::sbfCash));
 
     TypeAmount(d.AmountEdit(), "123.45");
-    d.TypeCombo()->setCurrentIndex(SocialIndexOf(Fund.GetBenefitTypes(Company, true), type.Id));
+    WindowPart<TFilterComboBox>(&d, "Rodzaj świadczenia:")->setCurrentIndex(SocialIndexOf(Fund.GetBenefitTypes(Company, true), type.Id));
     d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Anna));
     EXPECT_EQ(NumberEditAmount(d.AmountEdit()), M("123.45")) << "a typed amount stays";
     ASSERT_TRUE(d.Save());
@@ -510,7 +510,7 @@ TEST_F(SocialFundDialogsTest, ANewGrantFollowsTheSuggestionUntilAnAmountIsTyped)
     EXPECT_EQ(NumberEditAmount(edit.AmountEdit()), M("123.45"));
 
     // A refusal of the store keeps the dialog's input: Jan's contract ends in March.
-    SelectYearItem(edit.PayYearCombo(), 2026);
+    SelectYearItem(WindowPart<TFilterComboBox>(&edit, "Lista płac za:"), 2026);
     edit.PayMonthCombo()->setCurrentIndex(5);
     EXPECT_FALSE(edit.Save());
     EXPECT_TRUE(edit.StatusIsError());
@@ -588,7 +588,9 @@ TEST_F(SocialFundDialogsTest, AReadOnlyGrantOnlyShows)
     for (const QString& b : {u"Zaznacz / odznacz"_s, u"Zaznacz wszystkich"_s, u"Odznacz wszystkich"_s})
         footer.removeAll(b);
     EXPECT_EQ(footer, QStringList{u"Zamknij"_s});
-    for (QWidget* w : std::initializer_list<QWidget*>{d.TypeCombo(), d.FormCombo(), d.AmountEdit(), d.PayYearCombo(), d.PayrollCombo()})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             WindowPart<TFilterComboBox>(&d, "Rodzaj świadczenia:"), WindowPart<TFilterComboBox>(&d, "Forma:"), d.AmountEdit(),
+             WindowPart<TFilterComboBox>(&d, "Lista płac za:"), WindowPart<TFilterComboBox>(&d, "Lista:")})
         EXPECT_FALSE(w->isEnabled());
     ClickButton(&d, u"Zaznacz wszystkich"_s);
     d.SetSelected(0, true);
@@ -606,13 +608,14 @@ TEST_F(SocialFundDialogsTest, TheGrantOffersOnlyTheDraftListsOfThePayMonth)
     AddPayroll(u"LP/4/2026"_s, 2026, 4, u"2026-05-10"_s);
     TSocialBenefitGrant grant = Grant(Anna, type.Id, 2026, 3, "100", draft);
     TfrmSocialBenefitGrant d(nullptr, &Fund, CompanyRecord, grant, u"anna"_s, true, false);
-    ASSERT_EQ(d.PayrollCombo()->count(), 2);
-    EXPECT_EQ(d.PayrollCombo()->itemText(0), u"pierwsza lista płac za miesiąc z pracownikiem"_s);
-    EXPECT_EQ(d.PayrollCombo()->itemText(1), u"LP/3/2026 (wypłata "_s + DateToText(EncodeDate(2026, 4, 10)) + u')');
-    EXPECT_EQ(d.PayrollCombo()->currentIndex(), 1);
+    ASSERT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->count(), 2);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->itemText(0), u"pierwsza lista płac za miesiąc z pracownikiem"_s);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->itemText(1),
+              u"LP/3/2026 (wypłata "_s + DateToText(EncodeDate(2026, 4, 10)) + u')');
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->currentIndex(), 1);
     EXPECT_EQ(d.ReadGrant().PayrollId, draft);
     d.PayMonthCombo()->setCurrentIndex(4);
-    EXPECT_EQ(d.PayrollCombo()->currentIndex(), 0) << "the grant's list is not of May";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->currentIndex(), 0) << "the grant's list is not of May";
     EXPECT_EQ(d.ReadGrant().PayrollId, 0);
 }
 

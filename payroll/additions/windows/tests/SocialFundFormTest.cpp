@@ -148,7 +148,7 @@ TEST_F(SocialFundFormTest, TheFundTextIsTheHandComputedSettlement)
     // The reminder is of the window's day, whatever year is chosen.
     const QString reminder = u"ZFŚS 2026: do "_s + DateToText(EncodeDate(2026, 9, 30)) + u" wpłać pozostały odpis z zwiększeniami - 4 432,30 zł."_s;
     EXPECT_EQ(w->ReminderLabel()->text(), reminder);
-    SelectYearItem(w->YearCombo(), 2024);
+    SelectYearItem(WindowPart<TFilterComboBox>(w, "Rok:"), 2024);
     EXPECT_EQ(w->Year(), 2024);
     EXPECT_EQ(w->ReminderLabel()->text(), reminder);
     EXPECT_TRUE(w->Entries().isEmpty());
@@ -273,7 +273,7 @@ TEST_F(SocialFundFormTest, RulesAndExemptionsShowTheirTextsAndRefusals)
     EXPECT_EQ(GetGridValue(w->PreviousView(), 0, 4).value<Currency>(), M("700"));
     EXPECT_EQ(GetGridValue(w->PreviousView(), 0, 5).value<Currency>(), Currency());
     EXPECT_TRUE(w->PreviousSummary()->text().contains(u"wykorzystane w 2026 r. u poprzedniego programu przed przejściem: pracowników 1, razem 400,00 zł."_s));
-    SelectYearItem(w->YearCombo(), 2025);
+    SelectYearItem(WindowPart<TFilterComboBox>(w, "Rok:"), 2025);
     EXPECT_TRUE(w->PreviousExemptions().isEmpty()) << "the exemptions follow the year";
     EXPECT_EQ(w->Types().size(), 2);
 }
@@ -302,7 +302,7 @@ TEST_F(SocialFundFormTest, StatementsShowTheirReviewAndTheReviewDeletesInOneGo)
     EXPECT_EQ(review(Anna, 2026), u"potrzebne"_s);
     EXPECT_EQ(review(Jan, 2025), u"potrzebne"_s);
     EXPECT_TRUE(w->StatementSummary()->text().startsWith(u"Oświadczenia: 4, do usunięcia przy przeglądzie danych: 2."_s));
-    SelectYearItem(w->YearCombo(), 2024);
+    SelectYearItem(WindowPart<TFilterComboBox>(w, "Rok:"), 2024);
     EXPECT_EQ(w->Statements().size(), 4) << "statements of every year";
 
     Agree = false;
@@ -340,7 +340,8 @@ TEST_F(SocialFundFormTest, TheRightsDecideWhatIsShownAndChanged)
     auto view = Window(SfView, SfView);
     EXPECT_EQ(view->StatusText(), u"Tylko podgląd - zmiany wymagają prawa zmian list płac."_s);
     EXPECT_TRUE(TabsOf(*view)->isTabVisible(4));
-    for (QPushButton* b : {WindowPart<QPushButton>(view, "Dodaj zapis"), view->GrantButton(), view->GroupButton(), view->AddTypeButton(), view->AddPreviousButton(),
+    for (QPushButton* b : {WindowPart<QPushButton>(view, "Dodaj zapis"), WindowPart<QPushButton>(view, "Przyznaj"),
+                           WindowPart<QPushButton>(view, "Przyznaj grupowo"), view->AddTypeButton(), view->AddPreviousButton(),
                            view->AddStatementButton(), WindowPart<QPushButton>(view, "Przegląd danych - usuń zbędne")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     EXPECT_TRUE(WindowPart<QPushButton>(view, "Fundusz na rok")->isEnabled());
@@ -400,7 +401,7 @@ TEST_F(SocialFundFormTest, ThePrintoutHasTheFundAndItsBenefits)
     EXPECT_EQ(doc.Sections[1].Totals[0].Cells, (QStringList{u"Razem"_s, {}, {}, {}, u"3 000,00"_s, {}}));
 
     // A year not stored: "nie", nothing written off, one row without benefits and no total.
-    SelectYearItem(w->YearCombo(), 2025);
+    SelectYearItem(WindowPart<TFilterComboBox>(w, "Rok:"), 2025);
     const TPrintDocument empty = w->Report();
     EXPECT_EQ(pair(empty.Sections[0], u"Firma tworzy fundusz"_s), u"nie"_s);
     EXPECT_EQ(pair(empty.Sections[0], u"Odpis podstawowy i zwiększenia"_s), u"0,00"_s);
@@ -428,11 +429,16 @@ TEST_F(SocialFundFormTest, TheFundYearAndATransferAreEnteredByKeys)
         AltFor(year(), u"Odpis 37,5% podstawy"_s);
     });
     // A letter clicks its button a moment later.
-    script.Then("the write-off", [&] { return year() && NumberEditAmount(year()->WriteOffEdit()) == M("3000") && year()->CreatesCheck()->isChecked(); },
-                [&] {
-                    AltFor(year(), u"Podstawa - przeciętne wynagrodzenie:"_s);
-                    PressKey(Qt::Key_Return);
-                });
+    script.Then(
+        "the write-off",
+        [&] {
+            return year() && NumberEditAmount(WindowPart<TNumberEdit>(year(), "Odpis podstawowy na pełny etat:")) == M("3000") &&
+                   WindowPart<QCheckBox>(year(), "Firma tworzy zakładowy fundusz świadczeń socjalnych w tym roku")->isChecked();
+        },
+        [&] {
+            AltFor(year(), u"Podstawa - przeciętne wynagrodzenie:"_s);
+            PressKey(Qt::Key_Return);
+        });
     // Offscreen nothing gives the window back the keyboard once the dialog is gone.
     script.Then("the year saved", [&] { return !QApplication::activeModalWidget() && w->Summary().CreatesFund; }, [&] {
         QApplication::setActiveWindow(w.get());

@@ -246,25 +246,25 @@ TEST_F(CivilContractsFormTest, TheDialogValidatesOnItsTabsAndStoresTheContractBe
     dialog->PersonCombo()->setCurrentIndex(0);
     dialog->SubjectMemo()->setPlainText(QStringLiteral("Obsługa recepcji"));
     dialog->AmountEdit()->SetValue(2500.0);
-    dialog->OccupationEdit()->setText(QStringLiteral("41100"));
+    WindowPart<QLineEdit>(dialog, "Kod wykonywanego zawodu (ZUA / ZZA):")->setText(QStringLiteral("41100"));
     EXPECT_FALSE(dialog->Save());
     EXPECT_EQ(dialog->StatusText(), QString::fromUtf8("Kod wykonywanego zawodu ma 6 cyfr (klasyfikacja zawodów i specjalności, np. 411003)."));
     EXPECT_EQ(dialog->Tabs()->currentIndex(), 1) << "the tab Zgłoszenia";
-    dialog->OccupationEdit()->setText(QStringLiteral("411003"));
+    WindowPart<QLineEdit>(dialog, "Kod wykonywanego zawodu (ZUA / ZZA):")->setText(QStringLiteral("411003"));
     dialog->AmountEdit()->SetValue(QVariant());
     EXPECT_FALSE(dialog->Save());
     EXPECT_EQ(dialog->Tabs()->currentIndex(), 0) << "back to the tab Umowa";
     dialog->AmountEdit()->SetValue(2500.0);
 
     dialog->Clock() = [] { return EncodeDateTime(2025, 3, 12, 9, 30, 0, 0); };
-    EXPECT_TRUE(dialog->KindCombo()->isEnabled());
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(dialog, "Rodzaj:")->isEnabled());
     EXPECT_TRUE(dialog->AddBill());
     ASSERT_NE(dialog->Contract().Id, 0);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(dialog->StatusText(), QString::fromUtf8("Zapisano rachunek R/1/2025."));
     ASSERT_EQ(dialog->Bills().size(), 1);
     EXPECT_EQ(dialog->Bills()[0].PaymentDate, Day(2025, 3, 12));
-    EXPECT_FALSE(dialog->KindCombo()->isEnabled()) << "a contract with bills keeps its kind";
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(dialog, "Rodzaj:")->isEnabled()) << "a contract with bills keeps its kind";
     EXPECT_FALSE(dialog->PersonCombo()->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(dialog, "Zatwierdź")->isEnabled());
     EXPECT_TRUE(dialog->ApproveBill());
@@ -274,7 +274,7 @@ TEST_F(CivilContractsFormTest, TheDialogValidatesOnItsTabsAndStoresTheContractBe
     EXPECT_TRUE(dialog->UnapproveBill());
     EXPECT_TRUE(dialog->DeleteBill());
     EXPECT_TRUE(dialog->Bills().isEmpty());
-    EXPECT_TRUE(dialog->KindCombo()->isEnabled());
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(dialog, "Rodzaj:")->isEnabled());
 }
 
 TEST_F(CivilContractsFormTest, TheControlsFollowTheKindAndThePay)
@@ -291,9 +291,9 @@ TEST_F(CivilContractsFormTest, TheControlsFollowTheKindAndThePay)
     dialog->PayKindCombo()->setCurrentIndex(1);
     EXPECT_FALSE(dialog->AmountEdit()->isEnabled());
     EXPECT_TRUE(dialog->RateEdit()->isEnabled());
-    dialog->KindCombo()->setCurrentIndex(1);
+    WindowPart<TFilterComboBox>(dialog, "Rodzaj:")->setCurrentIndex(1);
     EXPECT_TRUE(WindowPart<QCheckBox>(dialog, "Praca w siedzibie zleceniodawcy")->isHidden());
-    EXPECT_FALSE(dialog->OccupationEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(dialog, "Kod wykonywanego zawodu (ZUA / ZZA):")->isEnabled());
     EXPECT_TRUE(WindowPart<TDateEdit>(dialog, "Zgłoszenie RUD złożone")->isEnabled());
     EXPECT_TRUE(dialog->DeadlinesLabel()->text().startsWith(QString::fromUtf8("Umowę o dzieło")));
     EXPECT_TRUE(dialog->DeadlinesLabel()->text().endsWith(QString::fromUtf8(" Termin: 09.01.2025.")));
@@ -313,7 +313,7 @@ TEST_F(CivilContractsFormTest, WithoutTheEditRightEverythingIsOnlyShown)
     EXPECT_FALSE(list->AddWorkButton()->isEnabled());
     EXPECT_FALSE(list->DeleteButton()->isEnabled());
     EXPECT_FALSE(list->BillButton()->isEnabled());
-    EXPECT_TRUE(list->EditButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(list, "Edytuj")->isEnabled());
     EXPECT_FALSE(list->AddContract(ckMandate));
     EXPECT_FALSE(list->AddBill());
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include "ui/testing/uAppWindowParts.h"
 
 namespace {
 
@@ -257,11 +258,11 @@ TEST_F(ContractBillFormTest, HoursOfAnHourlyContractSetTheGrossToTheGrosz)
         const char* Gross;
     } cases[] = {{10, "355"}, {1.5, "53.25"}, {0.01, "0.36"}};
     for (const auto& c : cases) {
-        dialog->HoursEdit()->SetValue(c.Hours);
+        WindowPart<TNumberEdit>(dialog, "Liczba godzin:")->SetValue(c.Hours);
         EXPECT_EQ(dialog->ReadBill().Gross, Zl(c.Gross)) << c.Hours;
         EXPECT_EQ(CalcAmount(*dialog, QString::fromUtf8("Koszt płatnika")) >= Zl(c.Gross), true) << "recalculated at " << c.Hours;
     }
-    dialog->HoursEdit()->SetValue(10.0);
+    WindowPart<TNumberEdit>(dialog, "Liczba godzin:")->SetValue(10.0);
     EXPECT_EQ(dialog->CalcNote(QStringLiteral("Ubezpieczenia")), QString::fromUtf8("Obowiązkowe ubezpieczenia społeczne i zdrowotne"));
     EXPECT_GT(CalcAmount(*dialog, QString::fromUtf8("Do wypłaty")), Zl("200"));
     EXPECT_LT(CalcAmount(*dialog, QString::fromUtf8("Do wypłaty")), Zl("355"));

@@ -89,7 +89,8 @@ TEST_F(ContractPersonsFormTest, KeyboardAddsThePersonWithAPendingStatement)
         auto card = Card(APerson);
         EXPECT_EQ(card->TitleText(), QStringLiteral("Nowy wykonawca"));
         TypeValidPerson(*card);
-        EXPECT_EQ(DateOf(DateEditValue(card->BirthDateEdit())), Day(1944, 5, 14)) << "the PESEL fills the birth date";
+        EXPECT_EQ(DateOf(DateEditValue(WindowPart<TDateEdit>(card, "Data urodzenia:"))), Day(1944, 5, 14))
+            << "the PESEL fills the birth date";
         card->Tabs()->setCurrentIndex(3);
         card->StatementEditor() = [this](TPersonStatement& AStatement) {
             TfrmPersonStatement dialog(nullptr, &Store, AStatement, QStringLiteral("Jan Nowak"), QStringLiteral("kadry"), true);
@@ -155,13 +156,17 @@ TEST_F(ContractPersonsFormTest, KeyboardAloneAddsAPersonWithAStatement)
         PressKey(Qt::Key_Down);
         AltFor(dialog, QStringLiteral("Zapisz"));
     });
-    script.Then("the card with the keyboard again",
-                [&] { return QApplication::activeModalWidget() == card && card->isActiveWindow() && card->isAncestorOf(QApplication::focusWidget()); },
-                [&] {
-                    EXPECT_EQ(QApplication::focusWidget(), card->AddStatementButton()) << "the focus is back where the dialog was opened";
-                    EXPECT_EQ(card->Statements().size(), 1);
-                    AltFor(card, QStringLiteral("Zapisz"));
-                });
+    script.Then(
+        "the card with the keyboard again",
+        [&] {
+            return QApplication::activeModalWidget() == card && card->isActiveWindow() && card->isAncestorOf(QApplication::focusWidget());
+        },
+        [&] {
+            EXPECT_EQ(QApplication::focusWidget(), WindowPart<QPushButton>(card, "Dodaj"))
+                << "the focus is back where the dialog was opened";
+            EXPECT_EQ(card->Statements().size(), 1);
+            AltFor(card, QStringLiteral("Zapisz"));
+        });
     script.Then("the list again", [&] { return !QApplication::activeModalWidget(); }, [] {});
     const QString stuck = script.Run(12000);
     EXPECT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString();
@@ -275,7 +280,7 @@ TEST_F(ContractPersonsFormTest, TaxOfficeIsStoredAsItsCodeAndAnEmptyCountryShows
     person.CountryCode.clear();
     person.TaxOfficeCode = QStringLiteral("2206");
     auto shown = Card(person);
-    EXPECT_EQ(shown->CountryEdit()->text(), QStringLiteral("PL"));
+    EXPECT_EQ(WindowPart<QLineEdit>(shown, "Kraj (kod):")->text(), QStringLiteral("PL"));
     EXPECT_EQ(shown->TaxOfficeCombo()->currentText(), QStringLiteral("2206")) << "a code missing from the list is shown as typed";
     EXPECT_EQ(shown->ReadPerson().TaxOfficeCode, QStringLiteral("2206"));
 
@@ -302,7 +307,7 @@ TEST_F(ContractPersonsFormTest, ReadOnlyCardDisablesEditorsButShowsStatements)
     EXPECT_EQ(card->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów."));
     EXPECT_NE(FooterButton(card.get(), QStringLiteral("Zamknij")), nullptr);
     EXPECT_EQ(FooterButton(card.get(), QStringLiteral("Zapisz")), nullptr);
-    EXPECT_FALSE(card->AddStatementButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(card, "Dodaj")->isEnabled());
     EXPECT_FALSE(card->DeleteStatementButton()->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(card, "Edytuj")->isEnabled());
     bool opened = false;

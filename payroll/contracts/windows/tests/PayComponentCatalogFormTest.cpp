@@ -70,8 +70,8 @@ TEST_F(PayComponentCatalogFormTest, KeyboardAddsAnAwardWhoseKindClearsTheFixedAn
         TfrmPayComponentTemplate dialog(nullptr, &Catalog, ATemplate, QStringLiteral("kadry"), true);
         EXPECT_EQ(dialog.TitleText(), QString::fromUtf8("Nowy składnik wynagrodzenia"));
         EXPECT_TRUE(dialog.FixedCheck()->isChecked() && dialog.SicknessCheck()->isChecked()) << "a new allowance";
-        dialog.NameEdit()->setFocus();
-        QTest::keyClicks(dialog.NameEdit(), QStringLiteral("Nagroda roczna"));
+        WindowPart<QLineEdit>(&dialog, "Nazwa:")->setFocus();
+        QTest::keyClicks(WindowPart<QLineEdit>(&dialog, "Nazwa:"), QStringLiteral("Nagroda roczna"));
         dialog.KindCombo()->setFocus();
         QTest::keyClick(dialog.KindCombo(), Qt::Key_Down);
         EXPECT_EQ(dialog.KindCombo()->currentText(), QStringLiteral("Nagroda"));
@@ -83,8 +83,8 @@ TEST_F(PayComponentCatalogFormTest, KeyboardAddsAnAwardWhoseKindClearsTheFixedAn
         QTest::keyClick(dialog.KindCombo(), Qt::Key_Down);
         // Enter in the name reaches "Zapisz", the default button.
         dialog.show();
-        dialog.NameEdit()->setFocus();
-        QTest::keyClick(dialog.NameEdit(), Qt::Key_Return);
+        WindowPart<QLineEdit>(&dialog, "Nazwa:")->setFocus();
+        QTest::keyClick(WindowPart<QLineEdit>(&dialog, "Nazwa:"), Qt::Key_Return);
         EXPECT_EQ(dialog.result(), mrOk) << dialog.StatusText().toStdString();
         ATemplate = dialog.Record();
         return dialog.result() == mrOk;
@@ -139,7 +139,8 @@ TEST_F(PayComponentCatalogFormTest, AViewOnlyUserOnlyLooks)
 
     TfrmPayComponentTemplate dialog(nullptr, &Catalog, list->Items().first(), QStringLiteral("kadry"), false);
     EXPECT_EQ(dialog.StatusText(), QString::fromUtf8("Tylko podgląd."));
-    EXPECT_FALSE(dialog.NameEdit()->isEnabled() || dialog.MethodCombo()->isEnabled() || dialog.AmountEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(&dialog, "Nazwa:")->isEnabled() || dialog.MethodCombo()->isEnabled() ||
+                 dialog.AmountEdit()->isEnabled());
     EXPECT_EQ(TemplateFooterButton(&dialog, QStringLiteral("Zapisz")), nullptr);
     EXPECT_FALSE(dialog.Save());
 }
@@ -172,7 +173,7 @@ TEST_F(PayComponentCatalogFormTest, TheDialogStoresAForeignKindAsAnAllowanceAndD
         dialog.MethodCombo()->setCurrentIndex(int(c.Method));
         // Every editor holds something, enabled or not.
         dialog.AmountEdit()->SetValue(300);
-        dialog.PercentEdit()->SetValue(c.Method == TPayComponentMethod::pcmBasicPercent ? 12.5 : 1);
+        WindowPart<TNumberEdit>(&dialog, "Procent (%):")->SetValue(c.Method == TPayComponentMethod::pcmBasicPercent ? 12.5 : 1);
         WindowPart<TNumberEdit>(&dialog, "Od lat stażu")->SetValue(5);
         WindowPart<TNumberEdit>(&dialog, "Najwyżej (%)")->SetValue(20);
         EXPECT_EQ(dialog.AmountEdit()->isEnabled(), c.Method == TPayComponentMethod::pcmAmount);
@@ -199,7 +200,7 @@ TEST_F(PayComponentCatalogFormTest, AMethodUsedByContractsCannotChange)
     TfrmPayComponentTemplate dialog(nullptr, &Catalog, used, QStringLiteral("kadry"), true);
     EXPECT_FALSE(dialog.MethodCombo()->isEnabled());
     EXPECT_EQ(dialog.MethodCombo()->toolTip(), QString::fromUtf8("Składnik jest w umowach o pracę - sposobu nie ma możliwości zmiany"));
-    EXPECT_TRUE(dialog.NameEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<QLineEdit>(&dialog, "Nazwa:")->isEnabled());
     EXPECT_EQ(dialog.TitleText(), QString::fromUtf8("Składnik wynagrodzenia"));
 }
 

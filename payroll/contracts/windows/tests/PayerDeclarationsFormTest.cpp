@@ -677,7 +677,7 @@ TEST_F(PayerSendsFormTest, TheStateIsFetchedOffTheWindowsThreadAndARejectionShow
         return true;
     };
     form->LoadSends();
-    EXPECT_TRUE(form->UpoButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Pobierz stan i UPO")->isEnabled());
     const TPayerSend sent = StoredSend(QStringLiteral("PIT-11"), 2025, 7, 300, QStringLiteral("REF-E-DEKL-0001"));
     form->LoadSends();
     ASSERT_TRUE(LocateGridRow(form->SendView(), sent.Id, 0));
@@ -817,7 +817,7 @@ TEST_F(PayerSendPanelTest, PrzerwijStopsTheSendAndNoStateIsAskedWithoutTheRight)
     viewer->RequestUpo = [](const TPayerSend&) -> bool { throw EPayerSendError(QStringLiteral("zapytano bramkę")); };
     viewer->LoadSends();
     ASSERT_TRUE(LocateGridRow(viewer->SendView(), sent.Id, 0));
-    EXPECT_FALSE(viewer->UpoButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Pobierz stan i UPO")->isEnabled());
     EXPECT_FALSE(viewer->RequestSelectedUpo());
     EXPECT_EQ(viewer->StatusText(), QString::fromUtf8("Wysyłka deklaracji wymaga prawa „Wysyłka” do deklaracji płatnika."));
     EXPECT_TRUE(gateway.Calls().isEmpty());

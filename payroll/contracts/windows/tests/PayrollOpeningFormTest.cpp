@@ -35,7 +35,7 @@ TEST_F(PayrollOpeningFormTest, ANewYearShowsItsTransitionDayAndAnotherYearLoadsB
     EXPECT_EQ(DateEditValue(form->TransitionEdit()), EncodeDate(2025, 3, 1));
     EXPECT_EQ(form->StateLabel()->text(), QString::fromUtf8("Dane tego roku nie są zapisane."));
     EXPECT_FALSE(form->DeleteButton()->isEnabled());
-    EXPECT_TRUE(form->SaveButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Zapisz")->isEnabled());
 
     form->YearEdit()->SetValue(2024);
     EXPECT_EQ(form->Opening().Year, 2024);
@@ -97,7 +97,7 @@ TEST_F(PayrollOpeningFormTest, AFaultyRecordAndAViewOnlyUserStoreNothing)
     auto view = Window(false);
     EXPECT_EQ(view->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę."));
     EXPECT_FALSE(view->RevenueEdit()->isEnabled());
-    EXPECT_FALSE(view->SaveButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(view, "Zapisz")->isEnabled());
     EXPECT_FALSE(view->DeleteButton()->isEnabled());
     EXPECT_FALSE(view->Save());
     EXPECT_EQ(view->StatusText(), QString::fromUtf8("Brak prawa zmian - dane z poprzedniego programu tylko do podglądu."));

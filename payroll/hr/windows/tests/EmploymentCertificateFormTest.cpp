@@ -192,12 +192,12 @@ TEST_F(EmploymentCertificateFormTest, AViewOnlyUserOnlyLooks)
     EXPECT_EQ(list->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę."));
     EXPECT_FALSE(list->StatusIsError());
     ASSERT_TRUE(list->SelectCertificate(First.Id));
-    EXPECT_FALSE(list->NewButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Nowe świadectwo")->isEnabled());
     EXPECT_TRUE(list->EditButton()->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(list, "Sprostowanie...")->isEnabled());
     EXPECT_TRUE(list->PreviewButton()->isEnabled());
-    EXPECT_FALSE(list->DeleteButton()->isEnabled());
-    EXPECT_TRUE(list->RefreshButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(list, "Odśwież")->isEnabled());
     EXPECT_FALSE(list->NewCertificate());
     EXPECT_FALSE(list->CorrectCertificate());
     EXPECT_FALSE(list->DeleteCertificate());
@@ -205,9 +205,12 @@ TEST_F(EmploymentCertificateFormTest, AViewOnlyUserOnlyLooks)
     TSavedCertificate stored;
     ASSERT_TRUE(Register.FindCertificate(First.Id, stored));
     TfrmEmploymentCertificate window(nullptr, &Register, stored, QStringLiteral("kadry"), false, true);
-    for (QWidget* w : std::initializer_list<QWidget*>{window.NumberEdit(), window.IssueDateEdit(), window.DeliveryDateEdit(),
-                                                      window.IncludePayCheck(), window.NotesEdit(), WindowPart<QPushButton>(&window, "Przelicz z danych programu"),
-                                                      window.SaveButton(), WindowPart<QPlainTextEdit>(&window, "Treść zaznaczonej pozycji")})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             WindowPart<QLineEdit>(&window, "Numer:"), WindowPart<TDateEdit>(&window, "Data wystawienia:"),
+             WindowPart<TDateEdit>(&window, "Data doręczenia:"),
+             WindowPart<QCheckBox>(&window, "Wysokość i składniki wynagrodzenia (na żądanie pracownika)"),
+             WindowPart<QLineEdit>(&window, "Uwagi (poza świadectwem):"), WindowPart<QPushButton>(&window, "Przelicz z danych programu"),
+             WindowPart<QPushButton>(&window, "Zapisz"), WindowPart<QPlainTextEdit>(&window, "Treść zaznaczonej pozycji")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_TRUE(window.PreviewButton()->isEnabled());
     EXPECT_FALSE(window.Save());
@@ -233,7 +236,7 @@ TEST_F(EmploymentCertificateFormTest, RewordingRestoringAndRecomputingAPosition)
     ASSERT_TRUE(window.SelectField(key));
     const QString computed = window.Certificate().Fields.at(FieldRow(window, key)).Computed;
     EXPECT_TRUE(WindowPart<QPlainTextEdit>(&window, "Treść zaznaczonej pozycji")->isEnabled());
-    EXPECT_FALSE(window.RestoreButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(&window, "Przywróć treść z programu")->isEnabled());
 
     // Restoring an unedited position does nothing.
     EXPECT_FALSE(window.RestoreField());
@@ -242,7 +245,7 @@ TEST_F(EmploymentCertificateFormTest, RewordingRestoringAndRecomputingAPosition)
     window.SetFieldText(QStringLiteral("tekst własny  \n"));
     EXPECT_EQ(window.Certificate().Fields.at(FieldRow(window, key)).Value, QStringLiteral("tekst własny"));
     EXPECT_EQ(EditedCell(window, key), QStringLiteral("tak"));
-    EXPECT_TRUE(window.RestoreButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(&window, "Przywróć treść z programu")->isEnabled());
     window.SetFieldText(computed + QStringLiteral(" "));
     EXPECT_EQ(EditedCell(window, key), QString());
     window.SetFieldText(QStringLiteral("pierwszy\ndrugi"));
@@ -256,7 +259,7 @@ TEST_F(EmploymentCertificateFormTest, RewordingRestoringAndRecomputingAPosition)
     EXPECT_TRUE(printed.contains(QStringLiteral("tekst własny"))) << printed.toStdString();
 
     // Ticking the pay box recomputes at once and keeps the reworded position.
-    window.IncludePayCheck()->setChecked(true);
+    WindowPart<QCheckBox>(&window, "Wysokość i składniki wynagrodzenia (na żądanie pracownika)")->setChecked(true);
     EXPECT_EQ(window.StatusText(), QStringLiteral("Przeliczono z danych programu na 31.01.2025 (pozycji zmienionych ręcznie: 1)."));
     EXPECT_TRUE(window.Certificate().IncludePay);
     EXPECT_EQ(window.Certificate().Fields.at(FieldRow(window, key)).Value, QStringLiteral("tekst własny"));
@@ -277,7 +280,7 @@ TEST_F(EmploymentCertificateFormTest, RewordingRestoringAndRecomputingAPosition)
             break;
         }
 
-    SetDateEditValue(window.IssueDateEdit(), 0);
+    SetDateEditValue(WindowPart<TDateEdit>(&window, "Data wystawienia:"), 0);
     EXPECT_FALSE(window.Recompute());
     EXPECT_EQ(window.StatusText(), QStringLiteral("Podaj dzień wystawienia świadectwa."));
     EXPECT_TRUE(window.StatusIsError());
@@ -291,17 +294,17 @@ TEST_F(EmploymentCertificateFormTest, SavingTakesTheStoredCopyAndAConflictKeepsT
     Register.SaveCertificate(theirs, QStringLiteral("ewa"));
 
     TfrmEmploymentCertificate stale(nullptr, &Register, saved, QStringLiteral("kadry"), true, true);
-    stale.NotesEdit()->setText(QStringLiteral("moje"));
+    WindowPart<QLineEdit>(&stale, "Uwagi (poza świadectwem):")->setText(QStringLiteral("moje"));
     EXPECT_FALSE(stale.Save());
     EXPECT_EQ(stale.StatusText(), QStringLiteral("Świadectwo zmienił w międzyczasie inny użytkownik (ewa) - zamknij okno i otwórz je ponownie."));
     EXPECT_TRUE(stale.StatusIsError());
-    EXPECT_EQ(stale.NotesEdit()->text(), QStringLiteral("moje"));
+    EXPECT_EQ(WindowPart<QLineEdit>(&stale, "Uwagi (poza świadectwem):")->text(), QStringLiteral("moje"));
 
     TSavedCertificate fresh;
     ASSERT_TRUE(Register.FindCertificate(saved.Id, fresh));
     TfrmEmploymentCertificate window(nullptr, &Register, fresh, QStringLiteral("kadry"), true, true);
-    window.NumberEdit()->setText(QStringLiteral("  SP/9/2025 "));
-    window.NotesEdit()->setText(QStringLiteral(" do akt "));
+    WindowPart<QLineEdit>(&window, "Numer:")->setText(QStringLiteral("  SP/9/2025 "));
+    WindowPart<QLineEdit>(&window, "Uwagi (poza świadectwem):")->setText(QStringLiteral(" do akt "));
     ASSERT_TRUE(window.Save());
     EXPECT_EQ(window.StatusText(), QStringLiteral("Zapisano świadectwo pracy SP/9/2025."));
     EXPECT_EQ(window.Certificate().Version, fresh.Version + 1);

@@ -83,12 +83,12 @@ TEST_F(EmploymentDocumentsFormTest, TheWindowOpensWithItsKindsYearsAndLastChange
     ASSERT_EQ(w->KindCombo()->count(), 7);
     EXPECT_EQ(w->KindCombo()->itemText(5), QStringLiteral("Karta urlopowa za rok"));
     EXPECT_EQ(w->KindCombo()->currentIndex(), 0);
-    EXPECT_EQ(DateEditValue(w->DateEdit()), Day(6, 16));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(w, "Data wystawienia:")), Day(6, 16));
     EXPECT_EQ(ComboItems(w->YearCombo()), (QStringList{QStringLiteral("2025"), QStringLiteral("2024")}));
     EXPECT_EQ(w->YearCombo()->currentText(), QStringLiteral("2025"));
-    EXPECT_EQ(ComboItems(w->ChangeCombo()),
+    EXPECT_EQ(ComboItems(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")),
               QStringList{QStringLiteral("od %1 - Główna księgowa, 1/1").arg(PayrollDateText(Day(4, 1)))});
-    EXPECT_EQ(w->ChangeCombo()->currentIndex(), 0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")->currentIndex(), 0);
     EXPECT_EQ(w->StatusText(), QString());
 
     const TEmploymentDocumentRequest r = w->ReadRequest();
@@ -113,20 +113,20 @@ TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
 {
     auto w = Window(Ended);
     w->SelectKind(TEmploymentDocumentKind::edkLeaveCard);
-    EXPECT_FALSE(w->DateEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TDateEdit>(w, "Data wystawienia:")->isEnabled());
     EXPECT_TRUE(w->YearCombo()->isEnabled());
-    EXPECT_FALSE(w->ChangeCombo()->isEnabled());
-    EXPECT_FALSE(w->IncludePayCheck()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")->isEnabled());
+    EXPECT_FALSE(WindowPart<QCheckBox>(w, "Świadectwo pracy: wysokość i składniki wynagrodzenia (na żądanie pracownika)")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(w, "Świadectwa pracy...")->isEnabled());
     EXPECT_EQ(w->InfoLabel()->text(), QString());
     w->KindCombo()->setCurrentIndex(int(TEmploymentDocumentKind::edkContract)); // by the combo's own event
-    EXPECT_TRUE(w->DateEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<TDateEdit>(w, "Data wystawienia:")->isEnabled());
     EXPECT_FALSE(w->YearCombo()->isEnabled());
 
     // No changes: the combo stays empty and disabled and the agreement is refused in the status line.
     w->SelectKind(TEmploymentDocumentKind::edkChange);
-    EXPECT_EQ(w->ChangeCombo()->count(), 0);
-    EXPECT_FALSE(w->ChangeCombo()->isEnabled());
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")->count(), 0);
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")->isEnabled());
     EXPECT_EQ(w->InfoLabel()->text(), QStringLiteral("Umowa nie ma zmian warunków - dodaj zmianę w oknie umowy (zakładka „Zmiany warunków”)."));
     EXPECT_EQ(w->ReadRequest().ChangeId, 0);
     bool shown = false;
@@ -138,20 +138,21 @@ TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
 
     auto changed = Window(Current);
     changed->SelectKind(TEmploymentDocumentKind::edkChange);
-    EXPECT_TRUE(changed->ChangeCombo()->isEnabled());
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(changed, "Zmiana warunków (aneks):")->isEnabled());
     EXPECT_EQ(changed->InfoLabel()->text(), QStringLiteral("Porozumienie zmieniające z warunkami przed zmianą i od dnia zmiany."));
     changed->SelectKind(TEmploymentDocumentKind::edkCertificate);
-    EXPECT_TRUE(changed->IncludePayCheck()->isEnabled());
+    EXPECT_TRUE(
+        WindowPart<QCheckBox>(changed, "Świadectwo pracy: wysokość i składniki wynagrodzenia (na żądanie pracownika)")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(changed, "Świadectwa pracy...")->isEnabled());
     EXPECT_TRUE(changed->InfoLabel()->text().startsWith(QStringLiteral("Świadectwo pracy według wzoru z rozporządzenia")));
-    changed->IncludePayCheck()->setChecked(true);
+    WindowPart<QCheckBox>(changed, "Świadectwo pracy: wysokość i składniki wynagrodzenia (na żądanie pracownika)")->setChecked(true);
     EXPECT_TRUE(changed->ReadRequest().IncludePay);
 
     // An unreadable year reads as the system's; an emptied date as 0.
     changed->YearCombo()->setEditable(true);
     changed->YearCombo()->setEditText(QStringLiteral("rok"));
     EXPECT_EQ(changed->ReadRequest().Year, QDate::currentDate().year());
-    SetDateEditValue(changed->DateEdit(), 0);
+    SetDateEditValue(WindowPart<TDateEdit>(changed, "Data wystawienia:"), 0);
     EXPECT_EQ(changed->ReadRequest().Date, 0);
 }
 
@@ -169,7 +170,7 @@ TEST_F(EmploymentDocumentsFormTest, PreviewsAndTheRightsOfPrintAndView)
 
     // An emptied date previews with the system date.
     w->SelectKind(TEmploymentDocumentKind::edkConditions);
-    SetDateEditValue(w->DateEdit(), 0);
+    SetDateEditValue(WindowPart<TDateEdit>(w, "Data wystawienia:"), 0);
     ASSERT_TRUE(w->Preview());
     EXPECT_EQ(shown.size(), 2);
 

@@ -54,28 +54,28 @@ protected:
     // Types a row into the editors the way the user would leave them.
     static void Type(TfrmEmploymentHistory& AForm, int AKind, TDateTime AFrom, const QString& APosition, double AAmount)
     {
-        AForm.RowKindCombo()->setCurrentIndex(AKind);
-        SetDateEditValue(AForm.FromEdit(), AFrom);
-        AForm.PositionEdit()->setText(APosition);
-        AForm.AmountEdit()->SetValue(AAmount);
+        WindowPart<TFilterComboBox>(&AForm, "Wiersz:")->setCurrentIndex(AKind);
+        SetDateEditValue(WindowPart<TDateEdit>(&AForm, "Od:"), AFrom);
+        WindowPart<QLineEdit>(&AForm, "Stanowisko:")->setText(APosition);
+        WindowPart<TNumberEdit>(&AForm, "Kwota (miesięcznie / za godzinę):")->SetValue(AAmount);
     }
 };
 
 TEST_F(EmploymentHistoryFormTest, APersonOutsideTheListLeavesTheChoiceToTheUser)
 {
     auto form = S.Form(9999);
-    EXPECT_EQ(form->PersonCombo()->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Pracownik:")->currentIndex(), -1);
     EXPECT_EQ(form->ExistingLabel()->text(),
               QStringLiteral("Wybierz pracownika - przebieg zatrudnienia u pracodawcy przed przejściem do programu."));
-    EXPECT_EQ(form->InitialFocus(), form->PersonCombo());
-    EXPECT_EQ(DateEditValue(form->TransitionEdit()), EncodeDate(2025, 7, 1));
+    EXPECT_EQ(form->InitialFocus(), WindowPart<TFilterComboBox>(form, "Pracownik:"));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(form, "Rozliczenia w programie od:")), EncodeDate(2025, 7, 1));
     EXPECT_FALSE(form->SaveButton()->isEnabled());
 
     form->SelectPerson(S.Anna);
     EXPECT_EQ(form->ExistingLabel()->text(), QStringLiteral("Pracownik nie ma umów o pracę w programie."));
-    EXPECT_EQ(form->InitialFocus(), form->FromEdit());
-    form->PriorYearsEdit()->SetValue(2);
-    form->PriorMonthsEdit()->SetValue(14);
+    EXPECT_EQ(form->InitialFocus(), WindowPart<TDateEdit>(form, "Od:"));
+    WindowPart<TNumberEdit>(form, "Staż pracy przed pierwszą umową - lata:")->SetValue(2);
+    WindowPart<TNumberEdit>(form, "miesiące:")->SetValue(14);
     EXPECT_EQ(form->Settings().PriorMonths, 38);
     EXPECT_EQ(form->Settings().PersonId, S.Anna);
 }
@@ -84,21 +84,21 @@ TEST_F(EmploymentHistoryFormTest, RowsAreCheckedSortedAndShown)
 {
     auto form = S.Form(S.Anna);
     Type(*form, 1, EncodeDate(2021, 1, 1), QString(), 0);
-    EXPECT_FALSE(form->ToEdit()->isEnabled());
-    EXPECT_FALSE(form->NumberEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TDateEdit>(form, "Do:")->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(form, "Numer:")->isEnabled());
     EXPECT_FALSE(form->AddRow());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Podaj kwotę wynagrodzenia (miesięcznie albo za godzinę)."));
     EXPECT_TRUE(form->StatusIsError());
 
-    form->AmountEdit()->SetValue(6000);
-    form->NumberEdit()->setText(QStringLiteral("ignored"));
+    WindowPart<TNumberEdit>(form, "Kwota (miesięcznie / za godzinę):")->SetValue(6000);
+    WindowPart<QLineEdit>(form, "Numer:")->setText(QStringLiteral("ignored"));
     ASSERT_TRUE(form->AddRow()); // a change without position is fine
     EXPECT_EQ(form->Rows()[0].Number, QString());
     EXPECT_EQ(form->Rows()[0].ContractKind, TEmploymentKind::ekProbation);
 
     Type(*form, 0, EncodeDate(2021, 1, 1), QStringLiteral("Księgowa"), 5000);
-    form->NumberEdit()->clear();
-    EXPECT_TRUE(form->ToEdit()->isEnabled());
+    WindowPart<QLineEdit>(form, "Numer:")->clear();
+    EXPECT_TRUE(WindowPart<TDateEdit>(form, "Do:")->isEnabled());
     ASSERT_TRUE(form->AddRow());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Dodano wiersz 1 (umowa o pracę od 01.01.2021)."));
     ASSERT_EQ(form->Rows().size(), 2);
@@ -108,7 +108,7 @@ TEST_F(EmploymentHistoryFormTest, RowsAreCheckedSortedAndShown)
     EXPECT_EQ(GetGridValue(form->View(), 0, 7).toString(), QStringLiteral("1/1"));
 
     ASSERT_TRUE(form->SelectRow(1));
-    EXPECT_EQ(form->RowKindCombo()->currentIndex(), 1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Wiersz:")->currentIndex(), 1);
     EXPECT_TRUE(form->DeleteRow());
     EXPECT_EQ(form->SelectedRow(), 0);
     EXPECT_TRUE(form->DeleteRow());
@@ -154,7 +154,7 @@ TEST_F(EmploymentHistoryFormTest, AViewOnlyUserGetsNoSaveAndNoEditors)
 {
     auto form = S.Form(S.Anna, {upView});
     EXPECT_EQ(form->SaveButton(), nullptr);
-    EXPECT_FALSE(form->PersonCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(form, "Pracownik:")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Dodaj wiersz")->isEnabled());
     EXPECT_FALSE(form->AddRow());
     EXPECT_FALSE(form->Save());
@@ -189,15 +189,15 @@ TEST_F(EmploymentHistoryFormTest, ExecuteTakesAContractTypedAndSavedByKeysOnly)
             return;
         QTest::qWait(20);
         failed.clear();
-        if (QApplication::focusWidget() != form->FromEdit())
+        if (QApplication::focusWidget() != WindowPart<TDateEdit>(form, "Od:"))
             failed = QStringLiteral("focus not in Od:");
         else {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01.03.2015"));
-            if (!TabTo(form->PositionEdit()))
+            if (!TabTo(WindowPart<QLineEdit>(form, "Stanowisko:")))
                 failed = QStringLiteral("no Stanowisko:");
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Kasjer"));
-            if (!TabTo(form->AmountEdit()))
+            if (!TabTo(WindowPart<TNumberEdit>(form, "Kwota (miesięcznie / za godzinę):")))
                 failed = QStringLiteral("no Kwota");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5000"));

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include "ui/testing/uAppWindowParts.h"
 
 namespace {
 
@@ -103,11 +104,11 @@ TEST_F(OccasionalRemoteWorkFormTest, AddingOnASaturdayProposesNoDaysAndTheDialog
         infoOnOpen = dialog.InfoLabel()->text();
         stayedOpen = !dialog.Save();
         firstError = dialog.StatusIsError() ? dialog.StatusText() : QString();
-        SetDateEditValue(dialog.DateFromEdit(), Day(3, 10));
-        SetDateEditValue(dialog.DateToEdit(), Day(3, 12));
+        SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Od:"), Day(3, 10));
+        SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Do:"), Day(3, 12));
         infoAfterDates = dialog.InfoLabel()->text();
         // The days alone leave the info line as it was.
-        dialog.DaysEdit()->SetValue(2);
+        WindowPart<TNumberEdit>(&dialog, "Dni pracy zdalnej:")->SetValue(2);
         EXPECT_EQ(dialog.InfoLabel()->text(), infoAfterDates);
         if (!dialog.Save())
             return false;
@@ -136,11 +137,11 @@ TEST_F(OccasionalRemoteWorkFormTest, TheDialogShowsTheLimitWithoutADateAndKeepsD
     TfrmRemoteWorkEntry dialog(nullptr, &Work, e, QStringLiteral("kadry"), true);
     EXPECT_EQ(dialog.InfoLabel()->text(),
               QStringLiteral("Praca zdalna okazjonalna - na wniosek pracownika, najwyżej 24 dni w roku kalendarzowym (art. 67³³ § 1 KP)."));
-    SetDateEditValue(dialog.DateFromEdit(), Day(3, 10));
-    SetDateEditValue(dialog.DateToEdit(), Day(3, 11));
-    EXPECT_EQ(dialog.DaysEdit()->AsDouble(), 2);
-    SetDateEditValue(dialog.DateToEdit(), Day(3, 7));
-    EXPECT_EQ(dialog.DaysEdit()->AsDouble(), 2) << "a last day before the first proposes nothing";
+    SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Od:"), Day(3, 10));
+    SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Do:"), Day(3, 11));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Dni pracy zdalnej:")->AsDouble(), 2);
+    SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Do:"), Day(3, 7));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Dni pracy zdalnej:")->AsDouble(), 2) << "a last day before the first proposes nothing";
     EXPECT_FALSE(dialog.Save());
     EXPECT_EQ(dialog.StatusText(), QStringLiteral("Ostatni dzień pracy zdalnej jest wcześniejszy niż pierwszy."));
     EXPECT_TRUE(Work.GetEntries(Company, Anna).isEmpty());
@@ -154,16 +155,18 @@ TEST_F(OccasionalRemoteWorkFormTest, AViewOnlyUserOpensEntriesReadOnly)
     EXPECT_FALSE(list->StatusIsError());
     ASSERT_TRUE(list->SelectEntry(id));
     EXPECT_FALSE(list->NewButton()->isEnabled());
-    EXPECT_FALSE(list->DeleteButton()->isEnabled());
-    EXPECT_TRUE(list->EditButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(list, "Edytuj")->isEnabled());
     EXPECT_FALSE(list->AddEntry());
     bool readOnly = false;
     QString saveRefusal;
     list->Editor() = [&](TRemoteWorkEntry& AEntry) {
         TfrmRemoteWorkEntry dialog(nullptr, &Work, AEntry, QStringLiteral("kadry"), false);
-        readOnly = !dialog.DateFromEdit()->isEnabled() && !dialog.DateToEdit()->isEnabled() && !dialog.DaysEdit()->isEnabled()
-                   && !dialog.RequestDateEdit()->isEnabled() && !dialog.findChild<QPlainTextEdit*>()->isEnabled()
-                   && !dialog.SaveButton()->isEnabled() && dialog.StatusText() == list->StatusText();
+        readOnly = !WindowPart<TDateEdit>(&dialog, "Od:")->isEnabled() && !WindowPart<TDateEdit>(&dialog, "Do:")->isEnabled() &&
+                   !WindowPart<TNumberEdit>(&dialog, "Dni pracy zdalnej:")->isEnabled() &&
+                   !WindowPart<TDateEdit>(&dialog, "Wniosek pracownika z dnia:")->isEnabled() &&
+                   !dialog.findChild<QPlainTextEdit*>()->isEnabled() && !dialog.SaveButton()->isEnabled() &&
+                   dialog.StatusText() == list->StatusText();
         dialog.Save();
         saveRefusal = dialog.StatusText();
         return false;
@@ -218,7 +221,7 @@ TEST_F(OccasionalRemoteWorkFormTest, AnEntryTypedWithTheKeyboardIsSavedWithEnter
             return;
         QTest::qWait(20);
         QWidget* from = QApplication::focusWidget();
-        if (from != dialog->DateFromEdit()) {
+        if (from != WindowPart<TDateEdit>(dialog, "Od:")) {
             dialog->reject();
             return;
         }
@@ -230,7 +233,7 @@ TEST_F(OccasionalRemoteWorkFormTest, AnEntryTypedWithTheKeyboardIsSavedWithEnter
         QTest::keyClicks(to, QStringLiteral("14.03.2025"));
         QTest::keyClick(to, Qt::Key_Tab);
         QWidget* days = QApplication::focusWidget();
-        typed = days == dialog->DaysEdit();
+        typed = days == WindowPart<TNumberEdit>(dialog, "Dni pracy zdalnej:");
         QTest::keyClick(days, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(days, QStringLiteral("3"));
         QTest::keyClick(days, Qt::Key_Return);

@@ -158,7 +158,7 @@ TEST_F(ParentalRightsFormTest, ADayChangeReloadsAndKeepsEachListsFocusedRecord)
     EXPECT_FALSE(w->SelectPerson(99999));
 
     // A day before the pregnancy and the breastfeeding.
-    SetDateEditValue(w->DateEdit(), Day(2, 10));
+    SetDateEditValue(WindowPart<TDateEdit>(w, "Stan na dzień:"), Day(2, 10));
     EXPECT_EQ(w->SummaryLabel()->text(), QStringLiteral("Stan na 10.02.2025: w ciąży 0, karmiące piersią 0, z dzieckiem do 8 lat 1 "
                                                         "(pracowników: 3)."));
     EXPECT_EQ(w->SelectedPersonId(), Celina);
@@ -166,7 +166,7 @@ TEST_F(ParentalRightsFormTest, ADayChangeReloadsAndKeepsEachListsFocusedRecord)
     EXPECT_EQ(FocusedGridInt(w->View(ptConsents), 0), ConsentId);
 
     // An emptied day is the window's today.
-    SetDateEditValue(w->DateEdit(), 0);
+    SetDateEditValue(WindowPart<TDateEdit>(w, "Stan na dzień:"), 0);
     EXPECT_EQ(w->StatusDate(), Day(6, 10));
     EXPECT_TRUE(w->SummaryLabel()->text().startsWith(QStringLiteral("Stan na 10.06.2025: w ciąży 1,")));
     w->SetStatusDate(Day(2, 10));
@@ -200,8 +200,8 @@ TEST_F(ParentalRightsFormTest, TheRightsDecideWhatTheWindowShowsAndAllows)
     bool opened = false;
     viewer->ChildEditor() = [&](TEmployeeChild& AChild) {
         TfrmEmployeeChild dialog(nullptr, &viewer->Rights(), AChild, QStringLiteral("kadry"), false);
-        opened = AChild.Id == OlderChildId && !dialog.FirstNameEdit()->isEnabled() && !dialog.PersonCombo()->isEnabled()
-                 && !dialog.NotesMemo()->isEnabled() && dialog.StatusText() == QStringLiteral("Tylko podgląd.");
+        opened = AChild.Id == OlderChildId && !WindowPart<QLineEdit>(&dialog, "Imię:")->isEnabled() && !dialog.PersonCombo()->isEnabled() &&
+                 !WindowPart<QPlainTextEdit>(&dialog, "Uwagi:")->isEnabled() && dialog.StatusText() == QStringLiteral("Tylko podgląd.");
         QStringList buttons;
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             buttons << b->text();
@@ -274,8 +274,8 @@ TEST_F(ParentalRightsFormTest, RecordsAddedAreSavedWithTheirStatusAndFocused)
     w->ChildEditor() = [&](TEmployeeChild& AChild) {
         proposed = AChild;
         TfrmEmployeeChild dialog(nullptr, &w->Rights(), AChild, QStringLiteral("kadry"), true);
-        dialog.FirstNameEdit()->setText(QStringLiteral("  Jan "));
-        SetDateEditValue(dialog.BirthDateEdit(), Day(1, 15, 2025));
+        WindowPart<QLineEdit>(&dialog, "Imię:")->setText(QStringLiteral("  Jan "));
+        SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Data urodzenia:"), Day(1, 15, 2025));
         if (!dialog.Save())
             return false;
         AChild = dialog.Record();
@@ -294,7 +294,7 @@ TEST_F(ParentalRightsFormTest, RecordsAddedAreSavedWithTheirStatusAndFocused)
     w->ConsentEditor() = [&](TParentalConsent& AConsent) {
         proposedConsent = AConsent;
         TfrmParentalConsent dialog(nullptr, &w->Rights(), AConsent, QStringLiteral("kadry"), true);
-        dialog.KindCombo()->setCurrentIndex(1);
+        WindowPart<TFilterComboBox>(&dialog, "Rodzaj:")->setCurrentIndex(1);
         if (!dialog.Save())
             return false;
         AConsent = dialog.Record();
@@ -337,9 +337,9 @@ TEST_F(ParentalRightsFormTest, TheDialogsRefuseWhatTheRulesRefuse)
     };
     for (const TChildCase& c : childCases) {
         TfrmEmployeeChild dialog(nullptr, &Store, NewEmployeeChild(Company, Anna), QStringLiteral("kadry"), true);
-        dialog.FirstNameEdit()->setText(c.FirstName);
-        SetDateEditValue(dialog.BirthDateEdit(), c.Birth);
-        dialog.NotesMemo()->setPlainText(c.Notes);
+        WindowPart<QLineEdit>(&dialog, "Imię:")->setText(c.FirstName);
+        SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Data urodzenia:"), c.Birth);
+        WindowPart<QPlainTextEdit>(&dialog, "Uwagi:")->setPlainText(c.Notes);
         EXPECT_EQ(dialog.Save(), c.Error.isEmpty()) << c.Name;
         EXPECT_EQ(dialog.StatusText(), c.Error) << c.Name;
         EXPECT_EQ(dialog.Record().Id != 0, c.Error.isEmpty()) << c.Name;
@@ -373,7 +373,7 @@ TEST_F(ParentalRightsFormTest, TheDialogsRefuseWhatTheRulesRefuse)
         TParentalConsent consent = Consent(Celina, TParentalConsentKind::cnkNightWork, Day(3, 1));
         consent.FiledOn = Day(3, 10);
         TfrmParentalConsent dialog(nullptr, &Store, consent, QStringLiteral("kadry"), true);
-        SetDateEditValue(dialog.RevokedOnEdit(), c.Revoked);
+        SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Cofnięta z dniem:"), c.Revoked);
         EXPECT_EQ(dialog.Save(), c.Error.isEmpty()) << c.Name;
         EXPECT_EQ(dialog.StatusText(), c.Error) << c.Name;
     }
@@ -403,8 +403,8 @@ TEST_F(ParentalRightsFormTest, ThePersonDropDownAppendsTheRecordsOwnPerson)
     TfrmEmployeeChild unknown(nullptr, &Store, NewEmployeeChild(Company, 99999), QStringLiteral("kadry"), true);
     EXPECT_EQ(unknown.Persons().size(), 3);
     EXPECT_EQ(unknown.PersonCombo()->currentIndex(), -1);
-    unknown.FirstNameEdit()->setText(QStringLiteral("Jan"));
-    SetDateEditValue(unknown.BirthDateEdit(), Day(1, 1, 2020));
+    WindowPart<QLineEdit>(&unknown, "Imię:")->setText(QStringLiteral("Jan"));
+    SetDateEditValue(WindowPart<TDateEdit>(&unknown, "Data urodzenia:"), Day(1, 1, 2020));
     EXPECT_FALSE(unknown.Save());
     EXPECT_EQ(unknown.StatusText(), QStringLiteral("Wybierz pracownika."));
     TfrmPregnancyPeriod nobody(nullptr, &Store, Pregnancy(0, Day(5, 1)), QStringLiteral("kadry"), true);
@@ -433,7 +433,7 @@ TEST_F(ParentalRightsFormTest, TheBreastfeedingPreviewFollowsThePersonCountAndCo
     EXPECT_EQ(dialog.PreviewLabel()->text(),
               QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: ") + Store.BreaksFor(Anna, Day(6, 10), 2, true).Text());
     const QString before = dialog.PreviewLabel()->text();
-    SetDateEditValue(dialog.FromEdit(), Day(1, 1, 2020));
+    SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Od:"), Day(1, 1, 2020));
     EXPECT_EQ(dialog.PreviewLabel()->text(), before) << "the dates leave the preview";
     WindowPart<TNumberEdit>(&dialog, "Liczba karmionych dzieci")->SetValue(QVariant());
     EXPECT_EQ(dialog.PreviewLabel()->text(), QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: -"));
@@ -473,9 +473,9 @@ TEST_F(ParentalRightsFormTest, ChangingTheConsentKindReplacesTheNoteAtOnce)
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), QStringLiteral("Zgoda pracownika|Nowak Anna"));
     const QString tail = QStringLiteral(" Zgodę można cofnąć - wpisz dzień cofnięcia.");
     EXPECT_EQ(dialog.InfoLabel()->text(), ParentalConsentKindHint(TParentalConsentKind::cnkBusinessTrip) + tail);
-    dialog.KindCombo()->setCurrentIndex(int(TParentalConsentKind::cnkOver8Hours));
+    WindowPart<TFilterComboBox>(&dialog, "Rodzaj:")->setCurrentIndex(int(TParentalConsentKind::cnkOver8Hours));
     EXPECT_EQ(dialog.InfoLabel()->text(), ParentalConsentKindHint(TParentalConsentKind::cnkOver8Hours) + tail);
-    EXPECT_EQ(dialog.KindCombo()->count(), 6);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Rodzaj:")->count(), 6);
     EXPECT_EQ(dialog.ReadConsent().Kind, TParentalConsentKind::cnkOver8Hours);
 }
 
@@ -498,7 +498,7 @@ TEST_F(ParentalRightsFormTest, AChildTypedWithTheKeyboardIsSavedWithEnterAndFocu
         QTest::keyClick(combo, Qt::Key_Tab);
         person = dialog->PersonCombo()->currentText();
         QWidget* first = QApplication::focusWidget();
-        if (first != dialog->FirstNameEdit()) {
+        if (first != WindowPart<QLineEdit>(dialog, "Imię:")) {
             dialog->reject();
             return;
         }
@@ -507,7 +507,7 @@ TEST_F(ParentalRightsFormTest, AChildTypedWithTheKeyboardIsSavedWithEnterAndFocu
         QWidget* birth = QApplication::focusWidget();
         QTest::keyClick(birth, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(birth, QStringLiteral("12.03.2024"));
-        name = dialog->FirstNameEdit()->text();
+        name = WindowPart<QLineEdit>(dialog, "Imię:")->text();
         QTest::keyClick(birth, Qt::Key_Return);
         if (QApplication::activeModalWidget() == dialog)
             dialog->reject();

@@ -152,7 +152,7 @@ TEST_F(WageHistoryFormTest, TheSummaryNamesTheFirstAndLastMonthAndAddProposesThe
     EXPECT_EQ(stored[0].FixedAmount, Currency::FromString(QStringLiteral("4800.5")));
     EXPECT_EQ(stored[0].ModifiedBy, QStringLiteral("kadry"));
     EXPECT_EQ(FocusedGridInt(list->View(), colId), stored[0].Id) << "the saved month is focused";
-    EXPECT_TRUE(list->DeleteButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
 }
 
 TEST_F(WageHistoryFormTest, RowsShowTheMonthsFieldsAsTheListSays)
@@ -220,13 +220,14 @@ TEST_F(WageHistoryFormTest, AnRcaMonthSavedInTheDialogBecomesManualAndKeepsItsPe
     QString yearText, monthText;
     list->Editor() = [&](TWageHistoryMonth& AMonth) {
         TfrmWageHistoryMonth dialog(nullptr, &History, AMonth, QStringLiteral("kadry"), true);
-        yearText = dialog.YearEdit()->text();
+        yearText = WindowPart<TNumberEdit>(&dialog, "Rok:")->text();
         monthText = dialog.MonthCombo()->currentText();
         EXPECT_EQ(dialog.SubtitleText(), QStringLiteral("Nowak Anna"));
         EXPECT_EQ(dialog.InitialFocus(), WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)"));
         dialog.VariableEdit()->SetValue(4100);
         WindowPart<TNumberEdit>(&dialog, "Nieobecności usprawiedliwione")->SetValue(2);
-        dialog.WorkedDaysEdit()->SetValue(WindowPart<TNumberEdit>(&dialog, "Dni pracy w miesiącu")->AsDouble() - 2);
+        WindowPart<TNumberEdit>(&dialog, "Przepracowane:")
+            ->SetValue(WindowPart<TNumberEdit>(&dialog, "Dni pracy w miesiącu")->AsDouble() - 2);
         if (!dialog.Save())
             return false;
         AMonth = dialog.Month();
@@ -260,11 +261,11 @@ TEST_F(WageHistoryFormTest, TheBonusListShowsOnlyQuarterlyAndAnnualAndEmptyEdito
         m.BonusPeriod = c.Stored;
         m.BonusAmount = Currency::FromInt(600);
         TfrmWageHistoryMonth dialog(nullptr, &History, m, QStringLiteral("kadry"), true);
-        EXPECT_EQ(dialog.BonusPeriodCombo()->currentIndex(), c.Shown) << int(c.Stored);
+        EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Premia:")->currentIndex(), c.Shown) << int(c.Stored);
         EXPECT_EQ(dialog.EditedMonth().BonusPeriod, c.Edited) << int(c.Stored);
     }
-    EXPECT_EQ(TfrmWageHistoryMonth(nullptr, &History, NewWageHistoryMonth(Company, Anna, 2024, 6), QString(), true).BonusPeriodCombo()->itemText(1),
-              QStringLiteral("kwartalna"));
+    const TfrmWageHistoryMonth fresh(nullptr, &History, NewWageHistoryMonth(Company, Anna, 2024, 6), QString(), true);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "Premia:")->itemText(1), QStringLiteral("kwartalna"));
 
     // A monthly bonus in the dialog is stored without a period.
     TWageHistoryMonth monthly = NewWageHistoryMonth(Company, Anna, 2024, 6);
@@ -286,7 +287,7 @@ TEST_F(WageHistoryFormTest, TheBonusListShowsOnlyQuarterlyAndAnnualAndEmptyEdito
     WindowPart<TNumberEdit>(&empty, "Składniki stałe (wypłacone)")->SetValue(QVariant());
     WindowPart<TNumberEdit>(&empty, "Dni pracy w miesiącu")->SetValue(QVariant());
     SetDateEditValue(WindowPart<TDateEdit>(&empty, "Za okres od"), 0);
-    empty.NotesEdit()->setPlainText(QStringLiteral("  uwaga  \n"));
+    WindowPart<QPlainTextEdit>(&empty, "Uwagi:")->setPlainText(QStringLiteral("  uwaga  \n"));
     const TWageHistoryMonth edited = empty.EditedMonth();
     EXPECT_EQ(edited.Month, 0);
     EXPECT_EQ(edited.FixedAmount, Currency());
@@ -328,9 +329,9 @@ TEST_F(WageHistoryFormTest, AViewOnlyUserOpensMonthsReadOnly)
     EXPECT_FALSE(list->StatusIsError());
     ASSERT_TRUE(list->SelectMonth(id));
     EXPECT_FALSE(list->NewButton()->isEnabled());
-    EXPECT_FALSE(list->DeleteButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(list, "Wczytaj z RCA...")->isEnabled());
-    EXPECT_TRUE(list->EditButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(list, "Edytuj")->isEnabled());
     bool asked = false;
     list->FileFunc() = [&](QString&) { return asked = true; };
     list->Confirm() = [&](const QString&) { return asked = true; };
@@ -345,10 +346,15 @@ TEST_F(WageHistoryFormTest, AViewOnlyUserOpensMonthsReadOnly)
         TfrmWageHistoryMonth dialog(nullptr, &History, AMonth, QStringLiteral("kadry"), false);
         int enabled = 0;
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 dialog.YearEdit(), dialog.MonthCombo(), WindowPart<QCheckBox>(&dialog, "Pełny miesiąc zatrudnienia"), dialog.NumeratorEdit(), dialog.DenominatorEdit(),
-                 WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)"), WindowPart<TNumberEdit>(&dialog, "Pomniejszenie za nieobecności"), dialog.VariableEdit(), WindowPart<TNumberEdit>(&dialog, "Dni pracy w miesiącu"), dialog.WorkedDaysEdit(),
-                 WindowPart<TNumberEdit>(&dialog, "Nieobecności usprawiedliwione"), dialog.LeaveVariableEdit(), dialog.HoursEdit(), dialog.BonusPeriodCombo(),
-                 WindowPart<TNumberEdit>(&dialog, "Kwota"), WindowPart<TDateEdit>(&dialog, "Za okres od"), WindowPart<TDateEdit>(&dialog, "do"), dialog.NotesEdit(), dialog.SaveButton()})
+                 WindowPart<TNumberEdit>(&dialog, "Rok:"), dialog.MonthCombo(),
+                 WindowPart<QCheckBox>(&dialog, "Pełny miesiąc zatrudnienia"), WindowPart<TNumberEdit>(&dialog, "Etat:"),
+                 WindowPart<TNumberEdit>(&dialog, "/"), WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)"),
+                 WindowPart<TNumberEdit>(&dialog, "Pomniejszenie za nieobecności"), dialog.VariableEdit(),
+                 WindowPart<TNumberEdit>(&dialog, "Dni pracy w miesiącu"), WindowPart<TNumberEdit>(&dialog, "Przepracowane:"),
+                 WindowPart<TNumberEdit>(&dialog, "Nieobecności usprawiedliwione"), dialog.LeaveVariableEdit(),
+                 WindowPart<TNumberEdit>(&dialog, "Godziny przepracowane:"), WindowPart<TFilterComboBox>(&dialog, "Premia:"),
+                 WindowPart<TNumberEdit>(&dialog, "Kwota"), WindowPart<TDateEdit>(&dialog, "Za okres od"),
+                 WindowPart<TDateEdit>(&dialog, "do"), WindowPart<QPlainTextEdit>(&dialog, "Uwagi:"), dialog.SaveButton()})
             enabled += w->isEnabled() ? 1 : 0;
         readOnly = enabled == 0 && dialog.StatusText() == list->StatusText() && !dialog.StatusIsError();
         dialog.Save();

@@ -86,7 +86,7 @@ protected:
         WindowPart<QLineEdit>(&AForm, "Adres e-mail z harmonogramu raportu")->setText(QStringLiteral(" kadry@firma.pl "));
         WindowPart<QLineEdit>(&AForm, "Hasło do usługi")->setText(APassword);
         WindowPart<QLineEdit>(&AForm, "Hasło szyfrowania ZIP (puste - jak do usługi)")->setText(AZipPassword);
-        AForm.RememberCheck()->setChecked(ARemember);
+        WindowPart<QCheckBox>(&AForm, "Zapamiętaj na tym komputerze")->setChecked(ARemember);
     }
 
     TTempDir Temp;
@@ -245,7 +245,7 @@ TEST_F(EzlaImportFormTest, DownloadKeepsToThirtyDaysAndRemembersTheSchedule)
     ScriptReport(fake);
     auto form = Open();
     EXPECT_EQ(WindowPart<TDateEdit>(form, "Raporty od dnia (najwyżej 30 dni wstecz)")->Date(), QDate(2025, 2, 18)) << "nothing stored: 30 days back";
-    EXPECT_FALSE(form->RememberCheck()->isChecked());
+    EXPECT_FALSE(WindowPart<QCheckBox>(form, "Zapamiętaj na tym komputerze")->isChecked());
     TypeSchedule(*form, QStringLiteral("usluga"), kArchivePassword, true);
 
     WindowPart<TDateEdit>(form, "Raporty od dnia (najwyżej 30 dni wstecz)")->SetDate(QDate(2025, 2, 17));
@@ -274,7 +274,7 @@ TEST_F(EzlaImportFormTest, DownloadKeepsToThirtyDaysAndRemembersTheSchedule)
     EXPECT_EQ(WindowPart<TDateEdit>(next, "Raporty od dnia (najwyżej 30 dni wstecz)")->Date(), QDate(2025, 3, 20)) << "the day of the last download";
     EXPECT_EQ(WindowPart<QLineEdit>(next, "Adres e-mail z harmonogramu raportu")->text(), QStringLiteral("kadry@firma.pl"));
     EXPECT_EQ(WindowPart<QLineEdit>(next, "Hasło do usługi")->text(), QStringLiteral("usluga"));
-    EXPECT_TRUE(next->RememberCheck()->isChecked());
+    EXPECT_TRUE(WindowPart<QCheckBox>(next, "Zapamiętaj na tym komputerze")->isChecked());
 }
 
 TEST_F(EzlaImportFormTest, ZipPasswordLikeTheServicesIsStoredEmptyAndUntickedForgets)
@@ -301,7 +301,7 @@ TEST_F(EzlaImportFormTest, ZipPasswordLikeTheServicesIsStoredEmptyAndUntickedFor
     auto next = Open();
     EXPECT_EQ(WindowPart<QLineEdit>(next, "Adres e-mail z harmonogramu raportu")->text(), QString());
     EXPECT_EQ(WindowPart<QLineEdit>(next, "Hasło do usługi")->text(), QString());
-    EXPECT_FALSE(next->RememberCheck()->isChecked());
+    EXPECT_FALSE(WindowPart<QCheckBox>(next, "Zapamiętaj na tym komputerze")->isChecked());
     EXPECT_EQ(WindowPart<TDateEdit>(next, "Raporty od dnia (najwyżej 30 dni wstecz)")->Date(), QDate(2025, 2, 18));
 
     // No password given for the report, then a ZUS refusal and an empty result.
@@ -375,7 +375,8 @@ TEST_F(EzlaImportFormTest, WithoutTheEditRightEverythingIsOnlyShown)
     TypeSchedule(*form, QStringLiteral("usluga"), QString(), false);
     EXPECT_FALSE(form->DownloadFromZus());
     EXPECT_TRUE(fake.Requests().isEmpty());
-    for (QPushButton* b : {WindowPart<QPushButton>(form, "Wczytaj zaznaczone"), form->DownloadButton(), WindowPart<QPushButton>(form, "Zaznacz / odznacz"), WindowPart<QPushButton>(form, "Zaznacz wszystkie")})
+    for (QPushButton* b : {WindowPart<QPushButton>(form, "Wczytaj zaznaczone"), WindowPart<QPushButton>(form, "Pobierz z ZUS"),
+                           WindowPart<QPushButton>(form, "Zaznacz / odznacz"), WindowPart<QPushButton>(form, "Zaznacz wszystkie")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     EXPECT_TRUE(Repo.GetAbsences(Company, Anna, 0, 0).isEmpty());
 }
@@ -420,9 +421,9 @@ TEST_F(EzlaImportFormTest, KeyboardDownloadsTicksAndSaves)
     PressKey(Qt::Key_Tab);
     TypeText(QStringLiteral("usluga"));
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Hasło do usługi")->text(), QStringLiteral("usluga"));
-    for (int i = 0; i < 6 && QApplication::focusWidget() != form->DownloadButton(); ++i)
+    for (int i = 0; i < 6 && QApplication::focusWidget() != WindowPart<QPushButton>(form, "Pobierz z ZUS"); ++i)
         PressKey(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->DownloadButton()) << "Tab reaches the download button";
+    ASSERT_EQ(QApplication::focusWidget(), WindowPart<QPushButton>(form, "Pobierz z ZUS")) << "Tab reaches the download button";
     PressKey(Qt::Key_Return);
     ASSERT_EQ(fake.Requests().size(), 1) << form->StatusText().toStdString();
     ASSERT_EQ(form->Rows().size(), 1) << form->StatusText().toStdString();

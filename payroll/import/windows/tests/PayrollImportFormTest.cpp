@@ -127,14 +127,14 @@ TEST_F(PayrollImportFormTest, AUserWithoutTheEditRightOnlyChecks)
     auto form = Open(ImportAccess({upView}));
     EXPECT_EQ(form->TitleText(), QStringLiteral("Import z innego programu"));
     EXPECT_EQ(form->StatusText(), QStringLiteral("Tylko sprawdzenie pliku - import wymaga prawa zmian umów o pracę."));
-    EXPECT_FALSE(form->CheckButton()->isEnabled());
-    EXPECT_EQ(DateEditValue(form->TransitionEdit()), EncodeDate(2025, 3, 1));
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Sprawdź plik")->isEnabled());
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(form, "Dzień przejścia do programu:")), EncodeDate(2025, 3, 1));
     NextFile = WriteFile(QStringLiteral("osoby.csv"), kEmployeesCsv);
     ASSERT_TRUE(form->SelectFile()) << form->StatusText().toStdString();
     EXPECT_TRUE(form->IsChecked());
     EXPECT_EQ(form->Tabs()->currentWidget(), form->LinesTab());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Do zapisania: nowe 1, zmiany 0, bez zmian 0, błędy 0."));
-    EXPECT_TRUE(form->CheckButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Sprawdź plik")->isEnabled());
     EXPECT_FALSE(form->ImportButton()->isEnabled());
     EXPECT_FALSE(form->ImportData());
     EXPECT_TRUE(Questions.isEmpty());
@@ -193,7 +193,7 @@ TEST_F(PayrollImportFormTest, ColumnsKindsSettingsAndTemplates)
     EXPECT_EQ(Column(*form, "nazwisko"), QStringLiteral("2: Nazwisko pracownika"));
 
     ASSERT_TRUE(form->Check());
-    SetDateEditValue(form->TransitionEdit(), EncodeDate(2025, 4, 1));
+    SetDateEditValue(WindowPart<TDateEdit>(form, "Dzień przejścia do programu:"), EncodeDate(2025, 4, 1));
     EXPECT_FALSE(form->IsChecked());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zmieniono ustawienia importu - sprawdź plik ponownie."));
     ASSERT_TRUE(form->Check());
@@ -207,11 +207,11 @@ TEST_F(PayrollImportFormTest, ColumnsKindsSettingsAndTemplates)
     EXPECT_TRUE(QFile::exists(Temp.FilePath(Proposed)));
 
     // Another kind forgets the file; KEDU has no template and no columns.
-    form->KindCombo()->setCurrentIndex(int(pikKedu));
+    WindowPart<TFilterComboBox>(form, "Rodzaj danych:")->setCurrentIndex(int(pikKedu));
     EXPECT_EQ(form->Kind(), pikKedu);
     EXPECT_FALSE(form->IsLoaded());
     EXPECT_TRUE(WindowPart<QLineEdit>(form, "Plik")->text().isEmpty());
-    EXPECT_FALSE(form->TemplateButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Zapisz szablon...")->isEnabled());
     EXPECT_FALSE(form->SaveTemplate());
     EXPECT_FALSE(form->ImportButton()->isEnabled());
     EXPECT_EQ(form->MappingInfo(), QStringLiteral("Plik KEDU - bez kolumn (dokumenty ZUS według ich bloków)."));
@@ -297,7 +297,7 @@ TEST_F(PayrollImportFormTest, KeyboardChoosesTheKindMapsAColumnAndImports)
     QApplication::setActiveWindow(form.get());
     QApplication::processEvents();
     // The kind by keys: away to the wages and back to the employees.
-    form->KindCombo()->setFocus();
+    WindowPart<TFilterComboBox>(form, "Rodzaj danych:")->setFocus();
     PressKey(Qt::Key_Down);
     EXPECT_EQ(form->Kind(), pikWages);
     PressKey(Qt::Key_Up);
