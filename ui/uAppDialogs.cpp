@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -166,6 +167,23 @@ bool Confirm(const QString& AMessage, const QString& ATitle, bool ADefaultYes, c
     return ShowAppDialog(o) == mrYes;
 }
 
+namespace {
+
+// An amount is never broken across lines: the spaces between its groups of digits and before its currency
+// become non-breaking in the shown question ("12 345,67 zł" stays on one line).
+QString AppDialogAmountsKeptTogether(const QString& AText)
+{
+    static const QRegularExpression groups(QStringLiteral("(?<=\\d) (?=\\d{3}(?!\\d))"));
+    static const QRegularExpression currency(QStringLiteral("(?<=\\d) (?=(zł|PLN|EUR|USD|GBP|CHF|%)(?!\\w))"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    QString text = AText;
+    text.replace(groups, QString(QChar(0x00A0)));
+    text.replace(currency, QString(QChar(0x00A0)));
+    return text;
+}
+
+} // namespace
+
 TfrmAppDialog::TfrmAppDialog(QWidget* AParent) : QDialog(AParent)
 {
     EnsureAppTheme();
@@ -248,7 +266,7 @@ void TfrmAppDialog::Prepare(const TAppDialogOptions& AOptions)
     }
     FIcon->setPixmap(AppIconPixmap(icon, 48));
     FTitle->setText(AOptions.EffectiveTitle());
-    FMessage->setText(AOptions.Message);
+    FMessage->setText(AppDialogAmountsKeptTogether(AOptions.Message));
     FMessageMemo->setPlainText(AOptions.Message);
     Recolour();
     LayoutMessage(0);

@@ -82,6 +82,15 @@ TEST_F(AppFrameTest, DialogDefaultEscapeAndCloseBoxResults)
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_EQ(dialog.result(), mrNo);
     }
+    {
+        TfrmAppDialog dialog;
+        dialog.Prepare(AppDialogOptions(TAppDialogKind::dkConfirmation, QString::fromUtf8("Przelać 12 345,67 zł i 1 200,00 EUR z 1 konta?")));
+        const QChar nb(0x00A0);
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblMessage"))->text(),
+                  QString::fromUtf8("Przelać 12") + nb + QString::fromUtf8("345,67") + nb + QString::fromUtf8("zł i 1") + nb
+                      + QStringLiteral("200,00") + nb + QStringLiteral("EUR z 1 konta?"))
+            << "an amount stays on one line; other spaces break as before";
+    }
     // Every answer of a question is reached by its Alt letter, no two alike.
     for (const char* yes : {"Tak", "Usuń", "Importuj", "Odrzuć zmiany", "Zamknij", "Nadpisz"}) {
         TAppDialogOptions q = AppDialogOptions(TAppDialogKind::dkConfirmation, QStringLiteral("Na pewno?"));

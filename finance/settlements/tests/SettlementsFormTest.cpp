@@ -943,7 +943,10 @@ TEST_F(SettlementsFormTest, APayableIsPaidAtIssueByKeysOnly)
     };
     QTimer::singleShot(0, [&answer] { answer(100); });
     QTest::keyClick(form->AtIssueButton(), Qt::Key_Space);
-    EXPECT_EQ(question, QStringLiteral("Zarejestrować zapłatę faktury FZ/1/2025: 1 230,00 PLN z dniem wystawienia 01.03.2025?"));
+    // The amount is shown on one line: its spaces do not break.
+    const QString nb(QChar(0x00A0));
+    EXPECT_EQ(question, QStringLiteral("Zarejestrować zapłatę faktury FZ/1/2025: 1") + nb + QStringLiteral("230,00") + nb
+                            + QStringLiteral("PLN z dniem wystawienia 01.03.2025?"));
     const QList<TPurchasePayment> paid = Book.Purchases.GetPayments(purchase.Id);
     ASSERT_EQ(paid.size(), 1) << form->StatusText().toStdString();
     EXPECT_EQ(paid[0].PaymentDate, EncodeDate(2025, 3, 1));
