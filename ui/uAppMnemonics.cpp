@@ -76,8 +76,10 @@ bool AcceleratorScopesMeet(const TAcceleratorScope& A, const TAcceleratorScope& 
 // The position of the letter of each caption (-1 for none), in order of priority: each takes its first letter
 // no caption seen with it has; a caption left without one then takes a letter of an earlier caption that can
 // move to another of its own, so that as many captions as the letters allow answer to Alt. Captions that carry
-// "&" keep theirs.
-std::vector<int> MatchAccelerators(const QStringList& ACaptions, const std::vector<TAcceleratorScope>& AScopes)
+// "&" keep theirs, and so do those of AKept once they took one (a field given its letters first keeps its
+// word's letter, not left for a later caption's).
+std::vector<int> MatchAccelerators(const QStringList& ACaptions, const std::vector<TAcceleratorScope>& AScopes,
+                                   const std::vector<bool>& AKept)
 {
     const int n = static_cast<int>(ACaptions.size());
     std::vector<std::vector<int>> positions(static_cast<size_t>(n));
@@ -114,7 +116,8 @@ std::vector<int> MatchAccelerators(const QStringList& ACaptions, const std::vect
         return false;
     };
     for (int c = 0; c < n; ++c)
-        takeFree(c);
+        if (takeFree(c) && AKept[static_cast<size_t>(c)])
+            fixed[static_cast<size_t>(c)] = true;
     // A caption asked to give up its letter takes a free one of its own if it has one, else one of another
     // (held by that one caption alone among those seen with it).
     std::function<bool(int, std::set<QChar>&)> take = [&](int c, std::set<QChar>& AVisited) {
@@ -187,6 +190,7 @@ struct TAcceleratorCaption {
     std::function<void(const QString&)> Set;
     bool Shown = true; // hidden controls (of another state of the window) come after the shown ones
     const QWidget* Control = nullptr;
+    bool Kept = false; // a field given its letters first: its letter is not handed on
 };
 
 } // namespace
@@ -256,7 +260,7 @@ void AssignAccelerators(QWidget* AForm)
                    && !Qt::mightBeRichText(label->text()) && !label->text().isEmpty()) {
             (LettersFirst(label->buddy()) ? first : others)
                 .push_back({[label] { return label->text(); }, [label](const QString& AText) { label->setText(AText); },
-                            ShownInForm(AForm, label->buddy()), label->buddy()});
+                            ShownInForm(AForm, label->buddy()), label->buddy(), LettersFirst(label->buddy())});
         } else if (auto* tabs = qobject_cast<QTabBar*>(w) ? qobject_cast<QTabBar*>(w) : TabBarOf(w);
                    tabs && (tabs != w || !qobject_cast<QTabWidget*>(w->parentWidget()))) {
             // A tab widget's tabs read before its pages: its bar is met after the pages' controls.
@@ -279,15 +283,17 @@ void AssignAccelerators(QWidget* AForm)
     first.insert(first.end(), hidden.begin(), hidden.end());
     QStringList texts;
     std::vector<TAcceleratorScope> scopes;
+    std::vector<bool> kept;
     for (const TAcceleratorCaption& c : first) {
         texts << c.Get();
+        kept.push_back(c.Kept);
         TAcceleratorScope scope;
         for (const QWidget* w = c.Control; w && w != AForm; w = w->parentWidget())
             if (qobject_cast<const QStackedWidget*>(w->parentWidget()) && qobject_cast<const QTabWidget*>(w->parentWidget()->parentWidget()))
                 scope.insert(scope.begin(), w);
         scopes.push_back(std::move(scope));
     }
-    const std::vector<int> chosen = MatchAccelerators(texts, scopes);
+    const std::vector<int> chosen = MatchAccelerators(texts, scopes, kept);
     for (size_t i = 0; i < first.size(); ++i)
         if (chosen[i] >= 0)
             first[i].Set(QString(texts[static_cast<int>(i)]).insert(chosen[i], QLatin1Char('&')));

@@ -11,6 +11,7 @@
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -209,6 +210,9 @@ void TfrmEmploymentContract::BuildLayout()
                                             "przed przejściem - dzień po zakończeniu (tylko "
                                             "historia do świadectwa pracy). Puste - od rozpoczęcia pracy."));
     FPosition = AddText(contract, QStringLiteral("Stanowisko:"), 200);
+    // The contract's kind and position keep their own letters, before the tabs take them.
+    GiveLettersFirst(FKind);
+    GiveLettersFirst(FPosition);
     FWorkPlace = AddText(contract, QStringLiteral("Miejsce wykonywania pracy:"), 200);
     FWorkPlace->setToolTip(QStringLiteral("Adres albo obszar (art. 29 § 1 pkt 2 KP) - do umowy o "
                                           "pracę i informacji o warunkach "

@@ -11,6 +11,7 @@
 #include "platform/widgets/GridView.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -52,6 +53,9 @@ TfrmBusinessTrip::TfrmBusinessTrip(QWidget* AOwner, TBusinessTripRepository* ARe
     FPrintOrderButton = AddFooterButton(QStringLiteral("Drukuj polecenie"), TAppIcon::aiPrint, [this] { PrintOrder(); });
     FPrintSettlementButton = AddFooterButton(QStringLiteral("Drukuj rozliczenie"), TAppIcon::aiPrint, [this] { PrintSettlement(); });
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+    // The window has more captions than letters: the tabs, the fields a trip is told by and the settling keep theirs.
+    for (QWidget* control : std::initializer_list<QWidget*>{FTabs, FKind, FPosition, FOrderDate, FSettleButton})
+        GiveLettersFirst(control);
     connect(FKind, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { KindChanged(); });
     connect(FPerson, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { PersonChanged(); });
 

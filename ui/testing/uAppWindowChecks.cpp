@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QWidget>
 #include <qpa/qplatformnativeinterface.h>
+#include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -586,9 +588,68 @@ QStringList AcceleratorFaults(QWidget* AWindow)
     return faults;
 }
 
-QStringList AcceleratorFaultsOnEveryPage(QWidget* AWindow)
+QStringList LabelLetterFaults(QWidget* AWindow)
 {
-    QStringList faults = AcceleratorFaults(AWindow);
+    QStringList faults;
+    std::map<QChar, int> uses;
+    std::vector<QLabel*> labels;
+    for (QWidget* w : AWindow->findChildren<QWidget*>()) {
+        if (w->window() != AWindow || !w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            ++uses[MnemonicLetter(button->text())];
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                ++uses[MnemonicLetter(tabs->tabText(i))];
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && label->buddy()->isVisible()) {
+            ++uses[MnemonicLetter(label->text())];
+            labels.push_back(label);
+        }
+    }
+    const auto reaches = [](const QWidget* AEditor, const QWidget* AFocus) {
+        for (const QWidget* w = AFocus; w; w = w->parentWidget())
+            if (w == AEditor)
+                return true;
+        for (const QWidget* w = AEditor; w; w = w->focusProxy())
+            if (w == AFocus)
+                return true;
+        return false;
+    };
+    for (QLabel* label : labels) {
+        const QChar letter = MnemonicLetter(label->text());
+        QWidget* editor = label->buddy();
+        if (letter.isNull() || uses[letter] != 1 || !editor->isEnabled())
+            continue;
+        // From a control of another field, so that a letter doing nothing shows.
+        QWidget* start = nullptr;
+        for (QLabel* other : labels)
+            if (other->buddy() != editor && other->buddy()->isEnabled() && other->buddy()->focusPolicy() != Qt::NoFocus) {
+                start = other->buddy();
+                break;
+            }
+        if (start)
+            start->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : AWindow;
+        QTest::keyClick(from, letter.toLatin1(), Qt::AltModifier);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        if (!reaches(editor, focus))
+            faults << QStringLiteral("Alt+%1 of %2 „%3” leaves the focus on %4, not on %5")
+                          .arg(letter)
+                          .arg(ControlName(label), PlainCaption(label->text()), focus ? ControlName(focus) : QStringLiteral("nothing"),
+                               ControlName(editor));
+    }
+    return faults;
+}
+
+namespace {
+
+// The faults of ACheck with each page of each tab widget of AWindow shown in turn; the pages shown before
+// are put back.
+QStringList FaultsOnEveryPage(QWidget* AWindow, const std::function<QStringList(QWidget*)>& ACheck)
+{
+    QStringList faults = ACheck(AWindow);
     for (QTabWidget* tabs : AWindow->findChildren<QTabWidget*>()) {
         if (tabs->window() != AWindow || !tabs->isVisible())
             continue;
@@ -598,7 +659,7 @@ QStringList AcceleratorFaultsOnEveryPage(QWidget* AWindow)
                 continue;
             tabs->setCurrentIndex(i);
             QApplication::processEvents();
-            for (const QString& f : AcceleratorFaults(AWindow))
+            for (const QString& f : ACheck(AWindow))
                 if (!faults.contains(f))
                     faults << QStringLiteral("%1 (page %2)").arg(f, PlainCaption(tabs->tabText(i)));
         }
@@ -606,6 +667,13 @@ QStringList AcceleratorFaultsOnEveryPage(QWidget* AWindow)
         QApplication::processEvents();
     }
     return faults;
+}
+
+} // namespace
+
+QStringList AcceleratorFaultsOnEveryPage(QWidget* AWindow)
+{
+    return FaultsOnEveryPage(AWindow, [](QWidget* AForm) { return AcceleratorFaults(AForm) + LabelLetterFaults(AForm); });
 }
 
 QStringList CaptionsWithoutLetter(QWidget* AWindow, const QStringList& ACaptions)

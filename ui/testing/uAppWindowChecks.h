@@ -23,8 +23,13 @@ QStringList FocusChainFaults(QWidget* AWindow);
 // Two controls of AWindow answering one Alt+letter, a letter typed only with AltGr, and a caption without a
 // letter while one of its own is free.
 QStringList AcceleratorFaults(QWidget* AWindow);
-// AcceleratorFaults with each page of each tab widget of AWindow shown in turn (Qt answers a letter only
-// on the shown page, so a clash on a later page shows only there); the pages shown before are put back.
+// Presses Alt with the letter of each shown captioned field of a shown, active AWindow: one line per field
+// whose letter leaves the focus off its editor (a label without its editor, another control answering).
+// Letters two controls share are left to AcceleratorFaults.
+QStringList LabelLetterFaults(QWidget* AWindow);
+// AcceleratorFaults and LabelLetterFaults with each page of each tab widget of AWindow shown in turn (Qt
+// answers a letter only on the shown page, so a clash on a later page shows only there); the pages shown
+// before are put back.
 QStringList AcceleratorFaultsOnEveryPage(QWidget* AWindow);
 // The captions of ACaptions (as shown, without "&") that no button, captioned field or tab of AWindow carries
 // with an Alt letter.

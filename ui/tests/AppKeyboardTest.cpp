@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -275,6 +276,46 @@ TEST_F(AppKeyboardTest, ControlsGivenLettersFirstKeepThemOverEarlierCaptions)
         EXPECT_EQ(MnemonicLetter(tabWidget->tabText(0)).isNull(), !first) << tabWidget->tabText(0).toStdString();
         EXPECT_TRUE(AcceleratorFaults(&form).isEmpty()) << AcceleratorFaults(&form).join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// A field given its letters first keeps its word's letter: a later tab that could answer only to that letter
+// is not handed it (which moved the field to a letter inside its word, "R&odzaj:", where Alt+R opened the tab).
+TEST_F(AppKeyboardTest, AFieldGivenLettersFirstKeepsItsWordsLetter)
+{
+    for (const bool first : {false, true}) {
+        SCOPED_TRACE(first ? "given letters first" : "in the order made");
+        TAppCodeForm form(nullptr, QStringLiteral("Umowa"));
+        QLineEdit* kind = form.AddText(form.Body(), QStringLiteral("Rodzaj:"), 3, 50);
+        TLayoutGroup* tabs = form.AddGroup(form.Body(), QString(), TLayoutDirection::Tabbed);
+        form.AddGroup(tabs, QStringLiteral("Rr"));
+        auto* tabWidget = form.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabWidget);
+        if (first)
+            GiveLettersFirst(kind);
+        ShowActive(&form);
+        QLabel* label = nullptr;
+        for (QLabel* l : form.findChildren<QLabel*>())
+            if (l->buddy() == kind)
+                label = l;
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), first ? QStringLiteral("&Rodzaj:") : QStringLiteral("R&odzaj:"));
+        EXPECT_EQ(tabWidget->tabText(0), first ? QStringLiteral("Rr") : QStringLiteral("&Rr"));
+        EXPECT_TRUE(LabelLetterFaults(&form).isEmpty()) << LabelLetterFaults(&form).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Alt with a field's letter puts the keyboard in its editor; a label whose editor cannot take it is named.
+TEST_F(AppKeyboardTest, AFieldsLetterReachesItsEditor)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Litery"));
+    form.AddText(form.Body(), QStringLiteral("Numer:"), 3, 50);
+    QLineEdit* position = form.AddText(form.Body(), QStringLiteral("Stanowisko:"), 3, 50);
+    ShowActive(&form);
+    EXPECT_TRUE(LabelLetterFaults(&form).isEmpty()) << LabelLetterFaults(&form).join(QLatin1Char('\n')).toStdString();
+    position->setFocusPolicy(Qt::NoFocus);
+    const QStringList faults = LabelLetterFaults(&form);
+    ASSERT_EQ(faults.size(), 1) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults[0].contains(QStringLiteral("Stanowisko"))) << faults[0].toStdString();
 }
 
 TEST_F(AppKeyboardTest, AfterAModalWindowClosesTheControlThatHadTheKeyboardHasItAgain)

@@ -16,6 +16,7 @@
 #include "ui/uAppProposedDay.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowSettings.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -405,6 +406,7 @@ TfrmCivilContract::TfrmCivilContract(QWidget* AOwner, TCivilContractRepository* 
     TLayoutGroup* contractTab = AddGroup(FTabs, QStringLiteral("Umowa"));
     TLayoutGroup* row = AddPanel(contractTab, TLayoutDirection::Horizontal);
     FKind = AddCombo(row, QStringLiteral("Rodzaj:"), ContractEnumItems(ContractKindText, ckSpecificWork), 180);
+    GiveLettersFirst(FKind);
     FNumber = AddText(row, QStringLiteral("Numer:"), 50, 140);
     FStatus = AddCombo(row, QStringLiteral("Stan:"), ContractEnumItems(ContractStatusText, cstCancelled), 130);
     FPerson = AddSearchCombo(contractTab, QStringLiteral("Wykonawca:"), personItems);

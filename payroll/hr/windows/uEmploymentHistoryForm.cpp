@@ -14,6 +14,7 @@
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QDate>
 #include <QLabel>
@@ -83,6 +84,8 @@ TfrmEmploymentHistory::TfrmEmploymentHistory(QWidget* AOwner, TPayrollRepository
     FNumber->setToolTip(QStringLiteral("Numer umowy z poprzedniego programu; puste - kolejny numer z programu"));
     line = AddPanel(row, TLayoutDirection::Horizontal);
     FPosition = AddText(line, QStringLiteral("Stanowisko:"), 200, 220);
+    GiveLettersFirst(FContractKind);
+    GiveLettersFirst(FPosition);
     FNumerator = AddNumber(line, QStringLiteral("Etat:"), 0, 50);
     FDenominator = AddNumber(line, QStringLiteral("/"), 0, 50);
     FPayKind = AddCombo(line, QStringLiteral("Sposób:"),

@@ -17,6 +17,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppFieldValues.h"
 
@@ -49,7 +50,8 @@ TPayrollAccess AccessWith(TUserPermissions AEmployment)
     return a;
 }
 
-ARDENO_APP_WINDOW(EmploymentContractForm, [] {
+TAppWindowSample EmploymentContractSample()
+{
     auto store = std::make_shared<TContractSampleStore>();
     store->Company.Id = store->Db.AddCompany();
     store->Company.ShortName = QStringLiteral("Firma testowa");
@@ -57,7 +59,9 @@ ARDENO_APP_WINDOW(EmploymentContractForm, [] {
     const TEmploymentContract c = NewEmploymentContract(store->Company.Id, 0, EncodeDate(2025, 6, 16));
     return AppWindowSample(
         std::make_unique<TfrmEmploymentContract>(nullptr, &store->Repo, store->Company, c, AccessWith({upView, upAdd, upEdit})), store);
-});
+}
+
+ARDENO_APP_WINDOW(EmploymentContractForm, EmploymentContractSample);
 
 class EmploymentContractFormTest : public TPayrollStoreTest {
 protected:
@@ -723,4 +727,18 @@ TEST_F(EmploymentContractFormTest, TheComponentsTabOpensTheDictionaryAndTheCompo
     f->Catalog().DeleteContractComponent(component.Id);
     EXPECT_TRUE(catalog.GetContractComponents(c.Id).isEmpty());
     UnregisterPayrollAdditions();
+}
+
+// The contract's kind and position answer to their own word's letter, not one inside it left by the tabs
+// ("R&odzaj:" gave Alt+R to "Rozwiązanie"), and each takes the keyboard to its editor.
+TEST(EmploymentContractFormLetters, TheKindAndThePositionAnswerToTheirWordsLetter)
+{
+    TAppWindowSample sample = EmploymentContractSample();
+    QWidget* form = sample.Window.get();
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    EXPECT_EQ(WindowPart<QLabel>(form, "Rodzaj")->text().toStdString(), "&Rodzaj:");
+    EXPECT_EQ(WindowPart<QLabel>(form, "Stanowisko")->text().toStdString(), "&Stanowisko:");
+    EXPECT_EQ(LabelLetterFaults(form), QStringList());
 }

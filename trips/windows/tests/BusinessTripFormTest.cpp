@@ -13,13 +13,16 @@
 #include "platform/widgets/GridView.h"
 #include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -583,3 +586,20 @@ TAppWindowSample ForeignTripSample()
 ARDENO_APP_WINDOW(BusinessTripForm, ForeignTripSample);
 
 } // namespace
+
+// The window has more captions than letters: the fields a trip is told by keep theirs, each taking the
+// keyboard to its editor, and so do the tabs.
+TEST(BusinessTripFormLetters, ThePersonsKindPositionAndOrderDateAnswerToAlt)
+{
+    TAppWindowSample sample = ForeignTripSample();
+    QWidget* form = sample.Window.get();
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    EXPECT_EQ(CaptionsWithoutLetter(form, {QStringLiteral("Rodzaj osoby:"), QStringLiteral("Stanowisko:"), QStringLiteral("Data polecenia:"),
+                                           QString::fromUtf8("Podróż"), QStringLiteral("Etapy i posiłki"), QStringLiteral("Rozliczenie"),
+                                           QStringLiteral("Rozlicz")}),
+              QStringList());
+    EXPECT_EQ(WindowPart<QLabel>(form, "Stanowisko")->text().toStdString(), "&Stanowisko:");
+    EXPECT_EQ(LabelLetterFaults(form), QStringList());
+}
