@@ -206,3 +206,38 @@ TEST_F(StockDocumentFormTest, PrintingWantsASavedDocument)
     EXPECT_TRUE(form->PrintDocument());
     EXPECT_EQ(printed, 1);
 }
+
+TEST_F(StockDocumentFormTest, AnInvoicedIssueOpensReadOnlyWithItsLinesOnlyShown)
+{
+    AddStockLine(Water.Id, C("10"));
+    const TStockDocument wz = SavedDocument(TStockDocumentKind::sdkSale);
+    SavedLine(wz, Water, C("2"));
+    QStringList warnings;
+    Repo.LinkInvoice(Company, {StockDocumentNumber(wz)}, 41, S("FV 9/2026"), warnings);
+    const TStockDocument invoiced = Stored(wz.Id);
+    ASSERT_TRUE(invoiced.IsInvoicedIssue());
+    auto form = Open(invoiced);
+    EXPECT_FALSE(form->CanEditHeader());
+    EXPECT_EQ(WindowParts<QLabel>(form.get(), invoiced.InvoicedIssueText()).size(), 1);
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Dodaj")->isVisibleTo(form.get()));
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Dodaj")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Usuń")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Edytuj")->isEnabled());
+    EXPECT_EQ(form->StatusText(), QString()) << "no missing-right notice for a document locked by its invoice";
+    bool opened = false;
+    form->LineEditor = [&opened](const TStockDocument&, TStockLine&) { return opened = true, false; };
+    EXPECT_FALSE(form->EditLine());
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(StockDocumentFormTest, TheStoreAsksTheSignedInUserAgainWhateverTheWindowWasGiven)
+{
+    SignInWith({S("STOCK:podglad")});
+    auto form = Open(NewStockDocument(Company, TStockDocumentKind::sdkReceipt, StockTestClock()));
+    ASSERT_TRUE(form->CanEditHeader());
+    EXPECT_FALSE(form->Save());
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_FALSE(form->StatusText().isEmpty());
+    EXPECT_FALSE(form->WasSaved());
+    EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM magazyn_dokument")), S("0"));
+}
