@@ -2,6 +2,7 @@
 // publishes the links of invoices and the contractor card, and takes them back when it closes.
 
 #include "AppTestSupport.h"
+#include "contractors/windows/uContractorForm.h"
 #include "contractors/windows/uContractorPriceLists.h"
 #include "db/testing/LogText.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -40,6 +41,62 @@ TEST_F(StockHubTest, TheStockDocumentsOpenFromTheRibbonAndPassTheWindowChecks)
                                                       EXPECT_TRUE(AForm->windowTitle().contains(QStringLiteral("Kompletacja towarów")))
                                                           << AForm->windowTitle().toStdString();
                                                   });
+}
+
+TEST_F(StockHubTest, TheGroupShowsOnlyWhatTheUsersRightsOpen)
+{
+    OpenMain();
+    // The items of the windows built so far, in the group's order.
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Magazyn"), QStringLiteral("Kompletacja")}));
+    Main.reset();
+    SignInStoredClerk({{QStringLiteral("PRODUCTS"), TUserPermissions{TUserPermission::upView}}});
+    OpenMain();
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("Towary i magazyn")).isEmpty());
+}
+
+TEST_F(StockHubTest, AnIssuedInvoiceTakesItsGoodsOutOfStockAndTheContractorCardOffersPriceLists)
+{
+    OpenMain();
+    TProductRepository& products = *Session.Products;
+    TProduct glass = NewProduct(Session.Company.Id, TProductKind::pkGoods);
+    glass.Code = QStringLiteral("TOW-0001");
+    glass.Name = QStringLiteral("Szklanka");
+    products.SaveProduct(glass, Session.User.Login);
+
+    TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
+    invoices.EnsureDefaultSeries();
+    TInvoice invoice = NewInvoice(Session.Company.Id, TInvoiceKind::ikVat, EncodeDate(2026, 3, 5));
+    invoice.SaleDate = invoice.IssueDate;
+    TInvoiceParty seller;
+    seller.TaxId = QStringLiteral("5260250274");
+    seller.TaxIdCountry = QStringLiteral("PL");
+    seller.Name = QStringLiteral("Firma sp. z o.o.");
+    seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
+    invoice.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkSeller, seller));
+    TInvoiceParty buyer = seller;
+    buyer.TaxId = QStringLiteral("7251801126");
+    buyer.Name = QStringLiteral("Nabywca S.A.");
+    invoice.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkBuyer, buyer));
+    TInvoiceLine line;
+    line.LineNo = 1;
+    line.ProductId = glass.Id;
+    line.Name = glass.Name;
+    line.Quantity = 3;
+    line.NetValue = Currency::FromInt(6);
+    line.VatRate = QStringLiteral("23");
+    invoice.Lines.append(line);
+    invoices.Save(invoice, Session.User.Login);
+    invoices.Issue(invoice.Id, Session.User.Login);
+
+    TDbQuery q(Session.Database->UniConnection(),
+               QStringLiteral("SELECT SUM(l.ilosc) FROM magazyn_pozycja l JOIN magazyn_dokument d ON d.id = l.id_magazyn_dokument "
+                              "WHERE d.zrodlo = 1 AND d.id_zrodlo = :id"));
+    q.ParamByName(QStringLiteral("id")).SetAsInteger(invoice.Id);
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("-3"));
+
+    TfrmContractor card;
+    EXPECT_NE(card.PriceListCombo(), nullptr);
 }
 
 TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUntilItCloses)
