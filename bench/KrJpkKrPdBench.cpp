@@ -1,17 +1,19 @@
-// The JPK_KR_PD file of a year of 200,000 approved documents and 1,200,000 entries over 1,000 posting accounts:
-// the file streamed from the books (CollectHead and WriteKrJpkXml in a process of its own, its seconds and peak
-// memory) beside xmllint --noout --stream reading the written file; then the window's way, Collect and
-// BuildKrJpkXml with the text kept whole, which must give the same bytes, beside the sqlite3 shell running the
-// same reads on a copy of the file (turnovers, documents, journal lines) and sha256sum of the file.
+// The JPK_KR_PD file of a year of 200,000 approved documents and 1,200,000 entries over 1,000 posting accounts,
+// made the way the window makes it: a process of its own opens the JPK_KR_PD window offscreen, "Utwórz plik"
+// collects the year's head and checks, writes the file streamed from the books to a temporary file, checks it
+// against the schema as it reads it and streams it into the store; the stored file is then written out as
+// "Zapisz plik..." does. Its seconds and peak memory beside xmllint --noout --stream reading the written file,
+// and the sqlite3 shell running the file's reads (turnovers, documents, journal lines) on a copy of the book.
 // Usage: bench_kr_jpk_kr_pd [documents]
 
 #include "bench/BenchReference.h"
 #include "bench/KrBenchSupport.h"
+#include "ledger/statements/uKrJpkForm.h"
+#include "ledger/statements/uKrJpkRepository.h"
 #include "ledger/statements/uKrJpkXml.h"
 
+#include <QApplication>
 #include <QByteArray>
-
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -46,17 +48,9 @@ double KrPdRun(const QString& AProgram, const QStringList& AArguments, const QSt
     return KrPdSeconds(t);
 }
 
-const TDateTime KrPdCreatedAt = EncodeDateTime(2026, 3, 15, 10, 0, 0, 0);
-
-TKrJpkFile KrPdFile(const TKrYear& AYear)
-{
-    TKrJpkFile file = TKrJpkFile::New(AYear.CompanyId, AYear.Id, AYear.DateFrom, AYear.DateTo);
-    KrJpkSetValue(file.Data, QStringLiteral("Naglowek.KodUrzedu"), QStringLiteral("1471"));
-    return file;
-}
-
-// The child: the book's file streamed to AOut; prints seconds, peak MB and bytes on one line.
-int KrPdStream(const QString& ABook, const QString& AOut)
+// The child: the window's "Utwórz plik" on the book's year, then the stored file written to AOut; prints
+// seconds, peak MB, bytes, documents and entries on one line.
+int KrPdWindow(const QString& ABook, const QString& AOut)
 {
     TSignedInAdmin signedIn;
     TDbConnection connection(QStringLiteral("SQLite"));
@@ -65,19 +59,39 @@ int KrPdStream(const QString& ABook, const QString& AOut)
     TCompanyRepository companies(&connection);
     TKrRepository core(&connection, &companies);
     TKrJournalRepository journal(&core);
+    TKrJpkRepository jpk(&core);
     const TCompany firm = companies.GetCompanies().at(0);
     const TKrYear year = core.GetYears(firm.Id).at(0);
+    TKrJpkAccess access;
+    access.UserName = QStringLiteral("bench");
+    access.Jpk = TUserPermissions{upView, upAdd, upEdit, upDelete, upPrint, upSend};
     QElapsedTimer t;
     t.start();
-    TKrJpkGenerator generator(&core, &journal, nullptr);
-    const TKrJpkData head = generator.CollectHead(firm, year.Id);
-    TKrJpkFile file = KrPdFile(year);
+    TfrmKrJpk form(nullptr, &core, &jpk, &journal, firm, access, nullptr, nullptr, year.Id);
+    form.SetClock([] { return EncodeDateTime(2026, 3, 15, 10, 0, 0, 0); });
+    form.SetSubjectEditor([](TKrJpkValues& AData, const TKrJpkRpd&) {
+        const std::pair<const char*, const char*> subject[] = {
+            {"Naglowek.KodUrzedu", "1471"}, {"Podmiot.KodKraju", "PL"},    {"Podmiot.Wojewodztwo", "mazowieckie"},
+            {"Podmiot.Powiat", "Warszawa"}, {"Podmiot.Gmina", "Warszawa"}, {"Podmiot.NrDomu", "12"},
+            {"Podmiot.Miejscowosc", "Warszawa"}, {"Podmiot.KodPocztowy", "00-950"}};
+        for (const auto& [key, value] : subject)
+            KrJpkSetValue(AData, QString::fromLatin1(key), QString::fromUtf8(value));
+        return true;
+    });
+    if (!form.EditSubject() || !form.CreateFile()) {
+        std::fprintf(stderr, "the window made no file: %s\n", qPrintable(form.StatusText()));
+        for (const QString& issue : KrJpkIssueTexts(form.Issues()))
+            std::fprintf(stderr, "  %s\n", qPrintable(issue));
+        return 3;
+    }
+    const TKrJpkFile made = form.Current();
     QFile out(AOut);
     if (!out.open(QIODevice::WriteOnly))
         return 2;
-    const qint64 bytes = WriteKrJpkXml(head, journal, out, file, KrPdCreatedAt);
+    jpk.CopyFileXml(made.Id, out);
     out.close();
-    std::printf("%.4f %.1f %lld %s\n", KrPdSeconds(t), KrPdPeakMb(), static_cast<long long>(bytes), qPrintable(file.Sha256));
+    std::printf("%.4f %.1f %lld %d %d\n", KrPdSeconds(t), KrPdPeakMb(), static_cast<long long>(made.XmlLength), made.DocumentCount,
+                made.EntryCount);
     return 0;
 }
 
@@ -85,13 +99,18 @@ int KrPdStream(const QString& ABook, const QString& AOut)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && QByteArray(argv[1]) == "--window") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return KrPdWindow(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     QCoreApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--stream")
-        return KrPdStream(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200000;
     TKrBenchBook book(QStringLiteral("ksiegi.db"));
     auto [connection, core, journal, firm, year] = book.Parts();
     const TKrJournal pk = book.DefaultJournals();
+    TKrJpkRepository(&core).CreateSchema();
 
     TKrAccounts synthetic;
     for (int i = 0; i < 50; ++i) {
@@ -108,58 +127,33 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     KrBenchInsertApprovedDocuments(connection, core, firm, year, pk, documents, leaves, 5);
+    // What an approved document of the books carries and the file writes: its proof, dates, text and people.
+    connection.ExecSQL(QStringLiteral("UPDATE kr_dokument SET rodzaj_dowodu = 'FV', numer_dowodu = 'FV/' || id || '/2025', "
+                                      "opis = 'Zakup towarów ' || id, data_dowodu = data_ksiegowania, data_operacji = data_ksiegowania, "
+                                      "utworzyl = 'anna', zatwierdzil = 'jan'"));
     std::printf("JPK_KR_PD of %d approved documents (%d entries each), %lld posting accounts; data made in %.1f s\n", documents, 6,
                 static_cast<long long>(leaves.size()), KrPdSeconds(t));
 
-    // The streamed file, in a process of its own so that its peak memory is its own.
-    const QString streamedPath = book.Dir.filePath(QStringLiteral("strumien.xml"));
+    // The window's way, in a process of its own so that its peak memory is its own.
+    const QString path = book.Dir.filePath(QStringLiteral("JPK_KR_PD.xml"));
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stream"), book.File, streamedPath});
-    const bool childRan = BenchProcessFinished(child, QStringLiteral("the streamed writer"));
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), book.File, path});
+    const bool childRan = BenchProcessFinished(child, QStringLiteral("the window's file"));
     const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ', Qt::SkipEmptyParts);
-    const bool streamedOk = CheckBenchReference(childRan && figures.size() == 4, QStringLiteral("the streamed writer printed no figures"));
-    const double streamed = streamedOk ? figures[0].toDouble() : -1;
-    const double streamedPeak = streamedOk ? figures[1].toDouble() : -1;
-    const double streamedMb = streamedOk ? figures[2].toDouble() / (1024.0 * 1024.0) : 0;
-    const double streamLint = KrPdRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--stream"), streamedPath});
-    std::printf("  streamed (CollectHead + WriteKrJpkXml to the file): %.3f s, %.1f MB, peak %.1f MiB (goal <= 80)\n", streamed,
-                streamedMb, streamedPeak);
-    std::printf("  xmllint --noout --stream of that file: %.3f s; streamed / xmllint = %.2f (goal <= 2)\n", streamLint,
-                streamLint > 0 && streamed > 0 ? streamed / streamLint : 0.0);
-    if (streamedOk && CheckBenchReference(streamLint > 0, QStringLiteral("xmllint --stream did not run"))) {
-        CheckBenchGoal(streamedPeak <= 80, QStringLiteral("the streamed file peaks at %1 MiB, over 80").arg(streamedPeak, 0, 'f', 1));
-        CheckBenchGoal(streamed <= 2 * streamLint,
-                       QStringLiteral("the streamed file takes %1 times xmllint --stream, over 2").arg(streamed / streamLint, 0, 'f', 2));
-    }
-
-    TKrJpkGenerator generator(&core, &journal, nullptr);
-    t.restart();
-    const TKrJpkData data = generator.Collect(firm, year.Id);
-    const double collect = KrPdSeconds(t);
-    std::printf("  the window's way, Collect: %.3f s (%lld documents, %lld entries, %lld turnover rows), peak %.0f MB\n", collect,
-                static_cast<long long>(data.Documents.size()), static_cast<long long>(data.Lines.size()),
-                static_cast<long long>(data.Turnovers.size()), KrPdPeakMb());
-
-    TKrJpkFile file = KrPdFile(year);
-    t.restart();
-    const QString xml = BuildKrJpkXml(data, file, KrPdCreatedAt);
-    const double build = KrPdSeconds(t);
-    const QByteArray bytes = xml.toUtf8();
-    const double mb = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
-    std::printf("  BuildKrJpkXml (with its SHA-256): %.3f s, %.1f MB of UTF-8, %.1f MB/s, peak %.0f MB\n", build, mb, mb / build,
-                KrPdPeakMb());
-    if (streamedOk && !CheckBenchReference(figures[3] == file.Sha256, QStringLiteral("the streamed file differs from the built text"))) {
-        QFile f(streamedPath);
-        f.open(QIODevice::ReadOnly);
-        const QByteArray all = f.readAll();
-        std::fprintf(stderr, "  streamed %lld bytes, built %lld\n", static_cast<long long>(all.size()), static_cast<long long>(bytes.size()));
-        const QList<QByteArray> a = all.split('\n'), b = bytes.split('\n');
-        for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-            if (a[i] != b[i]) {
-                std::fprintf(stderr, "  line %lld: streamed \"%s\", built \"%s\"\n", static_cast<long long>(i + 1), a[i].trimmed().constData(),
-                             b[i].trimmed().constData());
-                break;
-            }
+    const bool madeOk = CheckBenchReference(childRan && figures.size() == 5, QStringLiteral("the window printed no figures"));
+    const double made = madeOk ? figures[0].toDouble() : -1;
+    const double peak = madeOk ? figures[1].toDouble() : -1;
+    const double mb = madeOk ? figures[2].toDouble() / (1024.0 * 1024.0) : 0;
+    const double lint = KrPdRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--stream"), path});
+    std::printf("  the window's \"Utwórz plik\" (head, checks, streamed file, schema check, store) and the stored file written out: "
+                "%.3f s, %.1f MB (%s documents, %s entries), peak %.1f MiB (goal <= 80)\n",
+                made, mb, madeOk ? qPrintable(figures[3]) : "-", madeOk ? qPrintable(figures[4]) : "-", peak);
+    std::printf("  xmllint --noout --stream of that file: %.3f s; window / xmllint = %.2f (goal <= 2)\n", lint,
+                lint > 0 && made > 0 ? made / lint : 0.0);
+    if (madeOk && CheckBenchReference(lint > 0, QStringLiteral("xmllint --stream did not run"))) {
+        CheckBenchReference(figures[3].toInt() == documents, QStringLiteral("the file holds %1 documents, not %2").arg(figures[3]).arg(documents));
+        CheckBenchGoal(peak <= 80, QStringLiteral("the window's file peaks at %1 MiB, over 80").arg(peak, 0, 'f', 1));
+        CheckBenchGoal(made <= 2 * lint, QStringLiteral("the window's file takes %1 times xmllint --stream, over 2").arg(made / lint, 0, 'f', 2));
     }
 
     // The same reads in the sqlite3 shell on a copy: the turnovers, the year's documents, the journal lines.
@@ -180,15 +174,6 @@ int main(int argc, char** argv)
         s.close();
     }
     const double shell = KrPdRun(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), copy}, script);
-    std::printf("  sqlite3 shell, the same three reads: %.3f s; Collect / shell = %.2f\n", shell, shell > 0 ? collect / shell : 0.0);
-
-    const QString path = book.Dir.filePath(file.FileName);
-    SaveKrJpkXml(xml, path);
-    const double sha = KrPdRun(QStringLiteral("sha256sum"), {path});
-    const double lint = KrPdRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--stream"), path});
-    std::printf("  sha256sum of the file: %.3f s; xmllint --noout --stream: %.3f s; BuildKrJpkXml / xmllint = %.2f\n", sha, lint,
-                lint > 0 ? build / lint : 0.0);
-    std::printf("  C_3 %d, C_4 %s, C_5 %s\n", file.EntryCount, qPrintable(KrJpkAmountText(file.DebitTotal)),
-                qPrintable(KrJpkAmountText(file.CreditTotal)));
+    std::printf("  sqlite3 shell, the file's three reads: %.3f s; window / shell = %.2f\n", shell, shell > 0 ? made / shell : 0.0);
     return BenchExitCode();
 }

@@ -2408,6 +2408,34 @@ QList<qint32> TKrJournalRepository::JpkContractorIds(qint32 ACompanyId, qint32 A
     return ids;
 }
 
+TKrJournalRepository::TKrJpkJournalSummary TKrJournalRepository::JpkJournalSummary(qint32 ACompanyId, qint32 AYearId)
+{
+    TKrJpkJournalSummary r;
+    const auto run = [&](const QString& ASql, const std::function<void(TDbQuery&)>& ARead) {
+        auto q = FCore->NewQuery(ASql);
+        SetParamInt(*q, QStringLiteral("firma"), ACompanyId);
+        SetParamInt(*q, QStringLiteral("rok"), AYearId);
+        q->Open();
+        if (!q->Eof())
+            ARead(*q);
+    };
+    run(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN LTRIM(RTRIM(COALESCE(d.rodzaj_dowodu, ''))) = '' THEN 1 ELSE 0 END)")
+            + QLatin1String(KrJpkDocumentsFrom) + QLatin1String(KrJpkDocumentsWhere),
+        [&](TDbQuery& Q) {
+            r.Documents = Q.Fields(0).AsInteger();
+            r.WithoutKind = Q.Fields(1).AsInteger();
+        });
+    run(QStringLiteral("SELECT SUM(CASE WHEN z.strona = 1 THEN z.kwota ELSE 0 END), SUM(CASE WHEN z.strona = 2 THEN z.kwota ELSE 0 END)")
+            + QLatin1String(KrJpkDocumentsFrom) + QStringLiteral(" JOIN kr_zapis z ON z.id_kr_dokument = d.id") + QLatin1String(KrJpkDocumentsWhere),
+        [&](TDbQuery& Q) {
+            r.Debit = Q.Fields(0).AsCurrency();
+            r.Credit = Q.Fields(1).AsCurrency();
+        });
+    run(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE id_firma = :firma AND id_kr_rok = :rok AND stan <> 2"),
+        [&](TDbQuery& Q) { r.Buffer = Q.Fields(0).AsInteger(); });
+    return r;
+}
+
 TKrLedger TKrJournalRepository::GetLedger(qint32 AAccountId, int APeriodFrom, int APeriodTo, bool AApprovedOnly)
 {
     TKrLedger r;

@@ -160,6 +160,16 @@ public:
     void ReadJpkJournal(qint32 ACompanyId, qint32 AYearId, const TKrJpkDocumentProc& ADocument);
     // The contractors those documents name, each once, in order of first appearance.
     QList<qint32> JpkContractorIds(qint32 ACompanyId, qint32 AYearId);
+    // What the checks of a journal file need of those documents without reading them: their count, those
+    // without a kind of proof, the two sides of their entries, and the year's documents still in the buffer.
+    struct TKrJpkJournalSummary {
+        int Documents = 0;
+        int WithoutKind = 0;
+        int Buffer = 0;
+        Currency Debit;
+        Currency Credit;
+    };
+    TKrJpkJournalSummary JpkJournalSummary(qint32 ACompanyId, qint32 AYearId);
 
 private:
     // The settlements and the FX valuation save and remove their FX-difference and valuation documents inside

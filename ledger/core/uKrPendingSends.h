@@ -39,7 +39,10 @@ struct TKrJpkFile {
     TDateTime DateFrom = 0;
     TDateTime DateTo = 0;
     QString FileName;
+    // The text as read with the record; a stored text above KrJpkInlineXmlLength is left empty here and read
+    // from the store on demand (XmlLength tells there is one).
     QString Xml;
+    qint64 XmlLength = 0;
     QString Sha256;
     TKrJpkValues Data;
     qint32 DocumentCount = 0;

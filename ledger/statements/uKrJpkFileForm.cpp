@@ -22,8 +22,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryFile>
+
+#include <memory>
 
 namespace {
+
+// The file tab shows the start of a long file; the whole one is saved with "Zapisz plik...".
+constexpr int KrJpkShownLines = 1000;
+constexpr qint64 KrJpkShownBytes = 256 * 1024;
 
 enum { kfId, kfPurpose, kfState, kfCreated, kfSent, kfReference, kfFirst, kfSecond, kfThird, kfFile, kfSha, kfMessage, kfGateway,
        kfSign, kfStatusAt };
@@ -262,10 +269,29 @@ void TKrJpkFileForm::ShowIssues() { FillNotesGrid(FIssuesView, KrJpkIssueKinds(F
 void TKrJpkFileForm::ShowCurrent()
 {
     ShowIssues();
-    const QStringList lines = FCurrent.Xml.isEmpty() ? QStringList() : KrJpkXmlLines(FCurrent.Xml);
+    QStringList lines;
+    bool cut = false;
+    if (!FCurrent.Xml.isEmpty()) {
+        lines = KrJpkXmlLines(FCurrent.Xml);
+    } else if (FCurrent.Id != 0 && FCurrent.XmlLength > 0) {
+        QByteArray start = FStore->FileXmlBytes(FCurrent.Id, 0, KrJpkShownBytes);
+        cut = start.size() == KrJpkShownBytes;
+        // A line cut by the piece's end is not shown half.
+        if (cut && start.lastIndexOf('\n') >= 0)
+            start.truncate(start.lastIndexOf('\n') + 1);
+        lines = KrJpkXmlLines(QString::fromUtf8(start));
+    }
+    if (lines.size() > KrJpkShownLines) {
+        lines.resize(KrJpkShownLines);
+        cut = true;
+    }
+    if (cut)
+        lines << Format(QStringLiteral("… dalsze wiersze pliku (%s) - całość: „Zapisz plik...”."), 
+                        FormatFloat(QStringLiteral(",0.0"), static_cast<double>(FCurrent.XmlLength) / (1024.0 * 1024.0)) + QStringLiteral(" MB"));
     SetGridRowCount(FXmlView, static_cast<int>(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
-        SetGridValue(FXmlView, i, 0, i + 1);
+        if (!cut || i + 1 < lines.size())
+            SetGridValue(FXmlView, i, 0, i + 1);
         SetGridValue(FXmlView, i, 1, lines[i]);
     }
     const QString summary = FCurrent.Id != 0 ? FileSummary(FCurrent) : FYear.Id != 0 ? NoFileSummary() : QString();
@@ -295,7 +321,7 @@ void TKrJpkFileForm::UpdateButtons()
     const bool year = FYear.Id != 0;
     const bool edit = CanEdit();
     const bool file = FCurrent.Id != 0;
-    const bool hasXml = file && !FCurrent.Xml.isEmpty();
+    const bool hasXml = file && (!FCurrent.Xml.isEmpty() || FCurrent.XmlLength > 0);
     const bool sent = file && FCurrent.State == kjsSent;
     const bool upo = file && !FCurrent.Upo.trimmed().isEmpty();
     const bool submittedProduction = file && FCurrent.IsSubmitted() && FCurrent.Gateway == kgwProduction;
@@ -362,9 +388,20 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
     AFile.DateFrom = FYear.DateFrom;
     AFile.DateTo = FYear.DateTo;
     FIssues = CheckData(AFile);
+    // The file goes to a private temporary file, is checked from there and streamed into the store.
+    QTemporaryFile written;
     if (!KrJpkHasErrors(FIssues)) {
-        BuildXml(AFile, FClock());
-        const QString message = CheckXml(AFile.Xml);
+        QString message;
+        try {
+            if (!written.open())
+                throw EStreamError(Format(QStringLiteral("Nie można utworzyć pliku tymczasowego: %s"), written.errorString()));
+            WriteXml(AFile, FClock(), written);
+            if (!written.flush() || !written.seek(0))
+                throw EStreamError(Format(QStringLiteral("Nie można zapisać pliku tymczasowego: %s"), written.errorString()));
+            message = CheckXmlFile(written);
+        } catch (const EStreamError& e) {
+            message = e.Message();
+        }
         if (!message.isEmpty())
             KrJpkAddError(FIssues, message);
     }
@@ -376,7 +413,9 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
     }
     AFile.State = kjsCreated;
     const auto store = [&] {
-        FStore->SaveFile(AFile, FAccess.UserName);
+        if (!written.seek(0))
+            throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), written.errorString()));
+        FStore->SaveFile(AFile, FAccess.UserName, &written);
         return AFile.Id;
     };
     const auto show = [this](bool AOutdated) {
@@ -389,6 +428,20 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
          [&](const QString& AText) { return Format(QStringLiteral("%s Plik zgodny ze schematem XSD, ale wzór jest nieaktualny - %s"), {ASuccess, AText}); },
          [&] { return ASuccess + QLatin1Char(' ') + StoredText(FCurrent); }});
 }
+
+void TKrJpkFileForm::BuildXml(TKrJpkFile&, TDateTime) {}
+
+void TKrJpkFileForm::WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOut)
+{
+    BuildXml(AFile, ACreatedAt);
+    const QByteArray bytes = AFile.Xml.toUtf8();
+    if (AOut.write(bytes) != bytes.size())
+        throw EStreamError(Format(QStringLiteral("Nie można zapisać pliku tymczasowego: %s"), AOut.errorString()));
+}
+
+QString TKrJpkFileForm::CheckXmlFile(QIODevice& AFile) const { return CheckXml(QString::fromUtf8(AFile.readAll())); }
+
+QString TKrJpkFileForm::CurrentXml() const { return FStore->FileXml(FCurrent); }
 
 bool TKrJpkFileForm::CreateFile()
 {
@@ -431,16 +484,17 @@ bool TKrJpkFileForm::CreateCorrection()
 
 bool TKrJpkFileForm::SaveFile()
 {
-    if (FCurrent.Id == 0 || FCurrent.Xml.isEmpty())
+    if (FCurrent.Id == 0 || (FCurrent.Xml.isEmpty() && FCurrent.XmlLength == 0))
         return false;
-    return FPanel->SaveText(FCurrent.FileName, FCurrent.Xml, QStringLiteral("Zapisano plik ") + FCurrent.FileName + QLatin1Char('.'));
+    return FPanel->SaveText(FCurrent.FileName, CurrentXml(), QStringLiteral("Zapisano plik ") + FCurrent.FileName + QLatin1Char('.'));
 }
 
 bool TKrJpkFileForm::Send()
 {
-    if (!CanEdit() || !Submission() || FCurrent.Id == 0 || FCurrent.State != kjsCreated || FCurrent.Xml.isEmpty())
+    if (!CanEdit() || !Submission() || FCurrent.Id == 0 || FCurrent.State != kjsCreated || (FCurrent.Xml.isEmpty() && FCurrent.XmlLength == 0))
         return false;
-    const TKrJpkFile file = FCurrent;
+    TKrJpkFile file = FCurrent;
+    file.Xml = CurrentXml();
     TOfficialSend send{file.Id, {}, QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" do bramki JPK..."),
                        [this, &file] { return FPanel->SchemaRefusal(CheckXml(file.Xml), FormCheck()); },
                        [this, &file](const TKrSubmissionResult& AResult, const QString& AReference) {

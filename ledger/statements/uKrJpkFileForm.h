@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QPushButton;
 class QTabWidget;
 class TAppGridSearch;
@@ -86,8 +87,13 @@ protected:
     // The structure's pieces. Collect shows its own failure and answers false.
     virtual bool Collect() = 0;
     virtual TKrJpkIssues CheckData(const TKrJpkFile& AFile) const = 0;
-    virtual void BuildXml(TKrJpkFile& AFile, TDateTime ACreatedAt) = 0;
+    // The file written to AOut (a private temporary file) and the record filled: name, hash, counts, totals.
+    // By default BuildXml's whole text; a structure of many lines writes as it reads the books.
+    virtual void WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOut);
+    virtual void BuildXml(TKrJpkFile& AFile, TDateTime ACreatedAt);
     virtual QString CheckXml(const QString& AXml) const = 0;
+    // The schema check of what WriteXml wrote, read from the device's start; by default CheckXml of the text.
+    virtual QString CheckXmlFile(QIODevice& AFile) const;
     virtual QString SchemaFile() const = 0;
     virtual QString SchemaVersion() const = 0;
     virtual QString ChecksPassedText() const = 0;
@@ -106,6 +112,8 @@ protected:
     TKrJpkFile NewFile() const;
     void ShowIssues();
     void ShowCurrent();
+    // The current file's text, from the store when it was too long to come with the record.
+    QString CurrentXml() const;
     void UpdateButtons();
     void LoadFiles(qint32 AId);
     void SwitchToChecks();

@@ -2,10 +2,17 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
+#include "platform/data/DbLargeValue.h"
 #include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+
+#include <QIODevice>
+
+#include <limits>
 
 namespace {
 
@@ -101,6 +108,15 @@ void CreateKrJpkFileTable(TDbConnection& C, const TKrJpkTableInfo& AInfo)
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_%1_rok ON %1 (id_kr_rok)").arg(t));
 }
 
+void CreateKrJpkContentTable(TDbConnection& C, const TKrJpkTableInfo& AInfo)
+{
+    const QString key = QStringLiteral("id_") + AInfo.Table;
+    const QString blob = IsSqlServer(C) ? QStringLiteral("VARBINARY(MAX)") : QStringLiteral("BLOB");
+    C.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2 %3 NOT NULL PRIMARY KEY, dlugosc %3 NOT NULL, tresc %4, CONSTRAINT fk_%1_plik FOREIGN KEY (%2) "
+                             "REFERENCES %5 (id) ON DELETE CASCADE)")
+                  .arg(AInfo.ContentTable, key, DbIntegerType(C), blob, AInfo.Table));
+}
+
 TKrJpkFileStore::TKrJpkFileStore(TKrRepository* ABooks, TKrJpkTableInfo AInfo, const QString& AMissingBooks)
     : FBooks(ABooks), FConnection(nullptr), FIsSqlServer(false), FInfo(std::move(AInfo))
 {
@@ -113,6 +129,34 @@ TKrJpkFileStore::TKrJpkFileStore(TKrRepository* ABooks, TKrJpkTableInfo AInfo, c
     FEntryName = FInfo.EntryColumn.toLatin1();
     FDebitName = FInfo.DebitColumn.toLatin1();
     FCreditName = FInfo.CreditColumn.toLatin1();
+    // The length tells a short text without reading a long one: a streamed text's is stored beside it, a bound
+    // one's is LENGTH in characters.
+    const QString lengthOf = FIsSqlServer ? QStringLiteral("DATALENGTH(%1)") : QStringLiteral("LENGTH(%1)");
+    QString length = lengthOf.arg(QStringLiteral("xml"));
+    QString text = QStringLiteral("xml");
+    QString from = FInfo.Table;
+    // SQL Server keeps every text in the row: without SQLite's blob access it would be bound whole anyway.
+    FContent = !FInfo.ContentTable.isEmpty() && !FIsSqlServer;
+    if (FContent) {
+        // A streamed text is bytes: read back as UTF-8 text.
+        length = QStringLiteral("COALESCE(p.dlugosc, %1)").arg(length);
+        text = QStringLiteral("COALESCE(CAST(p.tresc AS TEXT), xml)");
+        from += QStringLiteral(" LEFT JOIN %1 p ON p.id_%2 = %2.id").arg(FInfo.ContentTable, FInfo.Table);
+    }
+    QStringList columns{FInfo.Table + QStringLiteral(".id"), QStringLiteral("id_firma"), QStringLiteral("id_kr_rok")};
+    if (FInfo.HasStructureColumn)
+        columns << QStringLiteral("struktura");
+    columns << QStringLiteral("wersja_schematu") << QStringLiteral("cel") << FInfo.CorrectedColumn << QStringLiteral("data_od")
+            << QStringLiteral("data_do") << QStringLiteral("plik") << QStringLiteral("skrot") << QStringLiteral("dane") << FInfo.CountColumn;
+    if (!FInfo.EntryColumn.isEmpty())
+        columns << FInfo.EntryColumn;
+    columns << FInfo.DebitColumn << FInfo.CreditColumn << QStringLiteral("stan") << QStringLiteral("numer_referencyjny")
+            << QStringLiteral("data_wysylki") << QStringLiteral("upo") << QStringLiteral("komunikat") << QStringLiteral("bramka")
+            << QStringLiteral("sposob_podpisu") << QStringLiteral("kod_stanu") << QStringLiteral("data_stanu") << QStringLiteral("utworzyl")
+            << QStringLiteral("data_utworzenia") << QStringLiteral("wersja")
+            << QStringLiteral("CASE WHEN %1 <= %2 THEN %3 END AS xml").arg(length).arg(KrJpkInlineXmlLength).arg(text)
+            << length + QStringLiteral(" AS xml_dlugosc");
+    FSelect = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
 }
 
 void TKrJpkFileStore::CreateSchema()
@@ -144,6 +188,7 @@ TKrJpkFile TKrJpkFileStore::ReadFile(const TDbRow& R) const
     f.DateTo = R.IsNull("data_do") ? 0 : DateOf(R.DateTime("data_do"));
     f.FileName = R.Text("plik");
     f.Xml = R.Text("xml");
+    f.XmlLength = R.IsNull("xml_dlugosc") ? 0 : R.Int64("xml_dlugosc");
     f.Sha256 = R.Text("skrot");
     f.LoadDataJson(R.Text("dane"));
     f.DocumentCount = R.Int(FCountName.constData());
@@ -169,7 +214,7 @@ TKrJpkFile TKrJpkFileStore::ReadFile(const TDbRow& R) const
 bool TKrJpkFileStore::FindFile(qint32 AId, TKrJpkFile& AFile)
 {
     AFile = TKrJpkFile();
-    auto q = NewQuery(QStringLiteral("SELECT * FROM ") + FInfo.Table + QStringLiteral(" WHERE id = :id"));
+    auto q = NewQuery(FSelect + QStringLiteral(" WHERE ") + FInfo.Table + QStringLiteral(".id = :id"));
     SetParamInt(*q, QStringLiteral("id"), AId);
     const TDbRow row(*q);
     q->Open();
@@ -190,7 +235,7 @@ TKrJpkFile TKrJpkFileStore::RequireFile(qint32 AId)
 TKrJpkFiles TKrJpkFileStore::GetFiles(qint32 AYearId)
 {
     TKrJpkFiles result;
-    auto q = NewQuery(QStringLiteral("SELECT * FROM ") + FInfo.Table + QStringLiteral(" WHERE id_kr_rok = :rok ORDER BY id"));
+    auto q = NewQuery(FSelect + QStringLiteral(" WHERE id_kr_rok = :rok ORDER BY id"));
     SetParamInt(*q, QStringLiteral("rok"), AYearId);
     const TDbRow row(*q);
     for (q->Open(); !q->Eof(); q->Next())
@@ -212,8 +257,33 @@ TKrJpkValues TKrJpkFileStore::LatestSubject(qint32 ACompanyId)
     return {};
 }
 
-void TKrJpkFileStore::SaveFile(TKrJpkFile& AFile, const QString& AUser)
+void TKrJpkFileStore::SaveFile(TKrJpkFile& AFile, const QString& AUser, QIODevice* AText)
 {
+    if (AText && !FContent) {
+        TKrJpkFile f = AFile;
+        f.Xml = QString::fromUtf8(AText->readAll());
+        SaveFile(f, AUser, nullptr);
+        AFile = f;
+        return;
+    }
+    if (AText) {
+        // The row and its streamed text are one write.
+        TKrJpkFile f = AFile;
+        f.Xml.clear();
+        const qint64 size = AText->size() - AText->pos();
+        RunInTransaction(*FConnection, [&] {
+            SaveFile(f, AUser, nullptr);
+            auto q = NewQuery(QStringLiteral("INSERT INTO ") + FInfo.ContentTable + QStringLiteral(" (id_") + FInfo.Table
+                              + QStringLiteral(", dlugosc, tresc) VALUES (:id, :dlugosc, NULL)"));
+            SetParamInt(*q, QStringLiteral("id"), f.Id);
+            SetParamInt64(*q, QStringLiteral("dlugosc"), size);
+            q->ExecSQL();
+            DbWriteLargeValue(*FConnection, ContentCell(f.Id), *AText);
+        });
+        f.XmlLength = size;
+        AFile = f;
+        return;
+    }
     RequireKrPermission(KrFunctionJpk, AFile.Id == 0 ? upAdd : upEdit);
     TKrYear year;
     if (!FBooks->FindYear(AFile.YearId, year))
@@ -296,9 +366,42 @@ void TKrJpkFileStore::SaveFile(TKrJpkFile& AFile, const QString& AUser)
         f.CreatedBy = AUser;
         f.CreatedAt = now;
     }
+    if (FContent) {
+        // The text of the row replaces one streamed in before.
+        auto q = NewQuery(QStringLiteral("DELETE FROM ") + FInfo.ContentTable + QStringLiteral(" WHERE id_") + FInfo.Table + QStringLiteral(" = :id"));
+        SetParamInt(*q, QStringLiteral("id"), f.Id);
+        q->ExecSQL();
+    }
     f.DateFrom = DateOf(f.DateFrom);
     f.DateTo = DateOf(f.DateTo);
+    f.XmlLength = f.Xml.toUtf8().size();
     AFile = f;
+}
+
+TDbLargeCell TKrJpkFileStore::ContentCell(qint32 AId) const
+{
+    return TDbLargeCell{FInfo.ContentTable, QStringLiteral("tresc"), QStringLiteral("id_") + FInfo.Table, AId};
+}
+
+QString TKrJpkFileStore::FileXml(const TKrJpkFile& AFile)
+{
+    if (!AFile.Xml.isEmpty() || AFile.XmlLength == 0 || AFile.Id == 0)
+        return AFile.Xml;
+    return QString::fromUtf8(FileXmlBytes(AFile.Id, 0, std::numeric_limits<int>::max()));
+}
+
+QByteArray TKrJpkFileStore::FileXmlBytes(qint32 AId, qint64 AOffset, qint64 ASize)
+{
+    if (FContent && DbLargeValueSize(*FConnection, ContentCell(AId)) > 0)
+        return DbReadLargeValue(*FConnection, ContentCell(AId), AOffset, ASize);
+    return DbReadLargeValue(*FConnection, TDbLargeCell{FInfo.Table, QStringLiteral("xml"), QStringLiteral("id"), AId}, AOffset, ASize);
+}
+
+void TKrJpkFileStore::CopyFileXml(qint32 AId, QIODevice& AOut)
+{
+    const bool content = FContent && DbLargeValueSize(*FConnection, ContentCell(AId)) > 0;
+    DbCopyLargeValue(*FConnection, content ? ContentCell(AId) : TDbLargeCell{FInfo.Table, QStringLiteral("xml"), QStringLiteral("id"), AId},
+                     AOut);
 }
 
 void TKrJpkFileStore::DeleteFile(qint32 AId)
@@ -330,7 +433,7 @@ void TKrJpkFileStore::SetFileSent(qint32 AId, const QString& AReference, TDateTi
     const TKrJpkFile f = RequireFile(AId);
     if (!KrJpkStateEditable(f.State))
         throw JpkAlreadySent(f.State);
-    if (f.Xml.trimmed().isEmpty())
+    if (f.XmlLength == 0 || (f.XmlLength <= KrJpkInlineXmlLength && f.Xml.trimmed().isEmpty()))
         throw EKrJpkError(QStringLiteral("Plik bez treści XML - utwórz plik od nowa."));
     const QString reference = AReference.trimmed();
     if (reference.isEmpty())
@@ -395,7 +498,7 @@ std::vector<TKrJpkFile> TKrJpkFileStore::GetPendingFiles(qint32 ACompanyId, bool
     // Books whose tables were never created have sent nothing (the receipts monitor asks every session).
     if (!SchemaExists())
         return result;
-    QString sql = QStringLiteral("SELECT * FROM ") + FInfo.Table + QStringLiteral(" WHERE stan = :stan AND numer_referencyjny IS NOT NULL");
+    QString sql = FSelect + QStringLiteral(" WHERE stan = :stan AND numer_referencyjny IS NOT NULL");
     if (ACompanyId != 0)
         sql += QStringLiteral(" AND id_firma = :firma");
     if (!AIncludeTestGateway)

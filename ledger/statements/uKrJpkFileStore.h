@@ -5,11 +5,16 @@
 
 #include "ledger/core/uKrRepository.h"
 #include "ledger/statements/uKrJpk.h"
+#include "platform/data/DbLargeValue.h"
 
 #include <memory>
 
+class QIODevice;
 class TDbQuery;
 class TDbRow;
+
+// A stored text up to this length comes with its record; a longer one (a year's journal) is read on demand.
+inline constexpr qint64 KrJpkInlineXmlLength = 1024 * 1024;
 
 struct TKrJpkTableInfo {
     QString Table;
@@ -25,6 +30,9 @@ struct TKrJpkTableInfo {
     QString Structure;
     // The year's company must keep books before a file is saved.
     bool RequireBooks = false;
+    // The table of the texts streamed in (key "id_<Table>", one text a file), for structures whose file can
+    // be far larger than memory; empty: the text is kept in the file's own row.
+    QString ContentTable;
     QString NotFoundMessage;  // with %d
     QString ConflictMessage;
 };
@@ -44,8 +52,15 @@ public:
     // The subject and header values of the company's newest file that has any.
     TKrJpkValues LatestSubject(qint32 ACompanyId);
     // Inserts (Id 0) or updates; AFile becomes what was stored. Adding asks "dodawanie" on KR_JPK, changing
-    // a stored file "edycja".
-    void SaveFile(TKrJpkFile& AFile, const QString& AUser);
+    // a stored file "edycja". With AText the stored text is the rest of that device (UTF-8), streamed in the
+    // same transaction, and AFile.Xml is not used.
+    void SaveFile(TKrJpkFile& AFile, const QString& AUser, QIODevice* AText = nullptr);
+    // The stored text of a file, whole; empty without one.
+    QString FileXml(const TKrJpkFile& AFile);
+    // At most ASize bytes (UTF-8) of the stored text from AOffset.
+    QByteArray FileXmlBytes(qint32 AId, qint64 AOffset, qint64 ASize);
+    // The stored text written to AOut as it is read; raises EStreamError when AOut refuses it.
+    void CopyFileXml(qint32 AId, QIODevice& AOut);
     // Created or rejected files, and sends of the test gateway, without a correction ("kasowanie").
     void DeleteFile(qint32 AId);
     // The state changes ask "wysylanie"; each is conditional on the state it starts from, so two
@@ -69,12 +84,17 @@ private:
     TDateTime Now() const;
     TKrJpkFile ReadFile(const TDbRow& ARow) const;
     TKrJpkFile RequireFile(qint32 AId);
+    TDbLargeCell ContentCell(qint32 AId) const;
 
     TKrRepository* FBooks;
     TDbConnection* FConnection;
     bool FIsSqlServer;
     TKrJpkTableInfo FInfo;
     // The row reader keys its cache by the name's address: these live as long as the store.
+    // The columns of a record with its text only when short.
+    QString FSelect;
+    // Texts go to the content table.
+    bool FContent = false;
     QByteArray FCorrectedName, FCountName, FEntryName, FDebitName, FCreditName;
 };
 
@@ -84,3 +104,5 @@ void CreateKrJpkFileTable(TDbConnection& AConnection, const TKrJpkTableInfo& AIn
 QString KrJpkAddColumnSql(const TDbConnection& AConnection, const QString& ATable, const QString& AColumn);
 // The four send columns of step 2 of both stores.
 void AddKrJpkSendColumns(TDbConnection& AConnection, const QString& ATable);
+// The content table of AInfo: the file's key and its text, last, removed with the file.
+void CreateKrJpkContentTable(TDbConnection& AConnection, const TKrJpkTableInfo& AInfo);

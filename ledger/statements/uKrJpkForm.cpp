@@ -20,7 +20,7 @@ std::vector<TfrmKrJpk*>& KrJpkOpenWindows()
 TfrmKrJpk::TfrmKrJpk(QWidget* AOwner, TKrRepository* ABooks, TKrJpkRepository* AJpk, TKrJournalRepository* AJournals,
                      const TCompany& ACompany, const TKrJpkAccess& AAccess, IKrJpkParties* AParties,
                      std::shared_ptr<IKrSubmission> ASubmission, qint32 AYearId)
-    : TKrJpkFileForm(AOwner, ABooks, AJpk, ACompany, AAccess, std::move(ASubmission), QStringLiteral("JPK_KR_PD"))
+    : TKrJpkFileForm(AOwner, ABooks, AJpk, ACompany, AAccess, std::move(ASubmission), QStringLiteral("JPK_KR_PD")), FJournals(AJournals)
 {
     if (!ABooks || !AJpk || !AJournals)
         throw EArgumentNilException(QStringLiteral("Okno JPK_KR_PD wymaga repozytoriów ksiąg, JPK i dziennika."));
@@ -72,7 +72,7 @@ int TfrmKrJpk::RefreshOpen(qint32 ACompanyId)
 bool TfrmKrJpk::Collect()
 {
     try {
-        FData = FGenerator->Collect(FCompany, FYear.Id);
+        FData = FGenerator->CollectHead(FCompany, FYear.Id);
         return true;
     } catch (const EKrError& e) {
         SetStatus(e.Message(), true);
@@ -82,16 +82,21 @@ bool TfrmKrJpk::Collect()
 
 TKrJpkIssues TfrmKrJpk::CheckData(const TKrJpkFile& AFile) const { return TKrJpkGenerator::Check(FData, AFile); }
 
-void TfrmKrJpk::BuildXml(TKrJpkFile& AFile, TDateTime ACreatedAt) { BuildKrJpkXml(FData, AFile, ACreatedAt); }
+void TfrmKrJpk::WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOut)
+{
+    WriteKrJpkXml(FData, *FJournals, AOut, AFile, ACreatedAt);
+}
 
 QString TfrmKrJpk::CheckXml(const QString& AXml) const { return CheckKrJpkXml(AXml); }
+
+QString TfrmKrJpk::CheckXmlFile(QIODevice& AFile) const { return CheckKrJpkXmlFile(AFile); }
 
 QString TfrmKrJpk::SchemaFile() const { return KrJpkSchemaFile; }
 
 QString TfrmKrJpk::ChecksPassedText() const
 {
     return Format(QStringLiteral("Kontrola bez błędów (uwagi: %d). Dokumenty: %d, konta ZOiS: %d."),
-                  {KrJpkIssueCount(FIssues), static_cast<int>(FData.Documents.size()), static_cast<int>(FData.Turnovers.size())});
+                  {KrJpkIssueCount(FIssues), FData.DocumentCount, static_cast<int>(FData.Turnovers.size())});
 }
 
 QString TfrmKrJpk::FileSummary(const TKrJpkFile& AFile) const
@@ -125,7 +130,7 @@ bool TfrmKrJpk::EditSubjectData(TKrJpkValues& AData)
 {
     TKrJpkRpd rpd{};
     try {
-        FData = FGenerator->Collect(FCompany, FYear.Id);
+        FData = FGenerator->CollectHead(FCompany, FYear.Id);
         rpd = TKrJpkGenerator::RpdFromBooks(FData);
     } catch (const EKrError&) {
         rpd = TKrJpkRpd{};

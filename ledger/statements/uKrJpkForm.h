@@ -27,8 +27,9 @@ public:
 protected:
     bool Collect() override;
     TKrJpkIssues CheckData(const TKrJpkFile& AFile) const override;
-    void BuildXml(TKrJpkFile& AFile, TDateTime ACreatedAt) override;
+    void WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOut) override;
     QString CheckXml(const QString& AXml) const override;
+    QString CheckXmlFile(QIODevice& AFile) const override;
     QString SchemaFile() const override;
     QString SchemaVersion() const override { return QStringLiteral("1-1"); }
     QString ChecksPassedText() const override;
@@ -41,6 +42,8 @@ protected:
 
 private:
     std::unique_ptr<TKrJpkGenerator> FGenerator;
+    TKrJournalRepository* FJournals;
+    // The head of the year's file: the journal itself is read as the file is written, never held.
     TKrJpkData FData;
     TKrJpkSubjectEditorFunc FSubjectEditor;
 };

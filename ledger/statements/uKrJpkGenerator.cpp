@@ -100,6 +100,12 @@ TKrJpkData TKrJpkGenerator::Collect(const TCompany& ACompany, qint32 AYearId)
     std::stable_sort(d.Documents.begin(), d.Documents.end(),
                      [](const TKrDocumentRow& A, const TKrDocumentRow& B) { return A.JournalLp < B.JournalLp; });
     d.Lines = FJournals->GetJournalReport(AYearId, 1, 99, true, 0).Lines;
+    d.DocumentCount = static_cast<int>(d.Documents.size());
+    for (const TKrDocumentRow& doc : d.Documents)
+        if (doc.DocumentKind.trimmed().isEmpty())
+            ++d.WithoutKindCount;
+    for (const TKrJournalLine& l : d.Lines)
+        (l.Side == ksDebit ? d.LineDebit : d.LineCredit) += l.Amount;
     QList<qint32> contractors;
     QSet<qint32> seen;
     for (const TKrDocumentRow& doc : d.Documents)
@@ -116,13 +122,19 @@ TKrJpkData TKrJpkGenerator::CollectHead(const TCompany& ACompany, qint32 AYearId
     TKrJpkData d;
     ReadHead(d, ACompany, AYearId);
     AddParties(d, FJournals->JpkContractorIds(ACompany.Id, AYearId));
+    const TKrJournalRepository::TKrJpkJournalSummary summary = FJournals->JpkJournalSummary(ACompany.Id, AYearId);
+    d.DocumentCount = summary.Documents;
+    d.WithoutKindCount = summary.WithoutKind;
+    d.BufferCount = summary.Buffer;
+    d.LineDebit = summary.Debit;
+    d.LineCredit = summary.Credit;
     return d;
 }
 
 TKrJpkIssues TKrJpkGenerator::Check(const TKrJpkData& AData, const TKrJpkFile& AFile)
 {
     TKrJpkIssues issues;
-    if (AData.Documents.isEmpty())
+    if (AData.DocumentCount == 0)
         KrJpkAddError(issues, QString::fromUtf8("Brak zatwierdzonych dokumentów roku - dziennik pliku JPK_KR_PD musi mieć co najmniej jeden zapis."));
     if (AData.BufferCount > 0)
         KrJpkAddError(issues, Format(QString::fromUtf8("Dokumenty w buforze: %d - zatwierdź je albo usuń przed utworzeniem pliku JPK_KR_PD."),
@@ -145,9 +157,7 @@ TKrJpkIssues TKrJpkGenerator::Check(const TKrJpkData& AData, const TKrJpkFile& A
                 KrJpkAddError(issues, prefix + QStringLiteral(": ") + problem);
         }
     }
-    Currency debit, credit;
-    for (const TKrJournalLine& l : AData.Lines)
-        (l.Side == ksDebit ? debit : credit) += l.Amount;
+    const Currency debit = AData.LineDebit, credit = AData.LineCredit;
     if (debit != credit)
         KrJpkAddError(issues, Format(QString::fromUtf8("Zapisy dziennika: Wn %s, Ma %s - sumy stron niezgodne."), FormatAmount(debit),
                                      FormatAmount(credit)));
@@ -168,10 +178,7 @@ TKrJpkIssues TKrJpkGenerator::Check(const TKrJpkData& AData, const TKrJpkFile& A
                 KrJpkAddWarning(issues, Format(QString::fromUtf8("Kontrahent %s %s: brak numeru identyfikacji podatkowej (T_3)."), p.Code, p.Name));
     }
     KrJpkCheckSubject(AData.Company, AFile.Data, issues);
-    int withoutKind = 0;
-    for (const TKrDocumentRow& d : AData.Documents)
-        if (d.DocumentKind.trimmed().isEmpty())
-            ++withoutKind;
+    const int withoutKind = AData.WithoutKindCount;
     if (withoutKind > 0)
         KrJpkAddWarning(issues, Format(QString::fromUtf8("Dokumenty bez rodzaju dowodu: %d - w pliku (D_5) skrót dziennika."), withoutKind));
     return issues;

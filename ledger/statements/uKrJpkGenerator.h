@@ -26,6 +26,11 @@ struct TKrJpkData {
     // One per contractor named by a document, in order of first appearance.
     TKrJpkParties Parties;
     bool PartiesAdapter = false;
+    // The journal's figures the checks read, also when the documents and entries are not held (CollectHead).
+    int DocumentCount = 0;
+    int WithoutKindCount = 0;
+    Currency LineDebit;
+    Currency LineCredit;
 };
 
 using TKrJpkRpd = std::array<Currency, 8>;

@@ -18,6 +18,7 @@ TKrJpkTableInfo KrJpkTable()
     t.CreditColumn = QStringLiteral("suma_ma");
     t.HasStructureColumn = true;
     t.Structure = QStringLiteral("JPK_KR_PD");
+    t.ContentTable = QStringLiteral("kr_jpk_plik");
     t.NotFoundMessage = QStringLiteral("Nie znaleziono pliku JPK (id %d).");
     t.ConflictMessage = QString::fromUtf8("Plik JPK zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
     return t;
@@ -29,6 +30,8 @@ void CreateKrJpkTablesV1(TDbConnection& C) { CreateKrJpkFileTable(C, KrJpkTable(
 
 void UpdateKrJpkTablesV2(TDbConnection& C) { AddKrJpkSendColumns(C, QStringLiteral("kr_jpk")); }
 
+void UpdateKrJpkTablesV3(TDbConnection& C) { CreateKrJpkContentTable(C, KrJpkTable()); }
+
 bool RegisterKrJpkModule()
 {
     RegisterKrMigrations();
@@ -38,6 +41,8 @@ bool RegisterKrJpkModule()
                   CreateKrJpkTablesV1);
         m.AddProc(KrJpkModule, 2, QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - wysyłka (bramka, sposób podpisu, kod i data stanu)"),
                   UpdateKrJpkTablesV2);
+        m.AddProc(KrJpkModule, 3, QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - treść pliku roku zapisywana strumieniowo"),
+                  UpdateKrJpkTablesV3);
     }
     return true;
 }

@@ -16,3 +16,4 @@ bool RegisterKrJpkModule();
 // Steps 1 and 2 of "VerbilJpk".
 void CreateKrJpkTablesV1(TDbConnection& AConnection);
 void UpdateKrJpkTablesV2(TDbConnection& AConnection);
+void UpdateKrJpkTablesV3(TDbConnection& AConnection);

@@ -5,6 +5,7 @@
 #include "ledger/core/uKrMarkers.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
+#include "platform/xml/XmlStreamElements.h"
 #include "refdata/schemas/uXmlSchema.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 
@@ -366,12 +367,28 @@ qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, Q
     return w.WrittenBytes();
 }
 
-QString CheckKrJpkXml(const QString& AXml)
+namespace {
+
+QString KrJpkCheckWith(const TXmlDocument::TReadProc& ARead)
 {
     if (!TXmlSchemaValidator::IsFileAvailable(KrJpkSchemaFile, GKrJpkSchemas))
         return Format(QString::fromUtf8("Brak schematu XSD %s (%s) w schematach programu - nie można sprawdzić zgodności pliku."),
                       QStringLiteral("JPK_KR_PD (1)"), KrJpkSchemaFile);
-    return TXmlSchemaValidator::ValidateFile(AXml, KrJpkSchemaFile, GKrJpkSchemas, QString(), false).Error;
+    return TXmlSchemaValidator::ValidateFileStreaming(ARead, KrJpkSchemaFile, GKrJpkSchemas, QString(), false).Error;
+}
+
+} // namespace
+
+QString CheckKrJpkXml(const QString& AXml) { return KrJpkCheckWith(XmlTextReadProc(AXml)); }
+
+QString CheckKrJpkXmlFile(QIODevice& AFile)
+{
+    return KrJpkCheckWith([&AFile](char* ABuffer, qint64 ASize) -> qint64 {
+        const qint64 got = AFile.read(ABuffer, ASize);
+        if (got < 0)
+            throw EStreamError(Format(QString::fromUtf8("Nie można odczytać pliku JPK: %s"), AFile.errorString()));
+        return got;
+    });
 }
 
 QStringList KrJpkXmlLines(const QString& AText)

@@ -25,8 +25,11 @@ qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, Q
                      TDateTime ACreatedAt);
 // "JPK_KR_PD_<NIP digits>_<year of DateTo>[_korekta].xml".
 QString KrJpkFileName(const QString& ANip, const TKrJpkFile& AFile);
-// Empty when the text matches the schema, else the first problem; a program without the schema says so.
+// Empty when the text matches the schema, else the first problem (with its line); a program without the
+// schema says so. The file is checked as it is read, never held as a tree.
 QString CheckKrJpkXml(const QString& AXml);
+// The same for the rest of a device, read piece by piece (a year's file of hundreds of megabytes).
+QString CheckKrJpkXmlFile(QIODevice& AFile);
 // CR LF, LF or CR end a line; an empty text has no lines.
 QStringList KrJpkXmlLines(const QString& AText);
 // UTF-8 without BOM, the file replaced; file-system errors pass on.

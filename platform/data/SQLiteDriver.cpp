@@ -3,16 +3,19 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbDriver.h"
 #include "platform/data/DbErrors.h"
+#include "platform/data/DbLargeValue.h"
 #include "platform/data/DbMonitor.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/ExactSum.h"
 #include "platform/data/PolishText.h"
 #include "platform/data/SQLiteRows.h"
 #include "platform/data/SqlText.h"
+#include "platform/rtl/Stream.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <sqlite3.h>
@@ -1246,5 +1249,143 @@ TDateTime TSQLiteRows::AsDateTime(int AColumn) const
         return t.isEmpty() ? 0 : DbTextToDateTime(t);
     }
     default: return SQLiteRowsField(stmt, AColumn).AsDateTime();
+    }
+}
+
+// --- large values ----------------------------------------------------------------------------------
+
+namespace {
+
+sqlite3* SQLiteLargeValueDb(TDbConnection& AConnection)
+{
+    return AConnection.IsSQLite() ? static_cast<sqlite3*>(AConnection.NativeHandle()) : nullptr;
+}
+
+// The blob handle of one cell, closed with the scope; false when the row is missing or the value NULL.
+class TSQLiteLargeValue {
+public:
+    TSQLiteLargeValue(sqlite3* ADb, const TDbLargeCell& ACell, bool AWrite) : FDb(ADb)
+    {
+        const QByteArray table = ACell.Table.toUtf8(), column = ACell.Column.toUtf8();
+        const int rc = sqlite3_blob_open(ADb, "main", table.constData(), column.constData(), ACell.Row, AWrite ? 1 : 0, &FBlob);
+        if (rc != SQLITE_OK) {
+            sqlite3_blob_close(FBlob);
+            FBlob = nullptr;
+            // A missing row or a NULL (or number) cell is no value; anything else is the engine's failure.
+            if (rc != SQLITE_ERROR || AWrite)
+                SQLiteRaise(ADb);
+        }
+    }
+    ~TSQLiteLargeValue() { sqlite3_blob_close(FBlob); }
+    TSQLiteLargeValue(const TSQLiteLargeValue&) = delete;
+    TSQLiteLargeValue& operator=(const TSQLiteLargeValue&) = delete;
+    bool IsOpen() const { return FBlob != nullptr; }
+    qint64 Size() const { return FBlob ? sqlite3_blob_bytes(FBlob) : 0; }
+    void Read(char* ABuffer, int ASize, int AOffset)
+    {
+        if (sqlite3_blob_read(FBlob, ABuffer, ASize, AOffset) != SQLITE_OK)
+            SQLiteRaise(FDb);
+    }
+    void Write(const char* ABuffer, int ASize, int AOffset)
+    {
+        if (sqlite3_blob_write(FBlob, ABuffer, ASize, AOffset) != SQLITE_OK)
+            SQLiteRaise(FDb);
+    }
+
+private:
+    sqlite3* FDb;
+    sqlite3_blob* FBlob = nullptr;
+};
+
+} // namespace
+
+QString SQLiteLargeCellSql(const QString& AStart, const TDbLargeCell& ACell, const QString& AEnd)
+{
+    return AStart + AEnd + QStringLiteral(" WHERE ") + ACell.Key + QStringLiteral(" = :id");
+}
+
+void DbWriteLargeValue(TDbConnection& AConnection, const TDbLargeCell& ACell, QIODevice& ASource)
+{
+    const qint64 size = ASource.size() - ASource.pos();
+    sqlite3* db = SQLiteLargeValueDb(AConnection);
+    if (!db) {
+        const QByteArray bytes = ASource.readAll();
+        if (bytes.size() != size)
+            throw EStreamError(QStringLiteral("Nie można odczytać pliku: ") + ASource.errorString());
+        TDbQuery q(AConnection, SQLiteLargeCellSql(QStringLiteral("UPDATE ") + ACell.Table, ACell, QStringLiteral(" SET ") + ACell.Column + QStringLiteral(" = :v")));
+        q.ParamByName(QStringLiteral("v")).SetAsMemo(QString::fromUtf8(bytes));
+        q.ParamByName(QStringLiteral("id")).SetAsInt64(ACell.Row);
+        q.ExecSQL();
+        return;
+    }
+    // SQLite's blob limit (1 GB by default) also bounds what one cell can take.
+    if (size > sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1))
+        throw EDatabaseError(DbEngineFaultMessage(TDbEngineFault::TooBig));
+    TDbQuery q(AConnection, SQLiteLargeCellSql(QStringLiteral("UPDATE ") + ACell.Table, ACell, QStringLiteral(" SET ") + ACell.Column + QStringLiteral(" = zeroblob(:n)")));
+    q.ParamByName(QStringLiteral("n")).SetAsInt64(size);
+    q.ParamByName(QStringLiteral("id")).SetAsInt64(ACell.Row);
+    q.ExecSQL();
+    TSQLiteLargeValue cell(db, ACell, true);
+    QByteArray piece(1024 * 1024, Qt::Uninitialized);
+    qint64 at = 0;
+    while (at < size) {
+        const qint64 got = ASource.read(piece.data(), std::min<qint64>(piece.size(), size - at));
+        if (got <= 0)
+            throw EStreamError(QStringLiteral("Nie można odczytać pliku: ") + ASource.errorString());
+        cell.Write(piece.constData(), static_cast<int>(got), static_cast<int>(at));
+        at += got;
+    }
+}
+
+qint64 DbLargeValueSize(TDbConnection& AConnection, const TDbLargeCell& ACell)
+{
+    if (sqlite3* db = SQLiteLargeValueDb(AConnection))
+        return TSQLiteLargeValue(db, ACell, false).Size();
+    TDbQuery q(AConnection, SQLiteLargeCellSql(QStringLiteral("SELECT DATALENGTH(") + ACell.Column + QStringLiteral(") FROM "), ACell, ACell.Table));
+    q.ParamByName(QStringLiteral("id")).SetAsInt64(ACell.Row);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsInt64();
+}
+
+QByteArray DbReadLargeValue(TDbConnection& AConnection, const TDbLargeCell& ACell, qint64 AOffset, qint64 ASize)
+{
+    if (AOffset < 0 || ASize <= 0)
+        return {};
+    sqlite3* db = SQLiteLargeValueDb(AConnection);
+    if (!db) {
+        TDbQuery q(AConnection, SQLiteLargeCellSql(QStringLiteral("SELECT ") + ACell.Column + QStringLiteral(" FROM "), ACell, ACell.Table));
+        q.ParamByName(QStringLiteral("id")).SetAsInt64(ACell.Row);
+        q.Open();
+        return q.Eof() ? QByteArray() : q.Fields(0).AsString().toUtf8().mid(AOffset, ASize);
+    }
+    TSQLiteLargeValue cell(db, ACell, false);
+    const qint64 size = cell.Size();
+    if (AOffset >= size)
+        return {};
+    QByteArray bytes(static_cast<qsizetype>(std::min(ASize, size - AOffset)), Qt::Uninitialized);
+    cell.Read(bytes.data(), static_cast<int>(bytes.size()), static_cast<int>(AOffset));
+    return bytes;
+}
+
+void DbCopyLargeValue(TDbConnection& AConnection, const TDbLargeCell& ACell, QIODevice& AOut)
+{
+    const auto put = [&AOut](const char* AData, qint64 ASize) {
+        if (AOut.write(AData, ASize) != ASize)
+            throw EStreamError(QStringLiteral("Nie można zapisać pliku: ") + AOut.errorString());
+    };
+    sqlite3* db = SQLiteLargeValueDb(AConnection);
+    if (!db) {
+        const QByteArray all = DbReadLargeValue(AConnection, ACell, 0, std::numeric_limits<int>::max());
+        put(all.constData(), all.size());
+        return;
+    }
+    // One handle for the whole value: each new one would walk the value's pages from its start again.
+    TSQLiteLargeValue cell(db, ACell, false);
+    const qint64 size = cell.Size();
+    QByteArray piece(1024 * 1024, Qt::Uninitialized);
+    for (qint64 at = 0; at < size; at += piece.size()) {
+        const int n = static_cast<int>(std::min<qint64>(piece.size(), size - at));
+        cell.Read(piece.data(), n, static_cast<int>(at));
+        put(piece.constData(), n);
     }
 }

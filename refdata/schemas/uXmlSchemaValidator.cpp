@@ -5,6 +5,7 @@
 #include "db/uLogger.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/xml/Xml.h"
+#include "platform/xml/XmlStreamElements.h"
 #include "platform/xml/XmlStreamValidation.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 
@@ -345,13 +346,31 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateFileStreaming(const QStr
 TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSetStreaming(const QString& AXml, const TXmlSchemaFiles& ASet,
                                                                      const QString& ACacheDir, bool AAllErrors)
 {
+    // The text's UTF-8 is made piece by piece as the parser asks for it.
+    return ValidateSetStreaming(XmlTextReadProc(AXml), ASet, ACacheDir, AAllErrors);
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateFileStreaming(const TXmlDocument::TReadProc& ARead, const QString& AMainFileName,
+                                                                      TXmlSchemaRepository* ARepository, const QString& ACacheDir,
+                                                                      bool AAllErrors)
+{
+    TXmlSchemaValidationResult result;
+    TXmlSchemaFiles set;
+    if (!XmlValidatorFileSet(AMainFileName, ARepository, set, result))
+        return result;
+    return ValidateSetStreaming(ARead, set, ACacheDir, AAllErrors);
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSetStreaming(const TXmlDocument::TReadProc& ARead, const TXmlSchemaFiles& ASet,
+                                                                     const QString& ACacheDir, bool AAllErrors)
+{
     TXmlSchemaValidationResult result;
     const auto schema = XmlValidatorCompileSet<TXmlStreamSchema>(ASet, ACacheDir, result);
     if (!schema)
         return result;
     std::vector<TXmlIssue> issues;
     try {
-        issues = schema->Validate(AXml, AAllErrors);
+        issues = schema->Validate(ARead, AAllErrors);
     } catch (const EXmlParseError& e) {
         result.Error = QString::fromUtf8("Dokument nie jest poprawnym XML: ") + e.Message().trimmed();
         return result;

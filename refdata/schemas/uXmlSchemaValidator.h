@@ -3,12 +3,12 @@
 // store, or from the built-in set without a database; it is written into a private cache folder (one
 // sub-folder per set) and compiled by libxml2 with the network off.
 
+#include "platform/xml/Xml.h"
 #include "refdata/schemas/uXmlSchema.h"
 
 #include <QString>
 #include <QStringList>
 
-class TXmlDocument;
 class TXmlSchemaRepository;
 
 struct TXmlSchemaValidationResult {
@@ -53,6 +53,12 @@ public:
                                                             TXmlSchemaRepository* ARepository, const QString& ACacheDir,
                                                             bool AAllErrors);
     static TXmlSchemaValidationResult ValidateSetStreaming(const QString& AXml, const TXmlSchemaFiles& ASet,
+                                                           const QString& ACacheDir, bool AAllErrors = false);
+    // The same for a document read piece by piece (a file far larger than memory).
+    static TXmlSchemaValidationResult ValidateFileStreaming(const TXmlDocument::TReadProc& ARead, const QString& AMainFileName,
+                                                            TXmlSchemaRepository* ARepository, const QString& ACacheDir,
+                                                            bool AAllErrors);
+    static TXmlSchemaValidationResult ValidateSetStreaming(const TXmlDocument::TReadProc& ARead, const TXmlSchemaFiles& ASet,
                                                            const QString& ACacheDir, bool AAllErrors = false);
     // Writes the set's folder (files only when missing or different) and returns its path.
     static QString MaterializeSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir);

@@ -13,6 +13,7 @@
 #include "ledger/statements/uKrJpkStXml.h"
 #include "ledger/statements/uKrJpkSubjectForm.h"
 #include "ledger/statements/uKrJpkXml.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 #include "platform/testing/TempDir.h"
@@ -426,6 +427,51 @@ TEST_F(KrJpkFormTest, CreatingStoresAValidFileAndRebuildsItBeforeSending)
     EXPECT_EQ(form->Current().Id, id);
     EXPECT_TRUE(form->SendButton()->isEnabled());
     EXPECT_GT(GridRowCount(form->XmlView()), 10);
+}
+
+// A year whose file is longer than a record carries: written to a temporary file, checked and streamed into the
+// store; the record comes without its text, the file tab shows its start, and saving and sending read it whole.
+TEST_F(KrJpkFormTest, ALongFileIsStreamedIntoTheStoreAndShownFromItsStart)
+{
+    W.Db.Connection().StartTransaction();
+    for (int i = 0; i < 2100; ++i)
+        W.Post("KASA", EncodeDate(2025, 4, 1 + i % 28), "100", "700", "12.34");
+    W.Db.Connection().Commit();
+    const auto form = FormWithSubject();
+    ASSERT_TRUE(form->RunChecks()) << form->StatusText().toStdString();
+    ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
+    const TKrJpkFile made = form->Current();
+    EXPECT_EQ(made.DocumentCount, 2101);
+    EXPECT_EQ(made.EntryCount, 4202);
+    EXPECT_TRUE(made.Xml.isEmpty()) << "a long text stays in the store";
+    EXPECT_GT(made.XmlLength, KrJpkInlineXmlLength);
+
+    const QString text = W.Jpk.FileXml(made);
+    EXPECT_EQ(text.toUtf8().size(), made.XmlLength);
+    EXPECT_EQ(CheckKrJpkXml(text), QString());
+    TSha256 hash;
+    const QByteArray bytes = text.toUtf8();
+    hash.Update(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    unsigned char digest[TSha256::DigestSize];
+    hash.Final(digest);
+    EXPECT_EQ(made.Sha256, QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), TSha256::DigestSize).toBase64()));
+
+    ASSERT_EQ(GridRowCount(form->XmlView()), 1001);
+    EXPECT_EQ(GetGridValue(form->XmlView(), 0, 1).toString(), KrJpkXmlLines(text).at(0));
+    EXPECT_EQ(GetGridValue(form->XmlView(), 999, 1).toString(), KrJpkXmlLines(text).at(999));
+    EXPECT_TRUE(GetGridValue(form->XmlView(), 1000, 1).toString().startsWith(QStringLiteral("… dalsze wiersze pliku"))) << "a note, not a line";
+    EXPECT_TRUE(form->SaveFileButton()->isEnabled());
+    EXPECT_TRUE(form->SendButton()->isEnabled());
+
+    W.Gateway->SendResult = KrSubmissionCancelled();
+    EXPECT_FALSE(form->Send());
+    ASSERT_EQ(W.Gateway->Sent.size(), 1);
+    EXPECT_TRUE(W.Gateway->Sent[0].Xml == text) << "the whole stored file goes out";
+
+    // A file made again over it replaces the stored text whole.
+    ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
+    EXPECT_EQ(form->Current().Id, made.Id);
+    EXPECT_EQ(W.Jpk.FileXml(form->Current()).toUtf8().size(), made.XmlLength);
 }
 
 TEST_F(KrJpkFormTest, TheSubjectDataOpenFilledFromTheCompanyCardAndPassTheChecks)

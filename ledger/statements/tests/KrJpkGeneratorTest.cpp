@@ -82,6 +82,8 @@ TKrJpkData GenClean()
     TKrJournalLine ma = wn;
     ma.Side = ksCredit;
     d.Lines = {wn, ma};
+    d.DocumentCount = 1;
+    d.LineDebit = d.LineCredit = GenAmount("10.00");
     return d;
 }
 
@@ -99,8 +101,8 @@ TEST(KrJpkCheckTest, FindingsOfTheDataAndTheSubjectInTheirOrder)
     } cases[] = {
         {"only the buffer",
          [](TKrJpkData& D, TKrJpkFile&) {
-             D.Documents.clear();
-             D.Lines.clear();
+             D.DocumentCount = 0;
+             D.LineDebit = D.LineCredit = Currency();
              D.Turnovers.clear();
              D.BufferCount = 2;
          },
@@ -118,7 +120,7 @@ TEST(KrJpkCheckTest, FindingsOfTheDataAndTheSubjectInTheirOrder)
               .arg(MarkerDictionaryCaption(kmdOther))},
          {}},
         {"sides and the ZOiS",
-         [](TKrJpkData& D, TKrJpkFile&) { D.Lines[1].Amount = GenAmount("1234.5"); },
+         [](TKrJpkData& D, TKrJpkFile&) { D.LineCredit = GenAmount("1234.5"); },
          {QString::fromUtf8("Zapisy dziennika: Wn %1, Ma %2 - sumy stron niezgodne.").arg(GenText("10"), GenText("1234.5")),
           QStringLiteral("Obroty dziennika (Wn %1, Ma %2) niezgodne z obrotami ZOiS (Wn %1, Ma %1).").arg(GenText("10"), GenText("1234.5"))},
          {}},
@@ -167,7 +169,7 @@ TEST(KrJpkCheckTest, FindingsOfTheDataAndTheSubjectInTheirOrder)
          {QString::fromUtf8("Adres podmiotu: brak miejscowości (dane podmiotu).")},
          {}},
         {"document without kind",
-         [](TKrJpkData& D, TKrJpkFile&) { D.Documents[0].DocumentKind = QStringLiteral(" "); },
+         [](TKrJpkData& D, TKrJpkFile&) { D.WithoutKindCount = 1; },
          {},
          {QString::fromUtf8("Dokumenty bez rodzaju dowodu: 1 - w pliku (D_5) skrót dziennika.")}},
     };
@@ -291,6 +293,15 @@ TEST_F(KrJpkGeneratorTest, CollectReadsTheApprovedYearAndItsContractors)
     EXPECT_EQ(ids, (QList<qint32>{first, second, third}));
     EXPECT_EQ(d.BufferCount, 1);
     EXPECT_EQ(d.Lines.size(), 6);
+    // The streamed file's head gives the checks the same figures without holding the journal.
+    const TKrJpkData head = plain.CollectHead(Firm, Year.Id);
+    EXPECT_TRUE(head.Documents.isEmpty());
+    EXPECT_EQ(head.DocumentCount, 3);
+    EXPECT_EQ(head.BufferCount, d.BufferCount);
+    EXPECT_EQ(head.LineDebit, GenAmount("1310.00"));
+    EXPECT_EQ(head.LineCredit, d.LineCredit);
+    EXPECT_EQ(head.LineDebit, d.LineDebit);
+    EXPECT_EQ(head.WithoutKindCount, d.WithoutKindCount);
     // The opening balance feeds only the opening columns.
     for (const TKrTurnover& t : d.Turnovers)
         if (t.AccountNumber == QStringLiteral("200")) {

@@ -7,6 +7,12 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 
+#include "platform/rtl/Stream.h"
+
+#include <QBuffer>
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,6 +22,23 @@ const QString KrJpkConflict =
     QString::fromUtf8("Plik JPK zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
 
 } // namespace
+
+// Claims 3 MB and fails after the first megabyte, as a file on a failing disk.
+class TJpkBrokenDevice : public QIODevice {
+public:
+    qint64 size() const override { return 3 * 1024 * 1024; }
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char* AData, qint64 AMax) override
+    {
+        if (pos() >= 1024 * 1024)
+            return -1;
+        std::memset(AData, 'a', static_cast<size_t>(AMax));
+        return AMax;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
 
 class KrJpkRepositoryTest : public KrBooksTestBase {
 protected:
@@ -69,11 +92,13 @@ protected:
 TEST_F(KrJpkRepositoryTest, TheSchemaIsMigratedOnceWithItsColumnsAndChecks)
 {
     Store.CreateSchema();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'VerbilJpk'")), QStringLiteral("2"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'VerbilJpk'")), QStringLiteral("3"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'VerbilJpk' AND wersja = 1")),
               QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - pliki roku (XML, sumy kontrolne, wysyłka, UPO)"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'VerbilJpk' AND wersja = 2")),
               QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - wysyłka (bramka, sposób podpisu, kod i data stanu)"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'VerbilJpk' AND wersja = 3")),
+              QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - treść pliku roku zapisywana strumieniowo"));
     QStringList columns;
     TDbQuery info(Db.Connection(), QStringLiteral("PRAGMA table_info(kr_jpk)"));
     for (info.Open(); !info.Eof(); info.Next())
@@ -270,6 +295,59 @@ TEST_F(KrJpkRepositoryTest, DeletingKeepsSentProductionFilesAndCorrectedOnes)
     EXPECT_FALSE(Store.FindFile(test.Id, gone));
     EXPECT_EQ(gone.Id, 0);
     EXPECT_EQ(MessageOf<EKrJpkError>([&] { Store.DeleteFile(test.Id); }), QStringLiteral("Nie znaleziono pliku JPK (id %1).").arg(test.Id));
+}
+
+// A text streamed in from a device: short, it comes with the record; long, only its length does and it is
+// read on demand; a text saved in the row afterwards replaces it, a refused save or a deleted file leaves none.
+TEST_F(KrJpkRepositoryTest, AStreamedTextIsKeptBesideTheRecordAndReadOnDemand)
+{
+    const auto save = [&](TKrJpkFile& AFile, QByteArray ABytes) {
+        QBuffer device(&ABytes);
+        device.open(QIODevice::ReadOnly);
+        Store.SaveFile(AFile, KrJpkUser, &device);
+    };
+    const QByteArray shortText = QStringLiteral("<JPK>zażółć</JPK>").toUtf8();
+    TKrJpkFile small = TKrJpkFile::New(0, Year.Id, Year.DateFrom, Year.DateTo);
+    save(small, shortText);
+    EXPECT_EQ(small.XmlLength, shortText.size());
+    EXPECT_EQ(Stored(small.Id).Xml, QStringLiteral("<JPK>zażółć</JPK>"));
+    EXPECT_EQ(Stored(small.Id).XmlLength, shortText.size());
+
+    QByteArray longText = "<JPK>";
+    while (longText.size() <= KrJpkInlineXmlLength)
+        longText += "<Wiersz>łąka</Wiersz>\r\n";
+    longText += "</JPK>";
+    TKrJpkFile big = TKrJpkFile::New(0, OtherYear.Id, OtherYear.DateFrom, OtherYear.DateTo);
+    save(big, longText);
+    const TKrJpkFile read = Stored(big.Id);
+    EXPECT_TRUE(read.Xml.isEmpty());
+    EXPECT_EQ(read.XmlLength, longText.size());
+    EXPECT_EQ(Store.FileXmlBytes(big.Id, 5, 8), longText.mid(5, 8));
+    EXPECT_TRUE(Store.FileXml(read).toUtf8() == longText);
+    QBuffer copy;
+    copy.open(QIODevice::WriteOnly);
+    Store.CopyFileXml(big.Id, copy);
+    EXPECT_TRUE(copy.data() == longText);
+    // Sending needs a text: the long one counts though the record came without it.
+    Store.SetFileSent(big.Id, QStringLiteral("REF"), EncodeDate(2026, 3, 1), KrJpkUser, kgwTest, ksmAuthData);
+
+    TKrJpkFile plain = Stored(small.Id);
+    plain.Xml = QStringLiteral("<JPK/>");
+    Store.SaveFile(plain, KrJpkUser);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik WHERE id_kr_jpk = %1").arg(small.Id)), QStringLiteral("0"));
+    EXPECT_EQ(Stored(small.Id).Xml, QStringLiteral("<JPK/>"));
+
+    // A file that cannot be read to its end writes nothing, neither the row nor its text.
+    TJpkBrokenDevice broken;
+    broken.open(QIODevice::ReadOnly);
+    TKrJpkFile refused = TKrJpkFile::New(0, Year.Id, Year.DateFrom, Year.DateTo);
+    EXPECT_THROW(Store.SaveFile(refused, KrJpkUser, &broken), EStreamError);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik")), QStringLiteral("1"));
+    EXPECT_EQ(Store.GetFiles(Year.Id).size(), 1u);
+
+    Store.SetFileStatus(big.Id, kjsRejected, QStringLiteral("błąd"), {}, KrJpkUser, 400);
+    Store.DeleteFile(big.Id);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik")), QStringLiteral("0"));
 }
 
 TEST_F(KrJpkRepositoryTest, TheLatestSubjectSkipsFilesWithoutOne)

@@ -2,9 +2,12 @@
 // SQLite keeps a value as, and their parameters are bound as TDbQuery binds them.
 
 #include "SqliteTestSupport.h"
+#include "platform/data/DbLargeValue.h"
 #include "platform/data/SQLiteColumnTexts.h"
 #include "platform/data/SQLiteRows.h"
 #include "platform/rtl/DateTime.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +153,46 @@ TEST_F(SQLiteRowsTest, ColumnTextsShareRepeatedTextsWithinTheirBound)
                     EXPECT_NE(got[i].constData(), got[j].constData()) << c.Most << " row " << i << " against " << j;
         }
     }
+}
+
+// A value of megabytes goes in from a device and comes back in pieces, exactly, inside the caller's transaction.
+TEST_F(SQLiteRowsTest, ALargeValueIsWrittenFromADeviceAndReadInPieces)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE plik (id_pliku INTEGER PRIMARY KEY, nazwa TEXT, xml BLOB)"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO plik VALUES (1, 'a', NULL), (2, 'b', 'krótki')"));
+    const auto Cell = [](qint64 ARow) { return TDbLargeCell{QStringLiteral("plik"), QStringLiteral("xml"), QStringLiteral("id_pliku"), ARow}; };
+    QByteArray text;
+    for (int i = 0; text.size() < 3 * 1024 * 1024 + 17; ++i)
+        text += QStringLiteral("<Wiersz nr=\"%1\">zażółć</Wiersz>\r\n").arg(i).toUtf8();
+    QBuffer source(&text);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    Db->StartTransaction();
+    DbWriteLargeValue(*Db, Cell(1), source);
+    Db->Commit();
+
+    EXPECT_EQ(DbLargeValueSize(*Db, Cell(1)), text.size());
+    QByteArray back;
+    for (qint64 at = 0;; at += 700001) {
+        const QByteArray piece = DbReadLargeValue(*Db, Cell(1), at, 700001);
+        if (piece.isEmpty())
+            break;
+        back += piece;
+    }
+    EXPECT_TRUE(back == text);
+    EXPECT_EQ(DbReadLargeValue(*Db, Cell(1), text.size() - 3, 10), text.right(3));
+    // A bound text reads the same way; a NULL or a missing row is no value.
+    EXPECT_EQ(DbReadLargeValue(*Db, Cell(2), 0, 100), QStringLiteral("krótki").toUtf8());
+    Db->ExecSQL(QStringLiteral("UPDATE plik SET xml = NULL WHERE id_pliku = 2"));
+    EXPECT_EQ(DbLargeValueSize(*Db, Cell(2)), 0);
+    EXPECT_EQ(DbLargeValueSize(*Db, Cell(9)), 0);
+    EXPECT_TRUE(DbReadLargeValue(*Db, Cell(9), 0, 100).isEmpty());
+
+    // A rolled-back write leaves the value as it was.
+    QByteArray other("<inny/>");
+    QBuffer second(&other);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    Db->StartTransaction();
+    DbWriteLargeValue(*Db, Cell(1), second);
+    Db->Rollback();
+    EXPECT_EQ(DbLargeValueSize(*Db, Cell(1)), text.size());
 }
