@@ -8,7 +8,9 @@
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/windows/uInvoiceWindowServices.h"
 #include "platform/data/DbQuery.h"
+#include "stock/hub/uVerbilStock.h"
 #include "stock/uProductRepository.h"
+#include "contractors/register/uContractorRepository.h"
 #include "stock/uStockWindowServices.h"
 #include "stock/windows/uStockDocumentsForm.h"
 
@@ -16,6 +18,7 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -86,7 +89,7 @@ TEST_F(StockHubTest, AnIssuedInvoiceTakesItsGoodsOutOfStockAndTheContractorCardO
     line.VatRate = QStringLiteral("23");
     invoice.Lines.append(line);
     invoices.Save(invoice, Session.User.Login);
-    invoices.Issue(invoice.Id, Session.User.Login);
+    const TInvoice issued = invoices.Issue(invoice.Id, Session.User.Login);
 
     TDbQuery q(Session.Database->UniConnection(),
                QStringLiteral("SELECT SUM(l.ilosc) FROM magazyn_pozycja l JOIN magazyn_dokument d ON d.id = l.id_magazyn_dokument "
@@ -97,6 +100,30 @@ TEST_F(StockHubTest, AnIssuedInvoiceTakesItsGoodsOutOfStockAndTheContractorCardO
 
     TfrmContractor card;
     EXPECT_NE(card.PriceListCombo(), nullptr);
+
+    // The JPK_MAG file learns the invoice behind the WZ, and the documents learn the company's active contractors.
+    auto* hub = Main->findChild<TVerbilStock*>();
+    ASSERT_NE(hub, nullptr);
+    TStockJpkMagInvoice jpk;
+    ASSERT_TRUE(hub->JpkMagInvoice(TStockSource::ssSalesInvoice, issued.Id, jpk));
+    EXPECT_EQ(jpk.Number, issued.Number);
+    EXPECT_EQ(jpk.PartyName, QStringLiteral("Nabywca S.A."));
+    TContractorRepository contractors(&Session.Database->UniConnection(), Session.Company.Id);
+    for (const auto& [name, taxId, active] : {std::tuple{"Alfa", "1234563218", true}, std::tuple{"Beta", "7251801126", false}}) {
+        TContractor k;
+        InitContractor(k);
+        k.ShortName = QString::fromUtf8(name);
+        k.Name = QStringLiteral("  %1 sp. z o.o. ").arg(QString::fromUtf8(name));
+        k.TaxIdCountry = QStringLiteral("PL");
+        k.TaxId = QString::fromUtf8(taxId);
+        k.Address.Line1 = QStringLiteral("ul. Długa 5");
+        k.Address.Line2 = QStringLiteral("90-001 Łódź");
+        k.IsActive = active;
+        contractors.Save(k, Session.User.Login);
+    }
+    QStringList parties;
+    for (const TStockParty& party : hub->Windows()->Parties()) parties.append(party.Name + u'/' + party.TaxId);
+    EXPECT_EQ(parties, QStringList{QStringLiteral("Alfa sp. z o.o./1234563218")});
 }
 
 TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUntilItCloses)

@@ -329,3 +329,40 @@ TEST_F(VerbilStockTest, JpkMagInvoiceAnswersOnlyForInvoices)
         EXPECT_TRUE(invoice.Number.isEmpty());
     }
 }
+
+TEST_F(VerbilStockTest, ThePurchaseSourceNeedsACompanyAndTheViewRightOnPurchases)
+{
+    Connect();
+    TVerbilStock& hub = MakeHub();
+    struct Case {
+        const char* Name;
+        QStringList Granted;
+        bool Company;
+        bool Source;
+    };
+    for (const Case& c : {Case{"administrator", {}, true, true}, Case{"stock only", {S("STOCK:podglad")}, true, false},
+                          Case{"purchases viewed", {S("PURCHASES:podglad")}, true, true},
+                          Case{"no company", {S("PURCHASES:podglad")}, false, false}}) {
+        Session.User = c.Granted.isEmpty() ? User : UserWith(c.Granted);
+        Session.Company.Id = c.Company ? 3 : 0;
+        hub.SetSession(Session);
+        EXPECT_EQ(hub.Windows()->PurchaseSource() != nullptr, c.Source) << c.Name;
+    }
+    // The import of a documents window needs the receipt window as well.
+    Session.User = User;
+    Session.Company.Id = 3;
+    hub.SetSession(Session);
+    EXPECT_FALSE(hub.Windows()->PurchaseImport());
+    int received = 0;
+    StockPurchaseReceipt() = [&](TProductRepository*, const TCompany& ACompany, const TProductAccess&,
+                                 const std::shared_ptr<IStockPurchaseSource>& ASource, TStockDocument&, TDateTime) {
+        ++received;
+        return ACompany.Id == 3 && ASource != nullptr;
+    };
+    const TStockImportFunc import = hub.Windows()->PurchaseImport();
+    StockPurchaseReceipt() = nullptr;
+    ASSERT_TRUE(import);
+    TStockDocument document;
+    EXPECT_TRUE(import(document));
+    EXPECT_EQ(received, 1);
+}
