@@ -20,6 +20,7 @@
 
 #include <QXmlStreamReader>
 #include <QToolBar>
+#include "ui/testing/uAppWindowParts.h"
 
 namespace {
 
@@ -135,10 +136,10 @@ protected:
             return QString();
         const auto seen = OnModal<TfrmPayroll>([AItemId](TfrmPayroll* AForm) {
             EXPECT_TRUE(AForm->SelectItem(AItemId));
-            QTest::mouseClick(AForm->PayslipButton(), Qt::LeftButton);
+            QTest::mouseClick(WindowPart<QPushButton>(AForm, "Pasek wypłaty"), Qt::LeftButton);
             ClickButton(AForm, QStringLiteral("Zamknij"));
         });
-        QTest::mouseClick(payrolls->OpenButton(), Qt::LeftButton);
+        QTest::mouseClick(WindowPart<QPushButton>(payrolls, "Otwórz"), Qt::LeftButton);
         EXPECT_TRUE(*seen);
         EXPECT_TRUE(previewed) << "no print preview";
         return path;
@@ -431,7 +432,7 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
     };
     ppk->YearCombo()->setCurrentIndex(ppk->YearCombo()->findText(QStringLiteral("2026")));
     ppk->MonthCombo()->setCurrentIndex(3);
-    ppk->SaveFileButton()->click();
+    WindowPart<QPushButton>(ppk, "Zapisz plik wpłat...")->click();
     ASSERT_EQ(ppkFiles.size(), 1) << ppk->StatusText().toStdString();
     const QString ppkFile = QString::fromUtf8(ppkFiles.first());
     EXPECT_TRUE(ppkFile.contains(QStringLiteral("<NR_PESEL>") + kHireA.Pesel + QStringLiteral("</NR_PESEL>"))) << ppkFile.toStdString();
