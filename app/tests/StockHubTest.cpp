@@ -5,7 +5,7 @@
 #include "contractors/windows/uContractorForm.h"
 #include "contractors/windows/uContractorPriceLists.h"
 #include "db/testing/LogText.h"
-#include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 #include "invoices/windows/uInvoiceWindowServices.h"
 #include "platform/data/DbQuery.h"
 #include "stock/hub/uVerbilStock.h"
@@ -68,18 +68,7 @@ TEST_F(StockHubTest, AnIssuedInvoiceTakesItsGoodsOutOfStockAndTheContractorCardO
 
     TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
     invoices.EnsureDefaultSeries();
-    TInvoice invoice = NewInvoice(Session.Company.Id, TInvoiceKind::ikVat, EncodeDate(2026, 3, 5));
-    invoice.SaleDate = invoice.IssueDate;
-    TInvoiceParty seller;
-    seller.TaxId = QStringLiteral("5260250274");
-    seller.TaxIdCountry = QStringLiteral("PL");
-    seller.Name = QStringLiteral("Firma sp. z o.o.");
-    seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
-    invoice.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkSeller, seller));
-    TInvoiceParty buyer = seller;
-    buyer.TaxId = QStringLiteral("7251801126");
-    buyer.Name = QStringLiteral("Nabywca S.A.");
-    invoice.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkBuyer, buyer));
+    TInvoice invoice = DraftInvoice(Session.Company.Id, {});
     TInvoiceLine line;
     line.LineNo = 1;
     line.ProductId = glass.Id;

@@ -6,7 +6,7 @@
 #include "stock/uInvoiceStock.h"
 #include "stock/uInvoiceStockLinks.h"
 
-#include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 
 using namespace stocktest;
 
@@ -24,21 +24,11 @@ protected:
     }
     ~TInvoiceStockRepositoryTest() override { TInvoiceStockLinks::Clear(); }
 
-    // A VAT draft of 20 January 2026 that validates, with one line of AQuantity glasses at 2.00 net.
+    // The invoice storage's valid VAT draft, dated 20 January 2026, with one line of AQuantity glasses at 2.00 net.
     int SavedDraft(double AQuantity, const QString& ANamedIssue = QString())
     {
-        TInvoice inv = NewInvoice(Company, TInvoiceKind::ikVat, Day(20));
-        inv.SaleDate = inv.IssueDate;
-        TInvoiceParty seller;
-        seller.TaxId = S("5260250274");
-        seller.TaxIdCountry = S("PL");
-        seller.Name = S("Hurtownia Alfa sp. z o.o.");
-        seller.Address = {S("PL"), S("ul. Polna 1"), S("00-950 Warszawa"), QString()};
-        inv.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkSeller, seller));
-        TInvoiceParty buyer = seller;
-        buyer.TaxId = S("7251801126");
-        buyer.Name = S("Nabywca S.A.");
-        inv.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkBuyer, buyer));
+        TInvoice inv = DraftInvoice(Company, {});
+        inv.IssueDate = inv.SaleDate = Day(20);
         TInvoiceLine line;
         line.LineNo = 1;
         line.ProductId = Glass.Id;
