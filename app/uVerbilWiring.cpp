@@ -29,8 +29,10 @@
 #include "finance/cash/uCashDeskRepository.h"
 #include "finance/settlements/uDebtLetterRepository.h"
 #include "finance/statements/uBankStatementRepository.h"
+#include "fiscal/uFiscalObligationRepository.h"
 #include "fiscal/uFiscalSchema.h"
 #include "fiscal/uFiscalVatSource.h"
+#include "fiscal/windows/uFiscalWindows.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/storage/uProjectRevenues.h"
@@ -73,6 +75,8 @@
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettingsRepository.h"
 #include "vat/windows/uVatLinks.h"
+#include "refdata/indicators/uIndicatorService.h"
+#include "shell/uVerbilDocuments.h"
 #include "vat/windows/uVatProportionRepository.h"
 
 #include <QPointer>
@@ -99,6 +103,22 @@ void WireUpoPanel()
     VerbilMainHooks().UpoStop = [wiring] {
         if (wiring->Upo) wiring->Upo->Stop();
     };
+}
+
+// The obligation notices reach the reminder after sign-in and the warning after an issued invoice; while a
+// session is open the yearly limit is the session's indicator.
+void RegisterFiscalObligationSlots()
+{
+    DocumentWiringSlots().FiscalObligationReminder = &FiscalObligationNotice;
+    DocumentWiringSlots().FiscalObligationAfterInvoice = &FiscalObligationInvoiceWarning;
+    TVerbilDocumentServices& services = VerbilDocumentServices();
+    services.InstallHooks.push_back([](TVerbilDocuments& AHub) {
+        QPointer<TVerbilDocuments> hub(&AHub);
+        SetFiscalYearlyLimitProvider([hub](int AYear) {
+            return hub ? IndicatorValueForYear(hub->Session().Indicators.get(), FiscalYearlyLimitIndicator, AYear) : Currency();
+        });
+    });
+    services.RemoveHooks.push_back([] { ClearFiscalYearlyLimitProvider(); });
 }
 
 } // namespace
@@ -190,6 +210,8 @@ void WireVerbilModules()
     RegisterVatWindows();
     RegisterPurchaseWindows();
     RegisterVatEuWindows();
+    RegisterFiscalWindows();
+    RegisterFiscalObligationSlots();
     // After every module's registration: the hub's closures join them to each other.
     WireVerbilDocuments();
     RegisterVerbilAutoBackup();

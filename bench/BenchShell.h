@@ -6,6 +6,7 @@
 
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QMap>
 #include <QProcess>
@@ -46,6 +47,15 @@ inline double ShellSeconds(const QString& AFile, const QString& AScript, QString
         return -1;
     }
     return total;
+}
+
+// A date as the connection stores it, for a shell script's condition.
+inline QString BenchStoredDate(TDbConnection& C, TDateTime ADate)
+{
+    TDbQuery q(C, QStringLiteral("SELECT CAST(:d AS TEXT)"));
+    q.ParamByName(QStringLiteral("d")).SetAsDateTime(ADate);
+    q.Open();
+    return q.Fields(0).AsString();
 }
 
 // The highest rowid of every table, to tell the rows a run added.

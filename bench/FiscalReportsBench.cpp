@@ -59,15 +59,6 @@ int FillFiscalReports(TDbConnection& C, int ACompanyId, int ARegisters, TDateTim
     return count;
 }
 
-// A date as the connection stores it, for the shell's condition.
-QString StoredDate(TDbConnection& C, TDateTime ADate)
-{
-    TDbQuery q(C, QStringLiteral("SELECT CAST(:d AS TEXT)"));
-    q.ParamByName(QStringLiteral("d")).SetAsDateTime(ADate);
-    q.Open();
-    return q.Fields(0).AsString();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -104,7 +95,7 @@ int main(int argc, char** argv)
                                         "r.data_sprzedazy >= '%2' AND r.data_sprzedazy < '%3' AND r.stan = 2 "
                                         "ORDER BY r.data_sprzedazy, r.numer_unikatowy_kasy, r.numer_raportu, s.id;\n")
                              .arg(companyId)
-                             .arg(StoredDate(c, from), StoredDate(c, to + 1));
+                             .arg(BenchStoredDate(c, from), BenchStoredDate(c, to + 1));
     const QString numbers = QStringLiteral(".output /dev/null\nSELECT numer_unikatowy_kasy, numer_raportu FROM raport_dobowy WHERE "
                                            "id_firma = %1 ORDER BY numer_unikatowy_kasy, numer_raportu;\n")
                                 .arg(companyId);

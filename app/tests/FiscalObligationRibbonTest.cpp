@@ -1,0 +1,52 @@
+// The cash-register obligation in the running program: "Start" → "Sprzedaż" → "Obowiązek kasy" opens the
+// company's obligation as a tab that passes the frame's checks, and a company past 80 % of its limit is
+// reminded of it after sign-in.
+
+#include "AppTestSupport.h"
+#include "fiscal/windows/uFiscalObligationForm.h"
+#include "platform/data/DbQuery.h"
+
+namespace {
+
+class FiscalObligationRibbonTest : public AppTest {
+protected:
+    // An issued invoice of today to a private person, for the net given.
+    void AddPrivateSale(const QString& ANumber, const QString& ANet)
+    {
+        TDbConnection& c = Session.Database->UniConnection();
+        TDbQuery q(c, QStringLiteral("INSERT INTO faktura (id_firma, rodzaj_faktury, stan, numer, data_wystawienia, forma_platnosci, "
+                                     "stan_zaplaty) VALUES (:f, 'VAT', 2, :n, :d, 1, 1)"));
+        q.ParamByName(QStringLiteral("f")).SetAsInteger(Session.Company.Id);
+        q.ParamByName(QStringLiteral("n")).SetAsString(ANumber);
+        q.ParamByName(QStringLiteral("d")).SetAsDateTime(Date());
+        q.ExecSQL();
+        TDbQuery total(c, QStringLiteral("INSERT INTO faktura_podsumowanie (id_faktura, kategoria, netto) "
+                                         "SELECT MAX(id), '1', ") + ANet + QStringLiteral(" FROM faktura"));
+        total.ExecSQL();
+    }
+};
+
+TEST_F(FiscalObligationRibbonTest, TheObligationOpensFromTheRibbonAndPassesTheWindowChecks)
+{
+    OpenMain();
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("Sprzedaż")).contains(QStringLiteral("Obowiązek kasy")));
+    ExpectTabFromRibbonPasses<TfrmFiscalObligation>(QStringLiteral("FISCAL_OBLIGATION"), QStringLiteral("FISCAL_OBLIGATION"),
+                                                    [](TfrmFiscalObligation* AForm) {
+                                                        EXPECT_TRUE(AForm->CanEdit());
+                                                        EXPECT_EQ(AForm->Summary().State, TFiscalObligationState::fosExempt);
+                                                    });
+}
+
+TEST_F(FiscalObligationRibbonTest, ACompanyPastEightyPercentIsRemindedAfterSignIn)
+{
+    OpenMain();
+    AddPrivateSale(QStringLiteral("FV/1/KASA"), QStringLiteral("17000"));
+    Dialogs.clear();
+    Main->Documents()->CheckReminders();
+    ASSERT_EQ(Dialogs.size(), 1);
+    EXPECT_EQ(Dialogs[0].Title, QStringLiteral("Obowiązek kasy rejestrującej"));
+    EXPECT_TRUE(Dialogs[0].Message.contains(QStringLiteral("wykorzystano 85% limitu"))) << Dialogs[0].Message.toStdString();
+    EXPECT_TRUE(Dialogs[0].Message.endsWith(QStringLiteral("Szczegóły: okno „Obowiązek kasy”.")));
+}
+
+} // namespace
