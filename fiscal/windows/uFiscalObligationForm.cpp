@@ -198,8 +198,9 @@ void TfrmFiscalObligation::BuildSettingsTab()
     FSalesStart = AddDate(startPanel, ObligationFormU("Rozpoczęcie sprzedaży (działalności):"));
     const TDateTime companyStart = FRepository->Company().StartDate;
     FSalesStart->setToolTip(Format(ObligationFormU("Puste - data rozpoczęcia działalności z danych firmy (%s). W roku rozpoczęcia limit "
-                                                   "20 000 zł w proporcji do okresu sprzedaży (§ 3 ust. 1 pkt 1 i 2 rozporządzenia)"),
-                                   companyStart != 0 ? DateToText(companyStart) : QStringLiteral("brak")));
+                                                   "%s w proporcji do okresu sprzedaży (§ 3 ust. 1 pkt 1 i 2 rozporządzenia)"),
+                                   companyStart != 0 ? DateToText(companyStart) : QStringLiteral("brak"),
+                                   FiscalLimitAmountText(FiscalYearlyLimitOf(ObligationYearOfDay(FToday)))));
     connect(FSalesStart, &TDateEdit::DateChanged, this, [this] { SettingsChanged(); });
 
     TLayoutGroup* bank = AddGroup(page, ObligationFormU("Zapłata w całości przez bank, pocztę lub SKOK"));

@@ -114,6 +114,9 @@ TEST_F(FiscalObligationFormTest, ShowsTheYearAndItsLayout)
     EXPECT_EQ(form->Years().front(), 2025);
     EXPECT_EQ(form->Years().back(), 2016);
     EXPECT_EQ(form->SelectedYear(), 2025);
+    EXPECT_EQ(WindowPart<TDateEdit>(form.get(), FoU("Rozpoczęcie sprzedaży (działalności)"))->toolTip(),
+              FoU("Puste - data rozpoczęcia działalności z danych firmy (brak). W roku rozpoczęcia limit 20 000 zł w proporcji do "
+                  "okresu sprzedaży (§ 3 ust. 1 pkt 1 i 2 rozporządzenia)"));
     // 15 000 of 20 000: 75 %, exempt.
     EXPECT_EQ(form->Summary().State, TFiscalObligationState::fosExempt);
     EXPECT_EQ(form->StateLabel()->text(), FiscalObligationStateText(form->Summary()));
@@ -224,6 +227,9 @@ TEST_F(FiscalObligationFormTest, FailingSummaryKeepsTheFigures)
     EXPECT_EQ(form->Summary().Year, 2025);
     EXPECT_EQ(form->Summary().Current.Total, before);
     EXPECT_EQ(form->SelectedYear(), 2025);
+    EXPECT_EQ(WindowPart<TDateEdit>(form.get(), FoU("Rozpoczęcie sprzedaży (działalności)"))->toolTip(),
+              FoU("Puste - data rozpoczęcia działalności z danych firmy (brak). W roku rozpoczęcia limit 20 000 zł w proporcji do "
+                  "okresu sprzedaży (§ 3 ust. 1 pkt 1 i 2 rozporządzenia)"));
 }
 
 TEST_F(FiscalObligationFormTest, ViewOnlyWithoutTheEditRight)
