@@ -39,14 +39,28 @@ TEST_F(FiscalObligationRibbonTest, TheObligationOpensFromTheRibbonAndPassesTheWi
 
 TEST_F(FiscalObligationRibbonTest, ACompanyPastEightyPercentIsRemindedAfterSignIn)
 {
-    OpenMain();
     AddPrivateSale(QStringLiteral("FV/1/KASA"), QStringLiteral("17000"));
     Dialogs.clear();
-    Main->Documents()->CheckReminders();
-    ASSERT_EQ(Dialogs.size(), 1);
-    EXPECT_EQ(Dialogs[0].Title, QStringLiteral("Obowiązek kasy rejestrującej"));
-    EXPECT_TRUE(Dialogs[0].Message.contains(QStringLiteral("wykorzystano 85% limitu"))) << Dialogs[0].Message.toStdString();
-    EXPECT_TRUE(Dialogs[0].Message.endsWith(QStringLiteral("Szczegóły: okno „Obowiązek kasy”.")));
+    OpenMain();
+    const auto reminders = [this] {
+        QList<TAppDialogOptions> found;
+        for (const TAppDialogOptions& d : Dialogs)
+            if (d.Title == QStringLiteral("Obowiązek kasy rejestrującej"))
+                found << d;
+        return found;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reminders().isEmpty(); }, 5000));
+    const TAppDialogOptions reminder = reminders().first();
+    EXPECT_TRUE(reminder.Message.contains(QStringLiteral("wykorzystano 85% limitu"))) << reminder.Message.toStdString();
+    EXPECT_TRUE(reminder.Message.endsWith(QStringLiteral("Szczegóły: okno „Obowiązek kasy”.")));
+
+    // A clerk without the fiscal view right is not told.
+    Main.reset();
+    Session.User = Clerk({{QStringLiteral("INVOICES"), TUserPermissions{upView}}});
+    Dialogs.clear();
+    OpenMain();
+    QTest::qWait(500);
+    EXPECT_TRUE(reminders().isEmpty());
 }
 
 } // namespace
