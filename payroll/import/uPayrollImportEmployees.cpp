@@ -36,6 +36,7 @@ public:
 
     TPayrollImportResult Execute()
     {
+        const TPayrollRepository::TNumberingScope numbering(FRepo);
         FPersons = FRepo.GetEmployees(FSettings.CompanyId, true);
         FByPesel.emplace(FPersons);
         QStringList order;

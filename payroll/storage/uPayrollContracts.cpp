@@ -159,22 +159,62 @@ bool TPayrollRepository::FindContract(qint32 AId, TEmploymentContract& AContract
     return !found.isEmpty();
 }
 
+namespace {
+
+// The running number of "<prefix>n<suffix>", or -1 for a number of another form.
+qint64 PayrollRunningNumber(const QString& ANumber, const QString& APrefix, const QString& ASuffix)
+{
+    if (ANumber.size() < APrefix.size() + ASuffix.size() || !ANumber.startsWith(APrefix, Qt::CaseSensitive)
+        || !ANumber.endsWith(ASuffix, Qt::CaseSensitive))
+        return -1;
+    bool ok = false;
+    const qint32 running = ANumber.mid(APrefix.size(), ANumber.size() - APrefix.size() - ASuffix.size()).toInt(&ok);
+    return ok ? running : -1;
+}
+
+} // namespace
+
+TPayrollRepository::TNumberingScope::TNumberingScope(TPayrollRepository& ARepo) : FRepo(ARepo), FOwner(!ARepo.FNumbering)
+{
+    if (FOwner)
+        FRepo.FNumbering = std::make_unique<std::vector<TNumbering>>();
+}
+
+TPayrollRepository::TNumberingScope::~TNumberingScope()
+{
+    if (FOwner)
+        FRepo.FNumbering.reset();
+}
+
+void TPayrollRepository::NumberSaved(const char* ATable, qint32 ACompanyId, const QString& ANumber)
+{
+    if (!FNumbering)
+        return;
+    for (TNumbering& n : *FNumbering)
+        if (n.CompanyId == ACompanyId && n.Table == QLatin1String(ATable))
+            n.Largest = std::max(n.Largest, PayrollRunningNumber(ANumber, n.Prefix, n.Suffix));
+}
+
 QString TPayrollRepository::NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear)
 {
     const QString suffix = QLatin1Char('/') + QString::number(AYear);
+    if (FNumbering)
+        for (TNumbering& n : *FNumbering)
+            if (n.CompanyId == ACompanyId && n.Prefix == APrefix && n.Suffix == suffix && n.Table == QLatin1String(ATable)) {
+                // A number given out and not saved (its unit rolled back) is given again.
+                qint64 next = n.Largest + 1;
+                while (DocumentNumberTaken(ATable, ACompanyId, APrefix + QString::number(next) + suffix, 0))
+                    ++next;
+                n.Largest = next - 1;
+                return APrefix + QString::number(next) + suffix;
+            }
     auto q = NewQuery(QStringLiteral("SELECT numer FROM %1 WHERE id_firma = :id_firma").arg(QLatin1String(ATable)));
     q->ParamByName(QStringLiteral("id_firma")).SetAsInteger(ACompanyId);
     qint64 largest = 0;
-    for (q->Open(); !q->Eof(); q->Next()) {
-        const QString number = q->FieldByName(QStringLiteral("numer")).AsString();
-        if (number.size() < APrefix.size() + suffix.size() || !number.startsWith(APrefix, Qt::CaseSensitive)
-            || !number.endsWith(suffix, Qt::CaseSensitive))
-            continue;
-        bool ok = false;
-        const qint32 running = number.mid(APrefix.size(), number.size() - APrefix.size() - suffix.size()).toInt(&ok);
-        if (ok)
-            largest = std::max<qint64>(largest, running);
-    }
+    for (q->Open(); !q->Eof(); q->Next())
+        largest = std::max(largest, PayrollRunningNumber(q->Fields(0).AsString(), APrefix, suffix));
+    if (FNumbering)
+        FNumbering->push_back({QLatin1String(ATable), APrefix, suffix, ACompanyId, largest});
     return APrefix + QString::number(largest + 1) + suffix;
 }
 
@@ -429,6 +469,7 @@ void TPayrollRepository::SaveContract(TEmploymentContract& AContract, const QStr
         if (stored.Id != 0 && stored.PersonId != c.PersonId)
             RecalculateCausedBy(stored.PersonId);
     });
+    NumberSaved("umowa_o_prace", c.CompanyId, c.Number);
     if (!FindContract(c.Id, AContract))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanej umowy o pracę."));
 }

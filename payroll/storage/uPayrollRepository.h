@@ -284,6 +284,20 @@ public:
 
     // The next "<prefix>n/year" of the company among the numbers of ATable (exact, case-sensitive match).
     QString NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear);
+    // Within one unit of work that numbers many records (an import, one transaction), the largest running
+    // number read once is kept and raised by the numbers saved, so each next number is a look-up of the
+    // candidate instead of a read of every number of the company.
+    class TNumberingScope {
+    public:
+        explicit TNumberingScope(TPayrollRepository& ARepo);
+        ~TNumberingScope();
+        TNumberingScope(const TNumberingScope&) = delete;
+        TNumberingScope& operator=(const TNumberingScope&) = delete;
+
+    private:
+        TPayrollRepository& FRepo;
+        bool FOwner;
+    };
     // Another record of the company (not AId) of ATable has the number.
     bool DocumentNumberTaken(const char* ATable, qint32 ACompanyId, const QString& ANumber, qint32 AId);
 
@@ -562,6 +576,13 @@ private:
         QHash<QPair<qint32, QString>, TAbsences> Absences;
     };
     TApprovedReads* FApprovedReads = nullptr;
+    struct TNumbering {
+        QString Table, Prefix, Suffix;
+        qint32 CompanyId = 0;
+        qint64 Largest = 0;
+    };
+    std::unique_ptr<std::vector<TNumbering>> FNumbering;
+    void NumberSaved(const char* ATable, qint32 ACompanyId, const QString& ANumber);
     bool FindCalcPerson(qint32 APersonId, TContractPerson& APerson);
     TPersonStatement CalcStatementOn(qint32 APersonId, TDateTime ADay);
     bool FIsSqlServer;

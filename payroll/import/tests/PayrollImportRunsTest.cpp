@@ -225,6 +225,35 @@ TEST_F(PayrollImportRunsTest, AFailedSaveLeavesNothingOfThePerson)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT id FROM umowa_wykonawca")).toInt(), anna);
 }
 
+// The contracts of one import are numbered on from the company's largest number of their year, as one at a
+// time would be; a number given to a person whose save failed goes to the next one.
+TEST_F(PayrollImportRunsTest, ContractsOfAnImportAreNumberedOnWithoutGaps)
+{
+    const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"), 0, AnnaPesel);
+    AddContract(anna, {QStringLiteral("UP/7/2022"), QStringLiteral("2022-01-01"), QStringLiteral("2022-01-31")});
+    AddContract(anna, {QStringLiteral("UP/40/2021"), QStringLiteral("2021-01-01"), QStringLiteral("2021-01-31")});
+    Exec(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON umowa_o_prace WHEN NEW.stanowisko = 'Awaria' BEGIN "
+                        "SELECT RAISE(ABORT, 'awaria dysku'); END"));
+    const QStringList keys{QStringLiteral("pesel"), QStringLiteral("nazwisko"), QStringLiteral("imie"), QStringLiteral("od"),
+                           QStringLiteral("miejscowosc"), QStringLiteral("nr_domu"), QStringLiteral("kod_pocztowy"),
+                           QStringLiteral("stanowisko"), QStringLiteral("kwota")};
+    const QString code = QStringLiteral("90-001"), city = QStringLiteral("Łódź"), house = QStringLiteral("1");
+    const auto row = [&](const char* APesel, const char* AName, const char* AFrom, const char* APost) {
+        return QStringList{QString::fromLatin1(APesel), QString::fromLatin1(AName), QStringLiteral("Jan"), QString::fromLatin1(AFrom),
+                           city, house, code, QString::fromLatin1(APost), QStringLiteral("5000")};
+    };
+    const TPayrollImportResult result = Import(pikEmployees, keys,
+                                               {row("90010112349", "Kowal", "2022-03-01", "Kasjer"),
+                                                row("88121233336", "Zieba", "2022-04-01", "Awaria"),
+                                                row("75050555558", "Lis", "2022-05-01", "Kasjer"),
+                                                row("92020244441", "Mak", "2023-02-01", "Kasjer")},
+                                               true);
+    ASSERT_EQ(result.Lines.size(), 4);
+    EXPECT_EQ(result.Lines[1].Action, piaError);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT group_concat(numer, ' ') FROM (SELECT numer FROM umowa_o_prace ORDER BY id)")),
+              QStringLiteral("UP/7/2022 UP/40/2021 UP/8/2022 UP/9/2022 UP/1/2023"));
+}
+
 TEST_F(PayrollImportRunsTest, WageMonthsAreAddedOrCorrected)
 {
     const qint32 anna = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Anna"), 0, AnnaPesel);
