@@ -7,6 +7,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "shell/uVerbilDocuments.h"
 #include "ui/uAppFieldValues.h"
+#include "ui/uAppGrid.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
 #include "ui/uAppTheme.h"
@@ -137,6 +138,10 @@ void TfrmFiscalObligation::BuildSummaryTabs()
     notes->SetItemStretch(FNotesView, 1);
     SetupReadOnlyGrid(FNotesView);
     SetupNotesGrid(FNotesView, 150);
+    // An explanation, not a list to group: the text takes the width.
+    FNotesView->setProperty(AppGridNoGroupingProperty, true);
+    FNotesView->SetGroupByBoxVisible(false);
+    SetGridStretchColumn(FNotesView, 1);
     FNotesView->SetEmptyText(QStringLiteral("<Brak danych>"));
     FNotesView->setToolTip(ObligationFormU("Stan obowiązku kasy w wybranym roku z wyjaśnieniem i podstawą prawną"));
 
