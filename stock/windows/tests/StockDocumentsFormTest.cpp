@@ -7,6 +7,7 @@
 #include "ui/testing/uAppWindowParts.h"
 #include "ui/uAppListFilters.h"
 
+#include <QComboBox>
 #include <QPushButton>
 
 using namespace stockwin;
@@ -270,4 +271,26 @@ TEST_F(StockDocumentsFormTest, TheHubsTwoKeysCreateTheDocumentsWindowInTheirMode
             EXPECT_EQ(form->AssemblyOnly(), c.AssemblyOnly) << c.Key.toStdString();
         }
     }
+}
+
+TEST_F(StockDocumentsFormTest, TheKindFilterListsAllKindsEachKindAndTheAssemblies)
+{
+    auto form = Open();
+    auto* kinds = WindowPart<QComboBox>(form, "Rodzaj");
+    ASSERT_EQ(kinds->count(), 9);
+    EXPECT_EQ(kinds->itemText(0), S("Wszystkie rodzaje"));
+    EXPECT_EQ(kinds->itemText(1), S("Przyjęcie wewnętrzne (PW)"));
+    EXPECT_EQ(kinds->itemText(7), S("Przesunięcie międzymagazynowe (MM)"));
+    EXPECT_EQ(kinds->itemText(8), S("Kompletacja i dekompletacja"));
+    const TStockDocument pw = Dated(TStockDocumentKind::sdkReceipt, Day(2, 6, 2025));
+    const TStockDocument rw = Dated(TStockDocumentKind::sdkIssue, Day(3, 6, 2025));
+    kinds->setCurrentIndex(2);
+    EXPECT_EQ(Numbers(*form), QStringList{StockDocumentNumber(rw)});
+    form->SetFilter(2025, {TStockDocumentKind::sdkAssembly, TStockDocumentKind::sdkDisassembly});
+    EXPECT_EQ(kinds->currentIndex(), 8);
+    EXPECT_TRUE(form->Items().isEmpty());
+    form->SetFilter(2025, {TStockDocumentKind::sdkReceipt, TStockDocumentKind::sdkIssue});
+    EXPECT_EQ(kinds->currentIndex(), 0);
+    EXPECT_EQ(form->Items().size(), 2);
+    EXPECT_EQ(Numbers(*form).last(), StockDocumentNumber(pw));
 }
