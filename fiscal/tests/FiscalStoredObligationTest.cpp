@@ -203,6 +203,7 @@ TEST_F(FiscalObligationRepositoryTest, InvoicesAsSales)
     const int otherCorrection = AddInvoice({.Number = "KOR/2", .Issued = OrD(2025, 3, 12), .Kind = "KOR", .CorrectionType = 2});
     AddTotal(otherCorrection, "1", "-50");
     AddCorrected(otherCorrection, november, OrD(2024, 11, 20));
+    AddLine(otherCorrection, 1, "Samochód (nr inw. 7/2020)", "-50");   // on a correction no asset is recognised
     // EUR at 4.30: 100.00 counts 430.00; without a rate it is left out with a warning.
     const int euro = AddInvoice({.Number = "FV/EUR", .Issued = OrD(2025, 4, 1), .CurrencyCode = "EUR", .Rate = 4.30});
     AddTotal(euro, "1", "100");
@@ -266,6 +267,7 @@ TEST_F(FiscalObligationRepositoryTest, InvoicesAsSales)
     }
     EXPECT_EQ(SaleOf(sales, QStringLiteral("FV/ST"))->Reason, OrU("sprzedaż środka trwałego (poz. 50 załącznika)"));
     EXPECT_EQ(SaleOf(sales, QStringLiteral("FV/ST"))->Uncoded, OrZl("400"));
+    EXPECT_EQ(SaleOf(sales, QStringLiteral("KOR/2"))->Reason, QString());
     EXPECT_EQ(SaleOf(sales, QStringLiteral("FV/OSS"))->Reason,
               OrU("sprzedaż OSS - miejsce dostawy poza krajem; usługi poza terytorium kraju (np)"));
     ASSERT_EQ(warnings.size(), 1);
