@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace stockwin;
@@ -96,6 +97,9 @@ TEST_F(ProductPickFormTest, EnterInTheSearchScansAndElseChoosesTheFocusedRow)
     EXPECT_EQ(form.StatusText(), S("Zaznacz pozycję na liście."));
     EXPECT_TRUE(form.isVisible());
     form.SetSearchText(S("szkl"));
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(form.focusWidget(), form.View()->Table()) << "Down goes from the search to the list";
+    search->setFocus();
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_EQ(form.Selected().Id, Glass.Id);
     EXPECT_FALSE(form.isVisible());
