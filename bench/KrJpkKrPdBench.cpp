@@ -156,6 +156,38 @@ int main(int argc, char** argv)
         CheckBenchGoal(made <= 2 * lint, QStringLiteral("the window's file takes %1 times xmllint --stream, over 2").arg(made / lint, 0, 'f', 2));
     }
 
+    // The schema check of the window's file beside the same file with an error in every document (its
+    // approver emptied): the errors cost no more than the reading.
+    if (madeOk) {
+        QFile valid(path);
+        const QString invalidPath = book.Dir.filePath(QStringLiteral("bledny.xml"));
+        QFile invalid(invalidPath);
+        if (valid.open(QIODevice::ReadOnly) && invalid.open(QIODevice::WriteOnly)) {
+            while (!valid.atEnd()) {
+                QByteArray line = valid.readLine();
+                if (line.contains("<D_9>jan</D_9>"))
+                    line.replace("<D_9>jan</D_9>", "<D_9></D_9>");
+                invalid.write(line);
+            }
+            invalid.close();
+            valid.seek(0);
+            t.restart();
+            const QString validError = CheckKrJpkXmlFile(valid);
+            const double validCheck = KrPdSeconds(t);
+            invalid.open(QIODevice::ReadOnly);
+            t.restart();
+            const QString invalidError = CheckKrJpkXmlFile(invalid);
+            const double invalidCheck = KrPdSeconds(t);
+            std::printf("  schema check of the file: %.3f s; of the file with an error in each of its %d documents: %.3f s; "
+                        "invalid / valid = %.2f (goal <= 2)\n",
+                        validCheck, documents, invalidCheck, validCheck > 0 ? invalidCheck / validCheck : 0.0);
+            if (CheckBenchReference(validError.isEmpty() && !invalidError.isEmpty(),
+                                   QStringLiteral("the check found \"%1\" in the valid file and \"%2\" in the invalid one").arg(validError, invalidError)))
+                CheckBenchGoal(invalidCheck <= 2 * validCheck,
+                               QStringLiteral("the invalid file is checked in %1 times the valid one, over 2").arg(invalidCheck / validCheck, 0, 'f', 2));
+        }
+    }
+
     // The same reads in the sqlite3 shell on a copy: the turnovers, the year's documents, the journal lines.
     const QString copy = book.Dir.filePath(QStringLiteral("kopia.db"));
     QFile::copy(book.File, copy);
