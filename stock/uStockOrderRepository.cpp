@@ -425,12 +425,25 @@ TStockOrderQuantities TStockOrderRepository::Quantities(int ACompanyId, int AExc
     return result;
 }
 
-Currency TStockOrderRepository::ReservedOf(int ACompanyId, int AProductId, int AExceptOrderId)
+Currency StockOrderQuantityReserved(const TStockOrderQuantities& AQuantities, int AProductId)
 {
-    for (const TStockOrderQuantity& q : Quantities(ACompanyId, AExceptOrderId))
+    for (const TStockOrderQuantity& q : AQuantities)
         if (q.ProductId == AProductId)
             return q.Reserved;
     return {};
+}
+
+Currency StockOrderQuantityOrdered(const TStockOrderQuantities& AQuantities, int AProductId)
+{
+    for (const TStockOrderQuantity& q : AQuantities)
+        if (q.ProductId == AProductId)
+            return q.Ordered;
+    return {};
+}
+
+Currency TStockOrderRepository::ReservedOf(int ACompanyId, int AProductId, int AExceptOrderId)
+{
+    return StockOrderQuantityReserved(Quantities(ACompanyId, AExceptOrderId), AProductId);
 }
 
 TStockOrders TStockOrderRepository::OpenOrders(int ACompanyId, TStockOrderKind AKind)

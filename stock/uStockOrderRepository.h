@@ -12,6 +12,9 @@
 class TDbConnection;
 class TProductRepository;
 using TStockOrderQuantities = QList<TStockOrderQuantity>;
+// What the open orders of the quantities still bind of one item; 0 for an item not among them.
+Currency StockOrderQuantityReserved(const TStockOrderQuantities& AQuantities, int AProductId);
+Currency StockOrderQuantityOrdered(const TStockOrderQuantities& AQuantities, int AProductId);
 
 // The one query of TStockOrderRepository::Quantities (parameters :id_firma and :id_wyjatek): per line of the
 // open goods orders, the kind, item, quantity, unit factor and realised sum.

@@ -12,6 +12,7 @@
 #include "stock/uProductRepository.h"
 #include "contractors/register/uContractorRepository.h"
 #include "stock/uStockWindowServices.h"
+#include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
 
 #include <QAction>
@@ -50,11 +51,12 @@ TEST_F(StockHubTest, TheGroupShowsOnlyWhatTheUsersRightsOpen)
 {
     OpenMain();
     // The items of the windows built so far, in the group's order.
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Magazyn"), QStringLiteral("Kompletacja")}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Towary"), QStringLiteral("Usługi"),
+                                                                             QStringLiteral("Magazyn"), QStringLiteral("Kompletacja")}));
     Main.reset();
     SignInStoredClerk({{QStringLiteral("PRODUCTS"), TUserPermissions{TUserPermission::upView}}});
     OpenMain();
-    EXPECT_TRUE(ItemCaptions(QStringLiteral("Towary i magazyn")).isEmpty());
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Towary"), QStringLiteral("Usługi")}));
 }
 
 TEST_F(StockHubTest, AnIssuedInvoiceTakesItsGoodsOutOfStockAndTheContractorCardOffersPriceLists)
@@ -115,6 +117,19 @@ TEST_F(StockHubTest, AnIssuedInvoiceTakesItsGoodsOutOfStockAndTheContractorCardO
     EXPECT_EQ(parties, QStringList{QStringLiteral("Alfa sp. z o.o./1234563218")});
 }
 
+TEST_F(StockHubTest, BothCataloguesOpenFromTheRibbonInTheirModes)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmProducts>(QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTS"), [](TfrmProducts* AForm) {
+        EXPECT_EQ(AForm->Mode(), TProductCatalogMode::pcmGoods);
+        EXPECT_EQ(AForm->TitleText(), QStringLiteral("Kartoteka towarów"));
+    });
+    ExpectTabFromRibbonPasses<TfrmProducts>(QStringLiteral("PRODUCTS_SERVICES"), QStringLiteral("PRODUCTS_SERVICES"), [](TfrmProducts* AForm) {
+        EXPECT_EQ(AForm->Mode(), TProductCatalogMode::pcmServices);
+        EXPECT_EQ(AForm->TitleText(), QStringLiteral("Kartoteka usług"));
+    });
+}
+
 TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUntilItCloses)
 {
     ASSERT_TRUE(Session.Products);
@@ -140,7 +155,8 @@ TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUnt
     // The windows built so far.
     EXPECT_NE(Main->findChild<QAction*>(QStringLiteral("STOCK")), nullptr);
     EXPECT_NE(Main->findChild<QAction*>(QStringLiteral("STOCK_ASSEMBLY")), nullptr);
-    EXPECT_EQ(Main->findChild<QAction*>(QStringLiteral("PRODUCTS")), nullptr);
+    EXPECT_NE(Main->findChild<QAction*>(QStringLiteral("PRODUCTS")), nullptr);
+    EXPECT_NE(Main->findChild<QAction*>(QStringLiteral("PRODUCTS_SERVICES")), nullptr);
 
     Main->UpdateUserInfo();
     EXPECT_EQ(TestLogLines(created).size(), 1);

@@ -25,12 +25,20 @@ QWidget* MakeStockDocuments(TStockWindows& ARegistry, const QString& AKey)
     return form.release();
 }
 
+// The catalogue of goods and sets, or of services; it takes today itself (the day goes only to an assembly).
+QWidget* MakeProducts(TStockWindows& ARegistry, const QString& AKey)
+{
+    return CreateProductsWindow(AKey, ARegistry.Products(), ARegistry.Company(), ARegistry.Access(), 0);
+}
+
 // One row per window built, by the window's key; each window adds its row as it joins the program.
 const QList<std::pair<QString, TStockWindowCreateFunc>>& BuiltStockWindows()
 {
     static const QList<std::pair<QString, TStockWindowCreateFunc>> windows = {
         {StockDocumentsWindowKey, [](TStockWindows& ARegistry) { return MakeStockDocuments(ARegistry, StockDocumentsWindowKey); }},
         {StockAssemblyWindowKey, [](TStockWindows& ARegistry) { return MakeStockDocuments(ARegistry, StockAssemblyWindowKey); }},
+        {ProductsWindowKey, [](TStockWindows& ARegistry) { return MakeProducts(ARegistry, ProductsWindowKey); }},
+        {ServicesWindowKey, [](TStockWindows& ARegistry) { return MakeProducts(ARegistry, ServicesWindowKey); }},
     };
     return windows;
 }

@@ -10,6 +10,15 @@ TfrmStockDocuments* CreateStockDocumentsWindow(const QString& AKey, TProductRepo
     return new TfrmStockDocuments(nullptr, ARepository, ACompany, AAccess, AToday, AKey == StockAssemblyWindowKey);
 }
 
+TfrmProducts* CreateProductsWindow(const QString& AKey, TProductRepository* ARepository, const TCompany& ACompany,
+                                   const TProductAccess& AAccess, TDateTime AToday)
+{
+    if (AKey != ProductsWindowKey && AKey != ServicesWindowKey)
+        return nullptr;
+    return new TfrmProducts(nullptr, ARepository, ACompany, AAccess,
+                            AKey == ProductsWindowKey ? TProductCatalogMode::pcmGoods : TProductCatalogMode::pcmServices, AToday);
+}
+
 TStockPickProductUnitFunc StockPickProductUnitWindow()
 {
     return [](TProductRepository* ARepository, const TCompany& ACompany, const TProductFilter& AFilter, TProduct& AProduct, QString& AUnitName,

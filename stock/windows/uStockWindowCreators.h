@@ -3,14 +3,21 @@
 // the program right after creating a window.
 
 #include "stock/uStockWindowServices.h"
+#include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
 
 inline const QString StockDocumentsWindowKey = QStringLiteral("STOCK");
 inline const QString StockAssemblyWindowKey = QStringLiteral("STOCK_ASSEMBLY");
+inline const QString ProductsWindowKey = QStringLiteral("PRODUCTS");
+inline const QString ServicesWindowKey = QStringLiteral("PRODUCTS_SERVICES");
 
 // The documents window of "STOCK", or of "STOCK_ASSEMBLY" in assembly-only mode; nullptr for another key.
 // Owned by the caller (the tabbed host).
 TfrmStockDocuments* CreateStockDocumentsWindow(const QString& AKey, TProductRepository* ARepository, const TCompany& ACompany,
                                                const TProductAccess& AAccess, TDateTime AToday);
+// The catalogue of goods and sets for "PRODUCTS", of services for "PRODUCTS_SERVICES"; nullptr for another key.
+// Owned by the caller.
+TfrmProducts* CreateProductsWindow(const QString& AKey, TProductRepository* ARepository, const TCompany& ACompany,
+                                   const TProductAccess& AAccess, TDateTime AToday);
 // The catalogue pick in a chosen unit, for StockWindowServices().PickProductUnit.
 TStockPickProductUnitFunc StockPickProductUnitWindow();

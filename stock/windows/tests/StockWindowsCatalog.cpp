@@ -1,5 +1,8 @@
 // The stock windows in the frame's catalog: each shown at every scale and walked by Tab on a store of its own.
+#include "stock/windows/uProductComponentForm.h"
+#include "stock/windows/uProductForm.h"
 #include "stock/windows/uProductPickForm.h"
+#include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockDocumentForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
 #include "stock/windows/uStockLineForm.h"
@@ -15,6 +18,8 @@ struct TStockWindowCatalogStore : TStockWindowTest {
     TProductRepository* Products() { return &Repo; }
     using TStockWindowTest::CompanyRecord;
     TProduct Goods() const { return Water; }
+    TProduct Set() const { return GiftSet; }
+    TProduct Service() const { return Transport; }
     TStockDocument Issue()
     {
         TStockDocument d = NewStockDocument(Company, TStockDocumentKind::sdkIssue, StockTestClock());
@@ -62,5 +67,44 @@ ARDENO_APP_WINDOW(StockDocumentsForm, [] {
                                                      StockTestClock());
     form->SetPurchaseImport([](TStockDocument&) { return false; });
     form->SetInvoicing([](const TStockDocuments&, QString&) { return false; });
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(ProductsForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmProducts>(nullptr, store->Products(), store->CompanyRecord(), stockwin::StockAccess(),
+                                               TProductCatalogMode::pcmGoods, StockTestClock());
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(ProductsFormServices, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmProducts>(nullptr, store->Products(), store->CompanyRecord(), stockwin::StockAccess(),
+                                               TProductCatalogMode::pcmServices, StockTestClock());
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(ProductFormGoods, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmProduct>(nullptr, store->Products(), store->CompanyRecord(), store->Goods(), stockwin::StockAccess());
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(ProductFormService, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmProduct>(nullptr, store->Products(), store->CompanyRecord(), store->Service(), stockwin::StockAccess());
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(ProductFormSet, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmProduct>(nullptr, store->Products(), store->CompanyRecord(), store->Set(), stockwin::StockAccess());
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(ProductComponentForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    TProductComponent row;
+    row.ProductId = store->Set().Id;
+    row.ComponentId = store->Goods().Id;
+    row.Quantity = Currency::FromInt(2);
+    auto form = std::make_unique<TfrmProductComponent>(nullptr, store->Products(), store->CompanyRecord(), store->Set(), row, true);
     return AppWindowSample(std::move(form), store);
 });
