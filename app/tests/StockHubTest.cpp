@@ -51,8 +51,8 @@ TEST_F(StockHubTest, TheGroupShowsOnlyWhatTheUsersRightsOpen)
 {
     OpenMain();
     // The items of the windows built so far, in the group's order.
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Towary"), QStringLiteral("Usługi"),
-                                                                             QStringLiteral("Magazyn"), QStringLiteral("Kompletacja")}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Towary"), QStringLiteral("Magazyn"),
+                                                                             QStringLiteral("Usługi"), QStringLiteral("Kompletacja")}));
     Main.reset();
     SignInStoredClerk({{QStringLiteral("PRODUCTS"), TUserPermissions{TUserPermission::upView}}});
     OpenMain();
