@@ -6,12 +6,16 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowParts.h"
 #include "ui/uAppGrid.h"
+#include "users/uUsers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 using namespace stockwin;
 
@@ -269,4 +273,84 @@ TEST_F(ProductFormTest, MovementsRunTheBalanceAndTheStockLineNamesTheWarehouses)
     auto goods = Open(Repo.RequireProduct(Glass.Id), blind);
     EXPECT_FALSE(goods->IsTabShown(goods->StockTab()));
     EXPECT_TRUE(goods->Movements().isEmpty());
+}
+
+TEST_F(ProductFormTest, EnterInTheCompositionEditsTheRowAndTheCardStaysOpen)
+{
+    auto form = Open(Repo.RequireProduct(GiftSet.Id));
+    form->show();
+    form->ShowTab(form->ComponentsTab());
+    TGridTableView* grid = WindowPart<TGridTableView>(form.get(), "grdComponents");
+    grid->Table()->setFocus();
+    QList<int> edited;
+    form->ComponentEditor = [&](TProductComponent& ARow) {
+        edited << ARow.Id;
+        return false;
+    };
+    QTest::keyClick(grid->Table(), Qt::Key_Return);
+    EXPECT_EQ(edited, QList<int>{form->Components()[0].Id});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->WasSaved());
+}
+
+TEST_F(ProductFormTest, TheRepositoryRefusesWhatTheSignedInUserMayNotDoAndADuplicateCode)
+{
+    auto form = Open(Repo.RequireProduct(Glass.Id));
+    WindowPart<QLineEdit>(form.get(), "Kod (indeks)")->setText(Water.Code.toLower());
+    EXPECT_FALSE(form->Save());
+    EXPECT_EQ(form->StatusText(),
+              Format(S("Kod %s ma już pozycja „%s” (towar) - kod musi być unikalny w kartotece firmy."), Water.Code.toLower(), Water.Name));
+    EXPECT_TRUE(form->StatusIsError());
+
+    // The card was opened with every right, but the user signed in now may only look.
+    SignInWith({S("PRODUCTS:podglad"), S("STOCK:podglad")});
+    WindowPart<QLineEdit>(form.get(), "Kod (indeks)")->setText(Glass.Code);
+    WindowPart<QLineEdit>(form.get(), "Nazwa")->setText(S("Szklanka 300 ml"));
+    EXPECT_FALSE(form->Save());
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_EQ(form->StatusText(), NoPermissionMessage(upEdit));
+    EXPECT_EQ(Repo.RequireProduct(Glass.Id).Name, Glass.Name);
+    EXPECT_FALSE(form->WasSaved());
+}
+
+TEST_F(ProductFormTest, ExecuteHandsBackTheSavedItemAlsoWhenTheCardIsCancelledAfterASave)
+{
+    TProduct item = NewItem(TProductKind::pkService);
+    QTimer::singleShot(0, [this] {
+        TfrmProduct* card = Modal<TfrmProduct>();
+        ASSERT_NE(card, nullptr);
+        WindowPart<QLineEdit>(card, "Nazwa")->setText(S("Montaż"));
+        EXPECT_TRUE(card->Save());
+        card->reject();
+    });
+    ASSERT_TRUE(TfrmProduct::Execute(&Repo, CompanyRecord(), item, StockAccess()));
+    EXPECT_NE(item.Id, 0);
+    EXPECT_EQ(item.Name, S("Montaż"));
+    EXPECT_EQ(item.UnitName, S("usł."));
+
+    TProduct untouched = Water;
+    QTimer::singleShot(0, [] { Modal<TfrmProduct>()->reject(); });
+    EXPECT_FALSE(TfrmProduct::Execute(&Repo, CompanyRecord(), untouched, StockAccess()));
+}
+
+TEST_F(ProductFormTest, AUnitIsChangedAndDeletedInPlace)
+{
+    auto form = Open(Repo.RequireProduct(Water.Id));
+    ASSERT_EQ(form->Units().size(), 1);
+    ASSERT_TRUE(form->SelectUnit(Carton.Id));
+    EXPECT_EQ(WindowPart<QLineEdit>(form.get(), "Jednostka")->text(), Carton.Name);
+    WindowPart<TNumberEdit>(form.get(), "Przelicznik (jedn. podst.)")->SetValue(24.0);
+    ASSERT_TRUE(form->UpdateUnit()) << form->StatusText().toStdString();
+    EXPECT_EQ(Repo.GetUnits(Water.Id).front().Factor, C("24"));
+    QStringList asked;
+    form->Confirm = [&](const QString& AQuestion) {
+        asked << AQuestion;
+        return true;
+    };
+    ASSERT_TRUE(form->DeleteUnit());
+    EXPECT_EQ(asked, QStringList{Format(S("Usunąć jednostkę %s (1 %s = 24 %s)? Zapisane dokumenty zachowają swoją jednostkę."), Carton.Name,
+                                        Carton.Name, Water.UnitName)});
+    EXPECT_EQ(form->StatusText(), Format(S("Usunięto jednostkę %s."), Carton.Name));
+    EXPECT_TRUE(Repo.GetUnits(Water.Id).isEmpty());
+    EXPECT_FALSE(WindowPart<QPushButton>(form.get(), "Zapisz zmiany")->isEnabled());
 }

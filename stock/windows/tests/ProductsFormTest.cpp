@@ -12,6 +12,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 using namespace stockwin;
 
@@ -248,4 +250,22 @@ TEST_F(ProductsFormTest, AssemblyRunsThroughTheHookForARecipeItemOnly)
     EXPECT_TRUE(form->StatusText().startsWith(S("Zapisano kompletację "))) << form->StatusText().toStdString();
     ASSERT_TRUE(form->SelectProduct(Water.Id));
     EXPECT_FALSE(form->AssembleProduct());
+}
+
+TEST_F(ProductsFormTest, EnterInTheListOpensTheFocusedItem)
+{
+    auto form = Open();
+    form->show();
+    ASSERT_TRUE(form->SelectProduct(Glass.Id));
+    QList<int> opened;
+    form->Editor = [&](TProduct& AProduct) {
+        opened << AProduct.Id;
+        return false;
+    };
+    form->View()->Table()->setFocus();
+    QTest::keyClick(form->View()->Table(), Qt::Key_Return);
+    EXPECT_EQ(opened, QList<int>{Glass.Id});
+    QTest::keyClick(form->View()->Table(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(form->Items()[form->SelectedIndex()].Id, Glass.Id);
 }
