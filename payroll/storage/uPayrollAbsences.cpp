@@ -168,6 +168,15 @@ TAbsences TPayrollRepository::QueryAbsences(const QString& ACondition, const QSt
 TAbsences TPayrollRepository::GetAbsences(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
     RequirePayrollDataRead<EPayrollError>();
+    const TDateTime from = DateOf(AFrom);
+    const TDateTime to = DateOf(ATo);
+    const auto within = [&](const TAbsence& A) { return !((from != 0 && A.DateTo < from) || (to != 0 && A.DateFrom > to)); };
+    // The window's list and its persons' days read the company's absences once.
+    if (APersonId == 0)
+        if (std::optional<TAbsences> kept = KeptCompanyAbsences(ACompanyId)) {
+            kept->removeIf([&](const TAbsence& A) { return !within(A); });
+            return *kept;
+        }
     QString sql = QString::fromLatin1(AbsenceSelect) + QStringLiteral("n.id_firma = :id_firma");
     if (APersonId != 0)
         sql += QStringLiteral(" AND n.id_umowa_wykonawca = :id_osoby");
@@ -175,15 +184,12 @@ TAbsences TPayrollRepository::GetAbsences(qint32 ACompanyId, qint32 APersonId, T
     q->ParamByName(QStringLiteral("id_firma")).SetAsInteger(ACompanyId);
     if (APersonId != 0)
         q->ParamByName(QStringLiteral("id_osoby")).SetAsInteger(APersonId);
-    const TDateTime from = DateOf(AFrom);
-    const TDateTime to = DateOf(ATo);
     TAbsences list;
     TDbRow row(*q);
     for (q->Open(); !q->Eof(); q->Next()) {
         const TAbsence a = ReadAbsence(row);
-        if ((from != 0 && a.DateTo < from) || (to != 0 && a.DateFrom > to))
-            continue;
-        list << a;
+        if (within(a))
+            list << a;
     }
     return list;
 }

@@ -190,6 +190,23 @@ std::optional<TAbsences> TPayrollRepository::KeptAbsences(qint32 APersonId)
     });
 }
 
+std::optional<TAbsences> TPayrollRepository::KeptCompanyAbsences(qint32 ACompanyId)
+{
+    if (!FCompanyReads || FCompanyReads->CompanyId != ACompanyId || FCompanyReads->PersonList.isEmpty())
+        return std::nullopt;
+    KeptAbsences(FCompanyReads->PersonList.first().Id);
+    if (!FCompanyReads->Absences)
+        return std::nullopt;
+    TAbsences all;
+    for (const TAbsences& person : std::as_const(*FCompanyReads->Absences))
+        all += person;
+    // As the company's read orders them.
+    std::sort(all.begin(), all.end(), [](const TAbsence& A, const TAbsence& B) {
+        return A.DateFrom != B.DateFrom ? A.DateFrom < B.DateFrom : A.Id < B.Id;
+    });
+    return all;
+}
+
 std::optional<TPayrollOpenings> TPayrollRepository::KeptOpenings(qint32 APersonId)
 {
     return KeptOf(ReadsOf(APersonId), &TCompanyReadMemo::Openings, APersonId, [&](TCompanyReadMemo& m) {

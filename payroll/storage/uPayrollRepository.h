@@ -538,6 +538,8 @@ private:
     std::optional<TEmploymentChanges> KeptChanges(qint32 AContractId);
     std::optional<TPayrollItems> KeptItems(qint32 APersonId);
     std::optional<TAbsences> KeptAbsences(qint32 APersonId);
+    // All the company's absences when the company reads hold them, in the order of their start and id.
+    std::optional<TAbsences> KeptCompanyAbsences(qint32 ACompanyId);
     std::optional<TPayrollOpenings> KeptOpenings(qint32 APersonId);
     std::optional<TLeaveAdjustments> KeptAdjustments(qint32 APersonId);
     // The person's planned days from AFrom to ATo when the company reads hold them: the days of the span of the

@@ -591,6 +591,10 @@ TEST_F(PayrollAbsencesTest, TheCompanyReadsGiveEachPersonTheSameDaysAndLeaveYear
     const TEmploymentContracts contracts = Repo.GetContracts(Company, 0);
     const TContractPersons employees = Repo.GetEmployees(Company, true);
     const TLeaveAdjustments adjustments = Repo.GetLeaveAdjustments(Company, 0, 2025);
+    const TAbsences absences = Repo.GetAbsences(Company, 0, 0, 0);
+    const TAbsences marchOn = Repo.GetAbsences(Company, 0, AbsDay(2025, 3, 20), AbsDay(2025, 12, 31));
+    ASSERT_GT(absences.size(), marchOn.size());
+    ASSERT_FALSE(marchOn.isEmpty());
     QHash<qint32, TAbsenceDays> alone;
     QHash<qint32, TLeaveYear> aloneYears;
     for (const qint32 p : persons) {
@@ -611,6 +615,9 @@ TEST_F(PayrollAbsencesTest, TheCompanyReadsGiveEachPersonTheSameDaysAndLeaveYear
     EXPECT_EQ(ids(Repo.GetContracts(Company, 0)), ids(contracts));
     EXPECT_EQ(ids(Repo.GetEmployees(Company, true)), ids(employees));
     EXPECT_EQ(ids(Repo.GetLeaveAdjustments(Company, 0, 2025)), ids(adjustments));
+    EXPECT_EQ(ids(Repo.GetAbsences(Company, 0, 0, 0)), ids(absences));
+    EXPECT_EQ(ids(Repo.GetAbsences(Company, 0, AbsDay(2025, 3, 20), AbsDay(2025, 12, 31))), ids(marchOn));
+    EXPECT_EQ(Repo.GetAbsences(Company, 0, 0, 0).value(0).PersonName, absences.value(0).PersonName);
     EXPECT_TRUE(Repo.GetLeaveAdjustments(Company, 0, 2024).isEmpty());
     for (const qint32 p : persons) {
         SCOPED_TRACE(p);
