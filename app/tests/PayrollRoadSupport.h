@@ -150,10 +150,11 @@ protected:
     {
         QString status;
         const auto seen = OnModal<TfrmContractPayerSettings>([&status](TfrmContractPayerSettings* AForm) {
-            ASSERT_TRUE(Pick(AForm->TaxOfficeCombo(), QStringLiteral("1471")));
-            Type(AForm->ZusAccountEdit(), QStringLiteral("49600000026526025027400000"));
-            AForm->PayDayCombo()->setCurrentIndex(10);
-            AForm->NextMonthCheck()->setChecked(true);
+            ASSERT_TRUE(Pick(WindowPart<QComboBox>(AForm, "Urząd skarbowy płatnika (PIT-4R, PIT-8AR):"), QStringLiteral("1471")));
+            Type(WindowPart<QLineEdit>(AForm, "Numer rachunku składkowego ZUS (NRS - przelew składek):"),
+                 QStringLiteral("49600000026526025027400000"));
+            WindowPart<TFilterComboBox>(AForm, "Dzień wypłaty:")->setCurrentIndex(10);
+            WindowPart<QCheckBox>(AForm, "W następnym miesiącu (najpóźniej 10. dnia)")->setChecked(true);
             ClickButton(AForm, QStringLiteral("Zapisz"));
             // The settings say they were saved and stay until "Zamknij".
             status = AForm->StatusText();
@@ -177,20 +178,20 @@ protected:
             return 0;
         QString status;
         const auto seen = OnModal<TfrmContractPerson>([&](TfrmContractPerson* AForm) {
-            Type(AForm->FirstNameEdit(), AFirstName);
-            Type(AForm->LastNameEdit(), ALastName);
-            Type(AForm->PeselEdit(), APesel);
+            Type(WindowPart<QLineEdit>(AForm, "Imię:"), AFirstName);
+            Type(WindowPart<QLineEdit>(AForm, "Nazwisko:"), ALastName);
+            Type(WindowPart<QLineEdit>(AForm, "PESEL:"), APesel);
             Type(AForm->HouseEdit(), QStringLiteral("5"));
             Type(AForm->PostalCodeEdit(), QStringLiteral("00-950"));
             Type(AForm->CityEdit(), QStringLiteral("Warszawa"));
-            EXPECT_TRUE(Pick(AForm->TaxOfficeCombo(), kPersonTaxOffice));
+            EXPECT_TRUE(Pick(WindowPart<QComboBox>(AForm, "Urząd skarbowy (PIT-11):"), kPersonTaxOffice));
             if (!ABankAccount.isEmpty())
-                Type(AForm->BankAccountEdit(), ABankAccount);
+                Type(WindowPart<QLineEdit>(AForm, "Rachunek bankowy (wypłata):"), ABankAccount);
             ClickButton(AForm, QStringLiteral("Zapisz"));
             if (AForm->isVisible())
                 status = AForm->StatusText();
         });
-        QTest::mouseClick(persons->AddButtonControl(), Qt::LeftButton);
+        QTest::mouseClick(WindowPart<QPushButton>(persons, "Dodaj"), Qt::LeftButton);
         EXPECT_TRUE(*seen) << "no person window";
         EXPECT_EQ(status, QString());
         for (const TContractPerson& p : persons->AllPersons())
@@ -212,20 +213,20 @@ protected:
             return hired;
         QString status;
         const auto seen = OnModal<TfrmEmploymentContract>([&](TfrmEmploymentContract* AForm) {
-            EXPECT_TRUE(Pick(AForm->PersonCombo(), AHire.LastName));
-            Type(AForm->NumberEdit(), AHire.ContractNumber);
-            AForm->ConclusionEdit()->SetDate(AHire.Start.addDays(-7));
-            AForm->StartEdit()->SetDate(AHire.Start);
-            Type(AForm->PositionEdit(), AHire.Position);
-            AForm->NumeratorEdit()->SetValue(1);
-            AForm->DenominatorEdit()->SetValue(1);
-            AForm->SalaryEdit()->SetValue(RoadAmount(AHire.Salary).ToDouble());
+            EXPECT_TRUE(Pick(WindowPart<TFilterComboBox>(AForm, "Pracownik:"), AHire.LastName));
+            Type(WindowPart<QLineEdit>(AForm, "Numer:"), AHire.ContractNumber);
+            WindowPart<TDateEdit>(AForm, "Zawarta:")->SetDate(AHire.Start.addDays(-7));
+            WindowPart<TDateEdit>(AForm, "Rozpoczęcie pracy:")->SetDate(AHire.Start);
+            Type(WindowPart<QLineEdit>(AForm, "Stanowisko:"), AHire.Position);
+            WindowPart<TNumberEdit>(AForm, "Etat:")->SetValue(1);
+            WindowPart<TNumberEdit>(AForm, "/")->SetValue(1);
+            WindowPart<TNumberEdit>(AForm, "Miesięcznie:")->SetValue(RoadAmount(AHire.Salary).ToDouble());
             AForm->NoWaitingCheck()->setChecked(AHire.NoWaitingPeriod);
             ClickButton(AForm, QStringLiteral("Zapisz"));
             if (AForm->isVisible())
                 status = AForm->StatusText();
         });
-        QTest::mouseClick(contracts->NewButton(), Qt::LeftButton);
+        QTest::mouseClick(WindowPart<QPushButton>(contracts, "Nowa umowa"), Qt::LeftButton);
         EXPECT_TRUE(*seen) << "no contract window";
         EXPECT_EQ(status, QString());
         for (const TEmploymentContract& c : contracts->Items())
@@ -247,12 +248,14 @@ protected:
         QStringList statuses;
         const TDateTime payDay = Session.Payroll->Persons().GetPayerSettings(Session.Company.Id).PayDateFor(AYear, AMonth);
         const auto seen = OnModal<TfrmPayroll>([&](TfrmPayroll* AForm) {
-            Type(AForm->NumberEdit(), ANumber);
-            AForm->YearCombo()->setCurrentIndex(AForm->YearCombo()->findText(QString::number(AYear)));
+            Type(WindowPart<QLineEdit>(AForm, "Numer:"), ANumber);
+            WindowPart<TFilterComboBox>(AForm, "Za miesiąc:")
+                ->setCurrentIndex(WindowPart<TFilterComboBox>(AForm, "Za miesiąc:")->findText(QString::number(AYear)));
             AForm->MonthCombo()->setCurrentIndex(AMonth - 1);
             // The day suggested is of the month the list was opened for; the payer's pay day of the chosen month.
-            AForm->PaymentDateEdit()->SetDate(ToQDate(payDay));
-            for (QPushButton* b : {AForm->AddEmployeesButton(), AForm->RecalculateButton(), AForm->ApproveButton()}) {
+            WindowPart<TDateEdit>(AForm, "Dzień wypłaty:")->SetDate(ToQDate(payDay));
+            for (QPushButton* b : {WindowPart<QPushButton>(AForm, "Dodaj pracowników"), WindowPart<QPushButton>(AForm, "Przelicz"),
+                                   WindowPart<QPushButton>(AForm, "Zatwierdź listę")}) {
                 if (!b->isEnabled()) {
                     statuses << b->text() + QStringLiteral(": wyłączony");
                     return;
@@ -266,7 +269,7 @@ protected:
             made = AForm->Payroll();
             ClickButton(AForm, QStringLiteral("Zamknij"));
         });
-        QTest::mouseClick(payrolls->NewButton(), Qt::LeftButton);
+        QTest::mouseClick(WindowPart<QPushButton>(payrolls, "Nowa lista"), Qt::LeftButton);
         EXPECT_TRUE(*seen) << "no payroll list window";
         EXPECT_TRUE(statuses.isEmpty()) << statuses.join(u'\n').toStdString();
         if (made.Id != 0)
@@ -282,28 +285,31 @@ protected:
         ASSERT_TRUE(contracts);
         QString status;
         auto seen = OnModal<TfrmCivilContract>([&](TfrmCivilContract* AForm) {
-            EXPECT_TRUE(Pick(AForm->PersonCombo(), kPersonD.LastName));
-            AForm->StartEdit()->SetDate(QDate(2026, 3, 1));
-            AForm->EndEdit()->SetDate(QDate(2026, 3, 31));
-            AForm->SubjectMemo()->setFocus();
-            QTest::keyClicks(AForm->SubjectMemo(), ABill.Kind == ckMandate ? QStringLiteral("Obsluga magazynu w marcu 2026")
-                                                                           : QStringLiteral("Projekt logo firmy"));
-            AForm->AmountEdit()->SetValue(RoadAmount(ABill.Gross).ToDouble());
+            EXPECT_TRUE(Pick(WindowPart<TFilterComboBox>(AForm, "Wykonawca:"), kPersonD.LastName));
+            WindowPart<TDateEdit>(AForm, "Od:")->SetDate(QDate(2026, 3, 1));
+            WindowPart<TDateEdit>(AForm, "Do:")->SetDate(QDate(2026, 3, 31));
+            WindowPart<QPlainTextEdit>(AForm, "Przedmiot umowy:")->setFocus();
+            QTest::keyClicks(WindowPart<QPlainTextEdit>(AForm, "Przedmiot umowy:"), ABill.Kind == ckMandate
+                                                                                        ? QStringLiteral("Obsluga magazynu w marcu 2026")
+                                                                                        : QStringLiteral("Projekt logo firmy"));
+            WindowPart<TNumberEdit>(AForm, "Kwota:")->SetValue(RoadAmount(ABill.Gross).ToDouble());
             ClickButton(AForm, QStringLiteral("Zapisz"));
             if (AForm->isVisible())
                 status = AForm->StatusText();
         });
-        QTest::mouseClick(ABill.Kind == ckMandate ? contracts->AddMandateButton() : contracts->AddWorkButton(), Qt::LeftButton);
+        QTest::mouseClick(ABill.Kind == ckMandate ? WindowPart<QPushButton>(contracts, "Nowe zlecenie")
+                                                  : WindowPart<QPushButton>(contracts, "Nowe dzieło"),
+                          Qt::LeftButton);
         ASSERT_TRUE(*seen);
         ASSERT_EQ(status, QString());
         seen = OnModal<TfrmContractBill>([&](TfrmContractBill* AForm) {
-            AForm->PaymentDateEdit()->SetDate(QDate(2026, 3, 31));
-            AForm->GrossEdit()->SetValue(RoadAmount(ABill.Gross).ToDouble());
+            WindowPart<TDateEdit>(AForm, "Dzień wypłaty:")->SetDate(QDate(2026, 3, 31));
+            WindowPart<TNumberEdit>(AForm, "Kwota brutto (przychód):")->SetValue(RoadAmount(ABill.Gross).ToDouble());
             ClickButton(AForm, QString::fromUtf8("Zapisz i zatwierdź"));
             if (AForm->isVisible())
                 status = AForm->StatusText();
         });
-        QTest::mouseClick(contracts->BillButton(), Qt::LeftButton);
+        QTest::mouseClick(WindowPart<QPushButton>(contracts, "Nowy rachunek"), Qt::LeftButton);
         ASSERT_TRUE(*seen);
         ASSERT_EQ(status, QString());
     }
@@ -315,9 +321,9 @@ protected:
         ASSERT_TRUE(ppk);
         QString status;
         auto seen = OnModal<TfrmPpkSettings>([&status](TfrmPpkSettings* AForm) {
-            AForm->ValidFromEdit()->SetDate(QDate(2026, 3, 1));
+            WindowPart<TDateEdit>(AForm, "Obowiązuje od:")->SetDate(QDate(2026, 3, 1));
             Type(WindowPart<QLineEdit>(AForm, "Instytucja finansowa"), QStringLiteral("Fundusz PPK S.A."));
-            Type(AForm->AccountEdit(), QStringLiteral("60102010260000042270201111"));
+            Type(WindowPart<QLineEdit>(AForm, "Rachunek do wpłat (NRB):"), QStringLiteral("60102010260000042270201111"));
             ClickButton(AForm, QStringLiteral("Zapisz"));
             if (AForm->isVisible())
                 status = AForm->StatusText();
@@ -326,9 +332,9 @@ protected:
         ASSERT_TRUE(*seen);
         ASSERT_EQ(status, QString());
         seen = OnModal<TfrmPpkMember>([&status, &AHire](TfrmPpkMember* AForm) {
-            EXPECT_TRUE(Pick(AForm->PersonCombo(), AHire.LastName));
-            AForm->DateFromEdit()->SetDate(QDate(2026, 3, 1));
-            AForm->EmployeeBasicEdit()->SetValue(2);
+            EXPECT_TRUE(Pick(WindowPart<TFilterComboBox>(AForm, "Pracownik:"), AHire.LastName));
+            WindowPart<TDateEdit>(AForm, "Od dnia:")->SetDate(QDate(2026, 3, 1));
+            WindowPart<TNumberEdit>(AForm, "Podstawowa pracownika (2 albo obniżona 0,5-2):")->SetValue(2);
             ClickButton(AForm, QStringLiteral("Zapisz"));
             if (AForm->isVisible())
                 status = AForm->StatusText();
@@ -383,7 +389,7 @@ protected:
         const auto seen = OnModal<TfrmEzlaImport>([&](TfrmEzlaImport* AForm) {
             AForm->OpenFileFunc = [file] { return file; };
             const auto typed = OnModal<TfrmEzlaPassword>([&password](TfrmEzlaPassword* APrompt) {
-                Type(APrompt->PasswordEdit(), password);
+                Type(WindowPart<QLineEdit>(APrompt, "Hasło:"), password);
                 ClickButton(APrompt, QStringLiteral("OK"));
             });
             ClickButton(AForm, QStringLiteral("Wybierz plik..."));
@@ -393,7 +399,7 @@ protected:
             status = AForm->StatusText();
             ClickButton(AForm, QStringLiteral("Zamknij"));
         });
-        absences->ImportButton()->click();
+        WindowPart<QPushButton>(absences, "Import e-ZLA z ZUS...")->click();
         ASSERT_TRUE(*seen);
         EXPECT_TRUE(asked) << "the archive's password was asked";
         ASSERT_EQ(saved, 1) << status.toStdString();

@@ -243,19 +243,19 @@ protected:
         const auto seen = OnModal<TfrmBusinessTrip>([&faults](TfrmBusinessTrip* AForm) {
             if (!Pick(AForm->PersonCombo(), QStringLiteral("Adamski")))
                 faults << QStringLiteral("A is not offered");
-            Type(AForm->PurposeEdit(), QStringLiteral("Szkolenie z rozliczania płac"));
-            Type(AForm->DestinationEdit(), QString::fromUtf8("Kraków"));
-            Type(AForm->StartPlaceEdit(), QStringLiteral("Warszawa"));
-            AForm->DepartureEdit()->SetDateTime(QDateTime(QDate(2026, 4, 13), QTime(8, 0)));
-            AForm->ReturnEdit()->SetDateTime(QDateTime(QDate(2026, 4, 14), QTime(18, 0)));
-            QTest::mouseClick(AForm->SaveButton(), Qt::LeftButton);
+            Type(WindowPart<QLineEdit>(AForm, "Cel podróży:"), QStringLiteral("Szkolenie z rozliczania płac"));
+            Type(WindowPart<QLineEdit>(AForm, "Miejscowość docelowa (trasa):"), QString::fromUtf8("Kraków"));
+            Type(WindowPart<QLineEdit>(AForm, "Rozpoczęcie i zakończenie:"), QStringLiteral("Warszawa"));
+            WindowPart<TDateEdit>(AForm, "Wyjazd:")->SetDateTime(QDateTime(QDate(2026, 4, 13), QTime(8, 0)));
+            WindowPart<TDateEdit>(AForm, "Powrót:")->SetDateTime(QDateTime(QDate(2026, 4, 14), QTime(18, 0)));
+            QTest::mouseClick(WindowPart<QPushButton>(AForm, "Zapisz"), Qt::LeftButton);
             if (AForm->StatusIsError())
                 faults << QStringLiteral("save: ") + AForm->StatusText();
             const auto ticket = OnModal<TfrmTripCost>([&faults](TfrmTripCost* ACost) {
-                ACost->DateEdit()->SetDate(QDate(2026, 4, 13));
-                Type(ACost->DocumentEdit(), QStringLiteral("PKP 0413/77"));
+                WindowPart<TDateEdit>(ACost, "Data:")->SetDate(QDate(2026, 4, 13));
+                Type(WindowPart<QLineEdit>(ACost, "Numer dokumentu:"), QStringLiteral("PKP 0413/77"));
                 Type(ACost->DescriptionEdit(), QString::fromUtf8("Bilet Warszawa - Kraków - Warszawa"));
-                ACost->AmountEdit()->SetValue(150);
+                WindowPart<TNumberEdit>(ACost, "Kwota:")->SetValue(150);
                 ClickButton(ACost, QStringLiteral("Zapisz"));
                 if (ACost->isVisible())
                     faults << QStringLiteral("ticket: ") + ACost->StatusText();
@@ -266,10 +266,10 @@ protected:
             if (!*ticket)
                 faults << QStringLiteral("no ticket window");
             const auto advanced = OnModal<TfrmTripAdvance>([&faults](TfrmTripAdvance* AAdvance) {
-                AAdvance->DateEdit()->SetDate(QDate(2026, 4, 10));
-                AAdvance->FormCombo()->setCurrentIndex(static_cast<int>(tpfCash));
-                AAdvance->AmountEdit()->SetValue(200);
-                AAdvance->DocumentCheck()->setChecked(true);
+                WindowPart<TDateEdit>(AAdvance, "Dzień wypłaty:")->SetDate(QDate(2026, 4, 10));
+                WindowPart<TFilterComboBox>(AAdvance, "Forma:")->setCurrentIndex(static_cast<int>(tpfCash));
+                WindowPart<TNumberEdit>(AAdvance, "Kwota:")->SetValue(200);
+                WindowPart<QCheckBox>(AAdvance, "Utwórz dokument wypłaty w kasie / przelew")->setChecked(true);
                 ClickButton(AAdvance, QStringLiteral("Zapisz"));
                 if (AAdvance->isVisible())
                     faults << QStringLiteral("advance: ") + AAdvance->StatusText();
@@ -284,20 +284,20 @@ protected:
             EXPECT_EQ(AForm->StatusText(), QString::fromUtf8("Rozliczono delegację DS/1/2026: do wypłaty 58,00 zł."));
             ClickButton(AForm, QStringLiteral("Zamknij"));
         });
-        QTest::mouseClick(trips->AddTripButton(), Qt::LeftButton);
+        QTest::mouseClick(WindowPart<QPushButton>(trips, "Dodaj"), Qt::LeftButton);
         ASSERT_TRUE(*seen);
         ASSERT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-        QTest::mouseClick(trips->ApproveButton(), Qt::LeftButton);
+        QTest::mouseClick(WindowPart<QPushButton>(trips, "Zatwierdź"), Qt::LeftButton);
         EXPECT_EQ(trips->StatusText(), QString::fromUtf8("Zatwierdzono delegację DS/1/2026."));
         const auto planned = OnModal<TfrmTripPayout>([&faults](TfrmTripPayout* APayout) {
-            APayout->MethodCombo()->setCurrentIndex(static_cast<int>(tpmPayroll));
-            APayout->YearEdit()->SetValue(2026);
-            APayout->MonthEdit()->SetValue(5);
+            WindowPart<TFilterComboBox>(APayout, "Sposób wypłaty:")->setCurrentIndex(static_cast<int>(tpmPayroll));
+            WindowPart<TNumberEdit>(APayout, "Lista płac - rok:")->SetValue(2026);
+            WindowPart<TNumberEdit>(APayout, "miesiąc wypłaty:")->SetValue(5);
             ClickButton(APayout, QStringLiteral("Zapisz"));
             if (APayout->isVisible())
                 faults << QStringLiteral("payout: ") + APayout->StatusText();
         });
-        QTest::mouseClick(trips->PayoutButton(), Qt::LeftButton);
+        QTest::mouseClick(WindowPart<QPushButton>(trips, "Sposób wypłaty..."), Qt::LeftButton);
         EXPECT_TRUE(*planned);
         ASSERT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
         EXPECT_EQ(trips->StatusText(), QString::fromUtf8("Zapisano sposób wypłaty delegacji DS/1/2026."));
@@ -403,7 +403,7 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
         return Temp.FilePath(AName);
     };
     EXPECT_EQ(payer->ZusMonthCombo()->currentIndex(), 2) << "last month is offered";
-    QTest::mouseClick(payer->KeduButton(), Qt::LeftButton);
+    QTest::mouseClick(WindowPart<QPushButton>(payer, "Zapisz plik KEDU (DRA i RCA)..."), Qt::LeftButton);
     EXPECT_EQ(proposed, QStringLiteral("KEDU_DRA_2026-03.xml")) << payer->StatusText().toStdString();
     QFile kedu(Temp.FilePath(QStringLiteral("KEDU_DRA_2026-03.xml")));
     ASSERT_TRUE(kedu.open(QIODevice::ReadOnly)) << payer->StatusText().toStdString();
@@ -430,7 +430,8 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
         ppkFiles.insert(AName, ABytes);
         return true;
     };
-    ppk->YearCombo()->setCurrentIndex(ppk->YearCombo()->findText(QStringLiteral("2026")));
+    WindowPart<TFilterComboBox>(ppk, "Wypłaty w miesiącu:")
+        ->setCurrentIndex(WindowPart<TFilterComboBox>(ppk, "Wypłaty w miesiącu:")->findText(QStringLiteral("2026")));
     ppk->MonthCombo()->setCurrentIndex(3);
     WindowPart<QPushButton>(ppk, "Zapisz plik wpłat...")->click();
     ASSERT_EQ(ppkFiles.size(), 1) << ppk->StatusText().toStdString();
@@ -477,7 +478,7 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
         got.sort();
         want.sort();
         EXPECT_EQ(got, want);
-        QTest::mouseClick(payer->PaymentButton(), Qt::LeftButton);
+        QTest::mouseClick(WindowPart<QPushButton>(payer, "Utwórz przelewy robocze"), Qt::LeftButton);
         EXPECT_FALSE(payer->StatusIsError()) << payer->StatusText().toStdString();
         created += static_cast<int>(want.size());
     }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QXmlStreamReader>
+#include "ui/testing/uAppWindowParts.h"
 
 class PayrollRoadYearTest : public PayrollRoadFixture {
 protected:
@@ -88,7 +89,9 @@ protected:
     {
         TfrmEmploymentDocuments* papers = Modal<TfrmEmploymentDocuments>();
         AltFor(papers, QStringLiteral("Rodzaj dokumentu:"));
-        papers->KindCombo()->setCurrentIndex(papers->KindCombo()->findText(EmploymentDocumentKindText(TEmploymentDocumentKind::edkCertificate)));
+        WindowPart<TFilterComboBox>(papers, "Rodzaj dokumentu:")
+            ->setCurrentIndex(WindowPart<TFilterComboBox>(papers, "Rodzaj dokumentu:")
+                                  ->findText(EmploymentDocumentKindText(TEmploymentDocumentKind::edkCertificate)));
         AltFor(papers, QString::fromUtf8("Świadectwa pracy..."));
     }
 
@@ -254,19 +257,19 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
             TfrmEmploymentContract* form = Modal<TfrmEmploymentContract>();
             AltFor(form, QString::fromUtf8("Zakończenie:"));
             TypeText(QStringLiteral("30.04.2026"));
-            TFilterComboBox* mode = form->TerminationModeCombo();
+            TFilterComboBox* mode = WindowPart<TFilterComboBox>(form, "Tryb rozwiązania / wygaśnięcia:");
             mode->setCurrentIndex(mode->findText(QStringLiteral("porozumienia stron"), Qt::MatchContains));
-            TFilterComboBox* legal = form->TerminationLegalCombo();
+            TFilterComboBox* legal = WindowPart<TFilterComboBox>(form, "Podstawa prawna:");
             legal->setCurrentIndex(legal->findText(QStringLiteral("(porozumienie stron)"), Qt::MatchContains));
-            TFilterComboBox* side = form->TerminationSideCombo();
+            TFilterComboBox* side = WindowPart<TFilterComboBox>(form, "Strona inicjująca:");
             side->setCurrentIndex(side->findText(QStringLiteral("pracownik"), Qt::MatchContains));
-            EXPECT_EQ(form->EndEdit()->text(), QStringLiteral("30.04.2026"));
+            EXPECT_EQ(WindowPart<TDateEdit>(form, "Zakończenie:")->text(), QStringLiteral("30.04.2026"));
             // Enter in a field saves with the default button.
             AltFor(form, QString::fromUtf8("Zakończenie:"));
             PressKey(Qt::Key_Return);
             StillOpen(form);
         });
-        QTimer::singleShot(0, contracts, [contracts] { contracts->EditButton()->click(); });
+        QTimer::singleShot(0, contracts, [contracts] { WindowPart<QPushButton>(contracts, "Edytuj")->click(); });
         EXPECT_EQ(script.Run(10000), QString());
     }
     TEmploymentContract leaver;
@@ -295,14 +298,14 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
             ASSERT_EQ(form->Items().size(), 1) << form->StatusText().toStdString();
             certificateId = form->Items().first().Id;
             certificateText = PrintedText(QStringLiteral("swiadectwo"), [form] {
-                EXPECT_TRUE(form->PreviewButton()->isEnabled());
-                form->PreviewButton()->click();
+                EXPECT_TRUE(WindowPart<QPushButton>(form, "Podgląd wydruku")->isEnabled());
+                WindowPart<QPushButton>(form, "Podgląd wydruku")->click();
             });
             PressKey(Qt::Key_Escape);
         });
         script.Then(QStringLiteral("the papers again"), [] { return Modal<TfrmEmploymentDocuments>() != nullptr; },
                     [] { PressKey(Qt::Key_Escape); });
-        QTimer::singleShot(0, contracts, [contracts] { contracts->DocumentsButton()->click(); });
+        QTimer::singleShot(0, contracts, [contracts] { WindowPart<QPushButton>(contracts, "Dokumenty kadrowe...")->click(); });
         EXPECT_EQ(script.Run(20000), QString());
     }
     EXPECT_NE(certificateId, 0);
@@ -316,7 +319,8 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
     ASSERT_TRUE(absences);
     absences->DateFilter()->PresetCombo()->setCurrentIndex(int(drpThisYear));
     ASSERT_TRUE(absences->SelectAbsence(SickId)) << "the sickness of March is on the list";
-    const QString z3Text = PrintedText(QStringLiteral("z3"), [absences] { absences->Z3Button()->click(); });
+    const QString z3Text =
+        PrintedText(QStringLiteral("z3"), [absences] { WindowPart<QPushButton>(absences, "Zaświadczenie Z-3...")->click(); });
     EXPECT_FALSE(absences->StatusIsError()) << absences->StatusText().toStdString();
     for (const QString& words : {QStringLiteral("Z-3"), QStringLiteral("Cichy"), QStringLiteral("zasiłek chorobowy za okres 2026.04.18 - 2026.04.24")})
         EXPECT_TRUE(z3Text.contains(words, Qt::CaseInsensitive)) << words.toStdString() << " not in:\n" << z3Text.toStdString();
@@ -329,7 +333,7 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
     for (int month : {3, 4}) {
         declarations->PaymentYearCombo()->setCurrentIndex(declarations->PaymentYearCombo()->findText(QStringLiteral("2026")));
         declarations->PaymentMonthCombo()->setCurrentIndex(month - 1);
-        declarations->PaymentButton()->click();
+        WindowPart<QPushButton>(declarations, "Utwórz przelewy robocze")->click();
         EXPECT_FALSE(declarations->StatusIsError()) << declarations->StatusText().toStdString();
     }
 
@@ -340,14 +344,14 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
     declarations->SaveDialog = [forms](const QString& AName) { return forms + u'/' + AName; };
     declarations->TaxYearCombo()->setCurrentIndex(declarations->TaxYearCombo()->findText(QStringLiteral("2026")));
     ShowTab(declarations, QStringLiteral("PIT za rok"));
-    declarations->Pit4RButton()->click();
+    WindowPart<QPushButton>(declarations, "Zapisz PIT-4R...")->click();
     EXPECT_FALSE(declarations->StatusIsError()) << declarations->StatusText().toStdString();
     declarations->Pit11YearCombo()->setCurrentIndex(declarations->Pit11YearCombo()->findText(QStringLiteral("2026")));
     ShowTab(declarations, QStringLiteral("PIT-11"));
     ASSERT_EQ(declarations->Pit11().size(), 4) << declarations->Pit11Summary()->text().toStdString();
     for (int row = 0; row < 4; ++row) {
         ASSERT_TRUE(LocateGridRow(declarations->Pit11View(), declarations->Pit11()[row].Person.Id, 0));
-        declarations->Pit11Button()->click();
+        WindowPart<QPushButton>(declarations, "Zapisz PIT-11...")->click();
         EXPECT_FALSE(declarations->StatusIsError()) << declarations->StatusText().toStdString();
     }
     const QString pit4R = forms + QStringLiteral("/PIT-4R_2026.xml");
@@ -430,7 +434,8 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
     Click(QStringLiteral("PELVAN_UMOWY_O_PRACE"));
     contracts = qobject_cast<TfrmEmploymentContracts*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_UMOWY_O_PRACE")));
     ASSERT_TRUE(contracts);
-    contracts->StateCombo()->setCurrentIndex(contracts->StateCombo()->findText(QStringLiteral("Wszystkie")));
+    WindowPart<TFilterComboBox>(contracts, "Stan:")
+        ->setCurrentIndex(WindowPart<TFilterComboBox>(contracts, "Stan:")->findText(QStringLiteral("Wszystkie")));
     ASSERT_TRUE(contracts->SelectContract(C.ContractId));
     EXPECT_EQ(contracts->Items()[contracts->SelectedIndex()].EndDate, EncodeDate(2026, 4, 30));
     {
@@ -443,7 +448,7 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
         });
         script.Then(QStringLiteral("the papers again"), [] { return Modal<TfrmEmploymentDocuments>() != nullptr; },
                     [] { PressKey(Qt::Key_Escape); });
-        QTimer::singleShot(0, contracts, [contracts] { contracts->DocumentsButton()->click(); });
+        QTimer::singleShot(0, contracts, [contracts] { WindowPart<QPushButton>(contracts, "Dokumenty kadrowe...")->click(); });
         EXPECT_EQ(script.Run(20000), QString());
         EXPECT_EQ(certificates, 1);
     }

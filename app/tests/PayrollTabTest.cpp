@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include "ui/testing/uAppWindowParts.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST_F(PayrollTabTest, TheCivilContractsAndTheirBillsOpenFromTheirButtons)
     auto* bills = qobject_cast<TfrmContractBills*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_RACHUNKI")));
     ASSERT_TRUE(bills);
     EXPECT_EQ(bills->TitleText(), QString::fromUtf8("Rachunki do umów"));
-    EXPECT_FALSE(bills->PrintButton()->isHidden()) << "the administrator prints bills";
+    EXPECT_FALSE(WindowPart<QPushButton>(bills, "Drukuj rachunek")->isHidden()) << "the administrator prints bills";
 }
 
 TEST_F(PayrollTabTest, TheWorkingTimeOpensFromItsButtonForTheCompany)
@@ -195,7 +196,7 @@ TEST_F(PayrollTabTest, TheWorkingTimeOpensFromItsButtonForTheCompany)
     auto* window = qobject_cast<TfrmWorkSchedules*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_CZAS_PRACY")));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Czas pracy"));
-    EXPECT_TRUE(window->NightCombo()->isEnabled()) << "the administrator edits working time";
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(window, "Pora nocna (firma):")->isEnabled()) << "the administrator edits working time";
 }
 
 TEST_F(PayrollTabTest, TheParentalRightsOpenFromTheirButtonForTheCompany)
@@ -265,7 +266,7 @@ TEST_F(PayrollTabTest, ThePayrollListsOpenFromTheirButtonForTheCompany)
     auto* window = qobject_cast<TfrmPayrolls*>(TAppMdi::FindWindow(key));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Listy płac"));
-    EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits payroll lists";
+    EXPECT_TRUE(WindowPart<QPushButton>(window, "Nowa lista")->isEnabled()) << "the administrator edits payroll lists";
     EXPECT_EQ(window->DateFilter()->Today(), Date());
 }
 
@@ -278,7 +279,7 @@ TEST_F(PayrollTabTest, TheDeductionsOpenFromTheirButtonForTheCompany)
     auto* window = qobject_cast<TfrmDeductions*>(TAppMdi::FindWindow(key));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Potrącenia z wynagrodzenia"));
-    EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits deductions";
+    EXPECT_TRUE(WindowPart<QPushButton>(window, "Dodaj")->isEnabled()) << "the administrator edits deductions";
     EXPECT_EQ(window->Today(), Date());
 }
 
@@ -343,7 +344,7 @@ TEST_F(PayrollTabTest, TheAbsencesOpenFromTheirButtonForTheCompany)
     auto* window = qobject_cast<TfrmAbsences*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_NIEOBECNOSCI")));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->TitleText(), QStringLiteral("Nieobecności"));
-    EXPECT_TRUE(window->NewButton()->isEnabled()) << "the administrator edits absences";
+    EXPECT_TRUE(WindowPart<QPushButton>(window, "Dodaj")->isEnabled()) << "the administrator edits absences";
 }
 
 TEST_F(PayrollTabTest, TheAbsencesOpenTheEzlaImportForTheCompany)
@@ -352,7 +353,7 @@ TEST_F(PayrollTabTest, TheAbsencesOpenTheEzlaImportForTheCompany)
     Click(QStringLiteral("PELVAN_NIEOBECNOSCI"));
     auto* window = qobject_cast<TfrmAbsences*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_NIEOBECNOSCI")));
     ASSERT_TRUE(window);
-    ASSERT_TRUE(window->ImportButton()->isEnabled());
+    ASSERT_TRUE(WindowPart<QPushButton>(window, "Import e-ZLA z ZUS...")->isEnabled());
     QString title;
     TKeyScript script;
     script.Then(QStringLiteral("the e-ZLA import"), [] { return Modal<TfrmEzlaImport>() != nullptr; }, [&title] {
@@ -360,7 +361,7 @@ TEST_F(PayrollTabTest, TheAbsencesOpenTheEzlaImportForTheCompany)
         title = import->TitleText();
         import->reject();
     });
-    QTimer::singleShot(0, window, [window] { window->ImportButton()->click(); });
+    QTimer::singleShot(0, window, [window] { WindowPart<QPushButton>(window, "Import e-ZLA z ZUS...")->click(); });
     EXPECT_EQ(script.Run(8000), QString());
     EXPECT_EQ(title, QStringLiteral("Import zwolnień e-ZLA z ZUS"));
 }
@@ -371,7 +372,7 @@ TEST_F(PayrollTabTest, TheContractsOpenTheImportFromAnotherProgram)
     Click(QStringLiteral("PELVAN_UMOWY_O_PRACE"));
     auto* window = qobject_cast<TfrmEmploymentContracts*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_UMOWY_O_PRACE")));
     ASSERT_TRUE(window);
-    ASSERT_TRUE(window->ImportButton()->isEnabled());
+    ASSERT_TRUE(WindowPart<QPushButton>(window, "Import z innego programu...")->isEnabled());
     QString title;
     bool canImport = false;
     TKeyScript script;
@@ -381,7 +382,7 @@ TEST_F(PayrollTabTest, TheContractsOpenTheImportFromAnotherProgram)
         canImport = import->StatusText().isEmpty();
         import->reject();
     });
-    QTimer::singleShot(0, window, [window] { window->ImportButton()->click(); });
+    QTimer::singleShot(0, window, [window] { WindowPart<QPushButton>(window, "Import z innego programu...")->click(); });
     EXPECT_EQ(script.Run(8000), QString());
     EXPECT_EQ(title, QStringLiteral("Import z innego programu"));
     EXPECT_TRUE(canImport) << "the administrator imports";

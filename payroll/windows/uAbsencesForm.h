@@ -91,8 +91,6 @@ public:
     const TAbsence& Absence() const { return FAbsence; }
     const TAbsenceDays& Days() const { return FDays; }
     const TAbsenceSegments& PreviewSegments() const { return FSegments; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
-    TFilterComboBox* KindCombo() const { return FKind; }
     TGridTableView* PreviewView() const { return FPreview; }
     QLabel* SummaryLabel() const { return FSummary; }
     QLabel* InfoLabel() const { return FInfo; }
@@ -147,9 +145,6 @@ public:
 
     TLeaveAdjustment ReadAdjustment() const;
 
-    TFilterComboBox* PersonCombo() const { return FPerson; }
-    TFilterComboBox* YearCombo() const { return FYear; }
-
 protected:
     QWidget* InitialFocus() override;
     bool DoSave() override;
@@ -190,12 +185,7 @@ public:
     QString SummaryText() const;
     TAppDateRangeFilter* DateFilter() const { return FDateFilter; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
-    QPushButton* NewButton() const { return FAddButton; }
-    QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* ImportButton() const { return FImportButton; }
-    QPushButton* Z3Button() const { return FZ3Button; }
     QTabWidget* Tabs() const;
-    TFilterComboBox* YearCombo() const { return FYear; }
     const TLeaveCards& Cards() const { return FCards; }
     TGridTableView* CardView() const { return FCardView; }
     const TLeaveAdjustments& Adjustments() const { return FAdjustments; }

@@ -52,11 +52,6 @@ public:
     bool Save();
 
     const TEmploymentChange& Change() const { return FChange; }
-    TDateEdit* ValidFromEdit() const { return FValidFrom; }
-    QLineEdit* PositionEdit() const { return FPosition; }
-    TNumberEdit* NumeratorEdit() const { return FNumerator; }
-    TNumberEdit* DenominatorEdit() const { return FDenominator; }
-    TNumberEdit* SalaryEdit() const { return FSalary; }
 
 protected:
     QWidget* InitialFocus() override;
@@ -122,25 +117,12 @@ public:
 
     const TEmploymentContract& Contract() const { return FContract; }
     QTabWidget* Tabs() const { return FTabs; }
-    QLineEdit* NumberEdit() const { return FNumber; }
-    TFilterComboBox* KindCombo() const { return FKind; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
-    TDateEdit* ConclusionEdit() const { return FConclusion; }
-    TDateEdit* StartEdit() const { return FStart; }
-    TDateEdit* EndEdit() const { return FEnd; }
-    QLineEdit* PositionEdit() const { return FPosition; }
-    TNumberEdit* NumeratorEdit() const { return FNumerator; }
-    TNumberEdit* DenominatorEdit() const { return FDenominator; }
-    TNumberEdit* SalaryEdit() const { return FSalary; }
     TDateEdit* InsuredFromEdit() const { return FInsuredFrom; }
     QCheckBox* NoWaitingCheck() const { return FNoWaiting; }
     TNumberEdit* PreviousSickDaysEdit() const { return FPreviousSickDays; }
     TFilterComboBox* EducationCombo() const { return FEducation; }
     QCheckBox* FirstJobCheck() const { return FFirstJob; }
     QCheckBox* LimitedNightCheck() const { return FLimitedNight; }
-    TFilterComboBox* TerminationModeCombo() const { return FTerminationMode; }
-    TFilterComboBox* TerminationLegalCombo() const { return FTerminationLegal; }
-    TFilterComboBox* TerminationSideCombo() const { return FTerminationSide; }
     QCheckBox* SpecialConditionsCheck() const { return FSpecialConditions; }
     TDateEdit* FundsExemptEdit() const { return FFundsExempt; }
     QLabel* WarningsLabel() const { return FWarnings; }

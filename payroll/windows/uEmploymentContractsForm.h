@@ -64,16 +64,6 @@ public:
     const TEmploymentContracts& Items() const { return FVisible; }
     TGridTableView* View() const { return FView; }
     QString SummaryText() const;
-    TFilterComboBox* StateCombo() const { return FState; }
-    QPushButton* NewButton() const { return FAddButton; }
-    QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* OpeningButton() const { return FOpeningButton; }
-    QPushButton* DocumentsButton() const { return FDocumentsButton; }
-    QPushButton* ParentalButton() const { return FParentalButton; }
-    QPushButton* RemoteWorkButton() const { return FRemoteWorkButton; }
-    QPushButton* HistoryButton() const { return FHistoryButton; }
-    QPushButton* WageHistoryButton() const { return FWageHistoryButton; }
-    QPushButton* ImportButton() const { return FImportButton; }
 
     TEmploymentContractEditorFunc Editor;
     TContractConfirmFunc Confirm;

@@ -64,9 +64,6 @@ public:
     TGridTableView* View() const { return FView; }
     TAppDateRangeFilter* DateFilter() const { return FDateFilter; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QPushButton* NewButton() const { return FAddButton; }
-    QPushButton* ApproveButton() const { return FApproveButton; }
-    QPushButton* PrintButton() const { return FPrintButton; }
 
     TPayrollEditorFunc Editor;
     TContractConfirmFunc Confirm;
@@ -140,16 +137,9 @@ public:
     const TPayroll& Payroll() const { return FPayroll; }
     const TPayrollItems& Items() const { return FItems; }
     TGridTableView* View() const { return FView; }
-    QLineEdit* NumberEdit() const { return FNumber; }
-    TFilterComboBox* YearCombo() const { return FYear; }
     TFilterComboBox* MonthCombo() const { return FMonth; }
-    TDateEdit* PaymentDateEdit() const { return FPaymentDate; }
     QLabel* TermsLabel() const { return FTerms; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QPushButton* AddEmployeesButton() const { return FAddEmployeesButton; }
-    QPushButton* RecalculateButton() const { return FRecalculateButton; }
-    QPushButton* ApproveButton() const { return FApproveButton; }
-    QPushButton* PrintButton() const { return FPrintButton; }
     QPushButton* SaveButton() const { return FSaveButton; }
 
     TPayrollItemEditorFunc ItemEditor;
@@ -232,7 +222,6 @@ public:
     TGridTableView* ComponentView() const { return FComponentView; }
     TGridTableView* CalcView() const { return FCalcView; }
     QLabel* WarningsLabel() const { return FWarnings; }
-    QPushButton* PrintButton() const { return FPrintButton; }
 
     TPayComponentEditorFunc ComponentEditor;
     TContractConfirmFunc Confirm;
@@ -287,7 +276,6 @@ public:
     const TPayComponentTemplates& Templates() const { return FTemplates; }
     TFilterComboBox* TemplateCombo() const { return FTemplate; }
     QLabel* SourceLabel() const { return FSourceInfo; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
     QCheckBox* AutoCheck() const { return FAuto; }
 
 protected:

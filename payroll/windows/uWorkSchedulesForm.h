@@ -118,7 +118,6 @@ public:
     TGridTableView* CardView() const { return FCardView; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QTabWidget* Tabs() const;
-    TFilterComboBox* NightCombo() const { return FNightCombo; }
     QLabel* SettingsLabel() const { return FSettingsLabel; }
     QLabel* SummaryLabel() const { return FSummary; }
     QLabel* CardSummaryLabel() const { return FCardSummary; }

@@ -70,11 +70,6 @@ public:
     bool WasChanged() const { return FChanged; }
     QTabWidget* Tabs() const { return FTabs; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    QLineEdit* PurposeEdit() const { return FPurpose; }
-    QLineEdit* DestinationEdit() const { return FDestination; }
-    QLineEdit* StartPlaceEdit() const { return FStartPlace; }
-    TDateEdit* DepartureEdit() const { return FDeparture; }
-    TDateEdit* ReturnEdit() const { return FReturn; }
     TDateEdit* ForeignEndEdit() const { return FForeignEnd; }
     QLabel* ConsentLabel() const { return FConsent; }
     QLabel* TripInfoLabel() const { return FTripInfo; }
@@ -95,9 +90,6 @@ public:
     QPushButton* SettleButton() const { return FSettleButton; }
     QPushButton* ReopenButton() const { return FReopenButton; }
     QPushButton* RateButton() const { return FRateButton; }
-    QPushButton* SaveButton() const { return FSaveButton; }
-    QPushButton* PrintOrderButton() const { return FPrintOrderButton; }
-    QPushButton* PrintSettlementButton() const { return FPrintSettlementButton; }
     QLabel* SummaryLabel() const { return FSummary; }
     QLabel* AdvanceSummaryLabel() const { return FAdvanceSummary; }
 

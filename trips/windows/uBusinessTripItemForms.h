@@ -105,11 +105,7 @@ public:
     bool DoSave() override;
     TTripCost ReadCost() const;
     void VehicleChanged();
-    TDateEdit* DateEdit() const { return FDate; }
-    QLineEdit* DocumentEdit() const { return FDocument; }
     QLineEdit* DescriptionEdit() const { return FDescription; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    QLineEdit* CurrencyEdit() const { return FCurrency; }
     TNumberEdit* QuantityEdit() const { return FQuantity; }
     QLabel* InfoLabel() const { return FInfo; }
 
@@ -144,12 +140,6 @@ public:
 
     bool DoSave() override;
     void FormChanged();
-    TDateEdit* DateEdit() const { return FDate; }
-    TFilterComboBox* FormCombo() const { return FForm; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    QLineEdit* CurrencyEdit() const { return FCurrency; }
-    QLineEdit* DocumentEdit() const { return FDocument; }
-    QCheckBox* DocumentCheck() const { return FCreateDocument; }
 
 private:
     TTripAdvance ReadAdvance() const;
@@ -182,11 +172,6 @@ public:
     bool DoSave() override;
     TTripPayoutMethod SelectedMethod() const;
     void UpdateControls();
-    TFilterComboBox* MethodCombo() const { return FMethod; }
-    TNumberEdit* YearEdit() const { return FYear; }
-    TNumberEdit* MonthEdit() const { return FMonth; }
-    QLineEdit* DocumentEdit() const { return FDocument; }
-    QCheckBox* DocumentCheck() const { return FCreateDocument; }
     QLabel* InfoLabel() const { return FInfo; }
 
 private:
@@ -209,7 +194,6 @@ public:
     TfrmTripRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TTripCurrencyRate& ARate);
 
     bool DoSave() override;
-    QLineEdit* CurrencyEdit() const { return FCurrency; }
 
 private:
     QLineEdit* FCurrency;

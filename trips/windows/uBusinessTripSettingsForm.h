@@ -24,7 +24,6 @@ public:
     const TTripSettings& Settings() const { return FSettings; }
     TNumberEdit* DomesticDietEdit() const { return FDomesticDiet; }
     TNumberEdit* MileageEdit(int AIndex) const { return FMileage[AIndex]; }
-    TNumberEdit* DaysEdit() const { return FDays; }
     QLabel* ModifiedLabel() const { return FModified; }
 
 private:

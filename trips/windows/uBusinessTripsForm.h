@@ -38,13 +38,7 @@ public:
     void Refresh();
 
     const TBusinessTrips& Items() const { return FItems; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
     TAppCheckFilter* States() const { return FStates; }
-    QPushButton* AddTripButton() const { return FAddButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* ApproveButton() const { return FApproveButton; }
-    QPushButton* PayoutButton() const { return FPayoutButton; }
-    QPushButton* PayButton() const { return FPayButton; }
 
     TTripEditorFunc TripEditor;
     TTripPayoutEditorFunc PayoutEditor;

@@ -27,7 +27,6 @@ public:
     bool CanEdit() const { return FCanEdit; }
     const TForeignDietRates& Items() const { return FItems; }
     TGridTableView* View() const { return FView; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
 
     TForeignRateEditorFunc Editor;
     TForeignRateConfirmFunc Confirm;
@@ -56,9 +55,6 @@ public:
     TfrmForeignDietRate(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TForeignDietRate& ARate);
 
     bool DoSave() override;
-    QLineEdit* NameEdit() const { return FCountryName; }
-    TNumberEdit* DietEdit() const { return FDiet; }
-    TDateEdit* ValidFromEdit() const { return FValidFrom; }
 
 private:
     QLineEdit* FCode;

@@ -58,7 +58,6 @@ public:
     TGridTableView* HistoryView() const { return FHistoryView; }
     QLabel* HistorySummary() const { return FHistorySummary; }
     TAppDateRangeFilter* DateFilter() const { return FDates; }
-    QPushButton* NewButton() const { return FAddButton; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 

@@ -58,7 +58,6 @@ public:
     TGridTableView* PaidView() const { return FPaidView; }
     QLabel* CandidateSummary() const { return FCandidateSummary; }
     QLabel* PaidSummary() const { return FPaidSummary; }
-    QPushButton* SaveSettingsButton() const { return FSaveSettingsButton; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 

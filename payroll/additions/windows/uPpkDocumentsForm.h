@@ -96,12 +96,10 @@ public:
     TDateEdit* DateEdit() const { return FDate; }
     TDateEdit* EffectiveFromEdit() const { return FEffectiveFrom; }
     TNumberEdit* EmployeeBasicEdit() const { return FEmployeeBasic; }
-    TNumberEdit* EmployeeExtraEdit() const { return FEmployeeExtra; }
     QLineEdit* IdentityEdit() const { return FIdentity; }
     TFilterComboBox* RelatedCombo() const { return FRelated; }
     TDateEdit* RequestDateEdit() const { return FRequestDate; }
     QLabel* StateLabel() const { return FState; }
-    QPushButton* PrintButton() const { return FPrintButton; }
 
     TPpkRefundDecisionFunc& RefundDecision() { return FRefundDecision; }
     TPpkPrintChoiceFunc& PrintChoice() { return FPrintChoice; }

@@ -103,7 +103,6 @@ public:
     QPushButton* DeleteMemberButton() const { return FDeleteMemberButton; }
     QPushButton* AddSettingsButton() const { return FAddSettingsButton; }
     QPushButton* DeleteSettingsButton() const { return FDeleteSettingsButton; }
-    TFilterComboBox* YearCombo() const { return FYear; }
     TFilterComboBox* MonthCombo() const { return FMonth; }
     const TPpkDocuments& DocumentList() const { return FDocumentList; }
     TGridTableView* DocumentView() const { return FDocumentView; }
@@ -214,8 +213,6 @@ public:
                     bool ACanEdit);
 
     TPpkSettings ReadSettings() const;
-    TDateEdit* ValidFromEdit() const { return FValidFrom; }
-    QLineEdit* AccountEdit() const { return FAccount; }
 
 protected:
     bool DoSave() override;
@@ -242,9 +239,6 @@ public:
     TPpkMember ReadMember() const;
     void UpdateState();
     const TContractPersons& Persons() const { return FPersons; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
-    TDateEdit* DateFromEdit() const { return FDateFrom; }
-    TNumberEdit* EmployeeBasicEdit() const { return FEmployeeBasic; }
     TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
     QLabel* StateLabel() const { return FState; }
 

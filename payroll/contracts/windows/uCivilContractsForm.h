@@ -36,11 +36,6 @@ public:
     const TCivilContracts& Items() const { return FVisible; }
     const TCivilContracts& AllContracts() const { return FAll; }
     QString SummaryText() const;
-    TFilterComboBox* YearCombo() const { return FYear; }
-    QPushButton* AddMandateButton() const { return FAddMandateButton; }
-    QPushButton* AddWorkButton() const { return FAddWorkButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* BillButton() const { return FBillButton; }
     TCivilContractEditorFunc& Editor() { return FEditor; }
     TContractBillEditorFunc& BillEditor() { return FBillEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }
@@ -108,15 +103,6 @@ public:
     const TContractBills& Bills() const { return FBills; }
     const TContractPersons& Persons() const { return FPersons; }
     QTabWidget* Tabs() const;
-    QLineEdit* NumberEdit() const { return FNumber; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
-    TDateEdit* StartEdit() const { return FStart; }
-    TDateEdit* EndEdit() const { return FEnd; }
-    QPlainTextEdit* SubjectMemo() const { return FSubject; }
-    TFilterComboBox* PayKindCombo() const { return FPayKind; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    TNumberEdit* RateEdit() const { return FRate; }
-    TNumberEdit* CopyrightEdit() const { return FCopyright; }
     QLabel* DeadlinesLabel() const { return FDeadlines; }
     TGridTableView* BillView() const { return FBillView; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }

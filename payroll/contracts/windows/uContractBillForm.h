@@ -55,12 +55,7 @@ public:
     const TContractBills& Items() const { return FItems; }
     QString SummaryText() const;
     TFilterComboBox* YearCombo() const { return FYear; }
-    TFilterComboBox* MonthCombo() const { return FMonth; }
-    QPushButton* EditButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* ApproveButton() const { return FApproveButton; }
-    QPushButton* UnapproveButton() const { return FUnapproveButton; }
-    QPushButton* PrintButton() const { return FPrintButton; }
     TContractBillEditorFunc& Editor() { return FEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }
 
@@ -117,13 +112,9 @@ public:
     const TContractBill& Bill() const { return FBill; }
     bool CanChange() const { return FCanEdit; }
     QLineEdit* NumberEdit() const { return FNumber; }
-    TDateEdit* PaymentDateEdit() const { return FPaymentDate; }
-    TNumberEdit* GrossEdit() const { return FGross; }
     QLabel* RateLabel() const { return FRateLabel; }
     QLabel* WarningsLabel() const { return FWarnings; }
     TGridTableView* CalcView() const { return FCalcView; }
-    QPushButton* PrintButton() const { return FPrintButton; }
-    QPushButton* ApproveButton() const { return FApproveButton; }
 
 private:
     void HoursChanged();

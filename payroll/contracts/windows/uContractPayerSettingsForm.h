@@ -48,11 +48,6 @@ public:
     const TContractPayerSettings& Settings() const { return FSettings; }
     bool CanEdit() const { return FCanEdit; }
     std::function<TDateTime()>& Clock() { return FClock; }
-    QLineEdit* PeselEdit() const { return FPesel; }
-    QComboBox* TaxOfficeCombo() const { return FTaxOffice; }
-    QLineEdit* ZusAccountEdit() const { return FZusAccount; }
-    TFilterComboBox* PayDayCombo() const { return FPayDay; }
-    QCheckBox* NextMonthCheck() const { return FNextMonth; }
     QLabel* ExampleLabel() const { return FExample; }
     // Shows the example again (after the clock was replaced).
     void UpdateExample();

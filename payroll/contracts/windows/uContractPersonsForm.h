@@ -47,9 +47,6 @@ public:
     const TContractPersons& VisiblePersons() const { return FVisible; }
     bool CanEdit() const { return FCanEdit; }
     QLineEdit* SearchEdit() const { return FSearch; }
-    QCheckBox* InactiveCheck() const { return FInactive; }
-    QPushButton* AddButtonControl() const { return FAddButton; }
-    QPushButton* DeleteButtonControl() const { return FDeleteButton; }
     TContractPersonEditorFunc& Editor() { return FEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }
 
@@ -102,18 +99,12 @@ public:
     QTabWidget* Tabs() const;
     TGridTableView* StatementView() const { return FStatementView; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }
-    QLineEdit* FirstNameEdit() const { return FFirstName; }
-    QLineEdit* LastNameEdit() const { return FLastName; }
-    QLineEdit* PeselEdit() const { return FPesel; }
-    QLineEdit* BankAccountEdit() const { return FBankAccount; }
     QLineEdit* HouseEdit() const { return FHouse; }
     QLineEdit* PostalCodeEdit() const { return FPostalCode; }
     QLineEdit* CityEdit() const { return FCity; }
     QLineEdit* RegStreetEdit() const { return FRegStreet; }
     QLineEdit* RegHouseEdit() const { return FRegHouse; }
     QLineEdit* RegPostalCodeEdit() const { return FRegPostalCode; }
-    QComboBox* TaxOfficeCombo() const { return FTaxOffice; }
-    QPushButton* DeleteStatementButton() const { return FDeleteStatementButton; }
     TPersonStatementEditorFunc& StatementEditor() { return FStatementEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }
     TContractConfirmFunc& CloseConfirmation() { return FCloseConfirm; }
@@ -189,7 +180,6 @@ public:
     TPersonStatement ReadStatement() const;
     // A statement of a stored person is stored; a pending one (no person yet) only validated.
 
-    TDateEdit* ValidFromEdit() const { return FValidFrom; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }
 
 protected:

@@ -53,10 +53,6 @@ public:
     const TPayComponentTemplates& Items() const { return FItems; }
     QString SummaryText() const;
     bool CanEdit() const { return FCanEdit; }
-    QPushButton* NewButton() const { return FAddButton; }
-    QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* StarterButton() const { return FStarterButton; }
     TPayComponentTemplateEditorFunc& Editor() { return FEditor; }
     TContractConfirmFunc& Confirm() { return FConfirm; }
 
@@ -93,13 +89,6 @@ public:
     TPayComponentTemplate ReadTemplate() const;
 
     TFilterComboBox* KindCombo() const { return FKind; }
-    TFilterComboBox* MethodCombo() const { return FMethod; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    QCheckBox* FixedCheck() const { return FFixed; }
-    QCheckBox* ZusCheck() const { return FZus; }
-    QCheckBox* PitCheck() const { return FPit; }
-    QCheckBox* SicknessCheck() const { return FSickness; }
-    QCheckBox* ActiveCheck() const { return FActive; }
 
 protected:
     QWidget* InitialFocus() override;
@@ -149,9 +138,6 @@ public:
 
     const TContractPayComponent& Component() const { return FComponent; }
     const TPayComponentTemplates& Templates() const { return FTemplates; }
-    TFilterComboBox* TemplateCombo() const { return FTemplate; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    TNumberEdit* PercentEdit() const { return FPercent; }
     TDateEdit* ValidFromEdit() const { return FValidFrom; }
     QLabel* InfoLabel() const { return FInfo; }
     TPayComponentTemplateEditorFunc& TemplateEditor() { return FTemplateEditor; }

@@ -80,7 +80,6 @@ public:
     const TPayerZusMonth& Zus() const { return FZus; }
     TGridTableView* ZusView() const { return FZusView; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
-    QPushButton* KeduButton() const { return FKeduButton; }
     QLabel* ZusSummary() const { return FZusSummary; }
     TFilterComboBox* ZusYearCombo() const { return FZusYear; }
     TFilterComboBox* ZusMonthCombo() const { return FZusMonth; }
@@ -94,7 +93,6 @@ public:
     const TPayerRegistrations& Registrations() const { return FVisibleRegistrations; }
     TGridTableView* RegistrationView() const { return FRegistrationView; }
     TAppGridSearch* RegistrationSearch() const { return FRegistrationSearch; }
-    QPushButton* FiledButton() const { return FFiledButton; }
 
     // "PIT za rok" and "PIT-11"
     void SetTaxYear(int AYear);
@@ -116,9 +114,6 @@ public:
     const TPayerPit11List& Pit11() const { return FPit11; }
     TGridTableView* Pit11View() const { return FPit11View; }
     QLabel* Pit11Summary() const { return FPit11Summary; }
-    QPushButton* Pit4RButton() const { return FPit4RButton; }
-    QPushButton* Pit11Button() const { return FPit11Button; }
-    QPushButton* SendPit11Button() const { return FSendPit11Button; }
     TFilterComboBox* TaxYearCombo() const { return FTaxYear; }
     TFilterComboBox* Pit11YearCombo() const { return FPit11Year; }
 
@@ -128,7 +123,6 @@ public:
     int CreatePayments();
     const TPayerPaymentList& Payments() const { return FPayments; }
     TGridTableView* PaymentView() const { return FPaymentView; }
-    QPushButton* PaymentButton() const { return FPaymentButton; }
     QLabel* PaymentSummary() const { return FPaymentSummary; }
     TFilterComboBox* PaymentYearCombo() const { return FPaymentYear; }
     TFilterComboBox* PaymentMonthCombo() const { return FPaymentMonth; }

@@ -33,11 +33,7 @@ public:
     const TPayrollOpening& Opening() const { return FOpening; }
     // Asked before "Usuń" deletes; No is the default answer.
     TContractConfirmFunc& ConfirmDelete() { return FConfirmDelete; }
-    TNumberEdit* YearEdit() const { return FYear; }
-    TDateEdit* TransitionEdit() const { return FTransition; }
     QLabel* StateLabel() const { return FStateInfo; }
-    TNumberEdit* RevenueEdit() const { return FRevenue; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
 
 protected:
     QWidget* InitialFocus() override;

@@ -49,8 +49,6 @@ public:
     const TSavedCertificates& Items() const { return FItems; }
     TGridTableView* View() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* PreviewButton() const { return FPreviewButton; }
     TCertificateEditorFunc& Editor() { return FEditor; }
     TCertificateConfirmFunc& Confirm() { return FConfirm; }
     TCertificateDocumentProc& ShowDocument() { return FShowDocument; }
@@ -103,7 +101,6 @@ public:
     QLabel* InfoLabel() const { return FInfo; }
     TGridTableView* FieldsView() const { return FFieldsView; }
     TGridTableView* WarningsView() const { return FWarningsView; }
-    QPushButton* PreviewButton() const { return FPreviewButton; }
     TCertificateDocumentProc& ShowDocument() { return FShowDocument; }
 
 protected:

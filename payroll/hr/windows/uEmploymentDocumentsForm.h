@@ -33,10 +33,7 @@ public:
     bool ShowCertificates();
     void UpdateControls();
 
-    TFilterComboBox* KindCombo() const { return FKind; }
-    TFilterComboBox* YearCombo() const { return FYear; }
     QLabel* InfoLabel() const { return FInfo; }
-    QPushButton* PreviewButton() const { return FPreviewButton; }
     TEmploymentDocumentProc& ShowDocument() { return FShowDocument; }
     std::function<void()>& CertificatesProc() { return FCertificatesProc; }
 

@@ -43,7 +43,6 @@ public:
     const TRemoteWorkEntries& Items() const { return FItems; }
     TGridTableView* View() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QPushButton* NewButton() const { return FAddButton; }
     TRemoteWorkEditorFunc& Editor() { return FEditor; }
     TRemoteWorkConfirmFunc& Confirm() { return FConfirm; }
 

@@ -51,7 +51,6 @@ public:
     const TWageHistoryMonths& Items() const { return FItems; }
     TGridTableView* View() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QPushButton* NewButton() const { return FAddButton; }
     TWageHistoryEditorFunc& Editor() { return FEditor; }
     TWageHistoryConfirmFunc& Confirm() { return FConfirm; }
     TWageHistoryFileFunc& FileFunc() { return FFileFunc; }
@@ -95,7 +94,6 @@ public:
     bool Save();
 
     const TWageHistoryMonth& Month() const { return FMonth; }
-    TFilterComboBox* MonthCombo() const { return FMonthNo; }
     TNumberEdit* VariableEdit() const { return FVariable; }
     TNumberEdit* LeaveVariableEdit() const { return FLeaveVariable; }
     QPushButton* SaveButton() const { return FSaveButton; }

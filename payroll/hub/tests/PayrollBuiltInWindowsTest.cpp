@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include "ui/testing/uAppWindowParts.h"
 
 TEST(PayrollBuiltInRowsTest, AllRowsInTheirOrderAndOnlyBuiltWindowsInTheCatalog)
 {
@@ -206,7 +207,7 @@ TEST_F(PayerSettingsCreatorTest, TheProgramsSuggestionsFillTheWindowOnlyForAnEdi
     auto* form = qobject_cast<TfrmContractPayerSettings*>(widget.get());
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->CanEdit());
-    EXPECT_EQ(form->PeselEdit()->text(), QStringLiteral("44051401359"));
+    EXPECT_EQ(WindowPart<QLineEdit>(form, "PESEL właściciela (płatnik - osoba fizyczna):")->text(), QStringLiteral("44051401359"));
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Podpowiedź z danych właściciela: PESEL - sprawdź i zapisz."));
 
     context.User.IsAdmin = false;
@@ -215,7 +216,8 @@ TEST_F(PayerSettingsCreatorTest, TheProgramsSuggestionsFillTheWindowOnlyForAnEdi
     form = qobject_cast<TfrmContractPayerSettings*>(widget.get());
     ASSERT_TRUE(form);
     EXPECT_FALSE(form->CanEdit());
-    EXPECT_TRUE(form->PeselEdit()->text().isEmpty()) << "a view-only user gets no suggestion";
+    EXPECT_TRUE(WindowPart<QLineEdit>(form, "PESEL właściciela (płatnik - osoba fizyczna):")->text().isEmpty())
+        << "a view-only user gets no suggestion";
 }
 
 TEST_F(EmploymentContractsCreatorTest, ThePersonsAndThePreviousProgramsDataOpenFromTheContracts)
@@ -351,7 +353,7 @@ TEST_F(EmploymentContractsCreatorTest, TheCivilContractRowsOpenTheContractsAndTh
     auto* contracts = qobject_cast<TfrmCivilContracts*>(contractsWidget.get());
     ASSERT_TRUE(contracts);
     EXPECT_EQ(contracts->TitleText(), QString::fromUtf8("Umowy zlecenia i o dzieło"));
-    EXPECT_TRUE(contracts->AddMandateButton()->isEnabled()) << "the administrator edits contracts";
+    EXPECT_TRUE(WindowPart<QPushButton>(contracts, "Nowe zlecenie")->isEnabled()) << "the administrator edits contracts";
     EXPECT_TRUE(contracts->PrintProc()) << "bills print from the contracts";
     EXPECT_TRUE(ModalTitle<TfrmContractPersons>([contracts] { contracts->PersonsProc()(); }).startsWith(QString::fromUtf8("Wykonawcy umów / ")));
 
@@ -360,10 +362,10 @@ TEST_F(EmploymentContractsCreatorTest, TheCivilContractRowsOpenTheContractsAndTh
     ASSERT_TRUE(bills);
     EXPECT_EQ(bills->TitleText(), QString::fromUtf8("Rachunki do umów"));
     EXPECT_TRUE(bills->PrintProc());
-    EXPECT_FALSE(bills->PrintButton()->isHidden());
+    EXPECT_FALSE(WindowPart<QPushButton>(bills, "Drukuj rachunek")->isHidden());
     int year = 0, month = 0, day = 0;
     DecodeDate(Date(), year, month, day);
-    EXPECT_EQ(bills->MonthCombo()->currentIndex(), month) << "this month's bills";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(bills, "Miesiąc:")->currentIndex(), month) << "this month's bills";
 }
 
 TEST_F(EmploymentContractsCreatorTest, TheDeductionsRowOpensTheCompanysTitlesForToday)
@@ -422,7 +424,7 @@ TEST_F(EmploymentContractsCreatorTest, TheAbsenceAndAdjustmentWindowsOpenFromThe
     const std::unique_ptr<QWidget> widget(CreateAbsences(AdminContext()));
     auto* form = qobject_cast<TfrmAbsences*>(widget.get());
     ASSERT_TRUE(form);
-    EXPECT_TRUE(form->NewButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Dodaj")->isEnabled());
     TAbsence absence = NewAbsence(Company, 0, TAbsenceKind::akSickness, EncodeDate(2025, 6, 16), EncodeDate(2025, 6, 16));
     bool saved = true;
     EXPECT_TRUE(ModalTitle<TfrmAbsence>([&] { saved = form->Editor(absence); }).startsWith(QStringLiteral("Nowa nieobecność / ")));
@@ -448,11 +450,11 @@ TEST_F(EmploymentContractsCreatorTest, ThePayrollListsOpenForTodayWithTheListAnd
     auto* form = qobject_cast<TfrmPayrolls*>(widget.get());
     ASSERT_TRUE(form);
     EXPECT_EQ(form->TitleText(), QStringLiteral("Listy płac"));
-    EXPECT_TRUE(form->NewButton()->isEnabled()) << "the administrator edits payroll lists";
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Nowa lista")->isEnabled()) << "the administrator edits payroll lists";
     EXPECT_EQ(form->DateFilter()->Today(), Date());
     EXPECT_TRUE(static_cast<bool>(form->PrintProc()));
     EXPECT_TRUE(static_cast<bool>(form->PayslipProc()));
-    EXPECT_FALSE(form->PrintButton()->isHidden()) << "the administrator prints";
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Drukuj listę")->isHidden()) << "the administrator prints";
     EXPECT_TRUE(ModalTitle<TfrmPayroll>([form] { form->AddPayroll(0, 0); }).startsWith(QStringLiteral("Nowa lista płac / ")));
     EXPECT_TRUE(ModalTitle<TfrmPayComponentTemplates>([form] { form->ShowTemplates(); })
                     .startsWith(QStringLiteral("Składniki wynagrodzenia / ")));
@@ -578,5 +580,5 @@ TEST_F(PayerDeclarationsCreatorTest, TheRowOpensTheWindowWithTheProgramsDataTran
     ASSERT_TRUE(form);
     EXPECT_FALSE(form->CreatePayment) << "no transfers without their right";
     EXPECT_TRUE(form->SendDocument()) << "the send dialog itself holds the right";
-    EXPECT_FALSE(form->SendPit11Button()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Wyślij PIT-11...")->isEnabled());
 }

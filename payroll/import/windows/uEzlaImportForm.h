@@ -34,7 +34,6 @@ public:
     TfrmEzlaPassword(QWidget* AOwner, const QString& AFileName, const QString& AMessage);
     // True only for OK with a password typed.
     static bool Execute(const QString& AFileName, const QString& AMessage, QString& APassword);
-    QLineEdit* PasswordEdit() const { return FPassword; }
 
 protected:
     QWidget* InitialFocus() override;

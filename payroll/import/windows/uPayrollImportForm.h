@@ -66,7 +66,6 @@ public:
     QWidget* LinesTab() const { return FLinesTab; }
     TGridTableView* MappingView() const { return FMappingView; }
     TGridTableView* LinesView() const { return FLinesView; }
-    QPushButton* ImportButton() const { return FImportButton; }
 
     TPayrollImportFileFunc FileFunc;
     TPayrollImportReadFunc ReadTableFunc = &TPayrollTableFile::LoadFromFile;

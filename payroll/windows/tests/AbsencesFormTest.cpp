@@ -310,7 +310,8 @@ protected:
     {
         QStringList r;
         for (QPushButton* b :
-             {AForm.NewButton(), AForm.EditButton(), WindowPart<QPushButton>(&AForm, "Usuń"), AForm.ImportButton(), AForm.Z3Button()})
+             {WindowPart<QPushButton>(&AForm, "Dodaj"), WindowPart<QPushButton>(&AForm, "Edytuj"), WindowPart<QPushButton>(&AForm, "Usuń"),
+              WindowPart<QPushButton>(&AForm, "Import e-ZLA z ZUS..."), WindowPart<QPushButton>(&AForm, "Zaświadczenie Z-3...")})
             if (b->isEnabled())
                 r << b->text();
         return r;
@@ -349,7 +350,7 @@ TEST_F(AbsencesFormTest, TheAbsenceWindowPreviewsAndEnablesFieldsByKind)
     EXPECT_TRUE(WindowPart<TDateEdit>(f, "Pobyt w szpitalu od")->isEnabled());
     EXPECT_FALSE(WindowPart<TFilterComboBox>(f, "Urlop z zasiłkiem macierzyńskim (stawka zasiłku)")->isEnabled());
 
-    f->KindCombo()->setCurrentIndex(static_cast<int>(TAbsenceKind::akMaternity));
+    WindowPart<TFilterComboBox>(f, "Rodzaj:")->setCurrentIndex(static_cast<int>(TAbsenceKind::akMaternity));
     EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Urlop z zasiłkiem macierzyńskim (stawka zasiłku)")->isEnabled());
     EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Zasiłek macierzyński z kilku tytułów")->isEnabled());
     EXPECT_FALSE(WindowPart<TDateEdit>(f, "Wniosek o wyrównanie do 100% z dnia")->isEnabled());
@@ -391,7 +392,7 @@ TEST_F(AbsencesFormTest, SickDaysArePricedOnScreenAndSaved)
     EXPECT_TRUE(none->StatusIsError());
     auto view = Card(a, AbsenceAccess({upView}));
     EXPECT_FALSE(view->Save());
-    EXPECT_FALSE(view->PersonCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(view, "Pracownik:")->isEnabled());
     EXPECT_EQ(view->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę)."));
 }
 
@@ -624,7 +625,7 @@ TEST_F(AbsencesFormTest, KeyboardAloneAddsASicknessAndALeaveAdjustment)
     EXPECT_EQ(adjustments[0].Year, 2024) << "one step down the year list";
     EXPECT_EQ(adjustments[0].Hours, Currency::FromInt(-16));
     EXPECT_EQ(adjustments[0].Description, QString::fromUtf8("Urlop wykorzystany u poprzedniego pracodawcy"));
-    EXPECT_EQ(list->YearCombo()->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(list, "Rok:")->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(list->StatusText(), QStringLiteral("Zapisano korektę urlopu: Nowak Anna, 2024 r., -16 godz."));
 }
 
@@ -667,7 +668,7 @@ TEST_F(AbsencesFormTest, TheZ3IsExplainedWhenThePayerPaysAndShownWhenZusDoes)
 
     auto noPrint = List(AbsenceAccess({upView, upAdd, upEdit}, {upView}));
     ASSERT_TRUE(noPrint->SelectAbsence(a.Id));
-    EXPECT_FALSE(noPrint->Z3Button()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(noPrint, "Zaświadczenie Z-3...")->isEnabled());
     EXPECT_FALSE(noPrint->PrintZ3());
     EXPECT_EQ(noPrint->StatusText(), QStringLiteral("Zaświadczenie Z-3 zawiera wynagrodzenia z list płac - wymaga prawa wydruku list płac."));
 }
@@ -707,10 +708,10 @@ TEST_F(AbsencesFormTest, LeaveCardsFollowTheContractsOfTheYearAndAdjustmentsSwit
     ContractFor(gone, QStringLiteral("UP/1/2023"), AbsDate(2023, 1, 1), AbsDate(2024, 6, 30));
     auto f = List();
     QStringList years;
-    for (int i = 0; i < f->YearCombo()->count(); ++i)
-        years << f->YearCombo()->itemText(i);
+    for (int i = 0; i < WindowPart<TFilterComboBox>(f, "Rok:")->count(); ++i)
+        years << WindowPart<TFilterComboBox>(f, "Rok:")->itemText(i);
     EXPECT_EQ(years, (QStringList{"2026", "2025", "2024", "2023", "2022", "2021", "2020"}));
-    EXPECT_EQ(f->YearCombo()->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Rok:")->currentText(), QStringLiteral("2025"));
     ASSERT_EQ(f->Cards().size(), 1) << "the contract that ended in 2024 gives no card in 2025";
     EXPECT_EQ(f->Cards()[0].Person.Id, Person);
     f->SetLeaveYear(2024);
@@ -727,7 +728,7 @@ TEST_F(AbsencesFormTest, LeaveCardsFollowTheContractsOfTheYearAndAdjustmentsSwit
         return true;
     };
     ASSERT_TRUE(f->AddAdjustment());
-    EXPECT_EQ(f->YearCombo()->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Rok:")->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano korektę urlopu: Nowak Anna, 2024 r., -16 godz."));
     EXPECT_EQ(f->AdjustmentLabel()->text(), QStringLiteral("Korekty urlopu za 2024 r. (rok - zakładka „Urlopy”): 1."));
     ASSERT_EQ(f->Adjustments().size(), 1);
@@ -749,9 +750,9 @@ TEST_F(AbsencesFormTest, TheAdjustmentWindowStoresAReductionAndKeepsRefusalsOnSc
     start.PersonId = Person;
     start.Year = 2025;
     TfrmLeaveAdjustment f(nullptr, &Repo, FCompany, start, QStringLiteral("anna"));
-    EXPECT_EQ(f.PersonCombo()->count(), 1) << "a person whose contracts were deleted is not offered";
-    EXPECT_EQ(f.PersonCombo()->currentIndex(), 0);
-    EXPECT_EQ(f.YearCombo()->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&f, "Pracownik:")->count(), 1) << "a person whose contracts were deleted is not offered";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&f, "Pracownik:")->currentIndex(), 0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&f, "Rok:")->currentText(), QStringLiteral("2025"));
 
     WindowPart<TNumberEdit>(&f, "Godziny (ujemne - zmniejszenie; dzień pełnego etatu - 8 godz.):")->SetValue(0.0);
     WindowPart<QLineEdit>(&f, "Opis:")->setText(QStringLiteral("Korekta"));

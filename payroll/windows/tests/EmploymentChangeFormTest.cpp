@@ -80,7 +80,7 @@ TEST_F(EmploymentChangeFormTest, AnHourlyContractShowsOnlyTheRateAndKeepsTheHidd
     change.MonthlySalary = Currency::FromInt(123);
     auto f = Form(c, change);
     f->show();
-    EXPECT_FALSE(f->SalaryEdit()->isVisible());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(f, "Wynagrodzenie miesięczne:")->isVisible());
     EXPECT_TRUE(WindowPart<TNumberEdit>(f, "Stawka za godzinę:")->isVisible());
     EXPECT_EQ(f->TitleText(), QStringLiteral("Nowa zmiana warunków"));
     EXPECT_EQ(f->SubtitleText(), c.DisplayText());
@@ -95,9 +95,9 @@ TEST_F(EmploymentChangeFormTest, SavesTheTrimmedTextsAndHandsBackTheSavedChange)
 {
     const TEmploymentContract c = Contract();
     auto f = Form(c, Proposed(c, EncodeDate(2025, 7, 1)));
-    f->PositionEdit()->setText(QStringLiteral("  Główna księgowa  "));
+    WindowPart<QLineEdit>(f, "Stanowisko:")->setText(QStringLiteral("  Główna księgowa  "));
     f->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral(" aneks nr 1 \n"));
-    f->SalaryEdit()->SetValue(7200.5);
+    WindowPart<TNumberEdit>(f, "Wynagrodzenie miesięczne:")->SetValue(7200.5);
     ASSERT_TRUE(f->Save());
     EXPECT_NE(f->Change().Id, 0);
     const TEmploymentChange stored = Repo.GetChanges(c.Id).value(0);
@@ -119,7 +119,7 @@ TEST_F(EmploymentChangeFormTest, ABadDayOrASecondChangeThatDayStaysOnTheStatusLi
     };
     for (const Case& k : {Case{"before the start", EncodeDate(2025, 2, 1)}, Case{"empty", 0}, Case{"same day", EncodeDate(2025, 7, 1)}}) {
         auto f = Form(c, Proposed(c, EncodeDate(2025, 8, 1)));
-        SetDateEditValue(f->ValidFromEdit(), k.Day);
+        SetDateEditValue(WindowPart<TDateEdit>(f, "Obowiązuje od:"), k.Day);
         EXPECT_FALSE(f->Save()) << k.Name;
         EXPECT_TRUE(f->StatusIsError()) << k.Name;
         EXPECT_FALSE(f->StatusText().isEmpty()) << k.Name;
@@ -136,9 +136,10 @@ TEST_F(EmploymentChangeFormTest, ReadOnlyDisablesEveryFieldAndClosingLeavesTheCh
     {
         auto f = Form(c, change, false);
         EXPECT_EQ(f->TitleText(), QStringLiteral("Zmiana warunków"));
-        for (QWidget* w : std::initializer_list<QWidget*>{f->ValidFromEdit(), f->PositionEdit(), f->NumeratorEdit(), f->DenominatorEdit(),
-                                                          f->SalaryEdit(), WindowPart<TNumberEdit>(f, "Stawka za godzinę:"),
-                                                          f->findChild<QPlainTextEdit*>()})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 WindowPart<TDateEdit>(f, "Obowiązuje od:"), WindowPart<QLineEdit>(f, "Stanowisko:"), WindowPart<TNumberEdit>(f, "Etat:"),
+                 WindowPart<TNumberEdit>(f, "/"), WindowPart<TNumberEdit>(f, "Wynagrodzenie miesięczne:"),
+                 WindowPart<TNumberEdit>(f, "Stawka za godzinę:"), f->findChild<QPlainTextEdit*>()})
             EXPECT_FALSE(w->isEnabled());
         QStringList footer;
         for (QPushButton* b : f->Footer()->findChildren<QPushButton*>())

@@ -135,7 +135,7 @@ TEST_F(EmploymentContractFormTest, EveryFieldRoundTripsThroughTheControls)
     EXPECT_EQ(WindowPart<TNumberEdit>(f, "Staż pracy przed umową - lata:")->Value().toInt(), 2);
     EXPECT_EQ(WindowPart<TNumberEdit>(f, "miesiące:")->Value().toInt(), 3);
     EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)")->currentText(), QStringLiteral("3 miesiące (kwartał)"));
-    EXPECT_TRUE(f->TerminationModeCombo()->currentText().startsWith(QStringLiteral("23R - ")));
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Tryb rozwiązania / wygaśnięcia:")->currentText().startsWith(QStringLiteral("23R - ")));
     EXPECT_EQ(f->TitleText(), QStringLiteral("Umowa o pracę UP/1/2025"));
     EXPECT_EQ(f->SubtitleText(), QStringLiteral("Firma testowa (NIP 526-025-02-74)"));
 
@@ -194,9 +194,9 @@ TEST_F(EmploymentContractFormTest, AContractWithAnEndDateGetsTheExpiryTerminatio
             c.EndDate = EncodeDate(2025, 5, 31);
         c.TerminationModeCode = k.StoredMode;
         auto f = Form(c);
-        EXPECT_TRUE(f->TerminationModeCombo()->currentText().startsWith(k.Mode)) << k.Name;
-        EXPECT_TRUE(f->TerminationLegalCombo()->currentText().startsWith(k.Legal)) << k.Name;
-        EXPECT_EQ(f->TerminationSideCombo()->currentText(), k.Side) << k.Name;
+        EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Tryb rozwiązania / wygaśnięcia:")->currentText().startsWith(k.Mode)) << k.Name;
+        EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Podstawa prawna:")->currentText().startsWith(k.Legal)) << k.Name;
+        EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Strona inicjująca:")->currentText(), k.Side) << k.Name;
     }
 
     auto f = Form(Draft(TEmploymentKind::ekFixedTerm));
@@ -210,13 +210,13 @@ TEST_F(EmploymentContractFormTest, AContractWithAnEndDateGetsTheExpiryTerminatio
 TEST_F(EmploymentContractFormTest, ChangingANewContractToFixedTermFillsTheTerminationOnce)
 {
     auto f = Form(Draft());
-    EXPECT_EQ(f->TerminationModeCombo()->currentIndex(), 0);
-    f->KindCombo()->setCurrentIndex(static_cast<int>(TEmploymentKind::ekFixedTerm));
-    EXPECT_TRUE(f->TerminationModeCombo()->currentText().startsWith(QStringLiteral("28R")));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Tryb rozwiązania / wygaśnięcia:")->currentIndex(), 0);
+    WindowPart<TFilterComboBox>(f, "Rodzaj:")->setCurrentIndex(static_cast<int>(TEmploymentKind::ekFixedTerm));
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Tryb rozwiązania / wygaśnięcia:")->currentText().startsWith(QStringLiteral("28R")));
 
-    f->TerminationSideCombo()->setCurrentIndex(1);
-    f->KindCombo()->setCurrentIndex(static_cast<int>(TEmploymentKind::ekProbation));
-    EXPECT_EQ(f->TerminationSideCombo()->currentText(), QStringLiteral("1 - pracownik"));
+    WindowPart<TFilterComboBox>(f, "Strona inicjująca:")->setCurrentIndex(1);
+    WindowPart<TFilterComboBox>(f, "Rodzaj:")->setCurrentIndex(static_cast<int>(TEmploymentKind::ekProbation));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Strona inicjująca:")->currentText(), QStringLiteral("1 - pracownik"));
     EXPECT_FALSE(f->SuggestExpiry());
 }
 
@@ -230,10 +230,10 @@ TEST_F(EmploymentContractFormTest, OffersActivePersonsAndTheContractsOwnInactive
     Deactivate(other);
     auto f = Form(c);
     QStringList items;
-    for (int i = 0; i < f->PersonCombo()->count(); ++i)
-        items << f->PersonCombo()->itemText(i).section(QStringLiteral(" (PESEL "), 0, 0);
+    for (int i = 0; i < WindowPart<TFilterComboBox>(f, "Pracownik:")->count(); ++i)
+        items << WindowPart<TFilterComboBox>(f, "Pracownik:")->itemText(i).section(QStringLiteral(" (PESEL "), 0, 0);
     EXPECT_EQ(items, (QStringList{QStringLiteral("Nowak Anna"), QStringLiteral("Zieliński Piotr")}));
-    EXPECT_TRUE(f->PersonCombo()->currentText().startsWith(QStringLiteral("Zieliński Piotr (PESEL ")));
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(f, "Pracownik:")->currentText().startsWith(QStringLiteral("Zieliński Piotr (PESEL ")));
     EXPECT_EQ(f->ReadContract().PersonId, gone);
 }
 
@@ -252,12 +252,12 @@ TEST_F(EmploymentContractFormTest, TheLegalTextIsOnlyForTheOtherBasisAndIsDroppe
 {
     auto f = Form(Draft());
     const QStringList codes = TerminationLegalCodes();
-    f->TerminationLegalCombo()->setCurrentIndex(static_cast<int>(codes.indexOf(QStringLiteral("550"))) + 1);
+    WindowPart<TFilterComboBox>(f, "Podstawa prawna:")->setCurrentIndex(static_cast<int>(codes.indexOf(QStringLiteral("550"))) + 1);
     EXPECT_TRUE(WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)")->isEnabled());
     WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)")->setText(QStringLiteral("art. 1 ustawy"));
     EXPECT_EQ(f->ReadContract().TerminationLegalText, QStringLiteral("art. 1 ustawy"));
 
-    f->TerminationLegalCombo()->setCurrentIndex(static_cast<int>(codes.indexOf(QStringLiteral("407"))) + 1);
+    WindowPart<TFilterComboBox>(f, "Podstawa prawna:")->setCurrentIndex(static_cast<int>(codes.indexOf(QStringLiteral("407"))) + 1);
     EXPECT_FALSE(WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)")->isEnabled());
     EXPECT_EQ(f->ReadContract().TerminationLegalText, QString());
 }
@@ -265,10 +265,10 @@ TEST_F(EmploymentContractFormTest, TheLegalTextIsOnlyForTheOtherBasisAndIsDroppe
 TEST_F(EmploymentContractFormTest, HourlyPayEnablesOnlyTheRate)
 {
     auto f = Form(Draft());
-    EXPECT_TRUE(f->SalaryEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<TNumberEdit>(f, "Miesięcznie:")->isEnabled());
     EXPECT_FALSE(WindowPart<TNumberEdit>(f, "Za godzinę:")->isEnabled());
     WindowPart<TFilterComboBox>(f, "Sposób:")->setCurrentIndex(static_cast<int>(TEmploymentPayKind::epkHourly));
-    EXPECT_FALSE(f->SalaryEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(f, "Miesięcznie:")->isEnabled());
     EXPECT_TRUE(WindowPart<TNumberEdit>(f, "Za godzinę:")->isEnabled());
 }
 
@@ -283,9 +283,11 @@ TEST_F(EmploymentContractFormTest, AFaultyFieldSavesNothingAndOpensItsTab)
         {"insured after the start", [](TfrmEmploymentContract& f) { SetDateEditValue(f.InsuredFromEdit(), EncodeDate(2025, 3, 2)); },
          TfrmEmploymentContract::tabSickness},
         {"sick days", [](TfrmEmploymentContract& f) { f.PreviousSickDaysEdit()->SetValue(40); }, TfrmEmploymentContract::tabSickness},
-        {"termination without a side", [](TfrmEmploymentContract& f) { f.TerminationSideCombo()->setCurrentIndex(0); },
+        {"termination without a side",
+         [](TfrmEmploymentContract& f) { WindowPart<TFilterComboBox>(&f, "Strona inicjująca:")->setCurrentIndex(0); },
          TfrmEmploymentContract::tabTermination},
-        {"no salary", [](TfrmEmploymentContract& f) { f.SalaryEdit()->SetValue(0); }, TfrmEmploymentContract::tabContract},
+        {"no salary", [](TfrmEmploymentContract& f) { WindowPart<TNumberEdit>(&f, "Miesięcznie:")->SetValue(0); },
+         TfrmEmploymentContract::tabContract},
     };
     for (const Case& k : cases) {
         auto f = Form(Draft(TEmploymentKind::ekFixedTerm));
@@ -307,7 +309,7 @@ TEST_F(EmploymentContractFormTest, SavingRetitlesTheWindowAndARefusalOfTheStoreS
     EXPECT_NE(f->Contract().Id, 0);
     EXPECT_EQ(f->TitleText(), QStringLiteral("Umowa o pracę UP/1/2025"));
     // A second save sends the version the first one got back.
-    f->PositionEdit()->setText(QStringLiteral("Główna księgowa"));
+    WindowPart<QLineEdit>(f, "Stanowisko:")->setText(QStringLiteral("Główna księgowa"));
     ASSERT_TRUE(f->Save());
     EXPECT_EQ(Repo.GetContracts(Company, 0).value(0).Position, QStringLiteral("Główna księgowa"));
 
@@ -325,9 +327,11 @@ TEST_F(EmploymentContractFormTest, ReadOnlyDisablesEveryFieldAndOffersOnlyClose)
     EXPECT_EQ(f->StatusText(), QStringLiteral("Tylko podgląd."));
     EXPECT_FALSE(f->StatusIsError());
     for (QWidget* w : std::initializer_list<QWidget*>{
-             f->NumberEdit(), f->KindCombo(), f->PersonCombo(), f->StartEdit(), f->SalaryEdit(), WindowPart<TNumberEdit>(f, "Za godzinę:"),
-             WindowPart<TNumberEdit>(f, "Staż pracy przed umową - lata:"),
-             WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)"), f->TerminationModeCombo(),
+             WindowPart<QLineEdit>(f, "Numer:"), WindowPart<TFilterComboBox>(f, "Rodzaj:"), WindowPart<TFilterComboBox>(f, "Pracownik:"),
+             WindowPart<TDateEdit>(f, "Rozpoczęcie pracy:"), WindowPart<TNumberEdit>(f, "Miesięcznie:"),
+             WindowPart<TNumberEdit>(f, "Za godzinę:"), WindowPart<TNumberEdit>(f, "Staż pracy przed umową - lata:"),
+             WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)"),
+             WindowPart<TFilterComboBox>(f, "Tryb rozwiązania / wygaśnięcia:"),
              WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)"),
              WindowPart<QPushButton>(f, "Upływ czasu umowy terminowej (28R, 407, pracodawca)"), f->FundsExemptEdit()})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -337,7 +341,7 @@ TEST_F(EmploymentContractFormTest, ReadOnlyDisablesEveryFieldAndOffersOnlyClose)
     EXPECT_EQ(footer, QStringList{QStringLiteral("Zamknij")});
     EXPECT_FALSE(f->Save());
     // Without the right nothing is filled in on opening either.
-    EXPECT_EQ(f->TerminationModeCombo()->currentIndex(), 0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Tryb rozwiązania / wygaśnięcia:")->currentIndex(), 0);
 }
 
 TEST_F(EmploymentContractFormTest, ExecuteHandsBackAContractSavedBeforeACancel)
@@ -374,16 +378,16 @@ TEST_F(EmploymentContractFormTest, KeyboardTypesANewContractFromTheList)
             AEditor->setFocus();
             QTest::keyClicks(AEditor, AText);
         };
-        type(f->PersonCombo(), QStringLiteral("Nowak"));
-        QTest::keyClick(f->PersonCombo(), Qt::Key_Return);
-        for (TDateEdit* d : {f->ConclusionEdit(), f->StartEdit()}) {
+        type(WindowPart<TFilterComboBox>(f, "Pracownik:"), QStringLiteral("Nowak"));
+        QTest::keyClick(WindowPart<TFilterComboBox>(f, "Pracownik:"), Qt::Key_Return);
+        for (TDateEdit* d : {WindowPart<TDateEdit>(f, "Zawarta:"), WindowPart<TDateEdit>(f, "Rozpoczęcie pracy:")}) {
             d->clear();
             type(d, QStringLiteral("01.07.2025"));
         }
-        f->SalaryEdit()->clear();
-        type(f->SalaryEdit(), QStringLiteral("5432,10"));
-        type(f->PositionEdit(), QStringLiteral("Kadrowa"));
-        QTest::keyClick(f->PositionEdit(), Qt::Key_Return);
+        WindowPart<TNumberEdit>(f, "Miesięcznie:")->clear();
+        type(WindowPart<TNumberEdit>(f, "Miesięcznie:"), QStringLiteral("5432,10"));
+        type(WindowPart<QLineEdit>(f, "Stanowisko:"), QStringLiteral("Kadrowa"));
+        QTest::keyClick(WindowPart<QLineEdit>(f, "Stanowisko:"), Qt::Key_Return);
         if (f->isVisible()) {
             ADD_FAILURE() << f->StatusText().toStdString();
             f->MarkSaved();
@@ -663,13 +667,13 @@ TEST_F(EmploymentContractTabsTest, KeyboardTypesAChangeOfTermsOnAStoredContract)
             AEditor->setFocus();
             QTest::keyClicks(AEditor, AText);
         };
-        w->ValidFromEdit()->clear();
-        type(w->ValidFromEdit(), QStringLiteral("01.09.2025"));
-        w->SalaryEdit()->clear();
-        type(w->SalaryEdit(), QStringLiteral("7100,50"));
-        w->PositionEdit()->clear();
-        type(w->PositionEdit(), QStringLiteral("Kierownik"));
-        QTest::keyClick(w->PositionEdit(), Qt::Key_Return);
+        WindowPart<TDateEdit>(w, "Obowiązuje od:")->clear();
+        type(WindowPart<TDateEdit>(w, "Obowiązuje od:"), QStringLiteral("01.09.2025"));
+        WindowPart<TNumberEdit>(w, "Wynagrodzenie miesięczne:")->clear();
+        type(WindowPart<TNumberEdit>(w, "Wynagrodzenie miesięczne:"), QStringLiteral("7100,50"));
+        WindowPart<QLineEdit>(w, "Stanowisko:")->clear();
+        type(WindowPart<QLineEdit>(w, "Stanowisko:"), QStringLiteral("Kierownik"));
+        QTest::keyClick(WindowPart<QLineEdit>(w, "Stanowisko:"), Qt::Key_Return);
         if (w->isVisible()) {
             ADD_FAILURE() << w->StatusText().toStdString();
             w->MarkSaved();

@@ -96,10 +96,13 @@ protected:
     static QStringList Enabled(TfrmEmploymentContracts& AForm)
     {
         QStringList r;
-        for (QPushButton* b : {AForm.NewButton(), AForm.EditButton(), WindowPart<QPushButton>(&AForm, "Usuń"),
-                               WindowPart<QPushButton>(&AForm, "Pracownicy..."), AForm.OpeningButton(), AForm.HistoryButton(),
-                               AForm.WageHistoryButton(), AForm.ImportButton(), AForm.DocumentsButton(), AForm.ParentalButton(),
-                               AForm.RemoteWorkButton(), WindowPart<QPushButton>(&AForm, "Odśwież")})
+        for (QPushButton* b :
+             {WindowPart<QPushButton>(&AForm, "Nowa umowa"), WindowPart<QPushButton>(&AForm, "Edytuj"),
+              WindowPart<QPushButton>(&AForm, "Usuń"), WindowPart<QPushButton>(&AForm, "Pracownicy..."),
+              WindowPart<QPushButton>(&AForm, "Z poprzedniego programu..."), WindowPart<QPushButton>(&AForm, "Przebieg zatrudnienia..."),
+              WindowPart<QPushButton>(&AForm, "Historia wynagrodzeń..."), WindowPart<QPushButton>(&AForm, "Import z innego programu..."),
+              WindowPart<QPushButton>(&AForm, "Dokumenty kadrowe..."), WindowPart<QPushButton>(&AForm, "Uprawnienia rodzicielskie..."),
+              WindowPart<QPushButton>(&AForm, "Praca zdalna okazjonalna..."), WindowPart<QPushButton>(&AForm, "Odśwież")})
             if (b->isEnabled())
                 r << b->text();
         return r;
@@ -198,7 +201,8 @@ TEST_F(EmploymentContractsFormTest, StatesTermsAndFiltersFollowTheDay)
     f->SetSearchText({});
     f->SetFilter(1);
     EXPECT_EQ(f->SummaryText(), QStringLiteral("Umów: 1 (wszystkich w firmie: 4, obowiązujących dziś: 1)."));
-    EXPECT_EQ(Form(Full())->StateCombo()->currentIndex(), 1) << "the state chosen last comes back at the next start";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(Form(Full()), "Stan:")->currentIndex(), 1)
+        << "the state chosen last comes back at the next start";
 }
 
 TEST_F(EmploymentContractsFormTest, TheFoundContractBecomesTheCurrentRow)
@@ -210,7 +214,7 @@ TEST_F(EmploymentContractsFormTest, TheFoundContractBecomesTheCurrentRow)
     ASSERT_TRUE(LocateGridRow(f->View(), anna.Id, 0));
     f->SetSearchText(QStringLiteral("zieln"));
     EXPECT_EQ(FocusedGridInt(f->View(), 0), ewa.Id);
-    EXPECT_TRUE(f->EditButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(f, "Edytuj")->isEnabled());
 }
 
 TEST_F(EmploymentContractsFormTest, NewContractGetsTheNextNumberAndACancelWritesNoStatus)
@@ -278,7 +282,8 @@ TEST_F(EmploymentContractsFormTest, EmployeeCommandsNeedARowAndTheirRight)
     EXPECT_FALSE(f->ShowWageHistory());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Zaznacz umowę pracownika na liście."));
     ASSERT_TRUE(f->SelectContract(c.Id));
-    EXPECT_TRUE(f->DocumentsButton()->isEnabled()) << "the certificate register is an HR record: no print right needed to open it";
+    EXPECT_TRUE(WindowPart<QPushButton>(f, "Dokumenty kadrowe...")->isEnabled())
+        << "the certificate register is an HR record: no print right needed to open it";
     EXPECT_TRUE(f->ShowDocuments());
     EXPECT_TRUE(f->ShowWageHistory());
     EXPECT_EQ(called, (QStringList{QStringLiteral("documents"), QStringLiteral("UP/1/2025")}));

@@ -297,17 +297,17 @@ TEST_F(PayrollItemFormTest, ANewItemIsCalculatedAtOnceAndOffersNoPayslip)
     fresh.PersonName = QStringLiteral("Lis Jan");
     auto f = Window(fresh, Full());
     f->SetPrintProc([](const TPayrollItem&) {});
-    EXPECT_TRUE(f->PrintButton()->isHidden()) << "no payslip of an item not stored";
+    EXPECT_TRUE(WindowPart<QPushButton>(f, "Pasek wypłaty")->isHidden()) << "no payslip of an item not stored";
     EXPECT_TRUE(WindowPart<TNumberEdit>(f, "Godziny pracy:")->isEnabled()) << "paid by the hour";
     WindowPart<TNumberEdit>(f, "Godziny pracy:")->SetValue(100.0);
     EXPECT_EQ(ValueOf(*f, QStringLiteral("Wynagrodzenie brutto")), Money("4000")) << "100 h × 40,00";
 
     auto stored = Window(StoredItem(), Full());
     stored->SetPrintProc([](const TPayrollItem&) {});
-    EXPECT_FALSE(stored->PrintButton()->isHidden());
+    EXPECT_FALSE(WindowPart<QPushButton>(stored, "Pasek wypłaty")->isHidden());
     auto noRight = Window(StoredItem(), Access({upView, upAdd, upEdit}));
     noRight->SetPrintProc([](const TPayrollItem&) {});
-    EXPECT_TRUE(noRight->PrintButton()->isHidden());
+    EXPECT_TRUE(WindowPart<QPushButton>(noRight, "Pasek wypłaty")->isHidden());
 }
 
 TEST_F(PayrollItemFormTest, WithAScheduleInTheMonthOvertimeComesFromTheWorkRecords)
@@ -367,7 +367,7 @@ TEST(PayComponentFormTest, TemplatesFillTheFieldsAndTheNoneItemKeepsThem)
 
     EXPECT_FALSE(f.SelectTemplate(-1));
     EXPECT_FALSE(f.SelectTemplate(3));
-    f.AmountEdit()->SetValue(75.0);
+    WindowPart<TNumberEdit>(&f, "Kwota:")->SetValue(75.0);
     f.AutoCheck()->setChecked(true);
     ASSERT_TRUE(f.SelectTemplate(2));
     TPayComponent read = f.ReadComponent();
@@ -434,12 +434,12 @@ TEST(PayComponentFormTest, TheAmountAndTheContractBoxAreCheckedOnSave)
     ASSERT_TRUE(basic.Auto);
     {
         TfrmPayComponent f(nullptr, basic, true, {});
-        EXPECT_FALSE(f.AmountEdit()->isEnabled()) << "the amount comes from the contract";
+        EXPECT_FALSE(WindowPart<TNumberEdit>(&f, "Kwota:")->isEnabled()) << "the amount comes from the contract";
         ASSERT_TRUE(f.Save()) << f.StatusText().toStdString();
         EXPECT_EQ(f.Component().Amount, Currency());
         EXPECT_TRUE(f.Component().Auto);
         f.AutoCheck()->setChecked(false);
-        EXPECT_TRUE(f.AmountEdit()->isEnabled());
+        EXPECT_TRUE(WindowPart<TNumberEdit>(&f, "Kwota:")->isEnabled());
     }
     TPayComponent bonus = NewPayComponent(TPayComponentKind::pckBonus, Currency());
     bonus.Auto = false;
@@ -449,7 +449,7 @@ TEST(PayComponentFormTest, TheAmountAndTheContractBoxAreCheckedOnSave)
     EXPECT_TRUE(f.StatusIsError());
     EXPECT_EQ(f.Component().Amount, Currency()) << "the caller's copy stays";
     WindowPart<QLineEdit>(&f, "Nazwa:")->clear();
-    f.AmountEdit()->SetValue(10.0);
+    WindowPart<TNumberEdit>(&f, "Kwota:")->SetValue(10.0);
     EXPECT_FALSE(f.Save());
     EXPECT_EQ(f.StatusText(), QStringLiteral("Podaj nazwę składnika wynagrodzenia."));
 }
@@ -468,20 +468,22 @@ TEST(PayComponentFormTest, AContractComponentLocksItsDictionaryFieldsAndAViewerE
              WindowPart<TFilterComboBox>(&f, "Rodzaj:"), WindowPart<QLineEdit>(&f, "Nazwa:"),
              WindowPart<QCheckBox>(&f, "Składnik stały (należny za miesiąc, nie zależy od wyników)"),
              WindowPart<QCheckBox>(&f, "Oskładkowany - podstawa składek ZUS"), WindowPart<QCheckBox>(&f, "Opodatkowany - przychód w PIT"),
-             WindowPart<QCheckBox>(&f, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków"), f.AmountEdit()})
+             WindowPart<QCheckBox>(&f, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków"),
+             WindowPart<TNumberEdit>(&f, "Kwota:")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_TRUE(f.AutoCheck()->isEnabled());
     f.AutoCheck()->setChecked(false);
-    EXPECT_TRUE(f.AmountEdit()->isEnabled());
-    f.AmountEdit()->SetValue(0.0);
+    EXPECT_TRUE(WindowPart<TNumberEdit>(&f, "Kwota:")->isEnabled());
+    WindowPart<TNumberEdit>(&f, "Kwota:")->SetValue(0.0);
     ASSERT_TRUE(f.Save()) << "0 leaves the component out of the month";
     EXPECT_FALSE(f.Component().Auto);
     EXPECT_EQ(f.Component().SourceId, 4);
 
     TfrmPayComponent viewer(nullptr, allowance, false, {});
     EXPECT_EQ(FooterCaptions(&viewer), QStringList{"Zamknij"});
-    for (QWidget* w : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(&viewer, "Rodzaj:"),
-                                                      WindowPart<QLineEdit>(&viewer, "Nazwa:"), viewer.AmountEdit(), viewer.AutoCheck()})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(&viewer, "Rodzaj:"), WindowPart<QLineEdit>(&viewer, "Nazwa:"),
+                                         WindowPart<TNumberEdit>(&viewer, "Kwota:"), viewer.AutoCheck()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_FALSE(viewer.Save());
 }

@@ -61,8 +61,9 @@ protected:
 
     static QStringList Enabled(TfrmPayrolls& AForm)
     {
-        return EnabledOf({AForm.NewButton(), WindowPart<QPushButton>(&AForm, "Otwórz"), WindowPart<QPushButton>(&AForm, "Usuń"),
-                          AForm.ApproveButton(), WindowPart<QPushButton>(&AForm, "Cofnij zatwierdzenie"), AForm.PrintButton(),
+        return EnabledOf({WindowPart<QPushButton>(&AForm, "Nowa lista"), WindowPart<QPushButton>(&AForm, "Otwórz"),
+                          WindowPart<QPushButton>(&AForm, "Usuń"), WindowPart<QPushButton>(&AForm, "Zatwierdź"),
+                          WindowPart<QPushButton>(&AForm, "Cofnij zatwierdzenie"), WindowPart<QPushButton>(&AForm, "Drukuj listę"),
                           WindowPart<QPushButton>(&AForm, "Składniki wynagrodzenia..."), WindowPart<QPushButton>(&AForm, "Odśwież")});
     }
 
@@ -254,7 +255,7 @@ TEST_F(PayrollsFormTest, ThePrintButtonShowsWithAProcedureAndThePrintRightOnly)
         QList<qint32> printed;
         if (c.Installed)
             f->SetPrintProc([&](const TPayroll& APayroll) { printed << APayroll.Id; });
-        EXPECT_EQ(!f->PrintButton()->isHidden(), c.Visible) << c.Name;
+        EXPECT_EQ(!WindowPart<QPushButton>(f, "Drukuj listę")->isHidden(), c.Visible) << c.Name;
         f->SelectPayroll(march);
         EXPECT_EQ(f->PrintPayroll(), c.Installed) << c.Name;
         EXPECT_EQ(printed, c.Installed ? QList<qint32>{march} : QList<qint32>{}) << c.Name;
@@ -300,9 +301,11 @@ protected:
 
     static QStringList Enabled(TfrmPayroll& AForm)
     {
-        return EnabledOf({AForm.AddEmployeesButton(), WindowPart<QPushButton>(&AForm, "Edytuj"), WindowPart<QPushButton>(&AForm, "Usuń"),
-                          AForm.RecalculateButton(), AForm.ApproveButton(), WindowPart<QPushButton>(&AForm, "Cofnij zatwierdzenie"),
-                          WindowPart<QPushButton>(&AForm, "Pasek wypłaty"), AForm.PrintButton(), AForm.SaveButton()});
+        return EnabledOf({WindowPart<QPushButton>(&AForm, "Dodaj pracowników"), WindowPart<QPushButton>(&AForm, "Edytuj"),
+                          WindowPart<QPushButton>(&AForm, "Usuń"), WindowPart<QPushButton>(&AForm, "Przelicz"),
+                          WindowPart<QPushButton>(&AForm, "Zatwierdź listę"), WindowPart<QPushButton>(&AForm, "Cofnij zatwierdzenie"),
+                          WindowPart<QPushButton>(&AForm, "Pasek wypłaty"), WindowPart<QPushButton>(&AForm, "Drukuj listę"),
+                          AForm.SaveButton()});
     }
 
     // How many of the six header fields take input.
@@ -310,7 +313,8 @@ protected:
     {
         int n = 0;
         for (QWidget* w :
-             std::initializer_list<QWidget*>{AForm.NumberEdit(), AForm.YearCombo(), AForm.MonthCombo(), AForm.PaymentDateEdit(),
+             std::initializer_list<QWidget*>{WindowPart<QLineEdit>(&AForm, "Numer:"), WindowPart<TFilterComboBox>(&AForm, "Za miesiąc:"),
+                                             AForm.MonthCombo(), WindowPart<TDateEdit>(&AForm, "Dzień wypłaty:"),
                                              WindowPart<TNumberEdit>(&AForm, "Stopa wypadkowa %"), WindowPart<QLineEdit>(&AForm, "Opis:")})
             n += w->isEnabled() ? 1 : 0;
         return n;
@@ -328,15 +332,15 @@ TEST_F(PayrollFormTest, ANewListAddsItsEmployeesOnceAndComesBackSavedAfterClosin
     EXPECT_EQ(f->SummaryText(), QStringLiteral("Pracowników: 0; brutto 0,00 zł; do wypłaty 0,00 zł; zaliczki PIT 0,00 zł; składki ZUS razem "
                                                "0,00 zł; koszt pracodawcy 0,00 zł. Stan: robocza."));
     EXPECT_EQ(Enabled(*f), (QStringList{"Dodaj pracowników", "Zapisz"})) << "no print of an unsaved list, nothing to recalculate";
-    EXPECT_FALSE(f->PrintButton()->isHidden());
+    EXPECT_FALSE(WindowPart<QPushButton>(f, "Drukuj listę")->isHidden());
 
-    f->NumberEdit()->clear();
+    WindowPart<QLineEdit>(f, "Numer:")->clear();
     EXPECT_FALSE(f->AddEmployees());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Podaj numer listy płac."));
     EXPECT_TRUE(f->StatusIsError());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac")), QStringLiteral("0"));
 
-    f->NumberEdit()->setText(QStringLiteral(" LP/7/2025 "));
+    WindowPart<QLineEdit>(f, "Numer:")->setText(QStringLiteral(" LP/7/2025 "));
     EXPECT_TRUE(f->AddEmployees());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Dodano pracowników: 1."));
     EXPECT_EQ(f->TitleText(), QStringLiteral("Lista płac LP/7/2025"));
@@ -415,17 +419,17 @@ TEST_F(PayrollFormTest, TheHeaderShowsItsDeadlinesAsTypedAndSavesTheRateScaled)
     EXPECT_EQ(f->TermsLabel()->text(),
               QStringLiteral("Składki ZUS za kwiecień 2025 - do 15.05.2025; zaliczki PIT od wypłaty 10.04.2025 - do 20.05.2025."))
         << "the contributions of the month of payment";
-    SetDateEditValue(f->PaymentDateEdit(), EncodeDate(2025, 3, 31));
+    SetDateEditValue(WindowPart<TDateEdit>(f, "Dzień wypłaty:"), EncodeDate(2025, 3, 31));
     EXPECT_EQ(f->TermsLabel()->text(),
               QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025; zaliczki PIT od wypłaty 31.03.2025 - do 22.04.2025."))
         << "before saving";
     f->MonthCombo()->setCurrentIndex(1);
     EXPECT_TRUE(f->TermsLabel()->text().startsWith(QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025;")))
         << "paid in March whatever the list's month";
-    SetDateEditValue(f->PaymentDateEdit(), 0);
+    SetDateEditValue(WindowPart<TDateEdit>(f, "Dzień wypłaty:"), 0);
     EXPECT_EQ(f->TermsLabel()->text(), QString());
 
-    SetDateEditValue(f->PaymentDateEdit(), EncodeDate(2025, 3, 10));
+    SetDateEditValue(WindowPart<TDateEdit>(f, "Dzień wypłaty:"), EncodeDate(2025, 3, 10));
     WindowPart<TNumberEdit>(f, "Stopa wypadkowa %")->SetValue(1.67);
     WindowPart<QLineEdit>(f, "Opis:")->setText(QStringLiteral("  Płace za luty  "));
     ASSERT_TRUE(f->Save());
@@ -459,8 +463,8 @@ TEST_F(PayrollFormTest, AListOf2019IsShownInTheYearCombo)
 {
     TPayroll list = Repo.NewPayroll(Company, 2019, 11);
     auto f = Window(list, Full());
-    EXPECT_EQ(f->YearCombo()->currentText(), QStringLiteral("2019"));
-    EXPECT_EQ(f->YearCombo()->currentIndex(), f->YearCombo()->count() - 1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Za miesiąc:")->currentText(), QStringLiteral("2019"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Za miesiąc:")->currentIndex(), WindowPart<TFilterComboBox>(f, "Za miesiąc:")->count() - 1);
     EXPECT_EQ(f->ReadPayroll().Year, 2019);
     EXPECT_EQ(f->ReadPayroll().Month, 11);
 }

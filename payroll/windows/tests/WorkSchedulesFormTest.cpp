@@ -167,8 +167,9 @@ TEST_F(WorkSchedulesFormTest, WithoutEmployeesOnlyTheListsWorkAndTheRightsAndRep
              WindowPart<QPushButton>(f, "Zapisz harmonogram"), WindowPart<QPushButton>(f, "Drukuj harmonogram"),
              WindowPart<QPushButton>(f, "Czas rzeczywisty dnia..."), WindowPart<QPushButton>(f, "Drukuj kartę")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " " << w->property("text").toString().toStdString();
-    for (QWidget* w : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(f, "Pracownik:"), WindowPart<TFilterComboBox>(f, "Rok:"),
-                                                      WindowPart<TFilterComboBox>(f, "Miesiąc:"), f->NightCombo()})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(f, "Pracownik:"), WindowPart<TFilterComboBox>(f, "Rok:"),
+                                         WindowPart<TFilterComboBox>(f, "Miesiąc:"), WindowPart<TFilterComboBox>(f, "Pora nocna (firma):")})
         EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(f->FillPattern(1, 0));
     EXPECT_FALSE(f->SaveSchedule());
@@ -179,12 +180,12 @@ TEST_F(WorkSchedulesFormTest, WithoutEmployeesOnlyTheListsWorkAndTheRightsAndRep
               QStringLiteral("2020"));
     EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Rok:")->currentText(), QStringLiteral("2025"));
     EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Miesiąc:")->currentText(), QStringLiteral("czerwiec"));
-    EXPECT_EQ(f->NightCombo()->currentText(), QStringLiteral("22:00-6:00"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Pora nocna (firma):")->currentText(), QStringLiteral("22:00-6:00"));
     EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Wzorzec")->currentText(), QStringLiteral("12 godz.: dzień, noc, 2 dni wolne (7:00-19:00, 19:00-7:00)"));
 
     auto viewer = Form(WorkTimeAccess({upView}));
     EXPECT_EQ(viewer->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę)."));
-    EXPECT_FALSE(viewer->NightCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(viewer, "Pora nocna (firma):")->isEnabled());
 
     // A clock before the list's years leaves it empty and the window on the clock's year.
     auto early = Form(FullAccess, EncodeDate(2018, 5, 10));
@@ -370,7 +371,7 @@ TEST_F(WorkSchedulesFormTest, ChangingTheMonthAsksAboutUnsavedChangesAndTheNight
         << "the list goes back to the loaded month";
 
     // The night period is the company's: stored at once, the working copy survives and is checked again.
-    f->NightCombo()->setCurrentIndex(2);
+    WindowPart<TFilterComboBox>(f, "Pora nocna (firma):")->setCurrentIndex(2);
     EXPECT_EQ(Repo.NightStartMinute(Company), 1380);
     EXPECT_TRUE(f->Dirty());
     EXPECT_EQ(f->Days().size(), 31);
@@ -388,7 +389,7 @@ TEST_F(WorkSchedulesFormTest, ChangingTheMonthAsksAboutUnsavedChangesAndTheNight
     // Without the edit right the night period stays as stored.
     SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
     auto viewer = Form(WorkTimeAccess({upView}));
-    viewer->NightCombo()->setCurrentIndex(0);
+    WindowPart<TFilterComboBox>(viewer, "Pora nocna (firma):")->setCurrentIndex(0);
     EXPECT_EQ(Repo.NightStartMinute(Company), 1380);
 }
 

@@ -120,21 +120,22 @@ TEST_F(BusinessTripFormTest, TheRightsAndTheStateDecideWhatCanChange)
         EXPECT_EQ(form->StatusText(), QString::fromUtf8("Brak prawa „Delegacje - podróże służbowe” (dodawanie) - tylko podgląd."));
         EXPECT_FALSE(form->StatusIsError());
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 WindowPart<TFilterComboBox>(form, "Rodzaj osoby:"), WindowPart<QLineEdit>(form, "Imię i nazwisko"), form->PurposeEdit(),
-                 form->DepartureEdit(), form->ForeignEndEdit(), WindowPart<QLineEdit>(form, "Rachunek do przelewu:"), form->SaveButton()})
+                 WindowPart<TFilterComboBox>(form, "Rodzaj osoby:"), WindowPart<QLineEdit>(form, "Imię i nazwisko"),
+                 WindowPart<QLineEdit>(form, "Cel podróży:"), WindowPart<TDateEdit>(form, "Wyjazd:"), form->ForeignEndEdit(),
+                 WindowPart<QLineEdit>(form, "Rachunek do przelewu:"), WindowPart<QPushButton>(form, "Zapisz")})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         for (QPushButton* b : {form->AddStageButton(), form->AddAdvanceButton(), form->RateButton(), form->TransportButtons()[0]}) {
             EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
             EXPECT_EQ(b->toolTip(), QString::fromUtf8("Najpierw zapisz delegację - pozycje zapisują się od razu w bazie."));
         }
-        EXPECT_FALSE(form->PrintOrderButton()->isEnabled()) << "nothing stored to print";
+        EXPECT_FALSE(WindowPart<QPushButton>(form, "Drukuj polecenie")->isEnabled()) << "nothing stored to print";
         EXPECT_FALSE(form->Save());
         EXPECT_TRUE(form->StatusIsError());
     }
     {
         auto form = Open(Trip, Admin);
         EXPECT_TRUE(form->CanEdit());
-        EXPECT_TRUE(form->PurposeEdit()->isEnabled());
+        EXPECT_TRUE(WindowPart<QLineEdit>(form, "Cel podróży:")->isEnabled());
         EXPECT_FALSE(WindowPart<TFilterComboBox>(form, "Rodzaj osoby:")->isEnabled()) << "the person kind is fixed once stored";
         EXPECT_TRUE(form->AddStageButton()->isEnabled());
         EXPECT_TRUE(form->AddStageButton()->toolTip().isEmpty());
@@ -145,11 +146,11 @@ TEST_F(BusinessTripFormTest, TheRightsAndTheStateDecideWhatCanChange)
     auto form = Open(Reload(), viewer);
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Delegacja jest zatwierdzona - zmiany po cofnięciu zatwierdzenia (lista delegacji)."));
     EXPECT_TRUE(form->TitleText().endsWith(QStringLiteral(" - zatwierdzona"))) << form->TitleText().toStdString();
-    EXPECT_FALSE(form->PurposeEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(form, "Cel podróży:")->isEnabled());
     EXPECT_FALSE(form->AddStageButton()->isEnabled());
     EXPECT_EQ(form->AddStageButton()->toolTip(), form->ReadOnlyReason()) << "a stored trip's hint is the reason";
-    EXPECT_TRUE(form->PrintOrderButton()->isEnabled());
-    EXPECT_TRUE(form->PrintSettlementButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Drukuj polecenie")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Drukuj rozliczenie")->isEnabled());
     EXPECT_FALSE(form->Settle());
     EXPECT_FALSE(form->AddCost(tckTicket));
 }
@@ -220,9 +221,9 @@ TEST_F(BusinessTripFormTest, SavingNumbersANewTripAndAFailedSaveKeepsWhatWasType
     auto form = Open(fresh, Admin);
     EXPECT_EQ(form->TitleText(), QStringLiteral("Nowa delegacja"));
     WindowPart<QLineEdit>(form, "Imię i nazwisko")->setText(QStringLiteral("Ewa Lis"));
-    form->DestinationEdit()->setText(QStringLiteral("Gdańsk"));
-    SetEditDate(form->DepartureEdit(), TripAt(2025, 4, 7, 6));
-    SetEditDate(form->ReturnEdit(), TripAt(2025, 4, 8, 22));
+    WindowPart<QLineEdit>(form, "Miejscowość docelowa (trasa):")->setText(QStringLiteral("Gdańsk"));
+    SetEditDate(WindowPart<TDateEdit>(form, "Wyjazd:"), TripAt(2025, 4, 7, 6));
+    SetEditDate(WindowPart<TDateEdit>(form, "Powrót:"), TripAt(2025, 4, 8, 22));
     SetEditDate(form->ForeignEndEdit(), TripAt(2025, 4, 8, 20));
     EXPECT_FALSE(form->Save()) << "no purpose";
     EXPECT_TRUE(form->StatusIsError());
@@ -231,7 +232,7 @@ TEST_F(BusinessTripFormTest, SavingNumbersANewTripAndAFailedSaveKeepsWhatWasType
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QStringLiteral("Ewa Lis"));
     EXPECT_EQ(form->Trip().Id, 0);
 
-    form->PurposeEdit()->setText(QStringLiteral("Audyt"));
+    WindowPart<QLineEdit>(form, "Cel podróży:")->setText(QStringLiteral("Audyt"));
     ASSERT_TRUE(form->Save()) << form->StatusText().toStdString();
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano delegację DS/1/2025 - dodaj etapy, koszty i zaliczki."));
     EXPECT_FALSE(form->StatusIsError());
@@ -252,8 +253,8 @@ TEST_F(BusinessTripFormTest, UnsavedHeaderEditsReachNeitherThePreviewNorThePrint
     auto form = Open();
     const Currency due = form->Settlement().Totals.TotalPln;
     const QString summary = form->SummaryLabel()->text();
-    SetEditDate(form->ReturnEdit(), TripAt(2025, 3, 9, 20));
-    form->PurposeEdit()->setText(QStringLiteral("Inny cel"));
+    SetEditDate(WindowPart<TDateEdit>(form, "Powrót:"), TripAt(2025, 3, 9, 20));
+    WindowPart<QLineEdit>(form, "Cel podróży:")->setText(QStringLiteral("Inny cel"));
     EXPECT_EQ(form->Settlement().Totals.TotalPln, due);
     EXPECT_EQ(form->SummaryLabel()->text(), summary);
     EXPECT_EQ(form->Trip().ReturnAt, TripAt(2025, 3, 5, 20));

@@ -165,15 +165,15 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
         {"register", WindowPart<TFilterComboBox>(&mileage, "Z kartoteki pojazdów:"), true},
         {"route", mileage.DescriptionEdit(), true},
         {"kilometres", mileage.QuantityEdit(), true},
-        {"document", mileage.DocumentEdit(), false},
-        {"amount", mileage.AmountEdit(), false},
-        {"currency", mileage.CurrencyEdit(), false},
+        {"document", WindowPart<QLineEdit>(&mileage, "Numer dokumentu:"), false},
+        {"amount", WindowPart<TNumberEdit>(&mileage, "Kwota:"), false},
+        {"currency", WindowPart<QLineEdit>(&mileage, "Waluta:"), false},
         {"country", WindowPart<TFilterComboBox>(&mileage, "Państwo:"), false},
         {"limit", WindowPart<QCheckBox>(&mileage, "Pracodawca zgodził się na zwrot rachunku ponad limit (§ 8 ust. 2, § 16 ust. 3)"), false},
     };
     for (const auto& s : shown)
         EXPECT_EQ(s.Control->isVisibleTo(&mileage), s.Shown) << s.Name;
-    EXPECT_EQ(mileage.CurrencyEdit()->text(), QStringLiteral("PLN"));
+    EXPECT_EQ(WindowPart<QLineEdit>(&mileage, "Waluta:")->text(), QStringLiteral("PLN"));
     EXPECT_TRUE(mileage.InfoLabel()->text().startsWith(QStringLiteral("Stawki maksymalne za 1 km: do 900 cm³ ")
                                                        + FormatCurr(QStringLiteral("0.00"), TripVehicleKindStatutoryRate(tvkCarUpTo900))));
 
@@ -204,12 +204,12 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
 
     // A refusal of the repository stays in the dialog with what was typed.
     other.DescriptionEdit()->setText(QStringLiteral("Parking"));
-    other.AmountEdit()->SetValue(-5.0);
+    WindowPart<TNumberEdit>(&other, "Kwota:")->SetValue(-5.0);
     EXPECT_FALSE(other.Save());
     EXPECT_TRUE(other.StatusIsError());
     EXPECT_EQ(other.DescriptionEdit()->text(), QStringLiteral("Parking"));
-    other.AmountEdit()->SetValue(25.0);
-    other.DateEdit()->SetDate(QDate(2025, 3, 4));
+    WindowPart<TNumberEdit>(&other, "Kwota:")->SetValue(25.0);
+    WindowPart<TDateEdit>(&other, "Data:")->SetDate(QDate(2025, 3, 4));
     ASSERT_TRUE(other.Save()) << other.StatusText().toStdString();
     ASSERT_EQ(Reload().Costs.size(), 1u);
     EXPECT_EQ(Trip.Costs[0].Amount, Currency::FromInt(25));
@@ -220,8 +220,8 @@ TEST_F(BusinessTripItemFormsTest, TheAdvancesDocumentIsMadeWithItOrNotAtAll)
 {
     TfrmTripAdvance plain(nullptr, Repo.get(), User, Trip, TTripAdvance());
     EXPECT_EQ(plain.TitleText(), QStringLiteral("Nowa zaliczka"));
-    EXPECT_EQ(plain.DateEdit()->Date(), QDate(2025, 3, 1)) << "the order's day";
-    EXPECT_FALSE(plain.DocumentCheck()->isVisibleTo(&plain)) << "no payment hook";
+    EXPECT_EQ(WindowPart<TDateEdit>(&plain, "Dzień wypłaty:")->Date(), QDate(2025, 3, 1)) << "the order's day";
+    EXPECT_FALSE(WindowPart<QCheckBox>(&plain, "Utwórz dokument wypłaty w kasie / przelew")->isVisibleTo(&plain)) << "no payment hook";
 
     // The hook writes its document on the trip's connection; the advance names a document too long to
     // store, so the document goes with the refused save.
@@ -240,11 +240,11 @@ TEST_F(BusinessTripItemFormsTest, TheAdvancesDocumentIsMadeWithItOrNotAtAll)
         return true;
     };
     const auto fill = [](TfrmTripAdvance& AForm, double AAmount) {
-        AForm.AmountEdit()->SetValue(AAmount);
-        AForm.DocumentCheck()->setChecked(true);
+        WindowPart<TNumberEdit>(&AForm, "Kwota:")->SetValue(AAmount);
+        WindowPart<QCheckBox>(&AForm, "Utwórz dokument wypłaty w kasie / przelew")->setChecked(true);
     };
     TfrmTripAdvance refused(nullptr, Repo.get(), User, Trip, TTripAdvance());
-    ASSERT_TRUE(refused.DocumentCheck()->isVisibleTo(&refused));
+    ASSERT_TRUE(WindowPart<QCheckBox>(&refused, "Utwórz dokument wypłaty w kasie / przelew")->isVisibleTo(&refused));
     hookReason = QStringLiteral("Brak aktywnej kasy firmy w walucie PLN - dodaj kasę w module Kasa.");
     fill(refused, 200);
     EXPECT_FALSE(refused.Save());
@@ -268,22 +268,24 @@ TEST_F(BusinessTripItemFormsTest, TheAdvancesDocumentIsMadeWithItOrNotAtAll)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM dokument_testowy")), 1);
     TfrmTripAdvance reopened(nullptr, Repo.get(), User, Trip, linked.Record());
     EXPECT_EQ(reopened.TitleText(), QStringLiteral("Zaliczka"));
-    EXPECT_FALSE(reopened.DocumentCheck()->isVisibleTo(&reopened)) << "a linked document";
-    reopened.FormCombo()->setCurrentIndex(int(tpfTransfer));
-    EXPECT_FALSE(reopened.DocumentCheck()->isVisibleTo(&reopened));
+    EXPECT_FALSE(WindowPart<QCheckBox>(&reopened, "Utwórz dokument wypłaty w kasie / przelew")->isVisibleTo(&reopened))
+        << "a linked document";
+    WindowPart<TFilterComboBox>(&reopened, "Forma:")->setCurrentIndex(int(tpfTransfer));
+    EXPECT_FALSE(WindowPart<QCheckBox>(&reopened, "Utwórz dokument wypłaty w kasie / przelew")->isVisibleTo(&reopened));
 
     TfrmTripAdvance transfer(nullptr, Repo.get(), User, Trip, TTripAdvance());
-    transfer.DocumentCheck()->setChecked(true);
-    transfer.FormCombo()->setCurrentIndex(int(tpfTransfer));
-    EXPECT_FALSE(transfer.DocumentCheck()->isVisibleTo(&transfer)) << "no transfer hook";
-    EXPECT_FALSE(transfer.DocumentCheck()->isChecked());
+    WindowPart<QCheckBox>(&transfer, "Utwórz dokument wypłaty w kasie / przelew")->setChecked(true);
+    WindowPart<TFilterComboBox>(&transfer, "Forma:")->setCurrentIndex(int(tpfTransfer));
+    EXPECT_FALSE(WindowPart<QCheckBox>(&transfer, "Utwórz dokument wypłaty w kasie / przelew")->isVisibleTo(&transfer))
+        << "no transfer hook";
+    EXPECT_FALSE(WindowPart<QCheckBox>(&transfer, "Utwórz dokument wypłaty w kasie / przelew")->isChecked());
 
     // A rate typed without its day takes the advance's day.
     TfrmTripAdvance euro(nullptr, Repo.get(), User, Trip, TTripAdvance());
-    euro.AmountEdit()->SetValue(100.0);
-    euro.CurrencyEdit()->setText(QStringLiteral("EUR"));
+    WindowPart<TNumberEdit>(&euro, "Kwota:")->SetValue(100.0);
+    WindowPart<QLineEdit>(&euro, "Waluta:")->setText(QStringLiteral("EUR"));
     WindowPart<TNumberEdit>(&euro, "Kurs NBP (puste - pobierz):")->SetValue(4.25);
-    euro.DateEdit()->SetDate(QDate(2025, 2, 27));
+    WindowPart<TDateEdit>(&euro, "Dzień wypłaty:")->SetDate(QDate(2025, 2, 27));
     ASSERT_TRUE(euro.Save()) << euro.StatusText().toStdString();
     EXPECT_EQ(euro.Record().RateDate, EncodeDate(2025, 2, 27));
     EXPECT_EQ(euro.Record().Rate, 4.25);
@@ -299,7 +301,7 @@ TEST_F(BusinessTripItemFormsTest, ARateTypedByHandIsStoredAndAnEmptyOneJudgedByT
     WindowPart<TNumberEdit>(&dialog, "Kurs (zł):")->SetValue(QVariant());
     EXPECT_FALSE(dialog.Save());
     EXPECT_EQ(dialog.StatusText(), QString::fromUtf8("Kurs musi być większy od zera."));
-    dialog.CurrencyEdit()->setText(QStringLiteral("usd"));
+    WindowPart<QLineEdit>(&dialog, "Waluta:")->setText(QStringLiteral("usd"));
     WindowPart<TNumberEdit>(&dialog, "Kurs (zł):")->SetValue(3.9876);
     WindowPart<TDateEdit>(&dialog, "Dzień kursu:")->SetDate(QDate(2025, 3, 4));
     WindowPart<QLineEdit>(&dialog, "Tabela NBP")->setText(QStringLiteral(" 044/A/NBP/2025 "));

@@ -46,22 +46,22 @@ TEST_F(BusinessTripPayoutFormTest, ThePlanShowsThePayrollMonthWhenPayrollTakesSo
               QString::fromUtf8("Okno wypłaty delegacji wymaga repozytorium delegacji."));
     TfrmTripPayout excess(nullptr, Repo.get(), User, Listed(tpkEmployee, tpmTransfer, "100", "30"), tpoPlan);
     EXPECT_EQ(excess.TitleText(), QString::fromUtf8("Sposób wypłaty delegacji"));
-    EXPECT_TRUE(excess.MethodCombo()->isEnabled());
-    EXPECT_TRUE(Shown(excess, excess.YearEdit()));
-    EXPECT_TRUE(Shown(excess, excess.MonthEdit()));
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(&excess, "Sposób wypłaty:")->isEnabled());
+    EXPECT_TRUE(Shown(excess, WindowPart<TNumberEdit>(&excess, "Lista płac - rok:")));
+    EXPECT_TRUE(Shown(excess, WindowPart<TNumberEdit>(&excess, "miesiąc wypłaty:")));
     EXPECT_FALSE(Shown(excess, WindowPart<TDateEdit>(&excess, "Dzień wypłaty:")));
-    EXPECT_FALSE(Shown(excess, excess.DocumentCheck()));
-    EXPECT_EQ(excess.YearEdit()->AsDouble(), 2025.0) << "the repository's clock";
-    EXPECT_EQ(excess.MonthEdit()->AsDouble(), 3.0);
+    EXPECT_FALSE(Shown(excess, WindowPart<QCheckBox>(&excess, "Utwórz dokument w kasie (KW / KP) / przelew")));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&excess, "Lista płac - rok:")->AsDouble(), 2025.0) << "the repository's clock";
+    EXPECT_EQ(WindowPart<TNumberEdit>(&excess, "miesiąc wypłaty:")->AsDouble(), 3.0);
     EXPECT_EQ(excess.InfoLabel()->text(),
               QString::fromUtf8("Rozliczenie wybraną formą: do wypłaty 100,00 zł (należność 450,00 zł, w tym bez PIT i ZUS 420,00 zł, zaliczki 350,00 zł). "
                                 "Nadwyżka ponad limity 30,00 zł trafi na listę płac za wskazany miesiąc (składnik z PIT i ZUS) - także przy "
                                 "wypłacie przelewem albo z kasy."));
 
     TfrmTripPayout cooperating(nullptr, Repo.get(), User, Listed(tpkCooperating, tpmCash, "100", "30"), tpoPlan);
-    EXPECT_FALSE(Shown(cooperating, cooperating.YearEdit()));
-    cooperating.MethodCombo()->setCurrentIndex(int(tpmPayroll));
-    EXPECT_TRUE(Shown(cooperating, cooperating.YearEdit()));
+    EXPECT_FALSE(Shown(cooperating, WindowPart<TNumberEdit>(&cooperating, "Lista płac - rok:")));
+    WindowPart<TFilterComboBox>(&cooperating, "Sposób wypłaty:")->setCurrentIndex(int(tpmPayroll));
+    EXPECT_TRUE(Shown(cooperating, WindowPart<TNumberEdit>(&cooperating, "Lista płac - rok:")));
     EXPECT_TRUE(cooperating.InfoLabel()->text().endsWith(QString::fromUtf8("Lista płac tylko dla pracownika - wybierz przelew albo kasę.")));
     EXPECT_TRUE(cooperating.InfoLabel()->text().startsWith(
         QString::fromUtf8("Rozliczenie wybraną formą: do wypłaty 100,00 zł (należność 450,00 zł, zaliczki 350,00 zł).")))
@@ -69,7 +69,7 @@ TEST_F(BusinessTripPayoutFormTest, ThePlanShowsThePayrollMonthWhenPayrollTakesSo
 
     // The plan is stored by the repository.
     TfrmTripPayout plan(nullptr, Repo.get(), User, Listed(tpkEmployee, tpmTransfer, "100"), tpoPlan);
-    plan.MethodCombo()->setCurrentIndex(int(tpmCash));
+    WindowPart<TFilterComboBox>(&plan, "Sposób wypłaty:")->setCurrentIndex(int(tpmCash));
     ASSERT_TRUE(plan.Save()) << plan.StatusText().toStdString();
     EXPECT_EQ(Reload().PayoutMethod, tpmCash);
 }
@@ -83,12 +83,12 @@ TEST_F(BusinessTripPayoutFormTest, ThePayoutOfAPayrollPaidEmployeeNamesTheList)
     TripCashPaymentHook = [](const TTripPaymentRequest&, TTripPaymentResult&, QString&) { return true; };
     TfrmTripPayout pay(nullptr, Repo.get(), User, listed, tpoPay);
     EXPECT_EQ(pay.TitleText(), QStringLiteral("Wypłata delegacji"));
-    EXPECT_FALSE(pay.MethodCombo()->isEnabled());
-    EXPECT_FALSE(Shown(pay, pay.YearEdit()));
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(&pay, "Sposób wypłaty:")->isEnabled());
+    EXPECT_FALSE(Shown(pay, WindowPart<TNumberEdit>(&pay, "Lista płac - rok:")));
     EXPECT_TRUE(Shown(pay, WindowPart<TDateEdit>(&pay, "Dzień wypłaty:")));
     EXPECT_EQ(WindowPart<TDateEdit>(&pay, "Dzień wypłaty:")->Date(), QDate(2025, 3, 20));
-    EXPECT_EQ(pay.DocumentEdit()->text(), QString::fromUtf8("Lista płac marzec 2025"));
-    EXPECT_FALSE(Shown(pay, pay.DocumentCheck()));
+    EXPECT_EQ(WindowPart<QLineEdit>(&pay, "Dokument:")->text(), QString::fromUtf8("Lista płac marzec 2025"));
+    EXPECT_FALSE(Shown(pay, WindowPart<QCheckBox>(&pay, "Utwórz dokument w kasie (KW / KP) / przelew")));
     EXPECT_TRUE(pay.InfoLabel()->text().endsWith(QString::fromUtf8("Stan „wypłacona” ustawi zatwierdzenie listy płac.")));
     EXPECT_TRUE(pay.InfoLabel()->text().contains(QString::fromUtf8("Zwrot kosztów 120,00 zł - składnik listy płac bez PIT i ZUS")));
 }
@@ -97,7 +97,7 @@ TEST_F(BusinessTripPayoutFormTest, TheDocumentAndThePaidStateAreOneUnit)
 {
     TripCashPaymentHook = [](const TTripPaymentRequest&, TTripPaymentResult&, QString&) { return true; };
     TfrmTripPayout even(nullptr, Repo.get(), User, Listed(tpkEmployee, tpmCash, "0"), tpoPay);
-    EXPECT_FALSE(Shown(even, even.DocumentCheck())) << "nothing to pay";
+    EXPECT_FALSE(Shown(even, WindowPart<QCheckBox>(&even, "Utwórz dokument w kasie (KW / KP) / przelew"))) << "nothing to pay";
     EXPECT_TRUE(even.InfoLabel()->text().startsWith(QString::fromUtf8("Rozliczenie wybraną formą: bez dopłat (")));
 
     Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE dokument_testowy (id INTEGER PRIMARY KEY, numer TEXT)"));
@@ -115,9 +115,9 @@ TEST_F(BusinessTripPayoutFormTest, TheDocumentAndThePaidStateAreOneUnit)
         return true;
     };
     TfrmTripPayout returned(nullptr, Repo.get(), User, Listed(tpkEmployee, tpmCash, "-80.50"), tpoPay);
-    ASSERT_TRUE(Shown(returned, returned.DocumentCheck()));
+    ASSERT_TRUE(Shown(returned, WindowPart<QCheckBox>(&returned, "Utwórz dokument w kasie (KW / KP) / przelew")));
     EXPECT_TRUE(returned.InfoLabel()->text().endsWith(QString::fromUtf8("Zwrot od osoby: dowód KP w kasie albo przelew na rachunek firmy.")));
-    returned.DocumentCheck()->setChecked(true);
+    WindowPart<QCheckBox>(&returned, "Utwórz dokument w kasie (KW / KP) / przelew")->setChecked(true);
     // Not approved yet: MarkPaid refuses after the document was made, and the document goes with it.
     EXPECT_FALSE(returned.Save());
     EXPECT_TRUE(returned.StatusText().startsWith(QString::fromUtf8("Wypłacić można tylko zatwierdzoną delegację"))) << returned.StatusText().toStdString();
@@ -155,8 +155,8 @@ TEST_F(BusinessTripPayoutFormTest, ARefusedPayoutLeavesNoDocumentInTheDesk)
     const auto documents = [&] { return cash.GetDocuments(TCashDocumentFilter::Create(desk.Id, 0, 0), false).size(); };
 
     TfrmTripPayout pay(nullptr, Repo.get(), User, Listed(tpkEmployee, tpmCash, "150"), tpoPay);
-    ASSERT_TRUE(Shown(pay, pay.DocumentCheck()));
-    pay.DocumentCheck()->setChecked(true);
+    ASSERT_TRUE(Shown(pay, WindowPart<QCheckBox>(&pay, "Utwórz dokument w kasie (KW / KP) / przelew")));
+    WindowPart<QCheckBox>(&pay, "Utwórz dokument w kasie (KW / KP) / przelew")->setChecked(true);
     EXPECT_FALSE(pay.Save()) << "the trip is not approved";
     EXPECT_EQ(documents(), 0);
 

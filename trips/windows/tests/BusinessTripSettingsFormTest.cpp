@@ -48,7 +48,7 @@ TEST_F(BusinessTripSettingsFormTest, AFreshCompanyShowsTheDefaultsAndASaveNamesI
     EXPECT_EQ(form.ModifiedLabel()->text(), QString::fromUtf8("Ustawienia domyślne (jak w rozporządzeniu) - jeszcze nie zapisano."));
     EXPECT_TRUE(WindowPart<TFilterComboBox>(&form, "Kasa wypłat i zwrotów")->isHidden()) << "no cash-desk hook";
 
-    form.DaysEdit()->SetValue(21);
+    WindowPart<TNumberEdit>(&form, "Termin rozliczenia (dni od powrotu; § 5 ust. 1 - 14):")->SetValue(21);
     ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
     EXPECT_EQ(Repo->Settings(CompanyId).SettlementDays, 21);
     TfrmBusinessTripSettings again(nullptr, Repo.get(), Company, Admin);
@@ -63,12 +63,27 @@ TEST_F(BusinessTripSettingsFormTest, ValuesOutsideTheLimitsAreRefusedAndKept)
         std::function<void(TfrmBusinessTripSettings&)> Type;
         const char* Message;
     } cases[] = {
-        {"diet below the statutory", [](TfrmBusinessTripSettings& F) { F.DomesticDietEdit()->SetValue(30.0); }, "Dieta krajowa pracodawcy nie może"},
-        {"foreign 0 %", [](TfrmBusinessTripSettings& F) { WindowPart<TNumberEdit>(&F, "Dieta pracodawcy (% stawki z załącznika; 100)")->SetValue(0.0); }, "Dieta zagraniczna pracodawcy"},
-        {"foreign 1000.01 %", [](TfrmBusinessTripSettings& F) { WindowPart<TNumberEdit>(&F, "Dieta pracodawcy (% stawki z załącznika; 100)")->SetValue(1000.01); }, ""},
+        {"diet below the statutory", [](TfrmBusinessTripSettings& F) { F.DomesticDietEdit()->SetValue(30.0); },
+         "Dieta krajowa pracodawcy nie może"},
+        {"foreign 0 %",
+         [](TfrmBusinessTripSettings& F) { WindowPart<TNumberEdit>(&F, "Dieta pracodawcy (% stawki z załącznika; 100)")->SetValue(0.0); },
+         "Dieta zagraniczna pracodawcy"},
+        {"foreign 1000.01 %",
+         [](TfrmBusinessTripSettings& F) {
+             WindowPart<TNumberEdit>(&F, "Dieta pracodawcy (% stawki z załącznika; 100)")->SetValue(1000.01);
+         },
+         ""},
         {"mileage 100.0001", [](TfrmBusinessTripSettings& F) { F.MileageEdit(0)->SetValue(100.0001); }, "Stawki za 1 km"},
-        {"deadline 0", [](TfrmBusinessTripSettings& F) { F.DaysEdit()->SetValue(0); }, "Termin rozliczenia - od 1 do 365 dni."},
-        {"deadline 366", [](TfrmBusinessTripSettings& F) { F.DaysEdit()->SetValue(366); }, "Termin rozliczenia - od 1 do 365 dni."},
+        {"deadline 0",
+         [](TfrmBusinessTripSettings& F) {
+             WindowPart<TNumberEdit>(&F, "Termin rozliczenia (dni od powrotu; § 5 ust. 1 - 14):")->SetValue(0);
+         },
+         "Termin rozliczenia - od 1 do 365 dni."},
+        {"deadline 366",
+         [](TfrmBusinessTripSettings& F) {
+             WindowPart<TNumberEdit>(&F, "Termin rozliczenia (dni od powrotu; § 5 ust. 1 - 14):")->SetValue(366);
+         },
+         "Termin rozliczenia - od 1 do 365 dni."},
     };
     for (const auto& c : cases) {
         TfrmBusinessTripSettings form(nullptr, Repo.get(), Company, Admin);
@@ -105,7 +120,7 @@ TEST_F(BusinessTripSettingsFormTest, WithoutTheRightEverythingIsReadOnlyAndAConf
     TUser viewer = User;
     TfrmBusinessTripSettings readOnly(nullptr, Repo.get(), Company, viewer);
     EXPECT_FALSE(readOnly.CanEdit());
-    EXPECT_FALSE(readOnly.DaysEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(&readOnly, "Termin rozliczenia (dni od powrotu; § 5 ust. 1 - 14):")->isEnabled());
     EXPECT_FALSE(readOnly.Save());
     EXPECT_EQ(readOnly.StatusText(), QString::fromUtf8("Tylko podgląd - zmiana wymaga prawa „Delegacje - ustawienia i diety zagraniczne” (edycja)."));
 
@@ -113,7 +128,7 @@ TEST_F(BusinessTripSettingsFormTest, WithoutTheRightEverythingIsReadOnlyAndAConf
     TTripSettings other = Repo->Settings(CompanyId);
     other.SettlementDays = 30;
     Repo->SaveSettings(other, User);
-    form.DaysEdit()->SetValue(40);
+    WindowPart<TNumberEdit>(&form, "Termin rozliczenia (dni od powrotu; § 5 ust. 1 - 14):")->SetValue(40);
     EXPECT_FALSE(form.Save());
     EXPECT_TRUE(form.StatusIsError());
     EXPECT_TRUE(form.StatusText().endsWith(QString::fromUtf8(" Wczytano ustawienia zapisane przez innego użytkownika.")))

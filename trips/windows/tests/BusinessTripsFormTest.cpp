@@ -105,10 +105,10 @@ TEST_F(BusinessTripsFormTest, TheButtonsFollowTheStateAndTheRights)
         SetState(Trip.Id, c.Code);
         auto form = Open(Admin);
         ASSERT_TRUE(form->SelectTrip(Trip.Id));
-        EXPECT_EQ(form->DeleteButton()->isEnabled(), c.Delete) << c.Code;
-        EXPECT_EQ(form->ApproveButton()->isEnabled(), c.Approve) << c.Code;
+        EXPECT_EQ(WindowPart<QPushButton>(form, "Usuń")->isEnabled(), c.Delete) << c.Code;
+        EXPECT_EQ(WindowPart<QPushButton>(form, "Zatwierdź")->isEnabled(), c.Approve) << c.Code;
         EXPECT_EQ(WindowPart<QPushButton>(form, "Cofnij zatwierdzenie")->isEnabled(), c.Unapprove) << c.Code;
-        EXPECT_EQ(form->PayButton()->isEnabled(), c.Pay) << c.Code;
+        EXPECT_EQ(WindowPart<QPushButton>(form, "Wypłać...")->isEnabled(), c.Pay) << c.Code;
         EXPECT_EQ(WindowPart<QPushButton>(form, "Cofnij wypłatę")->isEnabled(), c.Unpay) << c.Code;
         EXPECT_TRUE(WindowPart<QPushButton>(form, "Edytuj")->isEnabled());
     }
@@ -122,8 +122,8 @@ TEST_F(BusinessTripsFormTest, WithoutTheViewRightNothingIsRead)
     EXPECT_TRUE(form->Items().empty());
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Brak prawa „Delegacje - podróże służbowe” (podgląd) w tej firmie - lista jest pusta."));
     EXPECT_FALSE(form->StatusIsError());
-    EXPECT_EQ(form->PersonCombo()->count(), 1);
-    EXPECT_FALSE(form->AddTripButton()->isEnabled());
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Osoba:")->count(), 1);
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Dodaj")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Diety zagraniczne...")->isHidden());
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Ustawienia...")->isHidden());
     EXPECT_FALSE(form->AddTrip(tpkEmployee));
@@ -199,7 +199,7 @@ TEST_F(BusinessTripsFormTest, ApproveDeleteAndARefusalInTheStatusLine)
     EXPECT_TRUE(Questions.value(0).startsWith(QString::fromUtf8("Zatwierdzić delegację DS/1/2025 Anna Kowalska - Berlin (")));
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zatwierdzono delegację DS/1/2025."));
     EXPECT_EQ(Reload().State, tsApproved);
-    EXPECT_FALSE(form->DeleteButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Usuń")->isEnabled());
     EXPECT_FALSE(form->DeleteSelected()) << "the repository refuses an approved trip";
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_EQ(Reload().Id, Trip.Id);

@@ -76,7 +76,7 @@ TEST_F(ForeignDietRatesFormTest, AViewerSeesWhyAndACatalogRateCannotChange)
     ASSERT_FALSE(form->Items().empty());
     ASSERT_TRUE(form->View()->FocusRecord(RowOf(*form, "DE")));
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Edytuj")->isEnabled());
-    EXPECT_FALSE(form->DeleteButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Usuń")->isEnabled());
     EXPECT_FALSE(form->EditSelected());
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Stawki z rozporządzenia (QEV) nie można zmienić - dodaj nową stawkę z datą obowiązywania."));
@@ -137,8 +137,8 @@ TEST_F(ForeignDietRatesFormTest, TheDialogStoresTheTypedRate)
     TForeignDietRate rate = TForeignDietRate::Make(QString(), QString(), QStringLiteral("EUR"), Currency(), Currency(), EncodeDate(2025, 7, 1), QString());
     TfrmForeignDietRate dialog(nullptr, Repo.get(), User, rate);
     WindowPart<QLineEdit>(&dialog, "Kod:")->setText(QStringLiteral("at"));
-    dialog.NameEdit()->setText(QStringLiteral(" Austria "));
-    dialog.DietEdit()->SetValue(55.5);
+    WindowPart<QLineEdit>(&dialog, "Państwo:")->setText(QStringLiteral(" Austria "));
+    WindowPart<TNumberEdit>(&dialog, "Dieta za dobę:")->SetValue(55.5);
     WindowPart<TNumberEdit>(&dialog, "Limit noclegu:")->SetValue(130.0);
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     EXPECT_GT(dialog.Record().Id, 0);

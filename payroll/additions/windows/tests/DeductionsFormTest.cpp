@@ -483,7 +483,7 @@ TEST_F(DeductionsFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWo
     EXPECT_EQ(viewer->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(viewer->StatusIsError());
     ASSERT_TRUE(viewer->SelectTitle(t.Id));
-    EXPECT_FALSE(viewer->NewButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Dodaj")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Usuń")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(viewer, "Edytuj")->isEnabled());
     EXPECT_FALSE(viewer->AddTitle());
@@ -494,7 +494,7 @@ TEST_F(DeductionsFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWo
 
     auto editor = Window({upView, upAdd, upEdit});
     ASSERT_TRUE(editor->SelectTitle(t.Id));
-    EXPECT_TRUE(editor->NewButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(editor, "Dodaj")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(editor, "Usuń")->isEnabled()) << "deleting needs its own right";
 
     auto readOnly = Dialog(t, false);
@@ -571,8 +571,8 @@ TEST_F(DeductionsFormTest, ATitleIsAddedFromTheKeyboard)
         }
     });
     const auto net = CloseModalsAfter(8000);
-    w->FocusControl(w->NewButton());
-    QTest::keyClick(w->NewButton(), Qt::Key_Space);
+    w->FocusControl(WindowPart<QPushButton>(w, "Dodaj"));
+    QTest::keyClick(WindowPart<QPushButton>(w, "Dodaj"), Qt::Key_Space);
     EXPECT_EQ(dialogTitle, QStringLiteral("Nowy tytuł potrącenia"));
     EXPECT_EQ(status, QString());
     ASSERT_EQ(w->Items().size(), 1);

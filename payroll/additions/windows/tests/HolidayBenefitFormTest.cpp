@@ -314,8 +314,9 @@ TEST_F(HolidayBenefitFormTest, WithoutTheRightOnlyTheChoicesAndSearchesWork)
     LocateGridRow(w->PaidView(), w->Paid().first().Id, 0);
     for (QWidget* off : std::initializer_list<QWidget*>{
              WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"),
-             WindowPart<TNumberEdit>(w, "Kwota na pełny etat:"), w->SaveSettingsButton(), WindowPart<QPushButton>(w, "Wypłać zaznaczonemu"),
-             WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia"), WindowPart<QPushButton>(w, "Usuń")})
+             WindowPart<TNumberEdit>(w, "Kwota na pełny etat:"), WindowPart<QPushButton>(w, "Zapisz ustawienia"),
+             WindowPart<QPushButton>(w, "Wypłać zaznaczonemu"), WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia"),
+             WindowPart<QPushButton>(w, "Usuń")})
         EXPECT_FALSE(off->isEnabled()) << off->metaObject()->className();
     for (QWidget* on : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(w, "Rok:"),
                                                        WindowPart<TFilterComboBox>(w, "Lista płac za:"), w->PayMonthCombo(),
@@ -351,8 +352,8 @@ TEST_F(HolidayBenefitFormTest, TheYearIsSetAndEveryoneEntitledPaidFromTheKeyboar
     WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")->clear();
     QTest::keyClicks(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:"), QStringLiteral("1500"));
     QTest::keyClick(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:"), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), w->SaveSettingsButton());
-    QTest::keyClick(w->SaveSettingsButton(), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), WindowPart<QPushButton>(w, "Zapisz ustawienia"));
+    QTest::keyClick(WindowPart<QPushButton>(w, "Zapisz ustawienia"), Qt::Key_Space);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano ustawienia świadczenia urlopowego na 2025 r."));
 
     tabs->setCurrentIndex(0);

@@ -555,10 +555,10 @@ TEST_F(PpkDocumentFormTest, AKindSetsItsDaysAndItsFields)
     EXPECT_EQ(d->FieldCaption(d->DateEdit()), U("Dzień złożenia:"));
 
     // The fixed-point reading of the rate editors.
-    d->EmployeeExtraEdit()->SetValue(QVariant());
-    EXPECT_EQ(CurrencyEditAmount(d->EmployeeExtraEdit()), Currency());
-    d->EmployeeExtraEdit()->SetValue(0.25);
-    EXPECT_EQ(CurrencyEditAmount(d->EmployeeExtraEdit()).Raw(), 2500);
+    WindowPart<TNumberEdit>(d, "Dodatkowa (0-2):")->SetValue(QVariant());
+    EXPECT_EQ(CurrencyEditAmount(WindowPart<TNumberEdit>(d, "Dodatkowa (0-2):")), Currency());
+    WindowPart<TNumberEdit>(d, "Dodatkowa (0-2):")->SetValue(0.25);
+    EXPECT_EQ(CurrencyEditAmount(WindowPart<TNumberEdit>(d, "Dodatkowa (0-2):")).Raw(), 2500);
 }
 
 TEST_F(PpkDocumentFormTest, TheStateTellsDeadlinesAndTheEntryChange)
@@ -693,20 +693,20 @@ TEST_F(PpkDocumentFormTest, PrintingNeedsAPersonAndAskForTheResignation)
 
     d->PersonCombo()->setCurrentIndex(0);
     ChoiceGiven = false;
-    d->PrintButton()->click();
+    WindowPart<QPushButton>(d, "Drukuj...")->click();
     EXPECT_TRUE(Shown.isEmpty());
     ChoiceGiven = true;
     Receipt = false;
-    d->PrintButton()->click();
+    WindowPart<QPushButton>(d, "Drukuj...")->click();
     ASSERT_EQ(Shown.size(), 1);
     EXPECT_EQ(Shown.last().Title, QStringLiteral("Deklaracja o rezygnacji z dokonywania wpłat do PPK"));
     Receipt = true;
-    d->PrintButton()->click();
+    WindowPart<QPushButton>(d, "Drukuj...")->click();
     EXPECT_EQ(Shown.last().Title, U("Potwierdzenie przyjęcia dokumentu PPK"));
     // Another kind never asks and always gives the receipt; nothing is written by printing.
     ChoiceGiven = false;
     d->SetKind(K::pdkResume);
-    d->PrintButton()->click();
+    WindowPart<QPushButton>(d, "Drukuj...")->click();
     ASSERT_EQ(Shown.size(), 3);
     EXPECT_EQ(Shown.last().Title, U("Potwierdzenie przyjęcia dokumentu PPK"));
     EXPECT_EQ(Documents(), 0);

@@ -198,7 +198,9 @@ TEST_F(PpkFormTest, TheMonthSummaryNamesEachInstitutionItsDraftsAndTheDueDay)
     w->LoadMonth();
     EXPECT_GT(reload.Statements, 0);
     EXPECT_EQ(setMonth, reload.Statements);
-    EXPECT_EQ(w->YearCombo()->itemText(w->YearCombo()->count() - 1), QStringLiteral("2018"));
+    EXPECT_EQ(
+        WindowPart<TFilterComboBox>(w, "Wypłaty w miesiącu:")->itemText(WindowPart<TFilterComboBox>(w, "Wypłaty w miesiącu:")->count() - 1),
+        QStringLiteral("2018"));
     EXPECT_EQ(w->MonthData().Year * 100 + w->MonthData().Month, 201805);
     EXPECT_EQ(w->MonthSummary()->text(), QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w maj 2018."));
 }
@@ -326,7 +328,7 @@ TEST_F(PpkFormTest, ACancelledDeclarationsSaveEndsWithoutAStatusAndAReadOnlyEntr
 
     TfrmPpkMember entry(nullptr, &Repo, CompanyRecord, m, QStringLiteral("anna"), false, EncodeDate(2025, 3, 20));
     EXPECT_EQ(entry.StatusText(), QStringLiteral("Tylko podgląd."));
-    EXPECT_FALSE(entry.DateFromEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TDateEdit>(&entry, "Od dnia:")->isEnabled());
     EXPECT_FALSE(entry.Save());
     EXPECT_EQ(Repo.GetPpkMembers(Company, 0).size(), 2);
 }
@@ -460,7 +462,7 @@ TEST_F(PpkFormTest, TheEntryDialogExplainsTheResignationAndTheAgeRule)
     TfrmPpkMember dialog(nullptr, &Repo, CompanyRecord, m, QStringLiteral("anna"), true, EncodeDate(2025, 3, 20));
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), QStringLiteral("Nowy wpis PPK|") + CompanyRecord.ShortName);
     ASSERT_EQ(dialog.Persons().size(), 2);
-    EXPECT_EQ(dialog.PersonCombo()->currentIndex(), 0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Pracownik:")->currentIndex(), 0);
 
     const struct {
         TDateTime From;
@@ -476,9 +478,9 @@ TEST_F(PpkFormTest, TheEntryDialogExplainsTheResignationAndTheAgeRule)
         {EncodeDate(2025, 5, 9), 0, 1, u""},
     };
     for (const auto& c : cases) {
-        dialog.PersonCombo()->setCurrentIndex(c.Person);
+        WindowPart<TFilterComboBox>(&dialog, "Pracownik:")->setCurrentIndex(c.Person);
         SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Deklaracja rezygnacji z dnia"), c.Resign);
-        SetDateEditValue(dialog.DateFromEdit(), c.From);
+        SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Od dnia:"), c.From);
         EXPECT_EQ(dialog.StateLabel()->text(), QString::fromUtf16(c.Text));
     }
 
@@ -489,7 +491,7 @@ TEST_F(PpkFormTest, TheEntryDialogExplainsTheResignationAndTheAgeRule)
     WindowPart<QCheckBox>(&dialog, "Indywidualna wpłata dodatkowa pracodawcy")->setChecked(false);
     EXPECT_FALSE(dialog.EmployerExtraEdit()->isEnabled());
     EXPECT_EQ(dialog.ReadMember().EmployerExtra, Currency());
-    dialog.EmployeeBasicEdit()->setText(QStringLiteral("1,5"));
+    WindowPart<TNumberEdit>(&dialog, "Podstawowa pracownika (2 albo obniżona 0,5-2):")->setText(QStringLiteral("1,5"));
     EXPECT_EQ(dialog.ReadMember().EmployeeBasic, Pct("1.5"));
     WindowPart<TNumberEdit>(&dialog, "Dodatkowa pracownika (0-2):")->setText(QString());
     EXPECT_EQ(dialog.ReadMember().EmployeeExtra, Currency());
@@ -513,12 +515,12 @@ TEST_F(PpkFormTest, AnEntryIsAddedFromTheKeyboard)
             AEditor->setFocus();
             QTest::keyClicks(AEditor, AText);
         };
-        type(d->PersonCombo(), QStringLiteral("Nowak"));
-        QTest::keyClick(d->PersonCombo(), Qt::Key_Return);
-        d->DateFromEdit()->clear();
-        type(d->DateFromEdit(), QStringLiteral("01.04.2025"));
-        d->EmployeeBasicEdit()->clear();
-        type(d->EmployeeBasicEdit(), QStringLiteral("1,5"));
+        type(WindowPart<TFilterComboBox>(d, "Pracownik:"), QStringLiteral("Nowak"));
+        QTest::keyClick(WindowPart<TFilterComboBox>(d, "Pracownik:"), Qt::Key_Return);
+        WindowPart<TDateEdit>(d, "Od dnia:")->clear();
+        type(WindowPart<TDateEdit>(d, "Od dnia:"), QStringLiteral("01.04.2025"));
+        WindowPart<TNumberEdit>(d, "Podstawowa pracownika (2 albo obniżona 0,5-2):")->clear();
+        type(WindowPart<TNumberEdit>(d, "Podstawowa pracownika (2 albo obniżona 0,5-2):"), QStringLiteral("1,5"));
         WindowPart<TNumberEdit>(d, "Dodatkowa pracownika (0-2):")->clear();
         type(WindowPart<TNumberEdit>(d, "Dodatkowa pracownika (0-2):"), QStringLiteral("0,5"));
         QTest::keyClick(WindowPart<TNumberEdit>(d, "Dodatkowa pracownika (0-2):"), Qt::Key_Return);

@@ -90,8 +90,8 @@ TEST_F(CivilContractsFormTest, TheListCountsOverdueRegistrationsAmongTheVisibleC
     auto list = Contracts(Day(2025, 3, 10));
     EXPECT_EQ(list->TitleText(), QString::fromUtf8("Umowy zlecenia i o dzieło"));
     QStringList years;
-    for (int i = 0; i < list->YearCombo()->count(); ++i)
-        years << list->YearCombo()->itemText(i);
+    for (int i = 0; i < WindowPart<TFilterComboBox>(list, "Rok zawarcia:")->count(); ++i)
+        years << WindowPart<TFilterComboBox>(list, "Rok zawarcia:")->itemText(i);
     EXPECT_EQ(years, (QStringList{QStringLiteral("Wszystkie"), QStringLiteral("2026"), QStringLiteral("2025"), QStringLiteral("2024"),
                                   QStringLiteral("2023"), QStringLiteral("2022"), QStringLiteral("2021"), QStringLiteral("2020")}));
     EXPECT_EQ(list->Items().size(), 2) << "the cancelled one is not shown at first";
@@ -106,7 +106,7 @@ TEST_F(CivilContractsFormTest, TheListCountsOverdueRegistrationsAmongTheVisibleC
     list->SetFilter(0, 0, 3);
     EXPECT_EQ(list->SummaryText(), QString::fromUtf8("Umów: 1 (wszystkich w firmie: 3).")) << "a cancelled one is never overdue";
     list->SetFilter(2017, 1, 4);
-    EXPECT_EQ(list->YearCombo()->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(list, "Rok zawarcia:")->currentIndex(), -1);
     EXPECT_EQ(list->Items().size(), 3) << "a year not listed filters nothing";
     list->SetFilter(0, 2, 4);
     EXPECT_TRUE(list->Items().isEmpty()) << "no contract for specific work";
@@ -193,10 +193,11 @@ TEST_F(CivilContractsFormTest, AContractAddedToTheListOfAYearIsDatedInThatYear)
 TEST_F(CivilContractsFormTest, TheYearChosenLastComesBackAtTheNextStart)
 {
     auto list = Contracts(Day(2026, 3, 10));
-    list->YearCombo()->setCurrentIndex(list->YearCombo()->findText(QStringLiteral("2025")));
-    EXPECT_EQ(Contracts(Day(2026, 3, 10))->YearCombo()->currentText(), QStringLiteral("2025"));
-    list->YearCombo()->setCurrentIndex(0);
-    EXPECT_EQ(Contracts(Day(2026, 3, 10))->YearCombo()->currentText(), QStringLiteral("Wszystkie"));
+    WindowPart<TFilterComboBox>(list, "Rok zawarcia:")
+        ->setCurrentIndex(WindowPart<TFilterComboBox>(list, "Rok zawarcia:")->findText(QStringLiteral("2025")));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(Contracts(Day(2026, 3, 10)), "Rok zawarcia:")->currentText(), QStringLiteral("2025"));
+    WindowPart<TFilterComboBox>(list, "Rok zawarcia:")->setCurrentIndex(0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(Contracts(Day(2026, 3, 10)), "Rok zawarcia:")->currentText(), QStringLiteral("Wszystkie"));
 }
 
 TEST_F(CivilContractsFormTest, ABillOfAnEndedContractIsDatedOnItsLastDay)
@@ -221,7 +222,7 @@ TEST_F(CivilContractsFormTest, ABillOfAnEndedContractIsDatedOnItsLastDay)
     Exec(QStringLiteral("UPDATE umowa SET stan = 3 WHERE id = %1").arg(Contract));
     list->SetFilter(0, 0, 4);
     ASSERT_TRUE(list->SelectContract(Contract));
-    EXPECT_FALSE(list->BillButton()->isEnabled()) << "no bill for a cancelled contract";
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Nowy rachunek")->isEnabled()) << "no bill for a cancelled contract";
 }
 
 TEST_F(CivilContractsFormTest, TheDialogValidatesOnItsTabsAndStoresTheContractBeforeItsFirstBill)
@@ -243,18 +244,18 @@ TEST_F(CivilContractsFormTest, TheDialogValidatesOnItsTabsAndStoresTheContractBe
     EXPECT_TRUE(dialog->StatusIsError());
     EXPECT_EQ(Store.GetContracts(Company, 0, 0).size(), 1) << "only the fixture's contract";
 
-    dialog->PersonCombo()->setCurrentIndex(0);
-    dialog->SubjectMemo()->setPlainText(QStringLiteral("Obsługa recepcji"));
-    dialog->AmountEdit()->SetValue(2500.0);
+    WindowPart<TFilterComboBox>(dialog, "Wykonawca:")->setCurrentIndex(0);
+    WindowPart<QPlainTextEdit>(dialog, "Przedmiot umowy:")->setPlainText(QStringLiteral("Obsługa recepcji"));
+    WindowPart<TNumberEdit>(dialog, "Kwota:")->SetValue(2500.0);
     WindowPart<QLineEdit>(dialog, "Kod wykonywanego zawodu (ZUA / ZZA):")->setText(QStringLiteral("41100"));
     EXPECT_FALSE(dialog->Save());
     EXPECT_EQ(dialog->StatusText(), QString::fromUtf8("Kod wykonywanego zawodu ma 6 cyfr (klasyfikacja zawodów i specjalności, np. 411003)."));
     EXPECT_EQ(dialog->Tabs()->currentIndex(), 1) << "the tab Zgłoszenia";
     WindowPart<QLineEdit>(dialog, "Kod wykonywanego zawodu (ZUA / ZZA):")->setText(QStringLiteral("411003"));
-    dialog->AmountEdit()->SetValue(QVariant());
+    WindowPart<TNumberEdit>(dialog, "Kwota:")->SetValue(QVariant());
     EXPECT_FALSE(dialog->Save());
     EXPECT_EQ(dialog->Tabs()->currentIndex(), 0) << "back to the tab Umowa";
-    dialog->AmountEdit()->SetValue(2500.0);
+    WindowPart<TNumberEdit>(dialog, "Kwota:")->SetValue(2500.0);
 
     dialog->Clock() = [] { return EncodeDateTime(2025, 3, 12, 9, 30, 0, 0); };
     EXPECT_TRUE(WindowPart<TFilterComboBox>(dialog, "Rodzaj:")->isEnabled());
@@ -265,7 +266,7 @@ TEST_F(CivilContractsFormTest, TheDialogValidatesOnItsTabsAndStoresTheContractBe
     ASSERT_EQ(dialog->Bills().size(), 1);
     EXPECT_EQ(dialog->Bills()[0].PaymentDate, Day(2025, 3, 12));
     EXPECT_FALSE(WindowPart<TFilterComboBox>(dialog, "Rodzaj:")->isEnabled()) << "a contract with bills keeps its kind";
-    EXPECT_FALSE(dialog->PersonCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(dialog, "Wykonawca:")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(dialog, "Zatwierdź")->isEnabled());
     EXPECT_TRUE(dialog->ApproveBill());
     EXPECT_EQ(dialog->StatusText(), QString::fromUtf8("Zatwierdzono rachunek R/1/2025."));
@@ -283,14 +284,14 @@ TEST_F(CivilContractsFormTest, TheControlsFollowTheKindAndThePay)
     auto dialog = Dialog(StoredContract(Contract));
     EXPECT_EQ(dialog->TitleText(), QStringLiteral("Umowa zlecenia UZ/1/2025"));
     EXPECT_EQ(dialog->Persons().size(), 1) << "an inactive person is not offered";
-    EXPECT_EQ(dialog->PersonCombo()->currentText(), QStringLiteral("Nowak Anna (PESEL 85010112345)"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(dialog, "Wykonawca:")->currentText(), QStringLiteral("Nowak Anna (PESEL 85010112345)"));
     EXPECT_FALSE(WindowPart<QCheckBox>(dialog, "Praca w siedzibie zleceniodawcy")->isHidden());
-    EXPECT_TRUE(dialog->AmountEdit()->isEnabled());
-    EXPECT_FALSE(dialog->RateEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<TNumberEdit>(dialog, "Kwota:")->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(dialog, "Stawka za godzinę:")->isEnabled());
     EXPECT_FALSE(WindowPart<TDateEdit>(dialog, "Zgłoszenie RUD złożone")->isEnabled());
-    dialog->PayKindCombo()->setCurrentIndex(1);
-    EXPECT_FALSE(dialog->AmountEdit()->isEnabled());
-    EXPECT_TRUE(dialog->RateEdit()->isEnabled());
+    WindowPart<TFilterComboBox>(dialog, "Sposób:")->setCurrentIndex(1);
+    EXPECT_FALSE(WindowPart<TNumberEdit>(dialog, "Kwota:")->isEnabled());
+    EXPECT_TRUE(WindowPart<TNumberEdit>(dialog, "Stawka za godzinę:")->isEnabled());
     WindowPart<TFilterComboBox>(dialog, "Rodzaj:")->setCurrentIndex(1);
     EXPECT_TRUE(WindowPart<QCheckBox>(dialog, "Praca w siedzibie zleceniodawcy")->isHidden());
     EXPECT_FALSE(WindowPart<QLineEdit>(dialog, "Kod wykonywanego zawodu (ZUA / ZZA):")->isEnabled());
@@ -309,10 +310,10 @@ TEST_F(CivilContractsFormTest, WithoutTheEditRightEverythingIsOnlyShown)
     auto list = Contracts(Day(2025, 3, 10), false);
     EXPECT_EQ(list->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów."));
     ASSERT_TRUE(list->SelectContract(Contract));
-    EXPECT_FALSE(list->AddMandateButton()->isEnabled());
-    EXPECT_FALSE(list->AddWorkButton()->isEnabled());
-    EXPECT_FALSE(list->DeleteButton()->isEnabled());
-    EXPECT_FALSE(list->BillButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Nowe zlecenie")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Nowe dzieło")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Nowy rachunek")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(list, "Edytuj")->isEnabled());
     EXPECT_FALSE(list->AddContract(ckMandate));
     EXPECT_FALSE(list->AddBill());
@@ -348,7 +349,7 @@ TEST_F(CivilContractsFormTest, StoreRefusalsLandInTheStatusLine)
     {
         TSessionUserScope viewer(std::make_shared<TFixedSessionUser>(QStringLiteral("gosc"), QStringList{QStringLiteral("CIVIL_CONTRACTS:podglad")}));
         auto dialog = Dialog(StoredContract(Contract));
-        dialog->SubjectMemo()->setPlainText(QStringLiteral("Inny przedmiot"));
+        WindowPart<QPlainTextEdit>(dialog, "Przedmiot umowy:")->setPlainText(QStringLiteral("Inny przedmiot"));
         EXPECT_FALSE(dialog->Save());
         EXPECT_TRUE(dialog->StatusIsError());
         EXPECT_FALSE(dialog->StatusText().isEmpty());

@@ -103,13 +103,13 @@ TEST_F(ContractBillFormTest, TheMonthShowsItsTotalsAndDueDatesAndTheWholeYearNon
     EXPECT_EQ(form->YearCombo()->currentText(), QStringLiteral("2025"));
     EXPECT_EQ(form->YearCombo()->itemText(0), QStringLiteral("2026"));
     EXPECT_EQ(form->YearCombo()->itemText(form->YearCombo()->count() - 1), QStringLiteral("2020"));
-    EXPECT_EQ(form->MonthCombo()->currentText(), QStringLiteral("marzec"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Miesiąc:")->currentText(), QStringLiteral("marzec"));
     EXPECT_EQ(form->Items().size(), 2);
     EXPECT_EQ(form->SummaryLabel()->text(),
               QString::fromUtf8("Rachunków: 2; brutto 5 000,00 zł; do wypłaty 3 611,66 zł; składki ZUS razem 1 986,34 zł; zaliczki PIT "
                                 "426,00 zł; podatek zryczałtowany 0,00 zł. Terminy: ZUS do 15.04.2025, PIT do 22.04.2025."));
 
-    form->MonthCombo()->setCurrentIndex(0);
+    WindowPart<TFilterComboBox>(form, "Miesiąc:")->setCurrentIndex(0);
     EXPECT_EQ(form->Items().size(), 2);
     EXPECT_FALSE(form->SummaryText().contains(QStringLiteral("Terminy"))) << "the whole year has no due dates";
 
@@ -145,15 +145,15 @@ TEST_F(ContractBillFormTest, ButtonsFollowTheBillsStateAndTheRights)
         auto form = Bills(c.Edit, c.Print);
         form->SetPrintProc(print);
         ASSERT_TRUE(form->SelectBill(c.Bill));
-        EXPECT_EQ(form->EditButton()->isEnabled(), c.EditOn);
+        EXPECT_EQ(WindowPart<QPushButton>(form, "Edytuj")->isEnabled(), c.EditOn);
         EXPECT_EQ(form->DeleteButton()->isEnabled(), c.DeleteOn);
-        EXPECT_EQ(form->ApproveButton()->isEnabled(), c.ApproveOn);
-        EXPECT_EQ(form->UnapproveButton()->isEnabled(), c.UnapproveOn);
-        EXPECT_EQ(!form->PrintButton()->isHidden(), c.PrintShown);
+        EXPECT_EQ(WindowPart<QPushButton>(form, "Zatwierdź")->isEnabled(), c.ApproveOn);
+        EXPECT_EQ(WindowPart<QPushButton>(form, "Cofnij zatwierdzenie")->isEnabled(), c.UnapproveOn);
+        EXPECT_EQ(!WindowPart<QPushButton>(form, "Drukuj rachunek")->isHidden(), c.PrintShown);
         EXPECT_EQ(form->StatusText() == QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów."), !c.Edit);
     }
     auto unset = Bills();
-    EXPECT_TRUE(unset->PrintButton()->isHidden()) << "no print procedure, no print button";
+    EXPECT_TRUE(WindowPart<QPushButton>(unset, "Drukuj rachunek")->isHidden()) << "no print procedure, no print button";
     EXPECT_FALSE(unset->PrintBill());
 }
 
@@ -238,12 +238,12 @@ TEST_F(ContractBillFormTest, ANewBillIsPreviewedEmptyUntilItHasAPaymentDayAndThe
         << "the result table is reached by its letter";
     dialog->hide();
 
-    SetDateEditValue(dialog->PaymentDateEdit(), Day(2025, 3, 10));
+    SetDateEditValue(WindowPart<TDateEdit>(dialog, "Dzień wypłaty:"), Day(2025, 3, 10));
     EXPECT_EQ(dialog->CalcNote(QStringLiteral("Ubezpieczenia")), QString::fromUtf8("Obowiązkowe ubezpieczenia społeczne i zdrowotne"));
     const Currency net = CalcAmount(*dialog, QString::fromUtf8("Do wypłaty"));
     EXPECT_GT(net, Zl("1500"));
     EXPECT_LT(net, Zl("2500"));
-    dialog->GrossEdit()->SetValue(1000.0);
+    WindowPart<TNumberEdit>(dialog, "Kwota brutto (przychód):")->SetValue(1000.0);
     EXPECT_LT(CalcAmount(*dialog, QString::fromUtf8("Do wypłaty")), Zl("1000")) << "the gross recalculates";
     EXPECT_TRUE(Store.GetBills(Company, TContractBillFilter::ForContract(Contract)).isEmpty()) << "typing stores nothing";
 }
@@ -276,9 +276,9 @@ TEST_F(ContractBillFormTest, AStoredBillShowsItsStoredCalculationUntilTheFirstCh
     auto dialog = Dialog(Contract, StoredBill(bill.Id));
     EXPECT_EQ(dialog->TitleText(), QStringLiteral("Rachunek R/1/2025"));
     EXPECT_EQ(CalcAmount(*dialog, QString::fromUtf8("Do wypłaty")), Zl("1234.56"));
-    dialog->GrossEdit()->SetValue(2500.0);
+    WindowPart<TNumberEdit>(dialog, "Kwota brutto (przychód):")->SetValue(2500.0);
     EXPECT_EQ(CalcAmount(*dialog, QString::fromUtf8("Do wypłaty")), Zl("1234.56")) << "the same value changes nothing";
-    SetDateEditValue(dialog->PaymentDateEdit(), Day(2025, 3, 11));
+    SetDateEditValue(WindowPart<TDateEdit>(dialog, "Dzień wypłaty:"), Day(2025, 3, 11));
     EXPECT_EQ(CalcAmount(*dialog, QString::fromUtf8("Do wypłaty")), bill.Net) << "the first change recalculates";
 }
 
@@ -296,7 +296,7 @@ TEST_F(ContractBillFormTest, AnApprovedBillOnlyShowsItselfAndPrintsTheStoredBill
         if (!button->isHidden() && button->property("ModalResult").isValid())
             shown << button->text().remove(u'&');
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Drukuj"), QStringLiteral("Zamknij")}));
-    EXPECT_FALSE(dialog->GrossEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(dialog, "Kwota brutto (przychód):")->isEnabled());
     EXPECT_FALSE(dialog->Save(false));
     ShownButton(dialog.get(), QStringLiteral("Drukuj"))->click();
     ASSERT_EQ(printed.size(), 1);
@@ -319,7 +319,7 @@ TEST_F(ContractBillFormTest, ARefusedApprovalKeepsTheStoredDraftAndTheNextSaveUp
     EXPECT_EQ(stored[0].Status, cbsDraft);
     EXPECT_EQ(dialog->Bill().Id, stored[0].Id);
 
-    dialog->GrossEdit()->SetValue(2000.0);
+    WindowPart<TNumberEdit>(dialog, "Kwota brutto (przychód):")->SetValue(2000.0);
     EXPECT_TRUE(dialog->Save(false));
     stored = Store.GetBills(Company, TContractBillFilter::ForContract(Contract));
     ASSERT_EQ(stored.size(), 1) << "the same row, not a second bill";

@@ -53,17 +53,18 @@ TEST_F(ContractPayerSettingsFormTest, AViewerSeesOnlyCloseAndThePreviewNotice)
     EXPECT_EQ(ShownButtons(form.get()), QStringList{QStringLiteral("Zamknij")});
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów albo deklaracji płatnika."));
     EXPECT_FALSE(form->StatusIsError());
-    EXPECT_FALSE(form->PeselEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(form, "PESEL właściciela (płatnik - osoba fizyczna):")->isEnabled());
     EXPECT_FALSE(form->Save());
-    EXPECT_EQ(form->PayDayCombo()->currentText(), QString::fromUtf8("ostatni dzień miesiąca")) << "no stored day: the last one";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Dzień wypłaty:")->currentText(), QString::fromUtf8("ostatni dzień miesiąca"))
+        << "no stored day: the last one";
 }
 
 TEST_F(ContractPayerSettingsFormTest, TheExampleFollowsTheClockAndANextMonthDayAbove10IsRefused)
 {
     auto form = Window();
     form->Clock() = [] { return Day(2026, 1, 20); };
-    form->PayDayCombo()->setCurrentIndex(31);
-    form->NextMonthCheck()->setChecked(true);
+    WindowPart<TFilterComboBox>(form, "Dzień wypłaty:")->setCurrentIndex(31);
+    WindowPart<QCheckBox>(form, "W następnym miesiącu (najpóźniej 10. dnia)")->setChecked(true);
     EXPECT_EQ(form->ExampleLabel()->text(),
               QString::fromUtf8("Termin: 31. dzień następnego miesiąca. Lista płac za styczeń 2026 - wypłata 27.02.2026."))
         << "the last day of February 2026 is a Saturday: paid the Friday before";
@@ -83,14 +84,16 @@ TEST_F(ContractPayerSettingsFormTest, SuggestionsFillOnlyEmptyFieldsAndNothingIs
     {
         auto form = Window();
         form->ApplyDefaults(defaults);
-        EXPECT_EQ(form->PeselEdit()->text(), QStringLiteral("44051401359"));
-        EXPECT_EQ(form->TaxOfficeCombo()->currentText(), QString::fromUtf8("2206 Gdańsk"));
+        EXPECT_EQ(WindowPart<QLineEdit>(form, "PESEL właściciela (płatnik - osoba fizyczna):")->text(), QStringLiteral("44051401359"));
+        EXPECT_EQ(WindowPart<QComboBox>(form, "Urząd skarbowy płatnika (PIT-4R, PIT-8AR):")->currentText(),
+                  QString::fromUtf8("2206 Gdańsk"));
         EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Dokument tożsamości właściciela")->currentIndex(), 0) << "a document type without a number fills nothing";
         EXPECT_EQ(form->StatusText(), QString::fromUtf8("Podpowiedź z danych firmy: PESEL, urząd skarbowy - sprawdź i zapisz."));
         EXPECT_TRUE(Store.GetPayerSettings(Company).OwnerPesel.isEmpty());
 
-        form->TaxOfficeCombo()->setEditText(QString::fromUtf8("1471 Warszawa-Mokotów"));
-        form->ZusAccountEdit()->setText(QStringLiteral("42 6000 0002 0260 1234 5678 9012"));
+        WindowPart<QComboBox>(form, "Urząd skarbowy płatnika (PIT-4R, PIT-8AR):")->setEditText(QString::fromUtf8("1471 Warszawa-Mokotów"));
+        WindowPart<QLineEdit>(form, "Numer rachunku składkowego ZUS (NRS - przelew składek):")
+            ->setText(QStringLiteral("42 6000 0002 0260 1234 5678 9012"));
         ASSERT_TRUE(form->Save()) << form->StatusText().toUtf8().constData();
         EXPECT_EQ(form->StatusText(), QString::fromUtf8("Zapisano ustawienia płatnika."));
         EXPECT_FALSE(form->StatusIsError());
@@ -101,7 +104,8 @@ TEST_F(ContractPayerSettingsFormTest, SuggestionsFillOnlyEmptyFieldsAndNothingIs
     auto again = Window();
     defaults.OwnerPesel = QStringLiteral("02070803628");
     again->ApplyDefaults(defaults);
-    EXPECT_EQ(again->PeselEdit()->text(), QStringLiteral("44051401359")) << "a PESEL already there stays";
+    EXPECT_EQ(WindowPart<QLineEdit>(again, "PESEL właściciela (płatnik - osoba fizyczna):")->text(), QStringLiteral("44051401359"))
+        << "a PESEL already there stays";
     EXPECT_TRUE(again->StatusText().isEmpty());
 }
 

@@ -70,9 +70,9 @@ protected:
 
     void TypeValidPerson(TfrmContractPerson& ACard)
     {
-        Type(ACard.FirstNameEdit(), QStringLiteral("Jan"));
-        Type(ACard.LastNameEdit(), QStringLiteral("Nowak"));
-        Type(ACard.PeselEdit(), Pesel1944);
+        Type(WindowPart<QLineEdit>(&ACard, "Imię:"), QStringLiteral("Jan"));
+        Type(WindowPart<QLineEdit>(&ACard, "Nazwisko:"), QStringLiteral("Nowak"));
+        Type(WindowPart<QLineEdit>(&ACard, "PESEL:"), Pesel1944);
         Type(ACard.CityEdit(), QStringLiteral("Warszawa"));
         Type(ACard.HouseEdit(), QStringLiteral("5"));
         Type(ACard.PostalCodeEdit(), QStringLiteral("00-950"));
@@ -225,7 +225,7 @@ TEST_F(ContractPersonsFormTest, AnUnsavedNewCardAsksBeforeClosingOnlyWhenSomethi
         auto card = Card(NewContractPerson(Company));
         card->CloseConfirmation() = closeAnswer;
         EXPECT_TRUE(card->CanCloseWithoutSave());
-        Type(card->FirstNameEdit(), QStringLiteral("J"));
+        Type(WindowPart<QLineEdit>(card, "Imię:"), QStringLiteral("J"));
         EXPECT_FALSE(card->CanCloseWithoutSave());
     }
     {
@@ -281,12 +281,13 @@ TEST_F(ContractPersonsFormTest, TaxOfficeIsStoredAsItsCodeAndAnEmptyCountryShows
     person.TaxOfficeCode = QStringLiteral("2206");
     auto shown = Card(person);
     EXPECT_EQ(WindowPart<QLineEdit>(shown, "Kraj (kod):")->text(), QStringLiteral("PL"));
-    EXPECT_EQ(shown->TaxOfficeCombo()->currentText(), QStringLiteral("2206")) << "a code missing from the list is shown as typed";
+    EXPECT_EQ(WindowPart<QComboBox>(shown, "Urząd skarbowy (PIT-11):")->currentText(), QStringLiteral("2206"))
+        << "a code missing from the list is shown as typed";
     EXPECT_EQ(shown->ReadPerson().TaxOfficeCode, QStringLiteral("2206"));
 
     auto card = Card(NewContractPerson(Company), true, {});
     TypeValidPerson(*card);
-    card->TaxOfficeCombo()->setEditText(QString::fromUtf8("1471 Warszawa-Mokotów"));
+    WindowPart<QComboBox>(card, "Urząd skarbowy (PIT-11):")->setEditText(QString::fromUtf8("1471 Warszawa-Mokotów"));
     ASSERT_TRUE(card->Save()) << card->StatusText().toStdString();
     TContractPerson stored;
     ASSERT_TRUE(Store.FindPerson(card->Person().Id, stored));
@@ -308,7 +309,7 @@ TEST_F(ContractPersonsFormTest, ReadOnlyCardDisablesEditorsButShowsStatements)
     EXPECT_NE(FooterButton(card.get(), QStringLiteral("Zamknij")), nullptr);
     EXPECT_EQ(FooterButton(card.get(), QStringLiteral("Zapisz")), nullptr);
     EXPECT_FALSE(WindowPart<QPushButton>(card, "Dodaj")->isEnabled());
-    EXPECT_FALSE(card->DeleteStatementButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(card, "Usuń")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(card, "Edytuj")->isEnabled());
     bool opened = false;
     card->StatementEditor() = [&opened](TPersonStatement& AStatement) {
@@ -320,8 +321,8 @@ TEST_F(ContractPersonsFormTest, ReadOnlyCardDisablesEditorsButShowsStatements)
 
     auto list = Persons(false);
     EXPECT_EQ(list->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów."));
-    EXPECT_FALSE(list->AddButtonControl()->isEnabled());
-    EXPECT_FALSE(list->DeleteButtonControl()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Dodaj")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
     EXPECT_FALSE(list->AddPerson());
 }
 

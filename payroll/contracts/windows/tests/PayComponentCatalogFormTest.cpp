@@ -69,17 +69,22 @@ TEST_F(PayComponentCatalogFormTest, KeyboardAddsAnAwardWhoseKindClearsTheFixedAn
     list->Editor() = [this](TPayComponentTemplate& ATemplate) {
         TfrmPayComponentTemplate dialog(nullptr, &Catalog, ATemplate, QStringLiteral("kadry"), true);
         EXPECT_EQ(dialog.TitleText(), QString::fromUtf8("Nowy składnik wynagrodzenia"));
-        EXPECT_TRUE(dialog.FixedCheck()->isChecked() && dialog.SicknessCheck()->isChecked()) << "a new allowance";
+        EXPECT_TRUE(WindowPart<QCheckBox>(&dialog, "Składnik stały (należny za miesiąc, nie zależy od wyników)")->isChecked() &&
+                    WindowPart<QCheckBox>(&dialog, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków")->isChecked())
+            << "a new allowance";
         WindowPart<QLineEdit>(&dialog, "Nazwa:")->setFocus();
         QTest::keyClicks(WindowPart<QLineEdit>(&dialog, "Nazwa:"), QStringLiteral("Nagroda roczna"));
         dialog.KindCombo()->setFocus();
         QTest::keyClick(dialog.KindCombo(), Qt::Key_Down);
         EXPECT_EQ(dialog.KindCombo()->currentText(), QStringLiteral("Nagroda"));
-        EXPECT_FALSE(dialog.FixedCheck()->isChecked());
-        EXPECT_FALSE(dialog.SicknessCheck()->isChecked());
-        EXPECT_TRUE(dialog.ZusCheck()->isChecked() && dialog.PitCheck()->isChecked());
+        EXPECT_FALSE(WindowPart<QCheckBox>(&dialog, "Składnik stały (należny za miesiąc, nie zależy od wyników)")->isChecked());
+        EXPECT_FALSE(WindowPart<QCheckBox>(&dialog, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków")->isChecked());
+        EXPECT_TRUE(WindowPart<QCheckBox>(&dialog, "Oskładkowany - podstawa składek ZUS")->isChecked() &&
+                    WindowPart<QCheckBox>(&dialog, "Opodatkowany - przychód w PIT")->isChecked());
         QTest::keyClick(dialog.KindCombo(), Qt::Key_Up);
-        EXPECT_TRUE(dialog.FixedCheck()->isChecked() && dialog.SicknessCheck()->isChecked()) << "back to an allowance";
+        EXPECT_TRUE(WindowPart<QCheckBox>(&dialog, "Składnik stały (należny za miesiąc, nie zależy od wyników)")->isChecked() &&
+                    WindowPart<QCheckBox>(&dialog, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków")->isChecked())
+            << "back to an allowance";
         QTest::keyClick(dialog.KindCombo(), Qt::Key_Down);
         // Enter in the name reaches "Zapisz", the default button.
         dialog.show();
@@ -90,8 +95,8 @@ TEST_F(PayComponentCatalogFormTest, KeyboardAddsAnAwardWhoseKindClearsTheFixedAn
         return dialog.result() == mrOk;
     };
     list->show();
-    list->NewButton()->setFocus();
-    QTest::keyClick(list->NewButton(), Qt::Key_Space);
+    WindowPart<QPushButton>(list, "Nowy składnik")->setFocus();
+    QTest::keyClick(WindowPart<QPushButton>(list, "Nowy składnik"), Qt::Key_Space);
     EXPECT_EQ(list->StatusText(), QString::fromUtf8("Zapisano składnik „Nagroda roczna”."));
     const TPayComponentTemplates stored = Catalog.GetTemplates(Company, false);
     ASSERT_EQ(stored.size(), 1);
@@ -131,16 +136,18 @@ TEST_F(PayComponentCatalogFormTest, AViewOnlyUserOnlyLooks)
     Saved(QStringLiteral("Premia kwartalna"));
     auto list = Dictionary({upView});
     EXPECT_EQ(list->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
-    EXPECT_FALSE(list->NewButton()->isEnabled() || list->StarterButton()->isEnabled() || list->DeleteButton()->isEnabled());
-    EXPECT_TRUE(list->EditButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Nowy składnik")->isEnabled() ||
+                 WindowPart<QPushButton>(list, "Dodaj składniki startowe")->isEnabled() ||
+                 WindowPart<QPushButton>(list, "Usuń")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(list, "Edytuj")->isEnabled());
     EXPECT_EQ(list->AddStarterTemplates(), -1);
     EXPECT_FALSE(list->AddTemplate());
     EXPECT_EQ(Catalog.GetTemplates(Company, false).size(), 1);
 
     TfrmPayComponentTemplate dialog(nullptr, &Catalog, list->Items().first(), QStringLiteral("kadry"), false);
     EXPECT_EQ(dialog.StatusText(), QString::fromUtf8("Tylko podgląd."));
-    EXPECT_FALSE(WindowPart<QLineEdit>(&dialog, "Nazwa:")->isEnabled() || dialog.MethodCombo()->isEnabled() ||
-                 dialog.AmountEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(&dialog, "Nazwa:")->isEnabled() || WindowPart<TFilterComboBox>(&dialog, "Sposób:")->isEnabled() ||
+                 WindowPart<TNumberEdit>(&dialog, "Kwota podpowiadana:")->isEnabled());
     EXPECT_EQ(TemplateFooterButton(&dialog, QStringLiteral("Zapisz")), nullptr);
     EXPECT_FALSE(dialog.Save());
 }
@@ -170,13 +177,13 @@ TEST_F(PayComponentCatalogFormTest, TheDialogStoresAForeignKindAsAnAllowanceAndD
     };
     for (const auto& c : cases) {
         TfrmPayComponentTemplate dialog(nullptr, &Catalog, basic, QStringLiteral("kadry"), true);
-        dialog.MethodCombo()->setCurrentIndex(int(c.Method));
+        WindowPart<TFilterComboBox>(&dialog, "Sposób:")->setCurrentIndex(int(c.Method));
         // Every editor holds something, enabled or not.
-        dialog.AmountEdit()->SetValue(300);
+        WindowPart<TNumberEdit>(&dialog, "Kwota podpowiadana:")->SetValue(300);
         WindowPart<TNumberEdit>(&dialog, "Procent (%):")->SetValue(c.Method == TPayComponentMethod::pcmBasicPercent ? 12.5 : 1);
         WindowPart<TNumberEdit>(&dialog, "Od lat stażu")->SetValue(5);
         WindowPart<TNumberEdit>(&dialog, "Najwyżej (%)")->SetValue(20);
-        EXPECT_EQ(dialog.AmountEdit()->isEnabled(), c.Method == TPayComponentMethod::pcmAmount);
+        EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Kwota podpowiadana:")->isEnabled(), c.Method == TPayComponentMethod::pcmAmount);
         EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Najwyżej (%)")->isEnabled(), c.Method == TPayComponentMethod::pcmSeniority);
         const TPayComponentTemplate t = dialog.ReadTemplate();
         EXPECT_EQ(t.Amount, Currency::FromString(QString::fromLatin1(c.Amount))) << int(c.Method);
@@ -198,8 +205,9 @@ TEST_F(PayComponentCatalogFormTest, AMethodUsedByContractsCannotChange)
     TPayComponentTemplate used = Saved(QStringLiteral("Dodatek funkcyjny"), TPayComponentKind::pckAllowance);
     used.UsageCount = 2;
     TfrmPayComponentTemplate dialog(nullptr, &Catalog, used, QStringLiteral("kadry"), true);
-    EXPECT_FALSE(dialog.MethodCombo()->isEnabled());
-    EXPECT_EQ(dialog.MethodCombo()->toolTip(), QString::fromUtf8("Składnik jest w umowach o pracę - sposobu nie ma możliwości zmiany"));
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(&dialog, "Sposób:")->isEnabled());
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Sposób:")->toolTip(),
+              QString::fromUtf8("Składnik jest w umowach o pracę - sposobu nie ma możliwości zmiany"));
     EXPECT_TRUE(WindowPart<QLineEdit>(&dialog, "Nazwa:")->isEnabled());
     EXPECT_EQ(dialog.TitleText(), QString::fromUtf8("Składnik wynagrodzenia"));
 }
@@ -238,14 +246,15 @@ TEST_F(PayComponentCatalogFormTest, TheContractDialogOffersActiveTemplatesAndPro
                                     [] { return EncodeDate(2026, 3, 10); });
     EXPECT_EQ(TPayComponentTemplateArrayHelper::IndexOf(dialog.Templates(), retired.Id), -1) << "not for a new component";
     ASSERT_TRUE(dialog.SelectTemplate(amount.Id));
-    EXPECT_EQ(dialog.AmountEdit()->AsDouble(), 300);
-    dialog.TemplateCombo()->setCurrentIndex(-1);
-    dialog.AmountEdit()->SetValue(250);
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Kwota za pełny miesiąc:")->AsDouble(), 300);
+    WindowPart<TFilterComboBox>(&dialog, "Składnik ze słownika:")->setCurrentIndex(-1);
+    WindowPart<TNumberEdit>(&dialog, "Kwota za pełny miesiąc:")->SetValue(250);
     ASSERT_TRUE(dialog.SelectTemplate(amount.Id));
-    EXPECT_EQ(dialog.AmountEdit()->AsDouble(), 250) << "a typed amount stays";
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Kwota za pełny miesiąc:")->AsDouble(), 250) << "a typed amount stays";
 
     ASSERT_TRUE(dialog.SelectTemplate(seniority.Id));
-    EXPECT_FALSE(dialog.AmountEdit()->isEnabled() || dialog.PercentEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(&dialog, "Kwota za pełny miesiąc:")->isEnabled() ||
+                 WindowPart<TNumberEdit>(&dialog, "% wynagrodzenia zasadniczego:")->isEnabled());
     // Nine full years on 1 March 2026, ten only from the 5th.
     EXPECT_TRUE(dialog.InfoLabel()->text().contains(QString::fromUtf8("staż pracownika w 1. dniu bieżącego miesiąca: 9 - 9%.")))
         << dialog.InfoLabel()->text().toStdString();

@@ -276,9 +276,9 @@ TEST_F(PayerDeclarationsFormTest, ProgramDraInfoHidesTheKeduButtonAndRefusesTheF
     TwoMarchBills();
     auto form = Window(EncodeDate(2025, 4, 10));
     form->show();
-    EXPECT_TRUE(form->KeduButton()->isVisible());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Zapisz plik KEDU (DRA i RCA)...")->isVisible());
     form->SetProgramDraInfo(QStringLiteral("  DRA składa program księgowy.  "));
-    EXPECT_FALSE(form->KeduButton()->isVisible());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Zapisz plik KEDU (DRA i RCA)...")->isVisible());
     EXPECT_TRUE(form->ZusSummary()->text().endsWith(QString::fromUtf8("15.04.2025. DRA składa program księgowy.")));
     EXPECT_FALSE(form->SaveKedu());
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("DRA składa program księgowy."));
@@ -401,8 +401,11 @@ TEST_F(PayerDeclarationsFormTest, ViewOnlyUserSeesEverythingButWritesNothing)
     TwoMarchBills();
     auto form = Window(EncodeDate(2025, 4, 10), {upView});
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Tylko podgląd - pliki i zgłoszenia wymagają prawa zmian deklaracji płatnika."));
-    for (QPushButton* b : {form->KeduButton(), WindowPart<QPushButton>(form, "Zapisz plik KEDU..."), WindowPart<QPushButton>(form, "Zapisz plik KEDU (niezłożone z listy)..."), form->FiledButton(),
-                           form->Pit4RButton(), WindowPart<QPushButton>(form, "Zapisz PIT-8AR..."), form->Pit11Button()})
+    for (QPushButton* b :
+         {WindowPart<QPushButton>(form, "Zapisz plik KEDU (DRA i RCA)..."), WindowPart<QPushButton>(form, "Zapisz plik KEDU..."),
+          WindowPart<QPushButton>(form, "Zapisz plik KEDU (niezłożone z listy)..."), WindowPart<QPushButton>(form, "Oznacz jako złożone"),
+          WindowPart<QPushButton>(form, "Zapisz PIT-4R..."), WindowPart<QPushButton>(form, "Zapisz PIT-8AR..."),
+          WindowPart<QPushButton>(form, "Zapisz PIT-11...")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Drukuj PIT-11...")->isEnabled());
     EXPECT_FALSE(form->SaveKedu());
@@ -507,7 +510,7 @@ TEST_F(PayerDeclarationsFormTest, AnAcceptedPit11BlocksASecondSendUnlessItIsACor
         EXPECT_TRUE(AXml.contains(QStringLiteral("PIT-11")));
         return true;
     });
-    EXPECT_TRUE(form->SendPit11Button()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Wyślij PIT-11...")->isEnabled());
     ASSERT_TRUE(LocateGridRow(form->Pit11View(), anna, 0));
 
     StoredSend(QStringLiteral("PIT-11"), 2025, anna, 401);
@@ -525,7 +528,7 @@ TEST_F(PayerDeclarationsFormTest, AnAcceptedPit11BlocksASecondSendUnlessItIsACor
 
     auto noRight = Window(EncodeDate(2026, 2, 10), {upView, upAdd, upEdit});
     noRight->SetSendDocument([&](const QString&, int, qint32, const QString&, bool, const QString&) { return true; });
-    EXPECT_FALSE(noRight->SendPit11Button()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(noRight, "Wyślij PIT-11...")->isEnabled());
     EXPECT_FALSE(noRight->SendPit4R());
     EXPECT_EQ(noRight->StatusText(), QString::fromUtf8("Wysyłka deklaracji wymaga prawa „Wysyłka” do deklaracji płatnika."));
 }
@@ -565,7 +568,7 @@ TEST_F(PayerPaymentsFormTest, WithoutATransferFunctionTheListIsAStatement)
     auto form = Window(EncodeDate(2025, 4, 10));
     ASSERT_FALSE(form->Payments().isEmpty());
     EXPECT_TRUE(form->PaymentSummary()->text().endsWith(QString::fromUtf8(" Przelewy niedostępne w programie - zestawienie płatności.")));
-    EXPECT_FALSE(form->PaymentButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Utwórz przelewy robocze")->isEnabled());
     EXPECT_EQ(form->CreatePayments(), 0);
     int taxRows = 0;
     for (int i = 0; i < form->Payments().size(); ++i)
@@ -597,7 +600,7 @@ TEST_F(PayerPaymentsFormTest, TheFirstFailingTransferStopsAndAKeyInOtherCaseCoun
     for (const TPayerPayment& p : form->Payments())
         open += p.CanTransfer() ? 1 : 0;
     ASSERT_EQ(open, 5);
-    ASSERT_TRUE(form->PaymentButton()->isEnabled());
+    ASSERT_TRUE(WindowPart<QPushButton>(form, "Utwórz przelewy robocze")->isEnabled());
     EXPECT_EQ(form->CreatePayments(), 1);
     ASSERT_EQ(created.size(), 1);
     const TPayerPayment* second = nullptr;

@@ -31,17 +31,18 @@ protected:
 TEST_F(PayrollOpeningFormTest, ANewYearShowsItsTransitionDayAndAnotherYearLoadsByTheEditor)
 {
     auto form = Window();
-    EXPECT_EQ(form->YearEdit()->AsDouble(), 2025);
-    EXPECT_EQ(DateEditValue(form->TransitionEdit()), EncodeDate(2025, 3, 1));
+    EXPECT_EQ(WindowPart<TNumberEdit>(form, "Rok przejścia:")->AsDouble(), 2025);
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(form, "Pierwszy dzień rozliczeń w programie:")), EncodeDate(2025, 3, 1));
     EXPECT_EQ(form->StateLabel()->text(), QString::fromUtf8("Dane tego roku nie są zapisane."));
-    EXPECT_FALSE(form->DeleteButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Usuń")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Zapisz")->isEnabled());
 
-    form->YearEdit()->SetValue(2024);
+    WindowPart<TNumberEdit>(form, "Rok przejścia:")->SetValue(2024);
     EXPECT_EQ(form->Opening().Year, 2024);
-    EXPECT_EQ(DateEditValue(form->TransitionEdit()), EncodeDate(2024, 1, 1)) << "another year begins on 1 January";
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(form, "Pierwszy dzień rozliczeń w programie:")), EncodeDate(2024, 1, 1))
+        << "another year begins on 1 January";
     for (int year : {1999, 2101}) {
-        form->YearEdit()->SetValue(year);
+        WindowPart<TNumberEdit>(form, "Rok przejścia:")->SetValue(year);
         EXPECT_EQ(form->Opening().Year, 2024) << year << " loads nothing";
     }
 }
@@ -49,14 +50,14 @@ TEST_F(PayrollOpeningFormTest, ANewYearShowsItsTransitionDayAndAnotherYearLoadsB
 TEST_F(PayrollOpeningFormTest, AmountsAreStoredExactlyAndDeletingAsksFirst)
 {
     auto form = Window();
-    form->RevenueEdit()->SetValue(1234.56);
+    WindowPart<TNumberEdit>(form, "Przychód opodatkowany:")->SetValue(1234.56);
     WindowPart<TNumberEdit>(form, "Dni wynagrodzenia chorobowego w roku")->SetValue(40);
     EXPECT_EQ(WindowPart<TNumberEdit>(form, "Dni wynagrodzenia chorobowego w roku")->AsDouble(), 33) << "sick-pay days are capped at 33";
     WindowPart<TFilterComboBox>(form, "Ulga")->setCurrentIndex(1);
     ASSERT_TRUE(form->Save()) << form->StatusText().toStdString();
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Zapisano dane z poprzedniego programu na 2025 r. - listy robocze przeliczone."));
     EXPECT_FALSE(form->StatusIsError());
-    EXPECT_TRUE(form->DeleteButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Usuń")->isEnabled());
     EXPECT_TRUE(form->StateLabel()->text().startsWith(QStringLiteral("Zapisano: kadry, ")));
 
     TPayrollOpening stored;
@@ -72,13 +73,13 @@ TEST_F(PayrollOpeningFormTest, AmountsAreStoredExactlyAndDeletingAsksFirst)
         asked << AQuestion;
         return answer;
     };
-    form->DeleteButton()->click();
+    WindowPart<QPushButton>(form, "Usuń")->click();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0], QString::fromUtf8("Usunąć dane z poprzedniego programu na 2025 r.? Progi i limity będą liczone tylko z list płac w "
                                           "programie."));
     EXPECT_TRUE(Repo.FindOpening(Person, 2025, stored)) << "No keeps the data";
     answer = true;
-    form->DeleteButton()->click();
+    WindowPart<QPushButton>(form, "Usuń")->click();
     EXPECT_EQ(form->result(), int(mrOk));
     EXPECT_FALSE(Repo.FindOpening(Person, 2025, stored));
     EXPECT_EQ(form->StateLabel()->text(), QString::fromUtf8("Dane tego roku nie są zapisane."));
@@ -87,7 +88,7 @@ TEST_F(PayrollOpeningFormTest, AmountsAreStoredExactlyAndDeletingAsksFirst)
 TEST_F(PayrollOpeningFormTest, AFaultyRecordAndAViewOnlyUserStoreNothing)
 {
     auto form = Window();
-    SetDateEditValue(form->TransitionEdit(), EncodeDate(2024, 6, 1));
+    SetDateEditValue(WindowPart<TDateEdit>(form, "Pierwszy dzień rozliczeń w programie:"), EncodeDate(2024, 6, 1));
     EXPECT_FALSE(form->Save());
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_FALSE(form->StatusText().isEmpty());
@@ -96,9 +97,9 @@ TEST_F(PayrollOpeningFormTest, AFaultyRecordAndAViewOnlyUserStoreNothing)
 
     auto view = Window(false);
     EXPECT_EQ(view->StatusText(), QString::fromUtf8("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę."));
-    EXPECT_FALSE(view->RevenueEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(view, "Przychód opodatkowany:")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(view, "Zapisz")->isEnabled());
-    EXPECT_FALSE(view->DeleteButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(view, "Usuń")->isEnabled());
     EXPECT_FALSE(view->Save());
     EXPECT_EQ(view->StatusText(), QString::fromUtf8("Brak prawa zmian - dane z poprzedniego programu tylko do podglądu."));
     EXPECT_FALSE(Repo.FindOpening(Person, 2025, stored));

@@ -193,9 +193,9 @@ TEST_F(EmploymentCertificateFormTest, AViewOnlyUserOnlyLooks)
     EXPECT_FALSE(list->StatusIsError());
     ASSERT_TRUE(list->SelectCertificate(First.Id));
     EXPECT_FALSE(WindowPart<QPushButton>(list, "Nowe świadectwo")->isEnabled());
-    EXPECT_TRUE(list->EditButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(list, "Edytuj")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(list, "Sprostowanie...")->isEnabled());
-    EXPECT_TRUE(list->PreviewButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(list, "Podgląd wydruku")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(list, "Odśwież")->isEnabled());
     EXPECT_FALSE(list->NewCertificate());
@@ -212,14 +212,14 @@ TEST_F(EmploymentCertificateFormTest, AViewOnlyUserOnlyLooks)
              WindowPart<QLineEdit>(&window, "Uwagi (poza świadectwem):"), WindowPart<QPushButton>(&window, "Przelicz z danych programu"),
              WindowPart<QPushButton>(&window, "Zapisz"), WindowPart<QPlainTextEdit>(&window, "Treść zaznaczonej pozycji")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
-    EXPECT_TRUE(window.PreviewButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(&window, "Podgląd wydruku")->isEnabled());
     EXPECT_FALSE(window.Save());
     EXPECT_EQ(window.StatusText(), QStringLiteral("Brak prawa zmian - świadectwo tylko do podglądu."));
 
     // Without the print right the preview refuses in both windows.
     auto noPrint = List(CertificateAccess(TUserPermissions{upView}, false));
     ASSERT_TRUE(noPrint->SelectCertificate(First.Id));
-    EXPECT_FALSE(noPrint->PreviewButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(noPrint, "Podgląd wydruku")->isEnabled());
     EXPECT_FALSE(noPrint->PreviewCertificate());
     EXPECT_EQ(noPrint->StatusText(), QStringLiteral("Wydruk świadectwa wymaga prawa wydruku w kadrach i płacach."));
     TfrmEmploymentCertificate blind(nullptr, &Register, stored, QStringLiteral("kadry"), true, false);

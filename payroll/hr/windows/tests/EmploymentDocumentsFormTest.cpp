@@ -80,12 +80,13 @@ TEST_F(EmploymentDocumentsFormTest, TheWindowOpensWithItsKindsYearsAndLastChange
 {
     auto w = Window(Current);
     EXPECT_EQ(w->TitleText() + u'|' + w->SubtitleText(), QStringLiteral("Dokumenty kadrowe|UP/2/2024 - ") + Read(Current).PersonName);
-    ASSERT_EQ(w->KindCombo()->count(), 7);
-    EXPECT_EQ(w->KindCombo()->itemText(5), QStringLiteral("Karta urlopowa za rok"));
-    EXPECT_EQ(w->KindCombo()->currentIndex(), 0);
+    ASSERT_EQ(WindowPart<TFilterComboBox>(w, "Rodzaj dokumentu:")->count(), 7);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Rodzaj dokumentu:")->itemText(5), QStringLiteral("Karta urlopowa za rok"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Rodzaj dokumentu:")->currentIndex(), 0);
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(w, "Data wystawienia:")), Day(6, 16));
-    EXPECT_EQ(ComboItems(w->YearCombo()), (QStringList{QStringLiteral("2025"), QStringLiteral("2024")}));
-    EXPECT_EQ(w->YearCombo()->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(ComboItems(WindowPart<TFilterComboBox>(w, "Rok (karta urlopowa):")),
+              (QStringList{QStringLiteral("2025"), QStringLiteral("2024")}));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Rok (karta urlopowa):")->currentText(), QStringLiteral("2025"));
     EXPECT_EQ(ComboItems(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")),
               QStringList{QStringLiteral("od %1 - Główna księgowa, 1/1").arg(PayrollDateText(Day(4, 1)))});
     EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")->currentIndex(), 0);
@@ -101,12 +102,14 @@ TEST_F(EmploymentDocumentsFormTest, TheWindowOpensWithItsKindsYearsAndLastChange
 
     // An ended contract offers its own years; one starting in a later year that year alone.
     auto ended = Window(Ended);
-    EXPECT_EQ(ComboItems(ended->YearCombo()), (QStringList{QStringLiteral("2023"), QStringLiteral("2022")}));
-    EXPECT_EQ(ended->YearCombo()->currentText(), QStringLiteral("2023"));
+    EXPECT_EQ(ComboItems(WindowPart<TFilterComboBox>(ended, "Rok (karta urlopowa):")),
+              (QStringList{QStringLiteral("2023"), QStringLiteral("2022")}));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(ended, "Rok (karta urlopowa):")->currentText(), QStringLiteral("2023"));
     const qint32 open = AddContract(Anna, {QStringLiteral("UP/3/2021"), QStringLiteral("2021-05-01")});
-    EXPECT_EQ(ComboItems(Window(open)->YearCombo()).join(u','), QStringLiteral("2025,2024,2023,2022,2021"));
+    EXPECT_EQ(ComboItems(WindowPart<TFilterComboBox>(Window(open), "Rok (karta urlopowa):")).join(u','),
+              QStringLiteral("2025,2024,2023,2022,2021"));
     const qint32 later = AddContract(Anna, {QStringLiteral("UP/4/2027"), QStringLiteral("2027-01-01")});
-    EXPECT_EQ(ComboItems(Window(later)->YearCombo()), QStringList{QStringLiteral("2027")});
+    EXPECT_EQ(ComboItems(WindowPart<TFilterComboBox>(Window(later), "Rok (karta urlopowa):")), QStringList{QStringLiteral("2027")});
 }
 
 TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
@@ -114,14 +117,15 @@ TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
     auto w = Window(Ended);
     w->SelectKind(TEmploymentDocumentKind::edkLeaveCard);
     EXPECT_FALSE(WindowPart<TDateEdit>(w, "Data wystawienia:")->isEnabled());
-    EXPECT_TRUE(w->YearCombo()->isEnabled());
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(w, "Rok (karta urlopowa):")->isEnabled());
     EXPECT_FALSE(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")->isEnabled());
     EXPECT_FALSE(WindowPart<QCheckBox>(w, "Świadectwo pracy: wysokość i składniki wynagrodzenia (na żądanie pracownika)")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(w, "Świadectwa pracy...")->isEnabled());
     EXPECT_EQ(w->InfoLabel()->text(), QString());
-    w->KindCombo()->setCurrentIndex(int(TEmploymentDocumentKind::edkContract)); // by the combo's own event
+    WindowPart<TFilterComboBox>(w, "Rodzaj dokumentu:")
+        ->setCurrentIndex(int(TEmploymentDocumentKind::edkContract)); // by the combo's own event
     EXPECT_TRUE(WindowPart<TDateEdit>(w, "Data wystawienia:")->isEnabled());
-    EXPECT_FALSE(w->YearCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(w, "Rok (karta urlopowa):")->isEnabled());
 
     // No changes: the combo stays empty and disabled and the agreement is refused in the status line.
     w->SelectKind(TEmploymentDocumentKind::edkChange);
@@ -149,8 +153,8 @@ TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
     EXPECT_TRUE(changed->ReadRequest().IncludePay);
 
     // An unreadable year reads as the system's; an emptied date as 0.
-    changed->YearCombo()->setEditable(true);
-    changed->YearCombo()->setEditText(QStringLiteral("rok"));
+    WindowPart<TFilterComboBox>(changed, "Rok (karta urlopowa):")->setEditable(true);
+    WindowPart<TFilterComboBox>(changed, "Rok (karta urlopowa):")->setEditText(QStringLiteral("rok"));
     EXPECT_EQ(changed->ReadRequest().Year, QDate::currentDate().year());
     SetDateEditValue(WindowPart<TDateEdit>(changed, "Data wystawienia:"), 0);
     EXPECT_EQ(changed->ReadRequest().Date, 0);
@@ -162,7 +166,7 @@ TEST_F(EmploymentDocumentsFormTest, PreviewsAndTheRightsOfPrintAndView)
     QStringList shown;
     w->ShowDocument() = [&](const TPrintDocument& ADocument) { shown << ADocument.Title + u'|' + ADocument.Subtitle; };
     w->SelectKind(TEmploymentDocumentKind::edkLeaveCard);
-    w->YearCombo()->setCurrentIndex(1);
+    WindowPart<TFilterComboBox>(w, "Rok (karta urlopowa):")->setCurrentIndex(1);
     ASSERT_TRUE(w->Preview());
     EXPECT_EQ(w->StatusText(), QStringLiteral("Przygotowano: Karta urlopowa za rok."));
     EXPECT_FALSE(w->StatusIsError());
@@ -187,7 +191,7 @@ TEST_F(EmploymentDocumentsFormTest, PreviewsAndTheRightsOfPrintAndView)
     auto noPrint = Window(Current, DocumentsAccess(true, false));
     EXPECT_EQ(noPrint->StatusText(), QStringLiteral("Wydruk dokumentów kadrowych wymaga prawa wydruku w kadrach i płacach."));
     EXPECT_TRUE(noPrint->StatusIsError());
-    EXPECT_FALSE(noPrint->PreviewButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(noPrint, "Podgląd wydruku")->isEnabled());
     EXPECT_FALSE(noPrint->Preview());
     int opened = 0;
     noPrint->CertificatesProc() = [&] { ++opened; };
@@ -200,7 +204,7 @@ TEST_F(EmploymentDocumentsFormTest, PreviewsAndTheRightsOfPrintAndView)
     auto noView = Window(Current, DocumentsAccess(false, true));
     noView->SelectKind(TEmploymentDocumentKind::edkCertificate);
     EXPECT_FALSE(WindowPart<QPushButton>(noView, "Świadectwa pracy...")->isEnabled());
-    EXPECT_TRUE(noView->PreviewButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(noView, "Podgląd wydruku")->isEnabled());
     EXPECT_FALSE(noView->ShowCertificates());
 }
 
@@ -223,7 +227,7 @@ TEST_F(EmploymentDocumentsFormTest, TheLeaveCardIsChosenAndPreviewedByKeys)
     script.Then("the preview", [&] { return !shown.isEmpty(); }, [] {});
     const QString stuck = script.Run(10000);
     ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ": " << w->StatusText().toStdString();
-    EXPECT_EQ(w->KindCombo()->currentIndex(), int(TEmploymentDocumentKind::edkLeaveCard));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Rodzaj dokumentu:")->currentIndex(), int(TEmploymentDocumentKind::edkLeaveCard));
     EXPECT_EQ(shown, QStringLiteral("Anna Nowak - 2024"));
     EXPECT_EQ(w->StatusText(), QStringLiteral("Przygotowano: Karta urlopowa za rok."));
 }

@@ -154,7 +154,7 @@ TEST_F(OccasionalRemoteWorkFormTest, AViewOnlyUserOpensEntriesReadOnly)
     EXPECT_EQ(list->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę."));
     EXPECT_FALSE(list->StatusIsError());
     ASSERT_TRUE(list->SelectEntry(id));
-    EXPECT_FALSE(list->NewButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Dodaj")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(list, "Edytuj")->isEnabled());
     EXPECT_FALSE(list->AddEntry());
@@ -179,7 +179,7 @@ TEST_F(OccasionalRemoteWorkFormTest, AViewOnlyUserOpensEntriesReadOnly)
     TCompany gone = CompanyRecord;
     gone.Id = 999;
     TfrmOccasionalRemoteWork other(nullptr, &Repo, gone, Anna, QStringLiteral("Nowak Anna"), HrClerkAccess(RwAll), Day(3, 12));
-    EXPECT_FALSE(other.NewButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(&other, "Dodaj")->isEnabled());
 }
 
 TEST_F(OccasionalRemoteWorkFormTest, DeletingAsksAndNoKeepsTheEntry)
@@ -241,7 +241,7 @@ TEST_F(OccasionalRemoteWorkFormTest, AnEntryTypedWithTheKeyboardIsSavedWithEnter
             dialog->reject();
     });
     const auto net = CloseModalsAfter(8000);
-    QTest::keyClick(list->NewButton(), Qt::Key_Space);
+    QTest::keyClick(WindowPart<QPushButton>(list, "Dodaj"), Qt::Key_Space);
     EXPECT_TRUE(typed);
     const TRemoteWorkEntries stored = Work.GetEntries(Company, Anna);
     ASSERT_EQ(stored.size(), 1) << list->StatusText().toStdString();

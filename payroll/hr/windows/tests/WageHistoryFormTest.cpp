@@ -221,7 +221,7 @@ TEST_F(WageHistoryFormTest, AnRcaMonthSavedInTheDialogBecomesManualAndKeepsItsPe
     list->Editor() = [&](TWageHistoryMonth& AMonth) {
         TfrmWageHistoryMonth dialog(nullptr, &History, AMonth, QStringLiteral("kadry"), true);
         yearText = WindowPart<TNumberEdit>(&dialog, "Rok:")->text();
-        monthText = dialog.MonthCombo()->currentText();
+        monthText = WindowPart<TFilterComboBox>(&dialog, "Miesiąc:")->currentText();
         EXPECT_EQ(dialog.SubtitleText(), QStringLiteral("Nowak Anna"));
         EXPECT_EQ(dialog.InitialFocus(), WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)"));
         dialog.VariableEdit()->SetValue(4100);
@@ -283,7 +283,7 @@ TEST_F(WageHistoryFormTest, TheBonusListShowsOnlyQuarterlyAndAnnualAndEmptyEdito
     TWageHistoryMonth odd = NewWageHistoryMonth(Company, Anna, 2024, 13);
     odd.BonusFrom = EncodeDate(2024, 1, 1);
     TfrmWageHistoryMonth empty(nullptr, &History, odd, QStringLiteral("kadry"), true);
-    EXPECT_EQ(empty.MonthCombo()->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&empty, "Miesiąc:")->currentIndex(), -1);
     WindowPart<TNumberEdit>(&empty, "Składniki stałe (wypłacone)")->SetValue(QVariant());
     WindowPart<TNumberEdit>(&empty, "Dni pracy w miesiącu")->SetValue(QVariant());
     SetDateEditValue(WindowPart<TDateEdit>(&empty, "Za okres od"), 0);
@@ -311,7 +311,7 @@ TEST_F(WageHistoryFormTest, AMonthTheRepositoryRefusesKeepsTheDialogWithItsMessa
 
     // The signed-in user is asked again, whatever the window was told.
     SignInWith({});
-    dialog.MonthCombo()->setCurrentIndex(3);
+    WindowPart<TFilterComboBox>(&dialog, "Miesiąc:")->setCurrentIndex(3);
     EXPECT_FALSE(dialog.Save());
     EXPECT_EQ(dialog.StatusText(), MessageOf<EPayrollError>([&] {
                   TWageHistoryMonth m = dialog.EditedMonth();
@@ -328,7 +328,7 @@ TEST_F(WageHistoryFormTest, AViewOnlyUserOpensMonthsReadOnly)
     EXPECT_EQ(list->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę."));
     EXPECT_FALSE(list->StatusIsError());
     ASSERT_TRUE(list->SelectMonth(id));
-    EXPECT_FALSE(list->NewButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(list, "Dodaj")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(list, "Wczytaj z RCA...")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(list, "Edytuj")->isEnabled());
@@ -346,7 +346,7 @@ TEST_F(WageHistoryFormTest, AViewOnlyUserOpensMonthsReadOnly)
         TfrmWageHistoryMonth dialog(nullptr, &History, AMonth, QStringLiteral("kadry"), false);
         int enabled = 0;
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 WindowPart<TNumberEdit>(&dialog, "Rok:"), dialog.MonthCombo(),
+                 WindowPart<TNumberEdit>(&dialog, "Rok:"), WindowPart<TFilterComboBox>(&dialog, "Miesiąc:"),
                  WindowPart<QCheckBox>(&dialog, "Pełny miesiąc zatrudnienia"), WindowPart<TNumberEdit>(&dialog, "Etat:"),
                  WindowPart<TNumberEdit>(&dialog, "/"), WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)"),
                  WindowPart<TNumberEdit>(&dialog, "Pomniejszenie za nieobecności"), dialog.VariableEdit(),
@@ -489,7 +489,7 @@ TEST_F(WageHistoryFormTest, ExecuteTakesAMonthTypedAndSavedWithEnter)
                 dialog->reject();
             }
         });
-        QTest::keyClick(list->NewButton(), Qt::Key_Space);
+        QTest::keyClick(WindowPart<QPushButton>(list, "Dodaj"), Qt::Key_Space);
         if (QApplication::activeModalWidget() == list)
             list->reject();
     });

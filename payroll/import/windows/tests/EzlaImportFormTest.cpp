@@ -178,11 +178,11 @@ TEST_F(EzlaImportFormTest, PasswordDialogOpensOnItsEditor)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), dialog.PasswordEdit());
+    EXPECT_EQ(QApplication::focusWidget(), WindowPart<QLineEdit>(&dialog, "Hasło:"));
     EXPECT_EQ(dialog.TitleText(), QStringLiteral("Hasło do archiwum ZIP"));
     EXPECT_EQ(dialog.SubtitleText(), QStringLiteral("raport e-ZLA.zip"));
-    EXPECT_EQ(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.PasswordEdit()->maxLength(), 100);
+    EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Hasło:")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Hasło:")->maxLength(), 100);
 }
 
 // The real dialog: Enter with a wrong password opens it again, Esc gives up.
@@ -195,7 +195,8 @@ TEST_F(EzlaImportFormTest, PasswordDialogAsksAgainAfterAWrongPassword)
     QStringList focused;
     const auto typeInto = [&focused](const QString& APassword) {
         TfrmEzlaPassword* dialog = Modal<TfrmEzlaPassword>();
-        focused << (QApplication::focusWidget() == dialog->PasswordEdit() ? dialog->SubtitleText() : QStringLiteral("elsewhere"));
+        focused << (QApplication::focusWidget() == WindowPart<QLineEdit>(dialog, "Hasło:") ? dialog->SubtitleText()
+                                                                                           : QStringLiteral("elsewhere"));
         TypeText(APassword);
         PressKey(Qt::Key_Return);
     };

@@ -135,7 +135,7 @@ TEST_F(PayrollImportFormTest, AUserWithoutTheEditRightOnlyChecks)
     EXPECT_EQ(form->Tabs()->currentWidget(), form->LinesTab());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Do zapisania: nowe 1, zmiany 0, bez zmian 0, błędy 0."));
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Sprawdź plik")->isEnabled());
-    EXPECT_FALSE(form->ImportButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Importuj")->isEnabled());
     EXPECT_FALSE(form->ImportData());
     EXPECT_TRUE(Questions.isEmpty());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca")), QStringLiteral("0"));
@@ -213,7 +213,7 @@ TEST_F(PayrollImportFormTest, ColumnsKindsSettingsAndTemplates)
     EXPECT_TRUE(WindowPart<QLineEdit>(form, "Plik")->text().isEmpty());
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Zapisz szablon...")->isEnabled());
     EXPECT_FALSE(form->SaveTemplate());
-    EXPECT_FALSE(form->ImportButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Importuj")->isEnabled());
     EXPECT_EQ(form->MappingInfo(), QStringLiteral("Plik KEDU - bez kolumn (dokumenty ZUS według ich bloków)."));
     EXPECT_FALSE(form->Check());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Wybierz plik do importu."));
