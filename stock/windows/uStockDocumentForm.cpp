@@ -1,4 +1,5 @@
 #include "stock/windows/uStockDocumentForm.h"
+#include "stock/windows/uStockLineBatchForm.h"
 
 #include "stock/uStockPrints.h"
 #include "stock/windows/uStockLineForm.h"
@@ -143,6 +144,9 @@ TfrmStockDocument::TfrmStockDocument(QWidget* AOwner, TProductRepository* ARepos
     };
     Confirm = StockConfirm(QStringLiteral("Pozycje dokumentu"), false, QStringLiteral("Usuń"));
     ConfirmSave = StockConfirm(QStringLiteral("Zapis dokumentu"), true, QStringLiteral("Zapisz"));
+    BatchEditor = [this](const TStockDocument& ADocument, const TStockLine& ALine) {
+        return TfrmStockLineBatch::Execute(FRepository, FCompany, ADocument, ALine, FAccess.UserName);
+    };
     PrintProc = [](const TPrintDocument& APrint) { TPrintReport::ShowDocument(APrint); };
 
     // 3 (the choices shown).

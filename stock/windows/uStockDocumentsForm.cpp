@@ -1,6 +1,7 @@
 #include "stock/windows/uStockDocumentsForm.h"
 
 #include "stock/uStockPrints.h"
+#include "stock/windows/uWarehousesForm.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -150,6 +151,7 @@ TfrmStockDocuments::TfrmStockDocuments(QWidget* AOwner, TProductRepository* ARep
     };
     Confirm = StockConfirm(QStringLiteral("Magazyn"), false, QStringLiteral("Usuń"));
     PrintProc = [](const TPrintDocument& APrint) { TPrintReport::ShowDocument(APrint); };
+    WarehousesEditor = [this] { TfrmWarehouses::Execute(FRepository, FCompany, FAccess); };
 
     BindGridActions(FView, {[this] { OpenDocument(); }, nullptr, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };

@@ -1,6 +1,8 @@
 #include "stock/windows/uStockWindowTypes.h"
 
 #include "db/uCompany.h"
+#include "platform/rtl/Exception.h"
+#include "users/uUsers.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppDialogs.h"
 
@@ -31,4 +33,11 @@ bool IsPlainEnterKey(const QKeyEvent* AKey)
 {
     const Qt::KeyboardModifiers mods = AKey->modifiers() & ~Qt::KeypadModifier;
     return (AKey->key() == Qt::Key_Return || AKey->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+void RequireStockWindow(const TProductRepository* ARepository, const QString& AMessage)
+{
+    if (!ARepository)
+        throw EArgumentNilException(AMessage);
+    RequireSessionRight<EProductError>(StockFunctionCode, TUserPermission::upView);
 }

@@ -12,6 +12,7 @@
 
 class QKeyEvent;
 class QWidget;
+class TProductRepository;
 
 // A question; True for Yes.
 using TProductConfirmFunc = std::function<bool(const QString& AQuestion)>;
@@ -32,6 +33,10 @@ bool IsPlainEnterKey(const QKeyEvent* AKey);
 
 // "Short name (NIP ...)", the subtitle of the company's stock windows.
 QString StockCompanySubtitle(const TCompany& ACompany);
+
+// The first check of a stock window: a repository (else the argument error with AMessage) and the signed-in
+// user's right to view stock; fail-closed, before anything is read.
+void RequireStockWindow(const TProductRepository* ARepository, const QString& AMessage);
 
 // Runs a repository call of a window: the module's and the company register's refusals go to the window's
 // status line unchanged; anything else reaches the program's general handler.

@@ -5,7 +5,9 @@
 #include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockDocumentForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockLineBatchForm.h"
 #include "stock/windows/uStockLineForm.h"
+#include "stock/windows/uWarehousesForm.h"
 
 #include "StockWindowsTestSupport.h"
 #include "ui/testing/uAppWindowCatalog.h"
@@ -106,5 +108,24 @@ ARDENO_APP_WINDOW(ProductComponentForm, [] {
     row.ComponentId = store->Goods().Id;
     row.Quantity = Currency::FromInt(2);
     auto form = std::make_unique<TfrmProductComponent>(nullptr, store->Products(), store->CompanyRecord(), store->Set(), row, true);
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(WarehousesForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmWarehouses>(nullptr, store->Products(), store->CompanyRecord(), stockwin::StockAccess());
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(WarehouseForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmWarehouse>(nullptr, store->Products(), store->CompanyRecord(), NewWarehouse(store->CompanyRecord().Id),
+                                                QStringLiteral("admin"), true);
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(StockLineBatchForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockDocument issue = store->Issue();
+    const TStockLine line = MakeStockLine(store->Goods().Id, Currency::FromInt(-2), {}, TStockLineRole::slrItem);
+    auto form = std::make_unique<TfrmStockLineBatch>(nullptr, store->Products(), store->CompanyRecord(), issue, line, QStringLiteral("admin"));
     return AppWindowSample(std::move(form), store);
 });
