@@ -9,6 +9,7 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppReasonForm.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -120,6 +121,7 @@ TfrmProduct::TfrmProduct(QWidget* AOwner, TProductRepository* ARepository, const
         FGroup->lineEdit()->setMaxLength(100);
     FActive = AddCheck(row, QStringLiteral("Aktywna (na listach wyboru)"));
     FDescription = AddMemo(FDataTab, QStringLiteral("Opis:"), 70);
+    LimitMemoLength(FDescription, 1000);
 
     // "Ceny i VAT"
     FPricesTab = AddGroup(FTabs, QStringLiteral("Ceny i VAT"));

@@ -354,3 +354,32 @@ TEST_F(ProductFormTest, AUnitIsChangedAndDeletedInPlace)
     EXPECT_TRUE(Repo.GetUnits(Water.Id).isEmpty());
     EXPECT_FALSE(WindowPart<QPushButton>(form.get(), "Zapisz zmiany")->isEnabled());
 }
+
+TEST_F(ProductFormTest, PagesAndInfoTextsFollowTheKind)
+{
+    const TProduct bareGoods = Named(TProductKind::pkGoods, S("GOL-1"), S("Goły towar"));
+    const TProduct bareSet = Named(TProductKind::pkSet, S("GOL-2"), S("Pusty zestaw"));
+    const struct {
+        TProduct Item;
+        const char* Components; // empty: the page is hidden
+        bool Units;
+        bool Stock;
+    } cases[] = {
+        {bareGoods, "Towar bez receptury - dodaj składniki, aby kompletować go z innych towarów.", true, true},
+        {bareSet, "Zestaw nie ma składników - dodaj towary i usługi, które go tworzą.", false, false},
+        {Transport, "", true, false},
+    };
+    for (const auto& c : cases) {
+        auto form = Open(c.Item);
+        const bool components = *c.Components != 0;
+        EXPECT_EQ(form->IsTabShown(form->ComponentsTab()), components) << c.Item.Code.toStdString();
+        EXPECT_EQ(form->IsTabShown(form->UnitsTab()), c.Units) << c.Item.Code.toStdString();
+        EXPECT_EQ(form->IsTabShown(form->StockTab()), c.Stock) << c.Item.Code.toStdString();
+        if (components) {
+            EXPECT_EQ(form->ComponentsInfoText(), S(c.Components));
+        }
+        EXPECT_EQ(form->windowTitle(), ProductKindName(c.Item.Kind) + S(" ") + c.Item.Code);
+    }
+    EXPECT_EQ(Open(NewItem(TProductKind::pkSet))->windowTitle(), S("Nowy zestaw"));
+    EXPECT_EQ(Open(NewItem(TProductKind::pkService))->windowTitle(), S("Nowa usługa"));
+}
