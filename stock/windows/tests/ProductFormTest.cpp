@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace stockwin;
 
@@ -264,6 +265,9 @@ TEST_F(ProductFormTest, MovementsRunTheBalanceAndTheStockLineNamesTheWarehouses)
     EXPECT_EQ(balances, (QList<double>{10, 15, 12}));
     TGridTableView* grid = WindowPart<TGridTableView>(form.get(), "grdMovements");
     EXPECT_EQ(FocusedRecordIndex(grid), 2);
+    // The running balance is no sum.
+    EXPECT_NE(ColumnByCreationOrder(grid, 6)->findChild<TAppGridSummaryExcluded*>(), nullptr);
+    EXPECT_EQ(ColumnByCreationOrder(grid, 4)->findChild<TAppGridSummaryExcluded*>(), nullptr);
     EXPECT_EQ(form->StockInfoText(), Format(S("Stan: 12 %s, wartość (partie FIFO): %s. W magazynach - %s: 7, %s: 5."), Glass.UnitName,
                                             FormatPrice(C("24.00")), Shop.Name, Wholesale.Name));
 
@@ -382,4 +386,36 @@ TEST_F(ProductFormTest, PagesAndInfoTextsFollowTheKind)
     }
     EXPECT_EQ(Open(NewItem(TProductKind::pkSet))->windowTitle(), S("Nowy zestaw"));
     EXPECT_EQ(Open(NewItem(TProductKind::pkService))->windowTitle(), S("Nowa usługa"));
+}
+
+TEST_F(ProductFormTest, AFailedCheckSelectsTheFieldsTabAndFocusesIt)
+{
+    auto form = Open(Repo.RequireProduct(Glass.Id));
+    form->show();
+    QLineEdit* name = WindowPart<QLineEdit>(form.get(), "Nazwa");
+    QLineEdit* gtin = WindowPart<QLineEdit>(form.get(), "GTIN (EAN)");
+    TNumberEdit* minimum = WindowPart<TNumberEdit>(form.get(), "Stan minimalny");
+    const struct {
+        std::function<void()> Spoil;
+        std::function<void()> Mend;
+        const char* Message;
+        TLayoutGroup* Tab;
+        QWidget* Control;
+    } cases[] = {
+        {[&] { name->clear(); }, [&] { name->setText(Glass.Name); }, "Podaj nazwę (towar).", form->DataTab(), name},
+        {[&] { gtin->setText(S("123")); }, [&] { gtin->clear(); },
+         "GTIN (kod EAN) musi mieć 8, 12, 13 albo 14 cyfr z poprawną cyfrą kontrolną.", form->PricesTab(), gtin},
+        {[&] { minimum->SetValue(-1.0); }, [&] { minimum->SetValue(0.0); }, "Stan minimalny nie może być ujemny ani zbyt duży.",
+         form->StockTab(), minimum},
+    };
+    for (const auto& c : cases) {
+        form->ShowTab(form->UnitsTab());
+        c.Spoil();
+        EXPECT_FALSE(form->Save());
+        EXPECT_EQ(form->StatusText(), S(c.Message));
+        EXPECT_EQ(form->CurrentTab(), c.Tab) << c.Message;
+        EXPECT_EQ(form->focusWidget(), c.Control) << c.Message;
+        c.Mend();
+    }
+    EXPECT_TRUE(form->Save()) << form->StatusText().toStdString();
 }
