@@ -98,6 +98,7 @@ struct TProduct;
 class TStockInventoryRepository {
 public:
     explicit TStockInventoryRepository(TProductRepository* AProducts);
+    TProductRepository* Products() const { return FProducts; }
 
     TStockInventories GetInventories(int ACompanyId);
     bool FindInventory(int AId, TStockInventory& AInventory);

@@ -39,6 +39,12 @@ const QList<std::pair<QString, TStockWindowCreateFunc>>& BuiltStockWindows()
         {StockAssemblyWindowKey, [](TStockWindows& ARegistry) { return MakeStockDocuments(ARegistry, StockAssemblyWindowKey); }},
         {ProductsWindowKey, [](TStockWindows& ARegistry) { return MakeProducts(ARegistry, ProductsWindowKey); }},
         {ServicesWindowKey, [](TStockWindows& ARegistry) { return MakeProducts(ARegistry, ServicesWindowKey); }},
+        {StockInventoryWindowKey,
+         [](TStockWindows& ARegistry) {
+             return ARegistry.CreateWithRepository<TStockInventoryRepository>([&ARegistry](TStockInventoryRepository& AInventories) -> QWidget* {
+                 return CreateStockInventoriesWindow(&AInventories, ARegistry.Company(), ARegistry.Access(), ARegistry.Today());
+             });
+         }},
     };
     return windows;
 }

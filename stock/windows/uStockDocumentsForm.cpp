@@ -2,6 +2,7 @@
 
 #include "stock/uStockPrints.h"
 #include "stock/windows/uWarehousesForm.h"
+#include "stock/windows/uStockInventoriesForm.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -152,6 +153,10 @@ TfrmStockDocuments::TfrmStockDocuments(QWidget* AOwner, TProductRepository* ARep
     Confirm = StockConfirm(QStringLiteral("Magazyn"), false, QStringLiteral("Usuń"));
     PrintProc = [](const TPrintDocument& APrint) { TPrintReport::ShowDocument(APrint); };
     WarehousesEditor = [this] { TfrmWarehouses::Execute(FRepository, FCompany, FAccess); };
+    InventoryProc = [this] {
+        TStockInventoryRepository inventories(FRepository);
+        TfrmStockInventories::Execute(&inventories, FCompany, FAccess.UserName);
+    };
 
     BindGridActions(FView, {[this] { OpenDocument(); }, nullptr, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };

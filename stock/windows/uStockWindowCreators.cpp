@@ -19,6 +19,12 @@ TfrmProducts* CreateProductsWindow(const QString& AKey, TProductRepository* ARep
                             AKey == ProductsWindowKey ? TProductCatalogMode::pcmGoods : TProductCatalogMode::pcmServices, AToday);
 }
 
+TfrmStockInventories* CreateStockInventoriesWindow(TStockInventoryRepository* AInventories, const TCompany& ACompany,
+                                                   const TProductAccess& AAccess, TDateTime AToday)
+{
+    return new TfrmStockInventories(nullptr, AInventories, ACompany, AAccess.UserName, AToday);
+}
+
 TStockPickProductUnitFunc StockPickProductUnitWindow()
 {
     return [](TProductRepository* ARepository, const TCompany& ACompany, const TProductFilter& AFilter, TProduct& AProduct, QString& AUnitName,

@@ -5,11 +5,13 @@
 #include "stock/uStockWindowServices.h"
 #include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockInventoriesForm.h"
 
 inline const QString StockDocumentsWindowKey = QStringLiteral("STOCK");
 inline const QString StockAssemblyWindowKey = QStringLiteral("STOCK_ASSEMBLY");
 inline const QString ProductsWindowKey = QStringLiteral("PRODUCTS");
 inline const QString ServicesWindowKey = QStringLiteral("PRODUCTS_SERVICES");
+inline const QString StockInventoryWindowKey = QStringLiteral("STOCK_INVENTORY");
 
 // The documents window of "STOCK", or of "STOCK_ASSEMBLY" in assembly-only mode; nullptr for another key.
 // Owned by the caller (the tabbed host).
@@ -19,5 +21,8 @@ TfrmStockDocuments* CreateStockDocumentsWindow(const QString& AKey, TProductRepo
 // Owned by the caller.
 TfrmProducts* CreateProductsWindow(const QString& AKey, TProductRepository* ARepository, const TCompany& ACompany,
                                    const TProductAccess& AAccess, TDateTime AToday);
+// The stocktakings of "STOCK_INVENTORY" over a repository the caller keeps alive as long as the window.
+TfrmStockInventories* CreateStockInventoriesWindow(TStockInventoryRepository* AInventories, const TCompany& ACompany,
+                                                   const TProductAccess& AAccess, TDateTime AToday);
 // The catalogue pick in a chosen unit, for StockWindowServices().PickProductUnit.
 TStockPickProductUnitFunc StockPickProductUnitWindow();

@@ -6,6 +6,8 @@
 #include "stock/windows/uStockDocumentForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
 #include "stock/windows/uStockLineBatchForm.h"
+#include "stock/windows/uStockInventoriesForm.h"
+#include "stock/windows/uStockInventoryForm.h"
 #include "stock/windows/uStockLineForm.h"
 #include "stock/windows/uWarehousesForm.h"
 
@@ -22,6 +24,17 @@ struct TStockWindowCatalogStore : TStockWindowTest {
     TProduct Goods() const { return Water; }
     TProduct Set() const { return GiftSet; }
     TProduct Service() const { return Transport; }
+    TStockInventoryRepository* Inventories() { return &FInventories; }
+    TStockInventory Sheet(bool ABlind)
+    {
+        AddStockLine(Water.Id, Currency::FromInt(10));
+        TStockInventory v;
+        v.InitNew(Company, StockTestClock());
+        v.Blind = ABlind;
+        FInventories.CreateInventory(v, true, QStringLiteral("admin"));
+        return v;
+    }
+    TStockInventoryRepository FInventories{&Repo};
     TStockDocument Issue()
     {
         TStockDocument d = NewStockDocument(Company, TStockDocumentKind::sdkIssue, StockTestClock());
@@ -127,5 +140,26 @@ ARDENO_APP_WINDOW(StockLineBatchForm, [] {
     const TStockDocument issue = store->Issue();
     const TStockLine line = MakeStockLine(store->Goods().Id, Currency::FromInt(-2), {}, TStockLineRole::slrItem);
     auto form = std::make_unique<TfrmStockLineBatch>(nullptr, store->Products(), store->CompanyRecord(), issue, line, QStringLiteral("admin"));
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockInventoryForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockInventory sheet = store->Sheet(false);
+    auto form = std::make_unique<TfrmStockInventory>(nullptr, store->Inventories(), store->CompanyRecord(), sheet, QStringLiteral("admin"));
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(StockInventoryFormBlind, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockInventory sheet = store->Sheet(true);
+    auto form = std::make_unique<TfrmStockInventory>(nullptr, store->Inventories(), store->CompanyRecord(), sheet, QStringLiteral("admin"));
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockInventoriesForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    store->Sheet(false);
+    auto form = std::make_unique<TfrmStockInventories>(nullptr, store->Inventories(), store->CompanyRecord(), QStringLiteral("admin"),
+                                                       StockTestClock());
     return AppWindowSample(std::move(form), store);
 });
