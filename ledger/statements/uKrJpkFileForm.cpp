@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <memory>
@@ -65,7 +66,10 @@ TKrJpkFileForm::TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFil
         if (chosen.isEmpty())
             return false;
         const QString path = chosen.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".xml");
-        SaveKrJpkXml(AText, path);
+        if (FStreamedSave)
+            SaveKrJpkXml(FStreamedSave, path);
+        else
+            SaveKrJpkXml(AText, path);
         FPanel->SavedPath = path;
         return true;
     };
@@ -486,7 +490,14 @@ bool TKrJpkFileForm::SaveFile()
 {
     if (FCurrent.Id == 0 || (FCurrent.Xml.isEmpty() && FCurrent.XmlLength == 0))
         return false;
-    return FPanel->SaveText(FCurrent.FileName, CurrentXml(), QStringLiteral("Zapisano plik ") + FCurrent.FileName + QLatin1Char('.'));
+    const QString done = QStringLiteral("Zapisano plik ") + FCurrent.FileName + QLatin1Char('.');
+    if (!FCurrent.Xml.isEmpty())
+        return FPanel->SaveText(FCurrent.FileName, FCurrent.Xml, done);
+    // A long file goes from the store to the disk in pieces, never whole in memory.
+    const qint32 id = FCurrent.Id;
+    FStreamedSave = [this, id](QIODevice& AOut) { FStore->CopyFileXml(id, AOut); };
+    const auto reset = qScopeGuard([this] { FStreamedSave = nullptr; });
+    return FPanel->SaveText(FCurrent.FileName, QString(), done);
 }
 
 bool TKrJpkFileForm::Send()

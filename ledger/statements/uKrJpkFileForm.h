@@ -142,6 +142,8 @@ private:
     void FillFiles();
     void ChangeTab(int AIndex);
 
+    // While a long stored file is saved to disk: its bytes, streamed from the store.
+    std::function<void(QIODevice&)> FStreamedSave;
     TFilterComboBox* FYearCombo = nullptr;
     TAppGridSearch* FSearch = nullptr;
     QLabel* FSummary = nullptr;

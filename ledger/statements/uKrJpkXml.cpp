@@ -421,6 +421,16 @@ void SaveKrJpkXml(const QString& AText, const QString& AFileName)
         throw EStreamError(Format(QString::fromUtf8("Nie można zapisać pliku %s: %s"), AFileName, f.errorString()));
 }
 
+void SaveKrJpkXml(const std::function<void(QIODevice&)>& AWrite, const QString& AFileName)
+{
+    QSaveFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EStreamError(Format(QString::fromUtf8("Nie można zapisać pliku %s: %s"), AFileName, f.errorString()));
+    AWrite(f);
+    if (!f.commit())
+        throw EStreamError(Format(QString::fromUtf8("Nie można zapisać pliku %s: %s"), AFileName, f.errorString()));
+}
+
 TXmlSchemaRepository* KrJpkSchemaRepository() { return GKrJpkSchemas; }
 
 void SetKrJpkSchemaRepository(TXmlSchemaRepository* ARepository) { GKrJpkSchemas = ARepository; }

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QIODevice;
 class TKrJournalRepository;
 class TXmlSchemaRepository;
@@ -34,6 +36,8 @@ QString CheckKrJpkXmlFile(QIODevice& AFile);
 QStringList KrJpkXmlLines(const QString& AText);
 // UTF-8 without BOM, the file replaced; file-system errors pass on.
 void SaveKrJpkXml(const QString& AText, const QString& AFileName);
+// The same with the bytes AWrite writes (a stored file streamed out); the file is replaced only when all went.
+void SaveKrJpkXml(const std::function<void(QIODevice&)>& AWrite, const QString& AFileName);
 // & < > " as entities, the apostrophe as it is; characters below U+0020 other than TAB, CR and LF and lone
 // surrogates dropped, as no XML reader accepts them.
 QString KrJpkXmlEscape(const QString& AText);

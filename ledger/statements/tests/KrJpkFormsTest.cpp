@@ -460,8 +460,23 @@ TEST_F(KrJpkFormTest, ALongFileIsStreamedIntoTheStoreAndShownFromItsStart)
     EXPECT_EQ(GetGridValue(form->XmlView(), 0, 1).toString(), KrJpkXmlLines(text).at(0));
     EXPECT_EQ(GetGridValue(form->XmlView(), 999, 1).toString(), KrJpkXmlLines(text).at(999));
     EXPECT_TRUE(GetGridValue(form->XmlView(), 1000, 1).toString().startsWith(QStringLiteral("… dalsze wiersze pliku"))) << "a note, not a line";
-    EXPECT_TRUE(form->SaveFileButton()->isEnabled());
     EXPECT_TRUE(form->SendButton()->isEnabled());
+
+    // "Zapisz plik..." writes the stored bytes out.
+    const TTempDir folder;
+    const QString typedPath = folder.FilePath(QStringLiteral("rok.xml"));
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(typedPath);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    ASSERT_TRUE(form->SaveFileButton()->isEnabled());
+    QTest::mouseClick(form->SaveFileButton(), Qt::LeftButton);
+    QFile saved(typedPath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << form->StatusText().toStdString();
+    EXPECT_TRUE(saved.readAll() == bytes);
 
     W.Gateway->SendResult = KrSubmissionCancelled();
     EXPECT_FALSE(form->Send());
