@@ -68,6 +68,7 @@ public:
     TfrmAbsence(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TAbsence& AAbsence,
                 const TPayrollAccess& AAccess);
 
+    // Own Execute: works under the payroll rights (TPayrollAccess), not a user name and one edit flag.
     static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TAbsence& AAbsence, const TPayrollAccess& AAccess);
 
     // Asked once for a stored absence, and for the absence while it is typed.

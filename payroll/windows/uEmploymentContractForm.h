@@ -79,6 +79,7 @@ public:
     TfrmEmploymentContract(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TEmploymentContract& AContract,
                            const TPayrollAccess& AAccess);
 
+    // Own Execute: works under the payroll rights, and a contract stored during the dialog comes back also on cancel.
     static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TEmploymentContract& AContract,
                         const TPayrollAccess& AAccess);
 

@@ -107,6 +107,7 @@ public:
                 const TPayrollAccess& AAccess);
 
     // True when the list was saved, also by "Dodaj pracowników" before "Zamknij"; APayroll then gets it.
+    // Own Execute: works under the payroll rights and print procedures, and a list saved before "Zamknij" counts as saved.
     static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, TPayroll& APayroll, const TPayrollAccess& AAccess,
                         const TPayrollPrintProc& APrint, const TPayslipPrintProc& APayslip);
     // The years of the combo: next year down to 2020, a list's year outside them appended.
@@ -189,6 +190,7 @@ public:
     TfrmPayrollItem(QWidget* AOwner, TPayrollRepository* ARepository, const TPayroll& APayroll, const TPayrollItem& AItem,
                     const TPayrollAccess& AAccess);
 
+    // Own Execute: works under the payroll rights (TPayrollAccess) and takes the payslip's print procedure.
     static bool Execute(TPayrollRepository* ARepository, const TPayroll& APayroll, TPayrollItem& AItem, const TPayrollAccess& AAccess,
                         const TPayslipPrintProc& APrint);
 
@@ -266,6 +268,7 @@ class TfrmPayComponent : public TAppCodeForm {
 public:
     TfrmPayComponent(QWidget* AOwner, const TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates);
 
+    // Own Execute: edits a component in memory, the payroll item stores it.
     static bool Execute(TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates);
 
     bool SelectTemplate(int AIndex);

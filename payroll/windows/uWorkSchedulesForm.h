@@ -44,6 +44,7 @@ class TfrmScheduleDay : public TAppCodeForm {
     Q_OBJECT
 public:
     TfrmScheduleDay(QWidget* AOwner, const TScheduleDay& ADay);
+    // Own Execute: edits a day in memory, the schedule window stores it.
     static bool Execute(TScheduleDay& ADay);
     bool ReadDay(TScheduleDay& ADay);
 
@@ -64,6 +65,7 @@ class TfrmWorkRecordDay : public TAppCodeForm {
     Q_OBJECT
 public:
     TfrmWorkRecordDay(QWidget* AOwner, const TWorkRecordDay& ARecord, const TScheduleDay& AScheduled, bool AHasRecord, bool AShowBreaks);
+    // Own Execute: edits a day in memory and hands back also a request to delete it.
     static bool Execute(TWorkRecordDay& ARecord, const TScheduleDay& AScheduled, bool AHasRecord, bool& ADelete, bool AShowBreaks);
     bool ReadRecord(TWorkRecordDay& ARecord);
 

@@ -34,6 +34,7 @@ public:
     TfrmBusinessTrip(QWidget* AOwner, TBusinessTripRepository* ARepository, const TCompany& ACompany, const TUser& AUser,
                      const TBusinessTrip& ATrip);
     // Modal; True when anything was stored while the window was open.
+    // Own Execute: a trip window with its stages, costs and advances stored as they change, no one record to hand back.
     static bool Execute(TBusinessTripRepository* ARepository, const TCompany& ACompany, const TUser& AUser, const TBusinessTrip& ATrip);
 
     void LoadTrip(qint32 AId);

@@ -14,6 +14,7 @@ class TfrmBusinessTripSettings : public TAppCodeForm {
 public:
     TfrmBusinessTripSettings(QWidget* AOwner, TBusinessTripRepository* ARepository, const TCompany& ACompany, const TUser& AUser);
     // True after a successful save.
+    // Own Execute: the company's trip settings, no record handed in.
     static bool Execute(TBusinessTripRepository* ARepository, const TCompany& ACompany, const TUser& AUser);
 
     void LoadSettings();

@@ -128,6 +128,7 @@ public:
     TfrmSeniority(QWidget* AOwner, TPayrollBonusRepository* ABonuses, qint32 ACompanyId, qint32 APersonId, const QString& APersonName,
                   const QString& AUserName, bool ACanEdit, bool ACanDelete, TDateTime AToday = 0);
     // True only when closed with "Zapisz"; the periods are stored as they are added or deleted.
+    // Own Execute: the periods are stored one by one as they change, no one record to hand back.
     static bool Execute(TPayrollBonusRepository* ABonuses, qint32 ACompanyId, qint32 APersonId, const QString& APersonName,
                         const QString& AUserName, bool ACanEdit, bool ACanDelete);
 

@@ -74,6 +74,7 @@ public:
     TfrmPpkDocument(QWidget* AOwner, TPpkDocumentRepository* ADocuments, const TCompany& ACompany, const TPpkDocument& ADocument,
                     const QString& AUserName, bool ACanEdit, TDateTime AToday = 0);
     // On a save the record becomes the stored one; otherwise it is untouched.
+    // Own Execute: saving a resignation may stop to ask whether the payments are refunded, outside one check and write.
     static bool Execute(TPpkDocumentRepository* ADocuments, const TCompany& ACompany, TPpkDocument& ADocument, const QString& AUserName,
                         bool ACanEdit, TDateTime AToday = 0);
 
@@ -202,6 +203,7 @@ public:
                  const QList<qint32>& APersonIds, const TPpkTransferStatuses& AStatuses, const QString& AUserName, bool ACanEdit,
                  TDateTime AToday = 0);
     // True once a delivery was recorded.
+    // Own Execute: records a delivery of several documents, no one record to hand back.
     static bool Execute(TPpkDocumentRepository* ADocuments, const TCompany& ACompany, TPpkDocumentKind AKind,
                         const QList<qint32>& APersonIds, const TPpkTransferStatuses& AStatuses, const QString& AUserName, bool ACanEdit,
                         TDateTime AToday = 0);
@@ -246,6 +248,7 @@ class TfrmPpkDate : public TAppCodeForm {
 public:
     TfrmPpkDate(QWidget* AOwner, const QString& ATitle, const QString& ASubtitle, const QString& ACaption, const QString& AInfo,
                 TDateTime ADay);
+    // Own Execute: asks for a day only, nothing stored.
     static bool Execute(const QString& ATitle, const QString& ASubtitle, const QString& ACaption, const QString& AInfo, TDateTime& ADay);
 
     TDateEdit* DateEdit() const { return FDate; }

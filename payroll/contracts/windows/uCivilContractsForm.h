@@ -83,6 +83,7 @@ public:
     TfrmCivilContract(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany, const TCivilContract& AContract,
                       const TCivilContractAccess& AAccess);
     // True for OK; the contract comes back on OK and also when it was stored during the dialog.
+    // Own Execute: works under the contract rights, and a contract stored during the dialog comes back also on cancel.
     static bool Execute(TCivilContractRepository* ARepository, const TCompany& ACompany, TCivilContract& AContract,
                         const TCivilContractAccess& AAccess, const TContractBillPrintProc& APrint);
 

@@ -95,6 +95,7 @@ public:
     TfrmContractBill(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany, const TCivilContract& AContract,
                      const TContractBill& ABill, const TCivilContractAccess& AAccess);
     // True for OK, with the stored bill copied back.
+    // Own Execute: works under the contract rights (TCivilContractAccess) and takes the bill's print procedure.
     static bool Execute(TCivilContractRepository* ARepository, const TCompany& ACompany, const TCivilContract& AContract,
                         TContractBill& ABill, const TCivilContractAccess& AAccess, const TContractBillPrintProc& APrint);
 

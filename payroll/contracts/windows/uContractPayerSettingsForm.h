@@ -35,6 +35,7 @@ public:
     // the repository (not owned).
     TfrmContractPayerSettings(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany,
                               const TCivilContractAccess& AAccess, const QStringList& ATaxOffices);
+    // Own Execute: the payer's settings of a company, no record handed in.
     static bool Execute(TCivilContractRepository* ARepository, const TCompany& ACompany, const TCivilContractAccess& AAccess,
                         const QStringList& ATaxOffices, const TContractPayerDefaults& ADefaults = {});
 

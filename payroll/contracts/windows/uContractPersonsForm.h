@@ -80,6 +80,7 @@ public:
     TfrmContractPerson(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany,
                        const TContractPerson& APerson, const QString& AUserName, bool ACanEdit, const QStringList& ATaxOffices);
     // True for OK; the person comes back on OK and also when it was stored during the dialog.
+    // Own Execute: a person stored during the dialog comes back also on cancel.
     static bool Execute(TCivilContractRepository* ARepository, const TCompany& ACompany, TContractPerson& APerson,
                         const QString& AUserName, bool ACanEdit, const QStringList& ATaxOffices);
 

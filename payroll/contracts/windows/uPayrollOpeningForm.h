@@ -22,6 +22,7 @@ public:
     // AToday 0: the system date. Raises EArgumentNilException without the repository (not owned).
     TfrmPayrollOpening(QWidget* AOwner, TPayrollRepository* ARepository, qint32 ACompanyId, qint32 APersonId, const QString& APersonName,
                        const QString& AUserName, bool ACanEdit, TDateTime AToday = 0);
+    // Own Execute: a person's year-to-date figures, year by year, no one record to hand back.
     static bool Execute(TPayrollRepository* ARepository, qint32 ACompanyId, qint32 APersonId, const QString& APersonName,
                         const QString& AUserName, bool ACanEdit);
 

@@ -86,6 +86,7 @@ public:
     TfrmEmploymentCertificate(QWidget* AOwner, TEmploymentCertificateRepository* ACertificates, const TSavedCertificate& ACertificate,
                               const QString& AUserName, bool ACanEdit, bool ACanPrint);
     // True when the window closed by a successful save; ACertificate then holds the saved certificate.
+    // Own Execute: keeps "Zapisz" without the right and refuses with its own message, unlike the shared record dialog.
     static bool Execute(TEmploymentCertificateRepository* ACertificates, TSavedCertificate& ACertificate, const QString& AUserName,
                         bool ACanEdit, bool ACanPrint);
 

@@ -25,6 +25,7 @@ public:
     TfrmEmploymentHistory(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, qint32 APersonId,
                           const TPayrollAccess& AAccess, TDateTime AToday = 0);
     // True when the history was saved.
+    // Own Execute: edits a person's whole history, not one record handed in and back.
     static bool Execute(TPayrollRepository* ARepository, const TCompany& ACompany, qint32 APersonId, const TPayrollAccess& AAccess);
 
     void SelectPerson(qint32 APersonId);

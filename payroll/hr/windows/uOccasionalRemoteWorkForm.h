@@ -75,6 +75,7 @@ public:
     TfrmRemoteWorkEntry(QWidget* AOwner, TOccasionalRemoteWorkRepository* AWork, const TRemoteWorkEntry& AEntry, const QString& AUserName,
                         bool ACanEdit);
     // True when the user saved; AEntry then holds the saved entry.
+    // Own Execute: keeps "Zapisz" without the right and refuses with its own message, unlike the shared record dialog.
     static bool Execute(TOccasionalRemoteWorkRepository* AWork, TRemoteWorkEntry& AEntry, const QString& AUserName, bool ACanEdit);
 
     TRemoteWorkEntry EditedEntry() const;

@@ -88,6 +88,7 @@ public:
     TfrmWageHistoryMonth(QWidget* AOwner, TWageHistoryRepository* AHistory, const TWageHistoryMonth& AMonth, const QString& AUserName,
                          bool ACanEdit);
     // True when the user saved; AMonth then holds the saved month with its id.
+    // Own Execute: keeps "Zapisz" without the right and refuses with its own message, unlike the shared record dialog.
     static bool Execute(TWageHistoryRepository* AHistory, TWageHistoryMonth& AMonth, const QString& AUserName, bool ACanEdit);
 
     TWageHistoryMonth EditedMonth() const;

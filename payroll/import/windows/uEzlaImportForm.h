@@ -33,6 +33,7 @@ class TfrmEzlaPassword : public TAppCodeForm {
 public:
     TfrmEzlaPassword(QWidget* AOwner, const QString& AFileName, const QString& AMessage);
     // True only for OK with a password typed.
+    // Own Execute: asks for a file's password, nothing stored.
     static bool Execute(const QString& AFileName, const QString& AMessage, QString& APassword);
 
 protected:
@@ -50,6 +51,7 @@ public:
                    TDateTime AToday = 0);
     ~TfrmEzlaImport() override;
     // Modal; true when at least one row was saved, so the caller reloads its absences.
+    // Own Execute: an import of many rows, no one record to hand back.
     static bool Execute(TPayrollRepository& ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess);
 
     bool OpenFile();

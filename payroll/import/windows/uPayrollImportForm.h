@@ -38,6 +38,7 @@ public:
                       TDateTime AToday = 0);
     ~TfrmPayrollImport() override;
     // Modal; true when anything was saved.
+    // Own Execute: an import of many rows, no one record to hand back.
     static bool Execute(TPayrollRepository& ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess);
 
     TPayrollImportSettings Settings() const;
