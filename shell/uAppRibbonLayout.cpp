@@ -489,6 +489,20 @@ void TAppRibbonLayout::FitTab(QWidget* ATab)
             SetStage(bars[i], stage);
             fits = RibbonNeededWidth(ATab, bars) <= room;
         }
+    // A wide group that had to shrink may leave room for the groups shrunk before it: each takes back its
+    // captions, from the left, where the row still fits.
+    for (bool grown = fits; grown;) {
+        grown = false;
+        for (QToolBar* bar : bars) {
+            const int stage = StageOf(bar);
+            if (stage == rsFull) continue;
+            SetStage(bar, stage - 1);
+            if (RibbonNeededWidth(ATab, bars) <= room)
+                grown = true;
+            else
+                SetStage(bar, stage);
+        }
+    }
     // Laid out at once, so that the buttons shown now are those the key tips find. The row keeps each group's
     // size as it was when it last laid out, so the groups say first that theirs changed.
     for (QToolBar* bar : bars)

@@ -35,9 +35,12 @@
 #include "refdata/windows/uIndicatorsForm.h"
 #include "ui/testing/uAppKeyScript.h"
 #include "ui/uAppListFilters.h"
+#include "ui/uAppScale.h"
 
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 #include "ui/testing/uAppWindowParts.h"
 
@@ -463,4 +466,40 @@ TEST_F(PayrollTripsTabTest, TheMainWindowKeepsTheTripsInStepAndReleasesThemWithT
     ASSERT_TRUE(Main->ReleaseDatabase());
     EXPECT_FALSE(hub->Trips());
     EXPECT_EQ(Alive, 0) << "released before the database is";
+}
+
+
+// On a 1366 px screen, and on a 1920 px one at 125 %, the wide "Pelvan" group gives way and the groups after
+// it show their items' captions where the ribbon has room (they showed only icons beside an empty half).
+TEST_F(PayrollTabTest, TheTabShowsCaptionsWhereTheRibbonHasRoom)
+{
+    OpenMain();
+    struct TCase {
+        QSize Screen;
+        int Scale;
+    };
+    for (const TCase& c : {TCase{QSize(1366, 768), 100}, TCase{QSize(1920, 1080), 125}}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2 at %3 %").arg(c.Screen.width()).arg(c.Screen.height()).arg(c.Scale).toStdString());
+        SetScreenSize(c.Screen);
+        SetAppScale(c.Scale, false);
+        QWidget* tab = nullptr;
+        for (int i = 0; i < Main->Ribbon()->count(); ++i)
+            if (Main->Ribbon()->tabText(i) == PayrollTab) {
+                Main->Ribbon()->setCurrentIndex(i);
+                tab = Main->Ribbon()->widget(i);
+            }
+        ASSERT_TRUE(tab);
+        QTest::qWait(50);
+        int right = 0;
+        for (QToolBar* bar : TAppRibbonLayout::GroupBars(tab)) {
+            if (!bar->isVisible()) continue;
+            right = std::max(right, bar->mapTo(tab, QPoint(bar->width(), 0)).x());
+            if (bar->windowTitle() == QStringLiteral("Umowy cywilnoprawne") || bar->windowTitle() == QString::fromUtf8("Płatnik"))
+                for (QAction* a : TAppRibbonLayout::ItemsOf(bar))
+                    if (QToolButton* button = TAppRibbonLayout::ButtonOf(bar, a); button && a->isVisible())
+                        EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << a->text().toStdString();
+        }
+        EXPECT_LE(right, tab->width()) << "every group inside the ribbon";
+    }
+    SetAppScale(100, false);
 }

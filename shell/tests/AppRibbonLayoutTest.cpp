@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <QLayout>
 #include <QAction>
 #include <QIcon>
 #include <QImage>
@@ -170,8 +171,8 @@ TEST(AppRibbonFit, GroupsShrinkFromTheRightToSmallButtonsThenToDropDownsThatOffe
     } cases[] = {
         {4000, {rsFull, rsFull, rsFull, rsFull}},
         {0, {}}, // the width at which the last group must give way, found below
-        // The three drop-downs leave room for the first group's small buttons.
-        {500, {rsSmall, rsCollapsed, rsCollapsed, rsCollapsed}},
+        // The three drop-downs leave room for the first group's small buttons, and then for the last one's.
+        {500, {rsSmall, rsCollapsed, rsCollapsed, rsSmall}},
     };
     ribbon.resize(4000, 160);
     QTest::qWait(20);
@@ -207,4 +208,41 @@ TEST(AppRibbonFit, GroupsShrinkFromTheRightToSmallButtonsThenToDropDownsThatOffe
     QTest::qWait(20);
     for (QToolBar* bar : bars) EXPECT_EQ(TAppRibbonLayout::StageOf(bar), rsFull) << bar->windowTitle().toStdString();
     EXPECT_FALSE(TAppRibbonLayout::DropDownOf(bars[1]));
+}
+
+// A wide group that must give way leaves room for the narrow ones shrunk before it: they take back their
+// captions (a tab of one large group and three small ones showed nothing but icons on a 1366 px screen).
+TEST(AppRibbonFit, GroupsShrunkBeforeAWideOneTakeBackTheirCaptionsWhereTheRowHasRoom)
+{
+    TAppRibbon ribbon;
+    TAppRibbonLayout layout(&ribbon);
+    QWidget* tab = layout.AddTab(QStringLiteral("Płace"), -1);
+    QPixmap picture(32, 32);
+    picture.fill(Qt::darkBlue);
+    const QIcon icon(picture);
+    QList<QToolBar*> bars;
+    for (const char* group : {"Kadry", "Listy", "Umowy", "Płatnik"}) {
+        QToolBar* bar = layout.AddBar(QString::fromUtf8(group));
+        QList<QAction*> main;
+        for (int i = 0; i < (bars.isEmpty() ? 8 : 1); ++i)
+            main << new QAction(icon, QStringLiteral("%1 - okno numer %2").arg(QString::fromUtf8(group)).arg(i + 1), &ribbon);
+        layout.SetItems(bar, main, {});
+        bars << bar;
+    }
+    layout.SetGroups(tab, bars);
+    ribbon.show();
+    ribbon.resize(4000, 160);
+    QTest::qWait(20);
+    // The width the row needs with the wide group small and the others as built.
+    const int full = bars.last()->parentWidget()->geometry().right();
+    TAppRibbonLayout::SetStage(bars.first(), rsSmall);
+    QTest::qWait(20);
+    const int saved = full - bars.last()->parentWidget()->geometry().right();
+    ASSERT_GT(saved, 100) << "the wide group's small buttons save room";
+    ribbon.resize(ribbon.width() - tab->width() + full + 8 - saved / 2, 160);
+    QTest::qWait(20);
+    QList<int> stages;
+    for (QToolBar* bar : bars) stages << TAppRibbonLayout::StageOf(bar);
+    EXPECT_EQ(stages, (QList<int>{rsSmall, rsFull, rsFull, rsFull}));
+    EXPECT_TRUE(RibbonCutGroups(tab).isEmpty()) << RibbonCutGroups(tab).join(u',').toStdString();
 }
