@@ -54,6 +54,8 @@ struct TContractBillFilter {
 
 // What else a person is used by, as a short phrase naming the register; empty for nothing.
 using TContractPersonUsageFunc = std::function<QString(qint32 APersonId)>;
+// Whether a person works under a contract of employment (the payroll answers), so windows call him "pracownik".
+using TContractPersonEmployeeFunc = std::function<bool(qint32 APersonId)>;
 using TContractPersonUsageCheck = std::function<QString(TDbConnection& AConnection, qint32 APersonId)>;
 using TContractBillLedgerLockCheck =
     std::function<TLedgerMonthLock(TDbConnection& AConnection, const TContractBill& ABill, TContractBillLedgerAction AAction)>;
@@ -121,6 +123,8 @@ public:
     void SetPosting(ICivilContractPostingPtr AValue) { FPosting = std::move(AValue); }
     const TContractPersonUsageFunc& PersonUsage() const { return FPersonUsage; }
     void SetPersonUsage(TContractPersonUsageFunc AValue) { FPersonUsage = std::move(AValue); }
+    void SetPersonEmployee(TContractPersonEmployeeFunc AValue) { FPersonEmployee = std::move(AValue); }
+    bool PersonIsEmployee(qint32 APersonId) const { return APersonId > 0 && FPersonEmployee && FPersonEmployee(APersonId); }
     const TContractStatementChangedProc& StatementChanged() const { return FStatementChanged; }
     void SetStatementChanged(TContractStatementChangedProc AValue) { FStatementChanged = std::move(AValue); }
     const TContractBillsChangingFunc& BillsChanging() const { return FBillsChanging; }
@@ -259,6 +263,7 @@ private:
     IContractRatesProviderPtr FRates;
     ICivilContractPostingPtr FPosting;
     TContractPersonUsageFunc FPersonUsage;
+    TContractPersonEmployeeFunc FPersonEmployee;
     TContractStatementChangedProc FStatementChanged;
     TContractBillsChangingFunc FBillsChanging;
     IContractOtherIncomePtr FOtherIncome;

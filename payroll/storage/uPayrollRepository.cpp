@@ -34,6 +34,14 @@ TPayrollRepository::TPayrollRepository(TDbConnection* AConnection, IPayrollRates
     // Through this repository's clock as it is then, so a clock set later stamps the persons' rows too.
     FPersons->SetClock([this] { return FClock(); });
     FPersons->SetPersonUsage([this](qint32 APersonId) { return PersonUsage(APersonId); });
+    FPersons->SetPersonEmployee([this](qint32 APersonId) {
+        if (!TableExists(*FConnection, QStringLiteral("umowa_o_prace")))
+            return false;
+        TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM umowa_o_prace WHERE id_umowa_wykonawca = :id_osoby"));
+        q.ParamByName(QStringLiteral("id_osoby")).SetAsInteger(APersonId);
+        q.Open();
+        return q.Fields(0).AsInteger() > 0;
+    });
     FPersons->SetStatementChanged([this](qint32 APersonId, TDateTime AFirstDay) { StatementChanged(APersonId, AFirstDay); });
     FPersons->SetBillsChanging([this](qint32 APersonId) { return BillsChanging(APersonId); });
     FPersons->SetOtherIncome(std::make_shared<TPayrollContractIncome>(*this));
@@ -75,6 +83,7 @@ TPayrollRepository::~TPayrollRepository()
     if (FPersons) {
         FPersons->SetClock({});
         FPersons->SetPersonUsage({});
+        FPersons->SetPersonEmployee({});
         FPersons->SetStatementChanged({});
         FPersons->SetBillsChanging({});
         FPersons->SetOtherIncome({});

@@ -222,7 +222,8 @@ bool TfrmContractPersons::DeletePerson()
     if (!FCanEdit || !ValidIndex(index))
         return false;
     const TContractPerson person = FVisible.at(index);
-    if (!FConfirm(Format(QString::fromUtf8("Usunąć wykonawcę %s (z oświadczeniami)?"), person.FullName())))
+    const QString whom = FRepository->PersonIsEmployee(person.Id) ? QStringLiteral("pracownika ") : QString::fromUtf8("wykonawcę ");
+    if (!FConfirm(QString::fromUtf8("Usunąć ") + whom + person.FullName() + QString::fromUtf8(" (z oświadczeniami)?")))
         return false;
     try {
         FRepository->DeletePerson(person.Id);
@@ -230,7 +231,7 @@ bool TfrmContractPersons::DeletePerson()
         return Failed(e);
     }
     LoadPersons(0);
-    SetStatus(QString::fromUtf8("Usunięto wykonawcę ") + person.FullName() + u'.');
+    SetStatus(QString::fromUtf8("Usunięto ") + whom + person.FullName() + u'.');
     return true;
 }
 
@@ -240,7 +241,9 @@ TfrmContractPerson::TfrmContractPerson(QWidget* AOwner, TCivilContractRepository
                                        const TContractPerson& APerson, const QString& AUserName, bool ACanEdit,
                                        const QStringList& ATaxOffices)
     : TAppCodeForm(AOwner, APerson.Id != 0 ? APerson.FullName() : NewPersonName,
-                   Format(QString::fromUtf8("Wykonawca umów zlecenia i o dzieło - %s"), ACompany.ShortName)),
+                   Format(ARepository && ARepository->PersonIsEmployee(APerson.Id) ? QStringLiteral("Pracownik - %s")
+                                                                                  : QString::fromUtf8("Wykonawca umów zlecenia i o dzieło - %s"),
+                          ACompany.ShortName)),
       FRepository(ARepository), FPerson(APerson), FUserName(AUserName), FCanEdit(ACanEdit), FTaxOffices(ATaxOffices)
 {
     if (!ARepository)
@@ -652,7 +655,9 @@ bool TfrmContractPerson::DeleteStatement()
 TfrmPersonStatement::TfrmPersonStatement(QWidget* AOwner, TCivilContractRepository* ARepository, const TPersonStatement& AStatement,
                                          const QString& APersonName, const QString& AUserName, bool ACanEdit)
     : TAppRecordDialogOf(AOwner,
-                         AStatement.Id > 0 ? QString::fromUtf8("Oświadczenie wykonawcy") : QString::fromUtf8("Nowe oświadczenie wykonawcy"),
+                         QString::fromUtf8(AStatement.Id > 0 ? "Oświadczenie " : "Nowe oświadczenie ")
+                             + (ARepository && ARepository->PersonIsEmployee(AStatement.PersonId) ? QStringLiteral("pracownika")
+                                                                                                  : QStringLiteral("wykonawcy")),
                          APersonName, AStatement, AUserName, ACanEdit, QString::fromUtf8("Tylko podgląd.")),
       FRepository(ARepository)
 {

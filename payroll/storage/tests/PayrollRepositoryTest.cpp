@@ -83,11 +83,13 @@ TEST_F(PayrollRepositoryTest, PersonUsageNamesTheFirstRegisterThatHoldsThePerson
     EXPECT_EQ(Repo.PersonUsage(person), QStringLiteral("tytuły potrąceń"));
     Exec(QStringLiteral("INSERT INTO ppk_uczestnik (id_firma, id_umowa_wykonawca, data_od) VALUES (%1, %2, '2025-01-01')").arg(Company).arg(person));
     EXPECT_EQ(Repo.PersonUsage(person), QStringLiteral("wpisy PPK"));
+    EXPECT_FALSE(Repo.Persons().PersonIsEmployee(person)) << "no contract of employment yet";
     Exec(QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, stanowisko, "
                         "sposob_wynagrodzenia) VALUES (%1, %2, 'UP/1/2025', 1, '2025-01-02', '2025-01-02', 'Księgowa', 1)")
              .arg(Company)
              .arg(person));
     EXPECT_EQ(Repo.PersonUsage(person), QStringLiteral("umowy o pracę"));
+    EXPECT_TRUE(Repo.Persons().PersonIsEmployee(person)) << "the windows call him pracownik";
     // The persons register asks the payroll before it deletes a person, and keeps it.
     EXPECT_TRUE(MessageOf([&] { Repo.Persons().DeletePerson(person); }).contains(QStringLiteral("umowy o pracę")));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca WHERE id = %1").arg(person)), QStringLiteral("1"));

@@ -345,3 +345,45 @@ ARDENO_APP_WINDOW(PersonStatementForm, [] {
                                                       QStringLiteral("kadry"), true);
     return AppWindowSample(std::move(form), context);
 });
+
+// A person under a contract of employment is "pracownik" on his card, in his statements and in the list's
+// question and status; a contractor stays "wykonawca".
+TEST_F(ContractPersonsFormTest, AnEmployeeIsCalledPracownik)
+{
+    const int employee = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Jan"), Pesel1944);
+    const int contractor = AddPerson(QStringLiteral("Kowalska"), QStringLiteral("Ewa"), QStringLiteral("02070803628"));
+    Store.SetPersonEmployee([employee](qint32 APersonId) { return APersonId == employee; });
+    const struct {
+        int Id;
+        const char* Subtitle;
+        const char* Statement;
+        const char* Question;
+        const char* Status;
+    } cases[] = {
+        {employee, "Pracownik - ", "Oświadczenie pracownika", "Usunąć pracownika Jan Nowak (z oświadczeniami)?", "Usunięto pracownika Jan Nowak."},
+        {contractor, "Wykonawca umów zlecenia i o dzieło - ", "Oświadczenie wykonawcy", "Usunąć wykonawcę Ewa Kowalska (z oświadczeniami)?",
+         "Usunięto wykonawcę Ewa Kowalska."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Id);
+        TContractPerson person;
+        ASSERT_TRUE(Store.FindPerson(c.Id, person));
+        auto card = Card(person);
+        EXPECT_EQ(card->SubtitleText(), QString::fromUtf8(c.Subtitle) + CompanyRow().ShortName);
+        TPersonStatement statement;
+        statement.Id = 1;
+        statement.PersonId = c.Id;
+        TfrmPersonStatement dialog(nullptr, &Store, statement, QStringLiteral("osoba"), QStringLiteral("kadry"), false);
+        EXPECT_EQ(dialog.TitleText(), QString::fromUtf8(c.Statement));
+        auto list = Persons();
+        QString asked;
+        list->Confirmation() = [&asked](const QString& AText) {
+            asked = AText;
+            return true;
+        };
+        ASSERT_TRUE(list->SelectPerson(c.Id));
+        EXPECT_TRUE(list->DeletePerson());
+        EXPECT_EQ(asked, QString::fromUtf8(c.Question));
+        EXPECT_EQ(list->StatusText(), QString::fromUtf8(c.Status));
+    }
+}
