@@ -21,6 +21,26 @@
 
 namespace {
 
+// A kind explained in brackets ("Kilometrówka (pojazd niebędący własnością pracodawcy)") is titled by its
+// name and its explanation leads the subtitle: the header keeps a title whole only up to a width.
+QString TripCostDialogTitle(TTripCostKind AKind)
+{
+    const QString caption = TripCostKindCaption(AKind);
+    const qsizetype open = caption.indexOf(QStringLiteral(" ("));
+    return open > 0 && caption.endsWith(u')') ? caption.left(open) : caption;
+}
+
+QString TripCostDialogSubtitle(TTripCostKind AKind, const QString& ATripCaption)
+{
+    const QString caption = TripCostKindCaption(AKind);
+    const QString title = TripCostDialogTitle(AKind);
+    if (title == caption)
+        return ATripCaption;
+    const QString explanation = caption.mid(title.size() + 2).chopped(1);
+    return explanation.left(1).toUpper() + explanation.mid(1) + QStringLiteral(" - ") + ATripCaption;
+}
+
+
 QString Figure(Currency AValue)
 {
     return FormatCurr(QStringLiteral("0.00"), AValue);
@@ -237,8 +257,8 @@ bool TfrmTripMeals::DoSave()
 TfrmTripCost::TfrmTripCost(QWidget* AOwner, TBusinessTripRepository* ARepository, const TUser& AUser, const TBusinessTrip& ATrip,
                            const TTripCost& ACost)
     : TAppRecordDialogOf(std::in_place, ACost, AOwner, ARepository, AUser,
-                         QString::fromUtf8("Okno kosztu delegacji wymaga repozytorium delegacji."), TripCostKindCaption(ACost.Kind),
-                         ATrip.Caption(), 680),
+                         QString::fromUtf8("Okno kosztu delegacji wymaga repozytorium delegacji."), TripCostDialogTitle(ACost.Kind),
+                         TripCostDialogSubtitle(ACost.Kind, ATrip.Caption()), 680),
       FTrip(ATrip)
 {
     FRecord.TripId = FTrip.Id;

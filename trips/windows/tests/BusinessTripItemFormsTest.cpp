@@ -14,10 +14,14 @@
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "platform/widgets/ElidedLabel.h"
+#include "ui/uAppScale.h"
+#include "ui/testing/uAppWindowChecks.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -155,7 +159,9 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
     car.EngineCapacity = 899;
     TripVehiclesHook = [car](qint32) { return TTripVehicles{car}; };
     TfrmTripCost mileage(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckMileage));
-    EXPECT_EQ(mileage.TitleText(), TripCostKindCaption(tckMileage));
+    // The title is the kind's name, whole; its explanation leads the subtitle.
+    EXPECT_EQ(mileage.TitleText(), QString::fromUtf8("Kilometrówka"));
+    EXPECT_TRUE(mileage.SubtitleText().startsWith(QString::fromUtf8("Pojazd niebędący własnością pracodawcy - "))) << mileage.SubtitleText().toStdString();
     const struct {
         const char* Name;
         QWidget* Control;
@@ -419,3 +425,27 @@ ARDENO_APP_WINDOW(TripMileageCostForm, CostSample<tckMileage>);
 ARDENO_APP_WINDOW(TripLodgingCostForm, CostSample<tckLodgingBill>);
 ARDENO_APP_WINDOW(TripAdvanceForm, AdvanceSample);
 ARDENO_APP_WINDOW(TripRateForm, RateSample);
+
+// Each cost dialog shows its title whole on a small laptop's screen at every scale (the mileage's kind with
+// its explanation was cut with "…").
+TEST(TripCostDialogTitles, AreShownWholeAtEveryScale)
+{
+    TOffscreenScreenSize screen(QSize(1366, 768));
+    ASSERT_TRUE(screen.Applied());
+    for (int scale : {100, 125, 150}) {
+        SetAppScale(scale, false);
+        for (const auto& make : {CostSample<tckTicket>, CostSample<tckMileage>, CostSample<tckLodgingBill>, CostSample<tckLodgingLumpSum>,
+                                 CostSample<tckLodgingProvided>, CostSample<tckLocalBill>, CostSample<tckOther>}) {
+            TAppWindowSample sample = make();
+            QWidget* dialog = sample.Window.get();
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            WaitForFormFit(dialog);
+            auto* title = dialog->findChild<TElidedLabel*>(QStringLiteral("lblTitle"));
+            ASSERT_TRUE(title);
+            EXPECT_FALSE(title->IsElided()) << title->text().toStdString() << " at " << scale << " %";
+            dialog->close();
+        }
+    }
+    SetAppScale(100, false);
+}
