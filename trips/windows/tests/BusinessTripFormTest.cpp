@@ -604,3 +604,29 @@ TEST(BusinessTripFormLetters, ThePersonsKindPositionAndOrderDateAnswerToAlt)
     EXPECT_EQ(WindowPart<QLabel>(form, "Stanowisko")->text().toStdString(), "&Stanowisko:");
     EXPECT_EQ(LabelLetterFaults(form), QStringList());
 }
+
+// A long message in the status line wraps in the footer, and turning the pages keeps the window's width: the
+// window never widens for a text.
+TEST(BusinessTripFormWidth, StaysAsItOpenedWithALongStatusOnEveryPage)
+{
+    TOffscreenScreenSize screen(QSize(1366, 768));
+    ASSERT_TRUE(screen.Applied());
+    TAppWindowSample sample = ForeignTripSample();
+    auto* form = qobject_cast<TfrmBusinessTrip*>(sample.Window.get());
+    ASSERT_TRUE(form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    WaitForFormFit(form);
+    const int width = form->width();
+    form->SetStatus(QString::fromUtf8("Nie zapisano delegacji: kurs waluty EUR z tabeli 041/A/NBP/2025 z dnia 28.02.2025 nie obejmuje "
+                                      "dnia rozliczenia, a zaliczki w walucie wymagają kursu z dnia ich wypłaty - popraw kurs i zapisz ponownie."),
+                    true);
+    auto* tabs = form->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(30);
+        WaitForFormFit(form);
+        EXPECT_EQ(form->width(), width) << tabs->tabText(i).toStdString();
+    }
+}
