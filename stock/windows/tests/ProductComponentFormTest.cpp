@@ -4,10 +4,14 @@
 #include "platform/rtl/Format.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/widgets/NumberEdit.h"
+#include "platform/widgets/GridView.h"
+#include "stock/windows/uProductPickForm.h"
+#include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowParts.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace stockwin;
 
@@ -135,4 +139,31 @@ TEST_F(ProductComponentFormTest, EditingTheQuantityOfARowStoresItAndReadOnlyRefu
     EXPECT_FALSE(viewer->PickProduct());
     EXPECT_FALSE(viewer->Save());
     EXPECT_EQ(viewer->StatusText(), S("Tylko podgląd - zmiany składników są zablokowane."));
+}
+
+TEST_F(ProductComponentFormTest, TheDefaultPickOffersNeitherSetsNorTheOwner)
+{
+    TProductComponent row = NewRow(GiftSet);
+    QList<int> offered;
+    bool stockShown = true;
+    QTimer::singleShot(0, [&] {
+        TfrmProductComponent* editor = Modal<TfrmProductComponent>();
+        ASSERT_NE(editor, nullptr);
+        QTimer::singleShot(0, [&] {
+            TfrmProductPick* pick = Modal<TfrmProductPick>();
+            ASSERT_NE(pick, nullptr);
+            for (const TProduct& p : pick->Items())
+                offered << p.Id;
+            stockShown = WindowPart<TGridTableView>(pick, "grdProducts")->Columns().back()->Visible();
+            pick->reject();
+        });
+        editor->PickProduct();
+        editor->reject();
+    });
+    EXPECT_FALSE(TfrmProductComponent::Execute(&Repo, CompanyRecord(), GiftSet, row, true, false));
+    std::sort(offered.begin(), offered.end());
+    QList<int> expected{Water.Id, Glass.Id, Tray.Id, Transport.Id};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(offered, expected);
+    EXPECT_FALSE(stockShown);
 }
