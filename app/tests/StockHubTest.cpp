@@ -52,7 +52,8 @@ TEST_F(StockHubTest, TheGroupShowsOnlyWhatTheUsersRightsOpen)
     OpenMain();
     // The items of the windows built so far, in the group's order.
     EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Towary"), QStringLiteral("Magazyn"),
-                                                                             QStringLiteral("Usługi"), QStringLiteral("Kompletacja")}));
+                                                                             QStringLiteral("Usługi"), QStringLiteral("Inwentaryzacja"),
+                                                                             QStringLiteral("Kompletacja")}));
     Main.reset();
     SignInStoredClerk({{QStringLiteral("PRODUCTS"), TUserPermissions{TUserPermission::upView}}});
     OpenMain();
