@@ -20,7 +20,8 @@ public:
     TfrmProductComponent(QWidget* AOwner, TProductRepository* ARepository, const TCompany& ACompany, const TProduct& AParent,
                          const TProductComponent& AComponent, bool ACanEdit, bool AShowStock = true);
 
-    // The stored row goes back into AComponent only when the user saved it.
+    // Own Execute: the pick it opens shows stock only with the caller's right. The stored row goes back into
+    // AComponent only when the user saved it.
     static bool Execute(TProductRepository* ARepository, const TCompany& ACompany, const TProduct& AParent, TProductComponent& AComponent,
                         bool ACanEdit, bool AShowStock);
 

@@ -31,7 +31,8 @@ public:
     TfrmProduct(QWidget* AOwner, TProductRepository* ARepository, const TCompany& ACompany, const TProduct& AProduct,
                 const TProductAccess& AAccess);
 
-    // True when anything was saved, whichever button closed the card; AProduct then holds the item as saved last.
+    // Own Execute: the card saves more than once and its edit right changes after the first save. True when
+    // anything was saved, whichever button closed the card; AProduct then holds the item as saved last.
     static bool Execute(TProductRepository* ARepository, const TCompany& ACompany, TProduct& AProduct, const TProductAccess& AAccess);
     static QString WindowTitle(const TProduct& AProduct);
 
