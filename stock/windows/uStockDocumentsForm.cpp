@@ -3,6 +3,7 @@
 #include "stock/uStockPrints.h"
 #include "stock/windows/uWarehousesForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
+#include "stock/windows/uStockJpkMagForm.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -156,6 +157,10 @@ TfrmStockDocuments::TfrmStockDocuments(QWidget* AOwner, TProductRepository* ARep
     InventoryProc = [this] {
         TStockInventoryRepository inventories(FRepository);
         TfrmStockInventories::Execute(&inventories, FCompany, FAccess.UserName);
+    };
+    JpkMagProc = [this] {
+        TfrmStockJpkMag::Execute(FRepository, FCompany, JpkMagInvoices, JpkMagTaxOffice ? JpkMagTaxOffice() : QString(), FAccess.UserName,
+                                 JpkMagCounts);
     };
 
     BindGridActions(FView, {[this] { OpenDocument(); }, nullptr, nullptr});

@@ -8,6 +8,7 @@
 #include "stock/windows/uStockLineBatchForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
 #include "stock/windows/uStockInventoryForm.h"
+#include "stock/windows/uStockJpkMagForm.h"
 #include "stock/windows/uStockLineForm.h"
 #include "stock/windows/uWarehousesForm.h"
 
@@ -161,5 +162,13 @@ ARDENO_APP_WINDOW(StockInventoriesForm, [] {
     store->Sheet(false);
     auto form = std::make_unique<TfrmStockInventories>(nullptr, store->Inventories(), store->CompanyRecord(), QStringLiteral("admin"),
                                                        StockTestClock());
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockJpkMagForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    store->Sheet(false);
+    auto form = std::make_unique<TfrmStockJpkMag>(nullptr, store->Products(), store->CompanyRecord(), EncodeDate(2027, 1, 10),
+                                                  QStringLiteral("1471"));
     return AppWindowSample(std::move(form), store);
 });
