@@ -18,6 +18,8 @@ public:
     TFiscalRepository(const TFiscalRepository&) = delete;
     TFiscalRepository& operator=(const TFiscalRepository&) = delete;
 
+    // The connection the repository works on; a caller joins its writes to one transaction there.
+    TDbConnection& Connection() const { return *FConnection; }
     bool SchemaExists();
     // The invoice tables first (receipts refer to invoices), then the steps of "Kasa" still to run.
     void CreateSchema();
