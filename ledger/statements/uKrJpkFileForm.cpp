@@ -23,14 +23,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryFile>
 
 #include <memory>
 
 namespace {
 
-// The file tab shows the start of a long file; the whole one is saved with "Zapisz plik...".
-constexpr int KrJpkShownLines = 1000;
+// The file tab reads a long file a page at a time, as its lines are scrolled to.
 constexpr qint64 KrJpkShownBytes = 256 * 1024;
 
 enum { kfId, kfPurpose, kfState, kfCreated, kfSent, kfReference, kfFirst, kfSecond, kfThird, kfFile, kfSha, kfMessage, kfGateway,
@@ -119,6 +120,12 @@ void TKrJpkFileForm::Build(const TFileColumns& AColumns, TLayoutGroup** AAssetsT
     SetupReadOnlyGrid(FXmlView);
     AddGridColumn(FXmlView, QStringLiteral("Nr"), TGridValueType::Integer, 50, true);
     AddGridColumn(FXmlView, QStringLiteral("Plik XML"), TGridValueType::String, 900);
+    QScrollBar* lines = FXmlView->Table()->verticalScrollBar();
+    // Only the user's scroll to the end reads on, not the reset of a grid being filled.
+    connect(lines, &QScrollBar::valueChanged, this, [this, lines](int AValue) {
+        if (!FXmlFilling && lines->maximum() > 0 && AValue == lines->maximum())
+            ShowMoreXmlLines();
+    });
     FFilesView = AddGrid(sendTab, 200);
     sendTab->SetItemStretch(FFilesView, 1);
     SetupReadOnlyGrid(FFilesView);
@@ -273,35 +280,54 @@ void TKrJpkFileForm::ShowIssues() { FillNotesGrid(FIssuesView, KrJpkIssueKinds(F
 void TKrJpkFileForm::ShowCurrent()
 {
     ShowIssues();
-    QStringList lines;
-    bool cut = false;
-    if (!FCurrent.Xml.isEmpty()) {
-        lines = KrJpkXmlLines(FCurrent.Xml);
-    } else if (FCurrent.Id != 0 && FCurrent.XmlLength > 0) {
-        QByteArray start = FStore->FileXmlBytes(FCurrent.Id, 0, KrJpkShownBytes);
-        cut = start.size() == KrJpkShownBytes;
-        // A line cut by the piece's end is not shown half.
-        if (cut && start.lastIndexOf('\n') >= 0)
-            start.truncate(start.lastIndexOf('\n') + 1);
-        lines = KrJpkXmlLines(QString::fromUtf8(start));
-    }
-    if (lines.size() > KrJpkShownLines) {
-        lines.resize(KrJpkShownLines);
-        cut = true;
-    }
-    if (cut)
-        lines << Format(QStringLiteral("… dalsze wiersze pliku (%s) - całość: „Zapisz plik...”."), 
-                        FormatFloat(QStringLiteral(",0.0"), static_cast<double>(FCurrent.XmlLength) / (1024.0 * 1024.0)) + QStringLiteral(" MB"));
-    SetGridRowCount(FXmlView, static_cast<int>(lines.size()));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (!cut || i + 1 < lines.size())
-            SetGridValue(FXmlView, i, 0, i + 1);
-        SetGridValue(FXmlView, i, 1, lines[i]);
-    }
+    FXmlLines.clear();
+    FXmlOffset = 0;
+    FXmlMore = false;
+    if (!FCurrent.Xml.isEmpty())
+        FXmlLines = KrJpkXmlLines(FCurrent.Xml);
+    else if (FCurrent.Id != 0 && FCurrent.XmlLength > 0)
+        ReadXmlPage();
+    FillXmlLines();
     const QString summary = FCurrent.Id != 0 ? FileSummary(FCurrent) : FYear.Id != 0 ? NoFileSummary() : QString();
     FSummary->setText(summary);
     FSummary->setToolTip(summary);
     UpdateButtons();
+}
+
+void TKrJpkFileForm::ReadXmlPage()
+{
+    QByteArray page = FStore->FileXmlBytes(FCurrent.Id, FXmlOffset, KrJpkShownBytes);
+    FXmlMore = page.size() == KrJpkShownBytes;
+    // A line cut by the page's end comes whole with the next page.
+    if (FXmlMore && page.lastIndexOf('\n') >= 0)
+        page.truncate(page.lastIndexOf('\n') + 1);
+    FXmlOffset += page.size();
+    FXmlLines += KrJpkXmlLines(QString::fromUtf8(page));
+}
+
+void TKrJpkFileForm::FillXmlLines()
+{
+    FXmlFilling = true;
+    const auto filled = qScopeGuard([this] { FXmlFilling = false; });
+    const int count = static_cast<int>(FXmlLines.size());
+    SetGridRowCount(FXmlView, count + (FXmlMore ? 1 : 0));
+    for (int i = 0; i < count; ++i) {
+        SetGridValue(FXmlView, i, 0, i + 1);
+        SetGridValue(FXmlView, i, 1, FXmlLines[i]);
+    }
+    if (FXmlMore)
+        SetGridValue(FXmlView, count, 1,
+                     Format(QStringLiteral("… dalsze wiersze pliku (%s) - przewiń w dół albo „Zapisz plik...”."),
+                            FormatFloat(QStringLiteral(",0.0"), static_cast<double>(FCurrent.XmlLength) / (1024.0 * 1024.0)) + QStringLiteral(" MB")));
+}
+
+bool TKrJpkFileForm::ShowMoreXmlLines()
+{
+    if (!FXmlMore)
+        return false;
+    ReadXmlPage();
+    FillXmlLines();
+    return true;
 }
 
 bool TKrJpkFileForm::HasProductionSubmission() const

@@ -48,6 +48,8 @@ public:
     bool CreateCorrection();
     bool DeleteFile();
     bool CanEdit() const;
+    // The next page of a long file's lines in the file tab (scrolling to the end asks for it); false at its end.
+    bool ShowMoreXmlLines();
 
     void SetConfirm(TKrJpkConfirmFunc AFunc) { FConfirm = std::move(AFunc); }
     void SetClock(TKrJpkClockFunc AFunc) { FClock = std::move(AFunc); }
@@ -142,6 +144,13 @@ private:
     void FillFiles();
     void ChangeTab(int AIndex);
 
+    void ReadXmlPage();
+    void FillXmlLines();
+    // The lines of the current file shown so far; a long one's are read from the store a page at a time.
+    QStringList FXmlLines;
+    qint64 FXmlOffset = 0;
+    bool FXmlMore = false;
+    bool FXmlFilling = false;
     // While a long stored file is saved to disk: its bytes, streamed from the store.
     std::function<void(QIODevice&)> FStreamedSave;
     TFilterComboBox* FYearCombo = nullptr;

@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -456,10 +458,32 @@ TEST_F(KrJpkFormTest, ALongFileIsStreamedIntoTheStoreAndShownFromItsStart)
     hash.Final(digest);
     EXPECT_EQ(made.Sha256, QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), TSha256::DigestSize).toBase64()));
 
-    ASSERT_EQ(GridRowCount(form->XmlView()), 1001);
-    EXPECT_EQ(GetGridValue(form->XmlView(), 0, 1).toString(), KrJpkXmlLines(text).at(0));
-    EXPECT_EQ(GetGridValue(form->XmlView(), 999, 1).toString(), KrJpkXmlLines(text).at(999));
-    EXPECT_TRUE(GetGridValue(form->XmlView(), 1000, 1).toString().startsWith(QStringLiteral("… dalsze wiersze pliku"))) << "a note, not a line";
+    // The file tab holds a page of lines and a note, and reads on a page at a time to the file's end.
+    const QStringList all = KrJpkXmlLines(text);
+    const int first = GridRowCount(form->XmlView()) - 1;
+    ASSERT_GT(first, 100);
+    ASSERT_LT(first, all.size());
+    EXPECT_EQ(GetGridValue(form->XmlView(), 0, 1).toString(), all.at(0));
+    EXPECT_EQ(GetGridValue(form->XmlView(), first - 1, 1).toString(), all.at(first - 1));
+    EXPECT_TRUE(GetGridValue(form->XmlView(), first, 1).toString().startsWith(QStringLiteral("… dalsze wiersze pliku"))) << "a note, not a line";
+    // Scrolled to the end by the user, the tab reads the next page.
+    form->Tabs()->setCurrentIndex(1);
+    form->show();
+    QApplication::processEvents();
+    QScrollBar* bar = form->XmlView()->Table()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int second = GridRowCount(form->XmlView()) - 1;
+    EXPECT_GT(second, first);
+    EXPECT_EQ(GetGridValue(form->XmlView(), first, 1).toString(), all.at(first));
+    int pages = 2;
+    while (form->ShowMoreXmlLines())
+        ++pages;
+    EXPECT_GT(pages, 2);
+    ASSERT_EQ(GridRowCount(form->XmlView()), all.size());
+    for (const int i : {first - 1, first, first + 1, static_cast<int>(all.size()) - 1})
+        EXPECT_EQ(GetGridValue(form->XmlView(), i, 1).toString(), all.at(i)) << i;
+    EXPECT_EQ(GetGridValue(form->XmlView(), static_cast<int>(all.size()) - 1, 0).toInt(), all.size());
     EXPECT_TRUE(form->SendButton()->isEnabled());
 
     // "Zapisz plik..." writes the stored bytes out.
