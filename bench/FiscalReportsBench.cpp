@@ -7,6 +7,7 @@
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
+#include "bench/FiscalBenchBook.h"
 #include "bench/InvoiceBenchSupport.h"
 #include "fiscal/uFiscalRepository.h"
 #include "fiscal/uFiscalSchema.h"
@@ -17,50 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-QString BenchDeviceNo(int AIndex)
-{
-    return QStringLiteral("ABC%1").arg(AIndex + 1, 8, 10, QLatin1Char('0'));
-}
-
-// The reports written straight into the tables, one transaction; a few numbers left out to give gaps.
-int FillFiscalReports(TDbConnection& C, int ACompanyId, int ARegisters, TDateTime AStart, int ADays)
-{
-    C.StartTransaction();
-    TDbQuery r(C, QStringLiteral("INSERT INTO raport_dobowy (id_firma, numer_raportu, data_sprzedazy, numer_unikatowy_kasy, liczba_paragonow, "
-                                 "stan) VALUES (:f, :n, :d, :k, 120, 2)"));
-    TDbQuery s(C, QStringLiteral("INSERT INTO raport_dobowy_stawka (id_raport_dobowy, stawka_vat, litera_ptu, brutto, podatek) "
-                                 "VALUES (:r, :v, :l, :b, :p)"));
-    const char* const rates[5][4] = {{"23", "A", "1230.00", "230.00"}, {"8", "B", "108.00", "8.00"}, {"5", "C", "105.00", "5.00"},
-                                     {"0 KR", "D", "50.00", "0"}, {"zw", "E", "40.00", "0"}};
-    int count = 0;
-    for (int k = 0; k < ARegisters; ++k)
-        for (int day = 0; day < ADays; ++day) {
-            if (day % 97 == 50)
-                continue;   // a missing report
-            r.ParamByName(QStringLiteral("f")).SetAsInteger(ACompanyId);
-            r.ParamByName(QStringLiteral("n")).SetAsInteger(day + 1);
-            r.ParamByName(QStringLiteral("d")).SetAsDateTime(AStart + day);
-            r.ParamByName(QStringLiteral("k")).SetAsString(BenchDeviceNo(k));
-            r.ExecSQL();
-            const int id = static_cast<int>(C.LastInsertId());
-            for (const auto& rate : rates) {
-                s.ParamByName(QStringLiteral("r")).SetAsInteger(id);
-                s.ParamByName(QStringLiteral("v")).SetAsString(QString::fromUtf8(rate[0]));
-                s.ParamByName(QStringLiteral("l")).SetAsString(QString::fromLatin1(rate[1]));
-                s.ParamByName(QStringLiteral("b")).SetAsCurrency(Currency::FromString(QString::fromLatin1(rate[2])));
-                s.ParamByName(QStringLiteral("p")).SetAsCurrency(Currency::FromString(QString::fromLatin1(rate[3])));
-                s.ExecSQL();
-            }
-            ++count;
-        }
-    C.Commit();
-    return count;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -69,18 +26,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("fiscal.db"));
     TDbConnection c(QStringLiteral("SQLite"));
-    RegisterFiscalMigrations();
-    const int companyId = OpenInvoiceBenchBook(c, file);
-    TFiscalRepository repo(&c, companyId);
-    repo.CreateSchema();
     const TDateTime start = EncodeDate(2023, 1, 1);
+    const int companyId = OpenFiscalBenchBook(c, file, registers, start);
     const int days = 3 * 365;
-    for (int k = 0; k < registers; ++k) {
-        TFiscalDevice card;
-        card.DeviceNo = BenchDeviceNo(k);
-        card.ActiveFrom = start;
-        repo.SaveDevice(card);
-    }
+    TFiscalRepository repo(&c, companyId);
     QElapsedTimer fill;
     fill.start();
     const int reports = FillFiscalReports(c, companyId, registers, start, days);
