@@ -9,6 +9,7 @@
 #include "invoices/windows/uInvoiceWindowServices.h"
 #include "platform/data/DbQuery.h"
 #include "stock/hub/uVerbilStock.h"
+#include "stock/windows/uStockBatchesForm.h"
 #include "stock/uProductRepository.h"
 #include "contractors/register/uContractorRepository.h"
 #include "stock/uStockWindowServices.h"
@@ -45,6 +46,7 @@ TEST_F(StockHubTest, TheStockDocumentsOpenFromTheRibbonAndPassTheWindowChecks)
                                                       EXPECT_TRUE(AForm->windowTitle().contains(QStringLiteral("Kompletacja towarów")))
                                                           << AForm->windowTitle().toStdString();
                                                   });
+    ExpectTabFromRibbonPasses<TfrmStockBatches>(QStringLiteral("STOCK_BATCHES"), QStringLiteral("STOCK_BATCHES"));
 }
 
 TEST_F(StockHubTest, TheGroupShowsOnlyWhatTheUsersRightsOpen)
@@ -52,7 +54,7 @@ TEST_F(StockHubTest, TheGroupShowsOnlyWhatTheUsersRightsOpen)
     OpenMain();
     // The items of the windows built so far, in the group's order.
     EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Towary"), QStringLiteral("Magazyn"),
-                                                                             QStringLiteral("Usługi"), QStringLiteral("Inwentaryzacja"),
+                                                                             QStringLiteral("Usługi"), QStringLiteral("Inwentaryzacja"), QStringLiteral("Partie"),
                                                                              QStringLiteral("Kompletacja")}));
     Main.reset();
     SignInStoredClerk({{QStringLiteral("PRODUCTS"), TUserPermissions{TUserPermission::upView}}});

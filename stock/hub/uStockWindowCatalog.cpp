@@ -37,6 +37,8 @@ const QList<std::pair<QString, TStockWindowCreateFunc>>& BuiltStockWindows()
     static const QList<std::pair<QString, TStockWindowCreateFunc>> windows = {
         {StockDocumentsWindowKey, [](TStockWindows& ARegistry) { return MakeStockDocuments(ARegistry, StockDocumentsWindowKey); }},
         {StockAssemblyWindowKey, [](TStockWindows& ARegistry) { return MakeStockDocuments(ARegistry, StockAssemblyWindowKey); }},
+        {StockBatchesWindowKey,
+         [](TStockWindows& ARegistry) -> QWidget* { return CreateStockBatchesWindow(ARegistry.Products(), ARegistry.Company(), ARegistry.Today()); }},
         {ProductsWindowKey, [](TStockWindows& ARegistry) { return MakeProducts(ARegistry, ProductsWindowKey); }},
         {ServicesWindowKey, [](TStockWindows& ARegistry) { return MakeProducts(ARegistry, ServicesWindowKey); }},
         {StockInventoryWindowKey,

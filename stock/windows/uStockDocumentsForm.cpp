@@ -1,6 +1,8 @@
 #include "stock/windows/uStockDocumentsForm.h"
 
 #include "stock/uStockPrints.h"
+#include "stock/windows/uStockBatchesForm.h"
+#include "stock/windows/uStockTurnoverForm.h"
 #include "stock/windows/uWarehousesForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
 #include "stock/windows/uStockJpkMagForm.h"
@@ -162,6 +164,8 @@ TfrmStockDocuments::TfrmStockDocuments(QWidget* AOwner, TProductRepository* ARep
         TfrmStockJpkMag::Execute(FRepository, FCompany, JpkMagInvoices, JpkMagTaxOffice ? JpkMagTaxOffice() : QString(), FAccess.UserName,
                                  JpkMagCounts);
     };
+    BatchesProc = [this] { TfrmStockBatches::Execute(FRepository, FCompany); };
+    TurnoverReport = [this] { TfrmStockTurnover::Execute(FRepository, FCompany); };
 
     BindGridActions(FView, {[this] { OpenDocument(); }, nullptr, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };

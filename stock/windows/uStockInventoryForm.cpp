@@ -8,6 +8,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppTheme.h"
 #include "users/uUsers.h"

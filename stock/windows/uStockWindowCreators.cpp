@@ -25,6 +25,11 @@ TfrmStockInventories* CreateStockInventoriesWindow(TStockInventoryRepository* AI
     return new TfrmStockInventories(nullptr, AInventories, ACompany, AAccess.UserName, AToday);
 }
 
+TfrmStockBatches* CreateStockBatchesWindow(TProductRepository* ARepository, const TCompany& ACompany, TDateTime AToday)
+{
+    return new TfrmStockBatches(nullptr, ARepository, ACompany, AToday);
+}
+
 TStockPickProductUnitFunc StockPickProductUnitWindow()
 {
     return [](TProductRepository* ARepository, const TCompany& ACompany, const TProductFilter& AFilter, TProduct& AProduct, QString& AUnitName,

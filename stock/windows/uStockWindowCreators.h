@@ -4,11 +4,13 @@
 
 #include "stock/uStockWindowServices.h"
 #include "stock/windows/uProductsForm.h"
+#include "stock/windows/uStockBatchesForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
 
 inline const QString StockDocumentsWindowKey = QStringLiteral("STOCK");
 inline const QString StockAssemblyWindowKey = QStringLiteral("STOCK_ASSEMBLY");
+inline const QString StockBatchesWindowKey = QStringLiteral("STOCK_BATCHES");
 inline const QString ProductsWindowKey = QStringLiteral("PRODUCTS");
 inline const QString ServicesWindowKey = QStringLiteral("PRODUCTS_SERVICES");
 inline const QString StockInventoryWindowKey = QStringLiteral("STOCK_INVENTORY");
@@ -24,5 +26,7 @@ TfrmProducts* CreateProductsWindow(const QString& AKey, TProductRepository* ARep
 // The stocktakings of "STOCK_INVENTORY" over a repository the caller keeps alive as long as the window.
 TfrmStockInventories* CreateStockInventoriesWindow(TStockInventoryRepository* AInventories, const TCompany& ACompany,
                                                    const TProductAccess& AAccess, TDateTime AToday);
+// The batches report of "STOCK_BATCHES" for the day given (0: today). Owned by the caller.
+TfrmStockBatches* CreateStockBatchesWindow(TProductRepository* ARepository, const TCompany& ACompany, TDateTime AToday);
 // The catalogue pick in a chosen unit, for StockWindowServices().PickProductUnit.
 TStockPickProductUnitFunc StockPickProductUnitWindow();

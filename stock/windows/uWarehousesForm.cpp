@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/DateTime.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
 

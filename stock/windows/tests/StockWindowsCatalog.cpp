@@ -5,11 +5,13 @@
 #include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockDocumentForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockBatchesForm.h"
 #include "stock/windows/uStockLineBatchForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
 #include "stock/windows/uStockInventoryForm.h"
 #include "stock/windows/uStockJpkMagForm.h"
 #include "stock/windows/uStockLineForm.h"
+#include "stock/windows/uStockTurnoverForm.h"
 #include "stock/windows/uWarehousesForm.h"
 
 #include "StockWindowsTestSupport.h"
@@ -170,5 +172,15 @@ ARDENO_APP_WINDOW(StockJpkMagForm, [] {
     store->Sheet(false);
     auto form = std::make_unique<TfrmStockJpkMag>(nullptr, store->Products(), store->CompanyRecord(), EncodeDate(2027, 1, 10),
                                                   QStringLiteral("1471"));
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(StockBatchesForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmStockBatches>(nullptr, store->Products(), store->CompanyRecord(), StockTestClock());
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(StockTurnoverForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmStockTurnover>(nullptr, store->Products(), store->CompanyRecord(), StockTestClock());
     return AppWindowSample(std::move(form), store);
 });
