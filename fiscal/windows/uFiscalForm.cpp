@@ -10,6 +10,7 @@
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
+#include "ui/uAppMnemonics.h"
 #include "ui/uAppTheme.h"
 
 #include <QLabel>
@@ -411,9 +412,12 @@ bool TfrmFiscal::RowChosen() const
 void TfrmFiscal::UpdateButtons()
 {
     const TFiscalTab tab = ActiveTab();
-    FAddButton->setText(tab == TFiscalTab::ftReports    ? QStringLiteral("Dodaj raport")
-                        : tab == TFiscalTab::ftReceipts ? QStringLiteral("Dodaj paragon")
-                                                        : FiscalFormU("Dodaj kasę"));
+    SetButtonCaption(FAddButton, tab == TFiscalTab::ftReports    ? QStringLiteral("Dodaj raport")
+                                 : tab == TFiscalTab::ftReceipts ? QStringLiteral("Dodaj paragon")
+                                                                 : FiscalFormU("Dodaj kasę"));
+    // A caption without its old letter takes a free one.
+    if (isVisible())
+        AssignAccelerators(this);
     const bool chosen = RowChosen();
     FAddButton->setEnabled(FCanEdit && FRepository);
     FEditButton->setEnabled(chosen);
