@@ -19,8 +19,8 @@ TEST_F(AppTest, SalesGroupHoldsTheBuiltInvoiceWindowsOnlyAndNeedsTheInvoicesView
 {
     OpenMain();
     EXPECT_TRUE(GroupCaptions(QStringLiteral("Start")).contains(QStringLiteral("Sprzedaż")));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprzedaż")), (QStringList{"Faktury sprzedaży", "Pro forma", "Faktury cykliczne", "Niezakończone",
-                                                                 "Obowiązek kasy"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprzedaż")), (QStringList{"Faktury sprzedaży", "Kasa fiskalna", "Pro forma", "Faktury cykliczne",
+                                                                 "Niezakończone", "Obowiązek kasy"}));
     Main.reset();
 
     Session.User = Clerk({{QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}}});
