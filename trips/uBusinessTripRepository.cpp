@@ -187,8 +187,8 @@ void TBusinessTripRepository::RequirePermission(const QString& AFunctionCode, TU
 
 void TBusinessTripRepository::RequireTripRead()
 {
-    static const QStringList rights{PermissionCode(upView), PermissionCode(upEdit), PermissionCode(upAdd), PermissionCode(upDelete)};
-    if (SessionHasRight(TripFunction, rights) || SessionHasRight(TripApprovalFunction, rights) || SessionMayReadPayrollData())
+    static const QStringList view{PermissionCode(upView)};
+    if (SessionHasRight(TripFunction, view) || SessionHasRight(TripApprovalFunction, view))
         return;
     RequirePermission(TripFunction, upView, QString::fromUtf8("podgląd delegacji"));
 }

@@ -129,8 +129,8 @@ private:
     static QString AuthorName(const TUser& AUser);
     static void RequireCompanyAccess(const TUser& AUser, qint32 ACompanyId);
     static void RequirePermission(const QString& AFunctionCode, TUserPermission APermission, const QString& AAction);
-    // A trip carries the person's bank account and pay: read by a user with a right to trips, their approval
-    // or the payroll, never by nobody.
+    // A trip carries the person's bank account and pay: read by a user with the view right of trips or of
+    // their approval, never by nobody.
     static void RequireTripRead();
     TBusinessTrip LoadForChange(qint32 ATripId, const TUser& AUser);
     // The checks shared by the operations that start from a stored trip: schema, trip, company access.

@@ -272,13 +272,14 @@ TContractPersons TCivilContractRepository::QueryPersons(const QString& AConditio
 
 TContractPersons TCivilContractRepository::GetPersons(qint32 ACompanyId, bool AIncludeInactive)
 {
-    RequirePayrollDataRead<ECivilContractError>();
+    RequirePayrollDataRead<ECivilContractError>(PersonsRegisterFunctions());
     return QueryPersons(AIncludeInactive ? CcPersonsOfCompany : CcPersonsOfCompany + CcOnlyActive,
                         {{QStringLiteral("id_firma"), ACompanyId}});
 }
 
 bool TCivilContractRepository::FindPerson(qint32 AId, TContractPerson& APerson)
 {
+    RequirePayrollDataRead<ECivilContractError>(PersonsRegisterFunctions());
     const TContractPersons found = QueryPersons(CcPersonById, {{QStringLiteral("id"), AId}});
     if (found.isEmpty()) {
         APerson = TContractPerson();
@@ -333,7 +334,7 @@ TCivilContracts TCivilContractRepository::QueryContracts(const QString& AConditi
 
 TCivilContracts TCivilContractRepository::GetContracts(qint32 ACompanyId, qint32 APersonId, qint32 AYear)
 {
-    RequirePayrollDataRead<ECivilContractError>();
+    RequirePayrollDataRead<ECivilContractError>(CivilContractFunctions());
     TIntParams params{{QStringLiteral("id_firma"), ACompanyId}};
     QString condition = CcContractsOfCompany;
     if (APersonId != 0) {
@@ -348,6 +349,7 @@ TCivilContracts TCivilContractRepository::GetContracts(qint32 ACompanyId, qint32
 
 bool TCivilContractRepository::FindContract(qint32 AId, TCivilContract& AContract)
 {
+    RequirePayrollDataRead<ECivilContractError>(CivilContractFunctions());
     const TCivilContracts found = QueryContracts(CcContractById, {{QStringLiteral("id"), AId}});
     AContract = found.isEmpty() ? TCivilContract() : found.first();
     return !found.isEmpty();
@@ -389,7 +391,7 @@ void TCivilContractRepository::LoadBillDeductions(TContractBills& ABills)
 
 TContractBills TCivilContractRepository::GetBills(qint32 ACompanyId, const TContractBillFilter& AFilter)
 {
-    RequirePayrollDataRead<ECivilContractError>();
+    RequirePayrollDataRead<ECivilContractError>(CivilContractFunctions());
     TIntParams params{{QStringLiteral("id_firma"), ACompanyId}};
     QString condition = CcBillsOfCompany;
     if (AFilter.ContractId != 0) {

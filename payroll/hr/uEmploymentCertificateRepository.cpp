@@ -202,7 +202,7 @@ qint32 TEmploymentCertificateRepository::ChainRoot(const TSavedCertificates& A, 
 
 TSavedCertificates TEmploymentCertificateRepository::GetCertificates(qint32 ACompanyId, qint32 APersonId)
 {
-    RequirePayrollDataRead<EPayrollError>();
+    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
     TSavedCertificates result =
         APersonId != 0 ? QueryHeaders(u"s.id_firma = :id_firma AND s.id_umowa_wykonawca = :id_osoba"_s, {u"id_firma"_s, u"id_osoba"_s},
                                       {ACompanyId, APersonId})

@@ -8,15 +8,27 @@
 const QString EmploymentContractsFunction = QStringLiteral("EMPLOYMENT_CONTRACTS");
 const QString PayrollsFunction = QStringLiteral("PAYROLLS");
 
-bool SessionMayReadPayrollData()
+bool SessionMayReadPayrollData(const QStringList& AFunctions)
 {
-    // The edit right first: the writes a payroll write causes are granted it, so they are answered at once.
-    static const QStringList rights{PermissionCode(upEdit), PermissionCode(upAdd), PermissionCode(upView), PermissionCode(upDelete),
+    // Who adds, edits, deletes or prints the function's records reads them too.
+    static const QStringList rights{PermissionCode(upView), PermissionCode(upAdd), PermissionCode(upEdit), PermissionCode(upDelete),
                                     PermissionCode(upPrint)};
-    for (const QString& function : {PayrollsFunction, EmploymentContractsFunction, CivilContractsFunction, CivilContractDeclarationsFunction})
+    for (const QString& function : AFunctions)
         if (SessionHasRight(function, rights))
             return true;
     return false;
+}
+
+QStringList PersonsRegisterFunctions() { return {EmploymentContractsFunction, CivilContractsFunction}; }
+
+QStringList CivilContractFunctions() { return {CivilContractsFunction, CivilContractDeclarationsFunction}; }
+
+QStringList PayrollCalculationReads()
+{
+    QStringList granted;
+    for (const QString& function : {PayrollsFunction, EmploymentContractsFunction, CivilContractsFunction})
+        granted += GrantedRights(function, {upView});
+    return granted;
 }
 
 TPayrollValidationResult PayrollValidationOk() { return {}; }

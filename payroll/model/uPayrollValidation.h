@@ -41,16 +41,24 @@ extern const QString EmploymentContractsFunction; // "EMPLOYMENT_CONTRACTS"
 extern const QString PayrollsFunction;            // "PAYROLLS"
 
 // Personal data of the payroll (salaries, PESEL, bank accounts, seizures, sickness, family income) is read
-// only by a user who holds a right in one of the payroll's functions (payroll lists, employment contracts,
-// civil contracts, payer declarations); nobody signed in holds none, the system user holds every one.
-bool SessionMayReadPayrollData();
+// only by a user who holds the view right of the function the data belongs to, or another right of it (who
+// writes the records reads them), never through a right of another function (AFunctions: the persons'
+// register belongs to two); nobody signed in holds none, the system user holds every one.
+bool SessionMayReadPayrollData(const QStringList& AFunctions);
 // E with the view right's message unless SessionMayReadPayrollData.
 template <class E>
-void RequirePayrollDataRead()
+void RequirePayrollDataRead(const QStringList& AFunctions)
 {
-    if (!SessionMayReadPayrollData())
+    if (!SessionMayReadPayrollData(AFunctions))
         throw E(NoPermissionMessage(TUserPermission::upView));
 }
+// The persons' register serves the employment contracts and the civil contracts alike.
+QStringList PersonsRegisterFunctions();
+// The civil contracts and their bills belong to the contracts' function and to their declarations' one.
+QStringList CivilContractFunctions();
+// What a person's recalculation reads (items, employment and civil contracts, persons, absences, wage
+// history), granted to it once its own right was checked (TCausedWriteScope).
+QStringList PayrollCalculationReads();
 
 // A snapshot taken when made; later changes of the user's rights do not reach it.
 struct TPayrollAccess {

@@ -167,7 +167,7 @@ TAbsences TPayrollRepository::QueryAbsences(const QString& ACondition, const QSt
 
 TAbsences TPayrollRepository::GetAbsences(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
-    RequirePayrollDataRead<EPayrollError>();
+    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
     const TDateTime from = DateOf(AFrom);
     const TDateTime to = DateOf(ATo);
     const auto within = [&](const TAbsence& A) { return !((from != 0 && A.DateTo < from) || (to != 0 && A.DateFrom > to)); };
@@ -203,6 +203,7 @@ bool TPayrollRepository::FindAbsence(qint32 AId, TAbsence& AAbsence)
 
 TEmploymentContracts TPayrollRepository::PersonContracts(qint32 APersonId)
 {
+    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
     if (std::optional<TEmploymentContracts> kept = KeptContracts(APersonId))
         return *kept;
     TEmploymentContracts all;
@@ -294,7 +295,7 @@ void TPayrollRepository::ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, con
     if (saving)
         after << a;
 
-    const TPayrollItems items = GetPersonItems(personId);
+    const TPayrollItems items = PersonItems(personId);
     const TAbsenceDays afterDays = ComputeAbsenceDays(personId, items, after);
     const TAbsenceDays beforeDays = ComputeAbsenceDays(personId, items, before);
     CheckApprovedAbsenceDays(items, beforeDays, afterDays);
@@ -391,7 +392,7 @@ void TPayrollRepository::NotifyAbsenceChange(bool ADeleted, const TAbsence& ABef
 
 TAbsenceDays TPayrollRepository::AbsenceDays(qint32 APersonId)
 {
-    return ComputeAbsenceDays(APersonId, GetPersonItems(APersonId),
+    return ComputeAbsenceDays(APersonId, PersonItems(APersonId),
                               PersonAbsences(APersonId));
 }
 
@@ -405,7 +406,7 @@ TAbsenceDays TPayrollRepository::PreviewAbsence(const TAbsence& AAbsence)
         if (other.Id != a.Id && !other.Overlaps(a.DateFrom, a.DateTo))
             list << other;
     list << a;
-    return TAbsenceDayArrayHelper::OfAbsence(ComputeAbsenceDays(a.PersonId, GetPersonItems(a.PersonId), list), a.Id);
+    return TAbsenceDayArrayHelper::OfAbsence(ComputeAbsenceDays(a.PersonId, PersonItems(a.PersonId), list), a.Id);
 }
 
 TAbsenceDays TPayrollRepository::ComputeAbsenceDays(qint32 APersonId, const TPayrollItems& AItems, const TAbsences& AAbsences)

@@ -341,8 +341,8 @@ void TPayrollRepository::Calculate(TPayrollItem& AItem)
     TEmploymentContract contract;
     if (!FindContract(AItem.ContractId, contract))
         throw EPayrollError(QStringLiteral("Nie znaleziono umowy o pracę pozycji listy płac."));
-    const TPayrollItems items = GetPersonItems(contract.PersonId);
+    const TPayrollItems items = PersonItems(contract.PersonId);
     const TAbsenceDays days = ComputeAbsenceDays(
         contract.PersonId, items, QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), contract.PersonId));
-    CalculateWith(AItem, items, PersonBills(contract.PersonId), true, days);
+    CalculateWith(AItem, items, BillsOfPerson(contract.PersonId), true, days);
 }

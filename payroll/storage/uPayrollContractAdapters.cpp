@@ -43,7 +43,7 @@ void TPayrollContractIncome::AddTo(const TContractBill& ABill, TContractCalcCont
     const int year = ToQDate(paid).year();
     const int key = BillYearMonth(paid);
 
-    const TPayrollItems items = repo.GetPersonItems(personId);
+    const TPayrollItems items = repo.PersonItems(personId);
     for (const TPayrollItem& X : items) {
         // Items count in the ZUS month they are paid in.
         const int itemPaid = X.PaymentDate != 0 ? BillYearMonth(DateOf(X.PaymentDate)) : 0;
@@ -95,7 +95,7 @@ void TPayrollContractIncome::AddTo(const TContractBill& ABill, TContractCalcCont
     const TDateTime previousMonth = DateTimeFromQDate(ToQDate(paid).addMonths(-1));
     bool earlierInMonth = false;
     Currency previousTotal;
-    for (const TContractBill& B : repo.PersonBills(personId)) {
+    for (const TContractBill& B : repo.BillsOfPerson(personId)) {
         if (ABill.Id != 0 && B.Id == ABill.Id)
             continue;
         if (B.PaymentDate == 0)
@@ -129,7 +129,7 @@ TBillDeductions TPayrollBillDeductions::Allocate(const TContractBill& ABill, con
     if (titles.isEmpty())
         return {};
 
-    TContractBills bills = repo.PersonBills(personId);
+    TContractBills bills = repo.BillsOfPerson(personId);
     for (TContractBill& B : bills)
         for (const TContractBill& O : AOtherBills)
             if (O.Id != 0 && O.Id == B.Id)
@@ -143,7 +143,7 @@ TBillDeductions TPayrollBillDeductions::Allocate(const TContractBill& ABill, con
             earlier << B;
     }
 
-    const TPayrollItems items = repo.GetPersonItems(personId);
+    const TPayrollItems items = repo.PersonItems(personId);
     TDeductionRequests requests;
     for (const TDeductionTitle& T : titles) {
         TDeductionRequest r;

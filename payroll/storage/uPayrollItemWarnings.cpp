@@ -36,7 +36,7 @@ QStringList TPayrollRepository::ItemWarnings(const TPayrollItem& AItem)
     // The item as held in memory, not its stored copy, with the person's other items of the year.
     const qint32 person = contract.PersonId;
     Currency overtime = AItem.Overtime50 + AItem.Overtime100;
-    for (const TPayrollItem& X : GetPersonItems(person))
+    for (const TPayrollItem& X : PersonItems(person))
         if (X.Id != AItem.Id && X.Year == AItem.Year)
             overtime += X.Overtime50 + X.Overtime100;
     for (const TPayrollOpening& O : PersonOpenings(person))

@@ -40,6 +40,9 @@ void TPayrollRepository::InWriteTransaction(const std::function<void()>& ABody)
 {
     if (FBeforeWriteTransaction)
         FBeforeWriteTransaction();
+    // The list's writes checked their right first; what they read to add, calculate and post the items
+    // belongs to the contracts as well.
+    const TCausedWriteScope reads(PayrollCalculationReads());
     InTransaction(ABody);
 }
 

@@ -259,7 +259,7 @@ TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const std
 
 TPayrollItems TPayrollRepository::GetItems(qint32 APayrollId)
 {
-    RequirePayrollDataRead<EPayrollError>();
+    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
     TPayrollItems items = LoadItems(QStringLiteral("p.id_lista_plac = :id"), {QStringLiteral("id")}, {APayrollId});
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -272,12 +272,19 @@ TPayrollItems TPayrollRepository::GetItems(qint32 APayrollId)
 
 bool TPayrollRepository::FindItem(qint32 AId, TPayrollItem& AItem)
 {
+    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
     const TPayrollItems found = LoadItems(QStringLiteral("p.id = :id"), {QStringLiteral("id")}, {AId});
     AItem = found.isEmpty() ? TPayrollItem() : found.first();
     return !found.isEmpty();
 }
 
 TPayrollItems TPayrollRepository::GetPersonItems(qint32 APersonId)
+{
+    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
+    return PersonItems(APersonId);
+}
+
+TPayrollItems TPayrollRepository::PersonItems(qint32 APersonId)
 {
     if (std::optional<TPayrollItems> kept = KeptItems(APersonId))
         return *kept;
@@ -286,7 +293,7 @@ TPayrollItems TPayrollRepository::GetPersonItems(qint32 APersonId)
 
 TPayrollItems TPayrollRepository::GetCompanyItems(qint32 ACompanyId, int AYear)
 {
-    RequirePayrollDataRead<EPayrollError>();
+    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
     TPayrollItems items = LoadItems(QStringLiteral("l.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId});
     if (AYear != 0)
         items.removeIf([&](const TPayrollItem& AItem) {
@@ -297,6 +304,7 @@ TPayrollItems TPayrollRepository::GetCompanyItems(qint32 ACompanyId, int AYear)
 
 TPayrollItems TPayrollRepository::GetCompanyItemsPaid(qint32 ACompanyId, TDateTime AFrom, TDateTime ABefore)
 {
+    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
     return LoadItems(QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"), [&](TDbQuery& AQuery) {
         SetParamInt(AQuery, QStringLiteral("id_firma"), ACompanyId);
         SetParamDateTime(AQuery, QStringLiteral("od"), DateOf(AFrom));
@@ -438,6 +446,14 @@ void TPayrollRepository::StoreItemCalculation(const TPayrollItem& AItem)
 
 TContractBills TPayrollRepository::PersonBills(qint32 APersonId)
 {
+    RequirePayrollDataRead<EPayrollError>(CivilContractFunctions());
+    return BillsOfPerson(APersonId);
+}
+
+TContractBills TPayrollRepository::BillsOfPerson(qint32 APersonId)
+{
+    // The pay of a person who also works under civil contracts depends on the bills.
+    const TCausedWriteScope reads(GrantedRights(CivilContractsFunction, {upView}));
     TContractPerson person;
     if (!FPersons->FindPerson(APersonId, person))
         return {};

@@ -32,7 +32,7 @@ bool IsLongBonus(TBonusPeriod APeriod)
 
 TLeaveYear TPayrollRepository::LeaveYear(qint32 APersonId, int AYear)
 {
-    const TPayrollItems items = GetPersonItems(APersonId);
+    const TPayrollItems items = PersonItems(APersonId);
     const TAbsences absences = PersonAbsences(APersonId);
     return ComputeLeaveYear(APersonId, AYear, items, ComputeAbsenceDays(APersonId, items, absences));
 }
@@ -48,7 +48,7 @@ TLeaveYear TPayrollRepository::PreviewLeaveYear(const TAbsence& AAbsence, int AY
             list << other;
     if (a.DateFrom != 0 && a.DateFrom <= a.DateTo)
         list << a;
-    const TPayrollItems items = GetPersonItems(a.PersonId);
+    const TPayrollItems items = PersonItems(a.PersonId);
     return ComputeLeaveYear(a.PersonId, AYear, items, ComputeAbsenceDays(a.PersonId, items, list));
 }
 

@@ -58,10 +58,10 @@ bool TPayrollRepository::PayerPaysBenefitsIn(qint32 ACompanyId, int AYear)
 
 void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
 {
-    TPayrollItems items = GetPersonItems(APersonId);
+    TPayrollItems items = PersonItems(APersonId);
     if (items.isEmpty())
         return;
-    const TContractBills bills = PersonBills(APersonId);
+    const TContractBills bills = BillsOfPerson(APersonId);
     const TAbsenceDays days =
         ComputeAbsenceDays(APersonId, items, QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId));
     std::stable_sort(items.begin(), items.end(), &TPayrollRepository::CompareItemsByPayment);
@@ -89,11 +89,13 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
 void TPayrollRepository::RecalculatePerson(qint32 APersonId, TDateTime AFromDate, bool ACheckApprovedBills)
 {
     RequireSessionRight<EPayrollError>(PayrollsFunction, upEdit);
+    // The calculation reads what the pay depends on, whichever function keeps it.
+    const TCausedWriteScope reads(PayrollCalculationReads());
     const TRecalcRun run(*this);
     // Whole or not at all: a failure must not leave the person's items half recalculated.
     InTransaction([&] {
         RecalculateItems(APersonId, AFromDate);
-        if (PersonBills(APersonId).isEmpty())
+        if (BillsOfPerson(APersonId).isEmpty())
             return;
         try {
             FPersons->RecalculateBills(APersonId, AFromDate, ACheckApprovedBills);
@@ -107,11 +109,11 @@ void TPayrollRepository::RecalculatePerson(qint32 APersonId, TDateTime AFromDate
 
 TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResults(qint32 APersonId)
 {
-    const TPayrollItems items = GetPersonItems(APersonId);
+    const TPayrollItems items = PersonItems(APersonId);
     TApprovedResults results;
     if (std::none_of(items.begin(), items.end(), [](const TPayrollItem& X) { return X.PayrollStatus == TPayrollStatus::prsApproved; }))
         return results;
-    const TContractBills bills = PersonBills(APersonId);
+    const TContractBills bills = BillsOfPerson(APersonId);
     TApprovedReads reads;
     TApprovedReads* const outer = std::exchange(FApprovedReads, &reads);
     const auto restore = qScopeGuard([&] { FApprovedReads = outer; });
@@ -178,10 +180,14 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, con
         // The snapshot is taken inside the transaction, whose first write lock keeps another station from
         // approving a list between the snapshot and the change.
         std::vector<TApprovedResults> before;
-        for (const qint32 person : APersons)
-            before.push_back(ApprovedResults(person));
+        {
+            const TCausedWriteScope reads(PayrollCalculationReads());
+            for (const qint32 person : APersons)
+                before.push_back(ApprovedResults(person));
+        }
         AChange();
         ForgetRunPpk();
+        const TCausedWriteScope reads(PayrollCalculationReads());
         for (int i = 0; i < APersons.size(); ++i) {
             RecalculateCausedBy(APersons[i], AFromDate);
             CheckApprovedResults(APersons[i], before[i]);

@@ -278,10 +278,6 @@ public:
     TApprovedResults ApprovedResults(qint32 APersonId);
     // EPayrollError naming the approved list whose item's results the change altered.
     void CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore);
-    // AChange and the persons recalculated (from AFromDate's year, 0 all) in one transaction, refused when an
-    // approved list's results move; under the authority of the write that calls it.
-    void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate = 0);
-
     // The next "<prefix>n/year" of the company among the numbers of ATable (exact, case-sensitive match).
     QString NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear);
     // Within one unit of work that numbers many records (an import, one transaction), the largest running
@@ -479,8 +475,20 @@ private:
     qint32 InsertItemRows(const TPayrollItem& AItem);
     void WriteItemComponents(const TPayrollItem& AItem);
     void StoreItemCalculation(const TPayrollItem& AItem);
+    // GetPersonItems and PersonBills unchecked, for the repository's own work: its writes checked their right,
+    // and what it calculates or checks for a window of another function reads the items and bills it needs.
+    TPayrollItems PersonItems(qint32 APersonId);
+    TContractBills BillsOfPerson(qint32 APersonId);
+    friend class TWageHistoryRepository;
+    friend class TWageHistoryMonthBatch;
     // The person's draft items only (no bills), under RecalculatePerson's or an approval's authority.
     void RecalculateItems(qint32 APersonId, TDateTime AFromDate);
+    // AChange and the persons recalculated (from AFromDate's year, 0 all) in one transaction, refused when an
+    // approved list's results move; under the authority of the write that calls it, which checked its right
+    // first: the payroll's own writes and those of the component catalogue and the bonuses.
+    void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate = 0);
+    friend class TPayComponentCatalog;
+    friend class TPayrollBonusRepository;
     friend class TPayrollBillDeductions;
     // Under an SQL condition over c (and w, the person) whose named parameters are integers; by day, then id.
     TPpkMembers QueryPpkMembers(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues);

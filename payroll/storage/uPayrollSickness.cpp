@@ -68,11 +68,13 @@ QString TPayrollBenefitsPayer::Text() const
 
 TSicknessSettings TPayrollRepository::SicknessSettings(qint32 APersonId)
 {
+    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
     return SicknessSettings(APersonId, PersonAbsences(APersonId));
 }
 
 TSicknessSettings TPayrollRepository::SicknessSettings(qint32 APersonId, const TAbsences& AAbsences)
 {
+    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
     TSicknessSettings s;
     TContractPerson person;
     if (FindPayrollPerson(APersonId, person))
@@ -265,7 +267,7 @@ Currency TPayrollRepository::ParentalLeaveBase(qint32 APersonId, TDateTime ALeav
     const TEmploymentContracts contracts = PersonContracts(APersonId);
     if (!FRates || contracts.isEmpty())
         return {};
-    TSicknessBaseMonths months = SicknessBaseMonths(GetPersonItems(APersonId), contracts);
+    TSicknessBaseMonths months = SicknessBaseMonths(PersonItems(APersonId), contracts);
     for (TSicknessBaseMonth& m : months)
         m.SocialRate = Currency();
     Currency base = SicknessBaseOnDay(*this, ALeaveStart, months, contracts, Currency(), ARule);

@@ -279,7 +279,7 @@ void TPayrollRepository::SaveSchedule(qint32 ACompanyId, qint32 APersonId, TDate
     WtRequireCompanyPerson(*FPersons, ACompanyId, APersonId);
     // Only days that change are checked against approved lists: a period saved again as it was passes.
     const TScheduleDays old = GetSchedule(APersonId, from, to);
-    const TPayrollItems items = GetPersonItems(APersonId);
+    const TPayrollItems items = PersonItems(APersonId);
     for (TDateTime day = from; day <= to; day += 1) {
         TScheduleDay a, b;
         const bool foundA = TScheduleDayArrayHelper::Find(old, day, a);
@@ -328,7 +328,7 @@ void TPayrollRepository::SaveWorkRecord(TWorkRecordDay& ARecord, const QString& 
     if (r.Notes.size() > WtNotesLength)
         throw EPayrollError(QStringLiteral("Uwagi - najwyżej 200 znaków."));
     WtRequireCompanyPerson(*FPersons, r.CompanyId, r.PersonId);
-    CheckApprovedWorkTimeMonth(GetPersonItems(r.PersonId), r.Date);
+    CheckApprovedWorkTimeMonth(PersonItems(r.PersonId), r.Date);
 
     const TDateTime now = Now();
     const QString user = AUser.trimmed();
@@ -384,7 +384,7 @@ void TPayrollRepository::DeleteWorkRecord(qint32 APersonId, TDateTime ADate)
     const TWorkRecordDays stored = GetWorkRecords(APersonId, day, day);
     if (stored.isEmpty())
         return;
-    CheckApprovedWorkTimeMonth(GetPersonItems(APersonId), day);
+    CheckApprovedWorkTimeMonth(PersonItems(APersonId), day);
     ChangeWorkTime(stored.first().CompanyId, APersonId, day, [&] {
         TDbQuery del(*FConnection, QStringLiteral("DELETE FROM ewidencja_dzien WHERE id = :id"));
         SetParamInt(del, QStringLiteral("id"), stored.first().Id);

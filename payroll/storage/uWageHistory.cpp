@@ -371,6 +371,7 @@ TWageHistoryMonths TWageHistoryRepository::Query(TDbConnection* AConnection, con
 
 TWageHistoryMonths TWageHistoryRepository::Load(TDbConnection* AConnection, qint32 APersonId)
 {
+    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
     if (APersonId == 0)
         return {};
     TWageHistoryMonths r = Query(AConnection, QStringLiteral("t.id_umowa_wykonawca = :id"), APersonId, 0);
@@ -380,6 +381,7 @@ TWageHistoryMonths TWageHistoryRepository::Load(TDbConnection* AConnection, qint
 
 QHash<qint32, TWageHistoryMonths> TWageHistoryRepository::LoadCompany(TDbConnection* AConnection, qint32 ACompanyId)
 {
+    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
     QHash<qint32, TWageHistoryMonths> byPerson;
     for (const TWageHistoryMonth& m : Query(AConnection, QStringLiteral("w.id_firma = :id_firma"), ACompanyId, 0))
         byPerson[m.PersonId] << m;
@@ -408,6 +410,7 @@ TWageHistoryMonths TWageHistoryRepository::CompanyMonths(qint32 ACompanyId, qint
 
 TWageHistoryMonths TWageHistoryRepository::GetMonths(qint32 ACompanyId, qint32 APersonId)
 {
+    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
     TWageHistoryMonths r = CompanyMonths(ACompanyId, APersonId);
     SortMonths(r, true);
     return r;
@@ -415,6 +418,7 @@ TWageHistoryMonths TWageHistoryRepository::GetMonths(qint32 ACompanyId, qint32 A
 
 bool TWageHistoryRepository::FindMonth(qint32 AId, TWageHistoryMonth& AMonth)
 {
+    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
     const TWageHistoryMonths r = Query(&FPayroll->Connection(), QStringLiteral("t.id = :id"), AId, 0);
     AMonth = r.isEmpty() ? TWageHistoryMonth() : r.first();
     return !r.isEmpty();
@@ -422,7 +426,7 @@ bool TWageHistoryRepository::FindMonth(qint32 AId, TWageHistoryMonth& AMonth)
 
 bool TWageHistoryRepository::ApprovedListCovers(qint32 APersonId, int AYear, int AMonth) const
 {
-    return ItemsApproveMonth(FPayroll->GetPersonItems(APersonId), AYear, AMonth);
+    return ItemsApproveMonth(FPayroll->PersonItems(APersonId), AYear, AMonth);
 }
 
 bool TWageHistoryRepository::ContractSettles(qint32 ACompanyId, qint32 APersonId, int AYear, int AMonth) const
@@ -569,9 +573,13 @@ TWageHistoryMonthBatch::TWageHistoryMonthBatch(TPayrollRepository* APayroll, qin
         F->Persons.insert(F->PersonList[i].Id, i);
     for (const TEmploymentContract& c : APayroll->GetContracts(ACompanyId, 0))
         F->Contracts[c.PersonId] << c;
-    for (const TPayrollItem& i : APayroll->GetCompanyItems(ACompanyId, 0))
-        if (i.PayrollStatus == TPayrollStatus::prsApproved)
-            F->Approved[i.PersonId].insert(i.Year * 100 + i.Month);
+    {
+        // Which months the approved lists settled, read for the history's own check whoever keeps the lists.
+        const TCausedWriteScope reads(GrantedRights(PayrollsFunction, {upView}));
+        for (const TPayrollItem& i : APayroll->GetCompanyItems(ACompanyId, 0))
+            if (i.PayrollStatus == TPayrollStatus::prsApproved)
+                F->Approved[i.PersonId].insert(i.Year * 100 + i.Month);
+    }
     TState* s = F.get();
     s->Facts.PersonOfCompany = [s](const TWageHistoryMonth& m) {
         return m.CompanyId == s->CompanyId && s->Persons.contains(m.PersonId);
@@ -715,7 +723,7 @@ TWageHistoryImport TWageHistoryRepository::ImportRca(qint32 ACompanyId, const QL
                 auto it = approved.find(APerson);
                 if (it == approved.end()) {
                     QSet<int> keys;
-                    for (const TPayrollItem& i : FPayroll->GetPersonItems(APerson))
+                    for (const TPayrollItem& i : FPayroll->PersonItems(APerson))
                         if (i.PayrollStatus == TPayrollStatus::prsApproved)
                             keys.insert(i.Year * 100 + i.Month);
                     it = approved.insert(APerson, keys);

@@ -4,6 +4,7 @@
 #include "payroll/storage/tests/PayrollTestRows.h"
 
 #include "payroll/model/uPayrollTypes.h"
+#include "payroll/storage/uWageHistory.h"
 #include "platform/data/DbMonitor.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/testing/MessageOf.h"
@@ -323,37 +324,71 @@ TEST_F(PayrollListsTest, TheItemsWritesAndThePersonsRecalculationWriteNothingWit
     EXPECT_NE(stored(), before) << "the edit right recalculates";
 }
 
-TEST_F(PayrollListsTest, PersonalDataIsReadOnlyByAUserOfThePayroll)
+TEST_F(PayrollListsTest, PersonalDataIsReadByAUserOfItsOwnFunction)
 {
-    SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
+    const TEmploymentContract contract = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
     const TPayroll march = SavedPayroll(2025, 3);
     Repo.AddEmployees(march.Id, QStringLiteral("anna"));
+    const qint32 item = Repo.GetItems(march.Id).first().Id;
+    const TCivilContract mandate = AddMandate(Person, QStringLiteral("UZ/1/2025"), QStringLiteral("2025-01-02"), QStringLiteral("Porządki"));
+    TWageHistoryRepository history(&Repo);
+    TPayrollItem foundItem;
+    TEmploymentContract foundContract;
+    TContractPerson foundPerson;
+    TCivilContract foundMandate;
+    TWageHistoryMonth foundMonth;
+    const QString lists = QStringLiteral("PAYROLLS:podglad"), employment = QStringLiteral("EMPLOYMENT_CONTRACTS:podglad"),
+                  civil = QStringLiteral("CIVIL_CONTRACTS:podglad");
     const struct {
         const char* Case;
+        QString Own;   // the view right of the read's function
+        QString Other; // the view right of another payroll function
         std::function<void()> Read;
     } reads[] = {
-        {"the list's items", [&] { Repo.GetItems(march.Id); }},
-        {"the company's items", [&] { Repo.GetCompanyItems(Company, 2025); }},
-        {"the contracts", [&] { Repo.GetContracts(Company, 0); }},
-        {"the absences", [&] { Repo.GetAbsences(Company, Person, 0, 0); }},
-        {"the seizures", [&] { Repo.GetDeductions(Company, 0); }},
-        {"the persons", [&] { Repo.Persons().GetPersons(Company, true); }},
-        {"the civil contracts", [&] { Repo.Persons().GetContracts(Company, 0, 0); }},
-        {"the bills", [&] { Repo.Persons().GetBills(Company, TContractBillFilter()); }},
+        {"the list's items", lists, employment, [&] { Repo.GetItems(march.Id); }},
+        {"one item", lists, employment, [&] { Repo.FindItem(item, foundItem); }},
+        {"the person's items", lists, employment, [&] { Repo.GetPersonItems(Person); }},
+        {"the company's items", lists, employment, [&] { Repo.GetCompanyItems(Company, 2025); }},
+        {"the items paid", lists, civil, [&] { Repo.GetCompanyItemsPaid(Company, EncodeDate(2025, 1, 1), EncodeDate(2026, 1, 1)); }},
+        {"the seizures", lists, employment, [&] { Repo.GetDeductions(Company, 0); }},
+        {"the contracts", employment, lists, [&] { Repo.GetContracts(Company, 0); }},
+        {"one contract", employment, lists, [&] { Repo.FindContract(contract.Id, foundContract); }},
+        {"the person's contracts", employment, civil, [&] { Repo.PersonContracts(Person); }},
+        {"the absences", employment, lists, [&] { Repo.GetAbsences(Company, Person, 0, 0); }},
+        {"the sickness settings", employment, lists, [&] { Repo.SicknessSettings(Person); }},
+        {"the sickness settings of absences", employment, lists, [&] { Repo.SicknessSettings(Person, TAbsences()); }},
+        {"the wage history", employment, lists, [&] { history.GetMonths(Company, Person); }},
+        {"one month of the wage history", employment, lists, [&] { history.FindMonth(1, foundMonth); }},
+        {"the person's wage history", employment, lists, [&] { TWageHistoryRepository::Load(&Repo.Connection(), Person); }},
+        {"the company's wage history", employment, lists, [&] { TWageHistoryRepository::LoadCompany(&Repo.Connection(), Company); }},
+        {"the persons", employment, lists, [&] { Repo.Persons().GetPersons(Company, true); }},
+        {"one person", civil, lists, [&] { Repo.Persons().FindPerson(Person, foundPerson); }},
+        {"the civil contracts", civil, employment, [&] { Repo.Persons().GetContracts(Company, 0, 0); }},
+        {"one civil contract", civil, lists, [&] { Repo.Persons().FindContract(mandate.Id, foundMandate); }},
+        {"the bills", civil, employment, [&] { Repo.Persons().GetBills(Company, TContractBillFilter()); }},
+        {"the person's bills", civil, lists, [&] { Repo.PersonBills(Person); }},
     };
-    {
-        const TSessionUserScope nobody(nullptr);
-        for (const auto& r : reads)
-            EXPECT_EQ(MessageOf(r.Read), NoPermissionMessage(upView)) << "nobody signed in, " << r.Case;
+    const QString refused = NoPermissionMessage(upView);
+    for (const auto& r : reads) {
+        {
+            const TSessionUserScope nobody(nullptr);
+            EXPECT_EQ(MessageOf(r.Read), refused) << "nobody signed in, " << r.Case;
+        }
+        SignInWith({r.Other, QStringLiteral("KR_DOCUMENTS:edycja")});
+        EXPECT_EQ(MessageOf(r.Read), refused) << "a viewer of another function, " << r.Case;
+        SignInWith({r.Own});
+        EXPECT_EQ(MessageOf(r.Read), QString()) << "a viewer of the function, " << r.Case;
+        {
+            const TSessionUserScope admin(std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true));
+            EXPECT_EQ(MessageOf(r.Read), QString()) << "an administrator, " << r.Case;
+        }
     }
-    SignInWith({QStringLiteral("KR_DOCUMENTS:edycja"), QStringLiteral("DELEGACJE:podglad")});
-    for (const auto& r : reads)
-        EXPECT_EQ(MessageOf(r.Read), NoPermissionMessage(upView)) << "a user of other modules, " << r.Case;
-    for (const char* right : {"PAYROLLS:podglad", "EMPLOYMENT_CONTRACTS:edycja", "CIVIL_CONTRACTS:podglad", "CIVIL_CONTRACT_DECLARATIONS:dodawanie"}) {
+    // Who writes the function's records reads them; the persons' register serves both kinds of contract.
+    for (const char* right : {"EMPLOYMENT_CONTRACTS:edycja", "CIVIL_CONTRACTS:dodawanie"}) {
         SignInWith({QString::fromLatin1(right)});
-        for (const auto& r : reads)
-            EXPECT_EQ(MessageOf(r.Read), QString()) << right << ", " << r.Case;
+        EXPECT_EQ(MessageOf([&] { Repo.Persons().GetPersons(Company, true); }), QString()) << right;
     }
+    SignInWith({lists});
     EXPECT_EQ(Repo.GetItems(march.Id).size(), 1);
 }
 

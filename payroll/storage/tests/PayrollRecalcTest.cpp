@@ -230,7 +230,7 @@ TEST_F(PayrollRecalcTest, AChangeThatMovesAnApprovedListsTaxIsRolledBack)
     const qint32 march = AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-04-10"));
     const Currency tax = Item(approvedItem).Tax;
 
-    EXPECT_EQ(MessageOf([&] { Repo.ChangeAndRecalculate({Person}, [&] { ItemOn(march, c); }); }),
+    EXPECT_EQ(MessageOf([&] { Repo.AddItem(march, c.Id, QStringLiteral("test")); }),
               QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac LP/4/2025 (składki lub zaliczka pracownika, wpłaty PPK "
                              "albo potrącenia) - najpierw cofnij zatwierdzenie listy LP/4/2025."));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")), QStringLiteral("1"));
@@ -238,7 +238,7 @@ TEST_F(PayrollRecalcTest, AChangeThatMovesAnApprovedListsTaxIsRolledBack)
 
     // A later draft month does not move the approved one.
     const qint32 may = AddPayroll(QStringLiteral("LP/5/2025"), 2025, 5, QStringLiteral("2025-06-10"));
-    Repo.ChangeAndRecalculate({Person}, [&] { ItemOn(may, c); });
+    Repo.AddItem(may, c.Id, QStringLiteral("test"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")), QStringLiteral("2"));
 }
 
