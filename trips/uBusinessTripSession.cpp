@@ -5,7 +5,10 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uLogger.h"
+#include "db/uSessionUser.h"
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollValidation.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "platform/data/DbConnection.h"
 
@@ -78,6 +81,15 @@ TTripPersonOptions EmployeeOptions(TPayrollRepository& APayroll, qint32 ACompany
     return result;
 }
 
+// The trip is ordered for a person of the register: a user who keeps trips reads the persons and the
+// contracts' positions for that choice, under his trips right (never for nobody signed in).
+QStringList TripPersonReads()
+{
+    if (!SessionHasRight(TripFunction, TUserPermissions{upView, upAdd, upEdit}))
+        return {};
+    return GrantedRights(EmploymentContractsFunction, {upView}) + GrantedRights(CivilContractsFunction, {upView});
+}
+
 } // namespace
 
 TTripPersonOptions TBusinessTripSession::Persons(TPayrollRepository* APayroll, qint32 ACompanyId, TTripPersonKind AKind)
@@ -88,6 +100,7 @@ TTripPersonOptions TBusinessTripSession::Persons(TPayrollRepository* APayroll, q
     if (!APayroll->Connection().Connected())
         return result;
     try {
+        const TCausedWriteScope reads(TripPersonReads());
         TDbMigrator& migrator = TDbMigrator::Global();
         if (migrator.CurrentVersion(APayroll->Connection(), QStringLiteral("Umowy")) == 0)
             return result;

@@ -161,6 +161,7 @@ TPayrollBonusRepository::TPaidComponent TPayrollBonusRepository::FindPaidCompone
 void TPayrollBonusRepository::CheckPersonCompany(qint32 ACompanyId, qint32 APersonId)
 {
     TContractPerson person;
+    const auto reads = PayrollWriteReads();
     if (!FPayroll->Persons().FindPerson(APersonId, person) || person.CompanyId != ACompanyId)
         throw EPayrollError(QStringLiteral("Pracownik nie należy do firmy."));
 }

@@ -605,7 +605,7 @@ TSocialIncomeStatements TSocialFundRepository::QueryStatements(const QString& AC
 
 TSocialIncomeStatements TSocialFundRepository::GetStatements(qint32 ACompanyId, int AYear, qint32 APersonId, TDateTime AToday)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     const TFundFilter filter("s", ACompanyId, "rok", AYear, APersonId);
     TSocialIncomeStatements list = QueryStatements(filter.Condition, filter.Names, filter.Values);
     if (AToday != 0) {

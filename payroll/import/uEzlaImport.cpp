@@ -286,6 +286,7 @@ void TEzlaImport::InterruptLeave(const TAbsence& ALeave, TDateTime AFrom, TDateT
 QString TEzlaImport::ApprovedPayrolls(qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
     QStringList numbers;
+    const auto reads = PayrollWriteReads();
     for (const TPayrollItem& item : FRepository->GetPersonItems(APersonId))
         if (item.PayrollStatus == TPayrollStatus::prsApproved && item.PeriodFrom != 0 && Day(item.PeriodFrom) <= Day(ATo)
             && Day(item.PeriodTo) >= Day(AFrom) && !numbers.contains(item.PayrollNumber))

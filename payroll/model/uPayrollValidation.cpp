@@ -19,9 +19,11 @@ bool SessionMayReadPayrollData(const QStringList& AFunctions)
     return false;
 }
 
-QStringList PersonsRegisterFunctions() { return {EmploymentContractsFunction, CivilContractsFunction}; }
+QStringList PersonsRegisterFunctions() { return {EmploymentContractsFunction, CivilContractsFunction, PayrollsFunction}; }
 
-QStringList CivilContractFunctions() { return {CivilContractsFunction, CivilContractDeclarationsFunction}; }
+QStringList EmploymentContractReadFunctions() { return {EmploymentContractsFunction, PayrollsFunction}; }
+
+QStringList CivilContractFunctions() { return {CivilContractsFunction, CivilContractDeclarationsFunction, PayrollsFunction}; }
 
 QStringList PayrollCalculationReads()
 {

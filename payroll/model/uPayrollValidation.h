@@ -4,6 +4,7 @@
 // HR windows ask before they offer viewing, adding, editing, deleting or printing.
 
 #include "payroll/model/uPayroll.h"
+#include "db/uSessionUser.h"
 #include "users/uUsers.h"
 
 #include <QString>
@@ -52,13 +53,22 @@ void RequirePayrollDataRead(const QStringList& AFunctions)
     if (!SessionMayReadPayrollData(AFunctions))
         throw E(NoPermissionMessage(TUserPermission::upView));
 }
-// The persons' register serves the employment contracts and the civil contracts alike.
+// The persons' register serves the employment contracts and the civil contracts alike, and the payroll lists
+// pay its persons.
 QStringList PersonsRegisterFunctions();
-// The civil contracts and their bills belong to the contracts' function and to their declarations' one.
+// The employment contracts and their records (absences, sickness, wage history, income statements) belong to
+// their function; the payroll lists and what they pay (seizures, PPK, bonuses, holiday benefit, social fund)
+// are calculated from them and choose their employees by them.
+QStringList EmploymentContractReadFunctions();
+// The civil contracts and their bills belong to the contracts' function and to their declarations' one; the
+// payroll lists take their seizures and PPK from the bills.
 QStringList CivilContractFunctions();
 // What a person's recalculation reads (items, employment and civil contracts, persons, absences, wage
 // history), granted to it once its own right was checked (TCausedWriteScope).
 QStringList PayrollCalculationReads();
+// For a write of a payroll function whose own right was checked: what its checks read of the other payroll
+// functions (the person of the company, the approved lists' months) for the scope's life, on this thread.
+[[nodiscard]] inline TCausedWriteScope PayrollWriteReads() { return TCausedWriteScope(PayrollCalculationReads()); }
 
 // A snapshot taken when made; later changes of the user's rights do not reach it.
 struct TPayrollAccess {

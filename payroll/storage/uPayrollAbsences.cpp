@@ -167,7 +167,7 @@ TAbsences TPayrollRepository::QueryAbsences(const QString& ACondition, const QSt
 
 TAbsences TPayrollRepository::GetAbsences(qint32 ACompanyId, qint32 APersonId, TDateTime AFrom, TDateTime ATo)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     const TDateTime from = DateOf(AFrom);
     const TDateTime to = DateOf(ATo);
     const auto within = [&](const TAbsence& A) { return !((from != 0 && A.DateTo < from) || (to != 0 && A.DateFrom > to)); };
@@ -203,7 +203,7 @@ bool TPayrollRepository::FindAbsence(qint32 AId, TAbsence& AAbsence)
 
 TEmploymentContracts TPayrollRepository::PersonContracts(qint32 APersonId)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     if (std::optional<TEmploymentContracts> kept = KeptContracts(APersonId))
         return *kept;
     TEmploymentContracts all;

@@ -114,7 +114,7 @@ TContractPersons TPayrollRepository::GetEmployees(qint32 ACompanyId, bool AInclu
 
 TEmploymentContracts TPayrollRepository::GetContracts(qint32 ACompanyId, qint32 APersonId)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     if (const TEmploymentContracts* kept = APersonId == 0 ? KeptCompanyContracts(ACompanyId) : nullptr)
         return *kept;
     if (FApprovedReads && APersonId != 0) {
@@ -141,7 +141,7 @@ TEmploymentContracts TPayrollRepository::ReadCompanyContracts(qint32 ACompanyId,
 
 bool TPayrollRepository::FindContract(qint32 AId, TEmploymentContract& AContract)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     if (FApprovedReads) {
         auto it = FApprovedReads->Contracts.find(AId);
         if (it == FApprovedReads->Contracts.end()) {

@@ -68,13 +68,13 @@ QString TPayrollBenefitsPayer::Text() const
 
 TSicknessSettings TPayrollRepository::SicknessSettings(qint32 APersonId)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     return SicknessSettings(APersonId, PersonAbsences(APersonId));
 }
 
 TSicknessSettings TPayrollRepository::SicknessSettings(qint32 APersonId, const TAbsences& AAbsences)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     TSicknessSettings s;
     TContractPerson person;
     if (FindPayrollPerson(APersonId, person))

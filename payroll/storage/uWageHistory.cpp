@@ -371,7 +371,7 @@ TWageHistoryMonths TWageHistoryRepository::Query(TDbConnection* AConnection, con
 
 TWageHistoryMonths TWageHistoryRepository::Load(TDbConnection* AConnection, qint32 APersonId)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     if (APersonId == 0)
         return {};
     TWageHistoryMonths r = Query(AConnection, QStringLiteral("t.id_umowa_wykonawca = :id"), APersonId, 0);
@@ -381,7 +381,7 @@ TWageHistoryMonths TWageHistoryRepository::Load(TDbConnection* AConnection, qint
 
 QHash<qint32, TWageHistoryMonths> TWageHistoryRepository::LoadCompany(TDbConnection* AConnection, qint32 ACompanyId)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     QHash<qint32, TWageHistoryMonths> byPerson;
     for (const TWageHistoryMonth& m : Query(AConnection, QStringLiteral("w.id_firma = :id_firma"), ACompanyId, 0))
         byPerson[m.PersonId] << m;
@@ -410,7 +410,7 @@ TWageHistoryMonths TWageHistoryRepository::CompanyMonths(qint32 ACompanyId, qint
 
 TWageHistoryMonths TWageHistoryRepository::GetMonths(qint32 ACompanyId, qint32 APersonId)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     TWageHistoryMonths r = CompanyMonths(ACompanyId, APersonId);
     SortMonths(r, true);
     return r;
@@ -418,7 +418,7 @@ TWageHistoryMonths TWageHistoryRepository::GetMonths(qint32 ACompanyId, qint32 A
 
 bool TWageHistoryRepository::FindMonth(qint32 AId, TWageHistoryMonth& AMonth)
 {
-    RequirePayrollDataRead<EPayrollError>({EmploymentContractsFunction});
+    RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
     const TWageHistoryMonths r = Query(&FPayroll->Connection(), QStringLiteral("t.id = :id"), AId, 0);
     AMonth = r.isEmpty() ? TWageHistoryMonth() : r.first();
     return !r.isEmpty();

@@ -594,6 +594,7 @@ void TTeacherRepository::RequireOpenMonths(const TEmploymentContract& AContract,
 {
     const TDateTime from = DateOf(AFrom);
     const TDateTime to = DateOf(ATo);
+    const auto reads = PayrollWriteReads();
     for (const TPayrollItem& item : FPayroll->GetPersonItems(AContract.PersonId)) {
         if (item.ContractId != AContract.Id || item.PayrollStatus != TPayrollStatus::prsApproved)
             continue;

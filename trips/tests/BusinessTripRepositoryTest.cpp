@@ -206,6 +206,33 @@ TEST_F(BusinessTripRepositoryTest, RightsAreTheSessionUsersAsStoredNow)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM podroz_koszt")), 1);
 }
 
+TEST_F(BusinessTripRepositoryTest, TripsAreReadWithTheViewRightOfTripsOrOfTheirApproval)
+{
+    const TBusinessTrip stored = SavedTrip(TripAt(2025, 3, 3, 8));
+    TTripFilter filter;
+    filter.CompanyId = CompanyId;
+    const auto read = [&] {
+        TBusinessTrip trip;
+        return MessageOf([&] { Repo->TryGet(stored.Id, trip); }) + MessageOf([&] { Repo->List(filter); });
+    };
+    const struct {
+        const char* Who;
+        std::shared_ptr<ISessionUser> User;
+        bool Reads;
+    } users[] = {
+        {"nobody signed in", nullptr, false},
+        {"a viewer of the payroll lists", std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("PAYROLLS:podglad")}), false},
+        {"a viewer of trips", std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("DELEGACJE:podglad")}), true},
+        {"a viewer of their approval",
+         std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{TripApprovalFunction + QStringLiteral(":podglad")}), true},
+        {"an administrator", std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true), true},
+    };
+    for (const auto& u : users) {
+        const TSessionUserScope scope(u.User);
+        EXPECT_EQ(read().isEmpty(), u.Reads) << u.Who << ": " << read().toStdString();
+    }
+}
+
 TEST_F(BusinessTripRepositoryTest, ApprovedAndPaidTripsStayAsTheyAre)
 {
     const TBusinessTrip trip = SavedTrip(TripAt(2025, 3, 3, 8));

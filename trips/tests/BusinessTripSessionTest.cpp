@@ -111,6 +111,13 @@ TEST_F(BusinessTripSessionTest, EmployeesGetThePositionOfTheContractInForceOrThe
                                                 QString::fromUtf8("Nowak Anna|Księgowa|61109010140000071219812874")}));
     EXPECT_EQ(Listed(tpkOther), (QStringList{QStringLiteral("Adamska Ewa||"), QStringLiteral("Kowal Jan||"),
                                              QStringLiteral("Nowak Anna||61109010140000071219812874")}));
+    // A user of trips alone chooses among the same persons; a user of neither sees none.
+    SignInWith({QStringLiteral("DELEGACJE:dodawanie")});
+    EXPECT_EQ(Listed(tpkEmployee).size(), 3);
+    EXPECT_EQ(Listed(tpkOther).size(), 3);
+    SignInWith({QStringLiteral("KR_DOCUMENTS:podglad")});
+    EXPECT_TRUE(Listed(tpkEmployee).isEmpty());
+    SignInWith({QStringLiteral("DELEGACJE:podglad"), QStringLiteral("EMPLOYMENT_CONTRACTS:podglad"), QStringLiteral("PAYROLLS:podglad")});
     // Through the hook the session installs.
     TBusinessTripSession session(&Db.Connection(), nullptr, nullptr, &Repo);
     const TTripPersonOptions hooked = TripPersonOptions(Company, tpkEmployee);

@@ -338,7 +338,7 @@ TEST_F(PayrollListsTest, PersonalDataIsReadByAUserOfItsOwnFunction)
     TCivilContract foundMandate;
     TWageHistoryMonth foundMonth;
     const QString lists = QStringLiteral("PAYROLLS:podglad"), employment = QStringLiteral("EMPLOYMENT_CONTRACTS:podglad"),
-                  civil = QStringLiteral("CIVIL_CONTRACTS:podglad");
+                  civil = QStringLiteral("CIVIL_CONTRACTS:podglad"), declarations = QStringLiteral("CIVIL_CONTRACT_DECLARATIONS:podglad");
     const struct {
         const char* Case;
         QString Own;   // the view right of the read's function
@@ -351,22 +351,22 @@ TEST_F(PayrollListsTest, PersonalDataIsReadByAUserOfItsOwnFunction)
         {"the company's items", lists, employment, [&] { Repo.GetCompanyItems(Company, 2025); }},
         {"the items paid", lists, civil, [&] { Repo.GetCompanyItemsPaid(Company, EncodeDate(2025, 1, 1), EncodeDate(2026, 1, 1)); }},
         {"the seizures", lists, employment, [&] { Repo.GetDeductions(Company, 0); }},
-        {"the contracts", employment, lists, [&] { Repo.GetContracts(Company, 0); }},
-        {"one contract", employment, lists, [&] { Repo.FindContract(contract.Id, foundContract); }},
+        {"the contracts", lists, civil, [&] { Repo.GetContracts(Company, 0); }},
+        {"one contract", employment, civil, [&] { Repo.FindContract(contract.Id, foundContract); }},
         {"the person's contracts", employment, civil, [&] { Repo.PersonContracts(Person); }},
-        {"the absences", employment, lists, [&] { Repo.GetAbsences(Company, Person, 0, 0); }},
-        {"the sickness settings", employment, lists, [&] { Repo.SicknessSettings(Person); }},
-        {"the sickness settings of absences", employment, lists, [&] { Repo.SicknessSettings(Person, TAbsences()); }},
-        {"the wage history", employment, lists, [&] { history.GetMonths(Company, Person); }},
-        {"one month of the wage history", employment, lists, [&] { history.FindMonth(1, foundMonth); }},
-        {"the person's wage history", employment, lists, [&] { TWageHistoryRepository::Load(&Repo.Connection(), Person); }},
-        {"the company's wage history", employment, lists, [&] { TWageHistoryRepository::LoadCompany(&Repo.Connection(), Company); }},
-        {"the persons", employment, lists, [&] { Repo.Persons().GetPersons(Company, true); }},
-        {"one person", civil, lists, [&] { Repo.Persons().FindPerson(Person, foundPerson); }},
-        {"the civil contracts", civil, employment, [&] { Repo.Persons().GetContracts(Company, 0, 0); }},
-        {"one civil contract", civil, lists, [&] { Repo.Persons().FindContract(mandate.Id, foundMandate); }},
+        {"the absences", employment, civil, [&] { Repo.GetAbsences(Company, Person, 0, 0); }},
+        {"the sickness settings", lists, civil, [&] { Repo.SicknessSettings(Person); }},
+        {"the sickness settings of absences", employment, civil, [&] { Repo.SicknessSettings(Person, TAbsences()); }},
+        {"the wage history", employment, civil, [&] { history.GetMonths(Company, Person); }},
+        {"one month of the wage history", employment, civil, [&] { history.FindMonth(1, foundMonth); }},
+        {"the person's wage history", lists, civil, [&] { TWageHistoryRepository::Load(&Repo.Connection(), Person); }},
+        {"the company's wage history", employment, civil, [&] { TWageHistoryRepository::LoadCompany(&Repo.Connection(), Company); }},
+        {"the persons", lists, declarations, [&] { Repo.Persons().GetPersons(Company, true); }},
+        {"one person", civil, declarations, [&] { Repo.Persons().FindPerson(Person, foundPerson); }},
+        {"the civil contracts", lists, employment, [&] { Repo.Persons().GetContracts(Company, 0, 0); }},
+        {"one civil contract", civil, employment, [&] { Repo.Persons().FindContract(mandate.Id, foundMandate); }},
         {"the bills", civil, employment, [&] { Repo.Persons().GetBills(Company, TContractBillFilter()); }},
-        {"the person's bills", civil, lists, [&] { Repo.PersonBills(Person); }},
+        {"the person's bills", civil, employment, [&] { Repo.PersonBills(Person); }},
     };
     const QString refused = NoPermissionMessage(upView);
     for (const auto& r : reads) {
@@ -383,11 +383,16 @@ TEST_F(PayrollListsTest, PersonalDataIsReadByAUserOfItsOwnFunction)
             EXPECT_EQ(MessageOf(r.Read), QString()) << "an administrator, " << r.Case;
         }
     }
-    // Who writes the function's records reads them; the persons' register serves both kinds of contract.
+    // Who writes the function's records reads them; the persons' register serves both kinds of contract, and
+    // the lists calculate from the employment contracts.
     for (const char* right : {"EMPLOYMENT_CONTRACTS:edycja", "CIVIL_CONTRACTS:dodawanie"}) {
         SignInWith({QString::fromLatin1(right)});
         EXPECT_EQ(MessageOf([&] { Repo.Persons().GetPersons(Company, true); }), QString()) << right;
     }
+    SignInWith({employment});
+    EXPECT_EQ(MessageOf([&] { Repo.GetContracts(Company, 0); }), QString());
+    SignInWith({QStringLiteral("CIVIL_CONTRACT_DECLARATIONS:dodawanie")});
+    EXPECT_EQ(MessageOf([&] { Repo.Persons().GetBills(Company, TContractBillFilter()); }), QString()) << "the declarations' bills";
     SignInWith({lists});
     EXPECT_EQ(Repo.GetItems(march.Id).size(), 1);
 }

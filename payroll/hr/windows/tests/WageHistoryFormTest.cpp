@@ -318,6 +318,7 @@ TEST_F(WageHistoryFormTest, AMonthTheRepositoryRefusesKeepsTheDialogWithItsMessa
                   History.SaveMonth(m, QString());
               }));
     EXPECT_FALSE(dialog.StatusText().isEmpty());
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
     EXPECT_EQ(TWageHistoryRepository::Load(&Db.Connection(), Anna).size(), 1);
 }
 
@@ -388,6 +389,7 @@ TEST_F(WageHistoryFormTest, DeletingAsksWithTheMonthAndNoKeepsIt)
     EXPECT_FALSE(list->DeleteMonth()) << "the signed-in user may not delete";
     EXPECT_TRUE(list->StatusIsError());
     EXPECT_EQ(list->StatusText(), MessageOf<EPayrollError>([&] { History.DeleteMonth(id); }));
+    SignInWith({QStringLiteral("EMPLOYMENT_CONTRACTS:podglad")});
     EXPECT_EQ(TWageHistoryRepository::Load(&Db.Connection(), Anna).size(), 1);
 
     SignInWith({EmploymentContractsFunction + QStringLiteral(":") + PermissionCode(TUserPermission::upEdit)});
