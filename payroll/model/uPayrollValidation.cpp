@@ -19,9 +19,14 @@ bool SessionMayReadPayrollData(const QStringList& AFunctions)
     return false;
 }
 
-QStringList PersonsRegisterFunctions() { return {EmploymentContractsFunction, CivilContractsFunction, PayrollsFunction}; }
+QStringList PayrollListFunctions() { return {PayrollsFunction, CivilContractDeclarationsFunction}; }
 
-QStringList EmploymentContractReadFunctions() { return {EmploymentContractsFunction, PayrollsFunction}; }
+QStringList PersonsRegisterFunctions()
+{
+    return {EmploymentContractsFunction, CivilContractsFunction, PayrollsFunction, CivilContractDeclarationsFunction};
+}
+
+QStringList EmploymentContractReadFunctions() { return {EmploymentContractsFunction, PayrollsFunction, CivilContractDeclarationsFunction}; }
 
 QStringList CivilContractFunctions() { return {CivilContractsFunction, CivilContractDeclarationsFunction, PayrollsFunction}; }
 

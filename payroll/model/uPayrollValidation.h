@@ -53,12 +53,15 @@ void RequirePayrollDataRead(const QStringList& AFunctions)
     if (!SessionMayReadPayrollData(AFunctions))
         throw E(NoPermissionMessage(TUserPermission::upView));
 }
-// The persons' register serves the employment contracts and the civil contracts alike, and the payroll lists
-// pay its persons.
+// The payroll lists' items and seizures belong to the lists; the payer's declarations (DRA, PIT-4R, PIT-11)
+// and payments are made from them.
+QStringList PayrollListFunctions();
+// The persons' register serves the employment contracts and the civil contracts alike; the payroll lists pay
+// its persons and the payer declares them.
 QStringList PersonsRegisterFunctions();
 // The employment contracts and their records (absences, sickness, wage history, income statements) belong to
 // their function; the payroll lists and what they pay (seizures, PPK, bonuses, holiday benefit, social fund)
-// are calculated from them and choose their employees by them.
+// are calculated from them and choose their employees by them. The payer's declarations read the contracts.
 QStringList EmploymentContractReadFunctions();
 // The civil contracts and their bills belong to the contracts' function and to their declarations' one; the
 // payroll lists take their seizures and PPK from the bills.

@@ -98,7 +98,7 @@ TDeductionTitles TPayrollRepository::QueryDeductionTitles(const QString& ACondit
 
 TDeductionTitles TPayrollRepository::GetDeductions(qint32 ACompanyId, qint32 APersonId)
 {
-    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
+    RequirePayrollDataRead<EPayrollError>(PayrollListFunctions());
     TDeductionTitles list =
         APersonId != 0 ? QueryDeductionTitles(QStringLiteral("t.id_firma = :id_firma AND t.id_umowa_wykonawca = :id_osoby"),
                                               {QStringLiteral("id_firma"), QStringLiteral("id_osoby")}, {ACompanyId, APersonId}, true)

@@ -259,7 +259,7 @@ TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const std
 
 TPayrollItems TPayrollRepository::GetItems(qint32 APayrollId)
 {
-    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
+    RequirePayrollDataRead<EPayrollError>(PayrollListFunctions());
     TPayrollItems items = LoadItems(QStringLiteral("p.id_lista_plac = :id"), {QStringLiteral("id")}, {APayrollId});
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -272,7 +272,7 @@ TPayrollItems TPayrollRepository::GetItems(qint32 APayrollId)
 
 bool TPayrollRepository::FindItem(qint32 AId, TPayrollItem& AItem)
 {
-    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
+    RequirePayrollDataRead<EPayrollError>(PayrollListFunctions());
     const TPayrollItems found = LoadItems(QStringLiteral("p.id = :id"), {QStringLiteral("id")}, {AId});
     AItem = found.isEmpty() ? TPayrollItem() : found.first();
     return !found.isEmpty();
@@ -280,7 +280,7 @@ bool TPayrollRepository::FindItem(qint32 AId, TPayrollItem& AItem)
 
 TPayrollItems TPayrollRepository::GetPersonItems(qint32 APersonId)
 {
-    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
+    RequirePayrollDataRead<EPayrollError>(PayrollListFunctions());
     return PersonItems(APersonId);
 }
 
@@ -293,7 +293,7 @@ TPayrollItems TPayrollRepository::PersonItems(qint32 APersonId)
 
 TPayrollItems TPayrollRepository::GetCompanyItems(qint32 ACompanyId, int AYear)
 {
-    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
+    RequirePayrollDataRead<EPayrollError>(PayrollListFunctions());
     TPayrollItems items = LoadItems(QStringLiteral("l.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId});
     if (AYear != 0)
         items.removeIf([&](const TPayrollItem& AItem) {
@@ -304,7 +304,7 @@ TPayrollItems TPayrollRepository::GetCompanyItems(qint32 ACompanyId, int AYear)
 
 TPayrollItems TPayrollRepository::GetCompanyItemsPaid(qint32 ACompanyId, TDateTime AFrom, TDateTime ABefore)
 {
-    RequirePayrollDataRead<EPayrollError>({PayrollsFunction});
+    RequirePayrollDataRead<EPayrollError>(PayrollListFunctions());
     return LoadItems(QStringLiteral("l.id_firma = :id_firma AND l.data_wyplaty >= :od AND l.data_wyplaty < :do"), [&](TDbQuery& AQuery) {
         SetParamInt(AQuery, QStringLiteral("id_firma"), ACompanyId);
         SetParamDateTime(AQuery, QStringLiteral("od"), DateOf(AFrom));

@@ -338,19 +338,20 @@ TEST_F(PayrollListsTest, PersonalDataIsReadByAUserOfItsOwnFunction)
     TCivilContract foundMandate;
     TWageHistoryMonth foundMonth;
     const QString lists = QStringLiteral("PAYROLLS:podglad"), employment = QStringLiteral("EMPLOYMENT_CONTRACTS:podglad"),
-                  civil = QStringLiteral("CIVIL_CONTRACTS:podglad"), declarations = QStringLiteral("CIVIL_CONTRACT_DECLARATIONS:podglad");
+                  civil = QStringLiteral("CIVIL_CONTRACTS:podglad"), declarations = QStringLiteral("CIVIL_CONTRACT_DECLARATIONS:podglad"),
+                  trips = QStringLiteral("DELEGACJE:podglad");
     const struct {
         const char* Case;
         QString Own;   // the view right of the read's function
-        QString Other; // the view right of another payroll function
+        QString Other; // the view right of another function
         std::function<void()> Read;
     } reads[] = {
         {"the list's items", lists, employment, [&] { Repo.GetItems(march.Id); }},
         {"one item", lists, employment, [&] { Repo.FindItem(item, foundItem); }},
         {"the person's items", lists, employment, [&] { Repo.GetPersonItems(Person); }},
-        {"the company's items", lists, employment, [&] { Repo.GetCompanyItems(Company, 2025); }},
+        {"the company's items", declarations, employment, [&] { Repo.GetCompanyItems(Company, 2025); }},
         {"the items paid", lists, civil, [&] { Repo.GetCompanyItemsPaid(Company, EncodeDate(2025, 1, 1), EncodeDate(2026, 1, 1)); }},
-        {"the seizures", lists, employment, [&] { Repo.GetDeductions(Company, 0); }},
+        {"the seizures", lists, civil, [&] { Repo.GetDeductions(Company, 0); }},
         {"the contracts", lists, civil, [&] { Repo.GetContracts(Company, 0); }},
         {"one contract", employment, civil, [&] { Repo.FindContract(contract.Id, foundContract); }},
         {"the person's contracts", employment, civil, [&] { Repo.PersonContracts(Person); }},
@@ -361,8 +362,8 @@ TEST_F(PayrollListsTest, PersonalDataIsReadByAUserOfItsOwnFunction)
         {"one month of the wage history", employment, civil, [&] { history.FindMonth(1, foundMonth); }},
         {"the person's wage history", lists, civil, [&] { TWageHistoryRepository::Load(&Repo.Connection(), Person); }},
         {"the company's wage history", employment, civil, [&] { TWageHistoryRepository::LoadCompany(&Repo.Connection(), Company); }},
-        {"the persons", lists, declarations, [&] { Repo.Persons().GetPersons(Company, true); }},
-        {"one person", civil, declarations, [&] { Repo.Persons().FindPerson(Person, foundPerson); }},
+        {"the persons", lists, trips, [&] { Repo.Persons().GetPersons(Company, true); }},
+        {"one person", declarations, trips, [&] { Repo.Persons().FindPerson(Person, foundPerson); }},
         {"the civil contracts", lists, employment, [&] { Repo.Persons().GetContracts(Company, 0, 0); }},
         {"one civil contract", civil, employment, [&] { Repo.Persons().FindContract(mandate.Id, foundMandate); }},
         {"the bills", civil, employment, [&] { Repo.Persons().GetBills(Company, TContractBillFilter()); }},
