@@ -15,8 +15,13 @@
 #include "stock/uStockWindowServices.h"
 #include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockInventoriesForm.h"
+#include "stock/windows/uStockJpkMagForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -47,6 +52,29 @@ TEST_F(StockHubTest, TheStockDocumentsOpenFromTheRibbonAndPassTheWindowChecks)
                                                           << AForm->windowTitle().toStdString();
                                                   });
     ExpectTabFromRibbonPasses<TfrmStockBatches>(QStringLiteral("STOCK_BATCHES"), QStringLiteral("STOCK_BATCHES"));
+}
+
+TEST_F(StockHubTest, StocktakingOpensFromTheRibbonAndJpkMagFromTheDocuments)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmStockInventories>(QStringLiteral("STOCK_INVENTORY"), QStringLiteral("STOCK_INVENTORY"),
+                                                    [](TfrmStockInventories* AForm) {
+                                                        EXPECT_EQ(AForm->TitleText(), QStringLiteral("Inwentaryzacja magazynowa"));
+                                                    });
+    Click(QStringLiteral("STOCK"));
+    auto* documents = qobject_cast<TfrmStockDocuments*>(TAppMdi::FindWindow(QStringLiteral("STOCK")));
+    ASSERT_TRUE(documents);
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmStockJpkMag*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        if (auto* jpk = qobject_cast<TfrmStockJpkMag*>(QApplication::activeModalWidget())) {
+            opened = jpk->TitleText() == QStringLiteral("JPK_MAG");
+            jpk->reject();
+        }
+    });
+    ASSERT_TRUE(documents->OpenJpkMag());
+    EXPECT_TRUE(opened);
+    documents->close();
 }
 
 TEST_F(StockHubTest, TheGroupShowsOnlyWhatTheUsersRightsOpen)

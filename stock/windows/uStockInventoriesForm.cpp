@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
@@ -78,7 +79,8 @@ TfrmStockInventories::TfrmStockInventories(QWidget* AOwner, TStockInventoryRepos
     AddGridColumn(FView, QStringLiteral("RW"), TGridValueType::String, 90);
     SetGridStretchColumn(FView, sinWarehouse);
     FGridSearch = new TAppGridSearch(this, tools, {FView}, 200);
-    FSummary = AddSummaryLabel(tools);
+    // The empty list's hint is long: cut with "…" on the row, whole in its tooltip.
+    FSummary = AddElidedLabel(tools, QString());
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
     OpenSheet = [this](TStockInventory& AInventory) { return TfrmStockInventory::Execute(FInventories, FCompany, AInventory, FUserName); };
