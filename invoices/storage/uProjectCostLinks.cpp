@@ -2,6 +2,12 @@
 
 #include "platform/rtl/Format.h"
 
+TProjectChoice TProjectChoice::Make(int AId, const QString& ACode, const QString& AName, bool AClosed, bool AInternal,
+                                   bool AActive)
+{
+    return {AId, ACode, AName, AClosed, AInternal, AActive && !AClosed};
+}
+
 QString TProjectChoice::Caption() const
 {
     QString r = Code.isEmpty() ? Name : Code + QStringLiteral(" - ") + Name;

@@ -16,6 +16,9 @@ struct TProjectChoice {
 
     // "code - name" (the name alone without a code), " (zamknięty)" for a closed project.
     QString Caption() const;
+    // Active only for an active project that is not closed.
+    static TProjectChoice Make(int AId, const QString& ACode, const QString& AName, bool AClosed, bool AInternal,
+                               bool AActive);
 };
 using TProjectChoices = QList<TProjectChoice>;
 
