@@ -21,15 +21,17 @@ TStockSource FiscalStockSource(int AKind)
     return AKind == 0 ? TStockSource::ssFiscalReport : TStockSource::ssFiscalReceipt;
 }
 
-// The stock issues of reports and receipts, when the session has a product repository; each hook only with
-// the stock right it needs (the stock repository checks its rights again on every write).
-void BindFiscalStockHooks(TfrmFiscal& AForm, const TVerbilSession& ASession)
+} // namespace
+
+// The stock repository checks its rights again on every write.
+void BindFiscalStockHooks(TfrmFiscal& AForm, const std::shared_ptr<TProductRepository>& AProducts, const TCompany& ACompany,
+                          const TUser& AUser)
 {
-    const std::shared_ptr<TProductRepository> products = ASession.Products;
+    const std::shared_ptr<TProductRepository> products = AProducts;
     if (!products)
         return;
-    const TCompany company = ASession.Company;
-    const TProductAccess access = TProductRepository::AccessFor(products.get(), ASession.User, company.Id);
+    const TCompany company = ACompany;
+    const TProductAccess access = TProductRepository::AccessFor(products.get(), AUser, company.Id);
     AForm.SetStockIssueOf([products, company](int AKind, int AId) {
         TStockDocument issue;
         return products->FindSourceDocument(company.Id, FiscalStockSource(AKind), AId, issue) ? StockDocumentNumber(issue) : QString();
@@ -58,6 +60,8 @@ void BindFiscalStockHooks(TfrmFiscal& AForm, const TVerbilSession& ASession)
         });
 }
 
+namespace {
+
 bool RegisterFiscalWindow()
 {
     RegisterDocumentForm<TfrmFiscal>(
@@ -68,7 +72,7 @@ bool RegisterFiscalWindow()
                     auto repository = std::make_unique<TFiscalRepository>(&ASession.Database->UniConnection(), ASession.Company.Id);
                     repository->CreateSchema();
                     auto form = std::make_unique<TfrmFiscal>();
-                    BindFiscalStockHooks(*form, ASession);
+                    BindFiscalStockHooks(*form, ASession.Products, ASession.Company, ASession.User);
                     form->Initialize(repository.get(), ASession.Company, ASession.User.Login, AOpening.CanEdit(QStringLiteral("FISCAL")));
                     form->OwnRepository(std::move(repository));
                     return form.release();
