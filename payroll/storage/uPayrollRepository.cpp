@@ -63,6 +63,8 @@ TContractBillsChangingProc TPayrollRepository::BillsChanging(qint32 APersonId)
 {
     TApprovedResults before;
     try {
+        // The bill's write checked its right: the snapshot reads the person's items and contracts for it.
+        const auto reads = PayrollWriteReads();
         before = ApprovedResults(APersonId);
     } catch (const EPayrollError& e) {
         throw ECivilContractError(e.Message());
@@ -71,6 +73,7 @@ TContractBillsChangingProc TPayrollRepository::BillsChanging(qint32 APersonId)
         try {
             const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
             RecalculatePerson(APersonId, AFirstDay, false);
+            const auto reads = PayrollWriteReads();
             CheckApprovedResults(APersonId, before);
         } catch (const EPayrollError& e) {
             throw ECivilContractError(e.Message());

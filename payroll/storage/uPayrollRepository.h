@@ -275,9 +275,6 @@ public:
     // the items again; one transaction, joining the caller's. Asks the right to edit the payroll lists: a
     // write of another module that causes it grants it (TCausedWriteScope) once its own right was checked.
     void RecalculatePerson(qint32 APersonId, TDateTime AFromDate, bool ACheckApprovedBills);
-    TApprovedResults ApprovedResults(qint32 APersonId);
-    // EPayrollError naming the approved list whose item's results the change altered.
-    void CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore);
     // The next "<prefix>n/year" of the company among the numbers of ATable (exact, case-sensitive match).
     QString NextDocumentNumber(const char* ATable, const QString& APrefix, qint32 ACompanyId, int AYear);
     // Within one unit of work that numbers many records (an import, one transaction), the largest running
@@ -487,6 +484,10 @@ private:
     // approved list's results move; under the authority of the write that calls it, which checked its right
     // first: the payroll's own writes and those of the component catalogue and the bonuses.
     void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate = 0);
+    // The approved items' results (salaries, taxes) before a guarded change, and the check after it.
+    TApprovedResults ApprovedResults(qint32 APersonId);
+    // EPayrollError naming the approved list whose item's results the change altered.
+    void CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore);
     friend class TPayComponentCatalog;
     friend class TPayrollBonusRepository;
     friend class TPayrollBillDeductions;

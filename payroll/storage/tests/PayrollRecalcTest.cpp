@@ -242,6 +242,19 @@ TEST_F(PayrollRecalcTest, AChangeThatMovesAnApprovedListsTaxIsRolledBack)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")), QStringLiteral("2"));
 }
 
+TEST_F(PayrollRecalcTest, ABillsGuardReadsTheApprovedItemsForAUserOfCivilContractsAlone)
+{
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
+    const qint32 april = AddPayroll(QStringLiteral("LP/4/2025"), 2025, 4, QStringLiteral("2025-05-09"));
+    ItemOn(april, c);
+    Repo.RecalculatePerson(Person, 0, true);
+    Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(april));
+
+    SignInWith({QStringLiteral("CIVIL_CONTRACTS:edycja")});
+    EXPECT_EQ(MessageOf([&] { Repo.GetPersonItems(Person); }), NoPermissionMessage(upView)) << "the items are not his to read";
+    EXPECT_EQ(MessageOf([&] { Repo.BillsChanging(Person)(EncodeDate(2025, 1, 1)); }), QString()) << "his bill's guard reads them";
+}
+
 TEST_F(PayrollRecalcTest, TheFromYearCountsThePaymentYearToo)
 {
     const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2024"), EncodeDate(2024, 1, 2), "5000");
