@@ -1,10 +1,12 @@
 #include "stock/windows/uProductsForm.h"
+#include "stock/windows/uStockAssemblyForm.h"
 
 #include "stock/uStockOrderRepository.h"
 #include "stock/windows/uProductForm.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
 
@@ -113,6 +115,9 @@ TfrmProducts::TfrmProducts(QWidget* AOwner, TProductRepository* ARepository, con
 
     Editor = [this](TProduct& AProduct) { return TfrmProduct::Execute(FRepository, FCompany, AProduct, FAccess); };
     Confirm = StockConfirm(CatalogTitle(FMode), false, QStringLiteral("Usuń"));
+    Assembly = [this](int AProductId, TStockDocument& ADocument) {
+        return TfrmStockAssembly::Execute(FRepository, FCompany, FAccess, false, FToday, ADocument, AProductId);
+    };
 
     BindGridActions(FView, {[this] { EditProduct(); }, nullptr, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };

@@ -1,6 +1,7 @@
 #include "stock/windows/uStockDocumentsForm.h"
 
 #include "stock/uStockPrints.h"
+#include "stock/windows/uStockAssemblyForm.h"
 #include "stock/windows/uStockBatchesForm.h"
 #include "stock/windows/uStockTurnoverForm.h"
 #include "stock/windows/uWarehousesForm.h"
@@ -9,6 +10,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/uAppDialogs.h"
 #include "ui/print/uPrintReport.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
@@ -166,6 +168,9 @@ TfrmStockDocuments::TfrmStockDocuments(QWidget* AOwner, TProductRepository* ARep
     };
     BatchesProc = [this] { TfrmStockBatches::Execute(FRepository, FCompany); };
     TurnoverReport = [this] { TfrmStockTurnover::Execute(FRepository, FCompany); };
+    AssemblyEditor = [this](bool ADisassembly, TStockDocument& ADocument) {
+        return TfrmStockAssembly::Execute(FRepository, FCompany, FAccess, ADisassembly, FToday, ADocument);
+    };
 
     BindGridActions(FView, {[this] { OpenDocument(); }, nullptr, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };

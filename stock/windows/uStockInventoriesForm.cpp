@@ -6,6 +6,7 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"

@@ -5,6 +5,7 @@
 #include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockDocumentForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockAssemblyForm.h"
 #include "stock/windows/uStockBatchesForm.h"
 #include "stock/windows/uStockLineBatchForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
@@ -182,5 +183,11 @@ ARDENO_APP_WINDOW(StockBatchesForm, [] {
 ARDENO_APP_WINDOW(StockTurnoverForm, [] {
     auto store = std::make_shared<TStockWindowCatalogStore>();
     auto form = std::make_unique<TfrmStockTurnover>(nullptr, store->Products(), store->CompanyRecord(), StockTestClock());
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(StockAssemblyForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmStockAssembly>(nullptr, store->Products(), store->CompanyRecord(), stockwin::StockAccess(), false,
+                                                    StockTestClock());
     return AppWindowSample(std::move(form), store);
 });
