@@ -509,3 +509,76 @@ TEST_F(FiscalFormTest, DeviceCardShowsTheNumberingAndUpperCasesTheNumber)
 }
 
 } // namespace
+
+namespace {
+
+class FiscalEditorsTest : public ::testing::Test {
+protected:
+    TFiscalWindowStore Store;
+};
+
+TEST_F(FiscalEditorsTest, ReportEditorSuggestsPerRegisterKeepsATypedNumberAndAddsARegister)
+{
+    Store.AddDevice("ABC12345678", FfD(2025, 1, 1), 20);
+    Store.AddDevice("XYZ00000001", FfD(2025, 1, 1), 5);
+    TfrmFiscalReport editor(nullptr, Store.Repo.get(), NewReport(Store, "ABC12345678", FfD(2025, 3, 3)), Store.Company,
+                            QStringLiteral("ewa"), true);
+    auto* number = WindowPart<QSpinBox>(&editor, FfU("Nr raportu dobowego"));
+    auto* device = WindowPart<TFilterComboBox>(&editor, "Kasa fiskalna");
+    EXPECT_EQ(number->value(), 21);
+    device->setCurrentIndex(IndexOfFiscalDeviceNo(editor.Devices(), QStringLiteral("XYZ00000001")));
+    EXPECT_EQ(number->value(), 6);
+    number->setValue(9);
+    device->setCurrentIndex(IndexOfFiscalDeviceNo(editor.Devices(), QStringLiteral("ABC12345678")));
+    EXPECT_EQ(number->value(), 9);
+
+    // A register added from here is chosen; one that starts later is marked and named in the status.
+    editor.SetDeviceEditor([&](TFiscalDevice& ACard) {
+        EXPECT_EQ(ACard.ActiveFrom, FfD(2025, 3, 3));
+        ACard.DeviceNo = QStringLiteral("NEW00000001");
+        ACard.ActiveFrom = FfD(2025, 4, 1);
+        Store.Repo->SaveDevice(ACard);
+        return true;
+    });
+    ASSERT_TRUE(editor.AddDevice());
+    EXPECT_EQ(editor.SelectedDevice().DeviceNo, QStringLiteral("NEW00000001"));
+    EXPECT_EQ(device->currentText(), editor.SelectedDevice().DisplayText() + FfU(" (nieaktywna w dniu sprzedaży)"));
+    EXPECT_EQ(editor.StatusText(), FfU("Dodano kasę NEW00000001, ale nie jest aktywna w dniu sprzedaży raportu."));
+    EXPECT_TRUE(editor.StatusIsError());
+    EXPECT_TRUE(editor.InfoText().startsWith(FfU("Kasa NEW00000001 nie jest aktywna w dniu sprzedaży - wybierz inną kasę albo popraw "
+                                                 "jej daty w kartotece kas.")))
+        << editor.InfoText().toStdString();
+
+    // No register working on the day: the list is empty and the panel says so first.
+    WindowPart<TDateEdit>(&editor, FfU("Data sprzedaży"))->SetDate(QDate(2024, 6, 1));
+    EXPECT_TRUE(editor.InfoText().startsWith(FfU("Brak kasy aktywnej w dniu 01.06.2024 - dodaj kasę przyciskiem „Dodaj kasę…”.")))
+        << editor.InfoText().toStdString();
+}
+
+TEST_F(FiscalEditorsTest, ReceiptDateChangeDropsTheReportAndKeepsTheRegisterMarked)
+{
+    Store.AddDevice("ABC12345678", FfD(2025, 1, 1), 0, FfD(2025, 3, 31));
+    const TFiscalDailyReport report = Store.AddReport("ABC12345678", 1, FfD(2025, 3, 3), "123", "23");
+    TFiscalReceipt receipt;
+    receipt.SaleDate = FfD(2025, 3, 3);
+    receipt.DeviceNo = QStringLiteral("ABC12345678");
+    receipt.ReportId = report.Id;
+    TfrmFiscalReceipt editor(nullptr, Store.Repo.get(), receipt, Store.Company, QStringLiteral("ewa"), true);
+    EXPECT_EQ(editor.EditedReceipt().ReportId, report.Id);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&editor, "Raport dobowy")->currentText(),
+              FfU("Raport nr 1, kasa ABC12345678, brutto 123,00 zł"));
+    WindowPart<TDateEdit>(&editor, FfU("Data sprzedaży"))->SetDate(QDate(2025, 4, 2));
+    EXPECT_EQ(editor.EditedReceipt().ReportId, 0);
+    EXPECT_EQ(editor.EditedReceipt().DeviceNo, QStringLiteral("ABC12345678"));
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(&editor, "Kasa fiskalna")->currentText().endsWith(FfU(" (nieaktywna w dniu paragonu)")));
+
+    // In 2027 the NIP note is gone and the receipt's own warning shows in the warning colour.
+    WindowPart<QLineEdit>(&editor, "NIP nabywcy")->setText(QStringLiteral("1234567890"));
+    WindowPart<QLineEdit>(&editor, FfU("Kwota brutto (zł)"))->setText(QStringLiteral("100"));
+    WindowPart<TDateEdit>(&editor, FfU("Data sprzedaży"))->SetDate(QDate(2027, 1, 2));
+    EXPECT_FALSE(editor.InfoText().contains(FfU("faktura uproszczona (do 31.12.2026)")));
+    EXPECT_EQ(WindowPart<QLabel>(&editor, "lblInfo")->palette().color(QPalette::WindowText), WarningTextColor())
+        << editor.InfoText().toStdString();
+}
+
+} // namespace
