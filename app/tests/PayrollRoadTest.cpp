@@ -241,7 +241,7 @@ protected:
         ASSERT_TRUE(trips);
         QStringList faults;
         const auto seen = OnModal<TfrmBusinessTrip>([&faults](TfrmBusinessTrip* AForm) {
-            if (!Pick(AForm->PersonCombo(), QStringLiteral("Adamski")))
+            if (!Pick(WindowPart<TFilterComboBox>(AForm, "Z listy:"), QStringLiteral("Adamski")))
                 faults << QStringLiteral("A is not offered");
             Type(WindowPart<QLineEdit>(AForm, "Cel podróży:"), QStringLiteral("Szkolenie z rozliczania płac"));
             Type(WindowPart<QLineEdit>(AForm, "Miejscowość docelowa (trasa):"), QString::fromUtf8("Kraków"));

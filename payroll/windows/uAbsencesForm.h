@@ -92,7 +92,6 @@ public:
     const TAbsence& Absence() const { return FAbsence; }
     const TAbsenceDays& Days() const { return FDays; }
     const TAbsenceSegments& PreviewSegments() const { return FSegments; }
-    TGridTableView* PreviewView() const { return FPreview; }
     QLabel* SummaryLabel() const { return FSummary; }
     QLabel* InfoLabel() const { return FInfo; }
     QTabWidget* Tabs() const;
@@ -188,9 +187,7 @@ public:
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QTabWidget* Tabs() const;
     const TLeaveCards& Cards() const { return FCards; }
-    TGridTableView* CardView() const { return FCardView; }
     const TLeaveAdjustments& Adjustments() const { return FAdjustments; }
-    TGridTableView* AdjustmentView() const { return FAdjustmentView; }
     QLabel* AdjustmentLabel() const { return FAdjustmentLabel; }
 
     TAbsenceEditorFunc Editor;

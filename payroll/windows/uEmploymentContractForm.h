@@ -109,10 +109,8 @@ public:
 
     const TEmploymentChanges& Changes() const { return FChanges; }
     const TContractPayComponents& PayComponents() const { return FPayComponents; }
-    TGridTableView* ChangeView() const { return FChangeView; }
     QPushButton* EditChangeButton() const { return FEditChangeButton; }
     QPushButton* DeleteChangeButton() const { return FDeleteChangeButton; }
-    TGridTableView* PayComponentView() const { return FPayComponentView; }
     QPushButton* EditPayComponentButton() const { return FEditPayComponentButton; }
     QPushButton* DeletePayComponentButton() const { return FDeletePayComponentButton; }
 

@@ -61,7 +61,6 @@ public:
 
     QString SummaryText() const;
     const TPayrolls& Items() const { return FItems; }
-    TGridTableView* View() const { return FView; }
     TAppDateRangeFilter* DateFilter() const { return FDateFilter; }
     QLabel* SummaryLabel() const { return FSummary; }
 
@@ -137,7 +136,6 @@ public:
     QString SummaryText() const;
     const TPayroll& Payroll() const { return FPayroll; }
     const TPayrollItems& Items() const { return FItems; }
-    TGridTableView* View() const { return FView; }
     TFilterComboBox* MonthCombo() const { return FMonth; }
     QLabel* TermsLabel() const { return FTerms; }
     QLabel* SummaryLabel() const { return FSummary; }
@@ -221,8 +219,6 @@ public:
     bool CanEdit() const { return FCanEdit; }
     QLabel* InfoLabel() const { return FInfo; }
     TNumberEdit* Overtime50Edit() const { return FOvertime50; }
-    TGridTableView* ComponentView() const { return FComponentView; }
-    TGridTableView* CalcView() const { return FCalcView; }
     QLabel* WarningsLabel() const { return FWarnings; }
 
     TPayComponentEditorFunc ComponentEditor;

@@ -117,7 +117,6 @@ public:
     bool Dirty() const { return FDirty; }
     TGridTableView* View() const { return FView; }
     TGridTableView* ProblemView() const { return FProblemView; }
-    TGridTableView* CardView() const { return FCardView; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QTabWidget* Tabs() const;
     QLabel* SettingsLabel() const { return FSettingsLabel; }

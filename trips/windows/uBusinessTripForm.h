@@ -70,7 +70,6 @@ public:
     const QString& ReadOnlyReason() const { return FReadOnlyReason; }
     bool WasChanged() const { return FChanged; }
     QTabWidget* Tabs() const { return FTabs; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
     TDateEdit* ForeignEndEdit() const { return FForeignEnd; }
     QLabel* ConsentLabel() const { return FConsent; }
     QLabel* TripInfoLabel() const { return FTripInfo; }

@@ -1,5 +1,6 @@
 #include "ui/testing/uAppWindowParts.h"
 
+#include "platform/widgets/GridView.h"
 #include "platform/widgets/LayoutGroup.h"
 
 #include <QAbstractButton>
@@ -37,6 +38,10 @@ bool WindowPartHasName(const QWidget* AControl, const QString& AName)
         return true;
     if (const auto* group = qobject_cast<const TLayoutGroup*>(AControl); group && PartNameKey(group->Caption()) == key)
         return true;
+    if (const auto* grid = qobject_cast<const TGridTableView*>(AControl))
+        for (const TGridColumn* column : grid->Columns())
+            if (PartNameKey(column->Caption()) == key)
+                return true;
     if (const TLayoutItem* item = TLayoutItem::Of(AControl); item && item->CaptionLabel() && PartNameKey(item->CaptionLabel()->text()) == key)
         return true;
     return false;

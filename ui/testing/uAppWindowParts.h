@@ -1,10 +1,11 @@
 #pragma once
 // Tests reach a window's buttons, editors and grids by name, not through a getter per widget:
 //   WindowPart<QPushButton>(form, "Zapisz"), WindowPart<TNumberEdit>(form, "Kwota"),
-//   WindowPart<TGridTableView>(form, "grdItems").
-// A name is the control's object name, the text of a button, check box or label, or the caption the
-// frame placed beside a field; "&" and a closing ":" are ignored on both sides. A window without exactly
-// one such control of that type fails the test with the window's class and the name looked for.
+//   WindowPart<TGridTableView>(form, "Numer").
+// A name is the control's object name, the text of a button, check box or label, the caption the frame
+// placed beside a field, or for a grid the caption of one of its columns; "&" and a closing ":" are ignored
+// on both sides. A window without exactly one such control of that type fails the test with the window's
+// class and the name looked for.
 
 #include <QList>
 #include <QString>

@@ -86,9 +86,6 @@ public:
     const TBonusGrants& Grants() const { return FGrants; }
     const TBonusTypes& Types() const { return FTypes; }
     const TBonusSalesList& Sales() const { return FSales; }
-    TGridTableView* GrantView() const { return FGrantView; }
-    TGridTableView* SalesView() const { return FSalesView; }
-    TGridTableView* TypeView() const { return FTypeView; }
     QLabel* GrantSummary() const { return FGrantSummary; }
     QLabel* SalesSummary() const { return FSalesSummary; }
     QPushButton* EditGrantButton() const { return FEditGrantButton; }
@@ -188,8 +185,6 @@ public:
     const TBonusThresholds& Thresholds() const { return FThresholds; }
     const TBonusAbsenceKinds& AbsenceKinds() const { return FAbsenceKinds; }
     TLayoutGroup* Tabs() const { return FTabs; }
-    TGridTableView* ThresholdView() const { return FThresholdView; }
-    TGridTableView* AbsenceView() const { return FAbsenceView; }
 
 protected:
     bool DoSave() override;
@@ -243,7 +238,6 @@ public:
     TFilterComboBox* IndexCombo() const { return FIndex; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
     QLabel* PreviewLabel() const { return FPreview; }
-    TGridTableView* PersonView() const { return FView; }
 
 protected:
     bool DoSave() override;

@@ -51,7 +51,6 @@ public:
 
     TLayoutGroup* Tabs() const { return FTabs; }
     const TDeductionTitles& Items() const { return FItems; }
-    TGridTableView* View() const { return FView; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QLabel* Summary() const { return FSummary; }
     const TDeductionHistoryLines& History() const { return FHistory; }

@@ -51,11 +51,9 @@ public:
     const THolidayBenefits& Paid() const { return FPaid; }
     QLabel* WriteOffLabel() const { return FWriteOff; }
     TLayoutGroup* Tabs() const { return FTabs; }
-    TGridTableView* CandidateView() const { return FCandidateView; }
     TAppGridSearch* CandidateSearch() const { return FCandidateSearch; }
     TAppGridSearch* PaidSearch() const { return FPaidSearch; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    TGridTableView* PaidView() const { return FPaidView; }
     QLabel* CandidateSummary() const { return FCandidateSummary; }
     QLabel* PaidSummary() const { return FPaidSummary; }
     bool CanEdit() const { return FCanEdit; }

@@ -63,16 +63,12 @@ public:
     TPayrollBonusRepository& Bonuses() const { return *FBonuses; }
     TLayoutGroup* Tabs() const { return FTabs; }
     const TJubileeForecasts& Forecast() const { return FForecast; }
-    TGridTableView* ForecastView() const { return FForecastView; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QLabel* ForecastSummary() const { return FForecastSummary; }
-    TGridTableView* EmployeeView() const { return FEmployeeView; }
     const TContractPersons& Employees() const { return FEmployees; }
     const TJubileeAwards& Awards() const { return FAwards; }
-    TGridTableView* AwardView() const { return FAwardView; }
     QPushButton* DeleteAwardButton() const { return FDeleteAwardButton; }
     const TJubileeThresholds& Thresholds() const { return FThresholds; }
-    TGridTableView* ThresholdView() const { return FThresholdView; }
     QCheckBox* WithAllowancesCheck() const { return FWithAllowances; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
@@ -139,7 +135,6 @@ public:
     bool Save();
 
     const TSeniorityPeriods& Periods() const { return FPeriods; }
-    TGridTableView* PeriodView() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
 
 private:

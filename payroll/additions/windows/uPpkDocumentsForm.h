@@ -93,10 +93,8 @@ public:
     const QList<TPpkDocumentKind>& Kinds() const { return FKinds; }
     const TContractPersons& Persons() const { return FPersons; }
     const TPpkDocuments& Infos() const { return FInfos; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
     TDateEdit* DateEdit() const { return FDate; }
     TDateEdit* EffectiveFromEdit() const { return FEffectiveFrom; }
-    TNumberEdit* EmployeeBasicEdit() const { return FEmployeeBasic; }
     QLineEdit* IdentityEdit() const { return FIdentity; }
     TFilterComboBox* RelatedCombo() const { return FRelated; }
     TDateEdit* RequestDateEdit() const { return FRequestDate; }
@@ -219,7 +217,6 @@ public:
     bool Save();
 
     const TPpkDocuments& Issued() const { return FIssued; }
-    TGridTableView* View() const { return FView; }
     TDateEdit* DeliveredEdit() const { return FDelivered; }
     TPpkPrintPreviewProc& Preview() { return FPreview; }
 

@@ -89,15 +89,11 @@ public:
 
     TLayoutGroup* Tabs() const { return FTabs; }
     const TPpkMembers& Members() const { return FMembers; }
-    TGridTableView* MemberView() const { return FMemberView; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     const TPpkMonth& MonthData() const { return FMonthData; }
-    TGridTableView* MonthView() const { return FMonthView; }
     QLabel* MonthSummary() const { return FMonthSummary; }
     const TPpkNotices& Notices() const { return FNotices; }
-    TGridTableView* NoticeView() const { return FNoticeView; }
     const TPpkSettingsList& Settings() const { return FSettings; }
-    TGridTableView* SettingsView() const { return FSettingsView; }
     QPushButton* AddMemberButton() const { return FAddMemberButton; }
     QPushButton* EditMemberButton() const { return FEditMemberButton; }
     QPushButton* DeleteMemberButton() const { return FDeleteMemberButton; }
@@ -105,11 +101,9 @@ public:
     QPushButton* DeleteSettingsButton() const { return FDeleteSettingsButton; }
     TFilterComboBox* MonthCombo() const { return FMonth; }
     const TPpkDocuments& DocumentList() const { return FDocumentList; }
-    TGridTableView* DocumentView() const { return FDocumentView; }
     const TPpkTransferStatuses& Transfers() const { return FTransfers; }
     TGridTableView* TransferView() const { return FTransferView; }
     const TPpkRefunds& Refunds() const { return FRefunds; }
-    TGridTableView* RefundView() const { return FRefundView; }
     QPushButton* AddDocumentButton() const { return FAddDocumentButton; }
     QPushButton* EditDocumentButton() const { return FEditDocumentButton; }
     QPushButton* DeleteDocumentButton() const { return FDeleteDocumentButton; }

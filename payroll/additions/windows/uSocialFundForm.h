@@ -102,7 +102,6 @@ public:
     TSocialBenefitType ReadType() const;
 
     const TSocialBenefitThresholds& Thresholds() const { return FThresholds; }
-    TGridTableView* ThresholdView() const { return FView; }
 
 protected:
     bool DoSave() override;
@@ -193,7 +192,6 @@ public:
     int SavedCount() const { return FSavedCount; }
     const QStringList& Skipped() const { return FSkipped; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    TGridTableView* PersonView() const { return FView; }
     TNumberEdit* AmountEdit() const { return FAmount; }
     TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
     QLabel* PreviewLabel() const { return FPreview; }
@@ -299,17 +297,13 @@ public:
     const TSocialFundSummary& Summary() const { return FSummary; }
     QLabel* FundSummary() const { return FFundSummary; }
     const TSocialFundEntries& Entries() const { return FEntries; }
-    TGridTableView* EntryView() const { return FEntryView; }
     const TSocialBenefitGrants& Grants() const { return FGrants; }
-    TGridTableView* GrantView() const { return FGrantView; }
     QLabel* GrantSummary() const { return FGrantSummary; }
     const TSocialBenefitTypes& Types() const { return FTypes; }
-    TGridTableView* TypeView() const { return FTypeView; }
     const TSocialPreviousExemptions& PreviousExemptions() const { return FPrevious; }
     TGridTableView* PreviousView() const { return FPreviousView; }
     QLabel* PreviousSummary() const { return FPreviousSummary; }
     const TSocialIncomeStatements& Statements() const { return FStatements; }
-    TGridTableView* StatementView() const { return FStatementView; }
     QLabel* StatementSummary() const { return FStatementSummary; }
     bool CanViewStatements() const { return FCanViewStatements; }
     bool CanEdit() const { return FCanEdit; }

@@ -105,7 +105,6 @@ public:
     const TContractPersons& Persons() const { return FPersons; }
     QTabWidget* Tabs() const;
     QLabel* DeadlinesLabel() const { return FDeadlines; }
-    TGridTableView* BillView() const { return FBillView; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }
     TContractBillEditorFunc& BillEditor() { return FBillEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }

@@ -54,8 +54,6 @@ public:
 
     const TContractBills& Items() const { return FItems; }
     QString SummaryText() const;
-    TFilterComboBox* YearCombo() const { return FYear; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
     TContractBillEditorFunc& Editor() { return FEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }
 
@@ -112,10 +110,8 @@ public:
 
     const TContractBill& Bill() const { return FBill; }
     bool CanChange() const { return FCanEdit; }
-    QLineEdit* NumberEdit() const { return FNumber; }
     QLabel* RateLabel() const { return FRateLabel; }
     QLabel* WarningsLabel() const { return FWarnings; }
-    TGridTableView* CalcView() const { return FCalcView; }
 
 private:
     void HoursChanged();

@@ -98,7 +98,6 @@ public:
     const TContractPerson& Person() const { return FPerson; }
     const TPersonStatements& Statements() const { return FStatements; }
     QTabWidget* Tabs() const;
-    TGridTableView* StatementView() const { return FStatementView; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }
     QLineEdit* HouseEdit() const { return FHouse; }
     QLineEdit* PostalCodeEdit() const { return FPostalCode; }

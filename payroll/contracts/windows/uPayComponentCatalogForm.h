@@ -88,8 +88,6 @@ public:
 
     TPayComponentTemplate ReadTemplate() const;
 
-    TFilterComboBox* KindCombo() const { return FKind; }
-
 protected:
     QWidget* InitialFocus() override;
 
@@ -138,7 +136,6 @@ public:
 
     const TContractPayComponent& Component() const { return FComponent; }
     const TPayComponentTemplates& Templates() const { return FTemplates; }
-    TDateEdit* ValidFromEdit() const { return FValidFrom; }
     QLabel* InfoLabel() const { return FInfo; }
     TPayComponentTemplateEditorFunc& TemplateEditor() { return FTemplateEditor; }
 

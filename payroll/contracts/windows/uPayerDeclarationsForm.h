@@ -78,7 +78,6 @@ public:
     QString ZusSummaryText() const;
     bool SaveKedu();
     const TPayerZusMonth& Zus() const { return FZus; }
-    TGridTableView* ZusView() const { return FZusView; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QLabel* ZusSummary() const { return FZusSummary; }
     TFilterComboBox* ZusYearCombo() const { return FZusYear; }
@@ -91,7 +90,6 @@ public:
     bool SaveRegistrationKedu();
     bool SavePendingKedu();
     const TPayerRegistrations& Registrations() const { return FVisibleRegistrations; }
-    TGridTableView* RegistrationView() const { return FRegistrationView; }
     TAppGridSearch* RegistrationSearch() const { return FRegistrationSearch; }
 
     // "PIT za rok" and "PIT-11"
@@ -107,7 +105,6 @@ public:
     bool PrintPit11();
     bool SendPit11();
     const TContractYearTax& Tax() const { return FTax; }
-    TGridTableView* TaxView() const { return FTaxView; }
     QCheckBox* TaxCorrectionCheck() const { return FTaxCorrection; }
     QCheckBox* Pit11CorrectionCheck() const { return FPit11Correction; }
     QLabel* TaxSummary() const { return FTaxSummary; }
@@ -122,7 +119,6 @@ public:
     void LoadPayments();
     int CreatePayments();
     const TPayerPaymentList& Payments() const { return FPayments; }
-    TGridTableView* PaymentView() const { return FPaymentView; }
     QLabel* PaymentSummary() const { return FPaymentSummary; }
     TFilterComboBox* PaymentYearCombo() const { return FPaymentYear; }
     TFilterComboBox* PaymentMonthCombo() const { return FPaymentMonth; }
@@ -132,7 +128,6 @@ public:
     bool RequestSelectedUpo();
     bool SaveSelectedUpo();
     const TPayerSends& Sends() const { return FSends; }
-    TGridTableView* SendView() const { return FSendView; }
 
     void RefreshAll();
 

@@ -47,7 +47,6 @@ public:
 
     TEmploymentCertificateRepository* Certificates() const { return FCertificates.get(); }
     const TSavedCertificates& Items() const { return FItems; }
-    TGridTableView* View() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
     TCertificateEditorFunc& Editor() { return FEditor; }
     TCertificateConfirmFunc& Confirm() { return FConfirm; }
@@ -100,8 +99,6 @@ public:
 
     const TSavedCertificate& Certificate() const { return FCertificate; }
     QLabel* InfoLabel() const { return FInfo; }
-    TGridTableView* FieldsView() const { return FFieldsView; }
-    TGridTableView* WarningsView() const { return FWarningsView; }
     TCertificateDocumentProc& ShowDocument() { return FShowDocument; }
 
 protected:

@@ -41,7 +41,6 @@ public:
     const TEmploymentHistoryRows& Rows() const { return FRows; }
     const TEmploymentHistoryPlan& Saved() const { return FSaved; }
     QLabel* ExistingLabel() const { return FExisting; }
-    TGridTableView* View() const { return FView; }
     QPushButton* SaveButton() const { return FSaveButton; }
 
     // The person list while no person is chosen, else "Od:".

@@ -41,7 +41,6 @@ public:
     bool DeleteEntry();
 
     const TRemoteWorkEntries& Items() const { return FItems; }
-    TGridTableView* View() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
     TRemoteWorkEditorFunc& Editor() { return FEditor; }
     TRemoteWorkConfirmFunc& Confirm() { return FConfirm; }

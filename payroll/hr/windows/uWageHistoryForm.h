@@ -49,7 +49,6 @@ public:
 
     TWageHistoryRepository* History() const { return FHistory.get(); }
     const TWageHistoryMonths& Items() const { return FItems; }
-    TGridTableView* View() const { return FView; }
     QLabel* SummaryLabel() const { return FSummary; }
     TWageHistoryEditorFunc& Editor() { return FEditor; }
     TWageHistoryConfirmFunc& Confirm() { return FConfirm; }

@@ -67,7 +67,6 @@ public:
 
     const TEzlaImportRows& Rows() const { return FRows; }
     int SavedCount() const { return FSavedCount; }
-    TGridTableView* View() const { return FView; }
     QTabWidget* SourceTabs() const { return FSourceTabs; }
     QWidget* ServiceTab() const { return FServiceTab; }
     QLabel* FileLabel() const { return FFileLabel; }

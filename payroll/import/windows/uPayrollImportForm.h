@@ -65,8 +65,6 @@ public:
     QTabWidget* Tabs() const { return FTabs; }
     QWidget* MappingTab() const { return FMappingTab; }
     QWidget* LinesTab() const { return FLinesTab; }
-    TGridTableView* MappingView() const { return FMappingView; }
-    TGridTableView* LinesView() const { return FLinesView; }
 
     TPayrollImportFileFunc FileFunc;
     TPayrollImportReadFunc ReadTableFunc = &TPayrollTableFile::LoadFromFile;

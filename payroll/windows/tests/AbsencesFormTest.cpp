@@ -345,7 +345,7 @@ TEST_F(AbsencesFormTest, TheAbsenceWindowPreviewsAndEnablesFieldsByKind)
 {
     auto f = Card(NewAbsence(Company, 0, TAbsenceKind::akSickness, AbsDate(2025, 6, 16), AbsDate(2025, 6, 16)));
     EXPECT_EQ(f->TitleText(), QStringLiteral("Nowa nieobecność"));
-    EXPECT_EQ(f->PreviewView()->RecordCount(), 0);
+    EXPECT_EQ(WindowPart<TGridTableView>(f, "Lp.")->RecordCount(), 0);
     EXPECT_EQ(f->SummaryLabel()->text(), QStringLiteral("Wybierz pracownika i dni nieobecności - wyliczenie pojawi się tutaj."));
     EXPECT_TRUE(WindowPart<TDateEdit>(f, "Pobyt w szpitalu od")->isEnabled());
     EXPECT_FALSE(WindowPart<TFilterComboBox>(f, "Urlop z zasiłkiem macierzyńskim (stawka zasiłku)")->isEnabled());
@@ -372,12 +372,12 @@ TEST_F(AbsencesFormTest, SickDaysArePricedOnScreenAndSaved)
         TAbsence a = NewAbsence(Company, Person, TAbsenceKind::akSickness, AbsDate(2025, 3, 3), AbsDate(2025, 3, 7));
         auto f = Card(a);
         ASSERT_EQ(f->Days().size(), 5) << f->StatusText().toStdString();
-        ASSERT_EQ(f->PreviewView()->RecordCount(), f->PreviewSegments().size());
+        ASSERT_EQ(WindowPart<TGridTableView>(f, "Lp.")->RecordCount(), f->PreviewSegments().size());
         for (int i = 0; i < f->PreviewSegments().size(); ++i) {
             const TAbsenceSegment& s = f->PreviewSegments()[i];
             const bool byPayer = s.Pay == TAbsencePay::apEmployer || (s.Pay == TAbsencePay::apZus && payerPays);
-            EXPECT_EQ(GetGridValue(f->PreviewView(), i, 6).isNull(), !byPayer) << payerPays << " row " << i;
-            EXPECT_EQ(GetGridValue(f->PreviewView(), i, 4).toString(), AbsencePayText(s.Pay));
+            EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Lp."), i, 6).isNull(), !byPayer) << payerPays << " row " << i;
+            EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Lp."), i, 4).toString(), AbsencePayText(s.Pay));
         }
         EXPECT_EQ(f->SummaryLabel()->text(), TfrmAbsence::SummaryText(f->Days(), payerPays));
     }
@@ -399,7 +399,7 @@ TEST_F(AbsencesFormTest, SickDaysArePricedOnScreenAndSaved)
 TEST_F(AbsencesFormTest, LeaveAroundAWeekendShowsTheDaysOffApartInThePreview)
 {
     auto f = Card(NewAbsence(Company, Person, TAbsenceKind::akLeave, AbsDate(2025, 3, 5), AbsDate(2025, 3, 11)));
-    ASSERT_EQ(f->PreviewView()->RecordCount(), 3) << f->StatusText().toStdString();
+    ASSERT_EQ(WindowPart<TGridTableView>(f, "Lp.")->RecordCount(), 3) << f->StatusText().toStdString();
     const struct {
         int Row, Days;
         QString Pay;
@@ -410,10 +410,10 @@ TEST_F(AbsencesFormTest, LeaveAroundAWeekendShowsTheDaysOffApartInThePreview)
         {2, 2, AbsencePayText(TAbsencePay::apPaidLeave), true},
     };
     for (const auto& r : rows) {
-        EXPECT_EQ(GetGridValue(f->PreviewView(), r.Row, 3).toInt(), r.Days) << r.Row;
-        EXPECT_EQ(GetGridValue(f->PreviewView(), r.Row, 4).toString(), r.Pay) << r.Row;
-        EXPECT_EQ(GetGridValue(f->PreviewView(), r.Row, 5).isNull(), !r.Amounts) << r.Row << ": the rate";
-        EXPECT_EQ(GetGridValue(f->PreviewView(), r.Row, 8).isNull(), !r.Amounts) << r.Row << ": the amount";
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Lp."), r.Row, 3).toInt(), r.Days) << r.Row;
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Lp."), r.Row, 4).toString(), r.Pay) << r.Row;
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Lp."), r.Row, 5).isNull(), !r.Amounts) << r.Row << ": the rate";
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Lp."), r.Row, 8).isNull(), !r.Amounts) << r.Row << ": the amount";
     }
     EXPECT_EQ(TfrmAbsence::DaysCount(f->ReadAbsence(), f->Days()), 5);
     EXPECT_TRUE(f->SummaryLabel()->text().contains(QStringLiteral("Dni wolne według rozkładu czasu pracy (2 dni) nie są dniami urlopu")))
@@ -586,7 +586,7 @@ TEST_F(AbsencesFormTest, KeyboardAloneAddsASicknessAndALeaveAdjustment)
         typeInto(card, QStringLiteral("Od:"), QStringLiteral("03.03.2025"));
         typeInto(card, QStringLiteral("Do:"), QStringLiteral("07.03.2025"));
         AltFor(card, QString::fromUtf8("Zaświadczenie (seria i numer):"));
-        previewRows = card->PreviewView()->RecordCount();
+        previewRows = WindowPart<TGridTableView>(card, "Lp.")->RecordCount();
         preview = card->SummaryLabel()->text();
         AltFor(card, QStringLiteral("Zapisz"));
     });
@@ -691,9 +691,9 @@ TEST_F(AbsencesFormTest, APartTimersLeaveIsStatedInDaysOfEightHours)
             row = i;
     ASSERT_GE(row, 0);
     const auto cell = [&](const char16_t* ACaption) {
-        for (int col = 0; col < f->CardView()->ColumnCount(); ++col)
-            if (f->CardView()->Column(col)->Caption() == QString::fromUtf16(ACaption))
-                return GetGridValue(f->CardView(), row, col).value<Currency>();
+        for (int col = 0; col < WindowPart<TGridTableView>(f, "Wymiar (dni)")->ColumnCount(); ++col)
+            if (WindowPart<TGridTableView>(f, "Wymiar (dni)")->Column(col)->Caption() == QString::fromUtf16(ACaption))
+                return GetGridValue(WindowPart<TGridTableView>(f, "Wymiar (dni)"), row, col).value<Currency>();
         ADD_FAILURE() << QString::fromUtf16(ACaption).toStdString();
         return Currency();
     };
@@ -733,7 +733,7 @@ TEST_F(AbsencesFormTest, LeaveCardsFollowTheContractsOfTheYearAndAdjustmentsSwit
     EXPECT_EQ(f->AdjustmentLabel()->text(), QStringLiteral("Korekty urlopu za 2024 r. (rok - zakładka „Urlopy”): 1."));
     ASSERT_EQ(f->Adjustments().size(), 1);
 
-    LocateGridRow(f->AdjustmentView(), f->Adjustments()[0].Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(f, "Pracownik (korekta)"), f->Adjustments()[0].Id, 0);
     EXPECT_TRUE(WindowPart<QPushButton>(f, "Usuń korektę")->isEnabled());
     ASSERT_TRUE(f->DeleteAdjustment());
     EXPECT_EQ(Questions.value(0), QStringLiteral("Usunąć korektę urlopu: Nowak Anna, -16 godz. (Urlop u poprzedniego pracodawcy)?"));

@@ -475,7 +475,8 @@ TEST_F(EmploymentContractTabsTest, AddingAChangeSavesTheContractFirstAndProposes
         EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano zmianę warunków od ") + day + u'.');
         ASSERT_EQ(f->Changes().size(), 1);
         EXPECT_EQ(f->SelectedChangeIndex(), 0);
-        EXPECT_EQ(GetGridValue(f->ChangeView(), 0, 4).value<Currency>(), Currency::FromString(QStringLiteral("7000.00")));
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Stanowisko"), 0, 4).value<Currency>(),
+                  Currency::FromString(QStringLiteral("7000.00")));
     }
 }
 
@@ -512,11 +513,12 @@ TEST_F(EmploymentContractTabsTest, AnHourlyContractsChangesShowTheRateAndNotesOn
     change.Notes = QStringLiteral("aneks nr 1\r\nod maja");
     Repo.SaveChange(change, QStringLiteral("anna"));
     auto f = Form(c);
-    ASSERT_EQ(GridRowCount(f->ChangeView()), 1);
-    EXPECT_EQ(GetGridValue(f->ChangeView(), 0, 3).toString(), QStringLiteral("1/2"));
-    EXPECT_FALSE(GetGridValue(f->ChangeView(), 0, 4).isValid());
-    EXPECT_EQ(GetGridValue(f->ChangeView(), 0, 5).value<Currency>(), Currency::FromString(QStringLiteral("35.00")));
-    EXPECT_EQ(GetGridValue(f->ChangeView(), 0, 6).toString(), QStringLiteral("aneks nr 1 od maja"));
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(f, "Stanowisko")), 1);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Stanowisko"), 0, 3).toString(), QStringLiteral("1/2"));
+    EXPECT_FALSE(GetGridValue(WindowPart<TGridTableView>(f, "Stanowisko"), 0, 4).isValid());
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Stanowisko"), 0, 5).value<Currency>(),
+              Currency::FromString(QStringLiteral("35.00")));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Stanowisko"), 0, 6).toString(), QStringLiteral("aneks nr 1 od maja"));
 }
 
 TEST_F(EmploymentContractTabsTest, DeletingAChangeAsksWithItsDayAndNeedsTheEditRight)
@@ -528,7 +530,7 @@ TEST_F(EmploymentContractTabsTest, DeletingAChangeAsksWithItsDayAndNeedsTheEditR
     auto viewer = Form(c, AccessWith({upView}));
     QStringList asked;
     viewer->Confirm = [&](const QString& AQuestion) { return asked << AQuestion, true; };
-    viewer->ChangeView()->FocusRecord(0);
+    WindowPart<TGridTableView>(viewer, "Stanowisko")->FocusRecord(0);
     EXPECT_FALSE(viewer->DeleteChangeButton()->isEnabled());
     EXPECT_TRUE(viewer->EditChangeButton()->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Dodaj zmianę")->isEnabled());
@@ -540,14 +542,14 @@ TEST_F(EmploymentContractTabsTest, DeletingAChangeAsksWithItsDayAndNeedsTheEditR
     bool answer = false;
     f->Confirm = [&](const QString& AQuestion) { return asked << AQuestion, answer; };
     EXPECT_FALSE(f->DeleteChange()) << "no row selected";
-    f->ChangeView()->FocusRecord(0);
+    WindowPart<TGridTableView>(f, "Stanowisko")->FocusRecord(0);
     EXPECT_FALSE(f->DeleteChange());
     EXPECT_EQ(asked, QStringList{QStringLiteral("Usunąć zmianę warunków od 01.06.2025?")});
     EXPECT_EQ(Repo.GetChanges(c.Id).size(), 1);
     answer = true;
     EXPECT_TRUE(f->DeleteChange());
     EXPECT_TRUE(Repo.GetChanges(c.Id).isEmpty());
-    EXPECT_EQ(GridRowCount(f->ChangeView()), 0);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(f, "Stanowisko")), 0);
     EXPECT_FALSE(f->EditChange());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Zaznacz zmianę na liście."));
 }
@@ -574,8 +576,8 @@ TEST_F(EmploymentContractTabsTest, ComponentsShowTheirAmountsWithTheSeniorityRea
     FComponents = {fixed};
     UseCatalog(*f);
     EXPECT_EQ(FSeniorityAsked, 0) << "no percentage component, no question";
-    EXPECT_EQ(GetGridValue(f->PayComponentView(), 0, 3).value<Currency>(), fixed.Amount);
-    EXPECT_EQ(GetGridValue(f->PayComponentView(), 0, 8).toString(), QStringLiteral("uchwała zarządu"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Nazwa"), 0, 3).value<Currency>(), fixed.Amount);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Nazwa"), 0, 8).toString(), QStringLiteral("uchwała zarządu"));
 
     FComponents = {fixed, share, seniority};
     for (const auto& [years, amount, method] :
@@ -590,10 +592,11 @@ TEST_F(EmploymentContractTabsTest, ComponentsShowTheirAmountsWithTheSeniorityRea
         EXPECT_EQ(FSeniorityPerson, Person);
         // An ended contract is looked at on its last month.
         EXPECT_EQ(FSeniorityDay, EncodeDate(2024, 6, 1));
-        ASSERT_EQ(GridRowCount(f->PayComponentView()), 3);
-        EXPECT_EQ(GetGridValue(f->PayComponentView(), 1, 3).value<Currency>(), Currency::FromString(QStringLiteral("817.90")));
-        EXPECT_EQ(GetGridValue(f->PayComponentView(), 2, 3), amount);
-        EXPECT_EQ(GetGridValue(f->PayComponentView(), 2, 4).toString(), method);
+        ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(f, "Nazwa")), 3);
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Nazwa"), 1, 3).value<Currency>(),
+                  Currency::FromString(QStringLiteral("817.90")));
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Nazwa"), 2, 3), amount);
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Nazwa"), 2, 4).toString(), method);
     }
 }
 
@@ -611,20 +614,20 @@ TEST_F(EmploymentContractTabsTest, DeletingAComponentAsksWithItsPeriodAndKeepsTh
             throw EPayrollError(refusal);
         FComponents.removeIf([AId](const TContractPayComponent& AC) { return AC.Id == AId; });
     };
-    f->PayComponentView()->FocusRecord(0);
+    WindowPart<TGridTableView>(f, "Nazwa")->FocusRecord(0);
     EXPECT_TRUE(f->DeletePayComponentButton()->isEnabled());
 
     refusal = QStringLiteral("Brak prawa usuwania.");
     EXPECT_FALSE(f->DeletePayComponent());
     EXPECT_EQ(f->StatusText(), refusal);
     EXPECT_TRUE(f->StatusIsError());
-    EXPECT_EQ(GridRowCount(f->PayComponentView()), 1);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(f, "Nazwa")), 1);
 
     refusal.clear();
     EXPECT_TRUE(f->DeletePayComponent());
     EXPECT_EQ(asked.value(0), QStringLiteral("Usunąć składnik „Dodatek funkcyjny” (cały okres umowy) z umowy?"));
     EXPECT_EQ(f->StatusText(), QStringLiteral("Usunięto składnik „Dodatek funkcyjny” - listy płac robocze przeliczone."));
-    EXPECT_EQ(GridRowCount(f->PayComponentView()), 0);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(f, "Nazwa")), 0);
 }
 
 TEST_F(EmploymentContractTabsTest, AddedAndEditedComponentsAreFocusedAndTheDictionaryReloadsThem)
@@ -649,7 +652,7 @@ TEST_F(EmploymentContractTabsTest, AddedAndEditedComponentsAreFocusedAndTheDicti
 
     f->TemplatesProc = [this] { FComponents[0].Name = QStringLiteral("Dodatek funkcyjny"); };
     f->ShowTemplates();
-    EXPECT_EQ(GetGridValue(f->PayComponentView(), 0, 1).toString(), QStringLiteral("Dodatek funkcyjny"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Nazwa"), 0, 1).toString(), QStringLiteral("Dodatek funkcyjny"));
 }
 
 TEST_F(EmploymentContractTabsTest, KeyboardTypesAChangeOfTermsOnAStoredContract)

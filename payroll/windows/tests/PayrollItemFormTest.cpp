@@ -100,8 +100,8 @@ protected:
     static QStringList Captions(const TfrmPayrollItem& AForm)
     {
         QStringList r;
-        for (int i = 0, n = GridRowCount(AForm.CalcView()); i < n; ++i)
-            r << GetGridValue(AForm.CalcView(), i, 0).toString();
+        for (int i = 0, n = GridRowCount(WindowPart<TGridTableView>(&AForm, "Pozycja")); i < n; ++i)
+            r << GetGridValue(WindowPart<TGridTableView>(&AForm, "Pozycja"), i, 0).toString();
         return r;
     }
 
@@ -229,11 +229,11 @@ TEST_F(PayrollItemFormTest, CalculatedAndContractComponentsAreRefusedWithTheirRe
     };
     const TPayComponents before = f->Components();
 
-    f->ComponentView()->SetFocusedRow(-1);
+    WindowPart<TGridTableView>(f, "Nr")->SetFocusedRow(-1);
     EXPECT_FALSE(f->EditComponent());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Zaznacz składnik na liście."));
 
-    f->ComponentView()->SetFocusedRow(RowOfKind(*f, TPayComponentKind::pckSickPay));
+    WindowPart<TGridTableView>(f, "Nr")->SetFocusedRow(RowOfKind(*f, TPayComponentKind::pckSickPay));
     EXPECT_FALSE(f->EditComponent());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Składnik „") + PayComponentKindText(TPayComponentKind::pckSickPay) +
                                    QStringLiteral("” jest wyliczany - z nieobecności pracownika (okno „Nieobecności”), godzin nadliczbowych "
@@ -243,7 +243,7 @@ TEST_F(PayrollItemFormTest, CalculatedAndContractComponentsAreRefusedWithTheirRe
     EXPECT_EQ(f->StatusText(), QStringLiteral("Składnik „") + PayComponentKindText(TPayComponentKind::pckSickPay) +
                                    QStringLiteral("” jest wyliczany - zmień nieobecność albo godziny pozycji."));
 
-    f->ComponentView()->SetFocusedRow(RowOfKind(*f, TPayComponentKind::pckAllowance));
+    WindowPart<TGridTableView>(f, "Nr")->SetFocusedRow(RowOfKind(*f, TPayComponentKind::pckAllowance));
     EXPECT_FALSE(f->DeleteComponent());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Składnik „Dodatek funkcyjny” pochodzi ze składników stałych umowy o pracę - zmień go w umowie "
                                               "albo odznacz „Kwota z umowy” i wpisz kwotę 0."));
@@ -254,7 +254,7 @@ TEST_F(PayrollItemFormTest, CalculatedAndContractComponentsAreRefusedWithTheirRe
     // Without the amount from the contract the question comes; no keeps it.
     item.Components.last().Auto = false;
     auto typed = Window(item, Full());
-    typed->ComponentView()->SetFocusedRow(RowOfKind(*typed, TPayComponentKind::pckAllowance));
+    WindowPart<TGridTableView>(typed, "Nr")->SetFocusedRow(RowOfKind(*typed, TPayComponentKind::pckAllowance));
     Answer = false;
     EXPECT_FALSE(typed->DeleteComponent());
     EXPECT_EQ(Questions, QStringList{"Usunąć składnik „Dodatek funkcyjny”?"});
@@ -276,7 +276,7 @@ TEST_F(PayrollItemFormTest, AnApprovedListsItemOpensReadOnlyWithItsStoredCalcula
                                                       WindowPart<QPlainTextEdit>(f, "Uwagi:"), WindowPart<QPushButton>(f, "Dodaj składnik"),
                                                       WindowPart<QPushButton>(f, "Usuń")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
-    f->ComponentView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(f, "Nr")->SetFocusedRow(0);
     EXPECT_TRUE(WindowPart<QPushButton>(f, "Edytuj")->isEnabled()) << "viewing needs no edit right";
     EXPECT_EQ(ValueOf(*f, QStringLiteral("Do wypłaty")), Money("3738.19"));
     EXPECT_FALSE(f->AddComponent(TPayComponentKind::pckBonus));
@@ -514,7 +514,7 @@ TEST_F(PayrollItemFormTest, KeyboardAloneMakesAListWithABonusApprovesAndWithdraw
     script.Then("its employees", [&] { return Modal<TfrmPayroll>() && payroll->Items().size() == 1; }, [&] {
         added = payroll->StatusText();
         // Down the window to the items, where Enter opens the row.
-        for (int i = 0; i < 60 && QApplication::focusWidget() != payroll->View()->Table(); ++i)
+        for (int i = 0; i < 60 && QApplication::focusWidget() != WindowPart<TGridTableView>(payroll, "Pracownik")->Table(); ++i)
             PressKey(Qt::Key_Tab);
         PressKey(Qt::Key_Down);
         PressKey(Qt::Key_Return);

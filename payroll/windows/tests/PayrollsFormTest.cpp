@@ -84,7 +84,7 @@ TEST_F(PayrollsFormTest, ARangeWithoutListsSumsToZeroAndEnablesWhatNeedsNoRow)
     };
     for (const Case& c : cases) {
         auto f = Lists(c.Access);
-        EXPECT_EQ(f->View()->RecordCount(), 0) << c.Name;
+        EXPECT_EQ(WindowPart<TGridTableView>(f, "Numer")->RecordCount(), 0) << c.Name;
         EXPECT_EQ(f->SummaryText(),
                   QStringLiteral("List: 0 (robocze: 0); brutto 0,00 zł; do wypłaty 0,00 zł; zaliczki PIT 0,00 zł; składki ZUS 0,00 zł."))
             << c.Name;
@@ -479,7 +479,7 @@ TEST_F(PayrollFormTest, ItemsAreOpenedAndDeletedByTheirRow)
     auto f = Window(list, Full());
     QList<qint32> printed;
     f->SetPayslipProc([&](const TPayrollItem& AItem) { printed << AItem.Id; });
-    f->View()->SetFocusedRow(-1);
+    WindowPart<TGridTableView>(f, "Pracownik")->SetFocusedRow(-1);
     EXPECT_FALSE(f->EditItem());
     EXPECT_EQ(f->StatusText(), QStringLiteral("Zaznacz pracownika na liście."));
     EXPECT_FALSE(f->PrintPayslip());

@@ -417,8 +417,8 @@ TEST_F(WorkSchedulesFormTest, TheCardCountsTheMonthAndADaysActualTimeIsStoredAtO
     EXPECT_EQ(f->Card().ScheduledMinutes, 168 * 60);
     EXPECT_EQ(f->Card().WorkedMinutes, 168 * 60);
     EXPECT_EQ(f->Card().WorkDays, 21);
-    EXPECT_EQ(GridRowCount(f->CardView()), 31);
-    EXPECT_EQ(Cell(f->CardView(), 2, 3), QStringLiteral("7:00-15:00 (8 godz.)"));
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(f, "Harmonogram")), 31);
+    EXPECT_EQ(Cell(WindowPart<TGridTableView>(f, "Harmonogram"), 2, 3), QStringLiteral("7:00-15:00 (8 godz.)"));
 
     struct TCall {
         bool HasRecord;
@@ -445,8 +445,8 @@ TEST_F(WorkSchedulesFormTest, TheCardCountsTheMonthAndADaysActualTimeIsStoredAtO
     EXPECT_EQ(f->Card().Overtime50Minutes, 120);
     EXPECT_EQ(f->Card().Overtime100Minutes, 0);
     EXPECT_EQ(f->Card().NightMinutes, 0);
-    EXPECT_EQ(GetGridValue(f->CardView(), 2, 5).toDouble(), 10.0);
-    EXPECT_EQ(GetGridValue(f->CardView(), 2, 8).toDouble(), 2.0);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Harmonogram"), 2, 5).toDouble(), 10.0);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Harmonogram"), 2, 8).toDouble(), 2.0);
     EXPECT_TRUE(f->CardSummaryLabel()->text().startsWith(QStringLiteral("marzec 2025: wymiar 168 godz., przepracowano 170 godz. (w nocy 0 godz., "
                                                                         "w niedziele i święta 0 godz.), nadgodziny 50%: 2 godz., 100%: 0 godz.")))
         << f->CardSummaryLabel()->text().toStdString();

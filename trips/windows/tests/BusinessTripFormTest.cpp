@@ -161,12 +161,12 @@ TEST_F(BusinessTripFormTest, TheOwnerIsOfferedFromTheCompanyAndAKindChangeClears
     Company.LastName = QStringLiteral("Kowalski ");
     TBusinessTrip fresh = TBusinessTrip::New(CompanyId, tpkOwner, EncodeDate(2025, 3, 10));
     auto form = Open(fresh, Admin);
-    ASSERT_EQ(form->PersonCombo()->count(), 1);
-    EXPECT_EQ(form->PersonCombo()->itemText(0), QStringLiteral("Jan Kowalski"));
-    EXPECT_EQ(form->PersonCombo()->currentIndex(), -1);
+    ASSERT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->count(), 1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->itemText(0), QStringLiteral("Jan Kowalski"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->currentIndex(), -1);
     const QString ownerInfo = form->TripInfoLabel()->text();
     EXPECT_TRUE(ownerInfo.startsWith(QString::fromUtf8("Właściciel i osoba współpracująca:"))) << ownerInfo.toStdString();
-    form->PersonCombo()->setCurrentIndex(0);
+    WindowPart<TFilterComboBox>(form, "Z listy:")->setCurrentIndex(0);
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QStringLiteral("Jan Kowalski"));
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Stanowisko:")->text(), QString::fromUtf8("Właściciel"));
     EXPECT_EQ(form->ReadTrip().PersonId, 0);
@@ -174,8 +174,8 @@ TEST_F(BusinessTripFormTest, TheOwnerIsOfferedFromTheCompanyAndAKindChangeClears
     WindowPart<TFilterComboBox>(form, "Rodzaj osoby:")->setCurrentIndex(static_cast<int>(tpkOther));
     EXPECT_TRUE(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text().isEmpty());
     EXPECT_TRUE(WindowPart<QLineEdit>(form, "Stanowisko:")->text().isEmpty());
-    EXPECT_EQ(form->PersonCombo()->count(), 0);
-    EXPECT_FALSE(form->PersonCombo()->isEnabled());
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->count(), 0);
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(form, "Z listy:")->isEnabled());
     EXPECT_EQ(form->ReadTrip().PersonKind, tpkOther);
     EXPECT_EQ(form->ReadTrip().PersonId, 0);
     EXPECT_TRUE(form->TripInfoLabel()->text().startsWith(QString::fromUtf8("Podróż do miejscowości pobytu stałego")));
@@ -198,14 +198,14 @@ TEST_F(BusinessTripFormTest, APersonFromTheHookBringsPositionAccountAndConsent)
         return APersonId == 14 ? QStringLiteral("  Rodzic dziecka do lat 4 - zgoda na delegację wymagana. ") : QString();
     };
     auto form = Open();
-    EXPECT_EQ(form->PersonCombo()->currentIndex(), 0) << "the stored person is selected by id";
-    EXPECT_EQ(form->PersonCombo()->itemText(0), QStringLiteral("Anna Kowalska - umowa o pracę"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->currentIndex(), 0) << "the stored person is selected by id";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->itemText(0), QStringLiteral("Anna Kowalska - umowa o pracę"));
     EXPECT_TRUE(WindowPart<QLineEdit>(form, "Imię i nazwisko")->isReadOnly()) << "an employee's name comes from the list";
     EXPECT_TRUE(form->TripInfoLabel()->text().endsWith(
         QStringLiteral(" Rachunek z kartoteki osoby: PL61109010140000071219812874 - przelew na ten rachunek.")));
     EXPECT_TRUE(form->ConsentLabel()->text().isEmpty());
     WindowPart<QLineEdit>(form, "Stanowisko:")->setText(QStringLiteral("Starsza księgowa"));
-    form->PersonCombo()->setCurrentIndex(1);
+    WindowPart<TFilterComboBox>(form, "Z listy:")->setCurrentIndex(1);
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QString::fromUtf8("Piotr Zieliński"));
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Stanowisko:")->text(), QStringLiteral("Starsza księgowa"))
         << "an empty position keeps the typed one";

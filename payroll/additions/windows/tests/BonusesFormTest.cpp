@@ -199,7 +199,8 @@ TEST_F(BonusesFormTest, AGrantShowsTheListsAmountOrTheComputedOneAndTheYearAddsT
 
     auto w = Window();
     ASSERT_EQ(w->Grants().size(), 3);
-    ASSERT_EQ(Bonus.GrantComputation(w->Grants()[GridRowOfId(w->GrantView(), paid.Id)]).Amount, BnMoney("1000"));
+    ASSERT_EQ(Bonus.GrantComputation(w->Grants()[GridRowOfId(WindowPart<TGridTableView>(w, "Rodzaj premii"), paid.Id)]).Amount,
+              BnMoney("1000"));
     const struct {
         qint32 Id;
         const char* Amount;
@@ -208,16 +209,18 @@ TEST_F(BonusesFormTest, AGrantShowsTheListsAmountOrTheComputedOneAndTheYearAddsT
     } rows[] = {{paid.Id, "900", nullptr, false}, {computed.Id, "500", nullptr, false}, {tiered.Id, "1100", "80000", true}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.Id);
-        const int row = GridRowOfId(w->GrantView(), r.Id);
+        const int row = GridRowOfId(WindowPart<TGridTableView>(w, "Rodzaj premii"), r.Id);
         ASSERT_GE(row, 0);
-        EXPECT_EQ(GetGridValue(w->GrantView(), row, 9).value<Currency>(), BnMoney(r.Amount));
-        EXPECT_EQ(GetGridValue(w->GrantView(), row, 7).isNull(), r.Sales == nullptr);
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(w, "Rodzaj premii"), row, 9).value<Currency>(), BnMoney(r.Amount));
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(w, "Rodzaj premii"), row, 7).isNull(), r.Sales == nullptr);
         if (r.Sales) {
-            EXPECT_EQ(GetGridValue(w->GrantView(), row, 7).value<Currency>(), BnMoney(r.Sales));
+            EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(w, "Rodzaj premii"), row, 7).value<Currency>(), BnMoney(r.Sales));
         }
-        EXPECT_EQ(GridText(w->GrantView(), row, 8).isEmpty(), !r.HasThreshold);
+        EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Rodzaj premii"), row, 8).isEmpty(), !r.HasThreshold);
     }
-    EXPECT_EQ(GridText(w->GrantView(), GridRowOfId(w->GrantView(), tiered.Id), 8), QStringLiteral("schodkowo 1-2%"));
+    EXPECT_EQ(
+        GridText(WindowPart<TGridTableView>(w, "Rodzaj premii"), GridRowOfId(WindowPart<TGridTableView>(w, "Rodzaj premii"), tiered.Id), 8),
+        QStringLiteral("schodkowo 1-2%"));
     EXPECT_EQ(w->GrantSummary()->text(),
               QStringLiteral("Premie na listach płac 2025 r.: 3, razem 2 500,00 zł (na listach - kwota z listy, pozostałe - wyliczona)."));
 
@@ -275,16 +278,16 @@ TEST_F(BonusesFormTest, YearsTypesAndStarterTypes)
 
     EXPECT_EQ(w->AddStarterTypes(), 3);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Dodano rodzaje premii startowe: 3. Kwoty i nieobecności można zmienić (Edytuj)."));
-    EXPECT_EQ(GridRowCount(w->TypeView()), 4);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(w, "Nazwa")), 4);
     EXPECT_EQ(w->AddStarterTypes(), 0);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Wszystkie rodzaje premii startowe już są."));
 
     // The type list's texts.
-    const int row = GridRowOfId(w->TypeView(), Bonus.GetBonusTypes(Company, false).first().Id);
-    ASSERT_EQ(GridText(w->TypeView(), row, 1), QStringLiteral("Dawna"));
-    EXPECT_EQ(GridText(w->TypeView(), row, 7), QStringLiteral("nie")) << "the inactive type";
-    EXPECT_EQ(GridText(w->TypeView(), row, 4), QStringLiteral("100,00 zł"));
-    EXPECT_EQ(GridText(w->TypeView(), row, 6), QStringLiteral("ZUS / PIT"));
+    const int row = GridRowOfId(WindowPart<TGridTableView>(w, "Nazwa"), Bonus.GetBonusTypes(Company, false).first().Id);
+    ASSERT_EQ(GridText(WindowPart<TGridTableView>(w, "Nazwa"), row, 1), QStringLiteral("Dawna"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Nazwa"), row, 7), QStringLiteral("nie")) << "the inactive type";
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Nazwa"), row, 4), QStringLiteral("100,00 zł"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Nazwa"), row, 6), QStringLiteral("ZUS / PIT"));
 
     // A new grant paid in another year turns the year there and focuses it.
     w->GrantEditor() = [this](TBonusGrant& AGrant, bool AGroup) {
@@ -310,15 +313,15 @@ TEST_F(BonusesFormTest, DeletesAskAndRefusalsReachTheStatusLine)
     const TBonusType type = Type(QStringLiteral("Kwartalna"), TBonusMethod::bmAmount, "300", TBonusPeriod::bnpQuarterly);
     const TBonusGrant g = Grant(type, Nowak, 7);
     auto w = Window();
-    w->TypeView()->SetFocusedRow(GridRowOfId(w->TypeView(), type.Id));
+    WindowPart<TGridTableView>(w, "Nazwa")->SetFocusedRow(GridRowOfId(WindowPart<TGridTableView>(w, "Nazwa"), type.Id));
     EXPECT_FALSE(w->DeleteType());
     EXPECT_EQ(Questions.last(), QStringLiteral("Usunąć rodzaj premii: Kwartalna?"));
     EXPECT_EQ(w->StatusText(), QStringLiteral("Rodzaj premii „Kwartalna” ma przyznane premie - usuń je albo oznacz rodzaj jako nieaktywny."));
-    EXPECT_EQ(GridRowCount(w->TypeView()), 1);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(w, "Nazwa")), 1);
 
     Agree = false;
     w->SetStatus(QString());
-    w->GrantView()->SetFocusedRow(GridRowOfId(w->GrantView(), g.Id));
+    WindowPart<TGridTableView>(w, "Rodzaj premii")->SetFocusedRow(GridRowOfId(WindowPart<TGridTableView>(w, "Rodzaj premii"), g.Id));
     EXPECT_FALSE(w->DeleteGrant());
     EXPECT_EQ(Questions.last(), QStringLiteral("Usunąć premię: Nowak Anna - Kwartalna?"));
     EXPECT_EQ(w->StatusText(), QString()) << "No leaves everything";
@@ -346,7 +349,7 @@ TEST_F(BonusesFormTest, WithoutTheEditRightTheWindowOnlyShows)
                            w->AddSalesButton(), WindowPart<QPushButton>(w, "Importuj CSV..."), w->AddTypeButton(), w->DeleteTypeButton(),
                            WindowPart<QPushButton>(w, "Dodaj rodzaje startowe")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    w->GrantView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(w, "Rodzaj premii")->SetFocusedRow(0);
     EXPECT_TRUE(w->EditGrantButton()->isEnabled());
     EXPECT_FALSE(w->AddGrant(false));
     EXPECT_FALSE(w->AddType());
@@ -359,7 +362,7 @@ TEST_F(BonusesFormTest, WithoutTheEditRightTheWindowOnlyShows)
 
     // With edit but without delete the three "Usuń" stay off.
     auto editor = Window({upView, upAdd, upEdit});
-    editor->GrantView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(editor, "Rodzaj premii")->SetFocusedRow(0);
     EXPECT_TRUE(WindowPart<QPushButton>(editor, "Przyznaj")->isEnabled());
     EXPECT_FALSE(editor->DeleteGrantButton()->isEnabled());
     EXPECT_FALSE(editor->DeleteGrant());
@@ -473,12 +476,13 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
     TfrmBonusType d(nullptr, &Bonus, TBonusType::New(Company), QStringLiteral("płace"), true);
     EXPECT_EQ(d.TitleText(), QStringLiteral("Nowy rodzaj premii"));
     EXPECT_EQ(d.AbsenceKinds(), DefaultBonusAbsenceKinds());
-    ASSERT_EQ(GridRowCount(d.AbsenceView()), 20);
-    EXPECT_EQ(GetGridValue(d.AbsenceView(), 0, 0).toInt(), AbsenceKindToDb(TAbsenceKind::akSickness));
-    EXPECT_EQ(GetGridValue(d.AbsenceView(), 19, 0).toInt(), AbsenceKindToDb(TAbsenceKind::akHealthLeave));
-    EXPECT_EQ(GridText(d.AbsenceView(), 0, 2), QStringLiteral("Choroba i zasiłki"));
-    EXPECT_EQ(GridText(d.AbsenceView(), int(TAbsenceKind::akLeave), 2), QStringLiteral("Urlop wypoczynkowy"));
-    EXPECT_EQ(GridText(d.AbsenceView(), int(TAbsenceKind::akUnpaidLeave), 2), QStringLiteral("Nieobecności bez wynagrodzenia"));
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(&d, "Kod")), 20);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(&d, "Kod"), 0, 0).toInt(), AbsenceKindToDb(TAbsenceKind::akSickness));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(&d, "Kod"), 19, 0).toInt(), AbsenceKindToDb(TAbsenceKind::akHealthLeave));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Kod"), 0, 2), QStringLiteral("Choroba i zasiłki"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Kod"), int(TAbsenceKind::akLeave), 2), QStringLiteral("Urlop wypoczynkowy"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Kod"), int(TAbsenceKind::akUnpaidLeave), 2),
+              QStringLiteral("Nieobecności bez wynagrodzenia"));
 
     WindowPart<QLineEdit>(&d, "Nazwa (składnik listy płac):")->setText(QStringLiteral("  Od obrotu "));
     WindowPart<TFilterComboBox>(&d, "Wysokość:")->setCurrentIndex(int(TBonusMethod::bmSales));
@@ -499,9 +503,9 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
     ASSERT_EQ(d.Thresholds().size(), 2);
     EXPECT_EQ(d.Thresholds()[0].SalesFrom, BnMoney("0"));
     EXPECT_EQ(d.Thresholds()[1].Value, BnMoney("3"));
-    EXPECT_EQ(GridText(d.ThresholdView(), 1, 3), QStringLiteral("od 50 000,00 zł - 3% sprzedaży"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Nr"), 1, 3), QStringLiteral("od 50 000,00 zł - 3% sprzedaży"));
     WindowPart<TFilterComboBox>(&d, "Wartość progu:")->setCurrentIndex(int(TBonusSalesValue::bsvAmount));
-    EXPECT_EQ(GridText(d.ThresholdView(), 1, 3), QStringLiteral("od 50 000,00 zł - premia 3,00 zł"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Nr"), 1, 3), QStringLiteral("od 50 000,00 zł - premia 3,00 zł"));
 
     // Absences: the default set adds and removes nothing; forfeit from 0 days saves 1.
     d.ClearAbsences();
@@ -510,7 +514,7 @@ TEST_F(BonusesFormTest, TheTypeDialogKeepsThresholdsSortedAndSavesWhatTheMethodU
     TBonusAbsenceKinds expected = DefaultBonusAbsenceKinds();
     expected.Include(TAbsenceKind::akUnexcused);
     EXPECT_EQ(d.AbsenceKinds(), expected);
-    EXPECT_TRUE(GetGridValue(d.AbsenceView(), int(TAbsenceKind::akUnexcused), 1).toBool());
+    EXPECT_TRUE(GetGridValue(WindowPart<TGridTableView>(&d, "Kod"), int(TAbsenceKind::akUnexcused), 1).toBool());
     EXPECT_FALSE(WindowPart<TNumberEdit>(&d, "Utrata od dni nieobecności")->isEnabled());
     WindowPart<TFilterComboBox>(&d, "Sposób:")->setCurrentIndex(int(TBonusAbsenceMode::bamForfeit));
     EXPECT_TRUE(WindowPart<TNumberEdit>(&d, "Utrata od dni nieobecności")->isEnabled());
@@ -553,7 +557,7 @@ TEST_F(BonusesFormTest, AReadOnlyTypeDialogOnlyCloses)
     WindowPart<TNumberEdit>(&d, "Od kwoty sprzedaży")->SetValue(1);
     WindowPart<TNumberEdit>(&d, "Wartość (% albo zł)")->SetValue(1);
     d.AddOrChangeThreshold();
-    d.ThresholdView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(&d, "Nr")->SetFocusedRow(0);
     d.RemoveFocusedThreshold();
     EXPECT_EQ(d.AbsenceKinds(), type.AbsenceKinds);
     EXPECT_EQ(d.Thresholds().size(), 2);
@@ -634,7 +638,7 @@ TEST_F(BonusesFormTest, TheGrantDialogOffersOnlyDraftListsOfThePayMonthAndGrants
 
     const int nowak = TContractPersonArrayHelper::IndexOf(d.Persons(), Nowak);
     d.SetSelected(nowak, false);
-    EXPECT_FALSE(GetGridValue(d.PersonView(), nowak, 1).toBool());
+    EXPECT_FALSE(GetGridValue(WindowPart<TGridTableView>(&d, "Premia"), nowak, 1).toBool());
     ASSERT_TRUE(d.Save()) << d.StatusText().toStdString();
     const TBonusGrants saved = Bonus.GetBonusGrants(Company, 0, 0);
     ASSERT_EQ(saved.size(), 1);

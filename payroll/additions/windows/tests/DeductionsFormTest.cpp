@@ -164,7 +164,7 @@ TEST_F(DeductionsFormTest, TheSummaryAddsWhatWasDeductedAndWhatRemainsOfEveryTit
     EXPECT_EQ(w->SummaryText(),
               QStringLiteral("Tytułów: 3 (obowiązujących dziś: 2); potrącono razem 4 100,00 zł, pozostało do potrącenia 7 000,00 zł."));
     EXPECT_EQ(w->Summary()->text(), w->SummaryText());
-    TGridTableView* v = w->View();
+    TGridTableView* v = WindowPart<TGridTableView>(w, "Zakres zajęcia");
     const int a = DtRowOf(v, alimony.Id), b = DtRowOf(v, bailiff.Id), c = DtRowOf(v, advance.Id);
     EXPECT_EQ(DtCell(v, a, 8) + u'|' + DtCell(v, a, 11), QStringLiteral("|")) << "no debt: no debt and nothing remaining shown";
     EXPECT_EQ(GetGridValue(v, a, 10).value<Currency>(), Zl("600"));

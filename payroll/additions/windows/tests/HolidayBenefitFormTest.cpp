@@ -163,7 +163,7 @@ TEST_F(HolidayBenefitFormTest, AmountsFollowTheWorkTimeAndThePaidListSumsWhatWas
     JulyLeaves();
     Settings(2025, true, "1500");
     auto w = Window();
-    TGridTableView* v = w->CandidateView();
+    TGridTableView* v = WindowPart<TGridTableView>(w, "Wypoczynek od");
     // 1 500,00 per full-time post: 1/1, 1/2 and 3/4 of it.
     const struct {
         qint32 Person;
@@ -221,8 +221,8 @@ TEST_F(HolidayBenefitFormTest, OnlyALeaveStartingInTheYearEntitles)
               QStringLiteral("Brak pracowników z urlopem wypoczynkowym co najmniej 14 kolejnych dni kalendarzowych w 2022 r."));
     SelectYear(*w, 2023);
     ASSERT_EQ(w->Candidates().size(), 1);
-    EXPECT_EQ(GetGridValue(w->CandidateView(), 0, 2).toDate(), QDate(2022, 12, 31));
-    EXPECT_EQ(GetGridValue(w->CandidateView(), 0, 5).toDate(), QDate(2023, 1, 2));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(w, "Wypoczynek od"), 0, 2).toDate(), QDate(2022, 12, 31));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(w, "Wypoczynek od"), 0, 5).toDate(), QDate(2023, 1, 2));
 }
 
 TEST_F(HolidayBenefitFormTest, APayoutOnAListPaidAfterTheLeaveStartsWarnsInTheErrorColour)
@@ -242,14 +242,15 @@ TEST_F(HolidayBenefitFormTest, APayoutOnAListPaidAfterTheLeaveStartsWarnsInTheEr
     WindowPart<TFilterComboBox>(w, "Lista:")->setCurrentIndex(1);
     EXPECT_EQ(w->SelectedPayrollId(), july);
 
-    LocateGridRow(w->CandidateView(), Nowak, 0);
+    LocateGridRow(WindowPart<TGridTableView>(w, "Wypoczynek od"), Nowak, 0);
     ASSERT_EQ(w->PayOutSelected(), 1);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano świadczenia urlopowe: 1 (lista płac za lipiec 2025). Uwaga: 1 z dniem wypłaty listy po "
                                               "rozpoczęciu urlopu - świadczenie wypłaca się najpóźniej w ostatnim dniu przed urlopem (art. 3 ust. 5a)."));
     EXPECT_TRUE(w->StatusIsError());
     ASSERT_EQ(w->Paid().size(), 1);
-    EXPECT_EQ(GridText(w->PaidView(), 0, 5), QStringLiteral("na liście LP/7/2025 (robocza); wypłata %1 - po rozpoczęciu urlopu %2 (art. 3 ust. 5a)")
-                                                 .arg(DateToText(EncodeDate(2025, 7, 10)), DateToText(EncodeDate(2025, 7, 7))));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Lista płac za"), 0, 5),
+              QStringLiteral("na liście LP/7/2025 (robocza); wypłata %1 - po rozpoczęciu urlopu %2 (art. 3 ust. 5a)")
+                  .arg(DateToText(EncodeDate(2025, 7, 10)), DateToText(EncodeDate(2025, 7, 7))));
     EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->currentIndex(), 0) << "a reload offers the month's first list again";
     EXPECT_EQ(w->PayMonthCombo()->currentIndex(), 6);
 }
@@ -283,7 +284,7 @@ TEST_F(HolidayBenefitFormTest, DeletingAsksAndApprovedListsKeepTheirBenefits)
     EXPECT_FALSE(WindowPart<QPushButton>(w, "Usuń")->isEnabled()) << "no row focused";
 
     const int lis = HolidayBenefitIndexOfPerson(w->Paid(), Lis);
-    LocateGridRow(w->PaidView(), w->Paid()[lis].Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(w, "Lista płac za"), w->Paid()[lis].Id, 0);
     ASSERT_TRUE(WindowPart<QPushButton>(w, "Usuń")->isEnabled());
     ASSERT_TRUE(w->DeleteBenefit());
     EXPECT_EQ(Questions, QStringList{QStringLiteral("Usunąć świadczenie urlopowe: Lis Jan za 2025 r.?")});
@@ -292,7 +293,7 @@ TEST_F(HolidayBenefitFormTest, DeletingAsksAndApprovedListsKeepTheirBenefits)
 
     Exec(QStringLiteral("UPDATE lista_plac SET stan = 2 WHERE id = %1").arg(july));
     const qint32 nowak = w->Paid()[HolidayBenefitIndexOfPerson(w->Paid(), Nowak)].Id;
-    LocateGridRow(w->PaidView(), nowak, 0);
+    LocateGridRow(WindowPart<TGridTableView>(w, "Lista płac za"), nowak, 0);
     EXPECT_FALSE(w->DeleteBenefit());
     EXPECT_EQ(w->StatusText(), QStringLiteral("Świadczenie urlopowe jest na zatwierdzonej liście płac LP/7/2025 - najpierw cofnij zatwierdzenie listy."));
     EXPECT_TRUE(w->StatusIsError());
@@ -311,7 +312,7 @@ TEST_F(HolidayBenefitFormTest, WithoutTheRightOnlyTheChoicesAndSearchesWork)
     auto w = Window({upView});
     EXPECT_EQ(w->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(w->StatusIsError());
-    LocateGridRow(w->PaidView(), w->Paid().first().Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(w, "Lista płac za"), w->Paid().first().Id, 0);
     for (QWidget* off : std::initializer_list<QWidget*>{
              WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"),
              WindowPart<TNumberEdit>(w, "Kwota na pełny etat:"), WindowPart<QPushButton>(w, "Zapisz ustawienia"),
@@ -330,7 +331,7 @@ TEST_F(HolidayBenefitFormTest, WithoutTheRightOnlyTheChoicesAndSearchesWork)
 
     // Opened with the right while the store refuses the user: the refusal reaches the status line.
     auto refused = Window();
-    LocateGridRow(refused->PaidView(), refused->Paid().first().Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(refused, "Lista płac za"), refused->Paid().first().Id, 0);
     EXPECT_FALSE(refused->DeleteBenefit());
     EXPECT_TRUE(refused->StatusIsError());
     EXPECT_EQ(refused->Paid().size(), 3);

@@ -148,7 +148,7 @@ TEST_F(JubileeFormTest, ThresholdsChangeOnScreenAndReachTheStoreOnlyWhenSaved)
     w->UseExample();
     EXPECT_EQ(ThresholdsText(w->Thresholds()), QStringLiteral("20/75 25/100 30/150 35/200 40/300 45/400"));
     EXPECT_EQ(w->StatusText(), QStringLiteral("Wpisano progi z przykładu samorządowego - sprawdź je z regulaminem i zapisz."));
-    EXPECT_EQ(GridRowCount(w->ThresholdView()), 6);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(w, "Lata stażu")), 6);
     w->LoadAll();
     EXPECT_EQ(ThresholdsText(w->Thresholds()), QStringLiteral("25/100")) << "a refresh brings back the stored list";
 
@@ -206,9 +206,9 @@ TEST_F(JubileeFormTest, WithoutThresholdsNothingIsForecastAndNoNextAwardShown)
     EXPECT_TRUE(w->Forecast().isEmpty());
     EXPECT_EQ(w->ForecastSummary()->text(),
               QStringLiteral("Brak progów nagród jubileuszowych - wpisz je w zakładce „Progi” (regulamin wynagradzania)."));
-    ASSERT_EQ(GridRowCount(w->EmployeeView()), 2);
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(w, "Staż u płatnika od (wpisany)")), 2);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(GridText(w->EmployeeView(), i, 5), QString()) << i;
+        EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Staż u płatnika od (wpisany)"), i, 5), QString()) << i;
 
     Thresholds({{40, Money("300")}});
     w->LoadAll();
@@ -220,7 +220,7 @@ TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
     Thresholds({{30, Money("150")}, {20, Money("75")}});
     auto w = Window();
     ASSERT_EQ(w->Forecast().size(), 2);
-    TGridTableView* v = w->ForecastView();
+    TGridTableView* v = WindowPart<TGridTableView>(w, "Lp.");
     // Lis: 3 333,33 x 150 % = 4 999,995, to 5 000,00; overdue. Nowak: 6 543,21 x 75 % = 4 907,4075, to 4 907,41.
     // A jubilee award bears no payer's contributions, FP or FGŚP: the employer's cost adds nothing.
     const struct {
@@ -242,7 +242,9 @@ TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
     EXPECT_EQ(w->ForecastSummary()->text(),
               QStringLiteral("Nagrody do wypłaty (do 15.03.2026 i zaległe): 2, kwota szacunkowa 9 907,41 zł, koszt pracodawcy (składki, FP, "
                              "FGŚP) 0,00 zł, razem 9 907,41 zł."));
-    EXPECT_EQ(GridText(w->EmployeeView(), GridRowOfId(w->EmployeeView(), Nowak), 5), QStringLiteral("za 20 lat - 28.02.2026"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Staż u płatnika od (wpisany)"),
+                       GridRowOfId(WindowPart<TGridTableView>(w, "Staż u płatnika od (wpisany)"), Nowak), 5),
+              QStringLiteral("za 20 lat - 28.02.2026"));
 
     // Each row proposes its month: the overdue one the window's, the future one that of its right day. The
     // search filters the grid; the hidden row number still finds the row.
@@ -252,12 +254,12 @@ TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
         return false;
     };
     w->SetStatus(QStringLiteral("przed"));
-    w->ForecastView()->Column(1)->SetSortOrder(TGridSortOrder::Descending);
+    WindowPart<TGridTableView>(w, "Lp.")->Column(1)->SetSortOrder(TGridSortOrder::Descending);
     for (const char* name : {"Nowak", "Lis"}) {
         w->GridSearch()->SetSearchText(QString::fromLatin1(name));
         w->GridSearch()->Apply();
-        ASSERT_EQ(w->ForecastView()->DisplayRowCount(), 1) << name;
-        w->ForecastView()->SetFocusedRow(0);
+        ASSERT_EQ(WindowPart<TGridTableView>(w, "Lp.")->DisplayRowCount(), 1) << name;
+        WindowPart<TGridTableView>(w, "Lp.")->SetFocusedRow(0);
         EXPECT_FALSE(w->PayForecast());
     }
     ASSERT_EQ(offered.size(), 2);
@@ -270,7 +272,7 @@ TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
     // Saved through the real dialog: the row leaves the forecast, the employee's next award is the next threshold.
     w->GridSearch()->SetSearchText(QStringLiteral("Nowak"));
     w->GridSearch()->Apply();
-    w->ForecastView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(w, "Lp.")->SetFocusedRow(0);
     w->AwardEditor() = [&](TJubileeAward& A) {
         TfrmJubileeAward dialog(nullptr, &w->Bonuses(), CompanyRecord, A, QStringLiteral("płace"), true);
         if (!dialog.Save())
@@ -283,7 +285,9 @@ TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
     EXPECT_EQ(w->Forecast().size(), 1);
     ASSERT_EQ(w->Awards().size(), 1);
     EXPECT_EQ(w->Awards().first().Amount, Money("4907.41"));
-    EXPECT_EQ(GridText(w->EmployeeView(), GridRowOfId(w->EmployeeView(), Nowak), 5), QStringLiteral("za 30 lat - 29.02.2036"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Staż u płatnika od (wpisany)"),
+                       GridRowOfId(WindowPart<TGridTableView>(w, "Staż u płatnika od (wpisany)"), Nowak), 5),
+              QStringLiteral("za 30 lat - 29.02.2036"));
 }
 
 TEST_F(JubileeFormTest, AwardsAreDeletedAfterTheQuestionAndStayOnApprovedLists)
@@ -298,7 +302,7 @@ TEST_F(JubileeFormTest, AwardsAreDeletedAfterTheQuestionAndStayOnApprovedLists)
     ASSERT_EQ(w->Awards().size(), 2);
 
     EXPECT_FALSE(w->DeleteAward()) << "no row focused";
-    LocateGridRow(w->AwardView(), open.Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(w, "Kwota"), open.Id, 0);
     Agree = false;
     EXPECT_FALSE(w->DeleteAward());
     EXPECT_EQ(Questions, QStringList{QStringLiteral("Usunąć nagrodę jubileuszową: Nowak Anna - 25 lat?")});
@@ -307,8 +311,8 @@ TEST_F(JubileeFormTest, AwardsAreDeletedAfterTheQuestionAndStayOnApprovedLists)
     EXPECT_EQ(w->StatusText(), QStringLiteral("Usunięto nagrodę jubileuszową."));
     ASSERT_EQ(w->Awards().size(), 1);
 
-    LocateGridRow(w->AwardView(), approved.Id, 0);
-    EXPECT_EQ(GridText(w->AwardView(), 0, 8), QStringLiteral("na liście %1 (zatwierdzona)").arg(june.Number));
+    LocateGridRow(WindowPart<TGridTableView>(w, "Kwota"), approved.Id, 0);
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Kwota"), 0, 8), QStringLiteral("na liście %1 (zatwierdzona)").arg(june.Number));
     EXPECT_FALSE(w->DeleteAward());
     EXPECT_EQ(w->StatusText(),
               QStringLiteral("Nagroda jubileuszowa jest na zatwierdzonej liście płac %1 - najpierw cofnij zatwierdzenie listy.").arg(june.Number));
@@ -324,14 +328,14 @@ TEST_F(JubileeFormTest, WithoutTheRightNothingChangesAndAwardsOpenReadOnly)
     auto w = Window(JbView);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(w->StatusIsError());
-    w->ForecastView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(w, "Lp.")->SetFocusedRow(0);
     EXPECT_FALSE(WindowPart<QPushButton>(w, "Wypłać na liście płac...")->isEnabled());
-    w->ForecastView()->Table()->setFocus();
-    QTest::keyClick(w->ForecastView()->Table(), Qt::Key_Return);
+    WindowPart<TGridTableView>(w, "Lp.")->Table()->setFocus();
+    QTest::keyClick(WindowPart<TGridTableView>(w, "Lp.")->Table(), Qt::Key_Return);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zaznacz nagrodę w prognozie."));
     EXPECT_TRUE(w->StatusIsError());
 
-    LocateGridRow(w->AwardView(), stored.Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(w, "Kwota"), stored.Id, 0);
     EXPECT_TRUE(WindowPart<QPushButton>(w, "Edytuj")->isEnabled());
     EXPECT_FALSE(w->DeleteAwardButton()->isEnabled());
     EXPECT_FALSE(w->DeleteAward());
@@ -494,10 +498,10 @@ TEST_F(JubileeFormTest, TheSeniorityDialogWritesPeriodsAtOnceAndTheStartOnSave)
     EXPECT_EQ(WindowPart<QLineEdit>(&d, "Pracodawca:")->text(), QString());
     ASSERT_TRUE(add(Day(2000, 1, 1), Day(2001, 12, 31), QStringLiteral("Huta")));
     ASSERT_TRUE(add(Day(2001, 1, 1), Day(2002, 12, 31), QStringLiteral("Kopalnia")));
-    ASSERT_EQ(GridRowCount(d.PeriodView()), 3);
-    EXPECT_EQ(GridText(d.PeriodView(), 0, 4), QStringLiteral("0 lat 0 mies. 1 dzień"));
-    EXPECT_EQ(GridText(d.PeriodView(), 1, 4), QStringLiteral("2 lata 0 mies. 0 dni"));
-    EXPECT_EQ(GridText(d.PeriodView(), 2, 4), QStringLiteral("2 lata 0 mies. 0 dni"));
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(&d, "Od")), 3);
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Od"), 0, 4), QStringLiteral("0 lat 0 mies. 1 dzień"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Od"), 1, 4), QStringLiteral("2 lata 0 mies. 0 dni"));
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Od"), 2, 4), QStringLiteral("2 lata 0 mies. 0 dni"));
     // 1 day + 3 years (2000-2002) + 19 years 10 months 15 days from March 2006.
     EXPECT_EQ(d.SummaryLabel()->text(),
               QStringLiteral("Staż na dziś: 22 lata 10 mies. 16 dni. Kolejne nagrody: za 40 lat - %1. Okresy nakładające się liczone raz; dni "
@@ -507,7 +511,7 @@ TEST_F(JubileeFormTest, TheSeniorityDialogWritesPeriodsAtOnceAndTheStartOnSave)
     d.SetStatus(QString());
     EXPECT_FALSE(d.DeletePeriod()) << "no row focused";
     EXPECT_EQ(d.StatusText(), QString());
-    d.PeriodView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(&d, "Od")->SetFocusedRow(0);
     ASSERT_TRUE(d.DeletePeriod());
     EXPECT_EQ(d.StatusText(), QStringLiteral("Usunięto okres zatrudnienia."));
     EXPECT_EQ(Bonus.GetSeniorityPeriods(Company, Nowak).size(), 2);
@@ -539,7 +543,7 @@ TEST_F(JubileeFormTest, AReadOnlySeniorityDialogOnlyCloses)
     SetDateEditValue(WindowPart<TDateEdit>(&d, "Od:"), Day(2001, 1, 1));
     SetDateEditValue(WindowPart<TDateEdit>(&d, "Do:"), Day(2001, 2, 1));
     WindowPart<QPushButton>(&d, "Dodaj okres")->click();
-    d.PeriodView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(&d, "Od")->SetFocusedRow(0);
     WindowPart<QPushButton>(&d, "Usuń okres")->click();
     EXPECT_EQ(Bonus.GetSeniorityPeriods(Company, Nowak).size(), 1);
     EXPECT_FALSE(d.Save());
@@ -576,8 +580,8 @@ TEST_F(JubileeFormTest, ThresholdsAreTypedAndAnAwardPaidFromTheKeyboard)
 
     // The forecast's first row, Enter in the grid, Enter in the dialog.
     w->Tabs()->findChild<QTabWidget*>()->setCurrentIndex(0);
-    w->ForecastView()->SetFocusedRow(0);
-    w->ForecastView()->Table()->setFocus();
+    WindowPart<TGridTableView>(w, "Lp.")->SetFocusedRow(0);
+    WindowPart<TGridTableView>(w, "Lp.")->Table()->setFocus();
     QString dialogTitle, status;
     QTimer::singleShot(0, [&] {
         static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
@@ -593,7 +597,7 @@ TEST_F(JubileeFormTest, ThresholdsAreTypedAndAnAwardPaidFromTheKeyboard)
         }
     });
     const auto net = CloseModalsAfter(8000);
-    QTest::keyClick(w->ForecastView()->Table(), Qt::Key_Return);
+    QTest::keyClick(WindowPart<TGridTableView>(w, "Lp.")->Table(), Qt::Key_Return);
     EXPECT_EQ(dialogTitle, QStringLiteral("Nagroda jubileuszowa"));
     EXPECT_EQ(status, QString());
     ASSERT_EQ(w->Awards().size(), 1);

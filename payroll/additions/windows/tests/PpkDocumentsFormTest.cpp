@@ -472,15 +472,16 @@ TEST_F(PpkDocumentFormTest, KindsAndPersonFollowTheDocumentAndTheRight)
     ASSERT_EQ(WindowPart<TFilterComboBox>(fresh, "Rodzaj:")->count(), 7);
     EXPECT_EQ(WindowPart<TFilterComboBox>(fresh, "Rodzaj:")->itemText(6), QStringLiteral("Informacja o ponownym dokonywaniu wpłat"));
     EXPECT_TRUE(WindowPart<TFilterComboBox>(fresh, "Rodzaj:")->isEnabled());
-    EXPECT_TRUE(fresh->PersonCombo()->isEnabled());
-    EXPECT_EQ(fresh->PersonCombo()->currentText(), QStringLiteral("Nowak Anna (PESEL ") + fresh->Persons().first().Pesel + u')');
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(fresh, "Pracownik:")->isEnabled());
+    EXPECT_EQ(WindowPart<TFilterComboBox>(fresh, "Pracownik:")->currentText(),
+              QStringLiteral("Nowak Anna (PESEL ") + fresh->Persons().first().Pesel + u')');
 
     TPpkDocument info = NewDocument(K::pdkTransferInfo, D(2025, 3, 10));
     info.TransferSource = TPpkTransferSource::ptsNewEmployer;
     auto transfer = Dialog(info);
     ASSERT_EQ(WindowPart<TFilterComboBox>(transfer, "Rodzaj:")->count(), 1);
     EXPECT_FALSE(WindowPart<TFilterComboBox>(transfer, "Rodzaj:")->isEnabled());
-    EXPECT_FALSE(transfer->PersonCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(transfer, "Pracownik:")->isEnabled());
     EXPECT_EQ(WindowPart<QLineEdit>(transfer, "Podstawa informacji:")->text(), U("Oświadczenie uczestnika o umowach PPK (art. 19)"));
 
     TPpkDocument stored = NewDocument(K::pdkResignation, D(2025, 3, 10));
@@ -489,16 +490,17 @@ TEST_F(PpkDocumentFormTest, KindsAndPersonFollowTheDocumentAndTheRight)
     EXPECT_EQ(again->TitleText(), QStringLiteral("Dokument PPK"));
     EXPECT_EQ(again->SubtitleText(), QStringLiteral("Nowak Anna"));
     EXPECT_FALSE(WindowPart<TFilterComboBox>(again, "Rodzaj:")->isEnabled());
-    EXPECT_FALSE(again->PersonCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(again, "Pracownik:")->isEnabled());
     EXPECT_TRUE(again->DateEdit()->isEnabled());
 
     // Read-only: every value control off, only "Drukuj..." and "Zamknij", and printing still works.
     auto view = Dialog(stored, false);
     EXPECT_EQ(view->StatusText(), QStringLiteral("Tylko podgląd."));
     EXPECT_FALSE(view->StatusIsError());
-    for (QWidget* w : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(view, "Rodzaj:"), view->PersonCombo(), view->DateEdit(),
-                                                      view->IdentityEdit(), WindowPart<QPlainTextEdit>(view, "Uwagi:"),
-                                                      WindowPart<TDateEdit>(view, "Instytucja poinformowana dnia (plik deklaracji)")})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(view, "Rodzaj:"), WindowPart<TFilterComboBox>(view, "Pracownik:"),
+                                         view->DateEdit(), view->IdentityEdit(), WindowPart<QPlainTextEdit>(view, "Uwagi:"),
+                                         WindowPart<TDateEdit>(view, "Instytucja poinformowana dnia (plik deklaracji)")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     QStringList buttons;
     for (QPushButton* b : view->Footer()->findChildren<QPushButton*>())
@@ -518,8 +520,8 @@ TEST_F(PpkDocumentFormTest, KindsAndPersonFollowTheDocumentAndTheRight)
 TEST_F(PpkDocumentFormTest, AKindSetsItsDaysAndItsFields)
 {
     auto d = Dialog(NewDocument(K::pdkResignation));
-    EXPECT_FALSE(d->IsFieldVisible(d->EmployeeBasicEdit()));
-    EXPECT_FALSE(d->EmployeeBasicEdit()->isHidden());
+    EXPECT_FALSE(d->IsFieldVisible(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")));
+    EXPECT_FALSE(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")->isHidden());
     EXPECT_TRUE(d->IsFieldVisible(d->IdentityEdit()));
     EXPECT_TRUE(d->IsFieldVisible(WindowPart<TDateEdit>(d, "Instytucja poinformowana dnia (plik deklaracji)")));
     EXPECT_FALSE(d->IsFieldVisible(d->EffectiveFromEdit()));
@@ -527,18 +529,18 @@ TEST_F(PpkDocumentFormTest, AKindSetsItsDaysAndItsFields)
     SetDateEditValue(d->DateEdit(), D(2024, 3, 15));
     d->SetKind(K::pdkResume);
     EXPECT_EQ(DateEditValue(d->EffectiveFromEdit()), D(2024, 4, 1));
-    EXPECT_EQ(CurrencyEditAmount(d->EmployeeBasicEdit()), C("2"));
-    EXPECT_TRUE(d->IsFieldVisible(d->EmployeeBasicEdit()));
+    EXPECT_EQ(CurrencyEditAmount(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")), C("2"));
+    EXPECT_TRUE(d->IsFieldVisible(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")));
     EXPECT_FALSE(d->IsFieldVisible(d->IdentityEdit()));
     EXPECT_EQ(d->FieldCaption(d->EffectiveFromEdit()), U("Wpłaty od dnia:"));
     SetDateEditValue(d->DateEdit(), D(2024, 4, 30));
     EXPECT_EQ(DateEditValue(d->EffectiveFromEdit()), D(2024, 5, 1));
     // A day typed by hand is overwritten by the next change of the kind; a typed rate stays.
     SetDateEditValue(d->EffectiveFromEdit(), D(2024, 7, 1));
-    d->EmployeeBasicEdit()->SetValue(1.5);
+    WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")->SetValue(1.5);
     d->SetKind(K::pdkEnrolRequest);
     EXPECT_EQ(DateEditValue(d->EffectiveFromEdit()), D(2024, 4, 30));
-    EXPECT_EQ(CurrencyEditAmount(d->EmployeeBasicEdit()), C("1.5"));
+    EXPECT_EQ(CurrencyEditAmount(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")), C("1.5"));
     EXPECT_EQ(d->FieldCaption(d->EffectiveFromEdit()), QStringLiteral("Umowa o prowadzenie PPK od:"));
     EXPECT_FALSE(d->IsFieldVisible(WindowPart<TDateEdit>(d, "Instytucja poinformowana dnia (plik deklaracji)")));
 
@@ -691,7 +693,7 @@ TEST_F(PpkDocumentFormTest, PrintingNeedsAPersonAndAskForTheResignation)
     EXPECT_EQ(d->StatusText(), QStringLiteral("Wybierz pracownika."));
     EXPECT_TRUE(d->StatusIsError());
 
-    d->PersonCombo()->setCurrentIndex(0);
+    WindowPart<TFilterComboBox>(d, "Pracownik:")->setCurrentIndex(0);
     ChoiceGiven = false;
     WindowPart<QPushButton>(d, "Drukuj...")->click();
     EXPECT_TRUE(Shown.isEmpty());
@@ -764,7 +766,7 @@ TEST_F(PpkDocumentFormTest, AResignationIsTypedAndSavedFromTheKeyboard)
 {
     ApprovedMarch();
     auto d = Dialog(NewDocument(K::pdkResignation));
-    d->PersonCombo()->setCurrentIndex(-1);
+    WindowPart<TFilterComboBox>(d, "Pracownik:")->setCurrentIndex(-1);
     int asked = 0;
     d->RefundDecision() = [&](const TPpkDocument&, const TPpkRefunds&, bool) {
         ++asked;
@@ -946,10 +948,10 @@ TEST_F(PpkDocumentFormTest, TransferRowsToggleByTheirNumberAndTheDateDialogGives
     second.Source = TPpkTransferSource::ptsInstitutionChange;
     TfrmPpkIssue d(nullptr, &Docs, CompanyRecord, K::pdkTransferInfo, {}, {first, second}, QStringLiteral("anna"), true, D(2025, 3, 10));
     ASSERT_EQ(d.RowCount(), 2);
-    EXPECT_EQ(GetGridValue(d.View(), 0, 0).toInt(), 1);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(&d, "Pracownik"), 0, 0).toInt(), 1);
     // Enter does what a double click does.
-    ASSERT_TRUE(LocateGridRow(d.View(), 2, 0));
-    QTest::keyClick(d.View()->Table(), Qt::Key_Return);
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(&d, "Pracownik"), 2, 0));
+    QTest::keyClick(WindowPart<TGridTableView>(&d, "Pracownik")->Table(), Qt::Key_Return);
     EXPECT_FALSE(d.IsSelected(1));
     EXPECT_EQ(d.SelectedStatuses().size(), 1);
 
@@ -1069,7 +1071,8 @@ TEST_F(PpkWindowPagesTest, TheDocumentsPageAddsPrintsAndDeletes)
     ASSERT_EQ(w->DocumentList().size(), 1);
     EXPECT_EQ(w->SelectedDocumentIndex(), 0);
     EXPECT_EQ(w->StatusText(), U("Zapisano dokument PPK: ") + w->DocumentList().first().Caption() + U(" - Nowak Anna."));
-    EXPECT_EQ(GetGridValue(w->DocumentView(), 0, 6).toString(), U("do przekazania instytucji do 17.03.2025 - po terminie"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(w, "Przekazano instytucji"), 0, 6).toString(),
+              U("do przekazania instytucji do 17.03.2025 - po terminie"));
 
     // The resignation asks form or receipt; a cancel prints nothing.
     ChoiceGiven = false;
@@ -1101,7 +1104,7 @@ TEST_F(PpkWindowPagesTest, AStoreRefusalReachesTheStatusLineUnchanged)
         return -1;
     }();
     ASSERT_GE(statement, 0);
-    ASSERT_TRUE(LocateGridRow(w->DocumentView(), w->DocumentList()[statement].Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(w, "Przekazano instytucji"), w->DocumentList()[statement].Id, 0));
     EXPECT_FALSE(w->DeleteDocument());
     EXPECT_TRUE(Questions.first().endsWith(QStringLiteral("?"))) << Questions.first().toStdString();
     EXPECT_TRUE(w->StatusIsError());
@@ -1110,7 +1113,7 @@ TEST_F(PpkWindowPagesTest, AStoreRefusalReachesTheStatusLineUnchanged)
 
     // Without the delete right the button is off and the action does nothing.
     auto noDelete = Window({upView, upAdd, upEdit});
-    ASSERT_TRUE(LocateGridRow(noDelete->DocumentView(), info.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(noDelete, "Przekazano instytucji"), info.Id, 0));
     EXPECT_FALSE(noDelete->DeleteDocumentButton()->isEnabled());
     EXPECT_FALSE(noDelete->DeleteDocument());
 }
@@ -1224,13 +1227,13 @@ TEST_F(PpkWindowPagesTest, RefundsAndTheReenrolmentNotices)
     Docs.SaveDocument(kept, QStringLiteral("anna"), TPpkRefundMode::prmNoRefund);
     auto w = Window();
     ASSERT_EQ(w->Refunds().size(), 1);
-    ASSERT_TRUE(LocateGridRow(w->RefundView(), w->Refunds().first().Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(w, "Lista / rachunek"), w->Refunds().first().Id, 0));
     EXPECT_TRUE(w->EditRefundButton()->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(w, "Bez zwrotu...")->isEnabled());
     EXPECT_FALSE(w->DeleteRefund());
     EXPECT_EQ(w->StatusText(), U("Zapis bez zwrotu (wpłaty przekazane instytucji) usuwa się razem z deklaracją rezygnacji."));
     EXPECT_TRUE(Questions.isEmpty());
-    EXPECT_EQ(GetGridValue(w->RefundView(), 0, 7).toString(), QStringLiteral("do wypłaty"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(w, "Lista / rachunek"), 0, 7).toString(), QStringLiteral("do wypłaty"));
 }
 
 TEST_F(PpkWindowPagesTest, ARefundIsPaidOnTheChosenListFromTheKeyboard)
@@ -1248,8 +1251,8 @@ TEST_F(PpkWindowPagesTest, ARefundIsPaidOnTheChosenListFromTheKeyboard)
         return QApplication::activeWindow() == w.get();
     }, [&] {
         AltFor(w.get(), QStringLiteral("Zwroty"));
-        ASSERT_TRUE(LocateGridRow(w->RefundView(), w->Refunds().first().Id, 0));
-        w->RefundView()->Table()->setFocus();
+        ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(w, "Lista / rachunek"), w->Refunds().first().Id, 0));
+        WindowPart<TGridTableView>(w, "Lista / rachunek")->Table()->setFocus();
         PressKey(Qt::Key_Return);
     });
     script.Then("the refund dialog", [] { return Modal<TfrmPpkRefund>() != nullptr; }, [] {

@@ -151,7 +151,7 @@ TEST_F(PpkFormTest, ThreeEntriesOfOnePersonReadEarlierCurrentAndFuture)
     auto w = Window(PkAll, EncodeDate(2025, 3, 20) + 0.75);
     EXPECT_EQ(w->Today(), EncodeDate(2025, 3, 20));
     EXPECT_EQ(w->SubtitleText(), CompanyRecord.ShortName + QStringLiteral(" (NIP ") + CompanyRecord.NipText() + u')');
-    TGridTableView* v = w->MemberView();
+    TGridTableView* v = WindowPart<TGridTableView>(w, "Rezygnacja (deklaracja)");
     ASSERT_EQ(GridRowCount(v), 3);
     EXPECT_EQ(Cell(v, RowOf(v, older.Id), 7), QStringLiteral("wpis wcześniejszy"));
     EXPECT_EQ(Cell(v, RowOf(v, current.Id), 7), QStringLiteral("wpłaty: pracownik 2% + 1%, pracodawca 1,5%"));
@@ -184,7 +184,8 @@ TEST_F(PpkFormTest, TheMonthSummaryNamesEachInstitutionItsDraftsAndTheDueDay)
     EXPECT_TRUE(text.contains(QStringLiteral("; Nowa TFI: 0,00 zł (pracownicy 0,00 zł, pracodawca 0,00 zł); listy robocze ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Termin wpłaty do instytucji: 15.04.2025 (art. 28 ust. 4 ustawy o PPK)"))) << text.toStdString();
-    EXPECT_EQ(Cell(w->MonthView(), 0, 4) + u'|' + Cell(w->MonthView(), 1, 4), QStringLiteral("zatwierdzona|robocza"));
+    EXPECT_EQ(Cell(WindowPart<TGridTableView>(w, "Lista płac"), 0, 4) + u'|' + Cell(WindowPart<TGridTableView>(w, "Lista płac"), 1, 4),
+              QStringLiteral("zatwierdzona|robocza"));
 
     // Appending the year and moving both combos must not fire a load of its own: one month read, the
     // same statements as a single reload.
@@ -371,7 +372,7 @@ TEST_F(PpkFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWord)
     auto viewer = Window({upView});
     EXPECT_EQ(viewer->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(viewer->StatusIsError());
-    LocateGridRow(viewer->MemberView(), entry.Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(viewer, "Rezygnacja (deklaracja)"), entry.Id, 0);
     viewer->UpdateButtons();
     EXPECT_FALSE(viewer->AddMemberButton()->isEnabled());
     EXPECT_FALSE(viewer->DeleteMemberButton()->isEnabled());
@@ -383,7 +384,7 @@ TEST_F(PpkFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWord)
     EXPECT_TRUE(opened);
 
     auto editor = Window({upView, upAdd, upEdit});
-    LocateGridRow(editor->MemberView(), entry.Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(editor, "Rezygnacja (deklaracja)"), entry.Id, 0);
     editor->UpdateButtons();
     EXPECT_TRUE(editor->AddMemberButton()->isEnabled());
     EXPECT_TRUE(editor->EditMemberButton()->isEnabled());
@@ -392,7 +393,7 @@ TEST_F(PpkFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWord)
     // The window believes in the right, the signed-in user lacks it: the repository refuses and nothing changes.
     SignInWith({QStringLiteral("PAYROLLS:podglad")});
     auto w = Window();
-    LocateGridRow(w->MemberView(), entry.Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(w, "Rezygnacja (deklaracja)"), entry.Id, 0);
     w->Confirm() = [](const QString&) { return true; };
     EXPECT_FALSE(w->DeleteMember());
     EXPECT_TRUE(w->StatusIsError());

@@ -218,7 +218,7 @@ TEST_F(SocialFundDialogsTest, ThresholdsListSortedReplaceTheirBoundAndRefuseNega
     EXPECT_EQ(d.TitleText(), u"Nowy rodzaj świadczenia"_s);
     EXPECT_EQ(d.SubtitleText(), u"Regulamin funduszu socjalnego"_s);
     ASSERT_TRUE(d.AddThreshold(Currency(), M("100")));
-    EXPECT_EQ(GridText(d.ThresholdView(), 0, 0), u"bez progu"_s);
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Dochód na osobę"), 0, 0), u"bez progu"_s);
     EXPECT_EQ(d.StatusText(), u"Próg: bez progu - 100,00 zł."_s);
     ASSERT_TRUE(d.AddThreshold(Currency(), M("150")));
     ASSERT_EQ(d.Thresholds().size(), 1);
@@ -226,14 +226,14 @@ TEST_F(SocialFundDialogsTest, ThresholdsListSortedReplaceTheirBoundAndRefuseNega
 
     ASSERT_TRUE(d.AddThreshold(M("3000"), M("200")));
     ASSERT_TRUE(d.AddThreshold(M("1500.004"), M("300.005")));
-    ASSERT_EQ(GridRowCount(d.ThresholdView()), 3);
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(&d, "Dochód na osobę")), 3);
     const struct {
         const char16_t* Bound;
         const char* Amount;
     } rows[] = {{u"do 1 500,00 zł", "300.01"}, {u"do 3 000,00 zł", "200"}, {u"powyżej poprzedniego progu", "150"}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(GridText(d.ThresholdView(), i, 0), QString::fromUtf16(rows[i].Bound));
-        EXPECT_EQ(GetGridValue(d.ThresholdView(), i, 1).value<Currency>(), M(rows[i].Amount));
+        EXPECT_EQ(GridText(WindowPart<TGridTableView>(&d, "Dochód na osobę"), i, 0), QString::fromUtf16(rows[i].Bound));
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(&d, "Dochód na osobę"), i, 1).value<Currency>(), M(rows[i].Amount));
     }
     EXPECT_EQ(d.StatusText(), u"Próg: do 1 500,00 zł - 300,01 zł; do 3 000,00 zł - 200,00 zł; powyżej - 150,00 zł."_s);
 
@@ -246,7 +246,7 @@ TEST_F(SocialFundDialogsTest, ThresholdsListSortedReplaceTheirBoundAndRefuseNega
     d.DeleteThreshold(-1);
     d.DeleteThreshold(3);
     EXPECT_EQ(d.Thresholds().size(), 3);
-    d.ThresholdView()->SetFocusedRow(1);
+    WindowPart<TGridTableView>(&d, "Dochód na osobę")->SetFocusedRow(1);
     WindowPart<QPushButton>(&d, "Usuń próg")->click();
     ASSERT_EQ(d.Thresholds().size(), 2);
     EXPECT_EQ(d.Thresholds()[1].IncomeTo, Currency());
@@ -289,7 +289,7 @@ TEST_F(SocialFundDialogsTest, ACancelledOrReadOnlyTypeKeepsItsThresholds)
     EXPECT_FALSE(WindowPart<QLineEdit>(&d, "Nazwa (składnik listy płac):")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(&d, "Dodaj próg")->isEnabled());
     EXPECT_FALSE(d.AddThreshold(M("100"), M("100")));
-    d.ThresholdView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(&d, "Dochód na osobę")->SetFocusedRow(0);
     WindowPart<QPushButton>(&d, "Usuń próg")->click();
     EXPECT_EQ(d.Thresholds().size(), 1);
     EXPECT_FALSE(d.Save());
@@ -533,7 +533,7 @@ TEST_F(SocialFundDialogsTest, TheGroupGrantOffersTheMonthsEmployeesAndTakesEachT
     EXPECT_EQ(d.PersonCombo(), nullptr);
     EXPECT_TRUE(d.PreviewLabel()->text().contains(
         u" Kwota 0 - z progu według oświadczenia każdej osoby (osoby bez prawa do świadczenia zostaną pominięte)."_s));
-    ASSERT_EQ(GridRowCount(d.PersonView()), 2);
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(&d, "Świadczenie")), 2);
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), u"Zaznacz pracowników, którym przyznajesz świadczenie."_s);
 
@@ -542,7 +542,7 @@ TEST_F(SocialFundDialogsTest, TheGroupGrantOffersTheMonthsEmployeesAndTakesEachT
     const int anna = TContractPersonArrayHelper::IndexOf(d.Persons(), Anna);
     d.SetSelected(jan, true);
     d.SetSelected(anna, true);
-    EXPECT_EQ(GetGridValue(d.PersonView(), jan, 1).toBool(), true);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(&d, "Świadczenie"), jan, 1).toBool(), true);
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), u"Nie zapisano świadczeń - bez prawa do świadczenia: Lis Jan - brak oświadczenia o dochodach - bez prawa do "
                               u"świadczenia (regulamin); Nowak Anna - brak oświadczenia o dochodach - bez prawa do świadczenia (regulamin)."_s);
@@ -595,7 +595,7 @@ TEST_F(SocialFundDialogsTest, AReadOnlyGrantOnlyShows)
     ClickButton(&d, u"Zaznacz wszystkich"_s);
     d.SetSelected(0, true);
     EXPECT_TRUE(d.SelectedPersonIds().isEmpty());
-    EXPECT_FALSE(GetGridValue(d.PersonView(), 0, 1).toBool());
+    EXPECT_FALSE(GetGridValue(WindowPart<TGridTableView>(&d, "Świadczenie"), 0, 1).toBool());
     EXPECT_FALSE(d.Save());
 }
 

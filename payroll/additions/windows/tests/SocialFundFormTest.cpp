@@ -124,7 +124,7 @@ TEST_F(SocialFundFormTest, TheFundTextIsTheHandComputedSettlement)
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
 
     // By date: the income, the expense, then the two transfers; each amount in its own column.
-    ASSERT_EQ(GridRowCount(w->EntryView()), 4);
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(w, "Data")), 4);
     const struct {
         const char16_t* Kind;
         const char* In;
@@ -133,8 +133,9 @@ TEST_F(SocialFundFormTest, TheFundTextIsTheHandComputedSettlement)
                 {u"Wpłata odpisu na rachunek funduszu", "5000", nullptr}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(GridText(w->EntryView(), i, 2), QString::fromUtf16(rows[i].Kind));
-        const QVariant in = GetGridValue(w->EntryView(), i, 3), out = GetGridValue(w->EntryView(), i, 4);
+        EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Data"), i, 2), QString::fromUtf16(rows[i].Kind));
+        const QVariant in = GetGridValue(WindowPart<TGridTableView>(w, "Data"), i, 3),
+                       out = GetGridValue(WindowPart<TGridTableView>(w, "Data"), i, 4);
         EXPECT_EQ(in.isNull() || !in.isValid(), rows[i].In == nullptr);
         EXPECT_EQ(out.isNull() || !out.isValid(), rows[i].Out == nullptr);
         if (rows[i].In) {
@@ -251,10 +252,11 @@ TEST_F(SocialFundFormTest, RulesAndExemptionsShowTheirTextsAndRefusals)
     Fund.SavePreviousExemption(e, u"anna"_s);
     auto w = Window();
 
-    const int bareRow = GridRowOfId(w->TypeView(), bare.Id);
-    EXPECT_EQ(GridText(w->TypeView(), bareRow, 3), u"bez progów - kwota wpisywana"_s);
-    EXPECT_EQ(GridText(w->TypeView(), bareRow, 5), u"nie"_s);
-    EXPECT_EQ(GridText(w->TypeView(), GridRowOfId(w->TypeView(), type.Id), 3), u"do 2 000,00 zł - 500,00 zł; powyżej - 200,00 zł"_s);
+    const int bareRow = GridRowOfId(WindowPart<TGridTableView>(w, "Nazwa"), bare.Id);
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Nazwa"), bareRow, 3), u"bez progów - kwota wpisywana"_s);
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Nazwa"), bareRow, 5), u"nie"_s);
+    EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Nazwa"), GridRowOfId(WindowPart<TGridTableView>(w, "Nazwa"), type.Id), 3),
+              u"do 2 000,00 zł - 500,00 zł; powyżej - 200,00 zł"_s);
     bool rulesText = false;
     for (QLabel* l : w->findChildren<QLabel*>())
         rulesText = rulesText || (l->text().startsWith(u"Regulamin funduszu (art. 8 ust. 2"_s) &&
@@ -262,7 +264,7 @@ TEST_F(SocialFundFormTest, RulesAndExemptionsShowTheirTextsAndRefusals)
                                                      u"zryczałtowany podatek 10% (art. 30 ust. 1 pkt 4, PIT-8AR)."_s));
     EXPECT_TRUE(rulesText);
 
-    LocateGridRow(w->TypeView(), type.Id, 0);
+    LocateGridRow(WindowPart<TGridTableView>(w, "Nazwa"), type.Id, 0);
     ASSERT_FALSE(w->DeleteType());
     EXPECT_EQ(w->StatusText(), u"Rodzaj świadczenia „Zapomoga” ma przyznane świadczenia - usuń je albo oznacz rodzaj jako nieaktywny."_s);
     EXPECT_TRUE(w->StatusIsError());
@@ -294,7 +296,7 @@ TEST_F(SocialFundFormTest, StatementsShowTheirReviewAndTheReviewDeletesInOneGo)
     const auto review = [&](qint32 APerson, int AYear) {
         for (int i = 0; i < w->Statements().size(); ++i)
             if (w->Statements()[i].PersonId == APerson && w->Statements()[i].Year == AYear)
-                return GridText(w->StatementView(), i, 6);
+                return GridText(WindowPart<TGridTableView>(w, "Złożone"), i, 6);
         return QString();
     };
     EXPECT_EQ(review(Anna, 2020), u"do usunięcia - upłynęło 5 lat od końca roku (przedawnienie składek i podatku)"_s);
@@ -345,7 +347,7 @@ TEST_F(SocialFundFormTest, TheRightsDecideWhatIsShownAndChanged)
                            view->AddStatementButton(), WindowPart<QPushButton>(view, "Przegląd danych - usuń zbędne")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     EXPECT_TRUE(WindowPart<QPushButton>(view, "Fundusz na rok")->isEnabled());
-    view->EntryView()->SetFocusedRow(0);
+    WindowPart<TGridTableView>(view, "Data")->SetFocusedRow(0);
     EXPECT_TRUE(WindowPart<QPushButton>(view, "Edytuj zapis")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(view, "Usuń zapis")->isEnabled());
     int opened = 0;

@@ -100,9 +100,10 @@ TEST_F(ContractBillFormTest, TheMonthShowsItsTotalsAndDueDatesAndTheWholeYearNon
     SavedBill(Contract, Day(2024, 11, 5));
     auto form = Bills();
     EXPECT_EQ(form->TitleText(), QString::fromUtf8("Rachunki do umów"));
-    EXPECT_EQ(form->YearCombo()->currentText(), QStringLiteral("2025"));
-    EXPECT_EQ(form->YearCombo()->itemText(0), QStringLiteral("2026"));
-    EXPECT_EQ(form->YearCombo()->itemText(form->YearCombo()->count() - 1), QStringLiteral("2020"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Rok wypłaty:")->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Rok wypłaty:")->itemText(0), QStringLiteral("2026"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Rok wypłaty:")->itemText(WindowPart<TFilterComboBox>(form, "Rok wypłaty:")->count() - 1),
+              QStringLiteral("2020"));
     EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Miesiąc:")->currentText(), QStringLiteral("marzec"));
     EXPECT_EQ(form->Items().size(), 2);
     EXPECT_EQ(form->SummaryLabel()->text(),
@@ -114,7 +115,7 @@ TEST_F(ContractBillFormTest, TheMonthShowsItsTotalsAndDueDatesAndTheWholeYearNon
     EXPECT_FALSE(form->SummaryText().contains(QStringLiteral("Terminy"))) << "the whole year has no due dates";
 
     form->SetPeriod(2017, 0);
-    EXPECT_EQ(form->YearCombo()->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Rok wypłaty:")->currentIndex(), -1);
     EXPECT_EQ(form->Items().size(), 3) << "a year not listed shows every year";
     EXPECT_FALSE(form->SummaryText().contains(QStringLiteral("Terminy")));
 
@@ -146,7 +147,7 @@ TEST_F(ContractBillFormTest, ButtonsFollowTheBillsStateAndTheRights)
         form->SetPrintProc(print);
         ASSERT_TRUE(form->SelectBill(c.Bill));
         EXPECT_EQ(WindowPart<QPushButton>(form, "Edytuj")->isEnabled(), c.EditOn);
-        EXPECT_EQ(form->DeleteButton()->isEnabled(), c.DeleteOn);
+        EXPECT_EQ(WindowPart<QPushButton>(form, "Usuń")->isEnabled(), c.DeleteOn);
         EXPECT_EQ(WindowPart<QPushButton>(form, "Zatwierdź")->isEnabled(), c.ApproveOn);
         EXPECT_EQ(WindowPart<QPushButton>(form, "Cofnij zatwierdzenie")->isEnabled(), c.UnapproveOn);
         EXPECT_EQ(!WindowPart<QPushButton>(form, "Drukuj rachunek")->isHidden(), c.PrintShown);

@@ -74,18 +74,18 @@ TEST_F(PayComponentCatalogFormTest, KeyboardAddsAnAwardWhoseKindClearsTheFixedAn
             << "a new allowance";
         WindowPart<QLineEdit>(&dialog, "Nazwa:")->setFocus();
         QTest::keyClicks(WindowPart<QLineEdit>(&dialog, "Nazwa:"), QStringLiteral("Nagroda roczna"));
-        dialog.KindCombo()->setFocus();
-        QTest::keyClick(dialog.KindCombo(), Qt::Key_Down);
-        EXPECT_EQ(dialog.KindCombo()->currentText(), QStringLiteral("Nagroda"));
+        WindowPart<TFilterComboBox>(&dialog, "Rodzaj:")->setFocus();
+        QTest::keyClick(WindowPart<TFilterComboBox>(&dialog, "Rodzaj:"), Qt::Key_Down);
+        EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Rodzaj:")->currentText(), QStringLiteral("Nagroda"));
         EXPECT_FALSE(WindowPart<QCheckBox>(&dialog, "Składnik stały (należny za miesiąc, nie zależy od wyników)")->isChecked());
         EXPECT_FALSE(WindowPart<QCheckBox>(&dialog, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków")->isChecked());
         EXPECT_TRUE(WindowPart<QCheckBox>(&dialog, "Oskładkowany - podstawa składek ZUS")->isChecked() &&
                     WindowPart<QCheckBox>(&dialog, "Opodatkowany - przychód w PIT")->isChecked());
-        QTest::keyClick(dialog.KindCombo(), Qt::Key_Up);
+        QTest::keyClick(WindowPart<TFilterComboBox>(&dialog, "Rodzaj:"), Qt::Key_Up);
         EXPECT_TRUE(WindowPart<QCheckBox>(&dialog, "Składnik stały (należny za miesiąc, nie zależy od wyników)")->isChecked() &&
                     WindowPart<QCheckBox>(&dialog, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków")->isChecked())
             << "back to an allowance";
-        QTest::keyClick(dialog.KindCombo(), Qt::Key_Down);
+        QTest::keyClick(WindowPart<TFilterComboBox>(&dialog, "Rodzaj:"), Qt::Key_Down);
         // Enter in the name reaches "Zapisz", the default button.
         dialog.show();
         WindowPart<QLineEdit>(&dialog, "Nazwa:")->setFocus();
@@ -161,7 +161,7 @@ TEST_F(PayComponentCatalogFormTest, TheDialogStoresAForeignKindAsAnAllowanceAndD
     basic.Kind = TPayComponentKind::pckBasic;
     basic.Name = QStringLiteral("Dodatek nocny");
     TfrmPayComponentTemplate first(nullptr, &Catalog, basic, QStringLiteral("kadry"), true);
-    EXPECT_EQ(first.KindCombo()->currentText(), QStringLiteral("Dodatek"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&first, "Rodzaj:")->currentText(), QStringLiteral("Dodatek"));
     EXPECT_EQ(first.ReadTemplate().Kind, TPayComponentKind::pckAllowance);
 
     const struct {

@@ -208,8 +208,8 @@ TEST_F(PayerDeclarationsFormTest, KeyboardAloneSetsMarchOfTwoBillsAndSavesItsKed
     const QString stuck = script.Run(10000);
     EXPECT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString();
 
-    ASSERT_EQ(GridRowCount(form->ZusView()), 1);
-    EXPECT_EQ(GetGridValue(form->ZusView(), 0, 6 + 10).value<Currency>(), Dc("1986.34")) << "Razem";
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Źródło")), 1);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Źródło"), 0, 6 + 10).value<Currency>(), Dc("1986.34")) << "Razem";
     EXPECT_EQ(form->ZusSummary()->text(),
               QString::fromUtf8("Ubezpieczonych: 1. Do ZUS razem 1 986,34 zł: społeczne 1 459,50 zł, zdrowotna 399,34 zł, FP i FS 122,50 zł, "
                                 "FGŚP 5,00 zł. Termin opłacenia i złożenia DRA: 15.04.2025."));
@@ -268,7 +268,8 @@ TEST_F(PayerDeclarationsFormTest, YearListsSelectionsAndTheSummaryOfAnEmptyMonth
     form->SetTaxYear(2023);
     EXPECT_EQ(form->Tax().Year, 2023);
     EXPECT_EQ(form->Pit11YearCombo()->currentText(), QStringLiteral("2023"));
-    EXPECT_EQ(GetGridValue(form->TaxView(), 11, 7).toDate(), QDate(2024, 1, 22)) << "December's tax is due on the next business day of January";
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Nr"), 11, 7).toDate(), QDate(2024, 1, 22))
+        << "December's tax is due on the next business day of January";
 }
 
 TEST_F(PayerDeclarationsFormTest, ProgramDraInfoHidesTheKeduButtonAndRefusesTheFile)
@@ -325,7 +326,7 @@ TEST_F(PayerDeclarationsFormTest, RegistrationsMarkRudFiledRefuseItsKeduAndThePe
             rudKey = i + 1;
     ASSERT_GT(rudKey, 0);
 
-    ASSERT_TRUE(LocateGridRow(form->RegistrationView(), rudKey, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Umowa"), rudKey, 0));
     EXPECT_FALSE(form->SaveRegistrationKedu());
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Zgłoszenie umowy o dzieło (RUD) składa się w PUE ZUS - nie ma go w pliku KEDU."));
     EXPECT_TRUE(form->StatusIsError());
@@ -348,7 +349,7 @@ TEST_F(PayerDeclarationsFormTest, RegistrationsMarkRudFiledRefuseItsKeduAndThePe
 
     form->RegistrationSearch()->SetSearchText(QStringLiteral("Adamska"));
     form->RegistrationSearch()->Apply();
-    const int found = FocusedGridInt(form->RegistrationView(), 0);
+    const int found = FocusedGridInt(WindowPart<TGridTableView>(form, "Umowa"), 0);
     ASSERT_GT(found, 0) << "the found registration is the current row";
     EXPECT_EQ(form->Registrations()[found - 1].Person.Id, ewa);
     EXPECT_TRUE(form->SaveRegistrationKedu()) << form->StatusText().toStdString();
@@ -366,7 +367,7 @@ TEST_F(PayerDeclarationsFormTest, RegistrationsMarkRudFiledRefuseItsKeduAndThePe
     for (int i = 0; i < form->Registrations().size(); ++i)
         if (form->Registrations()[i].Person.Id == anna)
             annaKey = i + 1;
-    ASSERT_TRUE(LocateGridRow(form->RegistrationView(), annaKey, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Umowa"), annaKey, 0));
     ASSERT_TRUE(form->MarkFiled());
     EXPECT_EQ(form->Registrations().size(), 1) << "Ewa's ZUA is pending, outside the search";
     EXPECT_FALSE(form->SavePendingKedu());
@@ -381,8 +382,8 @@ TEST_F(PayerDeclarationsFormTest, AnEmployeesRegistrationIsMarkedFiledInThePayro
     AddContract(ewa, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-03-03")});
     auto form = Window(EncodeDate(2025, 3, 12));
     ASSERT_EQ(form->Registrations().size(), 1);
-    EXPECT_EQ(GetGridValue(form->RegistrationView(), 0, 9).toString(), QStringLiteral("po terminie"));
-    ASSERT_TRUE(LocateGridRow(form->RegistrationView(), 1, 0));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Umowa"), 0, 9).toString(), QStringLiteral("po terminie"));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Umowa"), 1, 0));
     ASSERT_TRUE(form->MarkFiled()) << form->StatusText().toStdString();
     const TPayrollZusFilings filings = Repo.GetZusFilings(Company);
     ASSERT_EQ(filings.size(), 1);
@@ -391,8 +392,8 @@ TEST_F(PayerDeclarationsFormTest, AnEmployeesRegistrationIsMarkedFiledInThePayro
     EXPECT_TRUE(form->Registrations().isEmpty()) << "nothing pending is left";
     form->SetPendingOnly(false);
     ASSERT_EQ(form->Registrations().size(), 1);
-    EXPECT_EQ(GetGridValue(form->RegistrationView(), 0, 9).toString(), QString::fromUtf8("złożono"));
-    ASSERT_TRUE(LocateGridRow(form->RegistrationView(), 1, 0));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Umowa"), 0, 9).toString(), QString::fromUtf8("złożono"));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Umowa"), 1, 0));
     EXPECT_FALSE(form->MarkFiled()) << "already filed";
 }
 
@@ -574,7 +575,8 @@ TEST_F(PayerPaymentsFormTest, WithoutATransferFunctionTheListIsAStatement)
     for (int i = 0; i < form->Payments().size(); ++i)
         if (IsTaxPaymentKind(form->Payments()[i].Kind)) {
             ++taxRows;
-            EXPECT_EQ(GetGridValue(form->PaymentView(), i, 3).toString(), QStringLiteral("mikrorachunek podatkowy (NIP 5260250274)"));
+            EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Rodzaj"), i, 3).toString(),
+                      QStringLiteral("mikrorachunek podatkowy (NIP 5260250274)"));
         }
     EXPECT_EQ(taxRows, 1) << "the PIT-4R of the bills";
 }
@@ -617,7 +619,8 @@ TEST_F(PayerPaymentsFormTest, TheFirstFailingTransferStopsAndAKeyInOtherCaseCoun
     ASSERT_TRUE(second);
     EXPECT_EQ(form->StatusText(), Format(QStringLiteral("Nie utworzono przelewu (%s, %s): Nieprawidłowy rachunek."), PayerPaymentKindText(second->Kind),
                                          second->RecipientName));
-    EXPECT_EQ(GetGridValue(form->PaymentView(), firstRow, 7).toString(), QStringLiteral("przelew utworzony")) << "the upper-cased key counts";
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Rodzaj"), firstRow, 7).toString(), QStringLiteral("przelew utworzony"))
+        << "the upper-cased key counts";
     EXPECT_TRUE(form->PaymentSummary()->text().endsWith(QString::fromUtf8(" Przelewy eksportuje się do banku w oknie „Przelewy”.")));
 }
 
@@ -632,12 +635,12 @@ TEST_F(PayerSendsFormTest, TheUpoOfAnAcceptedSendIsSavedUnderASafeName)
     const TPayerSend steering = StoredSend(QStringLiteral("PIT-11"), 2025, 8, 200, QStringLiteral("../../etc/x y"), QStringLiteral("<upo/>"));
     form->LoadSends();
     ASSERT_EQ(form->Sends().size(), 3);
-    ASSERT_TRUE(LocateGridRow(form->SendView(), pending.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Rok"), pending.Id, 0));
     EXPECT_FALSE(form->SaveSelectedUpo());
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("UPO jest dostępne dla dokumentu przyjętego - pobierz stan i UPO."));
-    ASSERT_TRUE(LocateGridRow(form->SendView(), accepted.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Rok"), accepted.Id, 0));
     EXPECT_TRUE(form->SaveSelectedUpo());
-    ASSERT_TRUE(LocateGridRow(form->SendView(), steering.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Rok"), steering.Id, 0));
     EXPECT_TRUE(form->SaveSelectedUpo());
     EXPECT_EQ(Saved, (QStringList{QStringLiteral("UPO_PIT-11_2025_AB12-cd_3.xml"), QStringLiteral("UPO_PIT-11_2025_______etc_x_y.xml")}));
     EXPECT_EQ(SavedXml, QStringLiteral("<upo/>"));
@@ -683,7 +686,7 @@ TEST_F(PayerSendsFormTest, TheStateIsFetchedOffTheWindowsThreadAndARejectionShow
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Pobierz stan i UPO")->isEnabled());
     const TPayerSend sent = StoredSend(QStringLiteral("PIT-11"), 2025, 7, 300, QStringLiteral("REF-E-DEKL-0001"));
     form->LoadSends();
-    ASSERT_TRUE(LocateGridRow(form->SendView(), sent.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Rok"), sent.Id, 0));
     form->show();
     EXPECT_TRUE(form->RequestSelectedUpo());
     EXPECT_TRUE(turnedDuringExchange) << "the exchange ran on the window's thread";
@@ -692,7 +695,7 @@ TEST_F(PayerSendsFormTest, TheStateIsFetchedOffTheWindowsThreadAndARejectionShow
     EXPECT_EQ(stored.Status, 408);
     EXPECT_EQ(form->StatusText(), Format(QStringLiteral("PIT-11 za 2025: %s."), stored.StateText()));
     EXPECT_TRUE(form->StatusIsError());
-    EXPECT_EQ(FocusedGridInt(form->SendView(), 0), sent.Id) << "the row is focused again";
+    EXPECT_EQ(FocusedGridInt(WindowPart<TGridTableView>(form, "Rok"), 0), sent.Id) << "the row is focused again";
 
     gateway.FailNext(QStringLiteral("Awaria bramki"));
     EXPECT_FALSE(form->RequestSelectedUpo());
@@ -770,7 +773,7 @@ TEST_F(PayerSendPanelTest, APit11IsSentItsStateFetchedAndItsUpoSavedThroughThePa
     EXPECT_EQ(sent.ReferenceId, QStringLiteral("REF-E-DEKL-0001"));
     EXPECT_EQ(sent.PersonId, anna);
 
-    ASSERT_TRUE(LocateGridRow(form->SendView(), sent.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Rok"), sent.Id, 0));
     EXPECT_FALSE(form->SaveSelectedUpo()) << "no receipt before the state is asked";
     EXPECT_TRUE(Saved.isEmpty());
     ASSERT_TRUE(form->RequestSelectedUpo()) << form->StatusText().toStdString();
@@ -819,7 +822,7 @@ TEST_F(PayerSendPanelTest, PrzerwijStopsTheSendAndNoStateIsAskedWithoutTheRight)
     viewer->SendRepository = &Sends;
     viewer->RequestUpo = [](const TPayerSend&) -> bool { throw EPayerSendError(QStringLiteral("zapytano bramkę")); };
     viewer->LoadSends();
-    ASSERT_TRUE(LocateGridRow(viewer->SendView(), sent.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(viewer, "Rok"), sent.Id, 0));
     EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Pobierz stan i UPO")->isEnabled());
     EXPECT_FALSE(viewer->RequestSelectedUpo());
     EXPECT_EQ(viewer->StatusText(), QString::fromUtf8("Wysyłka deklaracji wymaga prawa „Wysyłka” do deklaracji płatnika."));

@@ -86,7 +86,7 @@ int FieldRow(const TfrmEmploymentCertificate& AForm, const QString& AKey)
 
 QString EditedCell(const TfrmEmploymentCertificate& AForm, const QString& AKey)
 {
-    return GetGridValue(AForm.FieldsView(), FieldRow(AForm, AKey), 4).toString();
+    return GetGridValue(WindowPart<TGridTableView>(&AForm, "Pkt"), FieldRow(AForm, AKey), 4).toString();
 }
 
 // The first position that is no heading.
@@ -106,10 +106,11 @@ TEST_F(EmploymentCertificateFormTest, TheRegisterListsCertificatesWithTheirCorre
     auto list = List();
     EXPECT_EQ(list->TitleText() + u'|' + list->SubtitleText(), QStringLiteral("Świadectwa pracy|Nowak Anna"));
     EXPECT_EQ(list->SummaryLabel()->text(), QStringLiteral("Świadectw pracy: 3."));
-    ASSERT_EQ(GridRowCount(list->View()), 3);
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(list, "Numer")), 3);
     QStringList corrections;
     for (int row = 0; row < 3; ++row)
-        corrections << GetGridValue(list->View(), row, 1).toString() + u'=' + GetGridValue(list->View(), row, 6).toString();
+        corrections << GetGridValue(WindowPart<TGridTableView>(list, "Numer"), row, 1).toString() + u'=' +
+                           GetGridValue(WindowPart<TGridTableView>(list, "Numer"), row, 6).toString();
     EXPECT_TRUE(corrections.contains(QStringLiteral("SP/3/2025=sprostowanie świadectwa SP/1/2025"))) << corrections.join(u'|').toStdString();
     EXPECT_TRUE(corrections.contains(QStringLiteral("SP/1/2025=sprostowane - SP/3/2025"))) << corrections.join(u'|').toStdString();
 
@@ -119,7 +120,7 @@ TEST_F(EmploymentCertificateFormTest, TheRegisterListsCertificatesWithTheirCorre
     EXPECT_TRUE(list->StatusIsError());
     ASSERT_TRUE(list->SelectCertificate(First.Id));
     list->LoadCertificates(0);
-    EXPECT_EQ(FocusedGridInt(list->View(), 0), First.Id);
+    EXPECT_EQ(FocusedGridInt(WindowPart<TGridTableView>(list, "Numer"), 0), First.Id);
 
     // Deleting a corrected certificate asks, then shows the register's refusal and keeps the list.
     QStringList asked;
@@ -131,7 +132,7 @@ TEST_F(EmploymentCertificateFormTest, TheRegisterListsCertificatesWithTheirCorre
     EXPECT_EQ(asked, QStringList{QStringLiteral("Usunąć świadectwo pracy SP/1/2025 z rejestru?")});
     EXPECT_EQ(list->StatusText(), QStringLiteral("Świadectwo SP/1/2025 ma sprostowanie (SP/3/2025) - najpierw usuń sprostowanie."));
     EXPECT_TRUE(list->StatusIsError());
-    EXPECT_EQ(GridRowCount(list->View()), 3);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(list, "Numer")), 3);
     ASSERT_TRUE(list->SelectCertificate(Correction.Id));
     EXPECT_TRUE(list->DeleteCertificate());
     EXPECT_EQ(list->StatusText(), QStringLiteral("Usunięto świadectwo pracy SP/3/2025."));
@@ -152,7 +153,7 @@ TEST_F(EmploymentCertificateFormTest, NewAndCorrectionGoThroughTheEditorAndCance
     };
     EXPECT_FALSE(list->NewCertificate());
     EXPECT_EQ(offered.IssueDate, Day(1, 31));
-    EXPECT_EQ(GridRowCount(list->View()), 0);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(list, "Numer")), 0);
     EXPECT_EQ(list->StatusText(), QString());
 
     save = true;
@@ -160,18 +161,22 @@ TEST_F(EmploymentCertificateFormTest, NewAndCorrectionGoThroughTheEditorAndCance
     EXPECT_EQ(list->StatusText(), QStringLiteral("Zapisano świadectwo pracy SP/1/2025."));
     ASSERT_EQ(list->Items().size(), 1);
     const qint32 first = list->Items().first().Id;
-    EXPECT_EQ(FocusedGridInt(list->View(), 0), first);
+    EXPECT_EQ(FocusedGridInt(WindowPart<TGridTableView>(list, "Numer"), 0), first);
 
     // A cancelled correction leaves the focus where it was.
     save = false;
     EXPECT_FALSE(list->CorrectCertificate());
     EXPECT_EQ(offered.CorrectsId, first);
-    EXPECT_EQ(FocusedGridInt(list->View(), 0), first);
+    EXPECT_EQ(FocusedGridInt(WindowPart<TGridTableView>(list, "Numer"), 0), first);
     save = true;
     ASSERT_TRUE(list->CorrectCertificate());
     EXPECT_EQ(list->StatusText(), QStringLiteral("Zapisano sprostowanie SP/2/2025 świadectwa SP/1/2025."));
-    EXPECT_EQ(GetGridValue(list->View(), FocusedGridRow(list->View()), 6).toString(), QStringLiteral("sprostowanie świadectwa SP/1/2025"));
-    EXPECT_EQ(GetGridValue(list->View(), FocusedGridRow(list->View()), 7).toString(), QStringLiteral("kadry"));
+    EXPECT_EQ(
+        GetGridValue(WindowPart<TGridTableView>(list, "Numer"), FocusedGridRow(WindowPart<TGridTableView>(list, "Numer")), 6).toString(),
+        QStringLiteral("sprostowanie świadectwa SP/1/2025"));
+    EXPECT_EQ(
+        GetGridValue(WindowPart<TGridTableView>(list, "Numer"), FocusedGridRow(WindowPart<TGridTableView>(list, "Numer")), 7).toString(),
+        QStringLiteral("kadry"));
 
     // A builder refusal (every period covered) lands in the status line.
     EXPECT_FALSE(list->NewCertificate());
@@ -249,7 +254,8 @@ TEST_F(EmploymentCertificateFormTest, RewordingRestoringAndRecomputingAPosition)
     window.SetFieldText(computed + QStringLiteral(" "));
     EXPECT_EQ(EditedCell(window, key), QString());
     window.SetFieldText(QStringLiteral("pierwszy\ndrugi"));
-    EXPECT_EQ(GetGridValue(window.FieldsView(), FieldRow(window, key), 3).toString(), QStringLiteral("pierwszy; drugi"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(&window, "Pkt"), FieldRow(window, key), 3).toString(),
+              QStringLiteral("pierwszy; drugi"));
     window.SetFieldText(QStringLiteral("tekst własny"));
 
     // The preview shows the certificate as it stands, reworded and unsaved.
@@ -339,7 +345,7 @@ TEST_F(EmploymentCertificateFormTest, TheRegisterChecksTheSessionAgainAndAGoneCe
     EXPECT_FALSE(opened);
     EXPECT_EQ(list->StatusText(), QStringLiteral("Nie znaleziono świadectwa - mogło zostać usunięte."));
     EXPECT_TRUE(list->StatusIsError());
-    EXPECT_EQ(GridRowCount(list->View()), 0);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(list, "Numer")), 0);
 }
 
 TEST_F(EmploymentCertificateFormTest, ACertificateTypedWithTheKeyboardIsSavedWithEnter)
@@ -357,14 +363,14 @@ TEST_F(EmploymentCertificateFormTest, ACertificateTypedWithTheKeyboardIsSavedWit
         TypeText(QStringLiteral("SP/7/2025"));
         const auto inPositions = [&] {
             QWidget* focus = QApplication::focusWidget();
-            return focus == window->FieldsView() || window->FieldsView()->isAncestorOf(focus);
+            return focus == WindowPart<TGridTableView>(window, "Pkt") || WindowPart<TGridTableView>(window, "Pkt")->isAncestorOf(focus);
         };
         for (int i = 0; i < 12 && !inPositions(); ++i)
             PressKey(Qt::Key_Tab);
         reachedPositions = inPositions();
         PressKey(Qt::Key_Down);
         PressKey(Qt::Key_Down);
-        const int row = FocusedGridInt(window->FieldsView(), 0) - 1;
+        const int row = FocusedGridInt(WindowPart<TGridTableView>(window, "Pkt"), 0) - 1;
         key = row >= 0 ? window->Certificate().Fields.value(row).Key : QString();
         PressKey(Qt::Key_Tab);
         PressKey(Qt::Key_A, Qt::ControlModifier);

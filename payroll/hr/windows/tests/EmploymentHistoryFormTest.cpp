@@ -103,9 +103,9 @@ TEST_F(EmploymentHistoryFormTest, RowsAreCheckedSortedAndShown)
     EXPECT_EQ(form->StatusText(), QStringLiteral("Dodano wiersz 1 (umowa o pracę od 01.01.2021)."));
     ASSERT_EQ(form->Rows().size(), 2);
     EXPECT_EQ(form->Rows()[0].Kind, TEmploymentHistoryRowKind::hrkContract);
-    EXPECT_EQ(GetGridValue(form->View(), 0, 5).toString(), QStringLiteral("(z programu)"));
-    EXPECT_EQ(GetGridValue(form->View(), 1, 5).toString(), QString());
-    EXPECT_EQ(GetGridValue(form->View(), 0, 7).toString(), QStringLiteral("1/1"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Wiersz"), 0, 5).toString(), QStringLiteral("(z programu)"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Wiersz"), 1, 5).toString(), QString());
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Wiersz"), 0, 7).toString(), QStringLiteral("1/1"));
 
     ASSERT_TRUE(form->SelectRow(1));
     EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Wiersz:")->currentIndex(), 1);

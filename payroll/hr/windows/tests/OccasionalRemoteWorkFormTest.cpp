@@ -61,10 +61,7 @@ struct TRemoteWorkStore : TParentalStoreTest {
 
 class OccasionalRemoteWorkFormTest : public TRemoteWorkStore {};
 
-int Rows(const TfrmOccasionalRemoteWork& AForm)
-{
-    return GridRowCount(AForm.View());
-}
+int Rows(const TfrmOccasionalRemoteWork& AForm) { return GridRowCount(WindowPart<TGridTableView>(&AForm, "Od")); }
 
 } // namespace
 
@@ -83,12 +80,12 @@ TEST_F(OccasionalRemoteWorkFormTest, TheSummaryCountsTheCurrentYearOnlyAndNotesS
     EXPECT_EQ(Rows(*list), 2);
     EXPECT_EQ(list->SummaryLabel()->text(),
               QStringLiteral("Wykorzystano 2 z 24 dni pracy zdalnej okazjonalnej w %1 r. (art. 67³³ § 1 KP).").arg(year));
-    EXPECT_EQ(GetGridValue(list->View(), 1, 5).toString(), QStringLiteral("pierwsza druga"));
-    EXPECT_EQ(GetGridValue(list->View(), 0, 6).toString(), QStringLiteral("anna"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(list, "Od"), 1, 5).toString(), QStringLiteral("pierwsza druga"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(list, "Od"), 0, 6).toString(), QStringLiteral("anna"));
     // The focused entry stays focused when the list is read again.
     ASSERT_TRUE(list->SelectEntry(current));
     list->LoadEntries(0);
-    EXPECT_EQ(FocusedGridInt(list->View(), 0), current);
+    EXPECT_EQ(FocusedGridInt(WindowPart<TGridTableView>(list, "Od"), 0), current);
 }
 
 TEST_F(OccasionalRemoteWorkFormTest, AddingOnASaturdayProposesNoDaysAndTheDialogKeepsItsError)
@@ -251,7 +248,7 @@ TEST_F(OccasionalRemoteWorkFormTest, AnEntryTypedWithTheKeyboardIsSavedWithEnter
     EXPECT_EQ(stored[0].RequestDate, Day(3, 10));
     EXPECT_EQ(stored[0].CreatedBy, QStringLiteral("kadry"));
     EXPECT_EQ(list->StatusText(), QStringLiteral("Zapisano pracę zdalną 11.03.2025 - 14.03.2025 (3 dni)."));
-    EXPECT_EQ(FocusedGridInt(list->View(), 0), stored[0].Id);
+    EXPECT_EQ(FocusedGridInt(WindowPart<TGridTableView>(list, "Od"), 0), stored[0].Id);
 }
 
 TEST_F(OccasionalRemoteWorkFormTest, ExecuteOpensTheListOfTheContractsPerson)

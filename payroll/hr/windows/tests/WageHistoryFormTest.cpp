@@ -102,12 +102,12 @@ class WageHistoryFormTest : public TWageStore {};
 
 QString Cell(const TfrmWageHistory& AList, int ARow, int AColumn)
 {
-    return GetGridValue(AList.View(), ARow, AColumn).toString();
+    return GetGridValue(WindowPart<TGridTableView>(&AList, "Miesiąc"), ARow, AColumn).toString();
 }
 
 Currency Amount(const TfrmWageHistory& AList, int ARow, int AColumn)
 {
-    return GetGridValue(AList.View(), ARow, AColumn).value<Currency>();
+    return GetGridValue(WindowPart<TGridTableView>(&AList, "Miesiąc"), ARow, AColumn).value<Currency>();
 }
 
 TEST_F(WageHistoryFormTest, TheSummaryNamesTheFirstAndLastMonthAndAddProposesTheMonthBefore)
@@ -151,7 +151,7 @@ TEST_F(WageHistoryFormTest, TheSummaryNamesTheFirstAndLastMonthAndAddProposesThe
     ASSERT_EQ(stored.size(), 13);
     EXPECT_EQ(stored[0].FixedAmount, Currency::FromString(QStringLiteral("4800.5")));
     EXPECT_EQ(stored[0].ModifiedBy, QStringLiteral("kadry"));
-    EXPECT_EQ(FocusedGridInt(list->View(), colId), stored[0].Id) << "the saved month is focused";
+    EXPECT_EQ(FocusedGridInt(WindowPart<TGridTableView>(list, "Miesiąc"), colId), stored[0].Id) << "the saved month is focused";
     EXPECT_TRUE(WindowPart<QPushButton>(list, "Usuń")->isEnabled());
 }
 
@@ -183,13 +183,13 @@ TEST_F(WageHistoryFormTest, RowsShowTheMonthsFieldsAsTheListSays)
     History.SaveMonth(bare, QStringLiteral("anna"));
 
     auto list = List(EncodeDate(2025, 7, 20));
-    ASSERT_EQ(GridRowCount(list->View()), 2);
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(list, "Miesiąc")), 2);
     const int row = list->Items()[0].Id == m.Id ? 0 : 1;
     EXPECT_EQ(Amount(*list, row, colFixed), Currency::FromInt(2500));
     EXPECT_EQ(Amount(*list, row, colDeduction), Currency::FromString(QStringLiteral("120.40")));
     EXPECT_EQ(Amount(*list, row, colVariable), Currency::FromInt(300));
     EXPECT_EQ(Amount(*list, row, colLeave), Currency::FromInt(250));
-    EXPECT_EQ(GetGridValue(list->View(), row, colJustified).toInt(), 3);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(list, "Miesiąc"), row, colJustified).toInt(), 3);
     EXPECT_EQ(Cell(*list, row, colFull), QStringLiteral("nie"));
     EXPECT_EQ(Cell(*list, row, colWorkTime), QStringLiteral("1/2"));
     EXPECT_EQ(Amount(*list, row, colHours), Currency::FromString(QStringLiteral("84.5")));
@@ -202,7 +202,7 @@ TEST_F(WageHistoryFormTest, RowsShowTheMonthsFieldsAsTheListSays)
     // The focused month stays focused when the list is read again.
     ASSERT_TRUE(list->SelectMonth(bare.Id));
     list->LoadMonths(0);
-    EXPECT_EQ(FocusedGridInt(list->View(), colId), bare.Id);
+    EXPECT_EQ(FocusedGridInt(WindowPart<TGridTableView>(list, "Miesiąc"), colId), bare.Id);
     EXPECT_FALSE(list->SelectMonth(9999));
 }
 
@@ -243,7 +243,7 @@ TEST_F(WageHistoryFormTest, AnRcaMonthSavedInTheDialogBecomesManualAndKeepsItsPe
     EXPECT_EQ(stored.VariableAmount, Currency::FromInt(4100));
     EXPECT_EQ(stored.JustifiedDays, 2);
     EXPECT_EQ(Cell(*list, 0, colSource), QStringLiteral("ręcznie"));
-    EXPECT_EQ(FocusedGridInt(list->View(), colId), rca.Id);
+    EXPECT_EQ(FocusedGridInt(WindowPart<TGridTableView>(list, "Miesiąc"), colId), rca.Id);
 }
 
 TEST_F(WageHistoryFormTest, TheBonusListShowsOnlyQuarterlyAndAnnualAndEmptyEditorsReadAsZero)

@@ -97,7 +97,10 @@ protected:
     QStringList Answers;
 };
 
-QString GridText(const TfrmEzlaImport& AForm, int ARow, int AColumn) { return GetGridValue(AForm.View(), ARow, AColumn).toString(); }
+QString GridText(const TfrmEzlaImport& AForm, int ARow, int AColumn)
+{
+    return GetGridValue(WindowPart<TGridTableView>(&AForm, "Wczytać"), ARow, AColumn).toString();
+}
 
 int AnnaRow(const TfrmEzlaImport& AForm)
 {
@@ -168,7 +171,7 @@ TEST_F(EzlaImportFormTest, EncryptedArchiveAsksUntilTheRightPasswordOrCancel)
     EXPECT_EQ(form->Rows().size(), rows);
     form->LoadDocuments({}, QStringLiteral("lista.csv"));
     EXPECT_TRUE(form->Rows().isEmpty());
-    EXPECT_EQ(GridRowCount(form->View()), 0);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Wczytać")), 0);
     EXPECT_EQ(form->StatusText(), QStringLiteral("Brak zaświadczeń e-ZLA (lista.csv)."));
 }
 
@@ -338,7 +341,7 @@ TEST_F(EzlaImportFormTest, SavedRowsAreDoneAndFailedOnesStayTicked)
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_TRUE(form->Rows()[0].Selected);
     EXPECT_TRUE(GridText(*form, 0, 10).startsWith(QStringLiteral("BŁĄD ZAPISU: "))) << GridText(*form, 0, 10).toStdString();
-    EXPECT_EQ(GetGridValue(form->View(), 0, 1).toBool(), true);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Wczytać"), 0, 1).toBool(), true);
     EXPECT_EQ(form->SavedCount(), 0);
 
     Repo.DeleteAbsence(other.Id);
@@ -346,9 +349,9 @@ TEST_F(EzlaImportFormTest, SavedRowsAreDoneAndFailedOnesStayTicked)
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano: 1. Listy płac robocze pracowników przeliczone."));
     EXPECT_FALSE(form->StatusIsError());
     EXPECT_EQ(GridText(*form, 0, 8), QStringLiteral("Zapisano"));
-    EXPECT_TRUE(GetGridValue(form->View(), 0, 1).isNull()) << "a saved row has no tick box";
+    EXPECT_TRUE(GetGridValue(WindowPart<TGridTableView>(form, "Wczytać"), 0, 1).isNull()) << "a saved row has no tick box";
     EXPECT_EQ(form->SavedCount(), 1);
-    ASSERT_TRUE(form->View()->FocusRecord(0));
+    ASSERT_TRUE(WindowPart<TGridTableView>(form, "Wczytać")->FocusRecord(0));
     EXPECT_FALSE(form->ToggleFocused());
     form->SetSelected(0, false);
     form->SelectAll(false);
@@ -369,7 +372,7 @@ TEST_F(EzlaImportFormTest, WithoutTheEditRightEverythingIsOnlyShown)
     EXPECT_FALSE(form->Rows()[0].Selected);
     form->SetSelected(0, true);
     form->SelectAll(true);
-    ASSERT_TRUE(form->View()->FocusRecord(0));
+    ASSERT_TRUE(WindowPart<TGridTableView>(form, "Wczytać")->FocusRecord(0));
     EXPECT_FALSE(form->ToggleFocused());
     EXPECT_FALSE(form->Rows()[0].Selected);
     EXPECT_EQ(form->ApplySelected(), 0);
@@ -430,8 +433,8 @@ TEST_F(EzlaImportFormTest, KeyboardDownloadsTicksAndSaves)
     ASSERT_EQ(form->Rows().size(), 1) << form->StatusText().toStdString();
 
     // The plan ticks what it can save; space takes the tick off and puts it back.
-    form->View()->Table()->setFocus();
-    ASSERT_TRUE(form->View()->FocusRecord(0));
+    WindowPart<TGridTableView>(form, "Wczytać")->Table()->setFocus();
+    ASSERT_TRUE(WindowPart<TGridTableView>(form, "Wczytać")->FocusRecord(0));
     PressKey(Qt::Key_Space);
     EXPECT_FALSE(form->Rows()[0].Selected);
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Wczytaj zaznaczone")->isEnabled());

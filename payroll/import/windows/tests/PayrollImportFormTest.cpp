@@ -109,7 +109,7 @@ protected:
     QString Column(TfrmPayrollImport& AForm, const char* AKey) const
     {
         const int f = TPayrollImportFields::IndexOf(AForm.Kind(), QString::fromLatin1(AKey));
-        return GetGridValue(AForm.MappingView(), f, 3).toString();
+        return GetGridValue(WindowPart<TGridTableView>(&AForm, "Pole programu"), f, 3).toString();
     }
 
     TTempDir Temp;
@@ -176,7 +176,7 @@ TEST_F(PayrollImportFormTest, ColumnsKindsSettingsAndTemplates)
     ASSERT_TRUE(form->SelectFile());
     EXPECT_EQ(form->MappingInfo(), QStringLiteral("Kolumny rozpoznane z nagłówków pliku - sprawdź pola bez kolumny."));
     EXPECT_EQ(Column(*form, "nazwisko"), QStringLiteral("2: Nazwisko pracownika"));
-    EXPECT_EQ(GetGridValue(form->MappingView(), 0, 4).toString(), kAnnaPesel);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Pole programu"), 0, 4).toString(), kAnnaPesel);
 
     // The surname's column given to the first name takes it from the surname.
     const int first = TPayrollImportFields::IndexOf(pikEmployees, QStringLiteral("imie"));
@@ -310,7 +310,7 @@ TEST_F(PayrollImportFormTest, KeyboardChoosesTheKindMapsAColumnAndImports)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->IsLoaded(); }, 3000));
     EXPECT_EQ(form->StatusText(), QStringLiteral("Wskaż kolumny pliku: Nazwisko."));
     ASSERT_EQ(form->Tabs()->currentWidget(), form->MappingTab());
-    form->MappingView()->Table()->setFocus();
+    WindowPart<TGridTableView>(form, "Pole programu")->Table()->setFocus();
     const int surname = TPayrollImportFields::IndexOf(pikEmployees, QStringLiteral("nazwisko"));
     for (int i = 0; i < surname; ++i)
         PressKey(Qt::Key_Down);
