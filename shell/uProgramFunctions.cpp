@@ -25,6 +25,7 @@ QList<TShellFunction> ShellFunctions()
         {QStringLiteral("KSEF_INBOX"), QStringLiteral("Faktury z KSeF (pobieranie zakupów i sprzedaży)"), purchases,
          withReceive},
         {QStringLiteral("FISCAL"), QStringLiteral("Kasa fiskalna (raporty dobowe, paragony)"), sales, standard},
+        {QStringLiteral("PROJECTS"), QStringLiteral("Projekty (zadania, koszty, rozliczenia z klientem)"), sales, standard},
         {QStringLiteral("CORRECTIONS"), QStringLiteral("Korekty do zrobienia (zamknięte okresy)"), settlements,
          TUserPermissions{upView, upEdit}},
     };

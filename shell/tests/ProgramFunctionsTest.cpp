@@ -69,6 +69,7 @@ TEST(ProgramFunctionsTest, RightsOfferedAreThoseOfTheTable)
         {"FIXED_ASSETS", "Kartoteki", standard},
         {"KSEF_INBOX", "Zakupy", standard | TUserPermissions{upReceive}},
         {"FISCAL", "Sprzedaż", standard},
+        {"PROJECTS", "Sprzedaż", standard},
         {"CORRECTIONS", "Rozliczenia", TUserPermissions{upView, upEdit}},
     };
     for (const Row& r : rows) {
@@ -81,7 +82,7 @@ TEST(ProgramFunctionsTest, RightsOfferedAreThoseOfTheTable)
     for (TUserPermission p : {upAdd, upDelete, upPrint, upSend, upReceive})
         EXPECT_FALSE(AvailablePermissions(QStringLiteral("CORRECTIONS")).Contains(p));
     const QList<TShellFunction> table = ShellFunctions();
-    ASSERT_EQ(table.size(), 13);
+    ASSERT_EQ(table.size(), 14);
     EXPECT_EQ(table.front().Code, QStringLiteral("CONTRACTORS"));
     EXPECT_EQ(table.back().Code, QStringLiteral("CORRECTIONS"));
     EXPECT_EQ(table[2].Caption, QStringLiteral("Ustawienia podatkowe (VAT)"));

@@ -1,0 +1,88 @@
+#pragma once
+// The one storage class of the projects: projects and their board columns here; tasks, checklists, history,
+// costs, revenues and billings join it. Works on SQL Server and SQLite, on the connection it is given.
+#include "projects/uProject.h"
+#include "projects/uProjectCost.h"
+#include "projects/uProjectRevenue.h"
+
+#include <functional>
+#include <memory>
+
+class TCompanyRepository;
+class TDbConnection;
+class TDbQuery;
+
+// The program function whose rights guard every write of the projects.
+inline const QString ProjectFunctionCode = QStringLiteral("PROJECTS");
+
+class TProjectRepository {
+public:
+    using TClock = std::function<TDateTime()>;
+
+    static bool IsSupportedProvider(const QString& AProvider);
+    // Rewrites the due-date history values kept as dd.mm.yyyy; returns how many it rewrote.
+    static int ConvertLegacyDueDateEvents(TDbConnection& AConnection);
+
+    // Raises EArgumentNilException without a connection, EProjectError for another provider.
+    explicit TProjectRepository(TDbConnection* AConnection);
+    ~TProjectRepository();
+    TProjectRepository(const TProjectRepository&) = delete;
+    TProjectRepository& operator=(const TProjectRepository&) = delete;
+
+    TDbConnection& Connection() const { return *FConnection; }
+    TCompanyRepository& Companies() const { return *FCompanies; }
+    const std::shared_ptr<IProjectCosts>& Costs() const { return FCosts; }
+    void SetCosts(std::shared_ptr<IProjectCosts> ACosts) { FCosts = std::move(ACosts); }
+    const std::shared_ptr<IProjectRevenues>& Revenues() const { return FRevenues; }
+    void SetRevenues(std::shared_ptr<IProjectRevenues> ARevenues) { FRevenues = std::move(ARevenues); }
+    const TClock& Clock() const { return FClock; }
+    void SetClock(TClock AClock) { FClock = std::move(AClock); }
+
+    bool SchemaExists();
+    // The companies' tables, then modules "Uzytkownicy" and "Projekty".
+    void CreateSchema();
+
+    // Projects with their task, cost and billing totals, sorted by code; AToday 0 takes the clock's date.
+    TProjects GetProjects(int ACompanyId, bool AIncludeClosed, TDate AToday = 0);
+    // The same without totals (the dictionary of documents and of the chart).
+    TProjects GetProjectList(int ACompanyId, bool AIncludeClosed);
+    bool FindProject(int AId, TProject& AProject);
+    // Needs "dodawanie" for a new project, "edycja" for a stored one; the record comes back as stored.
+    void SaveProject(TProject& AProject, const QString& AUserName);
+    // Needs "kasowanie"; a project with tasks, costs or invoices is kept.
+    void DeleteProject(int AId);
+
+    TProjectColumns GetColumns(int AProjectId);
+    TProjectColumns GetCompanyColumns(int ACompanyId);
+    bool FindColumn(int AId, TProjectColumn& AColumn);
+    int ColumnTaskCount(int AColumnId);
+    // The column operations need "edycja" on the projects.
+    void SaveColumn(TProjectColumn& AColumn);
+    void DeleteColumn(int AId);
+    void MoveColumn(int AId, int ADelta);
+
+protected:
+    // Helpers shared by every operation of the repository.
+    TDateTime Now() const;
+    int ScalarInt(const QString& ASql, const QStringList& ANames, const QList<int>& AValues);
+    void InTransaction(const std::function<void()>& ABody);
+    // Raises EProjectError when the project is gone.
+    int ProjectCompanyId(int AProjectId);
+    QString UserDisplayName(int AUserId);
+    static TProject ReadProject(const TDbQuery& AQuery);
+    static QString FormatBillingNumber(int ASequence, int AYear);
+    static QString DateKeyText(TDate ADate);
+    static int BoolToInt(bool AFlag) { return AFlag ? 1 : 0; }
+
+private:
+    TProjects SelectProjects(int ACompanyId, bool AIncludeClosed);
+    void FillTotals(int ACompanyId, TDate AToday, TProjects& AProjects);
+    void WriteColumnPositions(const TProjectColumns& AColumns);
+
+    TDbConnection* FConnection = nullptr;
+    bool FIsSqlServer = false;
+    std::unique_ptr<TCompanyRepository> FCompanies;
+    std::shared_ptr<IProjectCosts> FCosts;
+    std::shared_ptr<IProjectRevenues> FRevenues;
+    TClock FClock;
+};
