@@ -162,6 +162,7 @@ public:
     // AToday 0: the current date. EArgumentNilException without the repository (not owned).
     TfrmPpkRefund(QWidget* AOwner, TPpkDocumentRepository* ADocuments, const TPpkRefund& ARefund, const QString& AUserName,
                   bool ACanEdit, TDateTime AToday = 0);
+    // Own Execute: the refund itself can make it read only (on an approved list), with a notice of its own.
     static bool Execute(TPpkDocumentRepository* ADocuments, TPpkRefund& ARefund, const QString& AUserName, bool ACanEdit,
                         TDateTime AToday = 0);
     static QString StateText(const TPpkRefund& ARefund);
