@@ -293,6 +293,7 @@ bool TCivilContractRepository::FindPerson(qint32 AId, TContractPerson& APerson)
 
 TPersonStatements TCivilContractRepository::GetStatements(qint32 APersonId)
 {
+    RequirePayrollDataRead<ECivilContractError>(CivilContractFunctions());
     TPersonStatements statements;
     TDbQuery q(*FConnection, CcStatementSelect);
     SetParamInt(q, QStringLiteral("id"), APersonId);
@@ -304,6 +305,7 @@ TPersonStatements TCivilContractRepository::GetStatements(qint32 APersonId)
 
 QHash<qint32, TPersonStatements> TCivilContractRepository::GetCompanyStatements(qint32 ACompanyId)
 {
+    RequirePayrollDataRead<ECivilContractError>(CivilContractFunctions());
     QHash<qint32, TPersonStatements> statements;
     TDbQuery q(*FConnection, CcCompanyStatementSelect);
     SetParamInt(q, QStringLiteral("id"), ACompanyId);

@@ -366,6 +366,8 @@ TEST_F(PayrollListsTest, PersonalDataIsReadByAUserOfItsOwnFunction)
         {"one person", declarations, trips, [&] { Repo.Persons().FindPerson(Person, foundPerson); }},
         {"the civil contracts", lists, employment, [&] { Repo.Persons().GetContracts(Company, 0, 0); }},
         {"one civil contract", civil, employment, [&] { Repo.Persons().FindContract(mandate.Id, foundMandate); }},
+        {"the person's statements", declarations, employment, [&] { Repo.Persons().GetStatements(Person); }},
+        {"the company's statements", civil, employment, [&] { Repo.Persons().GetCompanyStatements(Company); }},
         {"the bills", civil, employment, [&] { Repo.Persons().GetBills(Company, TContractBillFilter()); }},
         {"the person's bills", civil, employment, [&] { Repo.PersonBills(Person); }},
     };
