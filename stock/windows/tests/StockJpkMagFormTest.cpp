@@ -244,3 +244,21 @@ TEST_F(StockJpkMagFormTest, CountTimesOfASheetAndOfAProgramCount)
     EXPECT_EQ(counts->SavedBy, S("admin"));
     EXPECT_EQ(counts->Count.CountEnd, EncodeDateTime(2026, 1, 20, 11, 0, 0, 0));
 }
+
+TEST_F(StockJpkMagFormTest, AnAssemblyGoesInAsAReceiptAndAnIssue)
+{
+    AddStockLine(Glass.Id, C("10"), 0, C("1.50"));
+    AddStockLine(Water.Id, C("5"), 0, C("2.00"));
+    Repo.SaveAssembly(Company, Tray.Id, C("1"), Day(20, 1, 2026), S("Taca"), false, S("admin"), 0);
+    auto form = Open();
+    form->SetPeriod(Day(1, 1, 2026), Day(31, 1, 2026));
+    ASSERT_EQ(Repo.GetDocuments(Company, 2026, {}).size(), 3);
+    ASSERT_EQ(form->Documents().size(), 4);
+    EXPECT_EQ(GridRowCount(form->View()), 4);
+    QList<TStockJpkMagSection> sections;
+    for (const TStockJpkMagDocument& d : form->Documents())
+        if (d.Kind == TStockDocumentKind::sdkAssembly)
+            sections << d.Section;
+    EXPECT_THAT(sections, testing::UnorderedElementsAre(TStockJpkMagSection::jmsPW, TStockJpkMagSection::jmsRW));
+    EXPECT_THAT(form->SummaryText().toStdString(), testing::StartsWith("Dokumentów: 4, "));
+}
