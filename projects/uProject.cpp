@@ -340,12 +340,6 @@ TTaskValidationResult ValidateTask(const TTask& ATask)
     return {};
 }
 
-void CheckArrayIndex(int AIndex, int AHighIndex)
-{
-    if (AIndex < 0 || AIndex > AHighIndex)
-        throw ERangeError(Format(QStringLiteral("Indeks %d poza zakresem tablicy (0..%d)."), AIndex, AHighIndex));
-}
-
 namespace {
 
 template <typename T>

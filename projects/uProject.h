@@ -3,6 +3,7 @@
 // pure rules that normalise and validate them before they are stored.
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ArrayIndex.h"
 #include "platform/rtl/Exception.h"
 
 #include <QString>
@@ -214,8 +215,6 @@ QString ValidateBoard(const TProjectColumns& AColumns);
 TTask NormalizeTask(const TTask& ATask);
 TTaskValidationResult ValidateTask(const TTask& ATask);
 
-// Raises ERangeError when AIndex lies outside 0..AHighIndex.
-void CheckArrayIndex(int AIndex, int AHighIndex);
 
 int ProjectCount(const TProjects& AProjects);
 void AddProject(TProjects& AProjects, const TProject& AProject);

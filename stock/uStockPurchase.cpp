@@ -43,12 +43,6 @@ constexpr int MaxExactCandidates = 16;
 
 } // namespace
 
-void CheckArrayIndex(int AIndex, int AHighIndex)
-{
-    if (AIndex < 0 || AIndex > AHighIndex)
-        throw ERangeError(Format(QStringLiteral("Indeks %d poza zakresem tablicy (0..%d)."), AIndex, AHighIndex));
-}
-
 void TStockPurchaseLine::AssignProduct(TStockPurchaseLine& ALine, const TProduct& AProduct)
 {
     ALine.ProductId = AProduct.Id;

@@ -6,6 +6,7 @@
 
 #include "stock/uProductModel.h"
 #include "stock/uStockDocumentModel.h"
+#include "platform/rtl/ArrayIndex.h"
 
 #include <QList>
 #include <QString>
@@ -50,8 +51,6 @@ struct TStockPurchase {
 };
 using TStockPurchases = QList<TStockPurchase>;
 
-// ERangeError "Indeks %d poza zakresem tablicy (0..%d)." when AIndex lies outside 0..AHighIndex.
-void CheckArrayIndex(int AIndex, int AHighIndex);
 
 namespace TStockPurchaseLineArrayHelper {
 int Count(const TStockPurchaseLines& ALines);

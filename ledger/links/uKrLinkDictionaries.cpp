@@ -10,6 +10,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferRepository.h"
+#include "projects/uProjectRepository.h"
 #include "ledger/posting/uKrSourceTools.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "platform/rtl/Format.h"
@@ -36,6 +37,12 @@ TKrDictionaryItem KrVehicleItem(const TVehicle& AVehicle)
 {
     return TKrSourceTools::DictionaryItem(kdkVehicle, AVehicle.Id, QString(),
                                           Format(QStringLiteral("%s %s %s"), AVehicle.RegistrationNumber, AVehicle.Make, AVehicle.Model), 3);
+}
+
+TKrDictionaryItem KrProjectItem(const TProject& AProject)
+{
+    return TKrSourceTools::DictionaryItem(kdkProject, AProject.Id, QString(),
+                                          AProject.Code.trimmed() + u' ' + AProject.Name, 4);
 }
 
 TKrDictionaryItem KrEmployeeItem(const TContractPerson& APerson)
@@ -153,6 +160,30 @@ TKrDictionaryItems TKrVehicleDictionary::GetItems(qint32 ACompanyId)
     TVehicleRepository vehicles(FConnection);
     for (const TVehicle& v : vehicles.GetVehicles(ACompanyId))
         items.append(KrVehicleItem(v));
+    return items;
+}
+
+bool TKrProjectDictionary::Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem)
+{
+    AItem = TKrDictionaryItem();
+    if (!HasTable("projekt"))
+        return false;
+    TProjectRepository projects(FConnection);
+    TProject p;
+    if (!projects.FindProject(AObjectId, p) || p.CompanyId != ACompanyId)
+        return false;
+    AItem = KrProjectItem(p);
+    return true;
+}
+
+TKrDictionaryItems TKrProjectDictionary::GetItems(qint32 ACompanyId)
+{
+    TKrDictionaryItems items;
+    if (!HasTable("projekt"))
+        return items;
+    TProjectRepository projects(FConnection);
+    for (const TProject& p : projects.GetProjectList(ACompanyId, true))
+        items.append(KrProjectItem(p));
     return items;
 }
 

@@ -58,6 +58,15 @@ public:
     TKrDictionaryItems GetItems(qint32 ACompanyId) override;
 };
 
+// The company's projects, closed ones included: code the id in four digits, name the code and the name; a
+// project of another company is not found.
+class TKrProjectDictionary : public TKrDictionaryProviderBase {
+public:
+    explicit TKrProjectDictionary(TDbConnection* AConnection) : TKrDictionaryProviderBase(AConnection, kdkProject) {}
+    bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
+    TKrDictionaryItems GetItems(qint32 ACompanyId) override;
+};
+
 // The persons of the company's civil-contract register, inactive ones included: code the id in four
 // digits, name the full name; a person of another company is not found.
 class TKrEmployeeDictionary : public TKrDictionaryProviderBase {

@@ -38,7 +38,7 @@ TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesDepreciationAndCa
     QList<TKrDictionaryKind> dictionaries;
     for (const IKrDictionaryProviderPtr& p : registry->DictionaryObject().Providers())
         dictionaries << p->Kind();
-    EXPECT_EQ(dictionaries, (QList<TKrDictionaryKind>{kdkContractor, kdkBankAccount, kdkFixedAsset, kdkVehicle, kdkEmployee, kdkCash}));
+    EXPECT_EQ(dictionaries, (QList<TKrDictionaryKind>{kdkContractor, kdkBankAccount, kdkFixedAsset, kdkVehicle, kdkProject, kdkEmployee, kdkCash}));
     TKrSourceSettings taxPlan = DefaultKrSourceSettings();
     taxPlan.DepreciationPlan = kdpTax;
     IKrDocumentSourcePtr depreciation;
