@@ -17,9 +17,11 @@
 #include "stock/windows/uStockDocumentsForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
 #include "stock/windows/uStockJpkMagForm.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -74,6 +76,35 @@ TEST_F(StockHubTest, StocktakingOpensFromTheRibbonAndJpkMagFromTheDocuments)
     });
     ASSERT_TRUE(documents->OpenJpkMag());
     EXPECT_TRUE(opened);
+    documents->close();
+}
+
+TEST_F(StockHubTest, TheDocumentsOpenTheirModalWindowsAroundTheDocuments)
+{
+    OpenMain();
+    Click(QStringLiteral("STOCK"));
+    auto* documents = qobject_cast<TfrmStockDocuments*>(TAppMdi::FindWindow(QStringLiteral("STOCK")));
+    ASSERT_TRUE(documents);
+    const std::pair<const char*, const char*> buttons[] = {{"Magazyny...", "TfrmWarehouses"},
+                                                           {"Obroty towarów...", "TfrmStockTurnover"},
+                                                           {"Partie towarów...", "TfrmStockBatches"},
+                                                           {"Kompletacja", "TfrmStockAssembly"},
+                                                           {"Dekompletacja", "TfrmStockAssembly"}};
+    for (const auto& [caption, form] : buttons) {
+        const QList<QPushButton*> found = WindowParts<QPushButton>(documents, QString::fromUtf8(caption));
+        ASSERT_EQ(found.size(), 1) << caption;
+        QPushButton* button = found.front();
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                modal->reject();
+            }
+        });
+        button->click();
+        EXPECT_EQ(opened, QString::fromLatin1(form)) << caption;
+    }
     documents->close();
 }
 
