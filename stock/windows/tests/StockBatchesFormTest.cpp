@@ -132,3 +132,16 @@ TEST_F(StockBatchesFormTest, WarehouseChoiceOnlyWithWarehousesAndReadsThatWareho
     EXPECT_EQ(MessageOf<EArgumentNilException>([] { TfrmStockBatches(nullptr, nullptr, TCompany(), 0); }),
               S("Raport partii wymaga repozytorium kartoteki."));
 }
+
+TEST_F(StockBatchesFormTest, StockFromBeforeFifoShowsSoAsItsReceipt)
+{
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO magazyn_partia (id_towar, id_magazyn, id_pozycja_przychodu, id_dokument, cena, ilosc, "
+                                           "kolejnosc) VALUES (%1, 0, 0, 0, 2, 5, 0)")
+                                .arg(Tray.Id));
+    auto form = Open();
+    ASSERT_EQ(form->Shown().size(), 4);
+    const int tray = Batches(form->Shown()).indexOf(Tray.Code);
+    ASSERT_GE(tray, 0);
+    EXPECT_EQ(GetGridValue(form->View(), tray, 9).toString(), S("stan sprzed FIFO"));
+    EXPECT_EQ(form->Shown()[tray].Value(), C("10.00"));
+}
