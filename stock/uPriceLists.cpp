@@ -164,6 +164,13 @@ Currency PriceListDiscountFactor(Currency ADiscount)
     return Currency::Divide(hundred - ADiscount, hundred, TRoundingMode::HalfEven);
 }
 
+Currency PriceListItemPrice(const TPriceListItem& AItem)
+{
+    if (AItem.ProductId == 0)
+        return Currency();
+    return AItem.HasPrice ? AItem.NetPrice : MultiplyRounded(AItem.CatalogPrice, PriceListDiscountFactor(AItem.Discount), 2);
+}
+
 TProductPrice CatalogPrice(const TProduct& AProduct)
 {
     TProductPrice price;

@@ -78,6 +78,9 @@ QString ValidatePriceListItem(const TPriceListItem& AItem);
 QString ValidatePriceList(const TPriceList& AList);
 // (100 - discount) / 100 to four places, halves to even.
 Currency PriceListDiscountFactor(Currency ADiscount);
+// What a product entry sets per base unit: its own net price, else the catalogue net price less its
+// discount, to the grosz. A group entry has no price of its own (zero).
+Currency PriceListItemPrice(const TPriceListItem& AItem);
 TProductPrice CatalogPrice(const TProduct& AProduct);
 // The list's entry for the item, else for its group, replaces the catalogue price; an inactive or unsaved
 // list prices nothing. Per base unit.

@@ -300,9 +300,7 @@ void BuildPriceListPrint(TPrintDocument& ADocument, const TCompany& ACompany, co
         QString catalog, listed;
         if (i.ProductId != 0) {
             catalog = PrintPrice(i.CatalogPrice);
-            // The factor to four places first, then the price to the grosz.
-            const Currency factor = DivideRounded(Currency::FromInt(100) - i.Discount, Currency::FromInt(100));
-            listed = PrintPrice(i.HasPrice ? i.NetPrice : MultiplyRounded(i.CatalogPrice, factor, 2));
+            listed = PrintPrice(PriceListItemPrice(i));
         }
         s.AddRow({QString::number(++n), i.Caption(), i.UnitName, i.ValueText(), catalog, listed});
     }

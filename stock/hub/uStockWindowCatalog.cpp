@@ -47,6 +47,12 @@ const QList<std::pair<QString, TStockWindowCreateFunc>>& BuiltStockWindows()
                  return CreateStockInventoriesWindow(&AInventories, ARegistry.Company(), ARegistry.Access(), ARegistry.Today());
              });
          }},
+        {PriceListsWindowKey,
+         [](TStockWindows& ARegistry) {
+             return ARegistry.CreateWithRepository<TPriceListRepository>([&ARegistry](TPriceListRepository& APriceLists) -> QWidget* {
+                 return CreatePriceListsWindow(&APriceLists, ARegistry.Company(), ARegistry.Access(), ARegistry.Parties);
+             });
+         }},
     };
     return windows;
 }

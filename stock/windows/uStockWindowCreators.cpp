@@ -25,6 +25,14 @@ TfrmStockInventories* CreateStockInventoriesWindow(TStockInventoryRepository* AI
     return new TfrmStockInventories(nullptr, AInventories, ACompany, AAccess.UserName, AToday);
 }
 
+TfrmPriceLists* CreatePriceListsWindow(TPriceListRepository* APriceLists, const TCompany& ACompany, const TProductAccess& AAccess,
+                                       const TStockPartiesFunc& AParties)
+{
+    auto* form = new TfrmPriceLists(nullptr, APriceLists, ACompany, AAccess.UserName);
+    form->Parties = AParties;
+    return form;
+}
+
 TfrmStockBatches* CreateStockBatchesWindow(TProductRepository* ARepository, const TCompany& ACompany, TDateTime AToday)
 {
     return new TfrmStockBatches(nullptr, ARepository, ACompany, AToday);

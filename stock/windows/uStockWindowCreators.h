@@ -3,6 +3,7 @@
 // the program right after creating a window.
 
 #include "stock/uStockWindowServices.h"
+#include "stock/windows/uPriceListsForm.h"
 #include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockBatchesForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
@@ -14,6 +15,7 @@ inline const QString StockBatchesWindowKey = QStringLiteral("STOCK_BATCHES");
 inline const QString ProductsWindowKey = QStringLiteral("PRODUCTS");
 inline const QString ServicesWindowKey = QStringLiteral("PRODUCTS_SERVICES");
 inline const QString StockInventoryWindowKey = QStringLiteral("STOCK_INVENTORY");
+inline const QString PriceListsWindowKey = QStringLiteral("STOCK_PRICELISTS");
 
 // The documents window of "STOCK", or of "STOCK_ASSEMBLY" in assembly-only mode; nullptr for another key.
 // Owned by the caller (the tabbed host).
@@ -26,6 +28,10 @@ TfrmProducts* CreateProductsWindow(const QString& AKey, TProductRepository* ARep
 // The stocktakings of "STOCK_INVENTORY" over a repository the caller keeps alive as long as the window.
 TfrmStockInventories* CreateStockInventoriesWindow(TStockInventoryRepository* AInventories, const TCompany& ACompany,
                                                    const TProductAccess& AAccess, TDateTime AToday);
+// The price lists of "STOCK_PRICELISTS" over a repository the caller keeps alive as long as the window; the
+// contractors offered for assignment come from AParties (unset: the list window opens without them).
+TfrmPriceLists* CreatePriceListsWindow(TPriceListRepository* APriceLists, const TCompany& ACompany, const TProductAccess& AAccess,
+                                       const TStockPartiesFunc& AParties);
 // The batches report of "STOCK_BATCHES" for the day given (0: today). Owned by the caller.
 TfrmStockBatches* CreateStockBatchesWindow(TProductRepository* ARepository, const TCompany& ACompany, TDateTime AToday);
 // The catalogue pick in a chosen unit, for StockWindowServices().PickProductUnit.

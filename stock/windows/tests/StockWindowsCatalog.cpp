@@ -1,4 +1,6 @@
 // The stock windows in the frame's catalog: each shown at every scale and walked by Tab on a store of its own.
+#include "stock/windows/uPriceListForm.h"
+#include "stock/windows/uPriceListsForm.h"
 #include "stock/windows/uProductComponentForm.h"
 #include "stock/windows/uProductForm.h"
 #include "stock/windows/uProductPickForm.h"
@@ -189,5 +191,35 @@ ARDENO_APP_WINDOW(StockAssemblyForm, [] {
     auto store = std::make_shared<TStockWindowCatalogStore>();
     auto form = std::make_unique<TfrmStockAssembly>(nullptr, store->Products(), store->CompanyRecord(), stockwin::StockAccess(), false,
                                                     StockTestClock());
+    return AppWindowSample(std::move(form), store);
+});
+
+namespace {
+// A stored list with an item, a group and two contractors, over the catalog's store.
+struct TPriceListCatalogStore : TStockWindowCatalogStore {
+    TPriceListRepository Lists{&Repo};
+    TPriceList Wholesale()
+    {
+        TPriceList l;
+        l.InitNew(Company);
+        l.Name = QStringLiteral("Hurt");
+        l.Items = {MakeProductPriceListItem(Water.Id, false, Currency::FromInt(10)), MakeGroupPriceListItem(QStringLiteral("Napoje"), Currency::FromInt(5))};
+        l.ContractorIds = {41, 42};
+        Lists.SavePriceList(l, QStringLiteral("admin"));
+        return l;
+    }
+};
+} // namespace
+
+ARDENO_APP_WINDOW(PriceListForm, [] {
+    auto store = std::make_shared<TPriceListCatalogStore>();
+    const TStockParties parties{TStockParty::Make(41, QStringLiteral("Przedsiębiorstwo Handlowe Żuraw"), QStringLiteral("5260250274"))};
+    auto form = std::make_unique<TfrmPriceList>(nullptr, &store->Lists, store->CompanyRecord(), store->Wholesale(), QStringLiteral("admin"), parties);
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(PriceListsForm, [] {
+    auto store = std::make_shared<TPriceListCatalogStore>();
+    store->Wholesale();
+    auto form = std::make_unique<TfrmPriceLists>(nullptr, &store->Lists, store->CompanyRecord(), QStringLiteral("admin"));
     return AppWindowSample(std::move(form), store);
 });
