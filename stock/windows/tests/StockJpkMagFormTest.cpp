@@ -7,6 +7,7 @@
 
 #include "StockWindowsTestSupport.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/XmllintCheck.h"
 #include "platform/widgets/DateEdit.h"
 #include "ui/testing/uAppWindowParts.h"
 #include "ui/uAppListFilters.h"
@@ -161,6 +162,8 @@ TEST_F(StockJpkMagFormTest, AnOpenStocktakingStaysOutOfAValidFileWhichIsSavedUnd
     const QByteArray bytes = saved.readAll();
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(TStockJpkMagSchemas::ValidateXml(QString::fromUtf8(bytes), TStockJpkMagVersion::jmv2).isEmpty());
+    saved.close();
+    EXPECT_EQ(XmllintSchemaErrors(dir.filePath(proposed), S("jpk-mag/") + TStockJpkMagBuilder::SchemaFileName(TStockJpkMagVersion::jmv2)).toStdString(), std::string());
 
     // A cancelled dialog adds nothing to the check's status.
     form->FileSaver = [](const QString&, const QString&, QString&) { return false; };
