@@ -4,6 +4,7 @@
 #include "app/uRefDataHooks.h"
 #include "app/uSchemaHooks.h"
 #include "app/uTransferHooks.h"
+#include "app/uProjectHooks.h"
 #include "app/uTripHooks.h"
 #include "app/uVerbilDocumentWiring.h"
 #include "app/uWhiteListHooks.h"
@@ -174,6 +175,7 @@ void WireVerbilModules()
     InstallWhiteListHooks();
     InstallTransferHooks();
     InstallTripHooks();
+    InstallProjectHooks();
     InstallRefDataHooks();
     InstallKsefReconciliationHooks();
     // The VAT register reads the final daily reports through the fiscal repository.

@@ -97,6 +97,8 @@ TTaskValidationResult TTaskValidationResult::Make(TTaskField AField, const QStri
     return {AField, AMessage};
 }
 
+inline namespace project_text {
+
 QString NormalizeText(const QString& AText)
 {
     QString result;
@@ -151,6 +153,8 @@ bool IsInvoiceVatRate(const QString& AText)
 {
     return InvoiceVatRates().contains(NormalizeVatRate(AText));
 }
+
+} // namespace project_text
 
 Currency RoundUpToQuarterHour(Currency AHours)
 {

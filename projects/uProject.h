@@ -190,12 +190,15 @@ struct TTaskValidationResult {
     static TTaskValidationResult Make(TTaskField AField, const QString& AMessage);
 };
 
-// Text helpers.
+// Text helpers. Other modules keep helpers of these names with their own rules (the OCR's rate reading):
+// the namespace keeps the two apart at link time.
+inline namespace project_text {
 QString NormalizeText(const QString& AText);
 QString UnaccentUpper(const QString& AText);
 const QStringList& InvoiceVatRates();
 bool IsInvoiceVatRate(const QString& AText);
 QString NormalizeVatRate(const QString& AText);
+} // namespace project_text
 
 // Hours in whole quarter hours, rounded up.
 Currency RoundUpToQuarterHour(Currency AHours);

@@ -79,6 +79,19 @@ TProjectColumns ReadColumnRows(TDbQuery& q)
     return columns;
 }
 
+int InsertColumnRow(TDbConnection& AConnection, const TProjectColumn& AColumn)
+{
+    return DbInsertReturningId(AConnection, QStringLiteral("projekt_kolumna"),
+                               DbColumnList(QStringLiteral("id_projekt, nazwa, kolejnosc, rodzaj, limit_zadan")),
+                               [&](TDbQuery& q) {
+                                   SetParamInt(q, QStringLiteral("id_projekt"), AColumn.ProjectId);
+                                   SetParamText(q, QStringLiteral("nazwa"), AColumn.Name);
+                                   SetParamInt(q, QStringLiteral("kolejnosc"), AColumn.Position);
+                                   SetParamInt(q, QStringLiteral("rodzaj"), ColumnKindCode(AColumn.Kind));
+                                   SetParamInt(q, QStringLiteral("limit_zadan"), AColumn.TaskLimit);
+                               });
+}
+
 void SortProjectsByCode(TProjects& AProjects)
 {
     std::stable_sort(AProjects.begin(), AProjects.end(), [](const TProject& A, const TProject& B) {
@@ -376,16 +389,10 @@ void TProjectRepository::SaveProject(TProject& AProject, const QString& AUserNam
             SetParamInt(q, QStringLiteral("nastepny_numer_zadania"), 1);
             SetParamInt(q, QStringLiteral("wersja"), 0);
         });
-        for (const TProjectColumn& column : DefaultColumns())
-            DbInsertReturningId(*FConnection, QStringLiteral("projekt_kolumna"),
-                                DbColumnList(QStringLiteral("id_projekt, nazwa, kolejnosc, rodzaj, limit_zadan")),
-                                [&](TDbQuery& q) {
-                                    SetParamInt(q, QStringLiteral("id_projekt"), id);
-                                    SetParamText(q, QStringLiteral("nazwa"), column.Name);
-                                    SetParamInt(q, QStringLiteral("kolejnosc"), column.Position);
-                                    SetParamInt(q, QStringLiteral("rodzaj"), ColumnKindCode(column.Kind));
-                                    SetParamInt(q, QStringLiteral("limit_zadan"), column.TaskLimit);
-                                });
+        for (TProjectColumn column : DefaultColumns()) {
+            column.ProjectId = id;
+            InsertColumnRow(*FConnection, column);
+        }
     });
     FindProject(id, AProject);
 }
@@ -500,15 +507,7 @@ void TProjectRepository::SaveColumn(TProjectColumn& AColumn)
         SetParamInt(q, QStringLiteral("id"), column.Id);
         q.ExecSQL();
     } else {
-        column.Id = DbInsertReturningId(*FConnection, QStringLiteral("projekt_kolumna"),
-                                        DbColumnList(QStringLiteral("id_projekt, nazwa, kolejnosc, rodzaj, limit_zadan")),
-                                        [&](TDbQuery& q) {
-                                            SetParamInt(q, QStringLiteral("id_projekt"), column.ProjectId);
-                                            SetParamText(q, QStringLiteral("nazwa"), column.Name);
-                                            SetParamInt(q, QStringLiteral("kolejnosc"), column.Position);
-                                            SetParamInt(q, QStringLiteral("rodzaj"), ColumnKindCode(column.Kind));
-                                            SetParamInt(q, QStringLiteral("limit_zadan"), column.TaskLimit);
-                                        });
+        column.Id = InsertColumnRow(*FConnection, column);
     }
     AColumn.Name = column.Name;
     AColumn.Position = column.Position;
