@@ -18,6 +18,7 @@
 #include "stock/windows/uStockInventoriesForm.h"
 #include "stock/windows/uStockJpkMagForm.h"
 #include "ui/testing/uAppWindowParts.h"
+#include "stock/windows/uStockOrdersForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,12 +109,22 @@ TEST_F(StockHubTest, TheDocumentsOpenTheirModalWindowsAroundTheDocuments)
     documents->close();
 }
 
+TEST_F(StockHubTest, TheOrdersOpenFromTheRibbonWithTheInvoicingOfOrders)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmStockOrders>(QStringLiteral("STOCK_ORDERS"), QStringLiteral("STOCK_ORDERS"), [](TfrmStockOrders* AForm) {
+        EXPECT_EQ(AForm->TitleText(), QStringLiteral("Zamówienia"));
+        EXPECT_TRUE(static_cast<bool>(AForm->Invoicing()));
+        EXPECT_TRUE(static_cast<bool>(AForm->Parties));
+    });
+}
+
 TEST_F(StockHubTest, TheGroupShowsOnlyWhatTheUsersRightsOpen)
 {
     OpenMain();
     // The items of the windows built so far, in the group's order.
     EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Towary"), QStringLiteral("Magazyn"),
-                                                                             QStringLiteral("Usługi"), QStringLiteral("Inwentaryzacja"), QStringLiteral("Partie"),
+                                                                             QStringLiteral("Usługi"), QStringLiteral("Zamówienia"), QStringLiteral("Inwentaryzacja"), QStringLiteral("Partie"),
                                                                              QStringLiteral("Kompletacja")}));
     Main.reset();
     SignInStoredClerk({{QStringLiteral("PRODUCTS"), TUserPermissions{TUserPermission::upView}}});

@@ -53,6 +53,15 @@ const QList<std::pair<QString, TStockWindowCreateFunc>>& BuiltStockWindows()
                  return CreatePriceListsWindow(&APriceLists, ARegistry.Company(), ARegistry.Access(), ARegistry.Parties);
              });
          }},
+        {StockOrdersWindowKey,
+         [](TStockWindows& ARegistry) {
+             return ARegistry.CreateWithRepository<TStockOrderRepository>([&ARegistry](TStockOrderRepository& AOrders) -> QWidget* {
+                 TfrmStockOrders* form = CreateStockOrdersWindow(&AOrders, ARegistry.Company(), ARegistry.Access(), ARegistry.Today());
+                 if (ARegistry.Parties) form->Parties = ARegistry.Parties;
+                 if (ARegistry.OrderInvoicing) form->SetInvoicing(ARegistry.OrderInvoicing);
+                 return form;
+             });
+         }},
     };
     return windows;
 }

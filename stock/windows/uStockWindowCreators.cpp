@@ -38,6 +38,12 @@ TfrmStockBatches* CreateStockBatchesWindow(TProductRepository* ARepository, cons
     return new TfrmStockBatches(nullptr, ARepository, ACompany, AToday);
 }
 
+TfrmStockOrders* CreateStockOrdersWindow(TStockOrderRepository* AOrders, const TCompany& ACompany, const TProductAccess& AAccess,
+                                         TDateTime AToday)
+{
+    return new TfrmStockOrders(nullptr, AOrders, ACompany, AAccess, AToday);
+}
+
 TStockPickProductUnitFunc StockPickProductUnitWindow()
 {
     return [](TProductRepository* ARepository, const TCompany& ACompany, const TProductFilter& AFilter, TProduct& AProduct, QString& AUnitName,

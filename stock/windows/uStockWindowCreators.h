@@ -8,6 +8,7 @@
 #include "stock/windows/uStockBatchesForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
+#include "stock/windows/uStockOrdersForm.h"
 
 inline const QString StockDocumentsWindowKey = QStringLiteral("STOCK");
 inline const QString StockAssemblyWindowKey = QStringLiteral("STOCK_ASSEMBLY");
@@ -16,6 +17,7 @@ inline const QString ProductsWindowKey = QStringLiteral("PRODUCTS");
 inline const QString ServicesWindowKey = QStringLiteral("PRODUCTS_SERVICES");
 inline const QString StockInventoryWindowKey = QStringLiteral("STOCK_INVENTORY");
 inline const QString PriceListsWindowKey = QStringLiteral("STOCK_PRICELISTS");
+inline const QString StockOrdersWindowKey = QStringLiteral("STOCK_ORDERS");
 
 // The documents window of "STOCK", or of "STOCK_ASSEMBLY" in assembly-only mode; nullptr for another key.
 // Owned by the caller (the tabbed host).
@@ -34,5 +36,8 @@ TfrmPriceLists* CreatePriceListsWindow(TPriceListRepository* APriceLists, const 
                                        const TStockPartiesFunc& AParties);
 // The batches report of "STOCK_BATCHES" for the day given (0: today). Owned by the caller.
 TfrmStockBatches* CreateStockBatchesWindow(TProductRepository* ARepository, const TCompany& ACompany, TDateTime AToday);
+// The orders of "STOCK_ORDERS" over a repository the caller keeps alive as long as the window.
+TfrmStockOrders* CreateStockOrdersWindow(TStockOrderRepository* AOrders, const TCompany& ACompany, const TProductAccess& AAccess,
+                                         TDateTime AToday);
 // The catalogue pick in a chosen unit, for StockWindowServices().PickProductUnit.
 TStockPickProductUnitFunc StockPickProductUnitWindow();

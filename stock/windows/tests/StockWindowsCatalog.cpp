@@ -15,6 +15,7 @@
 #include "stock/windows/uStockJpkMagForm.h"
 #include "stock/windows/uStockLineForm.h"
 #include "stock/windows/uStockTurnoverForm.h"
+#include "stock/windows/uStockOrdersForm.h"
 #include "stock/windows/uWarehousesForm.h"
 
 #include "StockWindowsTestSupport.h"
@@ -41,6 +42,15 @@ struct TStockWindowCatalogStore : TStockWindowTest {
         return v;
     }
     TStockInventoryRepository FInventories{&Repo};
+    TStockOrderRepository* Orders()
+    {
+        TStockOrder o = NewStockOrder(Company, TStockOrderKind::sokCustomer, StockTestClock());
+        o.Party = TStockParty::Make(0, QStringLiteral("Klient Sp. z o.o."), {});
+        o.Lines = {MakeStockOrderLine(Water.Id, Currency::FromInt(3), Currency::FromInt(2), {}, Currency::FromInt(1))};
+        FOrders.SaveOrder(o, QStringLiteral("admin"));
+        return &FOrders;
+    }
+    TStockOrderRepository FOrders{&Repo};
     TStockDocument Issue()
     {
         TStockDocument d = NewStockDocument(Company, TStockDocumentKind::sdkIssue, StockTestClock());
@@ -88,6 +98,13 @@ ARDENO_APP_WINDOW(StockDocumentsForm, [] {
                                                      StockTestClock());
     form->SetPurchaseImport([](TStockDocument&) { return false; });
     form->SetInvoicing([](const TStockDocuments&, QString&) { return false; });
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockOrdersForm, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmStockOrders>(nullptr, store->Orders(), store->CompanyRecord(), stockwin::StockAccess(), StockTestClock());
+    form->SetInvoicing([](const TStockOrder&, const TStockSourceItems&, QString&) { return false; });
     return AppWindowSample(std::move(form), store);
 });
 
