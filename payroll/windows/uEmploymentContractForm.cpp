@@ -763,9 +763,9 @@ bool TfrmEmploymentContract::Execute(TPayrollRepository* ARepository, const TCom
 
 TfrmEmploymentChange::TfrmEmploymentChange(QWidget* AOwner, TPayrollRepository* ARepository, const TEmploymentContract& AContract,
                                            const TEmploymentChange& AChange, const QString& AUserName, bool ACanEdit)
-    : TAppCodeForm(AOwner, AChange.Id != 0 ? QStringLiteral("Zmiana warunków") : QStringLiteral("Nowa zmiana warunków"),
-                   AContract.DisplayText()),
-      FRepository(ARepository), FContract(AContract), FChange(AChange), FUserName(AUserName), FCanEdit(ACanEdit)
+    : TAppRecordDialogOf(AOwner, AChange.Id != 0 ? QStringLiteral("Zmiana warunków") : QStringLiteral("Nowa zmiana warunków"),
+                         AContract.DisplayText(), AChange, AUserName, ACanEdit),
+      FRepository(ARepository), FContract(AContract)
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okno zmiany warunków wymaga repozytorium kadr i płac."));
@@ -784,27 +784,25 @@ TfrmEmploymentChange::TfrmEmploymentChange(QWidget* AOwner, TPayrollRepository* 
                             "nowych warunków (miesiąc zmiany - proporcjonalnie do "
                             "godzin pracy przed i po zmianie)."),
              true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
+    FinishRecordDialog({FValidFrom, FPosition, FNumerator, FDenominator, FSalary, FRate, FNotes});
 
     const bool hourly = FContract.PayKind == TEmploymentPayKind::epkHourly;
     SetControlVisible(FSalary, !hourly);
     SetControlVisible(FRate, hourly);
-    SetDateEditValue(FValidFrom, FChange.ValidFrom);
-    FPosition->setText(FChange.Position);
-    FNumerator->SetValue(FChange.WorkTimeNumerator);
-    FDenominator->SetValue(FChange.WorkTimeDenominator);
-    FSalary->SetValue(FChange.MonthlySalary.ToDouble());
-    FRate->SetValue(FChange.HourlyRate.ToDouble());
-    FNotes->setPlainText(FChange.Notes);
-    for (QWidget* w : std::initializer_list<QWidget*>{FValidFrom, FPosition, FNumerator, FDenominator, FSalary, FRate, FNotes})
-        SetControlEnabled(w, FCanEdit);
+    SetDateEditValue(FValidFrom, FRecord.ValidFrom);
+    FPosition->setText(FRecord.Position);
+    FNumerator->SetValue(FRecord.WorkTimeNumerator);
+    FDenominator->SetValue(FRecord.WorkTimeDenominator);
+    FSalary->SetValue(FRecord.MonthlySalary.ToDouble());
+    FRate->SetValue(FRecord.HourlyRate.ToDouble());
+    FNotes->setPlainText(FRecord.Notes);
 }
 
-QWidget* TfrmEmploymentChange::InitialFocus() { return FCanEdit ? static_cast<QWidget*>(FValidFrom) : nullptr; }
+QWidget* TfrmEmploymentChange::InitialFocus() { return CanEdit() ? static_cast<QWidget*>(FValidFrom) : nullptr; }
 
 TEmploymentChange TfrmEmploymentChange::ReadChange() const
 {
-    TEmploymentChange c = FChange;
+    TEmploymentChange c = FRecord;
     c.ContractId = FContract.Id;
     c.ValidFrom = DateEditValue(FValidFrom);
     c.Position = FPosition->text().trimmed();
@@ -816,33 +814,16 @@ TEmploymentChange TfrmEmploymentChange::ReadChange() const
     return c;
 }
 
-bool TfrmEmploymentChange::Save()
+bool TfrmEmploymentChange::DoSave()
 {
-    if (!FCanEdit)
-        return false;
     TEmploymentChange c = ReadChange();
     const TPayrollValidationResult check = ValidateEmploymentChange(c, FContract);
     if (!check.Valid) {
         SetStatus(check.Message, true);
         return false;
     }
-    try {
-        FRepository->SaveChange(c, FUserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    FChange = c;
+    FRepository->SaveChange(c, UserName());
+    FRecord = c;
     MarkSaved();
-    return true;
-}
-
-bool TfrmEmploymentChange::Execute(TPayrollRepository* ARepository, const TEmploymentContract& AContract, TEmploymentChange& AChange,
-                                   const QString& AUserName, bool ACanEdit)
-{
-    TfrmEmploymentChange form(nullptr, ARepository, AContract, AChange, AUserName, ACanEdit);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    AChange = form.Change();
     return true;
 }

@@ -13,6 +13,7 @@
 #include "payroll/storage/uPayrollAdditionsLink.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <functional>
 
@@ -39,29 +40,21 @@ struct TContractComponentCatalog {
 };
 
 // An annex: from a day on, the contract's new position, work time and pay.
-class TfrmEmploymentChange : public TAppCodeForm {
+class TfrmEmploymentChange : public TAppRecordDialogOf<TfrmEmploymentChange, TEmploymentChange> {
     Q_OBJECT
 public:
     TfrmEmploymentChange(QWidget* AOwner, TPayrollRepository* ARepository, const TEmploymentContract& AContract,
                          const TEmploymentChange& AChange, const QString& AUserName, bool ACanEdit);
 
-    static bool Execute(TPayrollRepository* ARepository, const TEmploymentContract& AContract, TEmploymentChange& AChange,
-                        const QString& AUserName, bool ACanEdit);
-
     TEmploymentChange ReadChange() const;
-    bool Save();
-
-    const TEmploymentChange& Change() const { return FChange; }
 
 protected:
     QWidget* InitialFocus() override;
+    bool DoSave() override;
 
 private:
     TPayrollRepository* FRepository = nullptr;
     TEmploymentContract FContract;
-    TEmploymentChange FChange;
-    QString FUserName;
-    bool FCanEdit = false;
     TDateEdit* FValidFrom = nullptr;
     QLineEdit* FPosition = nullptr;
     TNumberEdit* FNumerator = nullptr;

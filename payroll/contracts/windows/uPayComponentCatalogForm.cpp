@@ -360,16 +360,16 @@ bool TfrmPayComponentTemplate::DoSave()
 TfrmContractPayComponent::TfrmContractPayComponent(QWidget* AOwner, TPayComponentCatalog* ACatalog, TPayrollRepository* APayroll,
                                                    const TEmploymentContract& AContract, const TContractPayComponent& AComponent,
                                                    const QString& AUserName, bool ACanEdit, TPayComponentClockFunc AClock)
-    : TAppCodeForm(AOwner, AComponent.Id != 0 ? QString::fromUtf8("Składnik stały umowy") : QString::fromUtf8("Nowy składnik stały umowy"),
-                   AContract.DisplayText()),
-      FCatalog(ACatalog), FPayroll(APayroll), FContract(AContract), FComponent(AComponent), FUserName(AUserName), FCanEdit(ACanEdit),
+    : TAppRecordDialogOf(AOwner, AComponent.Id != 0 ? QString::fromUtf8("Składnik stały umowy") : QString::fromUtf8("Nowy składnik stały umowy"),
+                         AContract.DisplayText(), AComponent, AUserName, ACanEdit),
+      FCatalog(ACatalog), FPayroll(APayroll), FContract(AContract),
       FClock(AClock ? std::move(AClock) : TPayComponentClockFunc([] { return Now(); }))
 {
     if (!ACatalog)
         throw EArgumentNilException(QString::fromUtf8("Okno składnika umowy wymaga słownika składników wynagrodzenia."));
     resize(620, height());
     FTemplateEditor = [this](TPayComponentTemplate& ATemplate) {
-        return TfrmPayComponentTemplate::Execute(FCatalog, ATemplate, FUserName, FCanEdit);
+        return TfrmPayComponentTemplate::Execute(FCatalog, ATemplate, UserName(), CanEdit());
     };
     TLayoutGroup* group = AddGroup(Body(), QString::fromUtf8("Składnik stały umowy"));
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
@@ -386,34 +386,20 @@ TfrmContractPayComponent::TfrmContractPayComponent(QWidget* AOwner, TPayComponen
     FValidTo->setToolTip(QString::fromUtf8("Puste - do końca umowy"));
     FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 40);
     FInfo = AddLabel(Body(), QString(), true);
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
+    FinishRecordDialog({FTemplate, FNewTemplateButton, FValidFrom, FValidTo, FNotes});
 
-    LoadTemplateList(FComponent.TemplateId);
-    ShowTemplateValue(FAmount, FComponent.Amount);
-    ShowTemplateValue(FPercent, FComponent.Percent);
-    SetDateEditValue(FValidFrom, FComponent.ValidFrom);
-    SetDateEditValue(FValidTo, FComponent.ValidTo);
-    FNotes->setPlainText(FComponent.Notes);
-    for (QWidget* w : std::initializer_list<QWidget*>{FTemplate, FNewTemplateButton, FValidFrom, FValidTo, FNotes})
-        SetControlEnabled(w, FCanEdit);
+    LoadTemplateList(FRecord.TemplateId);
+    ShowTemplateValue(FAmount, FRecord.Amount);
+    ShowTemplateValue(FPercent, FRecord.Percent);
+    SetDateEditValue(FValidFrom, FRecord.ValidFrom);
+    SetDateEditValue(FValidTo, FRecord.ValidTo);
+    FNotes->setPlainText(FRecord.Notes);
     connect(FTemplate, &QComboBox::currentIndexChanged, this, [this] { TemplateChanged(); });
     FLoading = false;
     UpdateValueEditors();
     UpdateInfo();
-    if (!FCanEdit)
-        SetStatus(QString::fromUtf8("Tylko podgląd."));
-    else if (FTemplates.isEmpty())
+    if (CanEdit() && FTemplates.isEmpty())
         SetStatus(QString::fromUtf8("Słownik składników firmy jest pusty - dodaj składnik przyciskiem „Nowy w słowniku...”."));
-}
-
-bool TfrmContractPayComponent::Execute(TPayComponentCatalog* ACatalog, TPayrollRepository* APayroll, const TEmploymentContract& AContract,
-                                       TContractPayComponent& AComponent, const QString& AUserName, bool ACanEdit)
-{
-    TfrmContractPayComponent form(nullptr, ACatalog, APayroll, AContract, AComponent, AUserName, ACanEdit);
-    if (form.exec() != mrOk)
-        return false;
-    AComponent = form.Component();
-    return true;
 }
 
 QWidget* TfrmContractPayComponent::InitialFocus() { return FTemplate; }
@@ -453,8 +439,8 @@ void TfrmContractPayComponent::UpdateValueEditors()
 {
     TPayComponentTemplate t;
     const TPayComponentMethod method = SelectedTemplate(t) ? t.Method : TPayComponentMethod::pcmAmount;
-    SetControlEnabled(FAmount, FCanEdit && method == TPayComponentMethod::pcmAmount);
-    SetControlEnabled(FPercent, FCanEdit && method == TPayComponentMethod::pcmBasicPercent);
+    SetControlEnabled(FAmount, CanEdit() && method == TPayComponentMethod::pcmAmount);
+    SetControlEnabled(FPercent, CanEdit() && method == TPayComponentMethod::pcmBasicPercent);
 }
 
 void TfrmContractPayComponent::TemplateChanged()
@@ -500,7 +486,7 @@ void TfrmContractPayComponent::UpdateInfo()
 
 bool TfrmContractPayComponent::AddTemplate()
 {
-    if (!FCanEdit)
+    if (!CanEdit())
         return false;
     TPayComponentTemplate t = NewPayComponentTemplate(FContract.CompanyId, TPayComponentKind::pckAllowance);
     if (!FTemplateEditor || !FTemplateEditor(t) || t.Id == 0)
@@ -513,7 +499,7 @@ bool TfrmContractPayComponent::AddTemplate()
 
 TContractPayComponent TfrmContractPayComponent::ReadComponent() const
 {
-    TContractPayComponent c = FComponent;
+    TContractPayComponent c = FRecord;
     c.ContractId = FContract.Id;
     TPayComponentTemplate t;
     if (SelectedTemplate(t))
@@ -532,22 +518,15 @@ TContractPayComponent TfrmContractPayComponent::ReadComponent() const
     return c;
 }
 
-bool TfrmContractPayComponent::Save()
+bool TfrmContractPayComponent::DoSave()
 {
-    if (!FCanEdit)
-        return false;
     TContractPayComponent c = ReadComponent();
     const TPayrollValidationResult check = ValidateContractPayComponent(c, FContract);
     if (!check.Valid) {
         SetStatus(check.Message, true);
         return false;
     }
-    try {
-        FCatalog->SaveContractComponent(c, FUserName);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FComponent = c;
+    FCatalog->SaveContractComponent(c, UserName());
+    FRecord = c;
     return true;
 }

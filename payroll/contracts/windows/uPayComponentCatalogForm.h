@@ -117,30 +117,25 @@ private:
 };
 
 // One fixed component of an employment contract, chosen from the company's dictionary.
-class TfrmContractPayComponent : public TAppCodeForm {
+class TfrmContractPayComponent : public TAppRecordDialogOf<TfrmContractPayComponent, TContractPayComponent> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the catalog; APayroll (the catalog's store) answers the seniority.
     TfrmContractPayComponent(QWidget* AOwner, TPayComponentCatalog* ACatalog, TPayrollRepository* APayroll, const TEmploymentContract& AContract,
                              const TContractPayComponent& AComponent, const QString& AUserName, bool ACanEdit,
                              TPayComponentClockFunc AClock = nullptr);
-    // The stored component comes back on OK.
-    static bool Execute(TPayComponentCatalog* ACatalog, TPayrollRepository* APayroll, const TEmploymentContract& AContract,
-                        TContractPayComponent& AComponent, const QString& AUserName, bool ACanEdit);
-
     bool SelectedTemplate(TPayComponentTemplate& ATemplate) const;
     bool SelectTemplate(int AId);
     bool AddTemplate();
     TContractPayComponent ReadComponent() const;
-    bool Save();
 
-    const TContractPayComponent& Component() const { return FComponent; }
     const TPayComponentTemplates& Templates() const { return FTemplates; }
     QLabel* InfoLabel() const { return FInfo; }
     TPayComponentTemplateEditorFunc& TemplateEditor() { return FTemplateEditor; }
 
 protected:
     QWidget* InitialFocus() override;
+    bool DoSave() override;
 
 private:
     void LoadTemplateList(int ASelectId);
@@ -151,10 +146,7 @@ private:
     TPayComponentCatalog* FCatalog;
     TPayrollRepository* FPayroll;
     TEmploymentContract FContract;
-    TContractPayComponent FComponent;
     TPayComponentTemplates FTemplates;
-    QString FUserName;
-    bool FCanEdit;
     bool FLoading = true;
     TPayComponentClockFunc FClock;
     TFilterComboBox* FTemplate = nullptr;

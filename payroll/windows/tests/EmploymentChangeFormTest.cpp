@@ -99,7 +99,7 @@ TEST_F(EmploymentChangeFormTest, SavesTheTrimmedTextsAndHandsBackTheSavedChange)
     f->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral(" aneks nr 1 \n"));
     WindowPart<TNumberEdit>(f, "Wynagrodzenie miesięczne:")->SetValue(7200.5);
     ASSERT_TRUE(f->Save());
-    EXPECT_NE(f->Change().Id, 0);
+    EXPECT_NE(f->Record().Id, 0);
     const TEmploymentChange stored = Repo.GetChanges(c.Id).value(0);
     EXPECT_EQ(stored.Position, QStringLiteral("Główna księgowa"));
     EXPECT_EQ(stored.Notes, QStringLiteral("aneks nr 1"));
@@ -123,7 +123,7 @@ TEST_F(EmploymentChangeFormTest, ABadDayOrASecondChangeThatDayStaysOnTheStatusLi
         EXPECT_FALSE(f->Save()) << k.Name;
         EXPECT_TRUE(f->StatusIsError()) << k.Name;
         EXPECT_FALSE(f->StatusText().isEmpty()) << k.Name;
-        EXPECT_EQ(f->Change().Id, 0) << k.Name;
+        EXPECT_EQ(f->Record().Id, 0) << k.Name;
     }
     EXPECT_EQ(Repo.GetChanges(c.Id).size(), 1);
 }
