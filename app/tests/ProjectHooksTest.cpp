@@ -6,6 +6,8 @@
 #include "invoices/storage/uProjectCostLinks.h"
 #include "platform/data/DbQuery.h"
 #include "projects/uProjectRepository.h"
+#include "purchases/model/uPurchaseInvoice.h"
+#include "purchases/windows/ufrmPurchaseLine.h"
 
 namespace {
 
@@ -70,6 +72,23 @@ TEST_F(ProjectHooksTest, DocumentsOfferTheCompanysProjects)
     EXPECT_EQ(Captions(InvoiceProjectChoices(kept, www)),
               (QStringList{QStringLiteral("CRM - Wdrożenie"), QStringLiteral("WWW - Sklep internetowy (zamknięty)")}));
     EXPECT_EQ(kept[IndexOfProjectChoice(kept, crm)].Active, true);
+
+    // The line window of a purchase that carries the finished project offers it beside the open ones.
+    TPurchaseInvoice purchase = NewPurchaseInvoice(Session.Company.Id, EncodeDate(2026, 3, 14));
+    purchase.ProjectId = www;
+    TPurchaseLine line = MakePurchaseLine(QStringLiteral("Hosting"), QStringLiteral("23"), Currency::FromInt(100),
+                                          Currency::FromInt(23), TPurchaseLineUse::pluCost);
+    line.ProjectId = -1;
+    {
+        TfrmPurchaseLine window(nullptr, line, purchase, true, {}, -1, nullptr, nullptr);
+        QStringList items;
+        for (int i = 0; i < window.ProjectCombo()->count(); ++i)
+            items << window.ProjectCombo()->itemText(i);
+        EXPECT_EQ(items, (QStringList{QStringLiteral("jak faktura (WWW - Sklep internetowy (zamknięty))"),
+                                      QStringLiteral("bez projektu"), QStringLiteral("ADM - Administracja"),
+                                      QStringLiteral("CRM - Wdrożenie"), QStringLiteral("PLAN - Planowany"),
+                                      QStringLiteral("WWW - Sklep internetowy (zamknięty)")}));
+    }
 
     Main.reset();
     EXPECT_FALSE(HasProjectChoices()) << "the hub took its choices with it";
