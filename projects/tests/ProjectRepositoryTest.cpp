@@ -269,3 +269,34 @@ TEST_F(ProjectRepositoryFixture, ProjectListCarriesItsTotals)
     EXPECT_EQ(all[0].Code, QStringLiteral("ARCH"));
     EXPECT_EQ(all[1].TaskCount, 0);
 }
+
+namespace {
+
+// The shared helpers the later operations build on.
+class TRepositoryHelpers : public TProjectRepository {
+public:
+    using TProjectRepository::DateKeyText;
+    using TProjectRepository::FormatBillingNumber;
+    using TProjectRepository::ProjectCompanyId;
+    using TProjectRepository::TProjectRepository;
+    using TProjectRepository::UserDisplayName;
+};
+
+} // namespace
+
+TEST_F(ProjectRepositoryFixture, HelpersNameUsersBillingsAndDates)
+{
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO uzytkownik (id, login, imie_nazwisko, skrot_hasla) VALUES "
+                                           "(7, 'jan', NULL, 'x'), (8, 'ewa', 'Ewa Nowak', 'x')"));
+    TRepositoryHelpers helpers(&Db.Connection());
+    EXPECT_EQ(helpers.UserDisplayName(7), QStringLiteral("jan"));
+    EXPECT_EQ(helpers.UserDisplayName(8), QStringLiteral("Ewa Nowak (ewa)"));
+    EXPECT_EQ(helpers.UserDisplayName(0), QString());
+    EXPECT_EQ(helpers.UserDisplayName(99), QString());
+    EXPECT_EQ(TRepositoryHelpers::FormatBillingNumber(0, 2025), QString());
+    EXPECT_EQ(TRepositoryHelpers::FormatBillingNumber(7, 2025), QStringLiteral("7/2025"));
+    EXPECT_EQ(TRepositoryHelpers::DateKeyText(EncodeDate(2025, 1, 5)), QStringLiteral("2025-01-05"));
+    EXPECT_EQ(TRepositoryHelpers::DateKeyText(0), QString());
+    EXPECT_EQ(MessageOf<EProjectError>([&] { helpers.ProjectCompanyId(404); }),
+              QStringLiteral("Nie znaleziono projektu (id 404) - mógł zostać usunięty."));
+}
