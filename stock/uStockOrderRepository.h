@@ -28,6 +28,7 @@ public:
 
     // The digits of the tax ids, else the ids, else the names.
     static bool SameParty(const TStockParty& A, const TStockParty& B);
+    TProductRepository* Products() const { return FProducts; }
 
     // Newest first, with lines, without realisations; an empty set keeps every kind.
     TStockOrders GetOrders(int ACompanyId, TStockOrderKinds AKinds);

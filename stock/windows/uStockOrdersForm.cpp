@@ -1,10 +1,12 @@
 #include "stock/windows/uStockOrdersForm.h"
 
 #include "stock/uStockPrints.h"
+#include "stock/windows/uStockOrderRealizeForm.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
@@ -135,6 +137,9 @@ TfrmStockOrders::TfrmStockOrders(QWidget* AOwner, TStockOrderRepository* AOrders
 
     Confirm = StockConfirm(QStringLiteral("Zamówienia"), false, QStringLiteral("Usuń"));
     PrintProc = [](const TPrintDocument& APrint) { TPrintReport::ShowDocument(APrint); };
+    Realizer = [this](const TStockOrder& AOrder, TStockOrderRealizeMode AMode, TStockSourceItems& AItems, TDateTime& ADate) {
+        return TfrmStockOrderRealize::Execute(AOrder, AMode, FOrders, AItems, ADate);
+    };
 
     BindGridActions(FView, {[this] { OpenOrder(); }, nullptr, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };

@@ -15,6 +15,7 @@
 #include "stock/windows/uStockJpkMagForm.h"
 #include "stock/windows/uStockLineForm.h"
 #include "stock/windows/uStockTurnoverForm.h"
+#include "stock/windows/uStockOrderRealizeForm.h"
 #include "stock/windows/uStockOrdersForm.h"
 #include "stock/windows/uWarehousesForm.h"
 
@@ -42,6 +43,13 @@ struct TStockWindowCatalogStore : TStockWindowTest {
         return v;
     }
     TStockInventoryRepository FInventories{&Repo};
+    TStockOrder SavedOrder()
+    {
+        Orders();
+        TStockOrder o;
+        FOrders.FindOrder(1, o);
+        return o;
+    }
     TStockOrderRepository* Orders()
     {
         TStockOrder o = NewStockOrder(Company, TStockOrderKind::sokCustomer, StockTestClock());
@@ -105,6 +113,19 @@ ARDENO_APP_WINDOW(StockOrdersForm, [] {
     auto store = std::make_shared<TStockWindowCatalogStore>();
     auto form = std::make_unique<TfrmStockOrders>(nullptr, store->Orders(), store->CompanyRecord(), stockwin::StockAccess(), StockTestClock());
     form->SetInvoicing([](const TStockOrder&, const TStockSourceItems&, QString&) { return false; });
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockOrderRealizeIssue, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockOrder order = store->SavedOrder();
+    auto form = std::make_unique<TfrmStockOrderRealize>(nullptr, order, ormIssue, &store->FOrders, StockTestClock());
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(StockOrderRealizeInvoice, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockOrder order = store->SavedOrder();
+    auto form = std::make_unique<TfrmStockOrderRealize>(nullptr, order, ormInvoice, &store->FOrders, StockTestClock());
     return AppWindowSample(std::move(form), store);
 });
 
