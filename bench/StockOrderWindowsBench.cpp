@@ -1,0 +1,62 @@
+// The orders window on big data: LoadOrders of a company with 20,000 orders and 100,000 lines (both grids,
+// every state shown), beside the sqlite3 shell reading the same orders and lines. Figures only: the ratio
+// shows what the window adds to reading the rows.
+// Usage: bench_stock_order_windows [orders=20000] [lines=100000]
+
+#include "bench/BenchAdmin.h"
+#include "bench/BenchBook.h"
+#include "bench/BenchMedian.h"
+#include "bench/BenchShell.h"
+#include "bench/StockOrderBenchRows.h"
+#include "stock/uStockSchema.h"
+#include "stock/windows/uStockOrdersForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int orders = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
+    const int lines = argc > 2 ? std::max(orders, std::atoi(argv[2])) : 100000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orders.db"));
+    RegisterStockMigrations();
+    SignInBenchAdmin(QStringLiteral("bench"));
+    TDbConnection c(QStringLiteral("SQLite"));
+    TCompany company;
+    company.Id = OpenBenchBook(c, file);
+    company.ShortName = QStringLiteral("Firma");
+    TProductRepository products(&c);
+    products.CreateSchema();
+    OrderBenchRows(c, company.Id, orders, lines, lines / 2);
+    TStockOrderRepository repository(&products);
+
+    TProductAccess access;
+    access.UserName = QStringLiteral("bench");
+    access.Stock = {upView, upAdd, upEdit, upDelete};
+    TfrmStockOrders form(nullptr, &repository, company, access, EncodeDate(2026, 6, 30));
+    // Every state, so that both grids hold everything the company has.
+    form.findChild<QComboBox*>(QStringLiteral("cmbState"))->setCurrentIndex(1);
+
+    const QString script = QStringLiteral(".output /dev/null\nSELECT * FROM zamowienie WHERE id_firma = %1 ORDER BY data DESC, id DESC;\n"
+                                          "SELECT p.*, t.kod, t.nazwa, t.jednostka, t.rodzaj FROM zamowienie_pozycja p JOIN zamowienie z ON "
+                                          "z.id = p.id_zamowienie JOIN towar t ON t.id = p.id_towar WHERE z.id_firma = %1;\n"
+                                          "SELECT r.id_zamowienie_pozycja, SUM(r.ilosc) FROM zamowienie_realizacja r GROUP BY 1;\n")
+                               .arg(company.Id);
+    std::vector<double> load, shell;
+    for (int round = 0; round < 3; ++round) {
+        load.push_back(BenchTimedMs([&] { form.LoadOrders(0); }));
+        shell.push_back(ShellSeconds(file, script) * 1000);
+    }
+    CheckBenchReference(form.Items().size() == orders, QStringLiteral("the window shows %1 of %2 orders").arg(form.Items().size()).arg(orders));
+    std::printf("%d orders, %d lines; %d open lines shown; median of 3 runs:\n", orders, lines, GridRowCount(form.OpenLinesView()));
+    PrintShellLine("LoadOrders (read, filter, both grids, summary)", BenchMedian(load), BenchMedian(shell));
+    return BenchExitCode();
+}
