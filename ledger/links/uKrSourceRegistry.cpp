@@ -9,6 +9,7 @@
 #include "ledger/links/uKrBankSource.h"
 #include "ledger/links/uKrCashSource.h"
 #include "ledger/links/uKrDepreciationSource.h"
+#include "ledger/links/uKrFiscalSource.h"
 #include "ledger/links/uKrLinkDictionaries.h"
 #include "ledger/links/uKrNoteSource.h"
 #include "ledger/links/uKrPurchaseSource.h"
@@ -25,6 +26,9 @@ std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConn
     // A source that cannot be built frees what was registered so far with the registry.
     auto registry = std::make_unique<TKrSourceRegistry>();
     registry->AddSource(std::make_shared<TKrSalesInvoiceSource>(AConnection, ASettings.Sales, rates));
+    auto fiscal = std::make_shared<TKrFiscalReportSource>(AConnection, ASettings.FiscalCategory);
+    fiscal->SetDesks(ASettings.FiscalDesks);
+    registry->AddSource(fiscal);
     registry->AddSource(std::make_shared<TKrPurchaseInvoiceSource>(AConnection, ASettings.Purchases));
     registry->AddSource(std::make_shared<TKrVatSettlementSource>(AConnection));
     registry->AddSource(std::make_shared<TKrBankStatementSource>(AConnection, ASettings.Bank, rates));

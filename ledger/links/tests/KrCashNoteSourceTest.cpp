@@ -246,6 +246,7 @@ TEST_F(KrBooksFlowTest, CashDocumentsDesksAndPeopleFromTheStore)
     QList<TKrSourceKind> kinds;
     for (const IKrDocumentSourcePtr& s : registry->Sources())
         kinds << s->Kind();
-    EXPECT_EQ(kinds, (QList<TKrSourceKind>{kskSalesInvoice, kskPurchaseInvoice, kskVat, kskBankStatement, kskNote, kskDepreciation, kskCash, kskAccrual}));
+    EXPECT_EQ(kinds, (QList<TKrSourceKind>{kskSalesInvoice, kskFiscalReport, kskPurchaseInvoice, kskVat, kskBankStatement, kskNote,
+                                           kskDepreciation, kskCash, kskAccrual}));
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkCash));
 }

@@ -257,7 +257,7 @@ TEST_F(KrContractBillStoreTest, TheDraOfMarchAndItsPitAdvances)
 // registry built again is a new one of the same kinds, each once.
 TEST_F(KrContractBillStoreTest, TheFullRegistryKeepsItsOrderOneSourcePerKind)
 {
-    const QList<TKrSourceKind> full{kskSalesInvoice, kskPurchaseInvoice, kskVat, kskBankStatement, kskNote, kskDepreciation,
+    const QList<TKrSourceKind> full{kskSalesInvoice, kskFiscalReport, kskPurchaseInvoice, kskVat, kskBankStatement, kskNote, kskDepreciation,
                                     kskCash, kskPayroll, kskZus, kskPit4, kskContractBill, kskAccrual};
     const std::unique_ptr<TKrSourceRegistry> first =
         KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings(), &Repo, kpdMonthEnd, &Repo.Persons());
@@ -280,8 +280,8 @@ TEST_F(KrContractBillStoreTest, TheFullRegistryKeepsItsOrderOneSourcePerKind)
     EXPECT_EQ(march.first().Id, bill);
 
     const QList<TKrSourceKind> plain = KindsOf(*KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings()));
-    EXPECT_EQ(plain, (QList<TKrSourceKind>{kskSalesInvoice, kskPurchaseInvoice, kskVat, kskBankStatement, kskNote, kskDepreciation,
-                                           kskCash, kskAccrual}));
+    EXPECT_EQ(plain, (QList<TKrSourceKind>{kskSalesInvoice, kskFiscalReport, kskPurchaseInvoice, kskVat, kskBankStatement, kskNote,
+                                           kskDepreciation, kskCash, kskAccrual}));
     const QList<TKrSourceKind> contractsOnly =
         KindsOf(*KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings(), nullptr, kpdMonthEnd, &Repo.Persons()));
     EXPECT_EQ(contractsOnly.indexOf(kskContractBill), contractsOnly.indexOf(kskCash) + 1);

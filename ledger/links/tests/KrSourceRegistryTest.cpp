@@ -20,7 +20,8 @@ TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesDepreciationAndCa
             r << s->Caption();
         return r;
     };
-    const QStringList expected{QString::fromUtf8("Faktury sprzedaży i korekty"), QStringLiteral("Faktury zakupu i korekty"),
+    const QStringList expected{QString::fromUtf8("Faktury sprzedaży i korekty"), QStringLiteral("Raporty dobowe z kas fiskalnych"),
+                               QStringLiteral("Faktury zakupu i korekty"),
                                QStringLiteral("Rozliczenie VAT (deklaracje JPK_V7)"), QString::fromUtf8("Wyciągi bankowe"),
                                QStringLiteral("Noty odsetkowe"), QString::fromUtf8("Amortyzacja i środki trwałe"),
                                QStringLiteral("Dowody kasowe KP / KW"), QString::fromUtf8("Rozliczenia międzyokresowe (RMK, RMP)"),
@@ -30,7 +31,7 @@ TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesDepreciationAndCa
     EXPECT_EQ(captions(), expected) << "a rebuild registers no kind twice";
     std::unique_ptr<TKrSourceRegistry> registry = KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings());
     registry->AddSource(std::make_shared<TKrSalesInvoiceSource>(&Db.Connection(), DefaultKrSalesSourceOptions()));
-    ASSERT_EQ(registry->Sources().size(), 8);
+    ASSERT_EQ(registry->Sources().size(), 9);
     EXPECT_EQ(registry->Sources()[0]->Kind(), kskSalesInvoice) << "replaced in place";
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkContractor));
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkBankAccount));
