@@ -11,6 +11,8 @@
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "projects/uProjectRepository.h"
+#include "refdata/rates/uExchangeRateRepository.h"
+#include "vat/register/uTaxOffices.h"
 #include "ledger/posting/uKrSourceTools.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "platform/rtl/Format.h"
@@ -205,5 +207,90 @@ TKrDictionaryItems TKrEmployeeDictionary::GetItems(qint32 ACompanyId)
     TKrDictionaryItems items;
     for (const TContractPerson& p : KrCompanyPersons(FConnection, ACompanyId))
         items.append(KrEmployeeItem(p));
+    return items;
+}
+
+bool TKrTaxOfficeDictionary::Find(qint32, qint32 AObjectId, TKrDictionaryItem& AItem)
+{
+    AItem = TKrDictionaryItem();
+    if (AObjectId < 1 || AObjectId > 9999)
+        return false;
+    const TTaxOfficeList offices = TaxOfficeList();
+    const int index = IndexOfTaxOffice(offices, QStringLiteral("%1").arg(AObjectId, 4, 10, QLatin1Char('0')));
+    if (index < 0)
+        return false;
+    const TTaxOffice& office = offices[static_cast<size_t>(index)];
+    AItem = TKrSourceTools::DictionaryItem(kdkTaxOffice, AObjectId, office.Code, office.DisplayName(), 4);
+    return true;
+}
+
+TKrDictionaryItems TKrTaxOfficeDictionary::GetItems(qint32)
+{
+    TKrDictionaryItems items;
+    for (const TTaxOffice& office : TaxOfficeList()) {
+        bool ok = false;
+        const int id = office.Code.trimmed().toInt(&ok);
+        if (ok && id > 0)
+            items.append(TKrSourceTools::DictionaryItem(kdkTaxOffice, id, office.Code, office.DisplayName(), 4));
+    }
+    return items;
+}
+
+const QList<TKrCurrencyCode>& TKrCurrencyDictionary::Codes()
+{
+    static const QList<TKrCurrencyCode> codes{
+        {QStringLiteral("AUD"), 36},  {QStringLiteral("BGN"), 975}, {QStringLiteral("BRL"), 986}, {QStringLiteral("CAD"), 124},
+        {QStringLiteral("CHF"), 756}, {QStringLiteral("CLP"), 152}, {QStringLiteral("CNY"), 156}, {QStringLiteral("CZK"), 203},
+        {QStringLiteral("DKK"), 208}, {QStringLiteral("EUR"), 978}, {QStringLiteral("GBP"), 826}, {QStringLiteral("HKD"), 344},
+        {QStringLiteral("HUF"), 348}, {QStringLiteral("IDR"), 360}, {QStringLiteral("ILS"), 376}, {QStringLiteral("INR"), 356},
+        {QStringLiteral("ISK"), 352}, {QStringLiteral("JPY"), 392}, {QStringLiteral("KRW"), 410}, {QStringLiteral("MXN"), 484},
+        {QStringLiteral("MYR"), 458}, {QStringLiteral("NOK"), 578}, {QStringLiteral("NZD"), 554}, {QStringLiteral("PHP"), 608},
+        {QStringLiteral("RON"), 946}, {QStringLiteral("SEK"), 752}, {QStringLiteral("SGD"), 702}, {QStringLiteral("THB"), 764},
+        {QStringLiteral("TRY"), 949}, {QStringLiteral("UAH"), 980}, {QStringLiteral("USD"), 840}, {QStringLiteral("XDR"), 960},
+        {QStringLiteral("ZAR"), 710}};
+    return codes;
+}
+
+qint32 TKrCurrencyDictionary::NumericCode(const QString& ACurrency)
+{
+    const QString letter = ACurrency.trimmed().toUpper();
+    for (const TKrCurrencyCode& code : Codes())
+        if (code.Letter == letter)
+            return code.Numeric;
+    return 0;
+}
+
+QString TKrCurrencyDictionary::LetterCode(qint32 ANumeric)
+{
+    for (const TKrCurrencyCode& code : Codes())
+        if (code.Numeric == ANumeric)
+            return code.Letter;
+    return QString();
+}
+
+bool TKrCurrencyDictionary::Find(qint32, qint32 AObjectId, TKrDictionaryItem& AItem)
+{
+    AItem = TKrDictionaryItem();
+    const QString letter = LetterCode(AObjectId);
+    if (letter.isEmpty())
+        return false;
+    AItem = TKrSourceTools::DictionaryItem(kdkCurrency, AObjectId, letter, letter, 3);
+    return true;
+}
+
+TKrDictionaryItems TKrCurrencyDictionary::GetItems(qint32)
+{
+    QStringList letters;
+    if (HasTable("kurs_waluty"))
+        letters = TExchangeRateRepository(FConnection).GetCurrencies(0, 0);
+    if (letters.isEmpty())
+        for (const TKrCurrencyCode& code : Codes())
+            letters << code.Letter;
+    TKrDictionaryItems items;
+    for (const QString& letter : letters) {
+        const qint32 numeric = NumericCode(letter);
+        if (numeric > 0)
+            items.append(TKrSourceTools::DictionaryItem(kdkCurrency, numeric, letter, letter, 3));
+    }
     return items;
 }

@@ -67,6 +67,33 @@ public:
     TKrDictionaryItems GetItems(qint32 ACompanyId) override;
 };
 
+// The tax offices of the official dictionary (else the built-in list): the office code as a number is the id.
+class TKrTaxOfficeDictionary : public TKrDictionaryProviderBase {
+public:
+    TKrTaxOfficeDictionary() : TKrDictionaryProviderBase(nullptr, kdkTaxOffice) {}
+    bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
+    TKrDictionaryItems GetItems(qint32 ACompanyId) override;
+};
+
+struct TKrCurrencyCode {
+    QString Letter;
+    qint32 Numeric = 0;
+};
+
+// Currencies by their ISO 4217 number: those with stored rates, else the built-in ones; never the złoty.
+class TKrCurrencyDictionary : public TKrDictionaryProviderBase {
+public:
+    explicit TKrCurrencyDictionary(TDbConnection* AConnection) : TKrDictionaryProviderBase(AConnection, kdkCurrency) {}
+    bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
+    TKrDictionaryItems GetItems(qint32 ACompanyId) override;
+
+    static const QList<TKrCurrencyCode>& Codes();
+    // 0 when the code is not in the table.
+    static qint32 NumericCode(const QString& ACurrency);
+    // Empty when the number is not in the table.
+    static QString LetterCode(qint32 ANumeric);
+};
+
 // The persons of the company's civil-contract register, inactive ones included: code the id in four
 // digits, name the full name; a person of another company is not found.
 class TKrEmployeeDictionary : public TKrDictionaryProviderBase {

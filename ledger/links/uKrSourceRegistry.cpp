@@ -50,6 +50,8 @@ std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConn
     registry->AddDictionary(std::make_shared<TKrFixedAssetDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrVehicleDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrProjectDictionary>(AConnection));
+    registry->AddDictionary(std::make_shared<TKrTaxOfficeDictionary>());
+    registry->AddDictionary(std::make_shared<TKrCurrencyDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrEmployeeDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrCashDeskDictionary>(AConnection));
     return registry;

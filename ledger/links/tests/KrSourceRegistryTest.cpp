@@ -1,5 +1,7 @@
 #include "KrBooksFlowSupport.h"
 
+#include "db/uDbMigrations.h"
+
 #include "ledger/links/uKrLinkDictionaries.h"
 #include "ledger/links/uKrLinkPurchaseAccounts.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
@@ -8,6 +10,8 @@
 #include "ledger/links/uKrSourceRegistry.h"
 #include "ledger/statements/uKrJpkGenerator.h"
 #include "platform/testing/MessageOf.h"
+#include "refdata/rates/uExchangeRateRepository.h"
+#include "vat/register/uTaxOffices.h"
 
 TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesDepreciationAndCashThenTheirDictionaries)
 {
@@ -39,7 +43,8 @@ TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesDepreciationAndCa
     QList<TKrDictionaryKind> dictionaries;
     for (const IKrDictionaryProviderPtr& p : registry->DictionaryObject().Providers())
         dictionaries << p->Kind();
-    EXPECT_EQ(dictionaries, (QList<TKrDictionaryKind>{kdkContractor, kdkBankAccount, kdkFixedAsset, kdkVehicle, kdkProject, kdkEmployee, kdkCash}));
+    EXPECT_EQ(dictionaries, (QList<TKrDictionaryKind>{kdkContractor, kdkBankAccount, kdkFixedAsset, kdkVehicle, kdkProject, kdkTaxOffice,
+                                                      kdkCurrency, kdkEmployee, kdkCash}));
     TKrSourceSettings taxPlan = DefaultKrSourceSettings();
     taxPlan.DepreciationPlan = kdpTax;
     IKrDocumentSourcePtr depreciation;
@@ -240,4 +245,53 @@ TEST(KrPurchaseLinks, CurrentDocumentsLeaveOutStornoPairs)
     const TKrDocuments current = TKrPurchaseRevertLedger::CurrentOf(docs);
     ASSERT_EQ(current.size(), 1);
     EXPECT_EQ(current[0].Id, 2);
+}
+
+TEST(KrLinkDictionaries, TaxOfficesByTheirCodeAsNumber)
+{
+    TKrTaxOfficeDictionary offices;
+    const TKrDictionaryItems items = offices.GetItems(1);
+    ASSERT_FALSE(items.isEmpty());
+    TKrDictionaryItem item;
+    ASSERT_TRUE(offices.Find(1, items.first().Id, item));
+    EXPECT_EQ(item.Code, items.first().Code);
+    EXPECT_EQ(item.Code.toInt(), item.Id);
+    if (IndexOfTaxOffice(TaxOfficeList(), QStringLiteral("0271")) >= 0) {
+        ASSERT_TRUE(offices.Find(1, 271, item));
+        EXPECT_EQ(item.Id, 271);
+        EXPECT_EQ(item.Code, QStringLiteral("0271"));
+    }
+    EXPECT_FALSE(offices.Find(1, 0, item));
+    EXPECT_FALSE(offices.Find(1, 99999, item));
+}
+
+TEST_F(KrBooksFlowTest, CurrenciesByTheirIsoNumberStoredElseBuiltIn)
+{
+    EXPECT_EQ(TKrCurrencyDictionary::NumericCode(QStringLiteral(" eur ")), 978);
+    EXPECT_EQ(TKrCurrencyDictionary::NumericCode(QStringLiteral("XDR")), 960);
+    EXPECT_EQ(TKrCurrencyDictionary::NumericCode(QStringLiteral("PLN")), 0);
+    EXPECT_EQ(TKrCurrencyDictionary::LetterCode(985), QString());
+    EXPECT_EQ(TKrCurrencyDictionary::LetterCode(36), QStringLiteral("AUD"));
+
+    TKrCurrencyDictionary currencies(&Db.Connection());
+    if (!TableExists(Db.Connection(), QStringLiteral("kurs_waluty")))
+        TExchangeRateRepository(&Db.Connection()).CreateSchema();
+    Db.Connection().ExecSQL(QStringLiteral("DELETE FROM kurs_waluty"));
+    TKrDictionaryItems items = currencies.GetItems(Firm.Id);
+    ASSERT_EQ(items.size(), 33) << "no stored rates: the built-in table";
+    EXPECT_EQ(items[9].Id, 978);
+    EXPECT_EQ(items[9].Code, QStringLiteral("EUR"));
+    EXPECT_EQ(items[9].Name, QStringLiteral("EUR"));
+    TKrDictionaryItem item;
+    ASSERT_TRUE(currencies.Find(Firm.Id, 840, item));
+    EXPECT_EQ(item.Code, QStringLiteral("USD"));
+    EXPECT_FALSE(currencies.Find(Firm.Id, 985, item));
+
+    for (const char* code : {"USD", "XYZ"})
+        Db.Connection().ExecSQL(QStringLiteral("INSERT INTO kurs_waluty (waluta, data_kursu, kurs, zrodlo, data_wprowadzenia) "
+                                               "VALUES ('%1', '2026-03-02', 4.0, 1, '2026-03-02')")
+                                    .arg(QLatin1String(code)));
+    items = currencies.GetItems(Firm.Id);
+    ASSERT_EQ(items.size(), 1) << "a stored currency outside the table is left out";
+    EXPECT_EQ(items[0].Id, 840);
 }
