@@ -2,6 +2,7 @@
 // A shop chain's daily reports for the fiscal benches: register numbers and final reports with five rate
 // lines written straight into the tables, one day in 97 left out to give numbering gaps.
 
+#include "bench/BenchShell.h"
 #include "bench/InvoiceBenchSupport.h"
 #include "fiscal/uFiscalRepository.h"
 #include "fiscal/uFiscalSchema.h"
@@ -67,4 +68,15 @@ inline int OpenFiscalBenchBook(TDbConnection& C, const QString& AFile, int ARegi
         repo.SaveDevice(card);
     }
     return companyId;
+}
+
+// The sqlite3 shell reading the final reports of the days AFrom to ATo with their rate lines, as GetReports does.
+inline QString FiscalReportsShellScript(TDbConnection& C, int ACompanyId, TDateTime AFrom, TDateTime ATo)
+{
+    return QStringLiteral(".output /dev/null\nSELECT r.*, s.stawka_vat, s.litera_ptu, s.brutto, s.podatek FROM raport_dobowy r "
+                          "JOIN raport_dobowy_stawka s ON s.id_raport_dobowy = r.id WHERE r.id_firma = %1 AND "
+                          "r.data_sprzedazy >= '%2' AND r.data_sprzedazy < '%3' AND r.stan = 2 "
+                          "ORDER BY r.data_sprzedazy, r.numer_unikatowy_kasy, r.numer_raportu, s.id;\n")
+        .arg(ACompanyId)
+        .arg(BenchStoredDate(C, AFrom), BenchStoredDate(C, ATo + 1));
 }

@@ -39,12 +39,7 @@ int main(int argc, char** argv)
 
     const TDateTime from = EncodeDate(2024, 1, 1);
     const TDateTime to = EncodeDate(2024, 12, 31);
-    const QString year = QStringLiteral(".output /dev/null\nSELECT r.*, s.stawka_vat, s.litera_ptu, s.brutto, s.podatek FROM raport_dobowy r "
-                                        "JOIN raport_dobowy_stawka s ON s.id_raport_dobowy = r.id WHERE r.id_firma = %1 AND "
-                                        "r.data_sprzedazy >= '%2' AND r.data_sprzedazy < '%3' AND r.stan = 2 "
-                                        "ORDER BY r.data_sprzedazy, r.numer_unikatowy_kasy, r.numer_raportu, s.id;\n")
-                             .arg(companyId)
-                             .arg(BenchStoredDate(c, from), BenchStoredDate(c, to + 1));
+    const QString year = FiscalReportsShellScript(c, companyId, from, to);
     const QString numbers = QStringLiteral(".output /dev/null\nSELECT numer_unikatowy_kasy, numer_raportu FROM raport_dobowy WHERE "
                                            "id_firma = %1 ORDER BY numer_unikatowy_kasy, numer_raportu;\n")
                                 .arg(companyId);

@@ -42,12 +42,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(desks.size()), reports);
 
     const TDateTime from = EncodeDate(2025, 1, 1), to = EncodeDate(2025, 12, 31);
-    const QString script = QStringLiteral(".output /dev/null\nSELECT r.*, s.stawka_vat, s.litera_ptu, s.brutto, s.podatek FROM raport_dobowy r "
-                                          "JOIN raport_dobowy_stawka s ON s.id_raport_dobowy = r.id WHERE r.id_firma = %1 AND "
-                                          "r.data_sprzedazy >= '%2' AND r.data_sprzedazy < '%3' AND r.stan = 2 "
-                                          "ORDER BY r.data_sprzedazy, r.numer_unikatowy_kasy, r.numer_raportu, s.id;\n")
-                               .arg(companyId)
-                               .arg(BenchStoredDate(c, from), BenchStoredDate(c, to + 1));
+    const QString script = FiscalReportsShellScript(c, companyId, from, to);
     TKrFiscalReportSource source(&c, QString());
     source.SetDesks(desks);
     std::vector<double> ours, shell;
