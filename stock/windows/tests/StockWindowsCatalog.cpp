@@ -15,6 +15,7 @@
 #include "stock/windows/uStockJpkMagForm.h"
 #include "stock/windows/uStockLineForm.h"
 #include "stock/windows/uStockTurnoverForm.h"
+#include "stock/windows/uStockOrderLineForm.h"
 #include "stock/windows/uStockOrderRealizeForm.h"
 #include "stock/windows/uStockOrdersForm.h"
 #include "stock/windows/uWarehousesForm.h"
@@ -126,6 +127,20 @@ ARDENO_APP_WINDOW(StockOrderRealizeInvoice, [] {
     auto store = std::make_shared<TStockWindowCatalogStore>();
     const TStockOrder order = store->SavedOrder();
     auto form = std::make_unique<TfrmStockOrderRealize>(nullptr, order, ormInvoice, &store->FOrders, StockTestClock());
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockOrderLineCustomer, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockOrder order = store->SavedOrder();
+    auto form = std::make_unique<TfrmStockOrderLine>(nullptr, &store->FOrders, store->CompanyRecord(), TStockOrderKind::sokCustomer, order.Id,
+                                                     order.Lines.front(), true);
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(StockOrderLineSupplierNew, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    auto form = std::make_unique<TfrmStockOrderLine>(nullptr, &store->FOrders, store->CompanyRecord(), TStockOrderKind::sokSupplier, 0,
+                                                     TStockOrderLine(), true);
     return AppWindowSample(std::move(form), store);
 });
 
