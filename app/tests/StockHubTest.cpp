@@ -14,6 +14,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "stock/uStockWindowServices.h"
 #include "stock/windows/uProductsForm.h"
+#include "stock/windows/uPriceListsForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
 #include "stock/windows/uStockJpkMagForm.h"
@@ -55,6 +56,17 @@ TEST_F(StockHubTest, TheStockDocumentsOpenFromTheRibbonAndPassTheWindowChecks)
                                                           << AForm->windowTitle().toStdString();
                                                   });
     ExpectTabFromRibbonPasses<TfrmStockBatches>(QStringLiteral("STOCK_BATCHES"), QStringLiteral("STOCK_BATCHES"));
+}
+
+TEST_F(StockHubTest, ThePriceListsOpenFromTheRibbon)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmPriceLists>(QStringLiteral("STOCK_PRICELISTS"), QStringLiteral("STOCK_PRICELISTS"),
+                                              [](TfrmPriceLists* AForm) {
+                                                  EXPECT_EQ(AForm->TitleText(), QStringLiteral("Cenniki"));
+                                                  // The registry hands over the contractors of the program.
+                                                  EXPECT_TRUE(static_cast<bool>(AForm->Parties));
+                                              });
 }
 
 TEST_F(StockHubTest, StocktakingOpensFromTheRibbonAndJpkMagFromTheDocuments)
@@ -124,7 +136,8 @@ TEST_F(StockHubTest, TheGroupShowsOnlyWhatTheUsersRightsOpen)
     OpenMain();
     // The items of the windows built so far, in the group's order.
     EXPECT_EQ(ItemCaptions(QStringLiteral("Towary i magazyn")), (QStringList{QStringLiteral("Towary"), QStringLiteral("Magazyn"),
-                                                                             QStringLiteral("Usługi"), QStringLiteral("Zamówienia"), QStringLiteral("Inwentaryzacja"), QStringLiteral("Partie"),
+                                                                             QStringLiteral("Usługi"), QStringLiteral("Cenniki"), QStringLiteral("Zamówienia"),
+                                                                             QStringLiteral("Inwentaryzacja"), QStringLiteral("Partie"),
                                                                              QStringLiteral("Kompletacja")}));
     Main.reset();
     SignInStoredClerk({{QStringLiteral("PRODUCTS"), TUserPermissions{TUserPermission::upView}}});

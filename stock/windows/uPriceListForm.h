@@ -27,6 +27,10 @@ public:
     static bool Execute(TPriceListRepository* APriceLists, const TCompany& ACompany, TPriceList& AList, const QString& AUserName,
                         const TStockParties& AParties);
 
+    // The items grid with the row numbered ASelectNumber focused (0: the one focused now), and the
+    // contractors grid.
+    void LoadItems(int ASelectNumber);
+    void LoadParties();
     int SelectedItemIndex() const;
     bool SelectItem(int AIndex);
     bool AddProduct();
@@ -53,8 +57,6 @@ protected:
     bool DoSave() override;
 
 private:
-    void LoadItems(int ASelectNumber);
-    void LoadParties();
     void ShowSelectedItem();
     void UpdateButtons();
     int SelectedPartyId() const;
