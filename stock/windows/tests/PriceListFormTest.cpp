@@ -405,3 +405,17 @@ TEST_F(PriceListsFormTest, AddOpenDeleteAndPrint)
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_TRUE(form->Items().isEmpty());
 }
+
+TEST_F(PriceListsFormTest, ARefusedDeletionKeepsTheListAndReloadsNothing)
+{
+    const TPriceList stored = Stored(S("Hurt"), {41});
+    SignInWith({S("STOCK:podglad"), S("STOCK:edycja")});
+    auto form = OpenLists();
+    form->Confirm = [](const QString&) { return true; };
+    EXPECT_FALSE(form->DeletePriceList());
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_FALSE(form->StatusText().isEmpty());
+    TPriceList back;
+    EXPECT_TRUE(Lists.FindPriceList(stored.Id, back));
+    EXPECT_EQ(form->Items().size(), 1);
+}
