@@ -2,6 +2,7 @@
 
 #include "ledger/posting/uKrTemplateScheme.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
+#include "ledger/posting/uKrSourceTools.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -311,11 +312,227 @@ int TKrHrSchemes::InstallCategoryAccounts(TKrSchemeRepository* ASchemes, qint32 
 
 void TKrHrSchemes::RegisterTemplates()
 {
-    // The sample documents of the scheme windows' preview come with the stock and trip sources.
-    TKrStandardSchemes::RegisterProvider(QString::fromLatin1(ProviderName), &TKrHrSchemes::Templates, &TKrHrSchemes::CategoryAccounts, {});
+    TKrStandardSchemes::RegisterProvider(QString::fromLatin1(ProviderName), &TKrHrSchemes::Templates, &TKrHrSchemes::CategoryAccounts,
+                                         [](const TKrScheme& AScheme, TDateTime ADate, TKrSourceDocument& ASample) {
+                                             ASample = TKrSourceDocument();
+                                             if (!SampleKinds().contains(AScheme.Source))
+                                                 return false;
+                                             ASample = SchemeSample(AScheme, ADate);
+                                             return true;
+                                         });
 }
 
 void TKrHrSchemes::UnregisterTemplates()
 {
     TKrStandardSchemes::UnregisterProvider(QString::fromLatin1(ProviderName));
+}
+
+TKrHrPersonAmounts TKrHrPersonAmounts::Make(qint32 APersonId, const QString& APersonName, Currency AWages, Currency ABenefits,
+                                            Currency AInsuredZus, Currency AHealth, Currency ATax, Currency APpkEmployee,
+                                            Currency APpkEmployer, Currency ADeductionsEmployer, Currency ADeductionsOther,
+                                            Currency APayerZus, Currency ALaborFund, Currency AFgsp)
+{
+    TKrHrPersonAmounts a;
+    a.PersonId = APersonId;
+    a.PersonName = APersonName;
+    a.Wages = AWages;
+    a.Benefits = ABenefits;
+    a.InsuredZus = AInsuredZus;
+    a.Health = AHealth;
+    a.Tax = ATax;
+    a.PpkEmployee = APpkEmployee;
+    a.PpkEmployer = APpkEmployer;
+    a.DeductionsEmployer = ADeductionsEmployer;
+    a.DeductionsOther = ADeductionsOther;
+    a.PayerZus = APayerZus;
+    a.LaborFund = ALaborFund;
+    a.Fgsp = AFgsp;
+    a.Net = a.Gross() - a.InsuredZus - a.Health - a.Tax - a.PpkEmployee - a.Deductions();
+    return a;
+}
+
+TKrSourceLine StockSampleLine(const QString& ACategory, const QString& ADescription, Currency AIn, Currency AOut)
+{
+    TKrSourceLine line;
+    line.Category = ACategory;
+    line.Description = ADescription;
+    if (AIn != Currency())
+        TKrNamedValueArrayHelper::SetValue(line.Values, QStringLiteral("PRZYCHOD"), AIn);
+    if (AOut != Currency())
+        TKrNamedValueArrayHelper::SetValue(line.Values, QStringLiteral("ROZCHOD"), AOut);
+    return line;
+}
+
+namespace {
+
+Currency HrSampleMoney(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+void HrSampleText(TKrSourceDocument& ADoc, const char* AName, const QString& AText)
+{
+    TKrNamedTextArrayHelper::SetText(ADoc.Attributes, QString::fromLatin1(AName), AText);
+}
+
+void HrSampleValue(TKrSourceDocument& ADoc, const char* AName, const char* AAmount)
+{
+    TKrNamedValueArrayHelper::SetValue(ADoc.Values, QString::fromLatin1(AName), HrSampleMoney(AAmount));
+}
+
+} // namespace
+
+QList<TKrSourceKind> TKrHrSchemes::SampleKinds() { return {kskPayroll, kskContractBill, kskZus, kskPit4, kskStock, kskBusinessTrip}; }
+
+TKrSourceDocument TKrHrSchemes::SchemeSample(const TKrScheme& AScheme, TDateTime ADate)
+{
+    if (AScheme.Source == kskStock && AScheme.Name == QString::fromUtf8("Przesunięcie i kompletacja"))
+        return SampleDocument(kskStock, ADate, QStringLiteral("MM"));
+    if (AScheme.Source == kskBusinessTrip && AScheme.Name == QString::fromUtf8("Delegacja właściciela / wspólnika"))
+        return TripSample(ADate, true);
+    return SampleDocument(AScheme.Source, ADate, QStringLiteral("WZ"));
+}
+
+TKrSourceDocument TKrHrSchemes::TripSample(TDateTime ADate, bool AOwner)
+{
+    TKrSourceDocument d;
+    d.Kind = kskBusinessTrip;
+    d.Id = 1;
+    d.DocumentKind = QStringLiteral("DS");
+    d.Number = QString::fromUtf8("DS/1/PRZYKŁAD");
+    d.IssueDate = d.OperationDate = d.PostingDate = DateOf(ADate);
+    HrSampleText(d, "RODZAJ", QStringLiteral("DELEGACJA"));
+    HrSampleText(d, "ZAGRANICZNA", QStringLiteral("NIE"));
+    HrSampleText(d, "OSOBA", AOwner ? QStringLiteral("WLASCICIEL") : QStringLiteral("PRACOWNIK"));
+    d.Description = QString::fromUtf8(AOwner ? "Delegacja DS/1/PRZYKŁAD - właściciel przykładowy, Warszawa"
+                                             : "Delegacja DS/1/PRZYKŁAD - Pracownik przykładowy 1, Warszawa");
+    if (!AOwner)
+        TKrNamedIdArrayHelper::SetId(d.Refs, QStringLiteral("PRACOWNIK"), 1);
+    const struct {
+        const char *Name, *Employee, *Owner;
+    } values[] = {{"RAZEM", "330.00", "250.00"},     {"ZWOLNIONE", "300.00", "0"}, {"NADWYZKA", "30.00", "0"},
+                  {"KOSZT_PODATKOWY", "0", "200.00"}, {"KOSZT", "300.00", "200.00"}, {"KOSZT_NKUP", "0", "50.00"},
+                  {"ZALICZKI", "100.00", "100.00"},   {"DO_WYPLATY", "200.00", "150.00"}};
+    for (const auto& v : values)
+        HrSampleValue(d, v.Name, AOwner ? v.Owner : v.Employee);
+    AddHrAmountLine(d, QStringLiteral("PODROZE"), QString::fromUtf8("Podróż służbowa"),
+                    TKrNamedValueArrayHelper::ValueOf(d.Values, QStringLiteral("KOSZT")), AOwner ? 0 : 1);
+    AddHrAmountLine(d, QStringLiteral("PODROZE_NKUP"), QString::fromUtf8("Podróż służbowa - poza kosztami podatkowymi"),
+                    TKrNamedValueArrayHelper::ValueOf(d.Values, QStringLiteral("KOSZT_NKUP")), 0);
+    return d;
+}
+
+TKrSourceDocument TKrHrSchemes::SampleDocument(TKrSourceKind AKind, TDateTime ADate, const QString& AStockKind)
+{
+    if (AKind == kskBusinessTrip)
+        return TripSample(ADate, false);
+    const TDateTime day = DateOf(ADate);
+    int year = 0, month = 0, dayOfMonth = 0;
+    DecodeDate(day, year, month, dayOfMonth);
+    const TDateTime monthEnd = TKrSourceTools::MonthEnd(year, month);
+    const QString monthKey = HrMonthKey(year, month);
+    TKrSourceDocument d;
+    d.Kind = AKind;
+    d.Id = 1;
+    d.IssueDate = d.OperationDate = d.PostingDate = day;
+    const TKrHrPersonAmounts contractor =
+        TKrHrPersonAmounts::Make(1, QString::fromUtf8("Wykonawca przykładowy"), HrSampleMoney("3000.00"), Currency(), HrSampleMoney("411.30"),
+                                 HrSampleMoney("232.98"), HrSampleMoney("214.00"), HrSampleMoney("60.00"), HrSampleMoney("45.00"), Currency(),
+                                 HrSampleMoney("100.00"), HrSampleMoney("537.90"), HrSampleMoney("73.50"), HrSampleMoney("3.00"));
+    // A monthly declaration: numbered by its month, posted on the month's last day.
+    auto declaration = [&](const QString& AKindCode, const QString& ANumber, const QString& ADescription, const QString& AType) {
+        d.Id = year * 100 + month;
+        d.DocumentKind = AKindCode;
+        d.Number = ANumber;
+        d.Description = ADescription + monthKey;
+        d.PostingDate = monthEnd;
+        HrSampleText(d, "RODZAJ", AType);
+        HrSampleText(d, "MIESIAC", monthKey);
+    };
+    switch (AKind) {
+    case kskPayroll: {
+        d.DocumentKind = QStringLiteral("LP");
+        d.Number = QString::fromUtf8("LP/1/PRZYKŁAD");
+        d.Description = QString::fromUtf8("Lista płac za ") + monthKey;
+        d.PostingDate = monthEnd;
+        HrSampleText(d, "RODZAJ", QStringLiteral("LISTA_PLAC"));
+        HrSampleText(d, "MIESIAC", monthKey);
+        HrSampleText(d, "DATA_WYPLATY", HrDateText(monthEnd + 10));
+        HrSampleText(d, "TERMIN", HrDateText(monthEnd + 10));
+        TKrHrPersonAmounts first = TKrHrPersonAmounts::Make(
+            1, QString::fromUtf8("Pracownik przykładowy 1"), HrSampleMoney("6000.00"), Currency(), HrSampleMoney("822.60"),
+            HrSampleMoney("465.97"), HrSampleMoney("437.00"), HrSampleMoney("120.00"), HrSampleMoney("90.00"), Currency(), Currency(),
+            HrSampleMoney("1075.80"), HrSampleMoney("147.00"), HrSampleMoney("6.00"));
+        first.TripRefund = HrSampleMoney("150.00");
+        first.Net += first.TripRefund;
+        const TKrHrPersonAmounts second = TKrHrPersonAmounts::Make(
+            2, QString::fromUtf8("Pracownik przykładowy 2"), HrSampleMoney("3000.00"), HrSampleMoney("500.00"), HrSampleMoney("411.30"),
+            HrSampleMoney("277.98"), HrSampleMoney("150.00"), Currency(), Currency(), HrSampleMoney("200.00"), HrSampleMoney("300.00"),
+            HrSampleMoney("537.90"), HrSampleMoney("73.50"), HrSampleMoney("3.00"));
+        AddHrPersonLines(d, {first, second}, QStringLiteral("WYNAGRODZENIE"));
+        break;
+    }
+    case kskContractBill:
+        d.DocumentKind = QStringLiteral("RU");
+        d.Number = QString::fromUtf8("R/1/PRZYKŁAD");
+        d.Description = QString::fromUtf8("Rachunek do umowy zlecenia UZ/1/PRZYKŁAD");
+        HrSampleText(d, "RODZAJ", QStringLiteral("RACHUNEK"));
+        HrSampleText(d, "UMOWA", QString::fromUtf8("UZ/1/PRZYKŁAD"));
+        HrSampleText(d, "RODZAJ_UMOWY", QStringLiteral("ZLECENIE"));
+        HrSampleText(d, "OPODATKOWANIE", QStringLiteral("ZALICZKA"));
+        HrSampleText(d, "MIESIAC", monthKey);
+        HrSampleText(d, "DATA_WYPLATY", HrDateText(day));
+        HrSampleText(d, "TERMIN", HrDateText(day));
+        TKrNamedIdArrayHelper::SetId(d.Refs, QStringLiteral("PRACOWNIK"), 1);
+        AddHrPersonLines(d, {contractor}, QStringLiteral("UMOWY"));
+        break;
+    case kskZus:
+        declaration(QStringLiteral("DRA"), Format(QStringLiteral("DRA %.2d/%d"), month, year),
+                    QStringLiteral("Deklaracja rozliczeniowa ZUS za "), QStringLiteral("DRA"));
+        for (const auto& [name, amount] : {std::pair{"ZUS_PLATNIK", "1613.70"}, {"FP", "220.50"}, {"FGSP", "9.00"}, {"FEP", "0"},
+                                           {"ZUS_UBEZPIECZONY", "1233.90"}, {"ZDROWOTNA", "743.95"}, {"ZASILKI", "500.00"},
+                                           {"DO_ZAPLATY", "3321.05"}})
+            HrSampleValue(d, name, amount);
+        AddHrAmountLine(d, QStringLiteral("ZUS_PRACODAWCA"), QString::fromUtf8("Ubezpieczenia społeczne płatnika"), HrSampleMoney("1613.70"), 0);
+        AddHrAmountLine(d, QStringLiteral("FUNDUSZE"), QString::fromUtf8("FP, FS, FGŚP i FEP"), HrSampleMoney("229.50"), 0);
+        break;
+    case kskPit4:
+        declaration(QStringLiteral("PIT"), Format(QStringLiteral("PIT-4R %.2d/%d"), month, year),
+                    QStringLiteral("Zaliczki PIT płatnika za "), QStringLiteral("PIT4R"));
+        for (const auto& [name, amount] :
+             {std::pair{"ZALICZKI_PRACA", "587.00"}, {"ZALICZKI_UMOWY", "214.00"}, {"RYCZALT", "24.00"}, {"PIT", "825.00"}})
+            HrSampleValue(d, name, amount);
+        break;
+    case kskStock: {
+        const QString kind = AStockKind.trimmed().toUpper();
+        d.DocumentKind = kind;
+        d.Number = kind + QString::fromUtf8(" 1/PRZYKŁAD");
+        d.Description = QStringLiteral("Dokument magazynowy ") + kind;
+        HrSampleText(d, "RODZAJ", kind);
+        d.ContractorId = 1;
+        d.ContractorName = QStringLiteral("Kontrahent przykładowy");
+        TKrNamedIdArrayHelper::SetId(d.Refs, QStringLiteral("KONTRAHENT"), 1);
+        if (kind == QStringLiteral("MM") || kind == QStringLiteral("KPL") || kind == QStringLiteral("DKP")) {
+            d.Lines << StockSampleLine(kind, QStringLiteral("Towar A (magazyn docelowy)"), HrSampleMoney("250.00"), Currency());
+            d.Lines << StockSampleLine(kind, QString::fromUtf8("Towar A (magazyn źródłowy)"), Currency(), HrSampleMoney("250.00"));
+        } else if (kind == QStringLiteral("PZ") || kind == QStringLiteral("PW") || kind == QStringLiteral("INW_NADWYZKA")) {
+            d.Lines << StockSampleLine(kind, QStringLiteral("Towar A"), HrSampleMoney("400.00"), Currency());
+            d.Lines << StockSampleLine(kind, QStringLiteral("Towar B"), HrSampleMoney("150.55"), Currency());
+        } else {
+            d.Lines << StockSampleLine(kind, QStringLiteral("Towar A"), Currency(), HrSampleMoney("320.00"));
+            d.Lines << StockSampleLine(kind, QStringLiteral("Towar B"), Currency(), HrSampleMoney("99.99"));
+        }
+        Currency in, out;
+        for (const TKrSourceLine& line : d.Lines) {
+            in += TKrNamedValueArrayHelper::ValueOf(line.Values, QStringLiteral("PRZYCHOD"));
+            out += TKrNamedValueArrayHelper::ValueOf(line.Values, QStringLiteral("ROZCHOD"));
+        }
+        TKrNamedValueArrayHelper::SetValue(d.Values, QStringLiteral("PRZYCHOD"), in);
+        TKrNamedValueArrayHelper::SetValue(d.Values, QStringLiteral("ROZCHOD"), out);
+        break;
+    }
+    default:
+        d.DocumentKind = QStringLiteral("PK");
+        d.Number = QString::fromUtf8("DOK/1/PRZYKŁAD");
+        d.Description = KrSourceKindCaption(AKind);
+        break;
+    }
+    return d;
 }

@@ -34,6 +34,12 @@ struct TKrHrPersonAmounts {
     Currency Gross() const { return Wages + Benefits; }
     Currency Deductions() const { return DeductionsEmployer + DeductionsOther; }
     Currency PayerCost() const { return Wages + PayerZus + LaborFund + Fgsp + Fep + PpkEmployer; }
+
+    // Every other amount 0; the net pay is what is left of the gross.
+    static TKrHrPersonAmounts Make(qint32 APersonId, const QString& APersonName, Currency AWages, Currency ABenefits, Currency AInsuredZus,
+                                   Currency AHealth, Currency ATax, Currency APpkEmployee, Currency APpkEmployer,
+                                   Currency ADeductionsEmployer, Currency ADeductionsOther, Currency APayerZus, Currency ALaborFund,
+                                   Currency AFgsp);
 };
 using TKrHrPersonAmountsList = QList<TKrHrPersonAmounts>;
 
@@ -46,6 +52,9 @@ void AddHrAmountLine(TKrSourceDocument& ADocument, const QString& ACategory, con
 // Every person's line with its seventeen values, its extra lines, and the document's totals.
 void AddHrPersonLines(TKrSourceDocument& ADocument, const TKrHrPersonAmountsList& AAmounts, const QString& ACategory);
 
+// PRZYCHOD and ROZCHOD only when not 0.
+TKrSourceLine StockSampleLine(const QString& ACategory, const QString& ADescription, Currency AIn, Currency AOut);
+
 struct TKrHrSchemes {
     static const char* const ProviderName; // "VerbilZrodlaPelvan"
 
@@ -57,6 +66,11 @@ struct TKrHrSchemes {
     static int InstallSchemes(TKrSchemeRepository* ASchemes, qint32 ACompanyId, const QString& AUser);
     // The category accounts the company lacks (kind and code, the code without regard to case).
     static int InstallCategoryAccounts(TKrSchemeRepository* ASchemes, qint32 ACompanyId, const QString& AUser);
+    // The scheme windows' preview documents of the payroll, bill, ZUS, PIT, stock and trip schemes.
+    static QList<TKrSourceKind> SampleKinds();
+    static TKrSourceDocument SchemeSample(const TKrScheme& AScheme, TDateTime ADate);
+    static TKrSourceDocument SampleDocument(TKrSourceKind AKind, TDateTime ADate, const QString& AStockKind);
+    static TKrSourceDocument TripSample(TDateTime ADate, bool AOwner);
     static void RegisterTemplates();
     static void UnregisterTemplates();
 };
