@@ -392,18 +392,29 @@ TAppRibbonDropDown* RibbonDropDownOf(QToolBar* ABar)
     return nullptr;
 }
 
-int RibbonNeededWidth(QWidget* ATab, const QList<QToolBar*>& ABars)
+// The layouts keep the sizes they last measured, which may be of a shape tried and given up: a group's
+// frame would keep the width of its captions after it went back to small buttons.
+void RibbonForgetSizes(const QList<QToolBar*>& ABars)
 {
-    QHBoxLayout* row = qobject_cast<QHBoxLayout*>(ATab->layout());
-    int width = 0, shown = 0;
     for (QToolBar* bar : ABars) {
         QWidget* frame = RibbonGroupFrameOf(bar);
-        if (!frame || frame->isHidden()) continue;
-        // Measured now, not at the next layout pass: the sizes the layouts keep are dropped first.
+        if (!frame) continue;
         bar->layout()->invalidate();
         bar->updateGeometry();
         frame->layout()->invalidate();
         frame->updateGeometry();
+    }
+}
+
+int RibbonNeededWidth(QWidget* ATab, const QList<QToolBar*>& ABars)
+{
+    QHBoxLayout* row = qobject_cast<QHBoxLayout*>(ATab->layout());
+    // Measured now, not at the next layout pass.
+    RibbonForgetSizes(ABars);
+    int width = 0, shown = 0;
+    for (QToolBar* bar : ABars) {
+        QWidget* frame = RibbonGroupFrameOf(bar);
+        if (!frame || frame->isHidden()) continue;
         width += frame->sizeHint().width();
         ++shown;
     }
@@ -503,10 +514,9 @@ void TAppRibbonLayout::FitTab(QWidget* ATab)
                 SetStage(bar, stage);
         }
     }
-    // Laid out at once, so that the buttons shown now are those the key tips find. The row keeps each group's
-    // size as it was when it last laid out, so the groups say first that theirs changed.
-    for (QToolBar* bar : bars)
-        if (QWidget* frame = RibbonGroupFrameOf(bar)) frame->updateGeometry();
+    // Laid out at once, so that the buttons shown now are those the key tips find. The groups first drop the
+    // sizes measured last (the row's as well), some of them of a shape given up.
+    RibbonForgetSizes(bars);
     row->activate();
     for (QToolBar* bar : bars)
         if (bar->layout()) bar->layout()->activate();

@@ -494,10 +494,12 @@ TEST_F(PayrollTabTest, TheTabShowsCaptionsWhereTheRibbonHasRoom)
         for (QToolBar* bar : TAppRibbonLayout::GroupBars(tab)) {
             if (!bar->isVisible()) continue;
             right = std::max(right, bar->mapTo(tab, QPoint(bar->width(), 0)).x());
-            if (bar->windowTitle() == QStringLiteral("Umowy cywilnoprawne") || bar->windowTitle() == QString::fromUtf8("Płatnik"))
-                for (QAction* a : TAppRibbonLayout::ItemsOf(bar))
-                    if (QToolButton* button = TAppRibbonLayout::ButtonOf(bar, a); button && a->isVisible())
-                        EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << a->text().toStdString();
+            if (bar->windowTitle() != QStringLiteral("Umowy cywilnoprawne") && bar->windowTitle() != QString::fromUtf8("Płatnik")) continue;
+            for (QAction* a : TAppRibbonLayout::ItemsOf(bar)) {
+                if (QToolButton* button = TAppRibbonLayout::ButtonOf(bar, a); button && a->isVisible()) {
+                    EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << a->text().toStdString();
+                }
+            }
         }
         EXPECT_LE(right, tab->width()) << "every group inside the ribbon";
     }

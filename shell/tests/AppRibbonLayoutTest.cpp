@@ -186,6 +186,10 @@ TEST(AppRibbonFit, GroupsShrinkFromTheRightToSmallButtonsThenToDropDownsThatOffe
         for (QToolBar* bar : bars) stages << TAppRibbonLayout::StageOf(bar);
         EXPECT_EQ(stages, c.Stages);
         EXPECT_TRUE(RibbonCutGroups(tab).isEmpty()) << RibbonCutGroups(tab).join(u',').toStdString();
+        // Laid out at once, as a click right after the fit finds it: a group that tried its captions again
+        // and gave them up keeps no room for them, which the row would take from the others' buttons.
+        TAppRibbonLayout::FitTab(tab);
+        EXPECT_TRUE(RibbonCutGroups(tab).isEmpty()) << "at once: " << RibbonCutGroups(tab).join(u',').toStdString();
     }
     // Collapsed: the drop-down's menu offers the group's items by their captions and runs them as a click does.
     QToolButton* dropDown = TAppRibbonLayout::DropDownOf(bars[1]);
