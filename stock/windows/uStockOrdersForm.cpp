@@ -1,6 +1,7 @@
 #include "stock/windows/uStockOrdersForm.h"
 
 #include "stock/uStockPrints.h"
+#include "stock/windows/uStockOrderForm.h"
 #include "stock/windows/uStockOrderRealizeForm.h"
 
 #include "platform/rtl/Format.h"
@@ -137,6 +138,9 @@ TfrmStockOrders::TfrmStockOrders(QWidget* AOwner, TStockOrderRepository* AOrders
 
     Confirm = StockConfirm(QStringLiteral("Zamówienia"), false, QStringLiteral("Usuń"));
     PrintProc = [](const TPrintDocument& APrint) { TPrintReport::ShowDocument(APrint); };
+    Editor = [this](TStockOrder& AOrder) {
+        return TfrmStockOrder::Execute(FOrders, FCompany, AOrder, FAccess.UserName, Parties ? Parties() : TStockParties());
+    };
     Realizer = [this](const TStockOrder& AOrder, TStockOrderRealizeMode AMode, TStockSourceItems& AItems, TDateTime& ADate) {
         return TfrmStockOrderRealize::Execute(AOrder, AMode, FOrders, AItems, ADate);
     };

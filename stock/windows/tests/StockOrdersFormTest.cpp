@@ -268,7 +268,8 @@ TEST_F(StockOrdersFormTest, ProposalsOfTwoSuppliersAndOneUnknownAreOpenedInTurn)
     ReceivedFrom(Water, "1", S("Hurtownia Woda"));
     ReceivedFrom(Glass, "1", S("Huta"));
     auto form = Window();
-    EXPECT_EQ(form->ProposeSupplierOrders(), 0);  // no editor has saved anything yet
+    form->Editor = [](TStockOrder&) { return false; };
+    EXPECT_EQ(form->ProposeSupplierOrders(), 0);  // the user cancelled every proposal
     int opened = 0;
     form->Editor = [&](TStockOrder& AOrder) {
         EXPECT_EQ(AOrder.Id, 0);
