@@ -178,6 +178,29 @@ TFiscalDevices FiscalDevicesActiveOn(const TFiscalDevices& ADevices, TDateTime A
     return result;
 }
 
+TFiscalDeviceChoice FiscalDeviceChoiceOn(const TFiscalDevices& AAll, TDateTime ADay, const QString& AWantedNo,
+                                         const QString& AInactiveSuffix)
+{
+    TFiscalDeviceChoice choice;
+    choice.Devices = ADay != 0 ? FiscalDevicesActiveOn(AAll, ADay) : TFiscalDevices();
+    for (const TFiscalDevice& d : choice.Devices)
+        choice.Texts << d.DisplayText();
+    choice.WantedNo = AWantedNo.trimmed().toUpper();
+    if (!choice.WantedNo.isEmpty() && IndexOfFiscalDeviceNo(choice.Devices, choice.WantedNo) < 0) {
+        const int at = IndexOfFiscalDeviceNo(AAll, choice.WantedNo);
+        if (at >= 0) {
+            choice.Devices << AAll.at(at);
+            choice.Texts << AAll.at(at).DisplayText() + AInactiveSuffix;
+        } else {
+            TFiscalDevice only;
+            only.DeviceNo = choice.WantedNo;
+            choice.Devices << only;
+            choice.Texts << choice.WantedNo + QStringLiteral(" (brak w kartotece kas)");
+        }
+    }
+    return choice;
+}
+
 TFiscalNumberGap MakeFiscalNumberGap(const QString& ADeviceNo, int AFromNo, int AToNo)
 {
     TFiscalNumberGap gap;

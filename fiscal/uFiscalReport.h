@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 ARDENO_DECLARE_EXCEPTION(EFiscalError, Exception);
 
@@ -121,6 +122,17 @@ Currency FiscalReceiptsGross(const TFiscalReceipts& AReceipts);
 int IndexOfFiscalDeviceId(const TFiscalDevices& ADevices, int AId);
 int IndexOfFiscalDeviceNo(const TFiscalDevices& ADevices, const QString& ADeviceNo);
 TFiscalDevices FiscalDevicesActiveOn(const TFiscalDevices& ADevices, TDateTime ADate);
+// The registers a document of a day may name: the active ones, then the wanted one when it is not among
+// them (inactive that day: its text gets AInactiveSuffix; unknown: kept by its number), so a stored
+// document never loses its register.
+struct TFiscalDeviceChoice
+{
+    TFiscalDevices Devices;
+    QStringList Texts;
+    QString WantedNo;
+};
+TFiscalDeviceChoice FiscalDeviceChoiceOn(const TFiscalDevices& AAll, TDateTime ADay, const QString& AWantedNo,
+                                         const QString& AInactiveSuffix);
 TFiscalNumberGap MakeFiscalNumberGap(const QString& ADeviceNo, int AFromNo, int AToNo);
 // The number to suggest for the next report; 0 for none.
 int NextFiscalReportNo(int AMaxNo, int ALastBefore);

@@ -105,23 +105,11 @@ void TfrmFiscalReceipt::LoadDevices(const QString& ASelectDeviceNo)
 {
     const TFiscalDevices all = FRepository ? FRepository->GetDevices() : TFiscalDevices();
     const TDateTime day = DateEditValue(FDate);
-    FDevices = day != 0 ? FiscalDevicesActiveOn(all, day) : TFiscalDevices();
-    QStringList texts{QStringLiteral("(bez kasy)")};
-    for (const TFiscalDevice& d : FDevices)
-        texts << d.DisplayText();
-    const QString wanted = ASelectDeviceNo.trimmed().toUpper();
-    if (!wanted.isEmpty() && IndexOfFiscalDeviceNo(FDevices, wanted) < 0) {
-        const int at = IndexOfFiscalDeviceNo(all, wanted);
-        if (at >= 0) {
-            FDevices << all.at(at);
-            texts << all.at(at).DisplayText() + ReceiptFormU(" (nieaktywna w dniu paragonu)");
-        } else {
-            TFiscalDevice only;
-            only.DeviceNo = wanted;
-            FDevices << only;
-            texts << wanted + QStringLiteral(" (brak w kartotece kas)");
-        }
-    }
+    const TFiscalDeviceChoice choice =
+        FiscalDeviceChoiceOn(all, day, ASelectDeviceNo, ReceiptFormU(" (nieaktywna w dniu paragonu)"));
+    FDevices = choice.Devices;
+    const QStringList texts = QStringList{QStringLiteral("(bez kasy)")} + choice.Texts;
+    const QString& wanted = choice.WantedNo;
     const bool was = FLoading;
     FLoading = true;
     FDevice->clear();

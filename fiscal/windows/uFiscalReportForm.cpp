@@ -258,23 +258,11 @@ void TfrmFiscalReport::LoadDevices(const QString& ASelectDeviceNo)
 {
     const TFiscalDevices all = FRepository ? FRepository->GetDevices() : TFiscalDevices();
     const TDateTime day = DateEditValue(FDate);
-    FDevices = day != 0 ? FiscalDevicesActiveOn(all, day) : TFiscalDevices();
-    QStringList texts;
-    for (const TFiscalDevice& d : FDevices)
-        texts << d.DisplayText();
-    const QString wanted = ASelectDeviceNo.trimmed().toUpper();
-    if (!wanted.isEmpty() && IndexOfFiscalDeviceNo(FDevices, wanted) < 0) {
-        const int at = IndexOfFiscalDeviceNo(all, wanted);
-        if (at >= 0) {
-            FDevices << all.at(at);
-            texts << all.at(at).DisplayText() + ReportFormU(" (nieaktywna w dniu sprzedaży)");
-        } else {
-            TFiscalDevice only;
-            only.DeviceNo = wanted;
-            FDevices << only;
-            texts << wanted + QStringLiteral(" (brak w kartotece kas)");
-        }
-    }
+    const TFiscalDeviceChoice choice =
+        FiscalDeviceChoiceOn(all, day, ASelectDeviceNo, ReportFormU(" (nieaktywna w dniu sprzedaży)"));
+    FDevices = choice.Devices;
+    const QStringList& texts = choice.Texts;
+    const QString& wanted = choice.WantedNo;
     const bool was = FLoading;
     FLoading = true;
     FDevice->clear();
