@@ -15,6 +15,7 @@
 #include "stock/windows/uStockJpkMagForm.h"
 #include "stock/windows/uStockLineForm.h"
 #include "stock/windows/uStockTurnoverForm.h"
+#include "stock/windows/uStockOrderForm.h"
 #include "stock/windows/uStockOrderLineForm.h"
 #include "stock/windows/uStockOrderRealizeForm.h"
 #include "stock/windows/uStockOrdersForm.h"
@@ -114,6 +115,20 @@ ARDENO_APP_WINDOW(StockOrdersForm, [] {
     auto store = std::make_shared<TStockWindowCatalogStore>();
     auto form = std::make_unique<TfrmStockOrders>(nullptr, store->Orders(), store->CompanyRecord(), stockwin::StockAccess(), StockTestClock());
     form->SetInvoicing([](const TStockOrder&, const TStockSourceItems&, QString&) { return false; });
+    return AppWindowSample(std::move(form), store);
+});
+
+ARDENO_APP_WINDOW(StockOrderFormCustomer, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockOrder order = store->SavedOrder();
+    const TStockParties parties{TStockParty::Make(5, QStringLiteral("Przedsiębiorstwo Handlowe Żuraw"), QStringLiteral("5260250274"))};
+    auto form = std::make_unique<TfrmStockOrder>(nullptr, &store->FOrders, store->CompanyRecord(), order, QStringLiteral("admin"), parties);
+    return AppWindowSample(std::move(form), store);
+});
+ARDENO_APP_WINDOW(StockOrderFormSupplierNew, [] {
+    auto store = std::make_shared<TStockWindowCatalogStore>();
+    const TStockOrder order = NewStockOrder(store->CompanyRecord().Id, TStockOrderKind::sokSupplier, StockTestClock());
+    auto form = std::make_unique<TfrmStockOrder>(nullptr, &store->FOrders, store->CompanyRecord(), order, QStringLiteral("admin"));
     return AppWindowSample(std::move(form), store);
 });
 
