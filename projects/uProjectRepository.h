@@ -61,6 +61,33 @@ public:
     void DeleteColumn(int AId);
     void MoveColumn(int AId, int ADelta);
 
+    // Tasks in board order (project code, column, position, number) with their derived fields and counters.
+    TTasks GetTasks(const TTaskFilter& AFilter);
+    bool FindTask(int AId, TTask& ATask);
+    // Needs "dodawanie" for a new task, "edycja" for a stored one; ATask comes back as stored, or unchanged
+    // when the save is refused.
+    void SaveTask(TTask& ATask, const QString& AUser, bool ACloseSubtasks = false);
+    // ABeforeTaskId 0 puts the task last; AExpectedVersion below 0 skips the board's version check.
+    void MoveTask(int ATaskId, int ATargetColumnId, int ABeforeTaskId, int AExpectedVersion, const QString& AUser,
+                  bool ACloseSubtasks = false);
+    // The task with its subtasks, their checklists and history; needs "kasowanie".
+    void DeleteTask(int AId);
+    TTasks GetSubtasks(int AParentId);
+    int OpenSubtaskCount(int ATaskId);
+    // Billable tasks in done columns no billing holds; AProjectId 0 for every project.
+    TTasks GetUnbilledTasks(int ACompanyId, int AProjectId);
+
+    TTaskChecklistItems GetChecklist(int ATaskId);
+    void SaveChecklistItem(TTaskChecklistItem& AItem);
+    void DeleteChecklistItem(int AId);
+    // Newest first, comments among the automatic entries.
+    TTaskEvents GetEvents(int ATaskId);
+    void AddComment(int ATaskId, const QString& AText, const QString& AUser);
+    // Open tasks of the assignee due before AToday.
+    int OverdueTaskCount(int ACompanyId, int AUserId, TDate AToday);
+    // Tasks the user is assignee or reporter of, in every company.
+    int UserTaskCount(int AUserId);
+
 protected:
     // Helpers shared by every operation of the repository.
     TDateTime Now() const;
@@ -78,6 +105,18 @@ private:
     TProjects SelectProjects(int ACompanyId, bool AIncludeClosed);
     void FillTotals(int ACompanyId, TDate AToday, TProjects& AProjects);
     void WriteColumnPositions(const TProjectColumns& AColumns);
+
+    TTasks QueryTasks(const QString& ACondition, const TTaskFilter& AFilter, int AId);
+    void FillTaskCounters(int ACompanyId, TTasks& ATasks);
+    TTaskIds ColumnTaskIds(int AColumnId, int AExceptTaskId);
+    void RenumberColumn(const TTaskIds& AIds);
+    void AppendToColumn(int AColumnId, int ATaskId);
+    void MoveToColumn(const TTask& ATask, const TProjectColumn& AColumn, const QString& AUser);
+    void CloseSubtasks(int AParentId, const TProjectColumn& AColumn, const QString& AUser);
+    static void CheckBilledTaskColumn(const TTask& ATask, const TProjectColumn& AColumn);
+    void WriteTaskEvent(int ATaskId, TTaskEventKind AKind, const QString& AUser, const QString& AText,
+                        const QString& AOldValue, const QString& ANewValue);
+    void RequireTaskProject(int ATaskId, TTask& ATask);
 
     TDbConnection* FConnection = nullptr;
     bool FIsSqlServer = false;

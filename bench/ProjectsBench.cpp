@@ -1,0 +1,202 @@
+// The boards of a busy software house: 200 projects with 200 tasks each (40,000 tasks, every fifth a subtask),
+// checklists and comments on the tasks and 10,000 billing lines. Times GetProjects with totals, GetTasks of the
+// company with its counters and with a search, and MoveTask in a column of 500 tasks, beside the sqlite3 shell
+// running the same statements on the same file; the goal is GetTasks within 5 times of the shell.
+// Usage: bench_projects [projects] [runs]
+
+#include "bench/BenchBook.h"
+#include "bench/BenchMedian.h"
+#include "bench/BenchReference.h"
+#include "bench/BenchShell.h"
+#include "db/uSessionUser.h"
+#include "projects/uProjectRepository.h"
+#include "projects/uProjectSchema.h"
+#include "users/uUserSchema.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int BoardTasksPerProject = 200;
+constexpr int BoardBillingLines = 10000;
+constexpr int BoardColumnTasks = 500;
+constexpr int BoardColumnOf[8] = {1, 2, 4, 4, 3, 5, 2, 1};
+
+void FillBoards(TDbConnection& C, TProjectRepository& ARepo, int ACompanyId, int AProjects)
+{
+    C.ExecSQL(QStringLiteral("INSERT INTO uzytkownik (id, login, imie_nazwisko, skrot_hasla) VALUES (71, 'jan', 'Jan Kos', "
+                             "'x'), (72, 'ewa', 'Ewa Nowak', 'x')"));
+    for (int i = 0; i < AProjects; ++i) {
+        TProject p;
+        p.CompanyId = ACompanyId;
+        p.Code = QStringLiteral("P%1").arg(i + 1, 4, 10, QChar(u'0'));
+        p.Name = QStringLiteral("Projekt %1").arg(i + 1);
+        p.InternalRate = Currency::FromInt(80 + i % 40);
+        ARepo.SaveProject(p, QStringLiteral("bench"));
+    }
+    C.ExecSQL(QStringLiteral("INSERT INTO projekt_rozliczenie (id_firma, rok, numer_kolejny, data, klient_nazwa, podstawa) "
+                             "VALUES (%1, 2025, 1, '2025-06-30 00:00:00.000', 'Klient', 2)")
+                  .arg(ACompanyId));
+    C.StartTransaction();
+    // Top-level tasks first, then every fifth number as a subtask of the number before it.
+    TDbQuery t(C, QStringLiteral("INSERT INTO zadanie (id_projekt, id_projekt_kolumna, numer, kolejnosc, tytul, opis, termin, "
+                                 "id_uzytkownik_wykonawca, godziny_planowane, godziny_rzeczywiste, do_rozliczenia, "
+                                 "id_zadanie_nadrzedne) SELECT p.id, k.id, :n, :n, :tytul, 'Opis zadania', :d, :u, :h, :a, 1, "
+                                 "(SELECT z.id FROM zadanie z WHERE z.id_projekt = p.id AND z.numer = :parent) "
+                                 "FROM projekt p JOIN projekt_kolumna k ON k.id_projekt = p.id AND k.kolejnosc = :k"));
+    for (int n = 1; n <= BoardTasksPerProject; ++n) {
+        t.ParamByName(QStringLiteral("n")).SetAsInteger(n);
+        t.ParamByName(QStringLiteral("tytul")).SetAsString(n % 97 == 0 ? QStringLiteral("Żółw na stronie %1").arg(n)
+                                                                        : QStringLiteral("Zadanie %1").arg(n));
+        t.ParamByName(QStringLiteral("d")).SetAsDateTime(EncodeDate(2025, 1, 1) + n);
+        t.ParamByName(QStringLiteral("u")).SetAsInteger(71 + n % 2);
+        t.ParamByName(QStringLiteral("h")).SetAsFloat(0.25 * (n % 40));
+        t.ParamByName(QStringLiteral("a")).SetAsFloat(0.25 * (n % 30));
+        t.ParamByName(QStringLiteral("parent")).SetAsInteger(n % 5 == 0 ? n - 1 : 0);
+        t.ParamByName(QStringLiteral("k")).SetAsInteger(BoardColumnOf[n % 8]); // a quarter of them done
+        t.ExecSQL();
+    }
+    C.ExecSQL(QStringLiteral("INSERT INTO zadanie_punkt (id_zadanie, kolejnosc, tresc, wykonany) SELECT id, 1, 'Punkt', "
+                             "id % 2 FROM zadanie WHERE id % 2 = 0"));
+    C.ExecSQL(QStringLiteral("INSERT INTO zadanie_punkt (id_zadanie, kolejnosc, tresc, wykonany) SELECT id, 2, 'Drugi', 0 "
+                             "FROM zadanie WHERE id % 4 = 0"));
+    C.ExecSQL(QStringLiteral("INSERT INTO zadanie_zdarzenie (id_zadanie, uzytkownik, czas, rodzaj, tresc) SELECT id, 'jan', "
+                             "'2025-02-01 10:00:00.000', 1, 'Komentarz' FROM zadanie WHERE id % 3 = 0"));
+    C.ExecSQL(QStringLiteral("INSERT INTO zadanie_zdarzenie (id_zadanie, uzytkownik, czas, rodzaj, tresc) SELECT id, 'jan', "
+                             "'2025-01-01 10:00:00.000', 2, 'w kolumnie' FROM zadanie"));
+    C.ExecSQL(QStringLiteral("INSERT INTO projekt_rozliczenie_pozycja (id_rozliczenie, id_zadanie, kolejnosc, nazwa, godziny, "
+                             "stawka, netto, stawka_vat, godziny_planowane, godziny_rzeczywiste, stawka_wewnetrzna, "
+                             "koszt_planowany, koszt_rzeczywisty) SELECT 1, z.id, 1, 'Praca', z.godziny_rzeczywiste, 150, "
+                             "z.godziny_rzeczywiste * 150, '23', 0, 0, 0, 0, 0 FROM zadanie z JOIN projekt_kolumna k ON "
+                             "k.id = z.id_projekt_kolumna WHERE k.rodzaj = 3 ORDER BY z.id LIMIT %1")
+                  .arg(BoardBillingLines));
+    // The moving column: 500 tasks of the first project in its "W toku".
+    TDbQuery m(C, QStringLiteral("INSERT INTO zadanie (id_projekt, id_projekt_kolumna, numer, kolejnosc, tytul) SELECT p.id, "
+                                 "k.id, :n, :n, 'W kolumnie' FROM projekt p JOIN projekt_kolumna k ON k.id_projekt = p.id "
+                                 "AND k.kolejnosc = 2 WHERE p.kod = 'P0001'"));
+    for (int n = 1; n <= BoardColumnTasks; ++n) {
+        m.ParamByName(QStringLiteral("n")).SetAsInteger(BoardTasksPerProject + n);
+        m.ExecSQL();
+    }
+    C.ExecSQL(QStringLiteral("UPDATE projekt SET nastepny_numer_zadania = %1").arg(BoardTasksPerProject + BoardColumnTasks + 1));
+    C.Commit();
+}
+
+int BenchScalar(TDbConnection& C, const QString& ASql)
+{
+    TDbQuery q(C, ASql);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int projects = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    RegisterUserMigrations();
+    RegisterProjectModule();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("boards.db"));
+    TDbConnection c(QStringLiteral("SQLite"));
+    const int companyId = OpenBenchBook(c, file);
+    TSessionUserScope bench(SystemSessionUser());
+    TProjectRepository repo(&c);
+    repo.CreateSchema();
+    QElapsedTimer fill;
+    fill.start();
+    FillBoards(c, repo, companyId, projects);
+    c.ExecSQL(QStringLiteral("ANALYZE"));
+    const int allTasks = BenchScalar(c, QStringLiteral("SELECT COUNT(*) FROM zadanie"));
+    std::printf("Book: %d projects, %d tasks, %d billing lines (filled in %.1f s)\n", projects, allTasks,
+                BenchScalar(c, QStringLiteral("SELECT COUNT(*) FROM projekt_rozliczenie_pozycja")),
+                fill.nsecsElapsed() / 1e9);
+
+    const QString company = QString::number(companyId);
+    const QString totalsScript = QStringLiteral(
+        ".output /dev/null\n"
+        "SELECT * FROM projekt WHERE id_firma = %1 AND stan IN (1, 2) ORDER BY kod;\n"
+        "SELECT z.id_projekt, z.termin, k.rodzaj, z.godziny_planowane, z.godziny_rzeczywiste, z.stawka_wewnetrzna FROM zadanie z "
+        "INNER JOIN projekt_kolumna k ON k.id = z.id_projekt_kolumna INNER JOIN projekt p ON p.id = z.id_projekt "
+        "WHERE p.id_firma = %1;\n"
+        "SELECT z.id_projekt, SUM(rp.netto) FROM projekt_rozliczenie_pozycja rp INNER JOIN zadanie z ON z.id = rp.id_zadanie "
+        "INNER JOIN projekt p ON p.id = z.id_projekt WHERE p.id_firma = %1 GROUP BY z.id_projekt;\n"
+        "SELECT rk.id_projekt, SUM(rk.netto) FROM projekt_rozliczenie_koszt rk INNER JOIN projekt p ON p.id = rk.id_projekt "
+        "WHERE p.id_firma = %1 GROUP BY rk.id_projekt;\n")
+                                          .arg(company);
+    const QString tasksScript = QStringLiteral(
+        ".output /dev/null\n"
+        "SELECT z.*, p.id_firma, p.kod, p.nazwa, k.nazwa, k.rodzaj, u.login, u.imie_nazwisko, n.numer, n.tytul, r.id, r.rok, "
+        "r.numer_kolejny FROM zadanie z INNER JOIN projekt p ON p.id = z.id_projekt INNER JOIN projekt_kolumna k ON "
+        "k.id = z.id_projekt_kolumna LEFT JOIN uzytkownik u ON u.id = z.id_uzytkownik_wykonawca LEFT JOIN zadanie n ON "
+        "n.id = z.id_zadanie_nadrzedne LEFT JOIN projekt_rozliczenie_pozycja rp ON rp.id_zadanie = z.id LEFT JOIN "
+        "projekt_rozliczenie r ON r.id = rp.id_rozliczenie WHERE p.id_firma = %1 AND p.stan IN (1, 2) "
+        "ORDER BY p.kod, k.kolejnosc, z.kolejnosc, z.numer;\n"
+        "SELECT z.id_zadanie_nadrzedne, k.rodzaj, COUNT(*) FROM zadanie z INNER JOIN projekt_kolumna k ON "
+        "k.id = z.id_projekt_kolumna INNER JOIN projekt p ON p.id = z.id_projekt WHERE p.id_firma = %1 AND "
+        "z.id_zadanie_nadrzedne IS NOT NULL GROUP BY z.id_zadanie_nadrzedne, k.rodzaj;\n"
+        "SELECT zp.id_zadanie, COUNT(*), SUM(zp.wykonany) FROM zadanie_punkt zp INNER JOIN zadanie z ON z.id = zp.id_zadanie "
+        "INNER JOIN projekt p ON p.id = z.id_projekt WHERE p.id_firma = %1 GROUP BY zp.id_zadanie;\n"
+        "SELECT zz.id_zadanie, COUNT(*) FROM zadanie_zdarzenie zz INNER JOIN zadanie z ON z.id = zz.id_zadanie INNER JOIN "
+        "projekt p ON p.id = z.id_projekt WHERE p.id_firma = %1 AND zz.rodzaj = 1 GROUP BY zz.id_zadanie;\n")
+                                         .arg(company);
+    const int movedId = BenchScalar(c, QStringLiteral("SELECT MIN(z.id) FROM zadanie z JOIN projekt_kolumna k ON k.id = "
+                                                      "z.id_projekt_kolumna WHERE k.kolejnosc = 2 AND z.tytul = 'W kolumnie'"));
+    const int columnId = BenchScalar(c, QStringLiteral("SELECT id_projekt_kolumna FROM zadanie WHERE id = %1").arg(movedId));
+    const int beforeId = BenchScalar(c, QStringLiteral("SELECT MAX(id) FROM zadanie WHERE id_projekt_kolumna = %1").arg(columnId));
+    const QString moveScript = QStringLiteral(
+        "BEGIN;\n"
+        "SELECT id FROM zadanie WHERE id_projekt_kolumna = %1 ORDER BY kolejnosc, numer;\n"
+        "UPDATE zadanie SET zmienil = 'bench', wersja = wersja + 1 WHERE id = %2;\n"
+        "WITH o AS (SELECT id, ROW_NUMBER() OVER (ORDER BY kolejnosc, numer) AS r FROM zadanie WHERE id_projekt_kolumna = %1) "
+        "UPDATE zadanie SET kolejnosc = (SELECT r FROM o WHERE o.id = zadanie.id) WHERE id_projekt_kolumna = %1;\n"
+        "ROLLBACK;\n")
+                                        .arg(columnId)
+                                        .arg(movedId);
+
+    TTaskFilter all;
+    all.CompanyId = companyId;
+    all.IncludeSubtasks = true;
+    TTaskFilter search = all;
+    search.Search = QStringLiteral("zolw");
+    std::vector<double> totalsOurs, totalsShell, tasksOurs, searchOurs, tasksShell, moveOurs, moveShell;
+    TProjects listed;
+    TTasks tasks, found;
+    for (int i = 0; i < runs; ++i) {
+        totalsOurs.push_back(BenchTimedMs([&] { listed = repo.GetProjects(companyId, false, EncodeDate(2025, 6, 1)); }));
+        totalsShell.push_back(ShellSeconds(file, totalsScript) * 1000);
+        tasksOurs.push_back(BenchTimedMs([&] { tasks = repo.GetTasks(all); }));
+        searchOurs.push_back(BenchTimedMs([&] { found = repo.GetTasks(search); }));
+        tasksShell.push_back(ShellSeconds(file, tasksScript) * 1000);
+        // Alternately to the top and to the end of the 500 tasks of its column.
+        moveOurs.push_back(BenchTimedMs(
+            [&] { repo.MoveTask(movedId, columnId, i % 2 == 0 ? beforeId : 0, -1, QStringLiteral("bench")); }));
+        moveShell.push_back(ShellSeconds(file, moveScript) * 1000);
+    }
+    int counted = 0;
+    for (const TTask& t : tasks)
+        counted += t.ChecklistCount;
+    CheckBenchReference(int(tasks.size()) == allTasks && counted > 0,
+                        QStringLiteral("GetTasks gave %1 of %2 tasks").arg(tasks.size()).arg(allTasks));
+    CheckBenchReference(int(found.size()) == projects * (BoardTasksPerProject / 97),
+                        QStringLiteral("the search found %1 tasks").arg(found.size()));
+    std::printf("Medians of %d runs (our program, then the sqlite3 shell on the same file):\n", runs);
+    PrintShellLine(qPrintable(QStringLiteral("GetProjects with totals (%1 projects)").arg(listed.size())),
+                   BenchMedian(totalsOurs), BenchMedian(totalsShell));
+    PrintShellLine(qPrintable(QStringLiteral("GetTasks of the company with counters (%1 tasks)").arg(tasks.size())),
+                   BenchMedian(tasksOurs), BenchMedian(tasksShell));
+    PrintShellLine(qPrintable(QStringLiteral("GetTasks with the search \"zolw\" (%1 found)").arg(found.size())),
+                   BenchMedian(searchOurs), BenchMedian(tasksShell));
+    PrintShellLine(qPrintable(QStringLiteral("MoveTask in a column of %1 tasks").arg(BoardColumnTasks)),
+                   BenchMedian(moveOurs), BenchMedian(moveShell));
+    if (BenchMedian(tasksShell) > 0)
+        CheckBenchGoal(BenchMedian(tasksOurs) <= 5 * BenchMedian(tasksShell),
+                       QStringLiteral("GetTasks within 5 times of the shell"));
+    return BenchExitCode();
+}
