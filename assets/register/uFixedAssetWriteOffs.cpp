@@ -10,6 +10,7 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
@@ -77,35 +78,55 @@ bool WoSameAsEntry(const TWoStored& ARecord, const TDepreciationEntry& AEntry)
         && ARecord.Accumulated == AEntry.Accumulated && ARecord.NetValue == AEntry.NetValue && ARecord.OneOff == AEntry.OneOff;
 }
 
+// One stored row read by column position, from TDbQuery's fields or straight from SQLite's statement.
+template <class TRows>
+TWoStored WoStoredOf(const TRows& ARows, const auto& AInt, const auto& AMoney)
+{
+    TWoStored d;
+    d.Id = AInt(ARows, 0);
+    d.Year = AInt(ARows, 2);
+    d.Month = AInt(ARows, 3);
+    d.Amount = AMoney(ARows, 4);
+    d.NonDeductible = AMoney(ARows, 5);
+    d.Accumulated = AMoney(ARows, 6);
+    d.NetValue = AMoney(ARows, 7);
+    d.OneOff = AInt(ARows, 8) != 0;
+    d.State = DepreciationStateFromCode(AInt(ARows, 9));
+    return d;
+}
+
 // The stored write-offs of the cards ACondition selects, per card in the order of the months: one query for
-// a whole company instead of one per card.
+// a whole company instead of one per card. On SQLite the rows are read straight from the statement: a
+// generation reads every stored month of the register, and a value made per column was most of its time.
 QHash<qint32, TWoStoredList> WoReadStored(TDbConnection& C, const QString& ACondition, const QString& AParam, qint32 AValue)
 {
-    TDbQuery q(C, QStringLiteral("SELECT id, id_srodek_trwaly, rok, miesiac, kwota, kwota_niekosztowa, umorzenie, wartosc_netto, "
-                                 "jednorazowy, stan FROM amortyzacja_odpis WHERE ")
-                      + ACondition + QStringLiteral(" ORDER BY id_srodek_trwaly, rok, miesiac, id"));
-    SetParamInt(q, AParam, AValue);
+    const QString sql = QStringLiteral("SELECT id, id_srodek_trwaly, rok, miesiac, kwota, kwota_niekosztowa, umorzenie, wartosc_netto, "
+                                       "jednorazowy, stan FROM amortyzacja_odpis WHERE ")
+                        + ACondition + QStringLiteral(" ORDER BY id_srodek_trwaly, rok, miesiac, id");
     QHash<qint32, TWoStoredList> r;
     TWoStoredList* card = nullptr;
     qint32 cardId = 0;
-    TDbRow row(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const qint32 id = row.Int("id_srodek_trwaly");
-        if (card == nullptr || id != cardId) {
-            cardId = id;
-            card = &r[id];
+    const auto add = [&](qint32 AId, TWoStored&& AStored) {
+        if (card == nullptr || AId != cardId) {
+            cardId = AId;
+            card = &r[AId];
         }
-        TWoStored d;
-        d.Id = row.Int("id");
-        d.Year = row.Int("rok");
-        d.Month = row.Int("miesiac");
-        d.Amount = row.Money("kwota");
-        d.NonDeductible = row.Money("kwota_niekosztowa");
-        d.Accumulated = row.Money("umorzenie");
-        d.NetValue = row.Money("wartosc_netto");
-        d.OneOff = row.Int("jednorazowy") != 0;
-        d.State = DepreciationStateFromCode(row.Int("stan"));
-        card->append(d);
+        card->append(std::move(AStored));
+    };
+    if (C.IsSQLite()) {
+        TSQLiteRows q(C, sql);
+        q.SetInt(AParam, AValue);
+        const auto asInt = [](const TSQLiteRows& Q, int I) { return Q.AsInteger(I); };
+        const auto asMoney = [](const TSQLiteRows& Q, int I) { return Q.AsCurrency(I); };
+        for (q.Open(); !q.Eof(); q.Next())
+            add(q.AsInteger(1), WoStoredOf(q, asInt, asMoney));
+    } else {
+        TDbQuery q(C, sql);
+        SetParamInt(q, AParam, AValue);
+        const auto asInt = [](const TDbQuery& Q, int I) { return Q.Fields(I).AsInteger(); };
+        const auto asMoney = [](const TDbQuery& Q, int I) { return Q.Fields(I).AsCurrency(); };
+        for (q.Open(); !q.Eof(); q.Next())
+            add(q.Fields(1).AsInteger(), WoStoredOf(q, asInt, asMoney));
     }
     return r;
 }

@@ -12,7 +12,15 @@ const TDbField* TDbRow::Lookup(const char* AName) const
             return FEntries[i].Field;
         }
     }
-    const TDbField* field = FQuery.FindField(QString::fromLatin1(AName));
+    // As the statement's own search does, exact names first, but without making a text of the name: a row
+    // read once per statement (a repository's reader) pays this for each of its columns.
+    const TDbField* field = nullptr;
+    const QLatin1StringView name(AName);
+    for (int i = 0; i < FQuery.FieldCount() && !field; ++i)
+        if (FQuery.Fields(i).FieldName() == name)
+            field = &FQuery.Fields(i);
+    if (!field)
+        field = FQuery.FindField(QString::fromLatin1(AName));
     FEntries.push_back({AName, std::string(AName), field});
     FNext = FEntries.size();
     return field;

@@ -54,14 +54,23 @@ private:
 
 inline const TDbField& TDbRow::Field(const char* AName) const
 {
-    if (FNext < FEntries.size() && FEntries[FNext].Is(AName) && FVersion == FQuery.FieldsVersion() && FEntries[FNext].Field)
-        return *FEntries[FNext++].Field;
+    if (FVersion == FQuery.FieldsVersion()) {
+        if (FNext < FEntries.size() && FEntries[FNext].Is(AName) && FEntries[FNext].Field)
+            return *FEntries[FNext++].Field;
+        // The column just read, read again (its null test, then its value): no search of every entry.
+        if (FNext > 0 && FEntries[FNext - 1].Is(AName) && FEntries[FNext - 1].Field)
+            return *FEntries[FNext - 1].Field;
+    }
     return Find(AName);
 }
 
 inline const TDbField* TDbRow::FindField(const char* AName) const
 {
-    if (FNext < FEntries.size() && FEntries[FNext].Is(AName) && FVersion == FQuery.FieldsVersion())
-        return FEntries[FNext++].Field;
+    if (FVersion == FQuery.FieldsVersion()) {
+        if (FNext < FEntries.size() && FEntries[FNext].Is(AName))
+            return FEntries[FNext++].Field;
+        if (FNext > 0 && FEntries[FNext - 1].Is(AName))
+            return FEntries[FNext - 1].Field;
+    }
     return Lookup(AName);
 }

@@ -36,6 +36,9 @@ TEST_F(DbRowTest, ReadsEveryRowAsItsFieldsDo)
         EXPECT_EQ(row.Bool("flaga"), q.FieldByName(QStringLiteral("flaga")).AsBoolean()) << at.toStdString();
         EXPECT_EQ(row.Float("kurs"), q.FieldByName(QStringLiteral("kurs")).AsFloat()) << at.toStdString();
         EXPECT_EQ(row.IsNull("nazwa"), rows == 2) << at.toStdString();
+        // A column read twice in a row (its null test, then its value) and the next one after it.
+        EXPECT_EQ(row.IsNull("kwota") ? Currency() : row.Money("kwota"), q.FieldByName(QStringLiteral("kwota")).AsCurrency()) << at.toStdString();
+        EXPECT_EQ(row.Text("data"), q.FieldByName(QStringLiteral("data")).AsString()) << at.toStdString();
         // Out of the usual order the right column still answers.
         EXPECT_EQ(row.Int64("id"), rows) << at.toStdString();
     }
