@@ -409,7 +409,7 @@ void TProjectRepository::DeleteProject(int AId)
         throw EProjectError(Format(QStringLiteral("Projekt %s ma zadania (%d) - zamiast usuwać, oznacz go jako zakończony "
                                                   "albo anulowany."),
                                    p.Code, tasks));
-    const int costs = FCosts ? int(FCosts->GetCosts(p.CompanyId, AId).size()) : 0;
+    const int costs = int(LoadCosts(p.CompanyId, AId).size());
     if (costs > 0)
         throw EProjectError(Format(QStringLiteral("Do projektu %s przypisano koszty (%d) - zamiast usuwać, oznacz go jako "
                                                   "zakończony albo anulowany."),

@@ -2,6 +2,7 @@
 // The one storage class of the projects: projects and their board columns here; tasks, checklists, history,
 // costs, revenues and billings join it. Works on SQL Server and SQLite, on the connection it is given.
 #include "projects/uProject.h"
+#include "projects/uProjectBilling.h"
 #include "projects/uProjectCost.h"
 #include "projects/uProjectRevenue.h"
 
@@ -88,6 +89,25 @@ public:
     // Tasks the user is assignee or reporter of, in every company.
     int UserTaskCount(int AUserId);
 
+    // Costs of the cost provider marked with the billing that re-invoices them, by date, document and line.
+    TProjectCosts GetCosts(int ACompanyId, int AProjectId);
+    TProjectRevenues GetRevenues(int ACompanyId, int AProjectId);
+    TProjectCosts GetUnbilledCosts(int ACompanyId, int AProjectId);
+    // The numbers of the billings re-invoicing any line of the document, "2/2024, 5/2024".
+    QString BilledCostNumbers(TProjectCostSource ASource, int ASourceId);
+
+    // Newest first, with their lines and cost items.
+    TProjectBillings GetBillings(int ACompanyId);
+    bool FindBilling(int AId, TProjectBilling& ABilling);
+    // Needs "dodawanie" for a new billing, "edycja" for a stored one; recalculated from the tasks and costs.
+    void SaveBilling(TProjectBilling& ABilling, const QString& AUser);
+    // Needs "kasowanie"; its tasks and costs become billable again.
+    void DeleteBilling(int AId);
+    // The invoice link and its removal need "edycja".
+    void SetBillingInvoice(int AId, int AExpectedVersion, int AInvoiceId, const QString& AInvoiceNumber,
+                           const QString& AUser);
+    void ClearBillingInvoice(int AId, int AExpectedVersion, const QString& AUser);
+
 protected:
     // Helpers shared by every operation of the repository.
     TDateTime Now() const;
@@ -117,6 +137,13 @@ private:
     void WriteTaskEvent(int ATaskId, TTaskEventKind AKind, const QString& AUser, const QString& AText,
                         const QString& AOldValue, const QString& ANewValue);
     void RequireTaskProject(int ATaskId, TTask& ATask);
+
+    TProjectCosts LoadCosts(int ACompanyId, int AProjectId);
+    void CalculateBilling(TProjectBilling& ABilling);
+    TProjectBillings QueryBillings(const QString& ACondition, int AValue);
+    TProjectBilling RequireBilling(int AId);
+    void SetInvoiceState(const TProjectBilling& ABilling, int AExpectedVersion, TBillingState AState, int AInvoiceId,
+                         const QString& AInvoiceNumber, const QString& AUser);
 
     TDbConnection* FConnection = nullptr;
     bool FIsSqlServer = false;
