@@ -1,0 +1,81 @@
+#pragma once
+// The maker's server on loopback: content lists ("messages", with "kind" "faq" for the catalogue) signed with
+// keys of its own, served in pages by revision, and scripted faults from a given request on.
+
+#include "server/uAppMessageServer.h"
+
+#include "platform/testing/LoopbackKeepAliveServer.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+enum class EMakerFakeFault {
+    None,
+    Status,       // a JSON reply {"ok": false} without "error" at Status
+    Refused,      // {"ok": false, "error": Error, "code": Code} (each only when set) at Status
+    Blank,        // a body of blanks
+    Html,         // an HTML error page
+    NoToken,      // {"ok": true} without the list
+    OtherKey,     // signed with a key the program does not hold
+    OtherProduct, // the payload names another product
+    NoSince,      // the payload lacks "since"
+    NoKind,       // the payload lacks "kind"
+    BadElement,   // the list holds an element with id 0
+    AlwaysMore,   // every page says more, one revision further
+};
+
+struct TMakerFakeFault {
+    TMakerFakeFault(EMakerFakeFault AKind = EMakerFakeFault::None, int AStatus = 200, QString AError = {}, QString ACode = {})
+        : Kind(AKind), Status(AStatus), Error(std::move(AError)), Code(std::move(ACode)) {}
+    EMakerFakeFault Kind = EMakerFakeFault::None;
+    int Status = 200;
+    QString Error;
+    QString Code;
+};
+
+class TMakerServerFake {
+public:
+    TMakerServerFake();
+    ~TMakerServerFake();
+    TMakerServerFake(const TMakerServerFake&) = delete;
+    TMakerServerFake& operator=(const TMakerServerFake&) = delete;
+
+    // "http://127.0.0.1:<port>/api/".
+    QString BaseUrl() const;
+    // The public half is the tests' setting; the private half never leaves the fake.
+    static QByteArray PublicKey();
+    static QString Sign(const QJsonObject& APayload, bool AOtherKey = false);
+
+    // Content of a kind ("messages" or "faq"): the element as the server sends it, at its revision.
+    void Put(const QString& AKind, const QJsonObject& AElement);
+    static QJsonObject Element(qint32 AId, qint64 ARevision, const QString& ATitle, const QString& AContent = {},
+                               const QString& ACategory = {}, const QString& APublishedAt = QStringLiteral("2026-03-02T10:00:00"));
+    static QJsonObject Withdrawn(qint32 AId, qint64 ARevision);
+    void SetPageSize(int ASize);
+    // The fault answers every request from the AFromRequest-th on (counted from 1).
+    void SetFault(const TMakerFakeFault& AFault, int AFromRequest = 1);
+    // Each reply waits this long first (broken off when the fake ends).
+    void SetReplyDelayMs(int AMs) { FDelayMs = AMs; }
+
+    QList<TLoopbackRequest> Requests() const { return FServer->Requests(); }
+    int RequestCount() const { return FRequestCount.load(); }
+
+private:
+    QByteArray Handle(const TLoopbackRequest& ARequest);
+    QByteArray ContentList(const QJsonObject& ABody, const TMakerFakeFault& AFault);
+
+    mutable std::mutex FLock;
+    std::map<QString, std::map<qint64, QJsonObject>> FContent; // kind → revision → element
+    int FPageSize = 100;
+    TMakerFakeFault FFault;
+    int FFaultFrom = 1;
+    std::atomic<int> FDelayMs{0};
+    std::atomic<int> FRequestCount{0};
+    std::atomic<bool> FClosing{false};
+    std::unique_ptr<TLoopbackKeepAliveServer> FServer;
+};

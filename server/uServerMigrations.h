@@ -1,0 +1,9 @@
+#pragma once
+// The tables of the maker's content: "Wiadomosci" and "PytaniaOdpowiedzi" step 1. Registers once per process.
+
+#include <QString>
+
+void RegisterServerMigrations();
+
+QString AppMessageModule();  // "Wiadomosci"
+QString AppFaqModule();      // "PytaniaOdpowiedzi"
