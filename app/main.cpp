@@ -13,6 +13,7 @@
 #include "platform/rtl/SecretEnvironment.h"
 #include "shell/uVerbilApp.h"
 #include "stock/hub/uVerbilStock.h"
+#include "stock/windows/uPurchaseProducts.h"
 #include "users/uUserRepository.h"
 
 int main(int argc, char** argv)
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     WireVerbilModules();
     const int code = ProgramMain(argc, argv);
     UnregisterStockHub();
+    UnregisterPurchaseProductsUsage();
     UnregisterLedgerLinks();
     UnregisterKrSettlementModule();
     UnregisterKrClosingModule();

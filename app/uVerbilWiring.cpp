@@ -67,6 +67,7 @@
 #include "refdata/windows/uRefDataLinks.h"
 #include "shell/uVerbilApp.h"
 #include "stock/hub/uVerbilStock.h"
+#include "stock/windows/uPurchaseProducts.h"
 #include "stock/uStockSchema.h"
 #include "shell/uVerbilMainForm.h"
 #include "shell/uVerbilSignIn.h"
@@ -187,6 +188,8 @@ void WireVerbilModules()
     // The stock functions, the product repository of the session, the usage check "Faktury" and the group
     // "Towary i magazyn".
     RegisterStockHub();
+    // Catalogue items on purchase lines are kept from deletion.
+    RegisterPurchaseProductsUsage();
     RegisterDocumentArchive();
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();

@@ -52,6 +52,10 @@ inline const QString StockLineMissingMessage = QStringLiteral("Nie znaleziono po
 // of its components, its stock over all warehouses and the value of its FIFO layers.
 const QString& ProductItemQuery();
 
+// The average price of the item's items with a positive quantity (value over quantity, four places); False
+// when there are none.
+bool AverageItemPrice(const TStockSourceItems& AItems, int AProductId, Currency& APrice);
+
 class TProductRepository {
 public:
     struct TUsageEntry {

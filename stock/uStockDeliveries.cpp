@@ -11,23 +11,6 @@ namespace {
 
 constexpr int InvoiceNumberMaxLength = 256;
 
-// The invoice's average price of the item in base units over its items above zero; false when none counts.
-bool AveragePrice(const TStockSourceItems& ABaseItems, int AProductId, Currency& APrice)
-{
-    Currency quantity;
-    Currency value;
-    for (const TStockSourceItem& item : ABaseItems) {
-        if (item.ProductId != AProductId || item.Quantity <= Currency())
-            continue;
-        quantity += item.Quantity;
-        value += MultiplyRounded(item.Quantity, item.Price, 4);
-    }
-    if (quantity <= Currency())
-        return false;
-    APrice = Currency::Divide(value, quantity, TRoundingMode::HalfEven);
-    return true;
-}
-
 } // namespace
 
 TStockDocuments TProductRepository::GetDeliveryReceipts(int ACompanyId, bool AWithoutInvoiceOnly, int AInvoiceId)
@@ -88,7 +71,7 @@ void TProductRepository::LinkPurchaseInvoice(int ADocumentId, int AInvoiceId, co
         TDbQuery price(*FConnection, QStringLiteral("UPDATE magazyn_pozycja SET cena = :cena WHERE id_magazyn_dokument = :id AND id_towar = :id_towar"));
         for (int product : products) {
             Currency p;
-            if (!AveragePrice(base, product, p))
+            if (!AverageItemPrice(base, product, p))
                 continue; // an item the invoice does not price keeps its prices
             SetParamCurrency(price, QStringLiteral("cena"), p);
             SetParamInt(price, QStringLiteral("id"), d.Id);
@@ -118,4 +101,20 @@ int TProductRepository::UnlinkPurchaseInvoice(int ACompanyId, int AInvoiceId)
                 names, values);
     });
     return count;
+}
+
+bool AverageItemPrice(const TStockSourceItems& ABaseItems, int AProductId, Currency& APrice)
+{
+    Currency quantity;
+    Currency value;
+    for (const TStockSourceItem& item : ABaseItems) {
+        if (item.ProductId != AProductId || item.Quantity <= Currency())
+            continue;
+        quantity += item.Quantity;
+        value += MultiplyRounded(item.Quantity, item.Price, 4);
+    }
+    if (quantity <= Currency())
+        return false;
+    APrice = Currency::Divide(value, quantity, TRoundingMode::HalfEven);
+    return true;
 }

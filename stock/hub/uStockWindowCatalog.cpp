@@ -1,7 +1,10 @@
 #include "stock/hub/uStockWindowCatalog.h"
 
 #include "stock/hub/uStockWindows.h"
+#include "stock/hub/uVerbilStock.h"
 #include "stock/uStockWindowServices.h"
+#include "stock/windows/uPurchaseProducts.h"
+#include "stock/windows/uStockPurchaseForm.h"
 #include "stock/windows/uStockWindowCreators.h"
 
 #include <QList>
@@ -74,4 +77,10 @@ void BindStockWindowCatalog()
     for (const auto& [key, create] : BuiltStockWindows()) creators.insert(key, create);
     // The invoice line's catalogue pick in a chosen unit.
     StockWindowServices().PickProductUnit = StockPickProductUnitWindow();
+    StockPurchaseReceipt() = &TfrmStockPurchase::Execute;
+    StockPurchaseCatalogFactory() = [](TProductRepository* AProducts, const TCompany& ACompany, const TProductAccess& AAccess,
+                                       bool AShowStock) -> std::shared_ptr<IPurchaseProductCatalog> {
+        if (!AProducts) return nullptr;
+        return std::make_shared<TPurchaseProductCatalog>(AProducts, ACompany, AAccess, AShowStock);
+    };
 }

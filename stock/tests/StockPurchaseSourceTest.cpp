@@ -2,6 +2,7 @@
 // approved purchases of a real purchase store with the supplier's remembered items, and the items written
 // back into the invoices under the caller's linking flag and the user's right on purchases.
 
+#include "stock/testing/StockPurchaseInvoices.h"
 #include "stock/testing/StockStoreFixture.h"
 #include "stock/tests/StockTestSupport.h"
 #include "stock/uPurchaseStockSource.h"
@@ -18,13 +19,7 @@ namespace {
 TPurchaseLine GoodsLine(int APosition, const char* AName, const char* ACode, double AQuantity, double AUnitPrice, const char* ANet,
                         TPurchaseLineUse AUse = TPurchaseLineUse::pluGoods)
 {
-    TPurchaseLine l = MakePurchaseLine(S(AName), S("23"), C(ANet), RoundTo2Decimals(MultiplyRounded(C(ANet), C("0.23"), 4)), AUse);
-    l.Position = APosition;
-    l.ProductCode = S(ACode);
-    l.UnitName = S("szt.");
-    l.Quantity = AQuantity;
-    l.UnitNetPrice = AUnitPrice;
-    return l;
+    return StockTestPurchaseLine(APosition, AName, ACode, AQuantity, AUnitPrice, ANet, AUse);
 }
 
 } // namespace
@@ -114,26 +109,7 @@ protected:
     // An approved domestic purchase of the supplier with the lines given, saved in the purchase store.
     TPurchaseInvoice SavedPurchase(const char* ANumber, const char* ATaxId, TDateTime AIssue, const QList<TPurchaseLine>& ALines)
     {
-        TPurchaseInvoice p = NewPurchaseInvoice(Company, AIssue);
-        p.State = TPurchaseState::pstApproved;
-        p.Number = S(ANumber);
-        p.SupplierName = S("Hurtownia Gamma sp. z o.o.");
-        p.SupplierCountry = S("PL");
-        p.SupplierTaxId = S(ATaxId);
-        p.IssueDate = AIssue;
-        p.PurchaseDate = AIssue;
-        p.ReceiptDate = AIssue;
-        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
-        p.Lines = ALines;
-        Currency net;
-        Currency vat;
-        for (const TPurchaseLine& l : ALines) {
-            net += l.Net;
-            vat += l.Vat;
-        }
-        p.Amounts = {MakePurchaseAmount(S("23"), net, vat, false)};
-        Purchases().Save(p, S("jan"));
-        return p;
+        return SavedStockTestPurchase(Db.Connection(), Company, ANumber, ATaxId, AIssue, ALines);
     }
 
     TPurchaseLine LineWithItem(int APosition, const char* AName, const char* ACode, int AProductId)

@@ -147,8 +147,8 @@ TfrmStockDocuments::TfrmStockDocuments(QWidget* AOwner, TProductRepository* ARep
     AddGridColumn(FView, QStringLiteral("Odbiorca"), TGridValueType::String, 200);
     SetGridStretchColumn(FView, sdlDescription);
     FGridSearch = new TAppGridSearch(this, filters, {FView}, 200);
-    TLayoutGroup* summary = AddPanel(Body(), TLayoutDirection::Horizontal);
-    FSummary = AddSummaryLabel(summary);
+    // A wrapping line: the empty-period advice is longer than the window's narrowest width.
+    FSummary = AddLabel(Body(), QString(), true);
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
     Editor = [this](TStockDocument& ADocument) {

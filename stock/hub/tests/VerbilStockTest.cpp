@@ -1,4 +1,5 @@
 #include "stock/hub/tests/StockHubTestSupport.h"
+#include "stock/hub/uStockWindowCatalog.h"
 #include "stock/hub/uVerbilStock.h"
 
 #include "contractors/windows/uContractorPriceLists.h"
@@ -365,4 +366,30 @@ TEST_F(VerbilStockTest, ThePurchaseSourceNeedsACompanyAndTheViewRightOnPurchases
     TStockDocument document;
     EXPECT_TRUE(import(document));
     EXPECT_EQ(received, 1);
+}
+
+TEST_F(VerbilStockTest, TheBoundSlotsGivePurchasesTheStockCatalogueAndTheReceiptWindow)
+{
+    Connect();
+    StockPurchaseCatalogFactory() = nullptr;
+    BindStockWindowCatalog();
+    EXPECT_TRUE(StockPurchaseReceipt());
+    ASSERT_TRUE(StockPurchaseCatalogFactory());
+    EXPECT_FALSE(StockPurchaseCatalogFactory()(nullptr, Session.Company, {}, false)) << "no repository, no catalogue";
+    TVerbilStock& hub = MakeHub();
+    hub.SetSession(Session);
+    const std::shared_ptr<IPurchaseProductCatalog> published = PurchaseProductCatalog();
+    ASSERT_TRUE(published);
+    EXPECT_EQ(published->CompanyId(), 3);
+    EXPECT_TRUE(published->CanAdd());
+    TPurchaseCatalogItem item;
+    EXPECT_FALSE(published->Find(0, item));
+    EXPECT_TRUE(hub.Windows()->PurchaseImport()) << "the administrator sees purchases";
+
+    Session.User = UserWith({S("PRODUCTS:podglad"), S("STOCK:podglad")});
+    hub.SetSession(Session);
+    ASSERT_TRUE(PurchaseProductCatalog());
+    EXPECT_FALSE(PurchaseProductCatalog()->CanAdd());
+    EXPECT_FALSE(hub.Windows()->PurchaseImport()) << "no right on purchases, no import";
+    StockPurchaseReceipt() = nullptr;
 }
