@@ -281,6 +281,8 @@ struct TPayoutResults {
     Currency PayerSocial() const { return PensionPayer + DisabilityPayer + Accident; }
     // Every result back to its empty value.
     void ClearPayoutResults() { *this = TPayoutResults(); }
+
+    friend bool operator==(const TPayoutResults&, const TPayoutResults&) = default;
 };
 
 struct TContractBill : TPayoutResults, TRecordAudit {

@@ -182,6 +182,8 @@ struct TPayComponent {
     bool IsFixedPart(bool AExcludeAutoBasic) const;
     bool IsLongPeriodBonus() const;
     bool CountsInLeaveBase() const;
+
+    friend bool operator==(const TPayComponent&, const TPayComponent&) = default;
 };
 using TPayComponents = QList<TPayComponent>;
 
@@ -221,6 +223,8 @@ struct TItemDeduction {
     TDeductionKind Kind = TDeductionKind::dkAlimony;
     Currency Amount;
     QString Description;
+
+    friend bool operator==(const TItemDeduction&, const TItemDeduction&) = default;
 };
 using TItemDeductions = QList<TItemDeduction>;
 
@@ -298,6 +302,8 @@ struct TPayrollItem : TPayoutResults {
     // Empties the results before a new calculation; the inputs, the gross, the parental inputs, the notes and
     // the copies stay.
     void ClearResults();
+
+    friend bool operator==(const TPayrollItem&, const TPayrollItem&) = default;
 };
 using TPayrollItems = QList<TPayrollItem>;
 

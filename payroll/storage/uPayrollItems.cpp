@@ -11,6 +11,7 @@
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QCollator>
@@ -89,7 +90,8 @@ const char* const ItemJoins =
     " JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_o_prace u ON u.id = p.id_umowa_o_prace "
     "JOIN umowa_wykonawca w ON w.id = p.id_umowa_wykonawca WHERE ";
 
-TPayrollItem ReadItem(const TDbRow& r)
+template <class TRow>
+TPayrollItem ReadItem(const TRow& r)
 {
     TPayrollItem item;
     item.Id = r.Int("id");
@@ -127,7 +129,8 @@ TPayrollItem ReadItem(const TDbRow& r)
     return item;
 }
 
-TPayComponent ReadComponent(const TDbRow& r)
+template <class TRow>
+TPayComponent ReadComponent(const TRow& r)
 {
     TPayComponent c;
     c.Id = r.Int("id");
@@ -195,66 +198,82 @@ void ExecForItem(TPayrollRepository& ARepo, const QString& ASql, qint32 AItemId)
     q->ExecSQL();
 }
 
-} // namespace
-
-TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues)
-{
-    return LoadItems(ACondition, [&](TDbQuery& AQuery) { BindAll(AQuery, AParamNames, AParamValues); });
-}
-
-TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind)
+// The items of ACondition with their components and deductions; ARun(sql, read) runs a statement and calls
+// read with each of its rows, through either reader.
+template <class TRun>
+TPayrollItems LoadItemsThrough(const QString& ACondition, const TRun& ARun)
 {
     TPayrollItems items;
-    auto q = NewQuery(QStringLiteral("SELECT ") + ItemColumnList() + QStringLiteral(" FROM lista_plac_pozycja p") +
-                      QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY p.id"));
-    ABind(*q);
-    {
-        TDbRow row(*q);
-        for (q->Open(); !q->Eof(); q->Next())
-            items << ReadItem(row);
-    }
+    ARun(QStringLiteral("SELECT ") + ItemColumnList() + QStringLiteral(" FROM lista_plac_pozycja p") + QLatin1String(ItemJoins) +
+             ACondition + QStringLiteral(" ORDER BY p.id"),
+         [&](const auto& row) { items << ReadItem(row); });
     if (items.isEmpty())
         return items;
     QHash<qint32, int> at;
     for (int i = 0; i < items.size(); ++i)
         at.insert(items[i].Id, i);
 
-    q->SetSQL(QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.pit, s.chorobowe, "
-                             "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do, s.id_zrodla, s.bez_wyplaty, "
-                             "s.zfss_zwolnienie FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja") +
-              QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"));
-    ABind(*q);
-    {
-        TDbRow row(*q);
-        for (q->Open(); !q->Eof(); q->Next()) {
-            TPayComponent c = ReadComponent(row);
-            if (const auto it = at.constFind(c.ItemId); it != at.cend())
-                items[*it].Components << c;
-        }
-    }
+    ARun(QStringLiteral("SELECT s.id, s.id_lista_plac_pozycja, s.rodzaj, s.nazwa, s.kwota, s.staly, s.zus, s.pit, s.chorobowe, "
+                        "s.z_umowy, s.kolejnosc, s.okres_premii, s.za_okres_od, s.za_okres_do, s.id_zrodla, s.bez_wyplaty, "
+                        "s.zfss_zwolnienie FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja") +
+             QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY s.id_lista_plac_pozycja, s.kolejnosc, s.id"),
+         [&](const auto& row) {
+             TPayComponent c = ReadComponent(row);
+             if (const auto it = at.constFind(c.ItemId); it != at.cend())
+                 items[*it].Components << c;
+         });
 
-    q->SetSQL(QStringLiteral("SELECT d.id, d.id_lista_plac_pozycja, d.id_potracenie, d.kwota, t.rodzaj, t.wierzyciel, t.sygnatura "
-                             "FROM lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie "
-                             "JOIN lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja") +
-              QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"));
-    ABind(*q);
-    TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next()) {
-        TItemDeduction d;
-        d.Id = row.Int("id");
-        d.ItemId = row.Int("id_lista_plac_pozycja");
-        d.TitleId = row.Int("id_potracenie");
-        d.Amount = row.Money("kwota");
-        TDeductionTitle title;
-        title.Kind = DeductionKindFromDb(row.Int("rodzaj"));
-        title.Creditor = row.Text("wierzyciel");
-        title.Reference = row.Text("sygnatura");
-        d.Kind = title.Kind;
-        d.Description = title.DisplayText();
-        if (const auto it = at.constFind(d.ItemId); it != at.cend())
-            items[*it].Deductions << d;
-    }
+    ARun(QStringLiteral("SELECT d.id, d.id_lista_plac_pozycja, d.id_potracenie, d.kwota, t.rodzaj, t.wierzyciel, t.sygnatura "
+                        "FROM lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie "
+                        "JOIN lista_plac_pozycja p ON p.id = d.id_lista_plac_pozycja") +
+             QLatin1String(ItemJoins) + ACondition + QStringLiteral(" ORDER BY d.id_lista_plac_pozycja, d.id"),
+         [&](const auto& row) {
+             TItemDeduction d;
+             d.Id = row.Int("id");
+             d.ItemId = row.Int("id_lista_plac_pozycja");
+             d.TitleId = row.Int("id_potracenie");
+             d.Amount = row.Money("kwota");
+             TDeductionTitle title;
+             title.Kind = DeductionKindFromDb(row.Int("rodzaj"));
+             title.Creditor = row.Text("wierzyciel");
+             title.Reference = row.Text("sygnatura");
+             d.Kind = title.Kind;
+             d.Description = title.DisplayText();
+             if (const auto it = at.constFind(d.ItemId); it != at.cend())
+                 items[*it].Deductions << d;
+         });
     return items;
+}
+
+} // namespace
+
+TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues)
+{
+    if (!FConnection->IsSQLite())
+        return LoadItems(ACondition, [&](TDbQuery& AQuery) { BindAll(AQuery, AParamNames, AParamValues); });
+    // Straight from SQLite's statement: every change of a person reads their items, and a value made per
+    // column of these wide rows was much of that read.
+    return LoadItemsThrough(ACondition, [&](const QString& ASql, const auto& ARead) {
+        TSQLiteRows q(*FConnection, ASql);
+        for (int i = 0; i < AParamNames.size(); ++i)
+            q.SetInt(AParamNames[i], AParamValues.value(i));
+        const TSQLiteNamedRow row(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            ARead(row);
+    });
+}
+
+TPayrollItems TPayrollRepository::LoadItems(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind)
+{
+    // One query, its text set anew for each read, as the rows need no statement of their own.
+    auto q = NewQuery(QString());
+    return LoadItemsThrough(ACondition, [&](const QString& ASql, const auto& ARead) {
+        q->SetSQL(ASql);
+        ABind(*q);
+        const TDbRow row(*q);
+        for (q->Open(); !q->Eof(); q->Next())
+            ARead(row);
+    });
 }
 
 TPayrollItems TPayrollRepository::GetItems(qint32 APayrollId)

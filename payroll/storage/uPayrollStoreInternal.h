@@ -1,5 +1,5 @@
 #pragma once
-// Readers the payroll store's units share over a TDbRow.
+// Readers the payroll store's units share over a TDbRow (or a row of its calls, TSQLiteNamedRow).
 
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/data/DbRow.h"
@@ -12,13 +12,15 @@
 class TDbConnection;
 
 // A NULL date is 0; a stored date keeps no time of day.
-inline TDateTime PayrollRowDay(const TDbRow& ARow, const char* AColumn)
+template <class TRow>
+TDateTime PayrollRowDay(const TRow& ARow, const char* AColumn)
 {
     return ARow.IsNull(AColumn) ? TDateTime(0) : DateOf(ARow.DateTime(AColumn));
 }
 
 // Only a stored 1 is set: another value written by hand does not count as a yes.
-inline bool PayrollRowFlag(const TDbRow& ARow, const char* AColumn)
+template <class TRow>
+bool PayrollRowFlag(const TRow& ARow, const char* AColumn)
 {
     return ARow.Int(AColumn) == 1;
 }

@@ -9,11 +9,15 @@
 #include "platform/data/DbQuery.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDbRow {
 public:
+    using TKnownFields = std::vector<std::pair<std::string, int>>;
+
     explicit TDbRow(const TDbQuery& AQuery) : FQuery(AQuery) {}
     TDbRow(const TDbRow&) = delete;
     TDbRow& operator=(const TDbRow&) = delete;
@@ -50,6 +54,7 @@ private:
     mutable quint64 FVersion = 0;
     mutable std::vector<TEntry> FEntries;
     mutable size_t FNext = 0;
+    mutable std::shared_ptr<TKnownFields> FKnown;
 };
 
 inline const TDbField& TDbRow::Field(const char* AName) const

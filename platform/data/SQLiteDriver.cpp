@@ -23,6 +23,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -1066,11 +1068,30 @@ void SQLiteReleaseCachedPages(TDbConnection& AConnection)
         sqlite3_db_release_memory(db);
 }
 
+// The driver keeps the statements of TSQLiteRows beside those of TDbQuery, under a key no statement text
+// has: theirs bind by name, TDbQuery's by number.
+namespace {
+
+QString SQLiteRowsKey(const QString& ASql) { return QStringLiteral("\x01rows\x01") + ASql; }
+
+TSQLiteDriver* SQLiteRowsDriver(TDbConnection& AConnection)
+{
+    return AConnection.IsSQLite() ? dynamic_cast<TSQLiteDriver*>(&AConnection.Driver()) : nullptr;
+}
+
+} // namespace
+
 TSQLiteRows::TSQLiteRows(TDbConnection& AConnection, const QString& ASql) : FConnection(AConnection), FSql(ASql)
 {
     auto* db = static_cast<sqlite3*>(AConnection.NativeHandle());
     if (!db || !AConnection.IsSQLite())
         throw EDatabaseError(QStringLiteral("Połączenie z bazą danych nie jest otwarte."));
+    // A read made for every call (a person's items on each change) is prepared once.
+    TSQLiteCachedStatement cached;
+    if (TSQLiteDriver* driver = SQLiteRowsDriver(AConnection); driver && driver->Db() == db && driver->TakeCached(SQLiteRowsKey(ASql), cached)) {
+        FStatement = cached.Part.Stmt;
+        return;
+    }
     const QByteArray sql = ASql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
@@ -1078,7 +1099,20 @@ TSQLiteRows::TSQLiteRows(TDbConnection& AConnection, const QString& ASql) : FCon
     FStatement = stmt;
 }
 
-TSQLiteRows::~TSQLiteRows() { sqlite3_finalize(SQLiteRowsStatement(FStatement)); }
+TSQLiteRows::~TSQLiteRows()
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    TSQLiteDriver* driver = FConnection.Connected() ? SQLiteRowsDriver(FConnection) : nullptr;
+    if (!driver || !stmt) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    TSQLiteCachedStatement entry;
+    entry.Sql = SQLiteRowsKey(FSql);
+    entry.Part.Stmt = stmt;
+    // Resets it, or finalizes it when it belongs to a connection since closed.
+    driver->GiveBack(std::move(entry));
+}
 
 int TSQLiteRows::ParamIndex(const QString& AName) const
 {
@@ -1114,6 +1148,15 @@ void TSQLiteRows::SetDateTime(const QString& AName, TDateTime AValue)
     }
 }
 
+bool TSQLiteRows::ColumnNamed(int AColumn, const char* AName) const
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    if (AColumn < 0 || AColumn >= sqlite3_column_count(stmt))
+        return false;
+    const char* name = sqlite3_column_name(stmt, AColumn);
+    return name && sqlite3_stricmp(name, AName) == 0;
+}
+
 int TSQLiteRows::ColumnIndex(const char* AName) const
 {
     sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
@@ -1122,6 +1165,46 @@ int TSQLiteRows::ColumnIndex(const char* AName) const
         if (const char* name = sqlite3_column_name(stmt, i); name && sqlite3_stricmp(name, AName) == 0)
             return i;
     return -1;
+}
+
+TSQLiteNamedRow::TSQLiteNamedRow(const TSQLiteRows& ARows) : FRows(ARows), FVerify(ARows.Sql().contains(u'*'))
+{
+    // A reader runs the same text again and again: the columns of its names are searched for once per thread.
+    using TKnown = std::vector<std::pair<std::string, int>>;
+    static thread_local std::unordered_map<QString, std::shared_ptr<TKnown>> known;
+    if (const auto it = known.find(ARows.Sql()); it != known.end()) {
+        FKnown = it->second;
+        return;
+    }
+    if (known.size() >= 512)
+        known.clear();
+    FKnown = std::make_shared<TKnown>();
+    known.emplace(ARows.Sql(), FKnown);
+}
+
+int TSQLiteNamedRow::Find(const char* AName) const
+{
+    const size_t at = FEntries.size();
+    int column = -1;
+    // Still the column of that name: the text fixes its columns, unless a "*" met a changed table.
+    if (at < FKnown->size() && (*FKnown)[at].first == AName && (!FVerify || FRows.ColumnNamed((*FKnown)[at].second, AName)))
+        column = (*FKnown)[at].second;
+    for (size_t i = 0; column < 0 && i < FEntries.size(); ++i)
+        if (FEntries[i].Text == AName) {
+            FEntries[i].Name = AName;
+            FNext = i + 1;
+            return FEntries[i].Column;
+        }
+    if (column < 0) {
+        column = FRows.ColumnIndex(AName);
+        if (column < 0)
+            throw EDatabaseError(QStringLiteral("Pole '%1' nie istnieje.").arg(QString::fromLatin1(AName)));
+        if (at == FKnown->size())
+            FKnown->emplace_back(AName, column);
+    }
+    FEntries.push_back({AName, std::string(AName), column});
+    FNext = FEntries.size();
+    return column;
 }
 
 void TSQLiteRows::Open()

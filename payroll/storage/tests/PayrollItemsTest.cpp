@@ -217,4 +217,74 @@ TEST_F(PayrollItemsTest, DeductionsAreStoredWithTheCalculationAndReadWithTheirTi
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_potracenie")), QStringLiteral("0"));
 }
 
+// The items of a person or list are read straight from SQLite's statement, those paid in a period through
+// the general statement: both give the same items, to the last field.
+TEST_F(PayrollItemsTest, TheDirectReadGivesWhatTheStatementReadGives)
+{
+    const qint32 anna = AddPerson(QStringLiteral("Żak"), QStringLiteral("Anna"));
+    const qint32 jan = AddPerson(QStringLiteral("Nowak"), QStringLiteral("Jan"));
+    const qint32 annas = AddContract(anna, {QStringLiteral("UP/1/2025"), QStringLiteral("2025-01-01")});
+    const qint32 jans = AddContract(jan, {QStringLiteral("UP/2/2025"), QStringLiteral("2025-02-01")});
+    const qint32 march = AddPayroll(QStringLiteral("LP/3/2025"), 2025, 3, QStringLiteral("2025-04-10"));
+    const qint32 april = AddPayroll(QStringLiteral("LP/4/2025"), 2025, 4, QStringLiteral("2025-05-10"), 2);
+    Exec(QStringLiteral("INSERT INTO potracenie (id_firma, id_umowa_wykonawca, rodzaj, wierzyciel, sygnatura, data_od, kolejnosc) "
+                        "VALUES (%1, %2, 2, 'Komornik Sądowy', 'KM 12/25', '2025-01-01 00:00:00.000', 1)")
+             .arg(Company)
+             .arg(jan));
+    const qint32 title = Scalar(QStringLiteral("SELECT MAX(id) FROM potracenie")).toInt();
+
+    TPayrollItem first = NewItem(march, annas, anna);
+    first.Notes = QStringLiteral("zaliczka ½ etatu");
+    TPayComponent bonus = Component(TPayComponentKind::pckBonus, QStringLiteral("Premia kwartalna"), "1200.50");
+    bonus.ForFrom = EncodeDate(2025, 1, 1);
+    bonus.ForTo = EncodeDate(2025, 3, 31);
+    bonus.BonusPeriod = TBonusPeriod::bnpQuarterly;
+    first.Components << Component(TPayComponentKind::pckBasic, QStringLiteral("Wynagrodzenie zasadnicze"), "4300", true) << bonus;
+    first.Id = Repo.InsertItem(first);
+    first.PeriodFrom = EncodeDate(2025, 3, 1);
+    first.PeriodTo = EncodeDate(2025, 3, 31);
+    first.WorkTimeNumerator = 1;
+    first.WorkTimeDenominator = 2;
+    first.InsuranceCode = QStringLiteral("0110");
+    first.Relief = brYouth;
+    first.Gross = Currency::FromString(QStringLiteral("5500.50"));
+    first.WorkHours = Currency::FromString(QStringLiteral("84.25"));
+    first.Tax = Currency::FromString(QStringLiteral("0.01"));
+    first.Net = Currency::FromString(QStringLiteral("4012.37"));
+    first.WorkedDays = 21;
+    first.ManualHours = true;
+    Repo.UpdateItemCalculation(first);
+
+    TPayrollItem second = NewItem(april, jans, jan);
+    second.Id = Repo.InsertItem(second);
+    TItemDeduction d;
+    d.TitleId = title;
+    d.Amount = Currency::FromInt(250);
+    second.Deductions << d;
+    second.Gross = Currency::FromInt(3000);
+    Repo.UpdateItemCalculation(second);
+    // A value written by hand in another form than this program's own.
+    Exec(QStringLiteral("UPDATE lista_plac_pozycja SET brutto = '3000.10', okres_od = NULL WHERE id = %1").arg(second.Id));
+
+    const TPayrollItems direct = Repo.GetCompanyItems(Company, 0);
+    const TPayrollItems general = Repo.GetCompanyItemsPaid(Company, EncodeDate(2000, 1, 1), EncodeDate(2100, 1, 1));
+    ASSERT_EQ(direct.size(), 2);
+    ASSERT_EQ(general.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(direct[i] == general[i]) << "item " << i;
+        EXPECT_TRUE(direct[i].Components == general[i].Components) << "item " << i;
+    }
+    EXPECT_EQ(direct[0].Components.size(), 2);
+    EXPECT_EQ(direct[0].Components[1].ForTo, EncodeDate(2025, 3, 31));
+    EXPECT_EQ(direct[0].Relief, brYouth);
+    EXPECT_EQ(direct[0].Notes, QStringLiteral("zaliczka ½ etatu"));
+    EXPECT_EQ(direct[1].Deductions.size(), 1);
+    EXPECT_EQ(direct[1].Gross, Currency::FromString(QStringLiteral("3000.10")));
+    EXPECT_EQ(direct[1].PayrollStatus, general[1].PayrollStatus);
+    TPayrollItem found;
+    ASSERT_TRUE(Repo.FindItem(first.Id, found));
+    EXPECT_TRUE(found == general[0]);
+    EXPECT_TRUE(Repo.GetPersonItems(jan) == TPayrollItems{general[1]});
+}
+
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 class SQLiteRowsTest : public TTempDirTest {
@@ -112,6 +114,31 @@ TEST_F(SQLiteRowsTest, ColumnsAreFoundByTheNamesOfTheResult)
     };
     for (const auto& [name, column] : cases)
         EXPECT_EQ(rows.ColumnIndex(name), column) << name;
+}
+
+// A statement of a text read again is the one prepared before, its earlier bindings gone; the named row
+// reads each column as its index does, a column asked twice in a row included.
+TEST_F(SQLiteRowsTest, ARepeatedTextStartsAfreshAndANamedRowReadsByName)
+{
+    const QString sql = QStringLiteral("SELECT id, kwota, nazwa, data FROM t WHERE id = :id OR nazwa = :nazwa ORDER BY id");
+    for (const auto& [id, name, expected] : {std::tuple{2, QStringLiteral("Łódź"), QList<int>{1, 2}}, std::tuple{4, QString(), QList<int>{4}},
+                                             std::tuple{9, QString(), QList<int>{}}}) {
+        TSQLiteRows rows(*Db, sql);
+        rows.SetInt(QStringLiteral("id"), id);
+        if (!name.isEmpty())
+            rows.SetText(QStringLiteral("nazwa"), name);
+        const TSQLiteNamedRow row(rows);
+        QList<int> read;
+        for (rows.Open(); !rows.Eof(); rows.Next()) {
+            read << row.Int("id");
+            EXPECT_EQ(row.IsNull("kwota") ? Currency() : row.Money("kwota"), rows.AsCurrency(1)) << id;
+            EXPECT_EQ(row.Text("nazwa"), rows.AsString(2)) << id;
+            EXPECT_EQ(row.DateTime("data"), rows.AsDateTime(3)) << id;
+            EXPECT_EQ(row.Int("id"), read.back()) << "out of order";
+        }
+        EXPECT_EQ(read, expected) << id;
+        EXPECT_THROW(row.Text("brak"), EDatabaseError);
+    }
 }
 
 // A repeated text is one QString for every row holding it: the previous row's always, earlier ones only
