@@ -6,6 +6,7 @@
 #include "ledger/cit/uKrCit8Form.h"
 #include "ledger/cit/uKrCitSettingsForm.h"
 #include "ledger/closing/uKrPolicyForm.h"
+#include "ledger/links/uKrLinkSettingsForm.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/closing/uKrAccrualsForm.h"
 #include "ledger/closing/uKrClosingSettingsForm.h"
@@ -80,6 +81,10 @@ TEST_F(AppTest, BooksSettingsWindowsOpenFromTheRibbonAndPassTheWindowChecks)
     ExpectTabFromRibbonPasses<TfrmKrSchemes>(QStringLiteral("KR_SCHEMES"), QStringLiteral("KR_SCHEMES"));
     ExpectTabFromRibbonPasses<TfrmKrYears>(QStringLiteral("KR_YEARS"), QStringLiteral("KR_YEARS"));
     ExpectTabFromRibbonPasses<TfrmExchangeRates>(QStringLiteral("EXCHANGE_RATES"), QStringLiteral("EXCHANGE_RATES"));
+    ExpectModalFromRibbonPasses<TfrmKrSourceSettings>(QStringLiteral("KR_SOURCE_SETTINGS"), [](TfrmKrSourceSettings* AForm) {
+        EXPECT_TRUE(AForm->CanEdit());
+        EXPECT_GE(AForm->DeviceCount(), 1);
+    });
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 

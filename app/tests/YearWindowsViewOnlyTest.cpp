@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Ribbon, YearWindowsViewOnlyTest, ::testing::Values(
     TViewOnlyCase{"KR_JPK_ST", "Tylko podgląd - plik wymaga prawa „Księgi rachunkowe - JPK_KR_PD i JPK_ST_KR”."},
     TViewOnlyCase{"KR_STATEMENT_DEFINITIONS", "-"},
     TViewOnlyCase{"KR_POLICY", "Tylko podgląd - zmiany dokumentacji wymagają prawa do zmian ustawień ksiąg."},
+    TViewOnlyCase{"KR_SOURCE_SETTINGS", "Tylko podgląd - zmiana ustawień dokumentów wymaga prawa do zmian ustawień ksiąg."},
     TViewOnlyCase{"KR_ACCRUALS", "Tylko podgląd - zmiany wymagają prawa „Księgi rachunkowe - dokumenty księgowe”."},
     TViewOnlyCase{"FIXED_ASSETS"},
     TViewOnlyCase{"FIXED_ASSET_CONSTRUCTIONS", "Tylko podgląd - brak prawa zmian w ewidencji środków trwałych."},

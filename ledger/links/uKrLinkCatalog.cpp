@@ -16,6 +16,7 @@
 #include "ledger/cit/uKrCitSettingsForm.h"
 #include "ledger/cit/uKrCitAdvancesForm.h"
 #include "ledger/closing/uKrPolicyForm.h"
+#include "ledger/links/uKrLinkSettingsForm.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkYearEvents.h"
 #include "ledger/links/uKrLinkSourceSchemes.h"
@@ -288,6 +289,14 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                                     TAppIcon::aiDownload, krgSettings, KrFunctionAccounts, KrImportWindow);
     import.RequiresYear = true;
     entries << import;
+    TKrWindowEntry sourceSettings =
+        KrEntry("KR_SOURCE_SETTINGS", "Ustawienia dokumentów",
+                "Ustawienia dokumentów w księgach: daty księgowania i kategorie faktur, kasy gotówkowe urządzeń fiskalnych, plan "
+                "amortyzacji, listy płac",
+                TAppIcon::aiSettings, krgSettings, KrFunctionAccounts,
+                [](TKrBooksContext& AContext) -> QWidget* { return new TfrmKrSourceSettings(nullptr, &AContext); });
+    sourceSettings.Kind = kwkModal;
+    entries << sourceSettings;
     entries << KrEntry("KR_DOCUMENTS", "Dokumenty księgowe",
                        "Dokumenty księgowe roku: dekret, bufor i zatwierdzanie, storno, wersje robocze, wydruk dziennika",
                        TAppIcon::aiEdit, krgBooking, KrFunctionJournal, KrJournalWindow<TfrmKrDocuments>(qint32(0)));
