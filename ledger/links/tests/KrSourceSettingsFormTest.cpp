@@ -8,6 +8,7 @@
 #include "fiscal/uFiscalRepository.h"
 #include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/links/uKrLinkSettingsForm.h"
+#include "ledger/windows/uKrPostingForm.h"
 #include "platform/rtl/Exception.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/widgets/GridView.h"
@@ -283,6 +284,17 @@ TEST_F(KrSourceSettingsFormTest, TheNextSourcesFollowWhatTheWindowSaved)
 
     EXPECT_EQ(TKrNamedIdArrayHelper::IdOf(documentsOf(kskFiscalReport)[0].Refs, QStringLiteral("KASA")), desk);
     EXPECT_EQ(documentsOf(kskSalesInvoice)[0].PostingDate, EncodeDate(2026, 3, 5)) << "the issue date once chosen";
+
+    // Posting March books the takings on the desk's own account.
+    const TKrWindowEntries entries = TKrWindowCatalog::Entries();
+    std::unique_ptr<TfrmKrPosting> posting(
+        qobject_cast<TfrmKrPosting*>(entries[TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"))].CreateForm(Context)));
+    ASSERT_TRUE(posting);
+    posting->Confirm() = [](const QString&) { return true; };
+    posting->SelectPeriod(Year.Id, 3);
+    ASSERT_TRUE(posting->PreparePlan()) << posting->StatusText().toStdString();
+    ASSERT_TRUE(posting->ExecutePlan()) << posting->StatusText().toStdString();
+    EXPECT_EQ(KrTurnoverOf(MarchTurnovers(), QStringLiteral("100-KG")).PeriodDebit, KrMoney("123.00"));
 }
 
 TEST(KrSourceSettingsCatalog, TheEntryStandsAfterTheImportAsAModalSettingsWindow)
