@@ -50,7 +50,8 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
     EXPECT_EQ(ItemCaptions(QStringLiteral("Rozrachunki")), (QStringList{"Rozrachunki", "Należności i zobowiązania", "Przypomnienia o płatnościach", "Kalkulator odsetek",
                                                                        "Wycena walut"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Schematy")), (QStringList{"Schematy księgowań", "Konta kategorii"}));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Lata obrotowe", "Dane spółki", "Zasady rachunkowości", "Import"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Lata obrotowe", "Dane spółki", "Zasady rachunkowości", "Import",
+                                                                            "Ustawienia dokumentów"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zestawienia")), (QStringList{"Obroty i salda", "Kartoteka konta"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")),
               (QStringList{"Ustawienia ksiąg", "Schematy", "Zamknięcie roku", "Zestawienia", "Sprawozdawczość"}));
