@@ -247,7 +247,7 @@ TEST_F(KrSourceSettingsFormTest, RightsGuardTheWindowAndTheStore)
     TSessionUserScope clerk(TFixedSessionUser::EveryRightExcept(QStringLiteral("ewa"), {QStringLiteral("KR_ACCOUNTS:") + PermissionCode(upEdit)}));
     EXPECT_FALSE(editable->Save());
     EXPECT_TRUE(editable->StatusIsError());
-    EXPECT_FALSE(editable->StatusText().isEmpty());
+    EXPECT_EQ(editable->StatusText(), NoPermissionMessage(upEdit));
     EXPECT_EQ(Context.Settings().Load(Firm.Id).Version, version);
 }
 
