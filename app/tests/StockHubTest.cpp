@@ -20,6 +20,10 @@
 #include "stock/windows/uStockJpkMagForm.h"
 #include "ui/testing/uAppWindowParts.h"
 #include "stock/windows/uStockOrdersForm.h"
+#include "stock/windows/uProductPickForm.h"
+#include "stock/windows/uStockPurchaseForm.h"
+#include "stock/testing/StockPurchaseInvoices.h"
+#include "purchases/windows/ufrmPurchaseLine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,4 +255,50 @@ TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUnt
     EXPECT_EQ(InvoiceStateHook(), nullptr);
     EXPECT_FALSE(InvoiceProductLookup());
     EXPECT_EQ(ContractorPriceListProvider(), nullptr);
+}
+
+TEST_F(StockHubTest, AnApprovedPurchaseIsReceivedFromTheDocumentsAndItsLineLinksThroughThePublishedCatalogue)
+{
+    OpenMain();
+    TProduct glass = NewProduct(Session.Company.Id, TProductKind::pkGoods);
+    glass.Code = QStringLiteral("TOW-0001");
+    glass.Name = QStringLiteral("Szklanka");
+    Session.Products->SaveProduct(glass, Session.User.Login);
+    TPurchaseRepository(&Session.Database->UniConnection(), Session.Company.Id).CreateSchema();
+    const TPurchaseInvoice invoice = SavedStockTestPurchase(Session.Database->UniConnection(), Session.Company.Id, "FZ 7/2026", "5260250274", Date(),
+                                                            {StockTestPurchaseLine(1, "Szklanka 250", "TOW-0001", 6, 2, "12.00")});
+
+    Click(QStringLiteral("STOCK"));
+    auto* documents = qobject_cast<TfrmStockDocuments*>(TAppMdi::FindWindow(QStringLiteral("STOCK")));
+    ASSERT_TRUE(documents);
+    QPushButton* import = WindowPart<QPushButton>(documents, "Przyjęcie z zakupu (PZ)...");
+    ASSERT_TRUE(import->isVisible());
+    QString received;
+    QTimer::singleShot(0, [&received] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmStockPurchase*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        if (auto* window = qobject_cast<TfrmStockPurchase*>(QApplication::activeModalWidget())) {
+            if (window->Receive()) received = window->StatusText();
+            window->reject();
+        }
+    });
+    import->click();
+    EXPECT_TRUE(received.startsWith(QStringLiteral("Zapisano PZ "))) << received.toStdString();
+    TStockDocument pz;
+    ASSERT_TRUE(Session.Products->FindSourceDocument(Session.Company.Id, TStockSource::ssPurchaseInvoice, invoice.Id, pz));
+    ASSERT_EQ(pz.Lines.size(), 1);
+    EXPECT_EQ(pz.Lines[0].ProductId, glass.Id);
+    EXPECT_EQ(pz.Lines[0].Quantity, Currency::FromInt(6));
+    EXPECT_TRUE(documents->StatusText().contains(StockDocumentNumber(pz))) << documents->StatusText().toStdString();
+    documents->close();
+
+    // The purchase line window picks the item from the catalogue the hub published.
+    TPurchaseInvoice draft = NewPurchaseInvoice(Session.Company.Id, Date());
+    TPurchaseLine line = StockTestPurchaseLine(1, "Nowa szklanka", "", 1, 2, "2.00");
+    TfrmPurchaseLine form(nullptr, line, draft, true, {}, -1, nullptr, nullptr);
+    QTimer::singleShot(0, [] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmProductPick*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        if (auto* pick = qobject_cast<TfrmProductPick*>(QApplication::activeModalWidget())) pick->ScanCode(QStringLiteral("TOW-0001"));
+    });
+    ASSERT_TRUE(form.PickProduct());
+    EXPECT_EQ(form.EditedLine().ProductId, glass.Id);
 }

@@ -19,6 +19,7 @@
 #include "stock/windows/uStockOrderLineForm.h"
 #include "stock/windows/uStockOrderRealizeForm.h"
 #include "stock/windows/uStockOrdersForm.h"
+#include "stock/windows/uStockPurchaseForm.h"
 #include "stock/windows/uWarehousesForm.h"
 
 #include "StockWindowsTestSupport.h"
@@ -289,5 +290,56 @@ ARDENO_APP_WINDOW(PriceListsForm, [] {
     auto store = std::make_shared<TPriceListCatalogStore>();
     store->Wholesale();
     auto form = std::make_unique<TfrmPriceLists>(nullptr, &store->Lists, store->CompanyRecord(), QStringLiteral("admin"));
+    return AppWindowSample(std::move(form), store);
+});
+
+namespace {
+// Two invoices of a supplier with a waiting delivery receipt, so that every button of the window shows.
+struct TStockPurchaseCatalogStore : TStockWindowCatalogStore, IStockPurchaseSource {
+    TStockPurchaseCatalogStore()
+    {
+        TProductRepository::RegisterDeliveryCheck([](TDbConnection&, int, int) { return true; });
+        TStockDocument d = NewStockDocument(Company, TStockDocumentKind::sdkPurchase, StockTestClock());
+        d.Source = TStockSource::ssDelivery;
+        d.Party = TStockParty::Make(0, QStringLiteral("Hurtownia Gamma sp. z o.o."), QStringLiteral("5260250274"));
+        Repo.SaveDocument(d, QStringLiteral("admin"));
+        TStockLine l = MakeStockLine(Glass.Id, Currency::FromInt(10), Currency::FromInt(1), TStockLineRole::slrItem);
+        Repo.SaveLine(d.Id, l, QStringLiteral("admin"));
+    }
+    ~TStockPurchaseCatalogStore() override { TProductRepository::RegisterDeliveryCheck({}); }
+    TStockPurchases GetPurchases(TDateTime, TDateTime) override
+    {
+        TStockPurchases r;
+        for (int id : {1, 2}) {
+            TStockPurchase p;
+            p.Id = id;
+            p.Number = QStringLiteral("FZ %1/2026").arg(id);
+            p.Date = StockTestClock();
+            p.Supplier = QStringLiteral("Hurtownia Gamma sp. z o.o.");
+            p.SupplierTaxId = QStringLiteral("5260250274");
+            TStockPurchaseLine known;
+            known.Position = 1;
+            known.Name = QStringLiteral("Szklanka 250 ml");
+            known.Code = Glass.Code;
+            known.UnitName = QStringLiteral("szt.");
+            known.Quantity = Currency::FromInt(12);
+            known.NetPrice = Currency::FromInt(2);
+            TStockPurchaseLine unknown = known;
+            unknown.Position = 2;
+            unknown.Name = QStringLiteral("Serwetki papierowe z nadrukiem");
+            unknown.Code = QStringLiteral("SER-77");
+            p.Lines = {known, unknown};
+            r.append(p);
+        }
+        return r;
+    }
+};
+} // namespace
+
+ARDENO_APP_WINDOW(StockPurchaseForm, [] {
+    auto store = std::make_shared<TStockPurchaseCatalogStore>();
+    const IStockPurchaseSourcePtr source(store, store.get());
+    auto form = std::make_unique<TfrmStockPurchase>(nullptr, store->Products(), store->CompanyRecord(), stockwin::StockAccess(), source,
+                                                    StockTestClock());
     return AppWindowSample(std::move(form), store);
 });
