@@ -65,42 +65,67 @@ TStockSourceItems TStockPurchase::MappedItems() const
     return ItemsOf(Lines, false);
 }
 
-int FindPurchaseProduct(const TStockPurchaseLine& ALine, const TProducts& AProducts)
+static QString PurchaseLineCodeKey(const TStockPurchaseLine& ALine)
 {
-    const QString code = NormalizeWhitespace(ALine.Code).remove(QLatin1Char(' '));
-    if (!code.isEmpty())
-        for (int i = 0; i < AProducts.size(); ++i) {
-            const TProduct& p = AProducts[i];
-            if (IsMatchable(p) && (SameTextIgnoringCase(p.Code, code) || (!p.Gtin.isEmpty() && p.Gtin == code)))
-                return i;
-        }
-    const QString name = NormalizeWhitespace(ALine.Name);
-    if (!name.isEmpty())
-        for (int i = 0; i < AProducts.size(); ++i)
-            if (IsMatchable(AProducts[i]) && SameTextIgnoringCase(AProducts[i].Name, name))
-                return i;
-    return -1;
+    return NormalizeWhitespace(ALine.Code).remove(QLatin1Char(' '));
 }
 
-void TStockPurchase::MatchProducts(TStockPurchase& APurchase, const TProducts& AProducts)
+int FindPurchaseProduct(const TStockPurchaseLine& ALine, const TProducts& AProducts)
+{
+    return TStockPurchaseMatcher(AProducts).Find(ALine);
+}
+
+TStockPurchaseMatcher::TStockPurchaseMatcher(const TProducts& AProducts) : FProducts(AProducts)
+{
+    for (int i = 0; i < AProducts.size(); ++i) {
+        const TProduct& p = AProducts[i];
+        if (!IsMatchable(p))
+            continue;
+        const auto first = [i](QHash<QString, int>& AIndex, const QString& AKey) {
+            if (!AIndex.contains(AKey)) AIndex.insert(AKey, i);
+        };
+        if (!FById.contains(p.Id)) FById.insert(p.Id, i);
+        first(FByCode, p.Code.toCaseFolded());
+        if (!p.Gtin.isEmpty()) first(FByGtin, p.Gtin);
+        first(FByName, p.Name.toCaseFolded());
+    }
+}
+
+int TStockPurchaseMatcher::Find(const TStockPurchaseLine& ALine) const
+{
+    const QString code = PurchaseLineCodeKey(ALine);
+    if (!code.isEmpty()) {
+        // The first item in list order holding the code or, exactly, the GTIN.
+        const int byCode = FByCode.value(code.toCaseFolded(), -1);
+        const int byGtin = FByGtin.value(code, -1);
+        if (byCode >= 0 || byGtin >= 0)
+            return byCode < 0 ? byGtin : byGtin < 0 ? byCode : std::min(byCode, byGtin);
+    }
+    const QString name = NormalizeWhitespace(ALine.Name);
+    return name.isEmpty() ? -1 : FByName.value(name.toCaseFolded(), -1);
+}
+
+void TStockPurchaseMatcher::Match(TStockPurchase& APurchase) const
 {
     for (TStockPurchaseLine& line : APurchase.Lines) {
         if (line.ProductId != 0 && line.ProductName.isEmpty()) {
             // A remembered link holds only while the item is still active goods of the list.
-            const int remembered = line.ProductId;
+            const int remembered = FById.value(line.ProductId, -1);
             line.ProductId = 0;
-            for (const TProduct& p : AProducts)
-                if (p.Id == remembered && IsMatchable(p)) {
-                    TStockPurchaseLine::AssignProduct(line, p);
-                    break;
-                }
+            if (remembered >= 0)
+                TStockPurchaseLine::AssignProduct(line, FProducts[remembered]);
         }
         if (line.ProductId == 0) {
-            const int i = FindPurchaseProduct(line, AProducts);
+            const int i = Find(line);
             if (i >= 0)
-                TStockPurchaseLine::AssignProduct(line, AProducts[i]);
+                TStockPurchaseLine::AssignProduct(line, FProducts[i]);
         }
     }
+}
+
+void TStockPurchase::MatchProducts(TStockPurchase& APurchase, const TProducts& AProducts)
+{
+    TStockPurchaseMatcher(AProducts).Match(APurchase);
 }
 
 void TStockPurchase::SelectReceived(TStockPurchase& APurchase, const TStockLines& AReceiptLines)

@@ -8,6 +8,7 @@
 #include "stock/uStockDocumentModel.h"
 #include "platform/rtl/ArrayIndex.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -69,6 +70,23 @@ int IndexOf(const TStockPurchases& APurchases, int AId);
 
 // The index of the active goods item matching the line by code (or exact GTIN), then by name; -1 when none.
 int FindPurchaseProduct(const TStockPurchaseLine& ALine, const TProducts& AProducts);
+
+// The same matching over one list for many purchases: the list is indexed once (it must outlive the matcher).
+class TStockPurchaseMatcher {
+public:
+    explicit TStockPurchaseMatcher(const TProducts& AProducts);
+    int Find(const TStockPurchaseLine& ALine) const;
+    // As TStockPurchase::MatchProducts.
+    void Match(TStockPurchase& APurchase) const;
+
+private:
+    const TProducts& FProducts;
+    // The first index of each key among the active goods.
+    QHash<int, int> FById;
+    QHash<QString, int> FByCode;
+    QHash<QString, int> FByGtin;
+    QHash<QString, int> FByName;
+};
 
 class IStockPurchaseSource {
 public:

@@ -13,6 +13,7 @@
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppTheme.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -259,9 +260,15 @@ void TfrmStockPurchase::LoadPurchases()
         SetStatus(QStringLiteral("Nie odczytano faktur zakupu: ") + StockPurchaseErrorText(e), true);
         read = false;
     }
+    // Every delivery receipt in one read: the open ones for the third tab, the attached ones by invoice.
+    const TStockDocuments deliveries = FRepository->GetDeliveryReceipts(FCompany.Id, false, 0);
     if (read) {
+        QHash<int, QList<const TStockDocument*>> attached;
+        for (const TStockDocument& d : deliveries)
+            if (d.PurchaseInvoiceId != 0) attached[d.PurchaseInvoiceId].append(&d);
+        const TStockPurchaseMatcher matcher(FProducts);
         for (TStockPurchase& p : purchases) {
-            TStockPurchase::MatchProducts(p, FProducts);
+            matcher.Match(p);
             TStockDocument receipt;
             if (FRepository->FindSourceDocument(FCompany.Id, TStockSource::ssPurchaseInvoice, p.Id, receipt)) {
                 p.DocumentId = receipt.Id;
@@ -270,15 +277,17 @@ void TfrmStockPurchase::LoadPurchases()
             }
             p.DeliveryIds.clear();
             QStringList numbers;
-            for (const TStockDocument& d : FRepository->GetDeliveryReceipts(FCompany.Id, false, p.Id)) {
-                p.DeliveryIds.append(d.Id);
-                numbers << StockDocumentNumber(d);
+            for (const TStockDocument* d : attached.value(p.Id)) {
+                p.DeliveryIds.append(d->Id);
+                numbers << StockDocumentNumber(*d);
             }
             p.DeliveryNumbers = numbers.join(QStringLiteral(", "));
         }
         FPurchases = purchases;
     }
-    FDeliveries = FRepository->GetDeliveryReceipts(FCompany.Id, true, 0);
+    FDeliveries.clear();
+    for (const TStockDocument& d : deliveries)
+        if (d.PurchaseInvoiceId == 0) FDeliveries.append(d);
     ShowDeliveries();
     const bool anyAttached = std::any_of(FPurchases.begin(), FPurchases.end(), [](const TStockPurchase& p) { return p.HasDeliveries(); });
     const bool deliveryButtons = !FDeliveries.isEmpty() || anyAttached;
