@@ -301,4 +301,8 @@ TEST_F(StockHubTest, AnApprovedPurchaseIsReceivedFromTheDocumentsAndItsLineLinks
     });
     ASSERT_TRUE(form.PickProduct());
     EXPECT_EQ(form.EditedLine().ProductId, glass.Id);
+
+    // Registered at start: the item on purchase lines is kept from deletion.
+    const auto checks = TProductRepository::UsageChecks();
+    EXPECT_TRUE(std::any_of(checks.begin(), checks.end(), [](const auto& ACheck) { return ACheck.Name == QStringLiteral("Zakupy"); }));
 }

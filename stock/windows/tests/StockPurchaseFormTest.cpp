@@ -134,7 +134,7 @@ TEST_F(StockPurchaseFormTest, TheWindowNeedsARepositoryASourceAndTheStockViewRig
     const QString message = S("Okno przyjęcia z zakupu wymaga repozytorium kartoteki i faktur zakupu.");
     EXPECT_EQ(MessageOf<EArgumentNilException>([&] { TfrmStockPurchase(nullptr, nullptr, CompanyRecord(), StockAccess(), Source); }), message);
     EXPECT_EQ(MessageOf<EArgumentNilException>([&] { TfrmStockPurchase(nullptr, &Repo, CompanyRecord(), StockAccess(), nullptr); }), message);
-    SignInWith({S("PRODUCTS:view")});
+    SignInWith({S("PRODUCTS:podglad")});
     EXPECT_FALSE(MessageOf<EProductError>([&] { TfrmStockPurchase(nullptr, &Repo, CompanyRecord(), StockAccess(), Source); }).isEmpty());
 }
 
@@ -474,4 +474,42 @@ TEST_F(StockPurchaseFormTest, EnterAssignsInTheLinesAndOnlySwitchesTabsInThePurc
     EXPECT_EQ(form->Purchases()[0].Lines[0].ProductId, Glass.Id);
     QTest::keyClick(Grid(*form, "grdLines")->Table(), Qt::Key_Space);
     EXPECT_FALSE(form->Purchases()[0].Lines[0].Selected);
+}
+
+TEST_F(StockPurchaseFormTest, TheRepositoryChecksTheSignedInUsersRightsAgainOnEveryWrite)
+{
+    // The window's access may be older than the rights stored now: the stock's own check decides.
+    struct TCase {
+        const char* Name;
+        QStringList Granted;
+        bool Received;
+        bool Linked;
+    };
+    const QList<TCase> cases = {
+        {"view and add", {S("STOCK:podglad"), S("STOCK:dodawanie")}, true, false},
+        {"view, add and change", {S("STOCK:podglad"), S("STOCK:dodawanie"), S("STOCK:edycja")}, true, true},
+        {"view only", {S("STOCK:podglad")}, false, false},
+    };
+    for (const TCase& c : cases) {
+        Source->Purchases.clear();
+        Exec(S("DELETE FROM magazyn_pozycja"));
+        Exec(S("DELETE FROM magazyn_dokument"));
+        const TStockDocument receipt = Delivery(Day(11, 1, 2026), {{Glass.Id, "10"}});
+        Invoice(1, "FZ 1/2026", {PurchaseLine(1, "Szklanka", "TOW-0002", "2", "1")});
+        Invoice(2, "FZ 2/2026", {PurchaseLine(1, "Szklanka", "TOW-0002", "10", "3")});
+        SignInWith(c.Granted);
+        auto form = Window();
+        EXPECT_EQ(form->Receive(), c.Received) << c.Name;
+        TStockDocument pz;
+        EXPECT_EQ(Repo.FindSourceDocument(Company, TStockSource::ssPurchaseInvoice, 1, pz), c.Received) << c.Name;
+        EXPECT_EQ(form->StatusIsError(), !c.Received) << c.Name;
+        ASSERT_TRUE(form->SelectPurchase(2));
+        form->DeliveryPicker = [&](const TStockPurchase&, const TStockDocuments&, int& AId) {
+            AId = receipt.Id;
+            return true;
+        };
+        EXPECT_EQ(form->LinkDelivery(), c.Linked) << c.Name;
+        EXPECT_EQ(Stored(receipt.Id).PurchaseInvoiceId, c.Linked ? 2 : 0) << c.Name;
+        SignInAdmin();
+    }
 }
