@@ -57,10 +57,13 @@ TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute
 
 void DecodeDate(TDateTime AValue, int& AYear, int& AMonth, int& ADay)
 {
+    // One calendar conversion for the three parts (each of year(), month() and day() makes its own).
     const QDate d = ToQDate(AValue);
-    AYear = d.year();
-    AMonth = d.month();
-    ADay = d.day();
+    if (!d.isValid()) {
+        AYear = AMonth = ADay = 0;
+        return;
+    }
+    d.getDate(&AYear, &AMonth, &ADay);
 }
 
 void DecodeTime(TDateTime AValue, int& AHour, int& AMinute, int& ASecond, int& AMilliSecond)

@@ -31,6 +31,13 @@ TEST(DateTime, DaysCountFromTheEpoch)
     DecodeTime(-1.25, h, m, s, ms);
     EXPECT_EQ(h, 6);
     EXPECT_EQ(ToQDate(-1.25), QDate(1899, 12, 29));
+    for (const auto& [value, date] : {std::pair{-1.25, QDate(1899, 12, 29)}, std::pair{0.0, QDate(1899, 12, 30)},
+                                      std::pair{45351.99, QDate(2024, 2, 29)}, std::pair{-693593.0, QDate(1, 1, 1)},
+                                      std::pair{2958465.0, QDate(9999, 12, 31)}}) {
+        int y, mo, d;
+        DecodeDate(value, y, mo, d);
+        EXPECT_EQ(QDate(y, mo, d), date) << value;
+    }
     EXPECT_THROW(EncodeDate(2025, 2, 29), EConvertError);
     EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
 }
