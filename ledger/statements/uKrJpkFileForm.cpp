@@ -27,7 +27,14 @@
 #include <QTableView>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -410,6 +417,109 @@ bool TKrJpkFileForm::EditSubject()
     return true;
 }
 
+namespace {
+
+// The bytes of the file being written, handed to the schema check on its own thread as they come: the check
+// takes as long as the writing, and one after the other they took twice as long. Bounded, so the file
+// never waits in memory whole.
+class TKrJpkCheckPipe {
+public:
+    // Writer side; once the check has finished reading, what follows is not kept.
+    void Push(const char* AData, qint64 ASize)
+    {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [&] { return FQueued < KrJpkPipeLimit || FDone; });
+        if (FDone)
+            return;
+        FChunks.emplace_back(AData, static_cast<qsizetype>(ASize));
+        FQueued += ASize;
+        FChanged.notify_all();
+    }
+    // The end of the file (also of a file whose writing failed).
+    void Close()
+    {
+        const std::lock_guard lock(FLock);
+        FClosed = true;
+        FChanged.notify_all();
+    }
+    // Reader side: waits for bytes or the end; 0 at the end.
+    qint64 Read(char* ABuffer, qint64 ASize)
+    {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [&] { return !FChunks.empty() || FClosed; });
+        if (FChunks.empty())
+            return 0;
+        QByteArray& first = FChunks.front();
+        const qint64 n = std::min<qint64>(ASize, first.size() - FOffset);
+        std::memcpy(ABuffer, first.constData() + FOffset, static_cast<size_t>(n));
+        FOffset += n;
+        if (FOffset == first.size()) {
+            FQueued -= first.size();
+            FChunks.pop_front();
+            FOffset = 0;
+        }
+        FChanged.notify_all();
+        return n;
+    }
+    void ReaderDone()
+    {
+        const std::lock_guard lock(FLock);
+        FDone = true;
+        FChunks.clear();
+        FChanged.notify_all();
+    }
+
+private:
+    static constexpr qint64 KrJpkPipeLimit = 8 * 1024 * 1024;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<QByteArray> FChunks;
+    qint64 FQueued = 0;
+    qint64 FOffset = 0;
+    bool FClosed = false;
+    bool FDone = false;
+};
+
+// The check's view of the pipe: a sequential device read on the check's thread.
+class TKrJpkPipeReader : public QIODevice {
+public:
+    explicit TKrJpkPipeReader(TKrJpkCheckPipe& APipe) : FPipe(APipe) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* AData, qint64 AMaxSize) override { return FPipe.Read(AData, AMaxSize); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    TKrJpkCheckPipe& FPipe;
+};
+
+// The writer's device: each write goes to the file and, once written there, to the check.
+class TKrJpkTeeWriter : public QIODevice {
+public:
+    TKrJpkTeeWriter(QIODevice& AFile, TKrJpkCheckPipe& APipe) : FFile(AFile), FPipe(APipe) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* AData, qint64 ASize) override
+    {
+        const qint64 n = FFile.write(AData, ASize);
+        if (n < 0) {
+            setErrorString(FFile.errorString());
+            return n;
+        }
+        FPipe.Push(AData, n);
+        return n;
+    }
+
+private:
+    QIODevice& FFile;
+    TKrJpkCheckPipe& FPipe;
+};
+
+} // namespace
+
 bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
 {
     if (!Collect())
@@ -425,10 +535,14 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
         try {
             if (!written.open())
                 throw EStreamError(Format(QStringLiteral("Nie można utworzyć pliku tymczasowego: %s"), written.errorString()));
-            WriteXml(AFile, FClock(), written);
-            if (!written.flush() || !written.seek(0))
-                throw EStreamError(Format(QStringLiteral("Nie można zapisać pliku tymczasowego: %s"), written.errorString()));
-            message = CheckXmlFile(written);
+            if (ChecksWhileWriting())
+                message = WriteAndCheck(AFile, written);
+            else {
+                WriteXml(AFile, FClock(), written);
+                if (!written.flush() || !written.seek(0))
+                    throw EStreamError(Format(QStringLiteral("Nie można zapisać pliku tymczasowego: %s"), written.errorString()));
+                message = CheckXmlFile(written);
+            }
         } catch (const EStreamError& e) {
             message = e.Message();
         }
@@ -457,6 +571,36 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
         {store, [this] { return FormCheck(); }, [this](const QString& AText) { KrJpkAddWarning(FIssues, AText); }, show,
          [&](const QString& AText) { return Format(QStringLiteral("%s Plik zgodny ze schematem XSD, ale wzór jest nieaktualny - %s"), {ASuccess, AText}); },
          [&] { return ASuccess + QLatin1Char(' ') + StoredText(FCurrent); }});
+}
+
+QString TKrJpkFileForm::WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten)
+{
+    TKrJpkCheckPipe pipe;
+    QString message;
+    std::exception_ptr checkFailed;
+    std::thread check([&] {
+        try {
+            TKrJpkPipeReader in(pipe);
+            message = CheckXmlFile(in);
+        } catch (...) {
+            checkFailed = std::current_exception();
+        }
+        pipe.ReaderDone();
+    });
+    {
+        // A failed write ends the file short: the check finishes on it and its answer is not used.
+        const auto finish = qScopeGuard([&] {
+            pipe.Close();
+            check.join();
+        });
+        TKrJpkTeeWriter tee(AWritten, pipe);
+        WriteXml(AFile, FClock(), tee);
+        if (!AWritten.flush())
+            throw EStreamError(Format(QStringLiteral("Nie można zapisać pliku tymczasowego: %s"), AWritten.errorString()));
+    }
+    if (checkFailed)
+        std::rethrow_exception(checkFailed);
+    return message;
 }
 
 void TKrJpkFileForm::BuildXml(TKrJpkFile&, TDateTime) {}

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QFileDevice;
 class QIODevice;
 class QPushButton;
 class QTabWidget;
@@ -96,6 +97,8 @@ protected:
     virtual QString CheckXml(const QString& AXml) const = 0;
     // The schema check of what WriteXml wrote, read from the device's start; by default CheckXml of the text.
     virtual QString CheckXmlFile(QIODevice& AFile) const;
+    // True when CheckXmlFile may run on a thread of its own, reading the file as WriteXml writes it.
+    virtual bool ChecksWhileWriting() const { return false; }
     virtual QString SchemaFile() const = 0;
     virtual QString SchemaVersion() const = 0;
     virtual QString ChecksPassedText() const = 0;
@@ -138,6 +141,8 @@ protected:
     QPushButton* FRefreshButton = nullptr;
 
 private:
+    // WriteXml with CheckXmlFile reading on its own thread as the file is written; the check's answer.
+    QString WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten);
     bool BuildAndSave(TKrJpkFile AFile, const QString& ASuccess);
     bool HasProductionSubmission() const;
     bool HasOpenFile() const;

@@ -30,6 +30,7 @@ protected:
     void WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOut) override;
     QString CheckXml(const QString& AXml) const override;
     QString CheckXmlFile(QIODevice& AFile) const override;
+    bool ChecksWhileWriting() const override { return true; }
     QString SchemaFile() const override;
     QString SchemaVersion() const override { return QStringLiteral("1-1"); }
     QString ChecksPassedText() const override;
