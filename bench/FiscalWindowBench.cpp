@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     TfrmFiscal form;
     form.SetToday(EncodeDate(2025, 6, 15));
     form.Initialize(&repo, company, QStringLiteral("bench"), true);
-    form.DateFilter()->SetRange(TAppDateRange::Make(start, EncodeDate(2025, 12, 31)));
+    form.findChild<TAppDateRangeFilter*>()->SetRange(TAppDateRange::Make(start, EncodeDate(2025, 12, 31)));
 
     const QString reference =
         QStringLiteral(".output /dev/null\nSELECT * FROM kasa_fiskalna WHERE id_firma = %1;\n"

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
                         QStringLiteral("the info line does not show the reservations: %1").arg(lineForm.InfoText()));
 
     CheckBenchReference(form.Items().size() == orders, QStringLiteral("the window shows %1 of %2 orders").arg(form.Items().size()).arg(orders));
-    std::printf("%d orders, %d lines; %d open lines shown; median of 3 runs:\n", orders, lines, GridRowCount(form.OpenLinesView()));
+    std::printf("%d orders, %d lines; %d open lines shown; median of 3 runs:\n", orders, lines, GridRowCount(form.findChild<TGridTableView*>(QStringLiteral("grdOpenLines"))));
     PrintShellLine("LoadOrders (read, filter, both grids, summary)", BenchMedian(load), BenchMedian(shell));
     std::printf("order line window, median of 5 runs:\n");
     PrintShellLine("UpdateInfo (stock, reserved, ordered over all orders)", BenchMedian(info), BenchMedian(infoShell));

@@ -31,7 +31,7 @@ TEST_F(FiscalRibbonTest, AViewerGetsTheWindowReadOnly)
     ExpectTabFromRibbonPasses<TfrmFiscal>(QStringLiteral("FISCAL"), QStringLiteral("FISCAL"), [](TfrmFiscal* AForm) {
         EXPECT_FALSE(AForm->CanEdit());
         EXPECT_FALSE(WindowPart<QPushButton>(AForm, "Dodaj raport")->isEnabled());
-        EXPECT_FALSE(AForm->StockButton()->isVisible());
+        EXPECT_FALSE(WindowPart<QPushButton>(AForm, "Wydanie (WZ)...")->isVisible());
     });
 }
 

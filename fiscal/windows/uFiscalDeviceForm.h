@@ -21,7 +21,6 @@ public:
     void UpdateInfo();
     bool SaveDevice();
 
-    const TFiscalDevice& Device() const { return FRecord; }
     bool WasSaved() const { return FWasSaved; }
     QString InfoText() const;
     QWidget* InitialFocus() override;

@@ -129,6 +129,7 @@ TfrmFiscal::TfrmFiscal(QWidget* AOwner) : TAppCodeForm(AOwner, FiscalWindowTitle
 
     FSummary = AddLabel(Body(), QString());
     FSummary->setObjectName(QStringLiteral("lblSummary"));
+    FSummary->setObjectName(QStringLiteral("lblSummary"));
     FSummary->setWordWrap(true);
 
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [this] { close(); });

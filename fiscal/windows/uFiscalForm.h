@@ -52,7 +52,6 @@ public:
     void SetToday(TDateTime AValue) { FToday = DateOf(AValue); }
     int Month() const;
     int Year() const;
-    TAppDateRangeFilter* DateFilter() const { return FDates; }
     TFiscalTab ActiveTab() const;
     void SetActiveTab(TFiscalTab AValue);
     const TFiscalDailyReports& Reports() const { return FReports; }
@@ -63,18 +62,13 @@ public:
     int SelectedReceiptIndex() const;
     int SelectedDeviceIndex() const;
     QString SummaryText() const;
-    QLabel* SummaryLabel() const { return FSummary; }
     bool CanEdit() const { return FCanEdit; }
 
-    const TFiscalReportEditorFunc& ReportEditor() const { return FReportEditor; }
     void SetReportEditor(TFiscalReportEditorFunc AValue) { FReportEditor = std::move(AValue); }
-    const TFiscalReceiptEditorFunc& ReceiptEditor() const { return FReceiptEditor; }
     void SetReceiptEditor(TFiscalReceiptEditorFunc AValue) { FReceiptEditor = std::move(AValue); }
-    const TFiscalDeviceEditorFunc& DeviceEditor() const { return FDeviceEditor; }
     void SetDeviceEditor(TFiscalDeviceEditorFunc AValue) { FDeviceEditor = std::move(AValue); }
     const TFiscalStockIssueFunc& StockIssue() const { return FStockIssue; }
     void SetStockIssue(TFiscalStockIssueFunc AValue);
-    QPushButton* StockButton() const { return FStockButton; }
     const TFiscalStockIssueFindFunc& StockIssueOf() const { return FStockIssueOf; }
     void SetStockIssueOf(TFiscalStockIssueFindFunc AValue) { FStockIssueOf = std::move(AValue); }
     const TFiscalStockIssueDeleteProc& StockIssueDelete() const { return FStockIssueDelete; }

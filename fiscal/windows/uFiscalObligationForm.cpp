@@ -96,6 +96,7 @@ TfrmFiscalObligation::TfrmFiscalObligation(QWidget* AOwner, TFiscalObligationRep
                                             "i przelicza rok"));
     FGridSearch = new TAppGridSearch(this, top, {}, 160);
     FStateLabel = AddLabel(top, QString());
+    FStateLabel->setObjectName(QStringLiteral("lblState"));
     QFont bold = FStateLabel->font();
     bold.setBold(true);
     FStateLabel->setFont(bold);

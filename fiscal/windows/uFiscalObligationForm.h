@@ -44,7 +44,6 @@ public:
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
     const std::vector<int>& Years() const { return FYears; }
-    QLabel* StateLabel() const { return FStateLabel; }
 
 private:
     void BuildSummaryTabs();

@@ -22,7 +22,6 @@ public:
     TFiscalDevice SelectedDevice() const;
     bool WasSaved() const { return FWasSaved; }
     QString InfoText() const;
-    const TFiscalDeviceEditorFunc& DeviceEditor() const { return FDeviceEditor; }
     void SetDeviceEditor(TFiscalDeviceEditorFunc AValue) { FDeviceEditor = std::move(AValue); }
     QWidget* InitialFocus() override;
     void ApplyTheme() override;

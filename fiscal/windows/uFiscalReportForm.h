@@ -56,7 +56,6 @@ public:
     QString InfoText() const;
     // How often the numbering was asked of the repository.
     int NumberingQueries() const { return FNumberingQueries; }
-    const TFiscalDeviceEditorFunc& DeviceEditor() const { return FDeviceEditor; }
     void SetDeviceEditor(TFiscalDeviceEditorFunc AValue) { FDeviceEditor = std::move(AValue); }
     QWidget* InitialFocus() override;
     void ApplyTheme() override;

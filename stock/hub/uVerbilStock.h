@@ -94,7 +94,6 @@ public:
     void SetSession(const TVerbilSession& ASession);
 
     TStockWindows* Windows() const { return FWindows; }
-    QToolBar* Bar() const { return FBar; }
     const TVerbilSession& Session() const { return FSession; }
 
 private:

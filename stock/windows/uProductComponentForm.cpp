@@ -51,6 +51,7 @@ TfrmProductComponent::TfrmProductComponent(QWidget* AOwner, TProductRepository* 
     FPickButton = AddButton(row1, QStringLiteral("Wybierz..."), TAppIcon::aiSearch, [this] { PickProduct(); });
     TLayoutGroup* row2 = AddPanel(group, TLayoutDirection::Horizontal);
     FQuantity = AddNumber(row2, Format(QStringLiteral("Ilość na 1 %s:"), FParent.UnitName), 4, 120);
+    FQuantity->setObjectName(QStringLiteral("edtQuantity"));
     FUnit = AddLabel(row2, QString());
     FInfo = AddLabel(Body(), QString(), true);
     FInfo->setObjectName(QStringLiteral("lblComponentInfo"));

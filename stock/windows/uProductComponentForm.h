@@ -33,10 +33,6 @@ public:
     const TProductComponent& Component() const { return FRecord; }
     const TProduct& Chosen() const { return FChosen; }
     bool WasSaved() const { return FWasSaved; }
-    QLineEdit* ProductText() const { return FProductText; }
-    TNumberEdit* QuantityEdit() const { return FQuantity; }
-    QLabel* InfoLabel() const { return FInfo; }
-    QPushButton* SaveButton() const { return FSaveButton; }
     TProductPickFunc Picker;
     QWidget* InitialFocus() override;
 

@@ -108,6 +108,7 @@ TfrmProduct::TfrmProduct(QWidget* AOwner, TProductRepository* ARepository, const
 
     // "Dane"
     FDataTab = AddGroup(FTabs, QStringLiteral("Dane"));
+    FDataTab->setObjectName(QStringLiteral("tabData"));
     FKindInfo = AddLabel(FDataTab, QString(), true);
     TLayoutGroup* row = AddPanel(FDataTab, TLayoutDirection::Horizontal);
     FCode = AddText(row, QStringLiteral("Kod (indeks):"), 50, 160);
@@ -125,6 +126,7 @@ TfrmProduct::TfrmProduct(QWidget* AOwner, TProductRepository* ARepository, const
 
     // "Ceny i VAT"
     FPricesTab = AddGroup(FTabs, QStringLiteral("Ceny i VAT"));
+    FPricesTab->setObjectName(QStringLiteral("tabPrices"));
     TLayoutGroup* sale = AddGroup(FPricesTab, QStringLiteral("Cena sprzedaży"));
     row = AddPanel(sale, TLayoutDirection::Horizontal);
     FVatRate = AddCombo(row, QStringLiteral("Stawka VAT:"), ProductVatCaptions(), 90);
@@ -147,6 +149,7 @@ TfrmProduct::TfrmProduct(QWidget* AOwner, TProductRepository* ARepository, const
 
     // Composition or recipe
     FComponentsTab = AddGroup(FTabs, set ? QStringLiteral("Skład zestawu") : QStringLiteral("Receptura (kompletacja)"));
+    FComponentsTab->setObjectName(QStringLiteral("tabComponents"));
     TLayoutGroup* buttons = AddPanel(FComponentsTab, TLayoutDirection::Flow);
     FComponentAddButton = AddButton(buttons, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddComponent(); });
     FComponentEditButton = AddButton(buttons, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditComponent(); });
@@ -175,6 +178,7 @@ TfrmProduct::TfrmProduct(QWidget* AOwner, TProductRepository* ARepository, const
 
     // "Jednostki"
     FUnitsTab = AddGroup(FTabs, QStringLiteral("Jednostki"));
+    FUnitsTab->setObjectName(QStringLiteral("tabUnits"));
     FUnitsView = AddGrid(FUnitsTab, 160);
     SetupReadOnlyGrid(FUnitsView);
     FUnitsView->setObjectName(QStringLiteral("grdUnits"));
@@ -197,6 +201,7 @@ TfrmProduct::TfrmProduct(QWidget* AOwner, TProductRepository* ARepository, const
 
     // "Stan i obroty"
     FStockTab = AddGroup(FTabs, QStringLiteral("Stan i obroty"));
+    FStockTab->setObjectName(QStringLiteral("tabStock"));
     row = AddPanel(FStockTab, TLayoutDirection::Horizontal);
     FMinStock = AddNumber(row, QStringLiteral("Stan minimalny:"), 4, 120);
     FStockInfo = AddLabel(row, QString());

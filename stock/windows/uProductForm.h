@@ -61,12 +61,6 @@ public:
     const TStockMovements& Movements() const { return FMovements; }
     bool WasSaved() const { return FWasSaved; }
     bool CanEdit() const { return FCanEdit; }
-    TLayoutGroup* Tabs() const { return FTabs; }
-    TLayoutGroup* DataTab() const { return FDataTab; }
-    TLayoutGroup* PricesTab() const { return FPricesTab; }
-    TLayoutGroup* ComponentsTab() const { return FComponentsTab; }
-    TLayoutGroup* UnitsTab() const { return FUnitsTab; }
-    TLayoutGroup* StockTab() const { return FStockTab; }
     // Whether the page is among the shown tabs, and which one is current.
     bool IsTabShown(TLayoutGroup* APage) const;
     TLayoutGroup* CurrentTab() const;

@@ -36,9 +36,7 @@ public:
     const TProducts& AllItems() const { return FAll; }
     const TProduct& Selected() const { return FSelected; }
     const QString& SelectedUnit() const { return FSelectedUnit; }
-    bool AllowUnits() const { return FAllowUnits; }
     void SetAllowUnits(bool AValue);
-    TGridTableView* View() const { return FView; }
     QWidget* InitialFocus() override;
 
 protected:

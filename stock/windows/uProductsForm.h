@@ -46,7 +46,6 @@ public:
     bool ShowStock() const { return FShowStock; }
     const TProducts& AllItems() const { return FAll; }
     const TProducts& Items() const { return FVisible; }
-    TGridTableView* View() const { return FView; }
     TDateTime Today() const { return FToday; }
     QWidget* InitialFocus() override;
 

@@ -34,7 +34,6 @@ public:
     const TStockDocument& Document() const { return FDocument; }
     bool WasSaved() const { return FWasSaved; }
     const TWarehouses& WarehouseChoices() const { return FWarehouseChoices; }
-    TGridTableView* View() const { return FView; }
     QString InfoText() const;
     QWidget* InitialFocus() override;
 

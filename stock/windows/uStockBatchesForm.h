@@ -41,8 +41,6 @@ public:
 
     const TStockBatches& Batches() const { return FBatches; }
     const TStockBatches& Shown() const { return FShown; }
-    TGridTableView* View() const { return FView; }
-    TAppGridSearch* GridSearch() const { return FGridSearch; }
     QString SummaryText() const;
     QWidget* InitialFocus() override;
 

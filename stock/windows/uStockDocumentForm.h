@@ -47,7 +47,6 @@ public:
     bool CanEditLines() const { return FCanEditLines; }
     const TWarehouses& WarehouseChoices() const { return FWarehouseChoices; }
     const TStockParties& PartyChoices() const { return FPartyChoices; }
-    TGridTableView* View() const { return FView; }
     QWidget* InitialFocus() override;
 
     TStockLineEditorFunc LineEditor;

@@ -55,8 +55,6 @@ public:
     void EditWarehouses();
 
     const TStockDocuments& Items() const { return FItems; }
-    TAppDateRangeFilter* DateFilter() const { return FDates; }
-    TGridTableView* View() const { return FView; }
     QString SummaryText() const;
     TDateTime Today() const { return FToday; }
     bool AssemblyOnly() const { return FAssemblyOnly; }

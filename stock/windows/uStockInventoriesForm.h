@@ -34,8 +34,6 @@ public:
     bool DeleteInventory();
 
     const TStockInventories& Items() const { return FItems; }
-    const TWarehouses& Warehouses() const { return FWarehouses; }
-    TGridTableView* View() const { return FView; }
     QString SummaryText() const;
     QWidget* InitialFocus() override;
 

@@ -55,7 +55,6 @@ public:
     bool Modified() const { return FModified; }
     QString HeaderText() const;
     QString SummaryText() const;
-    TGridTableView* View() const { return FView; }
     QWidget* InitialFocus() override;
 
     TStockInventoryPickFunc Pick;

@@ -56,11 +56,7 @@ public:
     const TStockJpkMagCounts& FileInventories() const { return FFileInventories; }
     const TStockJpkMagIssues& Issues() const { return FIssues; }
     const QString& Xml() const { return FXml; }
-    TGridTableView* View() const { return FView; }
-    TGridTableView* InventoriesView() const { return FInventoriesView; }
-    TGridTableView* IssuesView() const { return FIssuesView; }
     QTabWidget* Tabs() const;
-    TAppDateRangeFilter* DateFilter() const { return FDates; }
     QString SummaryText() const;
     QWidget* InitialFocus() override;
 

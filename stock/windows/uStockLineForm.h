@@ -28,7 +28,6 @@ public:
     const TStockLine& Line() const { return FRecord; }
     const TProduct& Chosen() const { return FChosen; }
     bool WasSaved() const { return FWasSaved; }
-    Currency Factor() const { return FFactor; }
     TProductPickFunc Picker;
     TProductConfirmFunc ConfirmReservation;
     QWidget* InitialFocus() override;

@@ -116,6 +116,7 @@ TfrmStockOrders::TfrmStockOrders(QWidget* AOwner, TStockOrderRepository* AOrders
     SetGridStretchColumn(FView, solParty);
 
     FOpenLinesView = AddGrid(linesTab, 300);
+    FOpenLinesView->setObjectName(QStringLiteral("grdOpenLines"));
     SetupReadOnlyGrid(FOpenLinesView);
     FOpenLinesView->setObjectName(QStringLiteral("grdOpenLines"));
     FOpenLinesView->Table()->setToolTip(

@@ -50,9 +50,6 @@ public:
     const TStockOrderInvoicingFunc& Invoicing() const { return FInvoicing; }
 
     const TStockOrders& Items() const { return FItems; }
-    TAppDateRangeFilter* DateFilter() const { return FDates; }
-    TGridTableView* View() const { return FView; }
-    TGridTableView* OpenLinesView() const { return FOpenLinesView; }
     QString SummaryText() const;
     QWidget* InitialFocus() override;
 

@@ -34,10 +34,6 @@ public:
     QString WarehouseText() const;
 
     const TStockTurnoverReport& Report() const { return FReport; }
-    TAppDateRangeFilter* DateFilter() const { return FDates; }
-    TFilterComboBox* WarehouseCombo() const { return FWarehouse; }
-    TGridTableView* View() const { return FView; }
-    TGridTableView* KindsView() const { return FKindsView; }
     QString SummaryText() const;
     QWidget* InitialFocus() override;
 

@@ -54,7 +54,6 @@ public:
     bool DeleteWarehouse();
 
     const TWarehouses& Items() const { return FItems; }
-    TGridTableView* View() const { return FView; }
     QWidget* InitialFocus() override;
 
     TWarehouseEditorFunc Editor;

@@ -46,6 +46,22 @@ T* WindowPart(const QWidget* AWindow, const char* AName)
     return WindowPart<T>(AWindow, QString::fromUtf8(AName));
 }
 
+// The window's one helper object of type T (a date filter, a grid search): not a widget, so found by type.
+template <typename T>
+T* WindowObject(const QWidget* AWindow)
+{
+    const QList<T*> found = AWindow ? AWindow->findChildren<T*>() : QList<T*>();
+    if (found.size() != 1)
+        FailWindowPart(AWindow, T::staticMetaObject.className(), QString(), found.size());
+    return found.front();
+}
+
+template <typename T, typename TWindow>
+T* WindowObject(const std::unique_ptr<TWindow>& AWindow)
+{
+    return WindowObject<T>(AWindow.get());
+}
+
 // A window a test holds by its owning pointer.
 template <typename T, typename TWindow>
 T* WindowPart(const std::unique_ptr<TWindow>& AWindow, const char* AName)

@@ -205,10 +205,10 @@ TEST_F(FiscalFormTest, SummaryOfThePeriodWithDraftsGapsAndReceiptsOfOtherMonths)
     const QStringList lines = form->SummaryText().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Braki w numeracji: "))) << lines.at(1).toStdString();
-    EXPECT_EQ(form->SummaryLabel()->palette().color(QPalette::WindowText), WarningTextColor());
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblSummary")->palette().color(QPalette::WindowText), WarningTextColor());
 
     // Half a month: the range text, not a month name.
-    form->DateFilter()->SetRange(TAppDateRange::Make(FfD(2025, 3, 1), FfD(2025, 3, 15)));
+    WindowObject<TAppDateRangeFilter>(form)->SetRange(TAppDateRange::Make(FfD(2025, 3, 1), FfD(2025, 3, 15)));
     EXPECT_EQ(form->PeriodText(), TAppDateRange::Make(FfD(2025, 3, 1), FfD(2025, 3, 15)).Text());
 }
 
@@ -293,7 +293,7 @@ TEST_F(FiscalFormTest, StockIssueButtonAndTheDeletionInOneTransaction)
     const TFiscalDailyReport saved = Store.AddReport("ABC12345678", 1, FfD(2025, 3, 3), "123", "23");
     Store.AddReport("ABC12345678", 2, FfD(2025, 3, 4), "10", "1.87", true);
     auto form = FiscalWindow(Store);
-    EXPECT_TRUE(form->StockButton()->isHidden());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Wydanie (WZ)...")->isHidden());
 
     // A stand-in stock issue: one row of a table on the same connection.
     TDbQuery(Store.Db.Connection(), QStringLiteral("CREATE TABLE wz_test (kind INTEGER, id INTEGER)")).ExecSQL();
@@ -313,15 +313,15 @@ TEST_F(FiscalFormTest, StockIssueButtonAndTheDeletionInOneTransaction)
         q.Open();
         return q.Fields(0).AsInteger() > 0 ? QStringLiteral("WZ 1/2025") : QString();
     });
-    EXPECT_FALSE(form->StockButton()->isHidden());
-    EXPECT_TRUE(form->StockButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Wydanie (WZ)...")->isHidden());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Wydanie (WZ)...")->isEnabled());
     ASSERT_TRUE(form->IssueStock());
     EXPECT_EQ(description, QStringLiteral("nr 1 (kasa ABC12345678, 2025-03-03)"));
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano dokument WZ 1/2025."));
     form->LoadDocuments(form->Reports().at(1).Id, 0, 0);
-    EXPECT_FALSE(form->StockButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Wydanie (WZ)...")->isEnabled());
     form->SetActiveTab(TFiscalTab::ftDevices);
-    EXPECT_TRUE(form->StockButton()->isHidden());
+    EXPECT_TRUE(WindowPart<QPushButton>(form, "Wydanie (WZ)...")->isHidden());
     form->SetActiveTab(TFiscalTab::ftReports);
 
     // Without the delete hook the report with an issue is not deleted.

@@ -119,7 +119,7 @@ TEST_F(FiscalObligationFormTest, ShowsTheYearAndItsLayout)
                   "okresu sprzedaży (§ 3 ust. 1 pkt 1 i 2 rozporządzenia)"));
     // 15 000 of 20 000: 75 %, exempt.
     EXPECT_EQ(form->Summary().State, TFiscalObligationState::fosExempt);
-    EXPECT_EQ(form->StateLabel()->text(), FiscalObligationStateText(form->Summary()));
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblState")->text(), FiscalObligationStateText(form->Summary()));
     EXPECT_EQ(form->StatusText(), FoU("art. 111 ust. 1 ustawy o VAT; rozporządzenie MF z 17.12.2024 (Dz.U. 2024 poz. 1902)."));
 
     auto* months = WindowPart<TGridTableView>(form.get(), QStringLiteral("grdMonths"));

@@ -6,6 +6,7 @@
 #include "db/uCompanyRepository.h"
 #include "stock/testing/StockStoreFixture.h"
 #include "ui/uAppDialogs.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include <QPushButton>
 
@@ -82,7 +83,7 @@ TEST_F(FiscalStockTest, TheIssueGoesWithItsReportInOneTransaction)
     const TStockDocument issue = AddIssue();
     const QString number = StockDocumentNumber(issue);
     auto form = Window(UserWith({upView, upAdd, upDelete}));
-    EXPECT_FALSE(form->StockButton()->isHidden());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "Wydanie (WZ)...")->isHidden());
     EXPECT_EQ(form->StockIssueOf()(0, Report.Id), number);
     EXPECT_EQ(form->StockIssueOf()(1, Report.Id), QString());
 
@@ -116,7 +117,7 @@ TEST_F(FiscalStockTest, EachHookOnlyWithItsStockRight)
     auto viewer = Window(UserWith({upView}));
     EXPECT_FALSE(viewer->StockIssue());
     EXPECT_FALSE(viewer->StockIssueDelete());
-    EXPECT_TRUE(viewer->StockButton()->isHidden());
+    EXPECT_TRUE(WindowPart<QPushButton>(viewer, "Wydanie (WZ)...")->isHidden());
     // The issue is named, and the report is not deleted without the right to delete it.
     EXPECT_FALSE(viewer->DeleteDocument());
     EXPECT_TRUE(viewer->StatusText().contains(QStringLiteral("wymaga prawa usuwania dokumentów magazynowych"))) << viewer->StatusText().toStdString();
@@ -125,7 +126,7 @@ TEST_F(FiscalStockTest, EachHookOnlyWithItsStockRight)
     auto none = std::make_unique<TfrmFiscal>();
     BindFiscalStockHooks(*none, nullptr, CompanyRecord, UserWith({upView, upAdd, upDelete}));
     none->Initialize(Fiscal.get(), CompanyRecord, QStringLiteral("ewa"), true);
-    EXPECT_TRUE(none->StockButton()->isHidden());
+    EXPECT_TRUE(WindowPart<QPushButton>(none, "Wydanie (WZ)...")->isHidden());
     EXPECT_FALSE(none->StockIssueOf());
 }
 

@@ -54,7 +54,7 @@ TEST_F(ProductComponentFormTest, NewRowAsksForAnItemAndThePickFollowsTheOwnersKi
 {
     auto form = Open(Tray, NewRow(Tray));
     form->show();
-    EXPECT_EQ(form->QuantityEdit()->AsDouble(), 1.0);
+    EXPECT_EQ(WindowPart<TNumberEdit>(form, "edtQuantity")->AsDouble(), 1.0);
     EXPECT_EQ(form->InfoText(), S("Wybierz składnik z kartoteki."));
     EXPECT_FALSE(form->Save());
     EXPECT_EQ(form->StatusText(), S("Wybierz składnik z kartoteki."));
@@ -65,7 +65,7 @@ TEST_F(ProductComponentFormTest, NewRowAsksForAnItemAndThePickFollowsTheOwnersKi
     ASSERT_TRUE(form->PickProduct());
     EXPECT_EQ(asked.Kinds, TProductKinds{TProductKind::pkGoods});
     EXPECT_FALSE(asked.IncludeInactive);
-    EXPECT_EQ(form->focusWidget(), form->QuantityEdit());
+    EXPECT_EQ(form->focusWidget(), WindowPart<TNumberEdit>(form, "edtQuantity"));
 
     auto forSet = Open(GiftSet, NewRow(GiftSet));
     PickWith(*forSet, Glass, &asked);
@@ -83,7 +83,7 @@ TEST_F(ProductComponentFormTest, InfoGivesBothProductsToTheGroszStockOnlyWithThe
     auto form = Open(set, NewRow(set));
     PickWith(*form, stocked);
     ASSERT_TRUE(form->PickProduct());
-    form->QuantityEdit()->SetValue(2.5);
+    WindowPart<TNumberEdit>(form, "edtQuantity")->SetValue(2.5);
     EXPECT_EQ(form->InfoText(),
               S("Towar, VAT 8%, cena netto ") + FormatPrice(C("3.99")) + S(", cena zakupu ") + FormatPrice(C("2.10")) +
                   S(". W składzie: wartość sprzedaży ") + FormatPrice(C("9.98")) + S(", koszt ") + FormatPrice(C("5.25")) +
@@ -128,14 +128,14 @@ TEST_F(ProductComponentFormTest, EditingTheQuantityOfARowStoresItAndReadOnlyRefu
     TProductComponent row = Repo.GetComponents(GiftSet.Id).front();
     auto form = Open(GiftSet, row);
     EXPECT_EQ(form->windowTitle(), S("Składnik ") + row.Code);
-    form->QuantityEdit()->SetValue(3.0);
+    WindowPart<TNumberEdit>(form, "edtQuantity")->SetValue(3.0);
     ASSERT_TRUE(form->Save());
     EXPECT_EQ(Repo.GetComponents(GiftSet.Id).front().Quantity, C("3"));
     EXPECT_EQ(form->Component().Id, row.Id);
 
     auto viewer = Open(GiftSet, row, false);
     EXPECT_EQ(viewer->StatusText(), S("Tylko podgląd - brak uprawnienia do zmian kartoteki."));
-    EXPECT_FALSE(viewer->QuantityEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(viewer, "edtQuantity")->isEnabled());
     EXPECT_FALSE(viewer->PickProduct());
     EXPECT_FALSE(viewer->Save());
     EXPECT_EQ(viewer->StatusText(), S("Tylko podgląd - zmiany składników są zablokowane."));

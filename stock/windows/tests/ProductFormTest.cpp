@@ -101,9 +101,9 @@ TEST_F(ProductFormTest, ASetNamesItsComponentsValueAndWarnsOfOtherRates)
     form->PriceFromComponents();
     EXPECT_DOUBLE_EQ(Net(*form)->AsDouble(), ComponentsNetValue(form->Components()).ToDouble());
     EXPECT_EQ(form->StatusText(), S("Cena netto zestawu = suma wartości składników: ") + value + S(". Zapisz, aby zachować cenę."));
-    EXPECT_FALSE(form->IsTabShown(form->UnitsTab()));
-    EXPECT_FALSE(form->IsTabShown(form->StockTab()));
-    EXPECT_TRUE(form->IsTabShown(form->ComponentsTab()));
+    EXPECT_FALSE(form->IsTabShown(WindowPart<TLayoutGroup>(form, "tabUnits")));
+    EXPECT_FALSE(form->IsTabShown(WindowPart<TLayoutGroup>(form, "tabStock")));
+    EXPECT_TRUE(form->IsTabShown(WindowPart<TLayoutGroup>(form, "tabComponents")));
 }
 
 TEST_F(ProductFormTest, AStoredRateOutsideTheListOpensUnselectedAndFailsOnItsTabAndGtuSavesItsCode)
@@ -115,7 +115,7 @@ TEST_F(ProductFormTest, AStoredRateOutsideTheListOpensUnselectedAndFailsOnItsTab
     EXPECT_FALSE(form->Save());
     EXPECT_EQ(form->StatusText(), S("Wybierz stawkę VAT z listy (23, 8, 5, 0 KR, 0 WDT, 0 EX, zw, oo, np I, np II)."));
     EXPECT_TRUE(form->StatusIsError());
-    EXPECT_EQ(form->CurrentTab(), form->PricesTab());
+    EXPECT_EQ(form->CurrentTab(), WindowPart<TLayoutGroup>(form, "tabPrices"));
     EXPECT_EQ(form->focusWidget(), Vat(*form));
 
     ChooseVat(*form, "23");
@@ -241,7 +241,7 @@ TEST_F(ProductFormTest, UnitsAreCheckedAgainstTheUnsavedBaseUnit)
     factor->SetValue(0.0);
     EXPECT_FALSE(form->AddUnit());
     EXPECT_EQ(form->StatusText(), S("Przelicznik musi być większy od zera (ile jednostek podstawowych w jednej jednostce)."));
-    form->ShowTab(form->UnitsTab());
+    form->ShowTab(WindowPart<TLayoutGroup>(form, "tabUnits"));
     EXPECT_TRUE(Repo.GetUnits(Glass.Id).isEmpty());
     factor->SetValue(6.0);
     ASSERT_TRUE(form->AddUnit());
@@ -275,7 +275,7 @@ TEST_F(ProductFormTest, MovementsRunTheBalanceAndTheStockLineNamesTheWarehouses)
     auto noStock = Open(Repo.RequireProduct(GiftSet.Id), blind);
     EXPECT_FALSE(WindowPart<TGridTableView>(noStock.get(), "grdComponents")->Columns().back()->Visible());
     auto goods = Open(Repo.RequireProduct(Glass.Id), blind);
-    EXPECT_FALSE(goods->IsTabShown(goods->StockTab()));
+    EXPECT_FALSE(goods->IsTabShown(WindowPart<TLayoutGroup>(goods, "tabStock")));
     EXPECT_TRUE(goods->Movements().isEmpty());
 }
 
@@ -283,7 +283,7 @@ TEST_F(ProductFormTest, EnterInTheCompositionEditsTheRowAndTheCardStaysOpen)
 {
     auto form = Open(Repo.RequireProduct(GiftSet.Id));
     form->show();
-    form->ShowTab(form->ComponentsTab());
+    form->ShowTab(WindowPart<TLayoutGroup>(form, "tabComponents"));
     TGridTableView* grid = WindowPart<TGridTableView>(form.get(), "grdComponents");
     grid->Table()->setFocus();
     QList<int> edited;
@@ -376,9 +376,9 @@ TEST_F(ProductFormTest, PagesAndInfoTextsFollowTheKind)
     for (const auto& c : cases) {
         auto form = Open(c.Item);
         const bool components = *c.Components != 0;
-        EXPECT_EQ(form->IsTabShown(form->ComponentsTab()), components) << c.Item.Code.toStdString();
-        EXPECT_EQ(form->IsTabShown(form->UnitsTab()), c.Units) << c.Item.Code.toStdString();
-        EXPECT_EQ(form->IsTabShown(form->StockTab()), c.Stock) << c.Item.Code.toStdString();
+        EXPECT_EQ(form->IsTabShown(WindowPart<TLayoutGroup>(form, "tabComponents")), components) << c.Item.Code.toStdString();
+        EXPECT_EQ(form->IsTabShown(WindowPart<TLayoutGroup>(form, "tabUnits")), c.Units) << c.Item.Code.toStdString();
+        EXPECT_EQ(form->IsTabShown(WindowPart<TLayoutGroup>(form, "tabStock")), c.Stock) << c.Item.Code.toStdString();
         if (components) {
             EXPECT_EQ(form->ComponentsInfoText(), S(c.Components));
         }
@@ -402,14 +402,14 @@ TEST_F(ProductFormTest, AFailedCheckSelectsTheFieldsTabAndFocusesIt)
         TLayoutGroup* Tab;
         QWidget* Control;
     } cases[] = {
-        {[&] { name->clear(); }, [&] { name->setText(Glass.Name); }, "Podaj nazwę (towar).", form->DataTab(), name},
+        {[&] { name->clear(); }, [&] { name->setText(Glass.Name); }, "Podaj nazwę (towar).", WindowPart<TLayoutGroup>(form, "tabData"), name},
         {[&] { gtin->setText(S("123")); }, [&] { gtin->clear(); },
-         "GTIN (kod EAN) musi mieć 8, 12, 13 albo 14 cyfr z poprawną cyfrą kontrolną.", form->PricesTab(), gtin},
+         "GTIN (kod EAN) musi mieć 8, 12, 13 albo 14 cyfr z poprawną cyfrą kontrolną.", WindowPart<TLayoutGroup>(form, "tabPrices"), gtin},
         {[&] { minimum->SetValue(-1.0); }, [&] { minimum->SetValue(0.0); }, "Stan minimalny nie może być ujemny ani zbyt duży.",
-         form->StockTab(), minimum},
+         WindowPart<TLayoutGroup>(form, "tabStock"), minimum},
     };
     for (const auto& c : cases) {
-        form->ShowTab(form->UnitsTab());
+        form->ShowTab(WindowPart<TLayoutGroup>(form, "tabUnits"));
         c.Spoil();
         EXPECT_FALSE(form->Save());
         EXPECT_EQ(form->StatusText(), S(c.Message));

@@ -98,7 +98,7 @@ TEST_F(ProductPickFormTest, EnterInTheSearchScansAndElseChoosesTheFocusedRow)
     EXPECT_TRUE(form.isVisible());
     form.SetSearchText(S("szkl"));
     QTest::keyClick(search, Qt::Key_Down);
-    EXPECT_EQ(form.focusWidget(), form.View()->Table()) << "Down goes from the search to the list";
+    EXPECT_EQ(form.focusWidget(), WindowPart<TGridTableView>(&form, "Stan / dostępne")->Table()) << "Down goes from the search to the list";
     search->setFocus();
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_EQ(form.Selected().Id, Glass.Id);

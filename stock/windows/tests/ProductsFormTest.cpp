@@ -31,12 +31,12 @@ protected:
     static QVariant Cell(const TfrmProducts& AForm, int AId, int AColumn)
     {
         const int index = IndexOfProduct(AForm.Items(), AId);
-        return index < 0 ? QVariant() : GetGridValue(AForm.View(), index, AColumn);
+        return index < 0 ? QVariant() : GetGridValue(WindowPart<TGridTableView>(&AForm, "Cena zakupu"), index, AColumn);
     }
     static QStringList Shown(const TfrmProducts& AForm)
     {
         QStringList r;
-        for (TGridColumn* c : AForm.View()->Columns())
+        for (TGridColumn* c : WindowPart<TGridTableView>(&AForm, "Cena zakupu")->Columns())
             if (c->Visible())
                 r << c->Caption();
         return r;
@@ -262,10 +262,10 @@ TEST_F(ProductsFormTest, EnterInTheListOpensTheFocusedItem)
         opened << AProduct.Id;
         return false;
     };
-    form->View()->Table()->setFocus();
-    QTest::keyClick(form->View()->Table(), Qt::Key_Return);
+    WindowPart<TGridTableView>(form, "Cena zakupu")->Table()->setFocus();
+    QTest::keyClick(WindowPart<TGridTableView>(form, "Cena zakupu")->Table(), Qt::Key_Return);
     EXPECT_EQ(opened, QList<int>{Glass.Id});
-    QTest::keyClick(form->View()->Table(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(WindowPart<TGridTableView>(form, "Cena zakupu")->Table(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(form->Items()[form->SelectedIndex()].Id, Glass.Id);
 }

@@ -69,8 +69,8 @@ TEST_F(StockAssemblyFormTest, PreviewOfAssemblyAndDisassemblyByTheRecipe)
             << info.toStdString();
         EXPECT_EQ(info.contains(S(" Stan towaru: ")), c.Disassembly);
         EXPECT_EQ(info.contains(S(" Składników na stanie wystarczy na ")), !c.Disassembly);
-        EXPECT_EQ(GetGridValue(form->View(), 0, 3).toString(), S("towar"));
-        EXPECT_EQ(GetGridValue(form->View(), 1, 3).toString(), S("składnik"));
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Rola"), 0, 3).toString(), S("towar"));
+        EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Rola"), 1, 3).toString(), S("składnik"));
         EXPECT_EQ(form->TitleText(), c.Disassembly ? S("Dekompletacja") : S("Kompletacja"));
     }
 }
@@ -81,8 +81,8 @@ TEST_F(StockAssemblyFormTest, ShortagePreviewAndRefusalThenTheSave)
     AddStockLine(Mug.Id, C("10"), 0, C("1.50"));
     auto form = Open(false);
     WindowPart<TNumberEdit>(form, "Ilość")->SetValue(3);
-    EXPECT_EQ(GetGridValue(form->View(), 1, 8).value<Currency>(), C("0.5"));
-    EXPECT_TRUE(GetGridValue(form->View(), 2, 8).isNull());
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Rola"), 1, 8).value<Currency>(), C("0.5"));
+    EXPECT_TRUE(GetGridValue(WindowPart<TGridTableView>(form, "Rola"), 2, 8).isNull());
     ASSERT_EQ(form->Shortages().size(), 1);
     const QString shortage = form->InfoText().mid(form->InfoText().indexOf(S(" Brakuje: ")));
     EXPECT_TRUE(shortage.startsWith(S(" Brakuje: ")) && shortage.endsWith(S("."))) << form->InfoText().toStdString();

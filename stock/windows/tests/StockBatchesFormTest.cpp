@@ -50,12 +50,12 @@ TEST_F(StockBatchesFormTest, ExpiryStatesOnTheFilterDayAndTheFilters)
     const int a = Batches(all).indexOf(S("A1")), b = Batches(all).indexOf(S("B2")), g = Batches(all).indexOf(Glass.Code);
     ASSERT_TRUE(a >= 0 && b >= 0 && g >= 0);
     EXPECT_EQ(form->StateText(all[a]), S("kończy się"));
-    EXPECT_EQ(GetGridValue(form->View(), a, 7).toInt(), 0);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Dni do końca"), a, 7).toInt(), 0);
     EXPECT_EQ(form->StateText(all[b]), S("po terminie"));
-    EXPECT_EQ(GetGridValue(form->View(), b, 7).toInt(), -1);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Dni do końca"), b, 7).toInt(), -1);
     EXPECT_EQ(form->StateText(all[g]), QString());
-    EXPECT_TRUE(GetGridValue(form->View(), g, 7).isNull());
-    EXPECT_EQ(GetGridValue(form->View(), g, 9).toString(), Number);
+    EXPECT_TRUE(GetGridValue(WindowPart<TGridTableView>(form, "Dni do końca"), g, 7).isNull());
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Dni do końca"), g, 9).toString(), Number);
 
     struct Case {
         int Show;
@@ -105,8 +105,8 @@ TEST_F(StockBatchesFormTest, MovingTheDayReadsNothingAndTurnsValidIntoExpiring)
 TEST_F(StockBatchesFormTest, PrintFollowsTheQuickSearchAndTheSortButTheSummaryDoesNot)
 {
     auto form = Open();
-    form->GridSearch()->SetSearchText(S("Woda"));
-    form->View()->Columns()[14]->SetSortOrder(TGridSortOrder::Ascending);
+    WindowObject<TAppGridSearch>(form)->SetSearchText(S("Woda"));
+    WindowPart<TGridTableView>(form, "Dni do końca")->Columns()[14]->SetSortOrder(TGridSortOrder::Ascending);
     EXPECT_EQ(Batches(form->VisibleBatches()), (QStringList{S("B2"), S("A1")}));
     EXPECT_TRUE(form->SummaryText().startsWith(S("Partii: 3,")));
     EXPECT_EQ(form->RangeText(), S("Wszystkie partie, szukaj: „Woda”"));
@@ -142,6 +142,6 @@ TEST_F(StockBatchesFormTest, StockFromBeforeFifoShowsSoAsItsReceipt)
     ASSERT_EQ(form->Shown().size(), 4);
     const int tray = Batches(form->Shown()).indexOf(Tray.Code);
     ASSERT_GE(tray, 0);
-    EXPECT_EQ(GetGridValue(form->View(), tray, 9).toString(), S("stan sprzed FIFO"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Dni do końca"), tray, 9).toString(), S("stan sprzed FIFO"));
     EXPECT_EQ(form->Shown()[tray].Value(), C("10.00"));
 }

@@ -31,7 +31,7 @@ protected:
     }
     static QString Cell(const std::unique_ptr<TfrmStockDocument>& AForm, int ARow, const char* ACaption)
     {
-        TGridTableView* v = AForm->View();
+        TGridTableView* v = WindowPart<TGridTableView>(AForm, "Zestaw / rola");
         for (int c = 0; c < static_cast<int>(v->Columns().size()); ++c)
             if (v->Columns()[c]->Caption() == S(ACaption))
                 return v->DisplayText(ARow, v->Columns()[c]);
@@ -150,7 +150,7 @@ TEST_F(StockDocumentFormTest, HeaderSaveRefusesAnMmToItsOwnWarehouseAndLinesLock
     form->LoadLines(0);
     EXPECT_FALSE(WindowPart<TFilterComboBox>(form, "Z magazynu")->isEnabled());
     EXPECT_FALSE(WindowPart<TFilterComboBox>(form, "Do magazynu")->isEnabled());
-    EXPECT_EQ(form->View()->RecordCount(), 1);
+    EXPECT_EQ(WindowPart<TGridTableView>(form, "Zestaw / rola")->RecordCount(), 1);
 }
 
 TEST_F(StockDocumentFormTest, LineActionsGoThroughTheirHooksAndReportByName)

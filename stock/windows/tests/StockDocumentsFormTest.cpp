@@ -51,9 +51,9 @@ TEST_F(StockDocumentsFormTest, ARangeOverTheYearsEndAsksEveryYearAndKeepsTheDocu
     const TStockDocument feb = Dated(TStockDocumentKind::sdkIssue, Day(1, 2, 2025));
     auto form = Open();
     EXPECT_EQ(Numbers(*form), (QStringList{StockDocumentNumber(feb), StockDocumentNumber(jan)}));
-    form->DateFilter()->SetRange(TAppDateRange::Make(Day(1, 12, 2024), Day(31, 1, 2025)));
+    WindowObject<TAppDateRangeFilter>(form)->SetRange(TAppDateRange::Make(Day(1, 12, 2024), Day(31, 1, 2025)));
     EXPECT_EQ(Numbers(*form), (QStringList{StockDocumentNumber(jan), StockDocumentNumber(dec)}));
-    form->DateFilter()->SetRange(TAppDateRange::All());
+    WindowObject<TAppDateRangeFilter>(form)->SetRange(TAppDateRange::All());
     EXPECT_EQ(form->Items().size(), 4);
     form->SetFilter(2024, {TStockDocumentKind::sdkReceipt});
     EXPECT_EQ(Numbers(*form), (QStringList{StockDocumentNumber(dec), StockDocumentNumber(nov)}));
@@ -108,8 +108,8 @@ TEST_F(StockDocumentsFormTest, ADocumentSavedInAnotherYearSwitchesTheFiltersAndI
     ASSERT_TRUE(form->AddReceipt());
     ASSERT_EQ(form->Items().size(), 1);
     const TStockDocument& saved = form->Items().front();
-    EXPECT_EQ(form->DateFilter()->Range().DateFrom, Day(1, 1, 2024));
-    EXPECT_EQ(form->DateFilter()->Range().DateTo, Day(31, 12, 2024));
+    EXPECT_EQ(WindowObject<TAppDateRangeFilter>(form)->Range().DateFrom, Day(1, 1, 2024));
+    EXPECT_EQ(WindowObject<TAppDateRangeFilter>(form)->Range().DateTo, Day(31, 12, 2024));
     EXPECT_TRUE(form->SelectedKinds().IsEmpty());
     EXPECT_EQ(form->SelectedIndex(), 0);
     EXPECT_EQ(form->StatusText(), Format(S("Zapisano dokument %s (%s)."), StockDocumentNumber(saved), S("przyjęcie wewnętrzne")));
@@ -215,8 +215,8 @@ TEST_F(StockDocumentsFormTest, InvoicingReportsAnIssuedInvoiceOrADraft)
     });
     ASSERT_TRUE(form->SelectDocument(wz1.Id));
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Faktura do WZ...")->isEnabled());
-    form->View()->SelectRecord(0);
-    form->View()->SelectRecord(1);
+    WindowPart<TGridTableView>(form, "Faktura / spis")->SelectRecord(0);
+    WindowPart<TGridTableView>(form, "Faktura / spis")->SelectRecord(1);
     ASSERT_EQ(form->SelectedIndexes().size(), 2);
     ASSERT_TRUE(form->InvoiceIssues());
     EXPECT_EQ(passed, 2);

@@ -131,7 +131,7 @@ TEST_F(StockInventoryFormTest, AZeroCountIsACountAndClosingWaitsForEveryLine)
     ASSERT_EQ(form->Inventory().Lines.size(), 2);
     form->SetFilter(1);
     EXPECT_TRUE(form->SetCounted(LineOf(*form, Water.Id), C("0")));
-    EXPECT_EQ(GridRowCount(form->View()), 1); // only the glass is still uncounted
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Wartość różnicy")), 1); // only the glass is still uncounted
 
     EXPECT_FALSE(form->SetCounted(LineOf(*form, Glass.Id), C("-1")));
     EXPECT_EQ(form->StatusText(), S("Ilość spisana nie może być ujemna ani zbyt duża."));
@@ -211,7 +211,7 @@ TEST_F(StockInventoryFormTest, ABlindCountShowsItsStockOnlyOnceClosedAndKeepsIts
 {
     AddStockLine(Water.Id, C("10"), 0, C("2.00"));
     auto form = Sheet(NewSheet(true, false));
-    TGridTableView* grid = form->View();
+    TGridTableView* grid = WindowPart<TGridTableView>(form, "Wartość różnicy");
     for (int column : {6, 8, 10})
         EXPECT_FALSE(grid->Column(column)->Visible()) << column;
     EXPECT_FALSE(WindowPart<QPushButton>(form.get(), "Niespisane = stan")->isVisibleTo(form.get()));
@@ -348,7 +348,7 @@ TEST_F(StockInventoriesFormTest, AnEmptyDayCreatesNothingAndAClosedSheetIsNotDel
     EXPECT_TRUE(Asked.isEmpty());
 
     ASSERT_TRUE(form->SelectInventory(open.Id));
-    EXPECT_TRUE(GetGridValue(form->View(), FocusedGridRow(form->View()), 8).isNull()); // an open blind count shows no differences
+    EXPECT_TRUE(GetGridValue(WindowPart<TGridTableView>(form, "Spisanych"), FocusedGridRow(WindowPart<TGridTableView>(form, "Spisanych")), 8).isNull()); // an open blind count shows no differences
     ASSERT_TRUE(form->DeleteInventory());
     EXPECT_EQ(Asked, QStringList{Format(S("Usunąć inwentaryzację %s z arkuszem (pozycji: 1, spisanych: 0)?"), open.Number())});
     EXPECT_EQ(form->StatusText(), Format(S("Usunięto inwentaryzację %s."), open.Number()));

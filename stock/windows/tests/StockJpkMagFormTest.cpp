@@ -105,8 +105,8 @@ TEST_F(StockJpkMagFormTest, TheDayChoosesTheStructureAndThePreviousMonth)
     for (const TCase& c : cases) {
         auto form = Open(c.Today);
         EXPECT_EQ(WindowPart<QComboBox>(form.get(), "cmbVersion")->currentIndex(), c.Version);
-        EXPECT_EQ(form->DateFilter()->Range().DateFrom, c.From);
-        EXPECT_EQ(form->DateFilter()->Range().DateTo, c.To);
+        EXPECT_EQ(WindowObject<TAppDateRangeFilter>(form)->Range().DateFrom, c.From);
+        EXPECT_EQ(WindowObject<TAppDateRangeFilter>(form)->Range().DateTo, c.To);
     }
 
     AddStockLine(Water.Id, C("5"), 0, C("2.00"));
@@ -121,7 +121,7 @@ TEST_F(StockJpkMagFormTest, TheDayChoosesTheStructureAndThePreviousMonth)
     EXPECT_FALSE(WindowPart<QComboBox>(form.get(), "cmbMethod")->isEnabled());
     EXPECT_TRUE(WindowPart<QLineEdit>(form.get(), "Poczta")->isEnabled());
     EXPECT_TRUE(form->PeriodInventories().isEmpty());
-    EXPECT_EQ(GridRowCount(form->InventoriesView()), 0);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Początek spisu")), 0);
     EXPECT_TRUE(form->Documents().isEmpty()); // read again: JPK_MAG (1) has no PW section
 }
 
@@ -139,11 +139,11 @@ TEST_F(StockJpkMagFormTest, AnOpenStocktakingStaysOutOfAValidFileWhichIsSavedUnd
                 testing::StartsWith(S("Dokumentów: 1, pozycji: 1, wartość: 2 469,00 zł (JPK_MAG (2), ").toStdString()));
     EXPECT_THAT(form->SummaryText().toStdString(), testing::EndsWith(" Inwentaryzacji: 2, w pliku: 1."));
 
-    ASSERT_TRUE(form->CheckFile()) << NotesGridText(form->IssuesView()).toStdString();
+    ASSERT_TRUE(form->CheckFile()) << NotesGridText(WindowPart<TGridTableView>(form, "grdIssues")).toStdString();
     EXPECT_THAT(form->StatusText().toStdString(), testing::StartsWith("Plik zgodny ze schematem JPK_MAG (2) 1-0 (dokumentów: 1, wartość: 2 469,00 zł)."));
     EXPECT_THAT(form->StatusText().toStdString(), testing::EndsWith(S(" Inwentaryzacji poza plikiem: 1 (zakładka „Uwagi”).").toStdString()));
     EXPECT_EQ(form->Tabs()->currentIndex(), 3);
-    EXPECT_THAT(NotesGridText(form->IssuesView()).toStdString(), testing::HasSubstr(open.Number().toStdString()));
+    EXPECT_THAT(NotesGridText(WindowPart<TGridTableView>(form, "grdIssues")).toStdString(), testing::HasSubstr(open.Number().toStdString()));
 
     QTemporaryDir dir;
     QString proposed;
@@ -257,7 +257,7 @@ TEST_F(StockJpkMagFormTest, AnAssemblyGoesInAsAReceiptAndAnIssue)
     form->SetPeriod(Day(1, 1, 2026), Day(31, 1, 2026));
     ASSERT_EQ(Repo.GetDocuments(Company, 2026, {}).size(), 3);
     ASSERT_EQ(form->Documents().size(), 4);
-    EXPECT_EQ(GridRowCount(form->View()), 4);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Sekcja pliku")), 4);
     QList<TStockJpkMagSection> sections;
     for (const TStockJpkMagDocument& d : form->Documents())
         if (d.Kind == TStockDocumentKind::sdkAssembly)

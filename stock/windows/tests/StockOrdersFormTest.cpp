@@ -65,7 +65,7 @@ protected:
 TEST_F(StockOrdersFormTest, AnEmptyCompanyOffersOnlyNewOrdersAndProposals)
 {
     auto form = Window();
-    EXPECT_EQ(GridRowCount(form->View()), 0);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Numer kontrahenta")), 0);
     EXPECT_THAT(form->SummaryText().toStdString(), ::testing::StartsWith("Brak zamówień w wybranym okresie i stanie."));
     for (const char* enabled : {"btnCustomer", "btnSupplier", "btnPropose", "btnPrint", "btnRefresh"})
         EXPECT_TRUE(Button(*form, enabled)->isEnabled()) << enabled;
@@ -103,11 +103,11 @@ TEST_F(StockOrdersFormTest, FiltersTotalsAndTheOpenLinesFollowKindAndState)
     auto form = Window();
     ASSERT_EQ(form->Items().size(), 2);
     EXPECT_EQ(form->Items()[0].Id, supplier.Id);  // newest first
-    EXPECT_EQ(GetGridValue(form->View(), 1, 8).value<Currency>(), C("10.01"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Numer kontrahenta"), 1, 8).value<Currency>(), C("10.01"));
     EXPECT_EQ(form->SummaryText().toStdString(), "Zamówień: 2, wartość netto: 15,01 zł. Pozycji do realizacji: 3.");
-    ASSERT_EQ(GridRowCount(form->OpenLinesView()), 3);
-    EXPECT_EQ(GetGridValue(form->OpenLinesView(), 0, 0).toString(), StockOrderNumber(supplier));
-    EXPECT_EQ(GetGridValue(form->OpenLinesView(), 2, 9).value<Currency>(), C("2"));
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Zamówienie")), 3);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Zamówienie"), 0, 0).toString(), StockOrderNumber(supplier));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Zamówienie"), 2, 9).value<Currency>(), C("2"));
 
     // A supplier order never offers an issue or an invoice.
     form->SetInvoicing([](const TStockOrder&, const TStockSourceItems&, QString&) { return true; });
@@ -140,7 +140,7 @@ TEST_F(StockOrdersFormTest, FiltersTotalsAndTheOpenLinesFollowKindAndState)
     }
     // Lines of cancelled orders are not left to realise.
     Combo(*form, "cmbState")->setCurrentIndex(5);
-    EXPECT_EQ(GridRowCount(form->OpenLinesView()), 0);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Zamówienie")), 0);
 }
 
 TEST_F(StockOrdersFormTest, ANewOrderOutsideTheFiltersIsRevealedAndFocused)
@@ -157,7 +157,7 @@ TEST_F(StockOrdersFormTest, ANewOrderOutsideTheFiltersIsRevealedAndFocused)
         return true;
     };
     ASSERT_TRUE(form->AddCustomerOrder());
-    EXPECT_EQ(form->DateFilter()->Range(), TAppDateRange::Make(Day(1, 1, 2025), Day(31, 12, 2025)));
+    EXPECT_EQ(WindowObject<TAppDateRangeFilter>(form)->Range(), TAppDateRange::Make(Day(1, 1, 2025), Day(31, 12, 2025)));
     EXPECT_EQ(Combo(*form, "cmbKind")->currentIndex(), 0);
     EXPECT_EQ(Combo(*form, "cmbState")->currentIndex(), 1);
     ASSERT_GE(form->SelectedIndex(), 0);

@@ -55,15 +55,15 @@ TEST_F(StockTurnoverFormTest, OpeningIncomeOutcomeAndClosingOfThePeriod)
                             Figure{"outcome", r->OutcomeQuantity, "3"}, Figure{"outcome value", r->OutcomeValue, "5.40"},
                             Figure{"closing", r->ClosingQuantity(), "12"}, Figure{"closing value", r->ClosingValue(), "22.60"}})
         EXPECT_EQ(f.Actual, C(f.Expected)) << f.Name;
-    ASSERT_EQ(GridRowCount(form->View()), 1);
-    EXPECT_EQ(GetGridValue(form->View(), 0, 13).value<Currency>(), C("5"));   // PW
-    EXPECT_EQ(GetGridValue(form->View(), 0, 15).value<Currency>(), C("-3"));  // RW
-    EXPECT_TRUE(GetGridValue(form->View(), 0, 14).isNull());                  // PZ
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Kod")), 1);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Kod"), 0, 13).value<Currency>(), C("5"));   // PW
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Kod"), 0, 15).value<Currency>(), C("-3"));  // RW
+    EXPECT_TRUE(GetGridValue(WindowPart<TGridTableView>(form, "Kod"), 0, 14).isNull());                  // PZ
     EXPECT_EQ(form->SummaryText(), Format(S("Towarów: 1 (%s). Wartość: na początek %s, przychody %s, rozchody %s, na koniec %s."),
                                           form->Report().Filter.PeriodText(), FormatPrice(C("18")), FormatPrice(C("10")), FormatPrice(C("5.40")),
                                           FormatPrice(C("22.60"))));
-    ASSERT_EQ(GridRowCount(form->KindsView()), 2);
-    EXPECT_EQ(GetGridValue(form->KindsView(), 0, 0).toString(), S("PW - ") + StockDocumentKindName(TStockDocumentKind::sdkReceipt));
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Dokumentów")), 2);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Dokumentów"), 0, 0).toString(), S("PW - ") + StockDocumentKindName(TStockDocumentKind::sdkReceipt));
 
     // Without a start the receipt before the period is income.
     form->SetPeriod(0, Day(31, 3, 2026));
@@ -80,7 +80,7 @@ TEST_F(StockTurnoverFormTest, TransfersCountOnlyForOneWarehouse)
     EXPECT_EQ(warehouse->itemText(0), S("Wszystkie (bez przesunięć MM)"));
     EXPECT_EQ(RowOf(form->Report(), Glass.Id)->KindQuantity(TStockDocumentKind::sdkTransfer), Currency());
     EXPECT_EQ(RowOf(form->Report(), Glass.Id)->ClosingQuantity(), C("8"));
-    EXPECT_TRUE(form->View()->Columns()[19]->Visible());
+    EXPECT_TRUE(WindowPart<TGridTableView>(form, "Kod")->Columns()[19]->Visible());
     warehouse->setCurrentIndex(1);
     EXPECT_EQ(form->GetFilter().WarehouseId, 0);
     EXPECT_EQ(RowOf(form->Report(), Glass.Id)->KindQuantity(TStockDocumentKind::sdkTransfer), C("-5"));

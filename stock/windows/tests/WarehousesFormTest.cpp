@@ -28,8 +28,8 @@ protected:
     }
     static int RowOf(const std::unique_ptr<TfrmWarehouses>& AForm, int AId)
     {
-        for (int r = 0; r < GridRowCount(AForm->View()); ++r)
-            if (GetGridValue(AForm->View(), r, 0).toInt() == AId)
+        for (int r = 0; r < GridRowCount(WindowPart<TGridTableView>(AForm, "Skrót")); ++r)
+            if (GetGridValue(WindowPart<TGridTableView>(AForm, "Skrót"), r, 0).toInt() == AId)
                 return r;
         return -1;
     }
@@ -88,19 +88,19 @@ TEST_F(WarehousesFormTest, ListShowsTheMainRowFirstWithStockValuesPerWarehouse)
     const TStockDocument shop = SavedDocument(TStockDocumentKind::sdkReceipt, Shop.Id);
     SavedLine(shop, Glass, C("3"), C("2.50"));
     auto form = List();
-    ASSERT_EQ(GridRowCount(form->View()), 3);
-    EXPECT_EQ(GetGridValue(form->View(), 0, 0).toInt(), 0);
-    EXPECT_EQ(GetGridValue(form->View(), 0, 2).toString(), S("Magazyn główny"));
-    EXPECT_EQ(GetGridValue(form->View(), 0, 3).toString(), S("Magazyn domyślny firmy"));
-    EXPECT_EQ(GetGridValue(form->View(), 0, 5).value<Currency>(), C("18.00"));
+    ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Skrót")), 3);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Skrót"), 0, 0).toInt(), 0);
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Skrót"), 0, 2).toString(), S("Magazyn główny"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Skrót"), 0, 3).toString(), S("Magazyn domyślny firmy"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Skrót"), 0, 5).value<Currency>(), C("18.00"));
     const int shopRow = RowOf(form, Shop.Id);
     ASSERT_GE(shopRow, 0);
-    EXPECT_EQ(GetGridValue(form->View(), shopRow, 5).value<Currency>(), C("7.50"));
-    EXPECT_EQ(GetGridValue(form->View(), RowOf(form, Wholesale.Id), 5).value<Currency>(), Currency());
-    EXPECT_EQ(GetGridValue(form->View(), shopRow, 4).toString(), S("tak"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Skrót"), shopRow, 5).value<Currency>(), C("7.50"));
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Skrót"), RowOf(form, Wholesale.Id), 5).value<Currency>(), Currency());
+    EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Skrót"), shopRow, 4).toString(), S("tak"));
 
     // The main row is synthetic: neither edited nor deleted.
-    form->View()->FocusRecord(0);
+    WindowPart<TGridTableView>(form, "Skrót")->FocusRecord(0);
     EXPECT_EQ(form->SelectedIndex(), -1);
     EXPECT_FALSE(form->EditWarehouse());
     EXPECT_EQ(form->StatusText(), S("Zaznacz magazyn na liście (magazynu głównego się nie zmienia)."));
@@ -118,15 +118,15 @@ TEST_F(WarehousesFormTest, TheTargetOfATransferIsNotDeletedAndAFreeWarehouseIs)
         asked << AQuestion;
         return true;
     };
-    ASSERT_TRUE(LocateGridRow(form->View(), Wholesale.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Skrót"), Wholesale.Id, 0));
     EXPECT_FALSE(form->DeleteWarehouse());
     EXPECT_EQ(form->StatusText(),
               S("Magazyn HURT - Magazyn hurtowy ma dokumenty magazynowe albo inwentaryzacje - zamiast usuwać, oznacz go jako nieaktywny."));
     EXPECT_EQ(asked, QStringList{S("Usunąć magazyn HURT - Magazyn hurtowy?")});
-    ASSERT_TRUE(LocateGridRow(form->View(), Shop.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(form, "Skrót"), Shop.Id, 0));
     EXPECT_TRUE(form->DeleteWarehouse());
     EXPECT_EQ(form->StatusText(), S("Usunięto magazyn SKLEP - Sklep firmowy."));
-    EXPECT_EQ(GridRowCount(form->View()), 2);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(form, "Skrót")), 2);
 }
 
 TEST_F(WarehousesFormTest, AddThroughTheEditorAndButtonsFollowTheRightAndTheReload)
@@ -149,7 +149,7 @@ TEST_F(WarehousesFormTest, AddThroughTheEditorAndButtonsFollowTheRightAndTheRelo
     EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Dodaj")->isEnabled());
     EXPECT_FALSE(viewer->AddWarehouse());
     // Buttons follow reloads only, so a focus change to a record is seen after the reload.
-    ASSERT_TRUE(LocateGridRow(viewer->View(), Shop.Id, 0));
+    ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(viewer, "Skrót"), Shop.Id, 0));
     viewer->LoadWarehouses(0);
     EXPECT_TRUE(WindowPart<QPushButton>(viewer, "Edytuj")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Usuń")->isEnabled());
