@@ -182,7 +182,7 @@ protected:
             Type(WindowPart<QLineEdit>(AForm, "Nazwisko:"), ALastName);
             Type(WindowPart<QLineEdit>(AForm, "PESEL:"), APesel);
             Type(AForm->HouseEdit(), QStringLiteral("5"));
-            Type(AForm->PostalCodeEdit(), QStringLiteral("00-950"));
+            Type(WindowPart<QLineEdit>(AForm, "edtPostalCode"), QStringLiteral("00-950"));
             Type(AForm->CityEdit(), QStringLiteral("Warszawa"));
             EXPECT_TRUE(Pick(WindowPart<QComboBox>(AForm, "Urząd skarbowy (PIT-11):"), kPersonTaxOffice));
             if (!ABankAccount.isEmpty())
@@ -221,7 +221,7 @@ protected:
             WindowPart<TNumberEdit>(AForm, "Etat:")->SetValue(1);
             WindowPart<TNumberEdit>(AForm, "/")->SetValue(1);
             WindowPart<TNumberEdit>(AForm, "Miesięcznie:")->SetValue(RoadAmount(AHire.Salary).ToDouble());
-            AForm->NoWaitingCheck()->setChecked(AHire.NoWaitingPeriod);
+            WindowPart<QCheckBox>(AForm, "chkNoWaiting")->setChecked(AHire.NoWaitingPeriod);
             ClickButton(AForm, QStringLiteral("Zapisz"));
             if (AForm->isVisible())
                 status = AForm->StatusText();
@@ -251,7 +251,7 @@ protected:
             Type(WindowPart<QLineEdit>(AForm, "Numer:"), ANumber);
             WindowPart<TFilterComboBox>(AForm, "Za miesiąc:")
                 ->setCurrentIndex(WindowPart<TFilterComboBox>(AForm, "Za miesiąc:")->findText(QString::number(AYear)));
-            AForm->MonthCombo()->setCurrentIndex(AMonth - 1);
+            WindowPart<TFilterComboBox>(AForm, "cmbMonth")->setCurrentIndex(AMonth - 1);
             // The day suggested is of the month the list was opened for; the payer's pay day of the chosen month.
             WindowPart<TDateEdit>(AForm, "Dzień wypłaty:")->SetDate(ToQDate(payDay));
             for (QPushButton* b : {WindowPart<QPushButton>(AForm, "Dodaj pracowników"), WindowPart<QPushButton>(AForm, "Przelicz"),
@@ -328,7 +328,7 @@ protected:
             if (AForm->isVisible())
                 status = AForm->StatusText();
         });
-        ppk->AddSettingsButton()->click();
+        WindowPart<QPushButton>(ppk, "btnAddSettings")->click();
         ASSERT_TRUE(*seen);
         ASSERT_EQ(status, QString());
         seen = OnModal<TfrmPpkMember>([&status, &AHire](TfrmPpkMember* AForm) {
@@ -339,7 +339,7 @@ protected:
             if (AForm->isVisible())
                 status = AForm->StatusText();
         });
-        ppk->AddMemberButton()->click();
+        WindowPart<QPushButton>(ppk, "btnAddMember")->click();
         ASSERT_TRUE(*seen);
         ASSERT_EQ(status, QString());
     }

@@ -254,7 +254,7 @@ protected:
             const auto ticket = OnModal<TfrmTripCost>([&faults](TfrmTripCost* ACost) {
                 WindowPart<TDateEdit>(ACost, "Data:")->SetDate(QDate(2026, 4, 13));
                 Type(WindowPart<QLineEdit>(ACost, "Numer dokumentu:"), QStringLiteral("PKP 0413/77"));
-                Type(ACost->DescriptionEdit(), QString::fromUtf8("Bilet Warszawa - Kraków - Warszawa"));
+                Type(WindowPart<QLineEdit>(ACost, "edtDescription"), QString::fromUtf8("Bilet Warszawa - Kraków - Warszawa"));
                 WindowPart<TNumberEdit>(ACost, "Kwota:")->SetValue(150);
                 ClickButton(ACost, QStringLiteral("Zapisz"));
                 if (ACost->isVisible())
@@ -402,7 +402,7 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
         proposed = AName;
         return Temp.FilePath(AName);
     };
-    EXPECT_EQ(payer->ZusMonthCombo()->currentIndex(), 2) << "last month is offered";
+    EXPECT_EQ(WindowPart<TFilterComboBox>(payer, "cmbZusMonth")->currentIndex(), 2) << "last month is offered";
     QTest::mouseClick(WindowPart<QPushButton>(payer, "Zapisz plik KEDU (DRA i RCA)..."), Qt::LeftButton);
     EXPECT_EQ(proposed, QStringLiteral("KEDU_DRA_2026-03.xml")) << payer->StatusText().toStdString();
     QFile kedu(Temp.FilePath(QStringLiteral("KEDU_DRA_2026-03.xml")));
@@ -432,7 +432,7 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
     };
     WindowPart<TFilterComboBox>(ppk, "Wypłaty w miesiącu:")
         ->setCurrentIndex(WindowPart<TFilterComboBox>(ppk, "Wypłaty w miesiącu:")->findText(QStringLiteral("2026")));
-    ppk->MonthCombo()->setCurrentIndex(3);
+    WindowPart<TFilterComboBox>(ppk, "cmbMonth")->setCurrentIndex(3);
     WindowPart<QPushButton>(ppk, "Zapisz plik wpłat...")->click();
     ASSERT_EQ(ppkFiles.size(), 1) << ppk->StatusText().toStdString();
     const QString ppkFile = QString::fromUtf8(ppkFiles.first());
@@ -468,7 +468,7 @@ TEST_F(PayrollRoadTest, MarchAndAprilFromHiringToTheBooks)
     int created = 0;
     for (int month : {3, 4}) {
         SCOPED_TRACE(month);
-        payer->PaymentMonthCombo()->setCurrentIndex(month - 1);
+        WindowPart<TFilterComboBox>(payer, "cmbPaymentMonth")->setCurrentIndex(month - 1);
         QStringList got, want;
         for (const TPayerPayment& p : payer->Payments())
             got << QStringLiteral("%1 %2 %3").arg(int(p.Kind)).arg(p.RecipientName).arg(p.Amount.ToDouble(), 0, 'f', 2);

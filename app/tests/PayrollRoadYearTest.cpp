@@ -331,8 +331,8 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
     ASSERT_TRUE(declarations);
     ShowTab(declarations, QStringLiteral("Przelewy"));
     for (int month : {3, 4}) {
-        declarations->PaymentYearCombo()->setCurrentIndex(declarations->PaymentYearCombo()->findText(QStringLiteral("2026")));
-        declarations->PaymentMonthCombo()->setCurrentIndex(month - 1);
+        WindowPart<TFilterComboBox>(declarations, "cmbPaymentYear")->setCurrentIndex(WindowPart<TFilterComboBox>(declarations, "cmbPaymentYear")->findText(QStringLiteral("2026")));
+        WindowPart<TFilterComboBox>(declarations, "cmbPaymentMonth")->setCurrentIndex(month - 1);
         WindowPart<QPushButton>(declarations, "Utwórz przelewy robocze")->click();
         EXPECT_FALSE(declarations->StatusIsError()) << declarations->StatusText().toStdString();
     }
@@ -342,11 +342,11 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
     const QString forms = Temp.FilePath(QStringLiteral("pit"));
     ASSERT_TRUE(QDir().mkpath(forms));
     declarations->SaveDialog = [forms](const QString& AName) { return forms + u'/' + AName; };
-    declarations->TaxYearCombo()->setCurrentIndex(declarations->TaxYearCombo()->findText(QStringLiteral("2026")));
+    WindowPart<TFilterComboBox>(declarations, "cmbTaxYear")->setCurrentIndex(WindowPart<TFilterComboBox>(declarations, "cmbTaxYear")->findText(QStringLiteral("2026")));
     ShowTab(declarations, QStringLiteral("PIT za rok"));
     WindowPart<QPushButton>(declarations, "Zapisz PIT-4R...")->click();
     EXPECT_FALSE(declarations->StatusIsError()) << declarations->StatusText().toStdString();
-    declarations->Pit11YearCombo()->setCurrentIndex(declarations->Pit11YearCombo()->findText(QStringLiteral("2026")));
+    WindowPart<TFilterComboBox>(declarations, "cmbPit11Year")->setCurrentIndex(WindowPart<TFilterComboBox>(declarations, "cmbPit11Year")->findText(QStringLiteral("2026")));
     ShowTab(declarations, QStringLiteral("PIT-11"));
     ASSERT_EQ(declarations->Pit11().size(), 4) << declarations->Pit11Summary()->text().toStdString();
     for (int row = 0; row < 4; ++row) {
@@ -460,7 +460,7 @@ TEST_F(PayrollRoadYearTest, TheLeaversPapersAndTheYearsFormsAreWrittenAndStayAft
     Click(QStringLiteral("PELVAN_ZUS_PIT"));
     declarations = qobject_cast<TfrmPayerDeclarations*>(TAppMdi::FindWindow(QStringLiteral("PELVAN_ZUS_PIT")));
     ASSERT_TRUE(declarations);
-    declarations->Pit11YearCombo()->setCurrentIndex(declarations->Pit11YearCombo()->findText(QStringLiteral("2026")));
+    WindowPart<TFilterComboBox>(declarations, "cmbPit11Year")->setCurrentIndex(WindowPart<TFilterComboBox>(declarations, "cmbPit11Year")->findText(QStringLiteral("2026")));
     EXPECT_EQ(declarations->Pit11().size(), 4);
     EXPECT_EQ(CitPayrollDecreases(), contributions);
 }

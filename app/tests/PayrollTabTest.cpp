@@ -229,7 +229,7 @@ TEST_F(PayrollTabTest, TheMedicalDutiesOpenFromTheirButtonForTheCompany)
     EXPECT_EQ(window->TitleText(), QStringLiteral("Dyżury medyczne"));
     EXPECT_TRUE(window->CanEdit()) << "the administrator edits the medical duties";
     EXPECT_EQ(window->Today(), Date());
-    EXPECT_TRUE(window->SaveSettingsButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(window, "btnSaveSettings")->isEnabled());
     // No settings stored yet: the statutory supplements.
     EXPECT_EQ(window->DayPercentEdit()->AsDouble(), 50);
 }

@@ -175,6 +175,7 @@ void TfrmAbsence::BuildLayout()
     Body()->SetItemStretch(FTabs, 1);
     TLayoutGroup* main = AddGroup(FTabs, QStringLiteral("Nieobecność"));
     FInfo = AddLabel(main, QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
     FInfo->setWordWrap(true);
     SetControlVisible(FInfo, false);
     FPersons = PersonsWithContracts(*FRepository, FCompany.Id, FAbsence.PersonId);
@@ -766,6 +767,7 @@ TfrmAbsences::TfrmAbsences(QWidget* AOwner, TPayrollRepository* ARepository, con
     adjustments->SetItemStretch(FAdjustmentView, 1);
     new TAppGridSearch(this, adjustmentTools, {FAdjustmentView}, 200);
     FAdjustmentLabel = AddSummaryLabel(adjustmentTools);
+    FAdjustmentLabel->setObjectName(QStringLiteral("lblAdjustment"));
     SetupReadOnlyGrid(FAdjustmentView);
     AddGridColumn(FAdjustmentView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FAdjustmentView, QStringLiteral("Pracownik (korekta)"), TGridValueType::String, 180);

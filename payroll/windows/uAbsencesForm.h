@@ -93,7 +93,6 @@ public:
     const TAbsenceDays& Days() const { return FDays; }
     const TAbsenceSegments& PreviewSegments() const { return FSegments; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QLabel* InfoLabel() const { return FInfo; }
     QTabWidget* Tabs() const;
 
 protected:
@@ -184,11 +183,9 @@ public:
     TGridTableView* View() const { return FView; }
     QString SummaryText() const;
     TAppDateRangeFilter* DateFilter() const { return FDateFilter; }
-    TAppGridSearch* GridSearch() const { return FGridSearch; }
     QTabWidget* Tabs() const;
     const TLeaveCards& Cards() const { return FCards; }
     const TLeaveAdjustments& Adjustments() const { return FAdjustments; }
-    QLabel* AdjustmentLabel() const { return FAdjustmentLabel; }
 
     TAbsenceEditorFunc Editor;
     TLeaveAdjustmentEditorFunc AdjustmentEditor;

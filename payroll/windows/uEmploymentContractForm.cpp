@@ -230,6 +230,7 @@ void TfrmEmploymentContract::BuildLayout()
     FCopyright = AddNumber(tax, QStringLiteral("Prawa autorskie (koszty 50%) %:"), 0, 60);
     FNotes = AddMemo(contract, QStringLiteral("Uwagi:"), 40);
     FWarnings = AddLabel(contract, QString(), true);
+    FWarnings->setObjectName(QStringLiteral("lblWarnings"));
     FWarnings->setWordWrap(true);
 
     BuildChangesTab(tabs);
@@ -246,21 +247,26 @@ void TfrmEmploymentContract::BuildLayout()
                           EnumItems({TEducationLevel::elNone, TEducationLevel::elVocational, TEducationLevel::elSecondaryVocational,
                                      TEducationLevel::elSecondaryGeneral, TEducationLevel::elPostSecondary, TEducationLevel::elHigher},
                                     &EducationLevelText));
+    FEducation->setObjectName(QStringLiteral("cmbEducation"));
     FFirstJob = AddCheck(leave,
                          QStringLiteral("Pierwsza praca w życiu (w roku rozpoczęcia urlop "
                                         "1/12 po każdym miesiącu pracy)"));
+    FFirstJob->setObjectName(QStringLiteral("chkFirstJob"));
     TLayoutGroup* sick = AddGroup(sickness, QStringLiteral("Choroba"));
     FInsuredFrom = AddDate(sick,
                            QStringLiteral("Ubezpieczenie chorobowe bez przerwy od "
                                           "(puste - od rozpoczęcia pracy):"));
+    FInsuredFrom->setObjectName(QStringLiteral("edtInsuredFrom"));
     FNoWaiting = AddCheck(sick,
                           QStringLiteral("Prawo do zasiłku bez okresu wyczekiwania (np. absolwent zatrudniony "
                                          "do 90 dni od "
                                          "ukończenia szkoły, co najmniej 10 lat ubezpieczenia chorobowego)"));
+    FNoWaiting->setObjectName(QStringLiteral("chkNoWaiting"));
     FPreviousSickDays = AddNumber(sick,
                                   QStringLiteral("Dni wynagrodzenia chorobowego u poprzednich pracodawców "
                                                  "w roku rozpoczęcia pracy (świadectwo pracy):"),
                                   0, 60);
+    FPreviousSickDays->setObjectName(QStringLiteral("edtPreviousSickDays"));
     AddLabel(sickness,
              QStringLiteral("Wynagrodzenie chorobowe przysługuje po 30 dniach "
                             "nieprzerwanego ubezpieczenia chorobowego, za łącznie 33 "
@@ -282,6 +288,7 @@ void TfrmEmploymentContract::BuildLayout()
                              QStringLiteral("Prace szczególnie niebezpieczne albo z dużym wysiłkiem fizycznym "
                                             "lub umysłowym "
                                             "- pracujący w nocy najwyżej 8 godz. na dobę (art. 151⁷ § 3 KP)"));
+    FLimitedNight->setObjectName(QStringLiteral("chkLimitedNight"));
     AddLabel(workTime,
              QStringLiteral("System równoważny: do 12 godz. na dobę, okres "
                             "rozliczeniowy do 1 miesiąca, w szczególnie uzasadnionych "
@@ -321,10 +328,12 @@ void TfrmEmploymentContract::BuildLayout()
                                                  "Emerytur Pomostowych 1,5% (pracownik urodzony "
                                                  "po 1948 r.; ustawa o emeryturach "
                                                  "pomostowych)"));
+    FSpecialConditions->setObjectName(QStringLiteral("chkSpecialConditions"));
     FFundsExempt = AddDate(contributions,
                            QStringLiteral("Zwolnienie z Funduszu Pracy i FGŚP do dnia (np. skierowany "
                                           "bezrobotny 50+ - "
                                           "12 miesięcy, art. 104b ustawy o promocji zatrudnienia):"));
+    FFundsExempt->setObjectName(QStringLiteral("edtFundsExempt"));
     AddLabel(contributions,
              QStringLiteral("Po powrocie z urlopu macierzyńskiego, rodzicielskiego "
                             "albo wychowawczego program sam stosuje zwolnienie z "
@@ -343,7 +352,9 @@ void TfrmEmploymentContract::BuildChangesTab(TLayoutGroup* ATabs)
     TLayoutGroup* tools = AddPanel(tab, TLayoutDirection::Flow);
     FAddChangeButton = AddButton(tools, QStringLiteral("Dodaj zmianę"), TAppIcon::aiAdd, [this] { AddChange(); });
     FEditChangeButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditChange(); });
+    FEditChangeButton->setObjectName(QStringLiteral("btnEditChange"));
     FDeleteChangeButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteChange(); });
+    FDeleteChangeButton->setObjectName(QStringLiteral("btnDeleteChange"));
     FChangeView = AddGrid(tab, 220);
     SetupReadOnlyGrid(FChangeView);
     AddGridColumn(FChangeView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
@@ -367,7 +378,9 @@ void TfrmEmploymentContract::BuildPayComponentsTab(TLayoutGroup* ATabs)
     TLayoutGroup* tools = AddPanel(tab, TLayoutDirection::Flow);
     FAddPayComponentButton = AddButton(tools, QStringLiteral("Dodaj składnik"), TAppIcon::aiAdd, [this] { AddPayComponent(); });
     FEditPayComponentButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditPayComponent(); });
+    FEditPayComponentButton->setObjectName(QStringLiteral("btnEditPayComponent"));
     FDeletePayComponentButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeletePayComponent(); });
+    FDeletePayComponentButton->setObjectName(QStringLiteral("btnDeletePayComponent"));
     FTemplatesButton = AddButton(tools, QStringLiteral("Słownik składników..."), TAppIcon::aiSettings, [this] { ShowTemplates(); });
     FPayComponentView = AddGrid(tab, 220);
     SetupReadOnlyGrid(FPayComponentView);

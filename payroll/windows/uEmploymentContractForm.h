@@ -102,22 +102,9 @@ public:
 
     const TEmploymentChanges& Changes() const { return FChanges; }
     const TContractPayComponents& PayComponents() const { return FPayComponents; }
-    QPushButton* EditChangeButton() const { return FEditChangeButton; }
-    QPushButton* DeleteChangeButton() const { return FDeleteChangeButton; }
-    QPushButton* EditPayComponentButton() const { return FEditPayComponentButton; }
-    QPushButton* DeletePayComponentButton() const { return FDeletePayComponentButton; }
 
     const TEmploymentContract& Contract() const { return FContract; }
     QTabWidget* Tabs() const { return FTabs; }
-    TDateEdit* InsuredFromEdit() const { return FInsuredFrom; }
-    QCheckBox* NoWaitingCheck() const { return FNoWaiting; }
-    TNumberEdit* PreviousSickDaysEdit() const { return FPreviousSickDays; }
-    TFilterComboBox* EducationCombo() const { return FEducation; }
-    QCheckBox* FirstJobCheck() const { return FFirstJob; }
-    QCheckBox* LimitedNightCheck() const { return FLimitedNight; }
-    QCheckBox* SpecialConditionsCheck() const { return FSpecialConditions; }
-    TDateEdit* FundsExemptEdit() const { return FFundsExempt; }
-    QLabel* WarningsLabel() const { return FWarnings; }
 
 protected:
     QWidget* InitialFocus() override;

@@ -418,12 +418,14 @@ TfrmPayroll::TfrmPayroll(QWidget* AOwner, TPayrollRepository* ARepository, const
     DecodeDate(Date(), year, month, day);
     FYear = AddCombo(header, QStringLiteral("Za miesiąc:"), YearItems(year, APayroll.Year), 80);
     FMonth = AddCombo(header, QString(), PayrollMonthNames(), 120);
+    FMonth->setObjectName(QStringLiteral("cmbMonth"));
     FPaymentDate = AddDate(header, QStringLiteral("Dzień wypłaty:"));
     FPaymentDate->setToolTip(QStringLiteral("Miesiąc wypłaty - miesiąc zaliczki PIT (PIT-4R); składki ZUS - za miesiąc listy"));
     FAccidentRate = AddNumber(header, QStringLiteral("Stopa wypadkowa %:"), 2, 70);
     FAccidentRate->setToolTip(QStringLiteral("Stopa składki wypadkowej płatnika; 0 - wartość ze wskaźnika (okno „Wskaźniki”)"));
     FDescription = AddText(header, QStringLiteral("Opis:"), 200, 260);
     FTerms = AddLabel(Body(), QString(), true);
+    FTerms->setObjectName(QStringLiteral("lblTerms"));
     FTerms->setWordWrap(true);
 
     TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
@@ -463,6 +465,7 @@ TfrmPayroll::TfrmPayroll(QWidget* AOwner, TPayrollRepository* ARepository, const
             if (Save())
                 accept();
         });
+        FSaveButton->setObjectName(QStringLiteral("btnSave"));
         FSaveButton->setDefault(true);
     }
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
@@ -773,6 +776,7 @@ TfrmPayrollItem::TfrmPayrollItem(QWidget* AOwner, TPayrollRepository* ARepositor
     TLayoutGroup* left = AddPanel(person, TLayoutDirection::Vertical);
     TLayoutGroup* right = AddPanel(person, TLayoutDirection::Vertical);
     FInfo = AddLabel(left, QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
     FInfo->setWordWrap(true);
     FHours = AddNumber(left, QStringLiteral("Godziny pracy:"), 2, 100);
     FHours->setToolTip(QStringLiteral("Wymiar okresu zatrudnienia × etat; przy stawce godzinowej - godziny do zapłaty"));
@@ -807,6 +811,7 @@ TfrmPayrollItem::TfrmPayrollItem(QWidget* AOwner, TPayrollRepository* ARepositor
     AddGridAmountColumn(FCalcView, QStringLiteral("Kwota"), 100);
     AddGridColumn(FCalcView, QStringLiteral("Uwagi"), TGridValueType::String, 170);
     FWarnings = AddLabel(Body(), QString(), true);
+    FWarnings->setObjectName(QStringLiteral("lblWarnings"));
     FWarnings->setWordWrap(true);
 
     if (FCanEdit) {
@@ -814,6 +819,7 @@ TfrmPayrollItem::TfrmPayrollItem(QWidget* AOwner, TPayrollRepository* ARepositor
             if (Save())
                 accept();
         });
+        FSaveButton->setObjectName(QStringLiteral("btnSave"));
         FSaveButton->setDefault(true);
     }
     FPrintButton = AddFooterButton(QStringLiteral("Pasek wypłaty"), TAppIcon::aiPrint, [this] {
@@ -1206,6 +1212,7 @@ TfrmPayComponent::TfrmPayComponent(QWidget* AOwner, const TPayComponent& ACompon
         for (const TPayComponentTemplate& t : FTemplates)
             items << t.Caption();
         FTemplate = AddCombo(component, QStringLiteral("Ze słownika:"), items, 320);
+        FTemplate->setObjectName(QStringLiteral("cmbTemplate"));
         FTemplate->setCurrentIndex(0);
     }
     FKind = AddCombo(component, QStringLiteral("Rodzaj:"), HandKindTexts(), 220);
@@ -1213,12 +1220,14 @@ TfrmPayComponent::TfrmPayComponent(QWidget* AOwner, const TPayComponent& ACompon
     FAmount = AddNumber(component, QStringLiteral("Kwota:"), 2, 120);
     FAuto = AddCheck(component, contract ? QStringLiteral("Kwota z umowy o pracę (składnik stały umowy - wyliczana przy przeliczeniu listy)")
                                          : QStringLiteral("Kwota z umowy o pracę (wyliczana przy przeliczeniu listy)"));
+    FAuto->setObjectName(QStringLiteral("chkAuto"));
     if (contract) {
         FSourceInfo = AddLabel(component,
                                QStringLiteral("Składnik stały umowy o pracę (zakładka „Składniki stałe” umowy) - rodzaj, nazwa i cechy ze "
                                               "słownika składników wynagrodzenia. Bez „Kwota z umowy” na tej liście płac zostaje kwota "
                                               "wpisana (0 - składnik pominięty w miesiącu)."),
                                true);
+        FSourceInfo->setObjectName(QStringLiteral("lblSourceInfo"));
         FSourceInfo->setWordWrap(true);
     }
     TLayoutGroup* flags = AddGroup(Body(), QStringLiteral("Cechy"));

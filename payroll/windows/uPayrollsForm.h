@@ -136,10 +136,7 @@ public:
     QString SummaryText() const;
     const TPayroll& Payroll() const { return FPayroll; }
     const TPayrollItems& Items() const { return FItems; }
-    TFilterComboBox* MonthCombo() const { return FMonth; }
-    QLabel* TermsLabel() const { return FTerms; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QPushButton* SaveButton() const { return FSaveButton; }
 
     TPayrollItemEditorFunc ItemEditor;
     TContractConfirmFunc Confirm;
@@ -217,9 +214,7 @@ public:
     const TPayComponents& Components() const { return FComponents; }
     const TEmploymentContract& Contract() const { return FContract; }
     bool CanEdit() const { return FCanEdit; }
-    QLabel* InfoLabel() const { return FInfo; }
     TNumberEdit* Overtime50Edit() const { return FOvertime50; }
-    QLabel* WarningsLabel() const { return FWarnings; }
 
     TPayComponentEditorFunc ComponentEditor;
     TContractConfirmFunc Confirm;
@@ -273,9 +268,6 @@ public:
 
     const TPayComponent& Component() const { return FComponent; }
     const TPayComponentTemplates& Templates() const { return FTemplates; }
-    TFilterComboBox* TemplateCombo() const { return FTemplate; }
-    QLabel* SourceLabel() const { return FSourceInfo; }
-    QCheckBox* AutoCheck() const { return FAuto; }
 
 protected:
     QWidget* InitialFocus() override;

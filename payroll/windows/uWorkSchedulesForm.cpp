@@ -182,6 +182,7 @@ TfrmScheduleDay::TfrmScheduleDay(QWidget* AOwner, const TScheduleDay& ADay)
     FKind = AddCombo(Body(), QStringLiteral("Rodzaj dnia:"), WsKindEntries());
     TLayoutGroup* row = AddPanel(Body(), TLayoutDirection::Horizontal);
     FStart = AddText(row, StartCaption, 5, 80);
+    FStart->setObjectName(QStringLiteral("edtStart"));
     FDuration = AddText(row, QStringLiteral("Czas pracy (godz., np. 12 albo 7:30):"), 5, 80);
     FNotes = AddText(Body(), QStringLiteral("Uwagi:"), 200);
     WsWrappedInfo(*this, QStringLiteral("Zmiana nocna należy do dnia, w którym się zaczyna (np. 19:00 przez 12 godz. - do 7:00 następnego "
@@ -256,6 +257,7 @@ TfrmWorkRecordDay::TfrmWorkRecordDay(QWidget* AOwner, const TWorkRecordDay& ARec
     WsWrappedInfo(*this, QStringLiteral("Harmonogram: ") + AScheduled.Text());
     TLayoutGroup* row = AddPanel(Body(), TLayoutDirection::Horizontal);
     FStart = AddText(row, StartCaption, 5, 80);
+    FStart->setObjectName(QStringLiteral("edtStart"));
     FDuration = AddText(row, QStringLiteral("Przepracowano (godz.; 0 - bez pracy):"), 5, 80);
     FBreaks = AddText(row, QStringLiteral("Przerwy na karmienie (min):"), 3, 60);
     FBreaks->setToolTip(QStringLiteral("Przerwy na karmienie piersią wykorzystane w tym dniu (np. późniejsze przyjście albo wcześniejsze "
@@ -376,6 +378,7 @@ TfrmWorkSchedules::TfrmWorkSchedules(QWidget* AOwner, TPayrollRepository* ARepos
     FPrintScheduleButton = AddButton(top, QStringLiteral("Drukuj harmonogram"), TAppIcon::aiPrint, [this] { PrintSchedule(); });
     FGridSearch = new TAppGridSearch(this, top, {}, 120);
     FSettingsLabel = AddLabel(top, QString(), true);
+    FSettingsLabel->setObjectName(QStringLiteral("lblSettings"));
 
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
     Body()->SetItemStretch(FTabs, 1);
@@ -410,6 +413,7 @@ TfrmWorkSchedules::TfrmWorkSchedules(QWidget* AOwner, TPayrollRepository* ARepos
     FRecordButton = AddButton(cardTools, QStringLiteral("Czas rzeczywisty dnia..."), TAppIcon::aiEdit, [this] { EditFocusedRecord(); });
     FPrintCardButton = AddButton(cardTools, QStringLiteral("Drukuj kartę"), TAppIcon::aiPrint, [this] { PrintCard(); });
     FCardSummary = AddSummaryLabel(cardTools);
+    FCardSummary->setObjectName(QStringLiteral("lblCardSummary"));
     FCardView = WsDayGrid(*this, cardTab, 300);
     AddGridColumn(FCardView, QStringLiteral("Harmonogram"), TGridValueType::String, 170);
     AddGridColumn(FCardView, QStringLiteral("Karta"), TGridValueType::String, 60);

@@ -49,7 +49,6 @@ public:
     bool ReadDay(TScheduleDay& ADay);
 
     const TScheduleDay& Day() const { return FDay; }
-    QLineEdit* StartEdit() const { return FStart; }
 
 private:
     void UpdateFields();
@@ -72,7 +71,6 @@ public:
     const TWorkRecordDay& WorkRecord() const { return FRecord; }
     bool DeleteRequested() const { return FDelete; }
     bool ShowBreaks() const { return FShowBreaks; }
-    QLineEdit* StartEdit() const { return FStart; }
 
 private:
     TWorkRecordDay FRecord;
@@ -117,11 +115,8 @@ public:
     bool Dirty() const { return FDirty; }
     TGridTableView* View() const { return FView; }
     TGridTableView* ProblemView() const { return FProblemView; }
-    TAppGridSearch* GridSearch() const { return FGridSearch; }
     QTabWidget* Tabs() const;
-    QLabel* SettingsLabel() const { return FSettingsLabel; }
     QLabel* SummaryLabel() const { return FSummary; }
-    QLabel* CardSummaryLabel() const { return FCardSummary; }
 
     TScheduleDayEditorFunc& DayEditor() { return FDayEditor; }
     TWorkRecordEditorFunc& RecordEditor() { return FRecordEditor; }

@@ -86,6 +86,7 @@ void TfrmBusinessTrip::BuildTripTab(TLayoutGroup* ATabs)
     FBankAccount = AddText(row, QStringLiteral("Rachunek do przelewu:"), 40, 250);
     FBankAccount->setToolTip(QStringLiteral("Rachunek osoby do przelewu wypłaty - gdy nie ma go w kartotece osoby (puste - rachunek z kartoteki)."));
     FConsent = AddLabel(person, QString(), true);
+    FConsent->setObjectName(QStringLiteral("lblConsent"));
 
     TLayoutGroup* trip = AddGroup(tab, QString::fromUtf8("Podróż"));
     FPurpose = AddText(trip, QStringLiteral("Cel podróży:"), 500);
@@ -104,6 +105,7 @@ void TfrmBusinessTrip::BuildTripTab(TLayoutGroup* ATabs)
     FOrderedBy = AddText(row, QStringLiteral("Polecający wyjazd:"), 100);
     FNotes = AddText(trip, QStringLiteral("Uwagi:"), 500);
     FTripInfo = AddLabel(trip, QString(), true);
+    FTripInfo->setObjectName(QStringLiteral("lblTripInfo"));
 }
 
 void TfrmBusinessTrip::ShowTrip()

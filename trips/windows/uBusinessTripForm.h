@@ -71,8 +71,6 @@ public:
     bool WasChanged() const { return FChanged; }
     QTabWidget* Tabs() const { return FTabs; }
     TDateEdit* ForeignEndEdit() const { return FForeignEnd; }
-    QLabel* ConsentLabel() const { return FConsent; }
-    QLabel* TripInfoLabel() const { return FTripInfo; }
     TDateEdit* SettlementDateEdit() const { return FSettlementDate; }
     TGridTableView* StageView() const { return FStageView; }
     TGridTableView* DayView() const { return FDayView; }

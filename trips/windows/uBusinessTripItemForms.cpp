@@ -202,8 +202,10 @@ TfrmTripMeals::TfrmTripMeals(QWidget* AOwner, TBusinessTripRepository* AReposito
     const bool domestic = FDay.IsDomestic();
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Posiłki zapewnione bezpłatnie"));
     FBreakfast = AddCheck(group, domestic ? QStringLiteral("Śniadanie (25% diety)") : QStringLiteral("Śniadanie (15% diety)"));
+    FBreakfast->setObjectName(QStringLiteral("chkBreakfast"));
     FLunch = AddCheck(group, domestic ? QStringLiteral("Obiad (50% diety)") : QStringLiteral("Obiad (30% diety)"));
     FDinner = AddCheck(group, domestic ? QStringLiteral("Kolacja (25% diety)") : QStringLiteral("Kolacja (30% diety)"));
+    FDinner->setObjectName(QStringLiteral("chkDinner"));
     FHospital = AddCheck(group, QStringLiteral("Pobyt w szpitalu za granicą - 25% diety (§ 15)"));
     FAllDays = AddCheck(Body(), QStringLiteral("Te same posiłki we wszystkich dobach tej części podróży"));
     FInfo = AddLabel(Body(),
@@ -211,6 +213,7 @@ TfrmTripMeals::TfrmTripMeals(QWidget* AOwner, TBusinessTripRepository* AReposito
                               : QStringLiteral("Trzy posiłki (całodzienne wyżywienie) - 25% diety (§ 14 ust. 1); zmniejszenie liczone od pełnej "
                                                "diety za dobę."),
                      true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
     AddFooter();
     SetControlVisible(FHospital, !domestic);
     FBreakfast->setChecked(FDay.Meals.Breakfast);
@@ -269,10 +272,12 @@ TfrmTripCost::TfrmTripCost(QWidget* AOwner, TBusinessTripRepository* ARepository
     FDate = AddDate(row, QStringLiteral("Data:"));
     FDocument = AddText(row, QStringLiteral("Numer dokumentu:"), 60);
     FDescription = AddText(document, mileage ? QStringLiteral("Trasa:") : QStringLiteral("Opis:"), 200);
+    FDescription->setObjectName(QStringLiteral("edtDescription"));
     TLayoutGroup* amounts = AddPanel(document, TLayoutDirection::Horizontal);
     FAmount = AddNumber(amounts, QStringLiteral("Kwota:"), 2, 120);
     FCurrency = AddText(amounts, QStringLiteral("Waluta:"), 3, 60);
     FQuantity = AddNumber(amounts, mileage ? QStringLiteral("Kilometry:") : QStringLiteral("Liczba noclegów:"), 2, 100);
+    FQuantity->setObjectName(QStringLiteral("edtQuantity"));
     QStringList countries{QStringLiteral("Polska (w kraju)")};
     QStringList codes;
     countries << TripCountryItems(FRepository->ForeignRates(), FTrip.DepartureAt, codes);
@@ -292,6 +297,7 @@ TfrmTripCost::TfrmTripCost(QWidget* AOwner, TBusinessTripRepository* ARepository
     FCapacity = AddNumber(car, QStringLiteral("Pojemność (cm³):"), 0, 90);
     FRate = AddNumber(car, QStringLiteral("Stawka za 1 km (0 - z ustawień):"), 4, 90);
     FInfo = AddLabel(Body(), InfoText(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
     AddFooter();
 
     const bool lodging = kind == tckLodgingBill || kind == tckLodgingLumpSum || kind == tckLodgingProvided;
@@ -601,6 +607,7 @@ TfrmTripPayout::TfrmTripPayout(QWidget* AOwner, TBusinessTripRepository* AReposi
     FDocument = AddText(paid, QStringLiteral("Dokument:"), 60);
     FCreateDocument = AddCheck(group, QStringLiteral("Utwórz dokument w kasie (KW / KP) / przelew"));
     FInfo = AddLabel(Body(), QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
     AddFooter();
     const TDateTime today = DateOf(FRepository->Clock()());
     int year = 0, monthOfYear = 0, day = 0;

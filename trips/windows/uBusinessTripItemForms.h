@@ -81,8 +81,6 @@ public:
     bool DoSave() override;
     // The days "Zapisz" stores, as they will be stored.
     TTripMealsList ReadMeals() const;
-    QCheckBox* BreakfastCheck() const { return FBreakfast; }
-    QCheckBox* DinnerCheck() const { return FDinner; }
 
 private:
     qint32 FTripId;
@@ -105,9 +103,6 @@ public:
     bool DoSave() override;
     TTripCost ReadCost() const;
     void VehicleChanged();
-    QLineEdit* DescriptionEdit() const { return FDescription; }
-    TNumberEdit* QuantityEdit() const { return FQuantity; }
-    QLabel* InfoLabel() const { return FInfo; }
 
 private:
     QString InfoText() const;
@@ -172,7 +167,6 @@ public:
     bool DoSave() override;
     TTripPayoutMethod SelectedMethod() const;
     void UpdateControls();
-    QLabel* InfoLabel() const { return FInfo; }
 
 private:
     bool Pay();

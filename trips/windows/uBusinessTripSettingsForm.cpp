@@ -49,6 +49,7 @@ TfrmBusinessTripSettings::TfrmBusinessTripSettings(QWidget* AOwner, TBusinessTri
     TLayoutGroup* diets = AddGroup(tabs, QString::fromUtf8("Diety i ryczałty"));
     TLayoutGroup* domestic = AddGroup(diets, QString::fromUtf8("Podróż krajowa"));
     FDomesticDiet = AddNumber(domestic, Format(QString::fromUtf8("Dieta pracodawcy (0 - %s zł z rozporządzenia):"), Statutory(rates.DomesticDiet)), 2, 100);
+    FDomesticDiet->setObjectName(QStringLiteral("edtDomesticDiet"));
     FLodgingLump = AddNumber(domestic, QString::fromUtf8("Ryczałt za nocleg (% diety; rozporządzenie 150):"), 2, 100);
     FLocalLump = AddNumber(domestic, QString::fromUtf8("Ryczałt na dojazdy (% diety za dobę; rozporządzenie 20):"), 2, 100);
     TLayoutGroup* foreign = AddGroup(diets, QString::fromUtf8("Podróż zagraniczna"));
@@ -81,6 +82,7 @@ TfrmBusinessTripSettings::TfrmBusinessTripSettings(QWidget* AOwner, TBusinessTri
     SetControlVisible(FCashDesk, static_cast<bool>(TripCashDesksHook));
     AddLabel(settlementTab, QString::fromUtf8("Zaliczka w walucie - zawsze kurs z dnia wypłaty zaliczki (§ 20 ust. 2-3)."), true);
     FModified = AddLabel(Body(), QString(), true);
+    FModified->setObjectName(QStringLiteral("lblModified"));
 
     if (FCanEdit)
         AddEntryFooter(true, [this] { return Save(); });

@@ -23,9 +23,7 @@ public:
 
     bool CanEdit() const { return FCanEdit; }
     const TTripSettings& Settings() const { return FSettings; }
-    TNumberEdit* DomesticDietEdit() const { return FDomesticDiet; }
     TNumberEdit* MileageEdit(int AIndex) const { return FMileage[AIndex]; }
-    QLabel* ModifiedLabel() const { return FModified; }
 
 private:
     void FillCashDesks(qint32 ASelectId);

@@ -38,7 +38,6 @@ public:
     void Refresh();
 
     const TBusinessTrips& Items() const { return FItems; }
-    TAppCheckFilter* States() const { return FStates; }
 
     TTripEditorFunc TripEditor;
     TTripPayoutEditorFunc PayoutEditor;

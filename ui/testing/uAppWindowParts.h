@@ -46,6 +46,18 @@ T* WindowPart(const QWidget* AWindow, const char* AName)
     return WindowPart<T>(AWindow, QString::fromUtf8(AName));
 }
 
+template <typename T>
+QList<T*> WindowParts(const QWidget* AWindow, const char* AName)
+{
+    return WindowParts<T>(AWindow, QString::fromUtf8(AName));
+}
+
+template <typename T, typename TWindow>
+QList<T*> WindowParts(const std::unique_ptr<TWindow>& AWindow, const char* AName)
+{
+    return WindowParts<T>(AWindow.get(), QString::fromUtf8(AName));
+}
+
 // The window's one helper object of type T (a date filter, a grid search): not a widget, so found by type.
 template <typename T>
 T* WindowObject(const QWidget* AWindow)

@@ -153,6 +153,7 @@ TfrmBonuses::TfrmBonuses(QWidget* AOwner, TPayrollRepository* ARepository, const
 
     resize(1200, 600);
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     BuildGrantsPage();
     BuildSalesPage();
@@ -178,7 +179,9 @@ void TfrmBonuses::BuildGrantsPage()
     FGrantButton = AddButton(tools, QStringLiteral("Przyznaj"), TAppIcon::aiAdd, [this] { AddGrant(false); });
     FGroupButton = AddButton(tools, QStringLiteral("Przyznaj grupowo"), TAppIcon::aiAdd, [this] { AddGrant(true); });
     FEditGrantButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditGrant(); });
+    FEditGrantButton->setObjectName(QStringLiteral("btnEditGrant"));
     FDeleteGrantButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteGrant(); });
+    FDeleteGrantButton->setObjectName(QStringLiteral("btnDeleteGrant"));
     AddButton(tools, QStringLiteral("Zestawienie"), TAppIcon::aiPrint, [this] { FShowDocument(Report()); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FGrantView = AddGrid(page, 360);
@@ -200,6 +203,7 @@ void TfrmBonuses::BuildGrantsPage()
     BindGridActions(FGrantView, {[this] { EditGrant(); }, {}, {}});
     FGrantView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     FGrantSummary = AddLabel(page, QString(), true);
+    FGrantSummary->setObjectName(QStringLiteral("lblGrantSummary"));
     FGrantSummary->setWordWrap(true);
 }
 
@@ -208,8 +212,11 @@ void TfrmBonuses::BuildSalesPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Sprzedaż pracowników"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FAddSalesButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddSales(); });
+    FAddSalesButton->setObjectName(QStringLiteral("btnAddSales"));
     FEditSalesButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditSales(); });
+    FEditSalesButton->setObjectName(QStringLiteral("btnEditSales"));
     FDeleteSalesButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteSales(); });
+    FDeleteSalesButton->setObjectName(QStringLiteral("btnDeleteSales"));
     FImportSalesButton = AddButton(tools, QStringLiteral("Importuj CSV..."), TAppIcon::aiDefault, [this] { ImportSales(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     TLayoutGroup* filters = TAppDateRangeFilter::AddPanel(page);
@@ -229,6 +236,7 @@ void TfrmBonuses::BuildSalesPage()
     BindGridActions(FSalesView, {[this] { EditSales(); }, {}, {}});
     FSalesView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     FSalesSummary = AddLabel(page, QString(), true);
+    FSalesSummary->setObjectName(QStringLiteral("lblSalesSummary"));
     FSalesSummary->setWordWrap(true);
     FSalesDates->OnChange = [this] { LoadSales(0); };
 }
@@ -238,8 +246,11 @@ void TfrmBonuses::BuildTypesPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Rodzaje premii"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FAddTypeButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddType(); });
+    FAddTypeButton->setObjectName(QStringLiteral("btnAddType"));
     FEditTypeButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditType(); });
+    FEditTypeButton->setObjectName(QStringLiteral("btnEditType"));
     FDeleteTypeButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteType(); });
+    FDeleteTypeButton->setObjectName(QStringLiteral("btnDeleteType"));
     FStarterTypesButton = AddButton(tools, QStringLiteral("Dodaj rodzaje startowe"), TAppIcon::aiAdd, [this] { AddStarterTypes(); });
     FTypeView = AddGrid(page, 300);
     page->SetItemStretch(FTypeView, 1);
@@ -666,6 +677,7 @@ TfrmBonusType::TfrmBonusType(QWidget* AOwner, TPayrollBonusRepository* ABonuses,
     FAbsenceKinds = AType.AbsenceKinds;
     resize(760, height());
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
 
     TLayoutGroup* main = AddGroup(FTabs, QStringLiteral("Rodzaj premii"));
@@ -956,17 +968,20 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuse
     TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
     FYear = AddCombo(period, QStringLiteral("Za okres - rok:"), YearItems(today), 80);
     FIndex = AddCombo(period, QString(), {}, 150);
+    FIndex->setObjectName(QStringLiteral("cmbIndex"));
     FForFrom = AddDate(period, QStringLiteral("od:"));
     FForTo = AddDate(period, QStringLiteral("do:"));
     TLayoutGroup* pay = AddPanel(group, TLayoutDirection::Horizontal);
     FPayYear = AddCombo(pay, QStringLiteral("Lista płac za:"), YearItems(today), 80);
     FPayMonth = AddCombo(pay, QString(), MonthItems(), 120);
+    FPayMonth->setObjectName(QStringLiteral("cmbPayMonth"));
     FPayroll = AddCombo(pay, QStringLiteral("Lista:"), {}, 260);
     TLayoutGroup* money = AddPanel(group, TLayoutDirection::Horizontal);
     FAmount = AddNumber(money, QStringLiteral("Kwota albo % (0 - z rodzaju premii):"), 2, 110);
     FSales = AddNumber(money, QStringLiteral("Sprzedaż w okresie (0 - z rejestru sprzedaży):"), 2, 130);
     FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 30);
     FPreview = AddLabel(group, QString(), true);
+    FPreview->setObjectName(QStringLiteral("lblPreview"));
     FPreview->setWordWrap(true);
     if (FGroup) {
         TLayoutGroup* people = AddGroup(Body(), QStringLiteral("Pracownicy"));
@@ -1246,6 +1261,7 @@ TfrmBonusSalesEntry::TfrmBonusSalesEntry(QWidget* AOwner, TPayrollBonusRepositor
     TLayoutGroup* month = AddPanel(group, TLayoutDirection::Horizontal);
     FYear = AddCombo(month, QStringLiteral("Miesiąc:"), YearItems(today), 80);
     FMonth = AddCombo(month, QString(), MonthItems(), 120);
+    FMonth->setObjectName(QStringLiteral("cmbMonth"));
     TLayoutGroup* dates = AddPanel(group, TLayoutDirection::Horizontal);
     FFrom = AddDate(dates, QStringLiteral("Okres od:"));
     FTo = AddDate(dates, QStringLiteral("do:"));

@@ -82,20 +82,9 @@ public:
     TPrintDocument Report();
 
     TPayrollBonusRepository& Bonuses() const { return *FBonuses; }
-    TLayoutGroup* Tabs() const { return FTabs; }
     const TBonusGrants& Grants() const { return FGrants; }
     const TBonusTypes& Types() const { return FTypes; }
     const TBonusSalesList& Sales() const { return FSales; }
-    QLabel* GrantSummary() const { return FGrantSummary; }
-    QLabel* SalesSummary() const { return FSalesSummary; }
-    QPushButton* EditGrantButton() const { return FEditGrantButton; }
-    QPushButton* DeleteGrantButton() const { return FDeleteGrantButton; }
-    QPushButton* AddSalesButton() const { return FAddSalesButton; }
-    QPushButton* EditSalesButton() const { return FEditSalesButton; }
-    QPushButton* DeleteSalesButton() const { return FDeleteSalesButton; }
-    QPushButton* AddTypeButton() const { return FAddTypeButton; }
-    QPushButton* EditTypeButton() const { return FEditTypeButton; }
-    QPushButton* DeleteTypeButton() const { return FDeleteTypeButton; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 
@@ -184,7 +173,6 @@ public:
 
     const TBonusThresholds& Thresholds() const { return FThresholds; }
     const TBonusAbsenceKinds& AbsenceKinds() const { return FAbsenceKinds; }
-    TLayoutGroup* Tabs() const { return FTabs; }
 
 protected:
     bool DoSave() override;
@@ -235,9 +223,6 @@ public:
     const TContractPersons& Persons() const { return FPersons; }
     const TPayrolls& Payrolls() const { return FPayrolls; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    TFilterComboBox* IndexCombo() const { return FIndex; }
-    TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    QLabel* PreviewLabel() const { return FPreview; }
 
 protected:
     bool DoSave() override;
@@ -287,7 +272,6 @@ public:
     TBonusSales ReadSales() const;
 
     const TContractPersons& Persons() const { return FPersons; }
-    TFilterComboBox* MonthCombo() const { return FMonth; }
 
 protected:
     bool DoSave() override;

@@ -47,6 +47,7 @@ TfrmDeductionLetter::TfrmDeductionLetter(QWidget* AOwner, TPayrollRepository* AR
     TLayoutGroup* change = AddGroup(Body(), QStringLiteral("Zmiana okoliczności (art. 882 § 2 KPC)"));
     FChange = AddMemo(change, QStringLiteral("Opis zmiany (puste - zbieg egzekucji według zajęć osoby):"), 40);
     FInfo = AddLabel(Body(), QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
     FInfo->setWordWrap(true);
 
     FKind->setCurrentIndex(0);

@@ -28,7 +28,6 @@ public:
     bool Preview();
     void KindChanged();
 
-    QLabel* InfoLabel() const { return FInfo; }
     TDeductionLetterPreviewProc& PreviewProc() { return FPreview; }
 
 private:

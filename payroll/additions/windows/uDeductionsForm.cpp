@@ -99,6 +99,7 @@ TfrmDeductions::TfrmDeductions(QWidget* AOwner, TPayrollRepository* ARepository,
 
     resize(1200, 600);
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     BuildTitlesPage();
     BuildHistoryPage();
@@ -166,6 +167,7 @@ void TfrmDeductions::BuildHistoryPage()
     AddGridColumn(FHistoryView, QStringLiteral("Sygnatura"), TGridValueType::String, 110);
     DdAddHistoryColumns(FHistoryView, 130);
     FHistorySummary = AddLabel(page, QString(), true);
+    FHistorySummary->setObjectName(QStringLiteral("lblHistorySummary"));
     FHistorySummary->setWordWrap(true);
     FDates->OnChange = [this] { LoadHistory(); };
 }
@@ -333,6 +335,7 @@ TfrmDeduction::TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, c
         throw EArgumentNilException(QStringLiteral("Okno potrącenia wymaga repozytorium kadr i płac."));
     resize(900, height());
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
 
     TLayoutGroup* data = AddGroup(FTabs, QStringLiteral("Dane tytułu"));
@@ -351,6 +354,7 @@ TfrmDeduction::TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, c
         kinds << DeductionKindText(k);
     FKind = AddCombo(title, QStringLiteral("Rodzaj:"), kinds);
     FLimit = AddLabel(title, QString(), true);
+    FLimit->setObjectName(QStringLiteral("lblLimit"));
     FLimit->setWordWrap(true);
 
     TLayoutGroup* amounts = AddGroup(data, QStringLiteral("Kwoty i okres"), TLayoutDirection::Flow);

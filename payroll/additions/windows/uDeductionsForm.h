@@ -49,13 +49,11 @@ public:
     bool OpenLetter();
     void UpdateButtons();
 
-    TLayoutGroup* Tabs() const { return FTabs; }
     const TDeductionTitles& Items() const { return FItems; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QLabel* Summary() const { return FSummary; }
     const TDeductionHistoryLines& History() const { return FHistory; }
     TGridTableView* HistoryView() const { return FHistoryView; }
-    QLabel* HistorySummary() const { return FHistorySummary; }
     TAppDateRangeFilter* DateFilter() const { return FDates; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
@@ -112,8 +110,6 @@ public:
 
     const TDeductionHistoryLines& History() const { return FHistory; }
     const TContractPersons& Persons() const { return FPersons; }
-    TLayoutGroup* Tabs() const { return FTabs; }
-    QLabel* LimitLabel() const { return FLimit; }
     TGridTableView* HistoryView() const { return FHistoryView; }
     QLabel* SummaryLabel() const { return FSummary; }
 

@@ -64,7 +64,9 @@ TfrmHolidayBenefits::TfrmHolidayBenefits(QWidget* AOwner, TPayrollRepository* AR
     FYear = AddCombo(top, QStringLiteral("Rok:"), YearItems(FToday), 80);
     FRefreshButton = AddButton(top, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FWriteOff = AddSummaryLabel(top);
+    FWriteOff->setObjectName(QStringLiteral("lblWriteOff"));
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     BuildCandidatesPage();
     BuildPaidPage();
@@ -97,6 +99,7 @@ void TfrmHolidayBenefits::BuildCandidatesPage()
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FPayYear = AddCombo(tools, QStringLiteral("Lista płac za:"), YearItems(FToday), 80);
     FPayMonth = AddCombo(tools, QString(), MonthItems(), 110);
+    FPayMonth->setObjectName(QStringLiteral("cmbPayMonth"));
     FPayroll = AddCombo(tools, QStringLiteral("Lista:"), {}, 220);
     FPayOneButton = AddButton(tools, QStringLiteral("Wypłać zaznaczonemu"), TAppIcon::aiAdd, [this] { PayOutSelected(); });
     FPayAllButton = AddButton(tools, QStringLiteral("Wypłać wszystkim bez świadczenia"), TAppIcon::aiAdd, [this] { PayOutAll(); });
@@ -116,6 +119,7 @@ void TfrmHolidayBenefits::BuildCandidatesPage()
     FCandidateSearch->AddView(FCandidateView);
     FCandidateView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     FCandidateSummary = AddLabel(page, QString(), true);
+    FCandidateSummary->setObjectName(QStringLiteral("lblCandidateSummary"));
 }
 
 void TfrmHolidayBenefits::BuildPaidPage()
@@ -125,6 +129,7 @@ void TfrmHolidayBenefits::BuildPaidPage()
     FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteBenefit(); });
     FPaidSearch = new TAppGridSearch(this, tools, {}, 200);
     FPaidSummary = AddSummaryLabel(tools);
+    FPaidSummary->setObjectName(QStringLiteral("lblPaidSummary"));
     FPaidView = AddGrid(page, 150);
     page->SetItemStretch(FPaidView, 1);
     SetupReadOnlyGrid(FPaidView);

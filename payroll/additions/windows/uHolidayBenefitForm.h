@@ -49,13 +49,6 @@ public:
     THolidayBenefitRepository& Benefits() const { return *FBenefits; }
     const THolidayCandidates& Candidates() const { return FCandidates; }
     const THolidayBenefits& Paid() const { return FPaid; }
-    QLabel* WriteOffLabel() const { return FWriteOff; }
-    TLayoutGroup* Tabs() const { return FTabs; }
-    TAppGridSearch* CandidateSearch() const { return FCandidateSearch; }
-    TAppGridSearch* PaidSearch() const { return FPaidSearch; }
-    TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    QLabel* CandidateSummary() const { return FCandidateSummary; }
-    QLabel* PaidSummary() const { return FPaidSummary; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 

@@ -78,6 +78,7 @@ TfrmJubilee::TfrmJubilee(QWidget* AOwner, TPayrollRepository* ARepository, const
 
     resize(1200, 600);
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     BuildForecastPage();
     BuildEmployeesPage();
@@ -119,6 +120,7 @@ void TfrmJubilee::BuildForecastPage()
     FForecastView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     FGridSearch = new TAppGridSearch(this, tools, {FForecastView}, 200);
     FForecastSummary = AddLabel(page, QString(), true);
+    FForecastSummary->setObjectName(QStringLiteral("lblForecastSummary"));
 }
 
 void TfrmJubilee::BuildEmployeesPage()
@@ -145,6 +147,7 @@ void TfrmJubilee::BuildAwardsPage()
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FEditAwardButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditAward(); });
     FDeleteAwardButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteAward(); });
+    FDeleteAwardButton->setObjectName(QStringLiteral("btnDeleteAward"));
     FAwardView = AddGrid(page, 320);
     page->SetItemStretch(FAwardView, 1);
     SetupReadOnlyGrid(FAwardView);
@@ -179,6 +182,7 @@ void TfrmJubilee::BuildThresholdsPage()
     FSaveThresholdsButton = AddButton(tools, QStringLiteral("Zapisz progi"), TAppIcon::aiSave, [this] { SaveThresholds(); });
     FWithAllowances = AddCheck(page, QStringLiteral("Podstawa nagrody z dodatkami stałymi (gdy tak stanowi regulamin; dodatki z ostatniej "
                                                     "zatwierdzonej listy płac) - zapis z progami"));
+    FWithAllowances->setObjectName(QStringLiteral("chkWithAllowances"));
     FThresholdView = AddGrid(page, 240);
     page->SetItemStretch(FThresholdView, 1);
     SetupReadOnlyGrid(FThresholdView);
@@ -620,6 +624,7 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABo
     TLayoutGroup* pay = AddPanel(group, TLayoutDirection::Horizontal);
     FPayYear = AddCombo(pay, QStringLiteral("Lista płac za:"), YearItems(FToday), 80);
     FPayMonth = AddCombo(pay, QString(), MonthItems(), 120);
+    FPayMonth->setObjectName(QStringLiteral("cmbPayMonth"));
     FPayroll = AddCombo(pay, QStringLiteral("Lista:"), {}, 260);
     AddLabel(group,
              QStringLiteral("Nagroda jest składnikiem listy płac (ZUS i PIT, poza podstawą wynagrodzenia chorobowego). Wynagrodzenie - "

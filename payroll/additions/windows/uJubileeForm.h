@@ -61,15 +61,11 @@ public:
     void EditEmployeeSeniority();
 
     TPayrollBonusRepository& Bonuses() const { return *FBonuses; }
-    TLayoutGroup* Tabs() const { return FTabs; }
     const TJubileeForecasts& Forecast() const { return FForecast; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
-    QLabel* ForecastSummary() const { return FForecastSummary; }
     const TContractPersons& Employees() const { return FEmployees; }
     const TJubileeAwards& Awards() const { return FAwards; }
-    QPushButton* DeleteAwardButton() const { return FDeleteAwardButton; }
     const TJubileeThresholds& Thresholds() const { return FThresholds; }
-    QCheckBox* WithAllowancesCheck() const { return FWithAllowances; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 
@@ -165,7 +161,6 @@ public:
 
     TJubileeAward ReadAward() const;
 
-    TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
 
 protected:
     bool DoSave() override;

@@ -245,7 +245,9 @@ TfrmPpkDocument::TfrmPpkDocument(QWidget* AOwner, TPpkDocumentRepository* ADocum
     FPerson->SetIncrementalFiltering(true);
     TLayoutGroup* days = AddPanel(group, TLayoutDirection::Horizontal);
     FDate = AddDate(days, PdText("Dzień złożenia:"));
+    FDate->setObjectName(QStringLiteral("edtDate"));
     FEffectiveFrom = AddDate(days, PdText("Wpłaty od dnia:"));
+    FEffectiveFrom->setObjectName(QStringLiteral("edtEffectiveFrom"));
     FEffectiveFrom->setToolTip(PdText("Wznowienie i zmiana wpłat - od miesiąca następującego po miesiącu złożenia (art. 23 ust. 11, art. 27 ust. "
                                  "3a, 7 i 8); zapis na wniosek - dzień umowy o prowadzenie PPK; ponowne wpłaty - 1 kwietnia roku cyklu"));
     FRatesGroup = AddGroup(group, PdText("Wpłaty pracownika (% wynagrodzenia)"));
@@ -253,19 +255,23 @@ TfrmPpkDocument::TfrmPpkDocument(QWidget* AOwner, TPpkDocumentRepository* ADocum
     FEmployeeBasic = AddNumber(rates, QStringLiteral("Podstawowa (2 albo obniżona 0,5-2):"), 2, 70);
     FEmployeeExtra = AddNumber(rates, QStringLiteral("Dodatkowa (0-2):"), 2, 70);
     FIdentity = AddText(group, PdText("Dokument tożsamości (bez obywatelstwa polskiego):"), 50);
+    FIdentity->setObjectName(QStringLiteral("edtIdentity"));
     FIdentity->setToolTip(PdText("Seria i numer dowodu osobistego, numer paszportu albo innego dokumentu potwierdzającego tożsamość - tylko "
                             "osoba nieposiadająca obywatelstwa polskiego (wzór deklaracji); obywatel polski - puste"));
     FInstitutions = AddMemo(group, QStringLiteral("Instytucje finansowe i rachunki PPK u innych pracodawców:"), 40);
     FRelated = AddCombo(group, PdText("Informacja o wniosku o wypłatę transferową:"), {});
+    FRelated->setObjectName(QStringLiteral("cmbRelated"));
     FSource = AddText(group, QStringLiteral("Podstawa informacji:"));
     FSource->setReadOnly(true);
     FRequestDate = AddDate(group, PdText("Wniosek o wypłatę transferową złożony dnia:"));
+    FRequestDate->setObjectName(QStringLiteral("edtRequestDate"));
     FRequestDate->setToolTip(PdText("Wniosek składa się za pośrednictwem instytucji finansowej po upływie 7 dni od doręczenia informacji bez "
                                "sprzeciwu (art. 19 ust. 4, art. 12 ust. 4)"));
     FReportedDate = AddDate(group, QStringLiteral("Instytucja poinformowana dnia (plik deklaracji):"));
     FReportedDate->setToolTip(PdText("Ustawiany po zapisie pliku deklaracji za miesiąc dokumentu („Wpłaty miesiąca”)"));
     FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
     FState = AddLabel(Body(), QString(), true);
+    FState->setObjectName(QStringLiteral("lblState"));
 
     FPrintButton = AddFooterButton(QStringLiteral("Drukuj..."), TAppIcon::aiPrint, [this] { PrintClick(); });
     AddEntryFooter(FCanEdit, [this] { return Save(); });
@@ -662,15 +668,19 @@ TfrmPpkRefund::TfrmPpkRefund(QWidget* AOwner, TPpkDocumentRepository* ADocuments
     FEmployer->setReadOnly(true);
     TLayoutGroup* payout = AddGroup(Body(), QStringLiteral("Zwrot"));
     FPayPanel = AddPanel(payout, TLayoutDirection::Horizontal);
+    FPayPanel->setObjectName(QStringLiteral("grpPayPanel"));
     QStringList years;
     for (int y = YearOfDay(today) + 1; y >= 2019; --y)
         years << QString::number(y);
     FPayYear = AddCombo(FPayPanel, PdText("Na liście płac za miesiąc:"), years, 80);
+    FPayYear->setObjectName(QStringLiteral("cmbPayYear"));
     FPayMonth = AddCombo(FPayPanel, QString(), MonthItems(), 120);
+    FPayMonth->setObjectName(QStringLiteral("cmbPayMonth"));
     FPaidOn = AddDate(payout, QStringLiteral("Wypłacono osobno dnia:"));
     FPaidOn->setToolTip(PdText("Zwrot z rachunku zlecenia wypłaca się osobno - dzień wypłaty (puste - jeszcze niewypłacony)"));
     FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
     FState = AddLabel(Body(), QString(), true);
+    FState->setObjectName(QStringLiteral("lblState"));
 
     FSource->setText(ARefund.SourceText());
     SetCurrencyEditValue(FEmployee, ARefund.EmployeeTotal());
@@ -823,6 +833,7 @@ TfrmPpkIssue::TfrmPpkIssue(QWidget* AOwner, TPpkDocumentRepository* ADocuments, 
     BindGridActions(FView, {[this] { ToggleFocused(); }, {}, {}});
 
     FDelivered = AddDate(Body(), PdText("Dzień doręczenia informacji:"));
+    FDelivered->setObjectName(QStringLiteral("edtDelivered"));
     SetDateEditValue(FDelivered, FToday);
     AddLabel(Body(),
              reenrol ? PdText("Informację o ponownym dokonywaniu wpłat doręcza się do końca lutego roku ponownych wpłat (art. 23 ust. 5); "
@@ -961,6 +972,7 @@ TfrmPpkDate::TfrmPpkDate(QWidget* AOwner, const QString& ATitle, const QString& 
 {
     resize(520, height());
     FDate = AddDate(Body(), ACaption);
+    FDate->setObjectName(QStringLiteral("edtDate"));
     SetDateEditValue(FDate, ADay);
     if (!AInfo.isEmpty())
         AddLabel(Body(), AInfo, true);

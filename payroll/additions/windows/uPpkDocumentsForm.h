@@ -93,12 +93,6 @@ public:
     const QList<TPpkDocumentKind>& Kinds() const { return FKinds; }
     const TContractPersons& Persons() const { return FPersons; }
     const TPpkDocuments& Infos() const { return FInfos; }
-    TDateEdit* DateEdit() const { return FDate; }
-    TDateEdit* EffectiveFromEdit() const { return FEffectiveFrom; }
-    QLineEdit* IdentityEdit() const { return FIdentity; }
-    TFilterComboBox* RelatedCombo() const { return FRelated; }
-    TDateEdit* RequestDateEdit() const { return FRequestDate; }
-    QLabel* StateLabel() const { return FState; }
 
     TPpkRefundDecisionFunc& RefundDecision() { return FRefundDecision; }
     TPpkPrintChoiceFunc& PrintChoice() { return FPrintChoice; }
@@ -171,10 +165,6 @@ public:
     bool Save();
     const TPpkRefund& Refund() const { return FRefund; }
     bool CanEdit() const { return FCanEdit; }
-    TLayoutGroup* PayPanel() const { return FPayPanel; }
-    TFilterComboBox* PayYearCombo() const { return FPayYear; }
-    TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    QLabel* StateLabel() const { return FState; }
 
 private:
     TPpkDocumentRepository* FDocuments;
@@ -218,7 +208,6 @@ public:
     bool Save();
 
     const TPpkDocuments& Issued() const { return FIssued; }
-    TDateEdit* DeliveredEdit() const { return FDelivered; }
     TPpkPrintPreviewProc& Preview() { return FPreview; }
 
 private:
@@ -249,7 +238,6 @@ public:
     // Own Execute: asks for a day only, nothing stored.
     static bool Execute(const QString& ATitle, const QString& ASubtitle, const QString& ACaption, const QString& AInfo, TDateTime& ADay);
 
-    TDateEdit* DateEdit() const { return FDate; }
     TDateTime Value() const { return FValue; }
 
 private:

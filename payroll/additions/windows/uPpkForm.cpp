@@ -182,6 +182,7 @@ TfrmPpk::TfrmPpk(QWidget* AOwner, TPayrollRepository* ARepository, const TCompan
 
     resize(1200, 600);
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     BuildMembersPage();
     BuildDocumentsPage();
@@ -209,8 +210,11 @@ void TfrmPpk::BuildMembersPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Uczestnicy"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FAddMemberButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddMember(); });
+    FAddMemberButton->setObjectName(QStringLiteral("btnAddMember"));
     FEditMemberButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditMember(); });
+    FEditMemberButton->setObjectName(QStringLiteral("btnEditMember"));
     FDeleteMemberButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteMember(); });
+    FDeleteMemberButton->setObjectName(QStringLiteral("btnDeleteMember"));
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FMemberView = AddGrid(page, 320);
     page->SetItemStretch(FMemberView, 1);
@@ -243,6 +247,7 @@ void TfrmPpk::BuildMonthPage()
         years << QString::number(y);
     FYear = AddCombo(tools, QStringLiteral("Wypłaty w miesiącu:"), years, 80);
     FMonth = AddCombo(tools, QString(), PayrollMonthNames(), 120);
+    FMonth->setObjectName(QStringLiteral("cmbMonth"));
     FSaveFileButton = AddButton(tools, QStringLiteral("Zapisz plik wpłat..."), TAppIcon::aiSave, [this] { SaveMonthFile(); });
     FSaveFileButton->setToolTip(QStringLiteral("Plik „Składka PPK” dla instytucji finansowej (standard GRUPA_PPK 2.00; format - ustawienia "
                                                "PPK): listy płac i rachunki zatwierdzone z wypłatą w miesiącu"));
@@ -271,6 +276,7 @@ void TfrmPpk::BuildMonthPage()
     AddGridColumn(FMonthView, QStringLiteral("Instytucja"), TGridValueType::String, 180);
     FMonthSearch = new TAppGridSearch(this, tools, {FMonthView}, 200);
     FMonthSummary = AddLabel(page, QString(), true);
+    FMonthSummary->setObjectName(QStringLiteral("lblMonthSummary"));
 }
 
 void TfrmPpk::BuildNoticesPage()
@@ -297,8 +303,10 @@ void TfrmPpk::BuildSettingsPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Ustawienia"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FAddSettingsButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddSettings(); });
+    FAddSettingsButton->setObjectName(QStringLiteral("btnAddSettings"));
     FEditSettingsButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditSettings(); });
     FDeleteSettingsButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteSettings(); });
+    FDeleteSettingsButton->setObjectName(QStringLiteral("btnDeleteSettings"));
     FSettingsView = AddGrid(page, 200);
     page->SetItemStretch(FSettingsView, 1);
     SetupReadOnlyGrid(FSettingsView);
@@ -771,6 +779,7 @@ TfrmPpkSettings::TfrmPpkSettings(QWidget* AOwner, TPayrollRepository* ARepositor
                                            "instytucja nie ustaliła innej kolejności kolumn"));
     TLayoutGroup* employer = AddGroup(Body(), QStringLiteral("Wpłaty pracodawcy"));
     FEmployerExtra = AddNumber(employer, QStringLiteral("Wpłata dodatkowa pracodawcy (% wynagrodzenia, 0-2,5):"), 2, 80);
+    FEmployerExtra->setObjectName(QStringLiteral("edtEmployerExtra"));
     FIncomeMoment = AddCombo(employer, QStringLiteral("Przychód pracownika z wpłat pracodawcy (PIT):"),
                              {PpkIncomeMomentText(TPpkIncomeMoment::pimNextMonth), PpkIncomeMomentText(TPpkIncomeMoment::pimSameMonth)});
     AddLabel(employer,
@@ -844,6 +853,7 @@ TfrmPpkMember::TfrmPpkMember(QWidget* AOwner, TPayrollRepository* ARepository, c
     TLayoutGroup* employer = AddPanel(rates, TLayoutDirection::Horizontal);
     FEmployerOwn = AddCheck(employer, QStringLiteral("Indywidualna wpłata dodatkowa pracodawcy:"));
     FEmployerExtra = AddNumber(employer, QString(), 2, 70);
+    FEmployerExtra->setObjectName(QStringLiteral("edtEmployerExtra"));
     AddLabel(rates,
              QStringLiteral("Wpłata podstawowa pracodawcy 1,5%; dodatkowa - z ustawień PPK firmy, chyba że wpisano indywidualną (art. 26 ust. "
                             "3). Obniżona wpłata podstawowa pracownika tylko przy wynagrodzeniu z różnych źródeł w miesiącu do 1,2 "
@@ -851,6 +861,7 @@ TfrmPpkMember::TfrmPpkMember(QWidget* AOwner, TPayrollRepository* ARepository, c
              true);
     FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
     FState = AddLabel(Body(), QString(), true);
+    FState->setObjectName(QStringLiteral("lblState"));
 
     FillPersons(ACompany);
     SetDateEditValue(FDateFrom, AMember.DateFrom);
@@ -1018,8 +1029,11 @@ void TfrmPpk::BuildDocumentsPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Dokumenty"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FAddDocumentButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddDocument(TPpkDocumentKind::pdkResignation); });
+    FAddDocumentButton->setObjectName(QStringLiteral("btnAddDocument"));
     FEditDocumentButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditDocument(); });
+    FEditDocumentButton->setObjectName(QStringLiteral("btnEditDocument"));
     FDeleteDocumentButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteDocument(); });
+    FDeleteDocumentButton->setObjectName(QStringLiteral("btnDeleteDocument"));
     FPrintDocumentButton = AddButton(tools, QStringLiteral("Drukuj..."), TAppIcon::aiPrint, [this] { PrintSelectedDocument(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FDocumentView = AddPageGrid(page);
@@ -1076,6 +1090,7 @@ void TfrmPpk::BuildRefundsPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Zwroty"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Horizontal);
     FEditRefundButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditRefund(); });
+    FEditRefundButton->setObjectName(QStringLiteral("btnEditRefund"));
     FDeleteRefundButton = AddButton(tools, QStringLiteral("Bez zwrotu..."), TAppIcon::aiDelete, [this] { DeleteRefund(); });
     FDeleteRefundButton->setToolTip(QStringLiteral("Rezygnacja ze zwrotu - wpłaty zostaną przekazane do instytucji finansowej"));
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });

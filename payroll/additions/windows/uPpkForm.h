@@ -87,27 +87,14 @@ public:
     bool SaveRegistrationFile();
     bool SaveDeclarationsFile();
 
-    TLayoutGroup* Tabs() const { return FTabs; }
     const TPpkMembers& Members() const { return FMembers; }
-    TAppGridSearch* GridSearch() const { return FGridSearch; }
     const TPpkMonth& MonthData() const { return FMonthData; }
-    QLabel* MonthSummary() const { return FMonthSummary; }
     const TPpkNotices& Notices() const { return FNotices; }
     const TPpkSettingsList& Settings() const { return FSettings; }
-    QPushButton* AddMemberButton() const { return FAddMemberButton; }
-    QPushButton* EditMemberButton() const { return FEditMemberButton; }
-    QPushButton* DeleteMemberButton() const { return FDeleteMemberButton; }
-    QPushButton* AddSettingsButton() const { return FAddSettingsButton; }
-    QPushButton* DeleteSettingsButton() const { return FDeleteSettingsButton; }
-    TFilterComboBox* MonthCombo() const { return FMonth; }
     const TPpkDocuments& DocumentList() const { return FDocumentList; }
     const TPpkTransferStatuses& Transfers() const { return FTransfers; }
     TGridTableView* TransferView() const { return FTransferView; }
     const TPpkRefunds& Refunds() const { return FRefunds; }
-    QPushButton* AddDocumentButton() const { return FAddDocumentButton; }
-    QPushButton* EditDocumentButton() const { return FEditDocumentButton; }
-    QPushButton* DeleteDocumentButton() const { return FDeleteDocumentButton; }
-    QPushButton* EditRefundButton() const { return FEditRefundButton; }
     TPpkDocumentRepository& DocumentRepository() const { return *FDocuments; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
@@ -233,8 +220,6 @@ public:
     TPpkMember ReadMember() const;
     void UpdateState();
     const TContractPersons& Persons() const { return FPersons; }
-    TNumberEdit* EmployerExtraEdit() const { return FEmployerExtra; }
-    QLabel* StateLabel() const { return FState; }
 
 protected:
     bool DoSave() override;

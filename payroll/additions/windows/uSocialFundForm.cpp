@@ -146,6 +146,7 @@ TfrmSocialFundYear::TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* A
                                            "liczby etatów."),
                             AYear.Year, FteText(summary.EmployeesComputed), FteText(summary.EmployeesOnJanuary), obligation),
                      true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     FCreates->setChecked(AYear.CreatesFund);
     SetCurrencyEditValue(FBase, AYear.BaseWage);
@@ -204,6 +205,7 @@ TfrmSocialFundEntry::TfrmSocialFundEntry(QWidget* AOwner, TSocialFundRepository*
     TLayoutGroup* panel = AddPanel(group, TLayoutDirection::Horizontal);
     FDate = AddDate(panel, QStringLiteral("Data:"));
     FAmount = AddNumber(panel, QStringLiteral("Kwota:"), 2, 120);
+    FAmount->setObjectName(QStringLiteral("edtAmount"));
     FDescription = AddText(group, QStringLiteral("Opis:"), 200);
     AddLabel(
         group,
@@ -261,6 +263,7 @@ TfrmSocialBenefitType::TfrmSocialBenefitType(QWidget* AOwner, TSocialFundReposit
     TLayoutGroup* editors = AddPanel(thresholds, TLayoutDirection::Horizontal);
     FIncomeTo = AddNumber(editors, QStringLiteral("Dochód do (0 - bez górnej granicy):"), 2, 120);
     FAmount = AddNumber(editors, QStringLiteral("Kwota świadczenia:"), 2, 120);
+    FAmount->setObjectName(QStringLiteral("edtAmount"));
     FAddButton = AddButton(editors, QStringLiteral("Dodaj próg"), TAppIcon::aiAdd,
                            [this] { AddThreshold(NumberEditAmount(FIncomeTo), NumberEditAmount(FAmount)); });
     FDeleteButton = AddButton(editors, QStringLiteral("Usuń próg"), TAppIcon::aiMinus, [this] { DeleteThreshold(FocusedGridRow(FView)); });
@@ -418,8 +421,10 @@ TfrmSocialPreviousExemption::TfrmSocialPreviousExemption(QWidget* AOwner, TSocia
     TLayoutGroup* panel = AddPanel(group, TLayoutDirection::Horizontal);
     FYear = AddYearCombo(this, panel, QStringLiteral("Rok podatkowy:"), AExemption.Year);
     FAmount = AddNumber(panel, QStringLiteral("Zwolnione świadczenia z ZFŚS:"), 2, 120);
+    FAmount->setObjectName(QStringLiteral("edtAmount"));
     FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 30);
     FInfo = AddLabel(group, QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     SetCurrencyEditValue(FAmount, AExemption.Amount);
     FNotes->setPlainText(AExemption.Notes);
@@ -511,13 +516,16 @@ TfrmSocialBenefitGrant::TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepos
     TLayoutGroup* money = AddPanel(group, TLayoutDirection::Horizontal);
     FForm = AddCombo(money, QStringLiteral("Forma:"), FormItems(), 280);
     FAmount = AddNumber(money, FGroup ? QStringLiteral("Kwota (0 - z progu dla każdej osoby):") : QStringLiteral("Kwota:"), 2, 120);
+    FAmount->setObjectName(QStringLiteral("edtAmount"));
     FGrantDate = AddDate(money, QStringLiteral("Przyznane dnia:"));
     TLayoutGroup* pay = AddPanel(group, TLayoutDirection::Horizontal);
     FPayYear = AddCombo(pay, QStringLiteral("Lista płac za:"), FundYearItems(today), 80);
     FPayMonth = AddCombo(pay, QString(), MonthNameItems(), 120);
+    FPayMonth->setObjectName(QStringLiteral("cmbPayMonth"));
     FPayroll = AddCombo(pay, QStringLiteral("Lista:"), {}, 260);
     FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 30);
     FPreview = AddLabel(group, QString(), true);
+    FPreview->setObjectName(QStringLiteral("lblPreview"));
     if (FGroup) {
         TLayoutGroup* persons = AddGroup(Body(), QStringLiteral("Pracownicy z umową o pracę w miesiącu listy płac"));
         TLayoutGroup* buttons = AddPanel(persons, TLayoutDirection::Horizontal);
@@ -909,7 +917,9 @@ TfrmSocialFund::TfrmSocialFund(QWidget* AOwner, TPayrollRepository* ARepository,
     TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Horizontal);
     FYear = AddCombo(top, QStringLiteral("Rok:"), FundYearItems(FToday), 80);
     FReminder = AddSummaryLabel(top);
+    FReminder->setObjectName(QStringLiteral("lblReminder"));
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     BuildFundPage();
     BuildGrantsPage();
@@ -940,6 +950,7 @@ void TfrmSocialFund::BuildFundPage()
     AddButton(tools, QStringLiteral("Zestawienie"), TAppIcon::aiPrint, [this] { FShowDocument(Report()); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FFundSummary = AddLabel(page, QString(), true);
+    FFundSummary->setObjectName(QStringLiteral("lblFundSummary"));
     FEntryView = AddTabGrid(this, page, 260, [this] { EditEntry(); }, [this] { UpdateButtons(); });
     AddGridColumn(FEntryView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridDateColumn(FEntryView, QStringLiteral("Data"), 90);
@@ -971,6 +982,7 @@ void TfrmSocialFund::BuildGrantsPage()
     AddGridColumn(FGrantView, QStringLiteral("Stan"), TGridValueType::String, 220);
     AddGridColumn(FGrantView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
     FGrantSummary = AddLabel(page, QString(), true);
+    FGrantSummary->setObjectName(QStringLiteral("lblGrantSummary"));
 }
 
 void TfrmSocialFund::BuildTypesPage()
@@ -978,6 +990,7 @@ void TfrmSocialFund::BuildTypesPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Regulamin"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     FAddTypeButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddType(); });
+    FAddTypeButton->setObjectName(QStringLiteral("btnAddType"));
     FEditTypeButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditType(); });
     FDeleteTypeButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteType(); });
     FTypeView = AddTabGrid(this, page, 300, [this] { EditType(); }, [this] { UpdateButtons(); });
@@ -1001,6 +1014,7 @@ void TfrmSocialFund::BuildPreviousPage()
     FPreviousTab = AddGroup(FTabs, QStringLiteral("Zwolnienie z PIT"));
     TLayoutGroup* tools = AddPanel(FPreviousTab, TLayoutDirection::Flow);
     FAddPreviousButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddPrevious(); });
+    FAddPreviousButton->setObjectName(QStringLiteral("btnAddPrevious"));
     FEditPreviousButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditPrevious(); });
     FDeletePreviousButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeletePrevious(); });
     FPreviousView = AddTabGrid(this, FPreviousTab, 300, [this] { EditPrevious(); }, [this] { UpdateButtons(); });
@@ -1013,6 +1027,7 @@ void TfrmSocialFund::BuildPreviousPage()
     AddMoneyColumn(FPreviousView, QStringLiteral("Pozostały limit"), 120);
     AddGridColumn(FPreviousView, QStringLiteral("Uwagi"), TGridValueType::String, 220);
     FPreviousSummary = AddLabel(FPreviousTab, QString(), true);
+    FPreviousSummary->setObjectName(QStringLiteral("lblPreviousSummary"));
 }
 
 void TfrmSocialFund::BuildStatementsPage()
@@ -1020,6 +1035,7 @@ void TfrmSocialFund::BuildStatementsPage()
     FStatementsTab = AddGroup(FTabs, QStringLiteral("Oświadczenia"));
     TLayoutGroup* tools = AddPanel(FStatementsTab, TLayoutDirection::Flow);
     FAddStatementButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddStatement(); });
+    FAddStatementButton->setObjectName(QStringLiteral("btnAddStatement"));
     FEditStatementButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditStatement(); });
     FDeleteStatementButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteStatement(); });
     FReviewButton = AddButton(tools, QStringLiteral("Przegląd danych - usuń zbędne"), TAppIcon::aiWarning, [this] { ReviewStatements(); });
@@ -1034,6 +1050,7 @@ void TfrmSocialFund::BuildStatementsPage()
     AddGridColumn(FStatementView, QStringLiteral("Przegląd danych"), TGridValueType::String, 280);
     AddGridColumn(FStatementView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
     FStatementSummary = AddLabel(FStatementsTab, QString(), true);
+    FStatementSummary->setObjectName(QStringLiteral("lblStatementSummary"));
 }
 
 int TfrmSocialFund::Year() const { return ComboYear(FYear, YearOfDay(FToday)); }

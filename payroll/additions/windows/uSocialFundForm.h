@@ -53,7 +53,6 @@ public:
     void ApplyWriteOff();
     void ApplyOpeningBalance();
 
-    QLabel* InfoLabel() const { return FInfo; }
 
 protected:
     bool DoSave() override;
@@ -157,7 +156,6 @@ public:
 
     const TContractPersons& Persons() const { return FPersons; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    QLabel* InfoLabel() const { return FInfo; }
 
 protected:
     bool DoSave() override;
@@ -192,9 +190,6 @@ public:
     int SavedCount() const { return FSavedCount; }
     const QStringList& Skipped() const { return FSkipped; }
     TFilterComboBox* PersonCombo() const { return FPerson; }
-    TNumberEdit* AmountEdit() const { return FAmount; }
-    TFilterComboBox* PayMonthCombo() const { return FPayMonth; }
-    QLabel* PreviewLabel() const { return FPreview; }
 
 protected:
     bool DoSave() override;
@@ -292,25 +287,16 @@ public:
     TPrintDocument Report() const;
 
     TSocialFundRepository& Fund() const { return *FFund; }
-    TLayoutGroup* Tabs() const { return FTabs; }
-    QLabel* ReminderLabel() const { return FReminder; }
     const TSocialFundSummary& Summary() const { return FSummary; }
-    QLabel* FundSummary() const { return FFundSummary; }
     const TSocialFundEntries& Entries() const { return FEntries; }
     const TSocialBenefitGrants& Grants() const { return FGrants; }
-    QLabel* GrantSummary() const { return FGrantSummary; }
     const TSocialBenefitTypes& Types() const { return FTypes; }
     const TSocialPreviousExemptions& PreviousExemptions() const { return FPrevious; }
     TGridTableView* PreviousView() const { return FPreviousView; }
-    QLabel* PreviousSummary() const { return FPreviousSummary; }
     const TSocialIncomeStatements& Statements() const { return FStatements; }
-    QLabel* StatementSummary() const { return FStatementSummary; }
     bool CanViewStatements() const { return FCanViewStatements; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
-    QPushButton* AddTypeButton() const { return FAddTypeButton; }
-    QPushButton* AddPreviousButton() const { return FAddPreviousButton; }
-    QPushButton* AddStatementButton() const { return FAddStatementButton; }
 
     TSocialFundYearEditorFunc& YearEditor() { return FYearEditor; }
     TSocialFundEntryEditorFunc& EntryEditor() { return FEntryEditor; }

@@ -439,6 +439,7 @@ TfrmCivilContract::TfrmCivilContract(QWidget* AOwner, TCivilContractRepository* 
     TLayoutGroup* rud = AddGroup(registrationsTab, QString::fromUtf8("Umowa o dzieło (RUD)"), TLayoutDirection::Horizontal);
     FRudSent = AddDate(rud, QString::fromUtf8("Zgłoszenie RUD złożone:"));
     FDeadlines = AddLabel(registrationsTab, QString(), true);
+    FDeadlines->setObjectName(QStringLiteral("lblDeadlines"));
 
     TLayoutGroup* billsTab = AddGroup(FTabs, QStringLiteral("Rachunki"));
     TLayoutGroup* buttons = AddPanel(billsTab, TLayoutDirection::Flow);

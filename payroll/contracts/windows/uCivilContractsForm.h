@@ -104,7 +104,6 @@ public:
     const TContractBills& Bills() const { return FBills; }
     const TContractPersons& Persons() const { return FPersons; }
     QTabWidget* Tabs() const;
-    QLabel* DeadlinesLabel() const { return FDeadlines; }
     const std::vector<QWidget*>& Editors() const { return FEditors; }
     TContractBillEditorFunc& BillEditor() { return FBillEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }

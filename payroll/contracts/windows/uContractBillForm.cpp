@@ -340,6 +340,7 @@ TfrmContractBill::TfrmContractBill(QWidget* AOwner, TCivilContractRepository* AR
                               ? Format(QString::fromUtf8("Stawka %s za godzinę - kwota brutto z liczby godzin."), FormatZloty(FContract.HourlyRate))
                               : Format(QStringLiteral("Wynagrodzenie w umowie: %s."), FormatZloty(FContract.Amount)),
                           true);
+    FRateLabel->setObjectName(QStringLiteral("lblRate"));
     FNotes = AddMemo(left, QStringLiteral("Uwagi:"), 50);
     // The result table has a caption with a letter of its own: Alt reaches it as it reaches the fields.
     TLayoutGroup* result = AddPanel(group);
@@ -353,6 +354,7 @@ TfrmContractBill::TfrmContractBill(QWidget* AOwner, TCivilContractRepository* AR
     AddGridColumn(FCalcView, QStringLiteral("Uwagi"), TGridValueType::String, 160);
     SetGridStretchColumn(FCalcView, bccNote);
     FWarnings = AddLabel(Body(), QString(), true);
+    FWarnings->setObjectName(QStringLiteral("lblWarnings"));
 
     if (FCanEdit) {
         AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {

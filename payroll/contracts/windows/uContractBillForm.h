@@ -110,8 +110,6 @@ public:
 
     const TContractBill& Bill() const { return FBill; }
     bool CanChange() const { return FCanEdit; }
-    QLabel* RateLabel() const { return FRateLabel; }
-    QLabel* WarningsLabel() const { return FWarnings; }
 
 private:
     void HoursChanged();

@@ -77,6 +77,7 @@ TfrmContractPayerSettings::TfrmContractPayerSettings(QWidget* AOwner, TCivilCont
     FNextMonth = AddCheck(payRow, QString::fromUtf8("W następnym miesiącu (najpóźniej 10. dnia)"));
     FNextMonth->setToolTip(QString::fromUtf8("Wypłata wynagrodzenia najpóźniej 10. dnia następnego miesiąca - Kodeks pracy, art. 85 § 2"));
     FExample = AddLabel(pay, QString(), true);
+    FExample->setObjectName(QStringLiteral("lblExample"));
 
     TLayoutGroup* benefits = AddGroup(Body(), QString::fromUtf8("Zasiłki chorobowe, opiekuńcze i z ubezpieczenia wypadkowego"));
     FBenefits = AddCombo(benefits, QString::fromUtf8("Wypłaca:"),

@@ -49,7 +49,6 @@ public:
     const TContractPayerSettings& Settings() const { return FSettings; }
     bool CanEdit() const { return FCanEdit; }
     std::function<TDateTime()>& Clock() { return FClock; }
-    QLabel* ExampleLabel() const { return FExample; }
     // Shows the example again (after the clock was replaced).
     void UpdateExample();
 

@@ -287,6 +287,7 @@ TfrmContractPerson::TfrmContractPerson(QWidget* AOwner, TCivilContractRepository
     FHouse = AddText(row, QStringLiteral("Nr domu:"), 20, 80);
     FFlat = AddText(row, QStringLiteral("Nr lokalu:"), 20, 80);
     FPostalCode = AddText(row, QStringLiteral("Kod pocztowy:"), 12, 80);
+    FPostalCode->setObjectName(QStringLiteral("edtPostalCode"));
     row = AddPanel(address, TLayoutDirection::Horizontal);
     FCity = AddText(row, QString::fromUtf8("Miejscowość:"), 60, 220);
     FPost = AddText(row, QStringLiteral("Poczta:"), 60, 220);
@@ -298,10 +299,13 @@ TfrmContractPerson::TfrmContractPerson(QWidget* AOwner, TCivilContractRepository
     TLayoutGroup* registeredTab = AddGroup(FTabs, QStringLiteral("Adres zameldowania"));
     TLayoutGroup* registered = AddGroup(registeredTab, QString::fromUtf8("Adres zameldowania na pobyt stały (zgłoszenie do ZUS)"));
     FRegStreet = AddText(registered, QStringLiteral("Ulica:"), 120);
+    FRegStreet->setObjectName(QStringLiteral("edtRegStreet"));
     row = AddPanel(registered, TLayoutDirection::Horizontal);
     FRegHouse = AddText(row, QStringLiteral("Nr domu:"), 20, 80);
+    FRegHouse->setObjectName(QStringLiteral("edtRegHouse"));
     FRegFlat = AddText(row, QStringLiteral("Nr lokalu:"), 20, 80);
     FRegPostalCode = AddText(row, QStringLiteral("Kod pocztowy:"), 12, 80);
+    FRegPostalCode->setObjectName(QStringLiteral("edtRegPostalCode"));
     row = AddPanel(registered, TLayoutDirection::Horizontal);
     FRegCity = AddText(row, QString::fromUtf8("Miejscowość:"), 60, 220);
     FRegCommune = AddText(row, QStringLiteral("Gmina / dzielnica:"), 60, 200);

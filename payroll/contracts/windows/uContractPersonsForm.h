@@ -100,11 +100,7 @@ public:
     QTabWidget* Tabs() const;
     const std::vector<QWidget*>& Editors() const { return FEditors; }
     QLineEdit* HouseEdit() const { return FHouse; }
-    QLineEdit* PostalCodeEdit() const { return FPostalCode; }
     QLineEdit* CityEdit() const { return FCity; }
-    QLineEdit* RegStreetEdit() const { return FRegStreet; }
-    QLineEdit* RegHouseEdit() const { return FRegHouse; }
-    QLineEdit* RegPostalCodeEdit() const { return FRegPostalCode; }
     TPersonStatementEditorFunc& StatementEditor() { return FStatementEditor; }
     TContractConfirmFunc& Confirmation() { return FConfirm; }
     TContractConfirmFunc& CloseConfirmation() { return FCloseConfirm; }

@@ -386,6 +386,7 @@ TfrmContractPayComponent::TfrmContractPayComponent(QWidget* AOwner, TPayComponen
     FValidTo->setToolTip(QString::fromUtf8("Puste - do końca umowy"));
     FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 40);
     FInfo = AddLabel(Body(), QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
     FinishRecordDialog({FTemplate, FNewTemplateButton, FValidFrom, FValidTo, FNotes});
 
     LoadTemplateList(FRecord.TemplateId);

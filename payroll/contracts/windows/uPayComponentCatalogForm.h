@@ -130,7 +130,6 @@ public:
     TContractPayComponent ReadComponent() const;
 
     const TPayComponentTemplates& Templates() const { return FTemplates; }
-    QLabel* InfoLabel() const { return FInfo; }
     TPayComponentTemplateEditorFunc& TemplateEditor() { return FTemplateEditor; }
 
 protected:

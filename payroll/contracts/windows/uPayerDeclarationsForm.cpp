@@ -89,6 +89,7 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* AOwner, TPayrollRepository
     resize(1200, 620);
 
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     BuildZusTab();
     BuildRegistrationTab();
@@ -249,7 +250,9 @@ void TfrmPayerDeclarations::BuildZusTab()
     TLayoutGroup* tab = AddTab(QString::fromUtf8("ZUS za miesiąc"));
     TLayoutGroup* row = AddPanel(tab, TLayoutDirection::Horizontal);
     FZusYear = AddYearCombo(row, QStringLiteral("Rok:"));
+    FZusYear->setObjectName(QStringLiteral("cmbZusYear"));
     FZusMonth = AddMonthCombo(row);
+    FZusMonth->setObjectName(QStringLiteral("cmbZusMonth"));
     FKeduButton = AddButton(row, QStringLiteral("Zapisz plik KEDU (DRA i RCA)..."), aiSave, [this] { SaveKedu(); });
     AddButton(row, QString::fromUtf8("Odśwież"), aiRefresh, [this] { RefreshAll(); });
     FZusView = NewGrid(this, tab);
@@ -573,7 +576,9 @@ void TfrmPayerDeclarations::BuildTaxTab()
     TLayoutGroup* tab = AddTab(QStringLiteral("PIT za rok"));
     TLayoutGroup* row = AddPanel(tab, TLayoutDirection::Horizontal);
     FTaxYear = AddYearCombo(row, QStringLiteral("Rok:"));
+    FTaxYear->setObjectName(QStringLiteral("cmbTaxYear"));
     FTaxCorrection = AddCheck(row, QStringLiteral("Korekta"));
+    FTaxCorrection->setObjectName(QStringLiteral("chkTaxCorrection"));
     FPit4RButton = AddButton(row, QStringLiteral("Zapisz PIT-4R..."), aiSave, [this] { SavePit4R(); });
     FPit8ARButton = AddButton(row, QStringLiteral("Zapisz PIT-8AR..."), aiSave, [this] { SavePit8AR(); });
     FSendPit4RButton = AddButton(row, QString::fromUtf8("Wyślij PIT-4R..."), aiMail, [this] { SendPit4R(); });
@@ -740,7 +745,9 @@ void TfrmPayerDeclarations::BuildPit11Tab()
     TLayoutGroup* tab = AddTab(QStringLiteral("PIT-11"));
     TLayoutGroup* row = AddPanel(tab, TLayoutDirection::Horizontal);
     FPit11Year = AddYearCombo(row, QStringLiteral("Rok:"));
+    FPit11Year->setObjectName(QStringLiteral("cmbPit11Year"));
     FPit11Correction = AddCheck(row, QStringLiteral("Korekta"));
+    FPit11Correction->setObjectName(QStringLiteral("chkPit11Correction"));
     FPit11Button = AddButton(row, QStringLiteral("Zapisz PIT-11..."), aiSave, [this] { SavePit11(); });
     FPrintPit11Button = AddButton(row, QStringLiteral("Drukuj PIT-11..."), aiPrint, [this] { PrintPit11(); });
     FSendPit11Button = AddButton(row, QString::fromUtf8("Wyślij PIT-11..."), aiMail, [this] { SendPit11(); });
@@ -840,7 +847,9 @@ void TfrmPayerDeclarations::BuildPaymentTab()
     TLayoutGroup* tab = AddTab(QStringLiteral("Przelewy"));
     TLayoutGroup* row = AddPanel(tab, TLayoutDirection::Horizontal);
     FPaymentYear = AddYearCombo(row, QStringLiteral("Rok:"));
+    FPaymentYear->setObjectName(QStringLiteral("cmbPaymentYear"));
     FPaymentMonth = AddMonthCombo(row);
+    FPaymentMonth->setObjectName(QStringLiteral("cmbPaymentMonth"));
     FPaymentButton = AddButton(row, QString::fromUtf8("Utwórz przelewy robocze"), aiAdd, [this] { CreatePayments(); });
     FPaymentView = NewGrid(this, tab);
     FPaymentSearch = new TAppGridSearch(this, row, {FPaymentView}, 200);

@@ -68,7 +68,6 @@ public:
 
     // The sends, state questions and UPO files of the window go through its send panel.
     TOfficialSendPanel& SendPanel() const { return *FPanel; }
-    TLayoutGroup* Tabs() const { return FTabs; }
     TDateTime Today() const { return FToday; }
     bool CanEdit() const { return FCanEdit; }
 
@@ -80,8 +79,6 @@ public:
     const TPayerZusMonth& Zus() const { return FZus; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     QLabel* ZusSummary() const { return FZusSummary; }
-    TFilterComboBox* ZusYearCombo() const { return FZusYear; }
-    TFilterComboBox* ZusMonthCombo() const { return FZusMonth; }
 
     // "Zgłoszenia do ZUS"
     void LoadRegistrations();
@@ -105,14 +102,10 @@ public:
     bool PrintPit11();
     bool SendPit11();
     const TContractYearTax& Tax() const { return FTax; }
-    QCheckBox* TaxCorrectionCheck() const { return FTaxCorrection; }
-    QCheckBox* Pit11CorrectionCheck() const { return FPit11Correction; }
     QLabel* TaxSummary() const { return FTaxSummary; }
     const TPayerPit11List& Pit11() const { return FPit11; }
     TGridTableView* Pit11View() const { return FPit11View; }
     QLabel* Pit11Summary() const { return FPit11Summary; }
-    TFilterComboBox* TaxYearCombo() const { return FTaxYear; }
-    TFilterComboBox* Pit11YearCombo() const { return FPit11Year; }
 
     // "Przelewy"
     void SetPaymentPeriod(int AYear, int AMonth);
@@ -120,8 +113,6 @@ public:
     int CreatePayments();
     const TPayerPaymentList& Payments() const { return FPayments; }
     QLabel* PaymentSummary() const { return FPaymentSummary; }
-    TFilterComboBox* PaymentYearCombo() const { return FPaymentYear; }
-    TFilterComboBox* PaymentMonthCombo() const { return FPaymentMonth; }
 
     // "e-Deklaracje"
     void LoadSends();

@@ -71,6 +71,7 @@ TfrmPayrollOpening::TfrmPayrollOpening(QWidget* AOwner, TPayrollRepository* ARep
     FYear->SetDisplayFormat(QStringLiteral("0"));
     FTransition = AddDate(transition, QString::fromUtf8("Pierwszy dzień rozliczeń w programie:"));
     FStateInfo = AddLabel(transition, QString(), true);
+    FStateInfo->setObjectName(QStringLiteral("lblState"));
     FNotes = AddMemo(transition, QStringLiteral("Uwagi:"), 60);
     connect(FNotes, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = FNotes->toPlainText();

@@ -34,7 +34,6 @@ public:
     const TPayrollOpening& Opening() const { return FOpening; }
     // Asked before "Usuń" deletes; No is the default answer.
     TContractConfirmFunc& ConfirmDelete() { return FConfirmDelete; }
-    QLabel* StateLabel() const { return FStateInfo; }
 
 protected:
     QWidget* InitialFocus() override;

@@ -286,6 +286,7 @@ TfrmEmploymentCertificate::TfrmEmploymentCertificate(QWidget* AOwner, TEmploymen
     FIncludePay = AddCheck(row, QStringLiteral("Wysokość i składniki wynagrodzenia (na żądanie pracownika)"));
     FNotes = AddText(group, QStringLiteral("Uwagi (poza świadectwem):"), 500, 600);
     FInfo = AddLabel(group, QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     TLayoutGroup* tabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
     Body()->SetItemStretch(tabs, 1);

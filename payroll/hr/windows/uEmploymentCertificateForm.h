@@ -98,7 +98,6 @@ public:
     bool Save();
 
     const TSavedCertificate& Certificate() const { return FCertificate; }
-    QLabel* InfoLabel() const { return FInfo; }
     TCertificateDocumentProc& ShowDocument() { return FShowDocument; }
 
 protected:

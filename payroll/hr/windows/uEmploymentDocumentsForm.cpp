@@ -65,6 +65,7 @@ TfrmEmploymentDocuments::TfrmEmploymentDocuments(QWidget* AOwner, TPayrollReposi
     FChange = AddCombo(group, QStringLiteral("Zmiana warunków (aneks):"), changes, 420);
     FIncludePay = AddCheck(group, QStringLiteral("Świadectwo pracy: wysokość i składniki wynagrodzenia (na żądanie pracownika)"));
     FInfo = AddLabel(group, QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     FCertificatesButton = AddFooterButton(QStringLiteral("Świadectwa pracy..."), TAppIcon::aiRecordCard, [this] { ShowCertificates(); });
     FCertificatesButton->setToolTip(

@@ -33,7 +33,6 @@ public:
     bool ShowCertificates();
     void UpdateControls();
 
-    QLabel* InfoLabel() const { return FInfo; }
     TEmploymentDocumentProc& ShowDocument() { return FShowDocument; }
     std::function<void()>& CertificatesProc() { return FCertificatesProc; }
 

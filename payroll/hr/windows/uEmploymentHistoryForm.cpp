@@ -67,6 +67,7 @@ TfrmEmploymentHistory::TfrmEmploymentHistory(QWidget* AOwner, TPayrollRepository
         schools << EducationLevelText(static_cast<TEducationLevel>(i));
     FEducation = AddCombo(line, QStringLiteral("Ukończona szkoła:"), schools, 300);
     FExisting = AddLabel(person, QString(), true);
+    FExisting->setObjectName(QStringLiteral("lblExisting"));
 
     TLayoutGroup* row = AddGroup(Body(), QStringLiteral("Wiersz przebiegu zatrudnienia"));
     line = AddPanel(row, TLayoutDirection::Horizontal);
@@ -130,6 +131,7 @@ TfrmEmploymentHistory::TfrmEmploymentHistory(QWidget* AOwner, TPayrollRepository
             if (Save())
                 accept();
         });
+        FSaveButton->setObjectName(QStringLiteral("btnSave"));
         FSaveButton->setDefault(true);
         AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
     } else {

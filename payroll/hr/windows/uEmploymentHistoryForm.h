@@ -40,8 +40,6 @@ public:
 
     const TEmploymentHistoryRows& Rows() const { return FRows; }
     const TEmploymentHistoryPlan& Saved() const { return FSaved; }
-    QLabel* ExistingLabel() const { return FExisting; }
-    QPushButton* SaveButton() const { return FSaveButton; }
 
     // The person list while no person is chosen, else "Od:".
     QWidget* InitialFocus() override;

@@ -217,9 +217,11 @@ TfrmRemoteWorkEntry::TfrmRemoteWorkEntry(QWidget* AOwner, TOccasionalRemoteWorkR
     FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 50);
     LimitMemoLength(FNotes, 500);
     FInfo = AddLabel(group, QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     // "Zapisz" stays, disabled, for a user without the right: the dialog then shows the entry read-only.
     FSaveButton = AddEntryFooter(true, [this] { return Save(); });
+    FSaveButton->setObjectName(QStringLiteral("btnSave"));
 
     FLoading = true;
     SetDateEditValue(FDateFrom, FEntry.DateFrom);

@@ -81,8 +81,6 @@ public:
     bool Save();
 
     const TRemoteWorkEntry& Entry() const { return FEntry; }
-    QLabel* InfoLabel() const { return FInfo; }
-    QPushButton* SaveButton() const { return FSaveButton; }
 
 protected:
     QWidget* InitialFocus() override;

@@ -59,6 +59,7 @@ void TParentalRecordForm::AddPersonCombo(TLayoutGroup* AParent, const QString& A
     for (const TContractPerson& p : FPersons)
         items << ContractPersonChoiceText(p);
     FPerson = AddSearchCombo(AParent, ACaption, items, 360);
+    FPerson->setObjectName(QStringLiteral("cmbPerson"));
     FPerson->setCurrentIndex(index);
 }
 
@@ -216,6 +217,7 @@ TfrmBreastfeedingPeriod::TfrmBreastfeedingPeriod(QWidget* AOwner, TParentalRight
     FStatement = AddDate(children, QStringLiteral("Oświadczenie z dnia:"));
     FCombined = AddCheck(group, QStringLiteral("Przerwy udzielane łącznie (na wniosek pracownicy)"));
     FPreview = AddLabel(group, QString(), true);
+    FPreview->setObjectName(QStringLiteral("lblPreview"));
     AddNotes(group, FRecord.Notes);
     AddLabel(group,
              QStringLiteral("Pracownica karmiąca dziecko piersią ma prawo do dwóch przerw po 30 minut wliczanych do czasu pracy, karmiąca "
@@ -289,6 +291,7 @@ TfrmParentalConsent::TfrmParentalConsent(QWidget* AOwner, TParentalRightsReposit
     FRevokedOn = AddDate(filed, QStringLiteral("Cofnięta z dniem:"));
     AddNotes(group, FRecord.Notes);
     FInfo = AddLabel(group, QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
     FKind->setCurrentIndex(static_cast<int>(FRecord.Kind));
     SetDateEditValue(FFrom, FRecord.DateFrom);
     SetDateEditValue(FTo, FRecord.DateTo);

@@ -22,7 +22,6 @@ public:
                         const QString& AUserName, bool ACanEdit);
 
     const TContractPersons& Persons() const { return FPersons; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
     qint32 SelectedPersonId() const;
 
 protected:
@@ -97,7 +96,6 @@ public:
     TBreastfeedingPeriod ReadPeriod() const;
     void UpdatePreview();
 
-    QLabel* PreviewLabel() const { return FPreview; }
 
 protected:
     bool DoSave() override;
@@ -119,7 +117,6 @@ public:
                         bool ACanEdit);
     TParentalConsent ReadConsent() const;
 
-    QLabel* InfoLabel() const { return FInfo; }
 
 protected:
     bool DoSave() override;

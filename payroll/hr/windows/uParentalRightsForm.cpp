@@ -64,6 +64,7 @@ TfrmParentalRights::TfrmParentalRights(QWidget* AOwner, TPayrollRepository* ARep
     AddButton(top, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
 
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     BuildEmployeesPage();
     BuildRecordPage(TParentalTab::ptPregnancy, QStringLiteral("Ciąża"),

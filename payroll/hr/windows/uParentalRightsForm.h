@@ -62,8 +62,6 @@ public:
     const TContractPersons& Employees() const { return FEmployees; }
     bool CanEdit() const { return FCanEdit; }
     QLabel* SummaryLabel() const { return FSummary; }
-    TAppGridSearch* Search() const { return FSearch; }
-    TLayoutGroup* Tabs() const { return FTabs; }
     TEmployeeChildEditorFunc& ChildEditor() { return FChildEditor; }
     TPregnancyEditorFunc& PregnancyEditor() { return FPregnancyEditor; }
     TBreastfeedingEditorFunc& BreastfeedingEditor() { return FBreastfeedingEditor; }

@@ -318,6 +318,7 @@ TfrmWageHistoryMonth::TfrmWageHistoryMonth(QWidget* AOwner, TWageHistoryReposito
     FFixed = AddNumber(amounts, QStringLiteral("Składniki stałe (wypłacone):"), 2, 110);
     FDeduction = AddNumber(amounts, QStringLiteral("Pomniejszenie za nieobecności:"), 2, 110);
     FVariable = AddNumber(amounts, QStringLiteral("Składniki zmienne:"), 2, 110);
+    FVariable->setObjectName(QStringLiteral("edtVariable"));
     TLayoutGroup* days = AddPanel(sickness, TLayoutDirection::Horizontal);
     FRequiredDays = AddNumber(days, QStringLiteral("Dni pracy w miesiącu:"), 0, 60);
     FWorkedDays = AddNumber(days, QStringLiteral("Przepracowane:"), 0, 60);
@@ -326,6 +327,7 @@ TfrmWageHistoryMonth::TfrmWageHistoryMonth(QWidget* AOwner, TWageHistoryReposito
     TLayoutGroup* leave =
         AddGroup(Body(), QStringLiteral("Urlop i ekwiwalent (składniki zmienne za okresy do miesiąca)"), TLayoutDirection::Horizontal);
     FLeaveVariable = AddNumber(leave, QStringLiteral("Składniki zmienne:"), 2, 110);
+    FLeaveVariable->setObjectName(QStringLiteral("edtLeaveVariable"));
     FHours = AddNumber(leave, QStringLiteral("Godziny przepracowane:"), 2, 80);
 
     TLayoutGroup* bonus = AddGroup(Body(), QStringLiteral("Premia kwartalna / roczna wypłacona w miesiącu"), TLayoutDirection::Horizontal);
@@ -345,6 +347,7 @@ TfrmWageHistoryMonth::TfrmWageHistoryMonth(QWidget* AOwner, TWageHistoryReposito
 
     // "Zapisz" stays, disabled, for a user without the right: the dialog then shows the month read-only.
     FSaveButton = AddEntryFooter(true, [this] { return Save(); });
+    FSaveButton->setObjectName(QStringLiteral("btnSave"));
 
     ShowMonth();
     for (QWidget* w : std::initializer_list<QWidget*>{FYear, FMonthNo, FFullMonth, FNumerator, FDenominator, FFixed, FDeduction, FVariable,

@@ -94,9 +94,6 @@ public:
     bool Save();
 
     const TWageHistoryMonth& Month() const { return FMonth; }
-    TNumberEdit* VariableEdit() const { return FVariable; }
-    TNumberEdit* LeaveVariableEdit() const { return FLeaveVariable; }
-    QPushButton* SaveButton() const { return FSaveButton; }
 
     // "Składniki stałe (wypłacone):".
     QWidget* InitialFocus() override;

@@ -123,6 +123,7 @@ TfrmEzlaImport::TfrmEzlaImport(QWidget* AOwner, TPayrollRepository* ARepository,
     TLayoutGroup* fileRow = AddPanel(file, TLayoutDirection::Horizontal);
     AddButton(fileRow, QStringLiteral("Wybierz plik..."), TAppIcon::aiFolder, [this] { OpenFile(); });
     FFileLabel = AddLabel(fileRow, QStringLiteral("Nie wybrano pliku."));
+    FFileLabel->setObjectName(QStringLiteral("lblFile"));
     AddLabel(file,
              QStringLiteral("eZUS (PUE ZUS) - płatnik, e-ZLA: zaznacz zaświadczenia i pobierz XML (jedno albo ZIP) albo CSV; raport e-ZLA dla "
                             "płatnika - plik ZIP zaszyfrowany hasłem ustalonym w eZUS."),

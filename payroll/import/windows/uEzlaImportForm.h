@@ -69,7 +69,6 @@ public:
     int SavedCount() const { return FSavedCount; }
     QTabWidget* SourceTabs() const { return FSourceTabs; }
     QWidget* ServiceTab() const { return FServiceTab; }
-    QLabel* FileLabel() const { return FFileLabel; }
     QLabel* SummaryLabel() const { return FSummary; }
 
     TEzlaOpenFileFunc OpenFileFunc;

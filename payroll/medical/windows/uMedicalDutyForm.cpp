@@ -111,6 +111,7 @@ TfrmMedicalDuties::TfrmMedicalDuties(QWidget* AOwner, TPayrollRepository* ARepos
     FOptOutEditor = [this](TMedicalOptOut& A) { return TfrmMedicalOptOut::Execute(FDuties.get(), A, FAccess.UserName, FCanEdit); };
 
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     BuildDutiesTab();
     BuildEmployeesTab();
@@ -244,8 +245,10 @@ void TfrmMedicalDuties::BuildSettingsTab()
     FHolidayStart = AddText(day, MdwText("Doba niedzieli i święta od:"), 5, 60);
     FOptOutLimit = number(day, "Limit przy opt-out (godz. tygodniowo, 0 - bez):", 0, 70);
     FNightLabel = AddSummaryLabel(day);
+    FNightLabel->setObjectName(QStringLiteral("lblNight"));
     TLayoutGroup* save = AddPanel(page, TLayoutDirection::Flow);
     FSaveSettingsButton = AddButton(save, MdwText("Zapisz ustawienia"), TAppIcon::aiSave, [this] { SaveSettings(); });
+    FSaveSettingsButton->setObjectName(QStringLiteral("btnSaveSettings"));
     AddLabel(page,
              MdwText("Dyżur medyczny wlicza się do czasu pracy; wynagrodzenie jak za pracę w godzinach nadliczbowych - wynagrodzenie "
                      "normalne i dodatek 50% (dzień powszedni) albo 100% (noc, niedziela, święto) (art. 95 ust. 3 i 5 ustawy o działalności "
@@ -606,6 +609,7 @@ void TMedicalRecordForm::AddPersonCombo(TLayoutGroup* AGroup, qint32 ACompanyId,
     for (const TContractPerson& p : FPersons)
         items << MedicalPersonItemText(p);
     FPerson = AddSearchCombo(AGroup, MdwText("Pracownik:"), items, 360);
+    FPerson->setObjectName(QStringLiteral("cmbPerson"));
     FPerson->setCurrentIndex(index);
 }
 
@@ -618,6 +622,7 @@ qint32 TMedicalRecordForm::SelectedPersonId() const
 void TMedicalRecordForm::AddNotes(TLayoutGroup* AGroup, const QString& ANotes)
 {
     FNotes = AddMemo(AGroup, MdwText("Uwagi:"), 30);
+    FNotes->setObjectName(QStringLiteral("memNotes"));
     FNotes->setPlainText(ANotes);
 }
 
@@ -644,13 +649,19 @@ TfrmMedicalDuty::TfrmMedicalDuty(QWidget* AOwner, TMedicalDutyRepository* ADutie
                      {MedicalDutyKindText(TMedicalDutyKind::mdkDuty) + MdwText(" (czas pracy, art. 95)"),
                       MedicalDutyKindText(TMedicalDutyKind::mdkStandby) + MdwText(" poza zakładem (art. 98)")},
                      360);
+    FKind->setObjectName(QStringLiteral("cmbKind"));
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
     FDate = AddDate(row, MdwText("Dzień rozpoczęcia:"));
+    FDate->setObjectName(QStringLiteral("edtDate"));
     FStart = AddText(row, MdwText("od godz.:"), 5, 60);
+    FStart->setObjectName(QStringLiteral("edtStart"));
     FEnd = AddText(row, MdwText("do godz.:"), 5, 60);
+    FEnd->setObjectName(QStringLiteral("edtEnd"));
     FPlace = AddText(group, MdwText("Miejsce (oddział):"), 200);
+    FPlace->setObjectName(QStringLiteral("edtPlace"));
     AddNotes(group, FRecord.Notes);
     FInfo = AddLabel(group, QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     SetDateEditValue(FDate, FRecord.Date);
     FStart->setText(MedicalClockText(FRecord.StartMinute));
@@ -716,9 +727,11 @@ TfrmMedicalEmployee::TfrmMedicalEmployee(QWidget* AOwner, TMedicalDutyRepository
     TLayoutGroup* group = AddGroup(Body(), MdwText("Norma czasu pracy (art. 93 ust. 1 ustawy o działalności leczniczej)"));
     AddPersonCombo(group, FRecord.CompanyId, FRecord.PersonId);
     FContract = AddCombo(group, MdwText("Umowa o pracę:"), {}, 360);
+    FContract->setObjectName(QStringLiteral("cmbContract"));
     TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
     FFrom = AddDate(period, MdwText("Od:"));
     FTo = AddDate(period, MdwText("do (puste - bez terminu):"));
+    FTo->setObjectName(QStringLiteral("edtTo"));
     TLayoutGroup* norms = AddPanel(group, TLayoutDirection::Horizontal);
     FDaily = AddText(norms, MdwText("Norma dobowa (GG:MM):"), 5, 60);
     FWeekly = AddText(norms, MdwText("tygodniowa (GG:MM):"), 5, 60);
@@ -794,9 +807,11 @@ TfrmMedicalOptOut::TfrmMedicalOptOut(QWidget* AOwner, TMedicalDutyRepository* AD
     TLayoutGroup* period = AddPanel(group, TLayoutDirection::Horizontal);
     FFrom = AddDate(period, MdwText("Obowiązuje od:"));
     FTo = AddDate(period, MdwText("do (puste - bez terminu):"));
+    FTo->setObjectName(QStringLiteral("edtTo"));
     TLayoutGroup* signature = AddPanel(group, TLayoutDirection::Horizontal);
     FSignedOn = AddDate(signature, MdwText("Podpisana dnia:"));
     FRevokedOn = AddDate(signature, MdwText("Cofnięcie złożone dnia:"));
+    FRevokedOn->setObjectName(QStringLiteral("edtRevokedOn"));
     AddNotes(group, FRecord.Notes);
     AddLabel(group,
              MdwText("Zgoda na piśmie; pracownik może ją cofnąć na piśmie z miesięcznym wyprzedzeniem (art. 96 ust. 6) - zgoda obowiązuje do "

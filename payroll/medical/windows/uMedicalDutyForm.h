@@ -66,12 +66,9 @@ public:
     const TMedicalEmployees& EmployeeItems() const { return FEmployeeItems; }
     const TMedicalOptOuts& OptOutItems() const { return FOptOutItems; }
     const TMedicalViolations& Violations() const { return FViolations; }
-    TLayoutGroup* Tabs() const { return FTabs; }
-    TAppDateRangeFilter* Dates() const { return FDates; }
     TGridTableView* DutyView() const { return FDutyView; }
     TGridTableView* EmployeeView() const { return FEmployeeView; }
     TGridTableView* OptOutView() const { return FOptOutView; }
-    TAppGridSearch* DutySearch() const { return FDutySearch; }
     QLabel* DutySummary() const { return FDutySummary; }
     TFilterComboBox* MethodCombo() const { return FMethod; }
     TNumberEdit* DayPercentEdit() const { return FDayPercent; }
@@ -81,8 +78,6 @@ public:
     TNumberEdit* StandbyPercentEdit() const { return FStandbyPercent; }
     TNumberEdit* StandbyRateEdit() const { return FStandbyRate; }
     TNumberEdit* OptOutLimitEdit() const { return FOptOutLimit; }
-    QPushButton* SaveSettingsButton() const { return FSaveSettingsButton; }
-    QLabel* NightLabel() const { return FNightLabel; }
     // The "Dodaj", "Edytuj" and "Usuń" buttons of the list on a tab; nullptr for the settings tab.
     QPushButton* AddButtonOf(TMedicalDutyTab ATab) const;
     QPushButton* EditButtonOf(TMedicalDutyTab ATab) const;
@@ -167,8 +162,6 @@ public:
                        const QString& AUserName, bool ACanEdit);
 
     const TContractPersons& Persons() const { return FPersons; }
-    TFilterComboBox* PersonCombo() const { return FPerson; }
-    QPlainTextEdit* NotesMemo() const { return FNotes; }
     qint32 SelectedPersonId() const;
 
 protected:
@@ -205,12 +198,6 @@ public:
     TMedicalDuty ReadDuty(QString& AError) const;
     void UpdateInfo();
 
-    TFilterComboBox* KindCombo() const { return FKind; }
-    TDateEdit* DateEdit() const { return FDate; }
-    QLineEdit* StartEdit() const { return FStart; }
-    QLineEdit* EndEdit() const { return FEnd; }
-    QLineEdit* PlaceEdit() const { return FPlace; }
-    QLabel* InfoLabel() const { return FInfo; }
 
 protected:
     bool DoSave() override;
@@ -232,9 +219,7 @@ public:
     TMedicalEmployee ReadEmployee(QString& AError) const;
 
     const TEmploymentContracts& Contracts() const { return FContracts; }
-    TFilterComboBox* ContractCombo() const { return FContract; }
     TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
 
 protected:
     bool DoSave() override;
@@ -258,8 +243,6 @@ public:
     TMedicalOptOut ReadOptOut() const;
 
     TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
-    TDateEdit* RevokedOnEdit() const { return FRevokedOn; }
 
 protected:
     bool DoSave() override;

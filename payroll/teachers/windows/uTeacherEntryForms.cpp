@@ -48,10 +48,15 @@ TfrmTeacherEntry::TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeacher
     AddContractCombo(group, FRecord.CompanyId, FRecord.ContractId);
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Flow);
     FDay = AddDate(row, TeText("Dzień:"));
+    FDay->setObjectName(QStringLiteral("edtDay"));
     FHoursEdit = AddNumber(row, TeText("Godziny:"), 2, 80);
+    FHoursEdit->setObjectName(QStringLiteral("edtHours"));
     FKind = AddCombo(group, TeText("Rodzaj:"), TeacherEntryKindTexts());
+    FKind->setObjectName(QStringLiteral("cmbKind"));
     FReason = AddCombo(group, TeText("Przyczyna:"), TeacherLostReasonTexts(), 300);
+    FReason->setObjectName(QStringLiteral("cmbReason"));
     FNotes = AddMemo(group, TeText("Opis:"), 30);
+    FNotes->setObjectName(QStringLiteral("memNotes"));
     FInfo = AddLabel(group,
                      TeText("Godziny niezrealizowane z przyczyn niedotyczących nauczyciela (wycieczka, egzamin, rekolekcje, zawieszenie "
                             "zajęć), gdy był gotów je prowadzić - płatne jak zrealizowane (art. 35 ust. 3e KN); z przyczyn nauczyciela - "
@@ -59,6 +64,7 @@ TfrmTeacherEntry::TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeacher
                             "doskonalenie) - łącznie do 7 dni (art. 64 ust. 2), dzień bez urlopu w ferie. Dni bez zajęć całej szkoły "
                             "wpisz na zakładce Dni bez zajęć, nieobecności - w module Nieobecności."),
                      true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     SetDateEditValue(FDay, FRecord.Date);
     FHoursEdit->SetValue(FRecord.Hours.ToDouble());
@@ -107,23 +113,32 @@ TfrmTeacherSubstitution::TfrmTeacherSubstitution(QWidget* AOwner, TTeacherReposi
     AddContractCombo(group, FRecord.CompanyId, FRecord.ContractId);
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Flow);
     FDay = AddDate(row, TeText("Dzień:"));
+    FDay->setObjectName(QStringLiteral("edtDay"));
     FHoursEdit = AddNumber(row, TeText("Godziny:"), 2, 80);
+    FHoursEdit->setObjectName(QStringLiteral("edtHours"));
     FStart = AddText(row, TeText("od godz.:"), 5, 60);
+    FStart->setObjectName(QStringLiteral("edtStart"));
     FEnd = AddText(row, TeText("do godz.:"), 5, 60);
+    FEnd->setObjectName(QStringLiteral("edtEnd"));
     FPersons = FTeachers->Payroll()->GetEmployees(FRecord.CompanyId, false);
     QStringList names;
     for (const TContractPerson& p : FPersons)
         names << p.LastFirstName();
     FAbsent = AddCombo(group, TeText("Za nieobecnego nauczyciela:"), names);
+    FAbsent->setObjectName(QStringLiteral("cmbAbsent"));
     // Any typed name is taken: the absent teacher need not be an employee.
     FAbsent->setEditable(true);
     FAbsent->setInsertPolicy(QComboBox::NoInsert);
     FAbsent->setCompleter(nullptr);
     FWithinPay = AddCheck(group, TeText("W czasie własnych zajęć odwołanych z przyczyn szkoły - w ramach wynagrodzenia (art. 42 ust. 2cb)"));
+    FWithinPay->setObjectName(QStringLiteral("chkWithinPay"));
     FConsent = AddCheck(group, TeText("Za zgodą nauczyciela w czasie zajęć prowadzonych na rzecz uczniów, nie bezpośrednio z uczniami "
                                       "(art. 42 ust. 2cc - zajęcia do odrobienia w tym samym miesiącu)"));
+    FConsent->setObjectName(QStringLiteral("chkConsent"));
     FNotes = AddMemo(group, TeText("Opis:"), 30);
+    FNotes->setObjectName(QStringLiteral("memNotes"));
     FInfo = AddLabel(group, QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     SetDateEditValue(FDay, FRecord.Date);
     FHoursEdit->SetValue(FRecord.Hours.ToDouble());
@@ -203,15 +218,20 @@ TfrmTeacherFreeDay::TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATea
     TLayoutGroup* row = AddPanel(group, TLayoutDirection::Horizontal);
     FFrom = AddDate(row, TeText("Od:"));
     FTo = AddDate(row, TeText("Do:"));
+    FTo->setObjectName(QStringLiteral("edtTo"));
     FKind = AddCombo(group, TeText("Rodzaj:"), TeacherFreeDayKindTexts());
+    FKind->setObjectName(QStringLiteral("cmbKind"));
     FDescription = AddText(group, TeText("Opis:"), 200);
+    FDescription->setObjectName(QStringLiteral("edtDescription"));
     FNotes = AddMemo(group, TeText("Uwagi:"), 30);
+    FNotes->setObjectName(QStringLiteral("memNotes"));
     FInfo = AddLabel(group,
                      TeText("Ferie, przerwy świąteczne, dni wolne od zajęć dydaktyczno-wychowawczych - dni, w których nie zaplanowano "
                             "zajęć, pomniejszają podstawę godzin ponadwymiarowych o 1/5 wymiaru za dzień (art. 35 ust. 3f KN). Dotyczą "
                             "wszystkich nauczycieli firmy. Tylko ferie (zimowe, letnie) są urlopem nauczyciela szkoły z feriami (art. 64 "
                             "ust. 1) - zakładka Urlop w ferie."),
                      true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     SetDateEditValue(FFrom, FRecord.DateFrom);
     SetDateEditValue(FTo, FRecord.DateTo);

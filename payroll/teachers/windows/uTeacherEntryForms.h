@@ -10,10 +10,6 @@ public:
     TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeachers, const TTeacherEntry& AEntry, const QString& AUserName, bool ACanEdit);
     TTeacherEntry ReadEntry() const;
 
-    TDateEdit* DayEdit() const { return FDay; }
-    TFilterComboBox* KindCombo() const { return FKind; }
-    TFilterComboBox* ReasonCombo() const { return FReason; }
-    TNumberEdit* HoursEdit() const { return FHoursEdit; }
 
 protected:
     bool DoSave() override;
@@ -35,13 +31,6 @@ public:
     TTeacherSubstitution ReadSubstitution() const;
     void UpdateInfo();
 
-    TDateEdit* DayEdit() const { return FDay; }
-    TNumberEdit* HoursEdit() const { return FHoursEdit; }
-    QLineEdit* StartEdit() const { return FStart; }
-    QLineEdit* EndEdit() const { return FEnd; }
-    QComboBox* AbsentCombo() const { return FAbsent; }
-    QCheckBox* WithinPayCheck() const { return FWithinPay; }
-    QCheckBox* ConsentCheck() const { return FConsent; }
 
 protected:
     bool DoSave() override;
@@ -65,9 +54,6 @@ public:
     TTeacherFreeDay ReadDay() const;
 
     TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
-    TFilterComboBox* KindCombo() const { return FKind; }
-    QLineEdit* DescriptionEdit() const { return FDescription; }
 
 protected:
     bool DoSave() override;

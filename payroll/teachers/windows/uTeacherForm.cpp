@@ -76,6 +76,7 @@ void TTeacherRecordForm::AddContractCombo(TLayoutGroup* AParent, qint32 ACompany
             selected = i;
     }
     FContract = AddSearchCombo(AParent, TfText("Nauczyciel (umowa o pracę):"), items);
+    FContract->setObjectName(QStringLiteral("cmbContract"));
     FContract->setCurrentIndex(selected);
 }
 
@@ -121,13 +122,17 @@ TfrmTeacherContract::TfrmTeacherContract(QWidget* AOwner, TTeacherRepository* AT
     TLayoutGroup* period = AddPanel(load, TLayoutDirection::Horizontal);
     FFrom = AddDate(period, TfText("Od:"));
     FTo = AddDate(period, TfText("Do (puste - do końca umowy):"));
+    FTo->setObjectName(QStringLiteral("edtTo"));
     FPost = AddCombo(load, TfText("Stanowisko (art. 42 ust. 3 KN):"), TeacherPostTexts());
     FPostName = AddText(load, TfText("Opis stanowiska:"), 200);
     TLayoutGroup* pensum = AddPanel(load, TLayoutDirection::Flow);
     FBase = AddNumber(pensum, TfText("Wymiar z tabeli / organu (godz.):"), 2, 80);
+    FBase->setObjectName(QStringLiteral("edtBase"));
     FChange = AddCombo(pensum, TfText("Zmiana wymiaru:"), TeacherPensumChangeTexts(), 330);
+    FChange->setObjectName(QStringLiteral("cmbChange"));
     FPensum = AddNumber(pensum, TfText("Obowiązujący wymiar:"), 2, 80);
     FBasis = AddText(load, TfText("Podstawa zmiany wymiaru:"), 200);
+    FBasis->setObjectName(QStringLiteral("edtBasis"));
     TLayoutGroup* school = AddPanel(load, TLayoutDirection::Flow);
     FSchool = AddCombo(school, TfText("Szkoła:"), TeacherSchoolTexts(), 330);
     FFourDays = AddCheck(school, TfText("Czterodniowy tydzień pracy (art. 35 ust. 3f - 1/4)"));
@@ -135,9 +140,11 @@ TfrmTeacherContract::TfrmTeacherContract(QWidget* AOwner, TTeacherRepository* AT
     TLayoutGroup* pay = AddGroup(tabs, TfText("Wynagrodzenie i czas pracy"));
     TLayoutGroup* salary = AddPanel(pay, TLayoutDirection::Flow);
     FSalary = AddNumber(salary, TfText("Wynagrodzenie zasadnicze do stawki (0 - z umowy):"), 2, 110);
+    FSalary->setObjectName(QStringLiteral("edtSalary"));
     FAllowance = AddNumber(salary, TfText("Dodatek za warunki pracy:"), 2, 100);
     FAllowanceInRate = AddCheck(pay, TfText("Godziny ponadwymiarowe i zastępstwa w warunkach trudnych lub uciążliwych - dodatek w stawce "
                                             "(art. 35 ust. 3a)"));
+    FAllowanceInRate->setObjectName(QStringLiteral("chkAllowanceInRate"));
     TLayoutGroup* consents = AddPanel(pay, TLayoutDirection::Flow);
     FConsent = AddCheck(consents, TfText("Zgoda na godziny ponad 1/4 wymiaru (art. 35 ust. 1)"));
     FVocational = AddCheck(consents, TfText("Przedmioty zawodowe / praktyczna nauka zawodu (ust. 1a)"));
@@ -146,8 +153,10 @@ TfrmTeacherContract::TfrmTeacherContract(QWidget* AOwner, TTeacherRepository* AT
     FOther = AddNumber(time, TfText("Pozostałe zajęcia (godz. w tygodniu):"), 2, 80);
     FPayMonth = AddCombo(time, TfText("Wypłata:"), TeacherPayMonthTexts(), 320);
     FNotes = AddMemo(pay, TfText("Uwagi:"), 30);
+    FNotes->setObjectName(QStringLiteral("memNotes"));
 
     FInfo = AddLabel(Body(), QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     SetDateEditValue(FFrom, FRecord.DateFrom);
     SetDateEditValue(FTo, FRecord.DateTo);
@@ -273,6 +282,7 @@ TfrmTeacherPlan::TfrmTeacherPlan(QWidget* AOwner, TTeacherRepository* ATeachers,
     for (int day = 1; day <= 7; ++day)
         FHours[day] = AddNumber(day <= 5 ? workdays : weekend, TeacherWeekdayName(day) + u':', 2, 60);
     FNotes = AddMemo(week, TfText("Uwagi:"), 30);
+    FNotes->setObjectName(QStringLiteral("memNotes"));
 
     TLayoutGroup* lessons = AddGroup(tabs, TfText("Godziny lekcji"));
     TLayoutGroup* row = AddPanel(lessons, TLayoutDirection::Flow);
@@ -296,6 +306,7 @@ TfrmTeacherPlan::TfrmTeacherPlan(QWidget* AOwner, TTeacherRepository* ATeachers,
     AddGridColumn(FLessonView, TfText("Czas (min)"), TGridValueType::Integer, 70);
 
     FInfo = AddLabel(Body(), QString(), true);
+    FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     SetDateEditValue(FFrom, FRecord.DateFrom);
     for (int day = 1; day <= 7; ++day)

@@ -33,9 +33,6 @@ public:
                        const QString& AUserName, bool ACanEdit);
 
     const TEmploymentContracts& Contracts() const { return FContracts; }
-    TFilterComboBox* ContractCombo() const { return FContract; }
-    QPlainTextEdit* NotesMemo() const { return FNotes; }
-    QLabel* InfoLabel() const { return FInfo; }
 
 protected:
     QWidget* InitialFocus() override;
@@ -90,12 +87,6 @@ public:
     void UpdatePreview();
 
     TDateEdit* FromEdit() const { return FFrom; }
-    TDateEdit* ToEdit() const { return FTo; }
-    TNumberEdit* BaseEdit() const { return FBase; }
-    TFilterComboBox* ChangeCombo() const { return FChange; }
-    QLineEdit* BasisEdit() const { return FBasis; }
-    TNumberEdit* SalaryEdit() const { return FSalary; }
-    QCheckBox* AllowanceCheck() const { return FAllowanceInRate; }
 
 protected:
     bool DoSave() override;

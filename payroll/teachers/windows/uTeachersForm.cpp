@@ -113,17 +113,21 @@ TfrmTeachers::TfrmTeachers(QWidget* AOwner, TPayrollRepository* ARepository, con
 
     TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Flow);
     FDate = AddDate(top, TwText("Stan na dzień:"));
+    FDate->setObjectName(QStringLiteral("edtDate"));
     QStringList years;
     int todayYear = 0, todayMonth = 0, todayDay = 0;
     DecodeDate(FToday, todayYear, todayMonth, todayDay);
     for (int y = todayYear + 1; y >= 2020; --y)
         years << QString::number(y);
     FYear = AddCombo(top, TwText("Rok:"), years, 80);
+    FYear->setObjectName(QStringLiteral("cmbYear"));
     FMonth = AddCombo(top, TwText("Miesiąc:"), PayrollMonthNames(), 120);
+    FMonth->setObjectName(QStringLiteral("cmbMonth"));
     AddButton(top, TwText("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FSummary = AddSummaryLabel(top);
 
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    FTabs->setObjectName(QStringLiteral("grpTabs"));
     Body()->SetItemStretch(FTabs, 1);
     // Eight captions: the window keeps room for all of them instead of hiding some behind arrows.
     TabWidget()->setUsesScrollButtons(false);

@@ -82,11 +82,7 @@ public:
     bool ApplyHolidayLeave();
 
     TTeacherRepository& Teachers() const { return *FTeachers; }
-    TDateEdit* DateEdit() const { return FDate; }
-    TFilterComboBox* YearCombo() const { return FYear; }
-    TFilterComboBox* MonthCombo() const { return FMonth; }
     QLabel* Summary() const { return FSummary; }
-    TLayoutGroup* Tabs() const { return FTabs; }
     TGridTableView* TeacherView() const { return FTeacherView; }
     TGridTableView* PlanView() const { return FPlanView; }
     TGridTableView* MonthView() const { return FMonthView; }

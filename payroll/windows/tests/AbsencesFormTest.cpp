@@ -730,7 +730,7 @@ TEST_F(AbsencesFormTest, LeaveCardsFollowTheContractsOfTheYearAndAdjustmentsSwit
     ASSERT_TRUE(f->AddAdjustment());
     EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Rok:")->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(f->StatusText(), QStringLiteral("Zapisano korektę urlopu: Nowak Anna, 2024 r., -16 godz."));
-    EXPECT_EQ(f->AdjustmentLabel()->text(), QStringLiteral("Korekty urlopu za 2024 r. (rok - zakładka „Urlopy”): 1."));
+    EXPECT_EQ(WindowPart<QLabel>(f, "lblAdjustment")->text(), QStringLiteral("Korekty urlopu za 2024 r. (rok - zakładka „Urlopy”): 1."));
     ASSERT_EQ(f->Adjustments().size(), 1);
 
     LocateGridRow(WindowPart<TGridTableView>(f, "Pracownik (korekta)"), f->Adjustments()[0].Id, 0);

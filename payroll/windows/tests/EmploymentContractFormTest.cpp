@@ -280,9 +280,9 @@ TEST_F(EmploymentContractFormTest, AFaultyFieldSavesNothingAndOpensItsTab)
         int Tab;
     };
     const Case cases[] = {
-        {"insured after the start", [](TfrmEmploymentContract& f) { SetDateEditValue(f.InsuredFromEdit(), EncodeDate(2025, 3, 2)); },
+        {"insured after the start", [](TfrmEmploymentContract& f) { SetDateEditValue(WindowPart<TDateEdit>(&f, "edtInsuredFrom"), EncodeDate(2025, 3, 2)); },
          TfrmEmploymentContract::tabSickness},
-        {"sick days", [](TfrmEmploymentContract& f) { f.PreviousSickDaysEdit()->SetValue(40); }, TfrmEmploymentContract::tabSickness},
+        {"sick days", [](TfrmEmploymentContract& f) { WindowPart<TNumberEdit>(&f, "edtPreviousSickDays")->SetValue(40); }, TfrmEmploymentContract::tabSickness},
         {"termination without a side",
          [](TfrmEmploymentContract& f) { WindowPart<TFilterComboBox>(&f, "Strona inicjująca:")->setCurrentIndex(0); },
          TfrmEmploymentContract::tabTermination},
@@ -333,7 +333,7 @@ TEST_F(EmploymentContractFormTest, ReadOnlyDisablesEveryFieldAndOffersOnlyClose)
              WindowPart<TFilterComboBox>(f, "Okres rozliczeniowy (od stycznia)"),
              WindowPart<TFilterComboBox>(f, "Tryb rozwiązania / wygaśnięcia:"),
              WindowPart<QLineEdit>(f, "Podstawa prawna (tylko przy kodzie 550 - inna)"),
-             WindowPart<QPushButton>(f, "Upływ czasu umowy terminowej (28R, 407, pracodawca)"), f->FundsExemptEdit()})
+             WindowPart<QPushButton>(f, "Upływ czasu umowy terminowej (28R, 407, pracodawca)"), WindowPart<TDateEdit>(f, "edtFundsExempt")})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     QStringList footer;
     for (QPushButton* b : f->Footer()->findChildren<QPushButton*>())
@@ -531,8 +531,8 @@ TEST_F(EmploymentContractTabsTest, DeletingAChangeAsksWithItsDayAndNeedsTheEditR
     QStringList asked;
     viewer->Confirm = [&](const QString& AQuestion) { return asked << AQuestion, true; };
     WindowPart<TGridTableView>(viewer, "Stanowisko")->FocusRecord(0);
-    EXPECT_FALSE(viewer->DeleteChangeButton()->isEnabled());
-    EXPECT_TRUE(viewer->EditChangeButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(viewer, "btnDeleteChange")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(viewer, "btnEditChange")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Dodaj zmianę")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(viewer, "Słownik składników...")->isEnabled());
     EXPECT_FALSE(viewer->DeleteChange());
@@ -615,7 +615,7 @@ TEST_F(EmploymentContractTabsTest, DeletingAComponentAsksWithItsPeriodAndKeepsTh
         FComponents.removeIf([AId](const TContractPayComponent& AC) { return AC.Id == AId; });
     };
     WindowPart<TGridTableView>(f, "Nazwa")->FocusRecord(0);
-    EXPECT_TRUE(f->DeletePayComponentButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(f, "btnDeletePayComponent")->isEnabled());
 
     refusal = QStringLiteral("Brak prawa usuwania.");
     EXPECT_FALSE(f->DeletePayComponent());

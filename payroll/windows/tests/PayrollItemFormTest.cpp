@@ -123,7 +123,7 @@ TEST_F(PayrollItemFormTest, TheStoredCalculationShowsEveryLineInOrderWithItsNote
     auto f = Window(StoredItem(), Full());
     EXPECT_EQ(f->TitleText(), QStringLiteral("Lista płac LP/1/2025 - Nowak Anna"));
     EXPECT_EQ(f->SubtitleText(), QStringLiteral("marzec 2025"));
-    EXPECT_EQ(f->InfoLabel()->text(), QStringLiteral("Umowa UP/1/2025, Księgowa, etat 1/1, 5 000,00 zł. Okres zatrudnienia w miesiącu: "
+    EXPECT_EQ(WindowPart<QLabel>(f, "lblInfo")->text(), QStringLiteral("Umowa UP/1/2025, Księgowa, etat 1/1, 5 000,00 zł. Okres zatrudnienia w miesiącu: "
                                                      "01.03.2025 - 31.03.2025; wymiar czasu pracy 168 z 168 godzin."));
     EXPECT_EQ(Captions(*f),
               (QStringList{"Wynagrodzenie brutto", "Kod tytułu ubezpieczenia", "Podstawa składek ZUS", "Emerytalna (pracownik)",
@@ -358,23 +358,23 @@ TEST(PayComponentFormTest, TemplatesFillTheFieldsAndTheNoneItemKeepsThem)
     bonus.Auto = false;
     TfrmPayComponent f(nullptr, bonus, true, templates);
     EXPECT_EQ(f.TitleText(), QStringLiteral("Składnik wynagrodzenia")) << "the title follows the name only";
-    ASSERT_TRUE(f.TemplateCombo());
+    ASSERT_TRUE(WindowPart<TFilterComboBox>(&f, "cmbTemplate"));
     QStringList items;
-    for (int i = 0; i < f.TemplateCombo()->count(); ++i)
-        items << f.TemplateCombo()->itemText(i);
+    for (int i = 0; i < WindowPart<TFilterComboBox>(&f, "cmbTemplate")->count(); ++i)
+        items << WindowPart<TFilterComboBox>(&f, "cmbTemplate")->itemText(i);
     EXPECT_EQ(items, (QStringList{"(bez słownika)", templates[0].Caption(), templates[1].Caption()}));
-    EXPECT_EQ(f.SourceLabel(), nullptr);
+    EXPECT_TRUE(WindowParts<QLabel>(&f, "lblSourceInfo").isEmpty());
 
     EXPECT_FALSE(f.SelectTemplate(-1));
     EXPECT_FALSE(f.SelectTemplate(3));
     WindowPart<TNumberEdit>(&f, "Kwota:")->SetValue(75.0);
-    f.AutoCheck()->setChecked(true);
+    WindowPart<QCheckBox>(&f, "chkAuto")->setChecked(true);
     ASSERT_TRUE(f.SelectTemplate(2));
     TPayComponent read = f.ReadComponent();
     EXPECT_EQ(read.Kind, TPayComponentKind::pckAllowance);
     EXPECT_EQ(read.Name, QStringLiteral("Dodatek za znajomość języka"));
     EXPECT_EQ(read.Amount, Money("75")) << "a template without an amount keeps the one entered";
-    EXPECT_FALSE(f.AutoCheck()->isChecked());
+    EXPECT_FALSE(WindowPart<QCheckBox>(&f, "chkAuto")->isChecked());
     EXPECT_TRUE(read.SicknessBase);
     ASSERT_TRUE(f.SelectTemplate(1));
     read = f.ReadComponent();
@@ -383,16 +383,16 @@ TEST(PayComponentFormTest, TemplatesFillTheFieldsAndTheNoneItemKeepsThem)
     EXPECT_FALSE(read.SicknessBase);
     ASSERT_TRUE(f.SelectTemplate(0));
     EXPECT_EQ(f.ReadComponent().Name, QStringLiteral("Premia motywacyjna"));
-    EXPECT_EQ(f.TemplateCombo()->currentIndex(), 0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&f, "cmbTemplate")->currentIndex(), 0);
 
     // The combo the user changes applies the template the same way.
-    f.TemplateCombo()->setCurrentIndex(2);
+    WindowPart<TFilterComboBox>(&f, "cmbTemplate")->setCurrentIndex(2);
     EXPECT_EQ(f.ReadComponent().Kind, TPayComponentKind::pckAllowance);
 
     TPayComponent stored = bonus;
     stored.Id = 9;
     TfrmPayComponent existing(nullptr, stored, true, templates);
-    EXPECT_EQ(existing.TemplateCombo(), nullptr) << "only a new component is offered the dictionary";
+    EXPECT_TRUE(WindowParts<TFilterComboBox>(&existing, "cmbTemplate").isEmpty()) << "only a new component is offered the dictionary";
 }
 
 TEST(PayComponentFormTest, TheKindRenamesANameStillFollowingItAndSetsItsDefaults)
@@ -424,7 +424,7 @@ TEST(PayComponentFormTest, TheKindRenamesANameStillFollowingItAndSetsItsDefaults
                   PayComponentKindIsSicknessBase(TPayComponentKind::pckAllowance))
             << c.Name;
         EXPECT_TRUE(WindowPart<QCheckBox>(&f, "Oskładkowany - podstawa składek ZUS")->isChecked()) << c.Name;
-        EXPECT_FALSE(f.AutoCheck()->isEnabled()) << c.Name << ": the contract's amount is for the basic salary";
+        EXPECT_FALSE(WindowPart<QCheckBox>(&f, "chkAuto")->isEnabled()) << c.Name << ": the contract's amount is for the basic salary";
     }
 }
 
@@ -438,7 +438,7 @@ TEST(PayComponentFormTest, TheAmountAndTheContractBoxAreCheckedOnSave)
         ASSERT_TRUE(f.Save()) << f.StatusText().toStdString();
         EXPECT_EQ(f.Component().Amount, Currency());
         EXPECT_TRUE(f.Component().Auto);
-        f.AutoCheck()->setChecked(false);
+        WindowPart<QCheckBox>(&f, "chkAuto")->setChecked(false);
         EXPECT_TRUE(WindowPart<TNumberEdit>(&f, "Kwota:")->isEnabled());
     }
     TPayComponent bonus = NewPayComponent(TPayComponentKind::pckBonus, Currency());
@@ -461,9 +461,9 @@ TEST(PayComponentFormTest, AContractComponentLocksItsDictionaryFieldsAndAViewerE
     allowance.SourceId = 4;
     allowance.Auto = true;
     TfrmPayComponent f(nullptr, allowance, true, {Template("Premia", TPayComponentKind::pckBonus, "1", false)});
-    EXPECT_EQ(f.TemplateCombo(), nullptr);
-    ASSERT_TRUE(f.SourceLabel());
-    EXPECT_EQ(f.AutoCheck()->text(), QStringLiteral("Kwota z umowy o pracę (składnik stały umowy - wyliczana przy przeliczeniu listy)"));
+    EXPECT_TRUE(WindowParts<TFilterComboBox>(&f, "cmbTemplate").isEmpty());
+    ASSERT_TRUE(WindowPart<QLabel>(&f, "lblSourceInfo"));
+    EXPECT_EQ(WindowPart<QCheckBox>(&f, "chkAuto")->text(), QStringLiteral("Kwota z umowy o pracę (składnik stały umowy - wyliczana przy przeliczeniu listy)"));
     for (QWidget* w : std::initializer_list<QWidget*>{
              WindowPart<TFilterComboBox>(&f, "Rodzaj:"), WindowPart<QLineEdit>(&f, "Nazwa:"),
              WindowPart<QCheckBox>(&f, "Składnik stały (należny za miesiąc, nie zależy od wyników)"),
@@ -471,8 +471,8 @@ TEST(PayComponentFormTest, AContractComponentLocksItsDictionaryFieldsAndAViewerE
              WindowPart<QCheckBox>(&f, "Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków"),
              WindowPart<TNumberEdit>(&f, "Kwota:")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
-    EXPECT_TRUE(f.AutoCheck()->isEnabled());
-    f.AutoCheck()->setChecked(false);
+    EXPECT_TRUE(WindowPart<QCheckBox>(&f, "chkAuto")->isEnabled());
+    WindowPart<QCheckBox>(&f, "chkAuto")->setChecked(false);
     EXPECT_TRUE(WindowPart<TNumberEdit>(&f, "Kwota:")->isEnabled());
     WindowPart<TNumberEdit>(&f, "Kwota:")->SetValue(0.0);
     ASSERT_TRUE(f.Save()) << "0 leaves the component out of the month";
@@ -483,7 +483,7 @@ TEST(PayComponentFormTest, AContractComponentLocksItsDictionaryFieldsAndAViewerE
     EXPECT_EQ(FooterCaptions(&viewer), QStringList{"Zamknij"});
     for (QWidget* w :
          std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(&viewer, "Rodzaj:"), WindowPart<QLineEdit>(&viewer, "Nazwa:"),
-                                         WindowPart<TNumberEdit>(&viewer, "Kwota:"), viewer.AutoCheck()})
+                                         WindowPart<TNumberEdit>(&viewer, "Kwota:"), WindowPart<QCheckBox>(&viewer, "chkAuto")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_FALSE(viewer.Save());
 }

@@ -281,7 +281,7 @@ TEST_F(PayrollsFormTest, OpeningPassesTheListAndThePrintProceduresOn)
         sawPayslip = static_cast<bool>(w->PayslipProc());
         EXPECT_EQ(w->TitleText(), QStringLiteral("Lista płac LP/1/2025"));
         EXPECT_EQ(w->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
-        EXPECT_EQ(w->SaveButton(), nullptr);
+        EXPECT_TRUE(WindowParts<QPushButton>(w, "btnSave").isEmpty());
         w->reject();
     });
     EXPECT_TRUE(f->OpenPayroll()) << "a stored list comes back as saved";
@@ -305,7 +305,7 @@ protected:
                           WindowPart<QPushButton>(&AForm, "Usuń"), WindowPart<QPushButton>(&AForm, "Przelicz"),
                           WindowPart<QPushButton>(&AForm, "Zatwierdź listę"), WindowPart<QPushButton>(&AForm, "Cofnij zatwierdzenie"),
                           WindowPart<QPushButton>(&AForm, "Pasek wypłaty"), WindowPart<QPushButton>(&AForm, "Drukuj listę"),
-                          AForm.SaveButton()});
+                          WindowPart<QPushButton>(&AForm, "btnSave")});
     }
 
     // How many of the six header fields take input.
@@ -314,7 +314,7 @@ protected:
         int n = 0;
         for (QWidget* w :
              std::initializer_list<QWidget*>{WindowPart<QLineEdit>(&AForm, "Numer:"), WindowPart<TFilterComboBox>(&AForm, "Za miesiąc:"),
-                                             AForm.MonthCombo(), WindowPart<TDateEdit>(&AForm, "Dzień wypłaty:"),
+                                             WindowPart<TFilterComboBox>(&AForm, "cmbMonth"), WindowPart<TDateEdit>(&AForm, "Dzień wypłaty:"),
                                              WindowPart<TNumberEdit>(&AForm, "Stopa wypadkowa %"), WindowPart<QLineEdit>(&AForm, "Opis:")})
             n += w->isEnabled() ? 1 : 0;
         return n;
@@ -406,7 +406,7 @@ TEST_F(PayrollFormTest, AnApprovedListIsReadOnlyUntilItsApprovalIsWithdrawn)
     // A user with the view right only.
     auto viewer = Window(f->Payroll(), Access({upView}));
     EXPECT_EQ(viewer->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
-    EXPECT_EQ(viewer->SaveButton(), nullptr);
+    EXPECT_TRUE(WindowParts<QPushButton>(viewer, "btnSave").isEmpty());
     EXPECT_FALSE(WindowPart<QPushButton>(viewer, "Cofnij zatwierdzenie")->isEnabled());
 }
 
@@ -416,18 +416,18 @@ TEST_F(PayrollFormTest, TheHeaderShowsItsDeadlinesAsTypedAndSavesTheRateScaled)
     TPayroll list;
     ASSERT_TRUE(Repo.FindPayroll(id, list));
     auto f = Window(list, Full());
-    EXPECT_EQ(f->TermsLabel()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(f, "lblTerms")->text(),
               QStringLiteral("Składki ZUS za kwiecień 2025 - do 15.05.2025; zaliczki PIT od wypłaty 10.04.2025 - do 20.05.2025."))
         << "the contributions of the month of payment";
     SetDateEditValue(WindowPart<TDateEdit>(f, "Dzień wypłaty:"), EncodeDate(2025, 3, 31));
-    EXPECT_EQ(f->TermsLabel()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(f, "lblTerms")->text(),
               QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025; zaliczki PIT od wypłaty 31.03.2025 - do 22.04.2025."))
         << "before saving";
-    f->MonthCombo()->setCurrentIndex(1);
-    EXPECT_TRUE(f->TermsLabel()->text().startsWith(QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025;")))
+    WindowPart<TFilterComboBox>(f, "cmbMonth")->setCurrentIndex(1);
+    EXPECT_TRUE(WindowPart<QLabel>(f, "lblTerms")->text().startsWith(QStringLiteral("Składki ZUS za marzec 2025 - do 15.04.2025;")))
         << "paid in March whatever the list's month";
     SetDateEditValue(WindowPart<TDateEdit>(f, "Dzień wypłaty:"), 0);
-    EXPECT_EQ(f->TermsLabel()->text(), QString());
+    EXPECT_EQ(WindowPart<QLabel>(f, "lblTerms")->text(), QString());
 
     SetDateEditValue(WindowPart<TDateEdit>(f, "Dzień wypłaty:"), EncodeDate(2025, 3, 10));
     WindowPart<TNumberEdit>(f, "Stopa wypadkowa %")->SetValue(1.67);

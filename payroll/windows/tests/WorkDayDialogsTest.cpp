@@ -102,13 +102,13 @@ TEST(ScheduleDayDialogTest, ShowsTheDayAndReadsWorkOrAFreeKind)
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("P - Praca"), QStringLiteral("W5 - Dzień wolny (przeciętnie pięciodniowy tydzień pracy)"),
                                   QStringLiteral("WN - Niedziela lub święto - wolne"),
                                   QStringLiteral("WS - Dzień wolny za pracę w niedzielę lub święto")}));
-    EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("7:00"));
+    EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "edtStart")->text(), QStringLiteral("7:00"));
     EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Czas pracy (godz., np. 12 albo 7:30):")->text(), QStringLiteral("7,5"));
-    EXPECT_TRUE(dialog.StartEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<QLineEdit>(&dialog, "edtStart")->isEnabled());
 
     // A free kind after a work day carries no hours, whatever the fields still show.
     WindowPart<TFilterComboBox>(&dialog, "Rodzaj dnia:")->setCurrentIndex(1);
-    EXPECT_FALSE(dialog.StartEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<QLineEdit>(&dialog, "edtStart")->isEnabled());
     EXPECT_FALSE(WindowPart<QLineEdit>(&dialog, "Czas pracy (godz., np. 12 albo 7:30):")->isEnabled());
     TScheduleDay read;
     ASSERT_TRUE(dialog.ReadDay(read));
@@ -128,13 +128,13 @@ TEST(ScheduleDayDialogTest, ShowsTheDayAndReadsWorkOrAFreeKind)
                             {"7:00", "0", "Podaj czas pracy w godzinach (np. 12 albo 7:30), najwyżej 24."},
                             {"7:00", "24,5", "Podaj czas pracy w godzinach (np. 12 albo 7:30), najwyżej 24."}};
     for (const Case& c : refused) {
-        dialog.StartEdit()->setText(QString::fromUtf8(c.Start));
+        WindowPart<QLineEdit>(&dialog, "edtStart")->setText(QString::fromUtf8(c.Start));
         WindowPart<QLineEdit>(&dialog, "Czas pracy (godz., np. 12 albo 7:30):")->setText(QString::fromUtf8(c.Length));
         EXPECT_FALSE(dialog.ReadDay(read)) << c.Start << " " << c.Length;
         EXPECT_EQ(dialog.StatusText(), QString::fromUtf8(c.Error));
         EXPECT_TRUE(dialog.StatusIsError());
     }
-    dialog.StartEdit()->setText(QStringLiteral("19"));
+    WindowPart<QLineEdit>(&dialog, "edtStart")->setText(QStringLiteral("19"));
     WindowPart<QLineEdit>(&dialog, "Czas pracy (godz., np. 12 albo 7:30):")->setText(QStringLiteral("12"));
     WindowPart<QLineEdit>(&dialog, "Uwagi:")->setText(QStringLiteral("  noc  "));
     ASSERT_TRUE(dialog.ReadDay(read));
@@ -154,7 +154,7 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
     {
         TfrmWorkRecordDay dialog(nullptr, fresh, freeDay, false, false);
         EXPECT_EQ(dialog.TitleText(), QStringLiteral("Czas pracy w dniu"));
-        EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("7:00"));
+        EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "edtStart")->text(), QStringLiteral("7:00"));
         EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Przepracowano (godz.; 0 - bez pracy):")->text(), QStringLiteral("0"));
         EXPECT_TRUE(WindowParts<QPushButton>(&dialog, QStringLiteral("Według harmonogramu")).isEmpty());
         EXPECT_EQ(DialogFooterCaptions(dialog), (QStringList{QStringLiteral("Zapisz"), QStringLiteral("Anuluj")}));
@@ -171,7 +171,7 @@ TEST(WorkRecordDayDialogTest, ZeroHoursBreaksAndTheWayBackToTheSchedule)
 
     // A stored record shows its own time, its breaks and the way back.
     TfrmWorkRecordDay dialog(nullptr, DialogStoredRecord(), DialogWorkDay(420, 480), true, true);
-    EXPECT_EQ(dialog.StartEdit()->text(), QStringLiteral("8:00"));
+    EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "edtStart")->text(), QStringLiteral("8:00"));
     EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Przepracowano (godz.; 0 - bez pracy):")->text(), QStringLiteral("9"));
     EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->text(), QStringLiteral("60"));
     EXPECT_FALSE(WindowPart<QLineEdit>(&dialog, "Przerwy na karmienie (min)")->isHidden());

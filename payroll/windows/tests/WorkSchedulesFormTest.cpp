@@ -158,9 +158,9 @@ TEST_F(WorkSchedulesFormTest, WithoutEmployeesOnlyTheListsWorkAndTheRightsAndRep
     EXPECT_EQ(f->TitleText(), QStringLiteral("Czas pracy"));
     EXPECT_EQ(f->SubtitleText(), QStringLiteral("Firma testowa (NIP 526-025-02-74)"));
     EXPECT_EQ(WindowPart<TFilterComboBox>(f, "Pracownik:")->count(), 0);
-    EXPECT_EQ(f->SettingsLabel()->text(), QStringLiteral("Pracownik nie ma umowy o pracę w tym miesiącu."));
+    EXPECT_EQ(WindowPart<QLabel>(f, "lblSettings")->text(), QStringLiteral("Pracownik nie ma umowy o pracę w tym miesiącu."));
     EXPECT_EQ(f->SummaryLabel()->text(), QStringLiteral("Wybierz pracownika z umową o pracę i miesiąc."));
-    EXPECT_EQ(f->CardSummaryLabel()->text(), QString());
+    EXPECT_EQ(WindowPart<QLabel>(f, "lblCardSummary")->text(), QString());
     for (QWidget* w : std::initializer_list<QWidget*>{
              WindowPart<TFilterComboBox>(f, "Wzorzec"), WindowPart<TFilterComboBox>(f, "Pierwszy dzień okresu"),
              WindowPart<QPushButton>(f, "Wypełnij"), WindowPart<QPushButton>(f, "Zmień dzień..."),
@@ -211,7 +211,7 @@ TEST_F(WorkSchedulesFormTest, AContractFromTheTenthStartsTheRowsThereWithTheNorm
     EXPECT_EQ(GetGridValue(f->View(), 0, 1).toDateTime().date(), QDate(2025, 2, 10));
     EXPECT_EQ(Cell(f->View(), 0, 2), QStringLiteral("poniedziałek"));
     EXPECT_EQ(Cell(f->View(), 0, 3), QStringLiteral("(brak harmonogramu)"));
-    EXPECT_EQ(f->SettingsLabel()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(f, "lblSettings")->text(),
               QStringLiteral("Okres rozliczeniowy I-III 2025 (01.01.2025 - 31.03.2025); system: Podstawowy (8 godz. na dobę); etat 1/1; "
                              "wymiar okresu 288 godz.."));
     EXPECT_TRUE(f->SummaryLabel()->text().startsWith(QStringLiteral("Zaplanowano 0 godz. z 288 godz. wymiaru okresu; dni pracy 0, wolne 0, "
@@ -339,7 +339,7 @@ TEST_F(WorkSchedulesFormTest, AScheduleWithWarningsOnlySavesWithoutAQuestion)
     TParentalConsent consent = Consent(person, TParentalConsentKind::cnkNightWork, EncodeDate(2025, 1, 1));
     Store.SaveConsent(consent, QStringLiteral("anna"));
     f->SelectMonth(2025, 3);
-    EXPECT_TRUE(f->SettingsLabel()->text().contains(QStringLiteral(" Ochrona rodzicielska: "))) << f->SettingsLabel()->text().toStdString();
+    EXPECT_TRUE(WindowPart<QLabel>(f, "lblSettings")->text().contains(QStringLiteral(" Ochrona rodzicielska: "))) << WindowPart<QLabel>(f, "lblSettings")->text().toStdString();
     ASSERT_TRUE(f->FillPattern(0, 0));
     EditedDay = [](TScheduleDay& ADay) { ADay.StartMinute = 1320; }; // Friday 7 March, 22:00 for 8 hours
     ASSERT_TRUE(f->EditDay(EncodeDate(2025, 3, 7)));
@@ -447,9 +447,9 @@ TEST_F(WorkSchedulesFormTest, TheCardCountsTheMonthAndADaysActualTimeIsStoredAtO
     EXPECT_EQ(f->Card().NightMinutes, 0);
     EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Harmonogram"), 2, 5).toDouble(), 10.0);
     EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(f, "Harmonogram"), 2, 8).toDouble(), 2.0);
-    EXPECT_TRUE(f->CardSummaryLabel()->text().startsWith(QStringLiteral("marzec 2025: wymiar 168 godz., przepracowano 170 godz. (w nocy 0 godz., "
+    EXPECT_TRUE(WindowPart<QLabel>(f, "lblCardSummary")->text().startsWith(QStringLiteral("marzec 2025: wymiar 168 godz., przepracowano 170 godz. (w nocy 0 godz., "
                                                                         "w niedziele i święta 0 godz.), nadgodziny 50%: 2 godz., 100%: 0 godz.")))
-        << f->CardSummaryLabel()->text().toStdString();
+        << WindowPart<QLabel>(f, "lblCardSummary")->text().toStdString();
     EXPECT_EQ(Repo.GetWorkRecords(person, EncodeDate(2025, 3, 3), EncodeDate(2025, 3, 3)).size(), 1);
 
     // 4 March from 14:00 for 10 hours: 22:00 to midnight is night time.

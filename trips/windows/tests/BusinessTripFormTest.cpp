@@ -164,7 +164,7 @@ TEST_F(BusinessTripFormTest, TheOwnerIsOfferedFromTheCompanyAndAKindChangeClears
     ASSERT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->count(), 1);
     EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->itemText(0), QStringLiteral("Jan Kowalski"));
     EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->currentIndex(), -1);
-    const QString ownerInfo = form->TripInfoLabel()->text();
+    const QString ownerInfo = WindowPart<QLabel>(form, "lblTripInfo")->text();
     EXPECT_TRUE(ownerInfo.startsWith(QString::fromUtf8("Właściciel i osoba współpracująca:"))) << ownerInfo.toStdString();
     WindowPart<TFilterComboBox>(form, "Z listy:")->setCurrentIndex(0);
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QStringLiteral("Jan Kowalski"));
@@ -178,7 +178,7 @@ TEST_F(BusinessTripFormTest, TheOwnerIsOfferedFromTheCompanyAndAKindChangeClears
     EXPECT_FALSE(WindowPart<TFilterComboBox>(form, "Z listy:")->isEnabled());
     EXPECT_EQ(form->ReadTrip().PersonKind, tpkOther);
     EXPECT_EQ(form->ReadTrip().PersonId, 0);
-    EXPECT_TRUE(form->TripInfoLabel()->text().startsWith(QString::fromUtf8("Podróż do miejscowości pobytu stałego")));
+    EXPECT_TRUE(WindowPart<QLabel>(form, "lblTripInfo")->text().startsWith(QString::fromUtf8("Podróż do miejscowości pobytu stałego")));
 }
 
 TEST_F(BusinessTripFormTest, APersonFromTheHookBringsPositionAccountAndConsent)
@@ -201,15 +201,15 @@ TEST_F(BusinessTripFormTest, APersonFromTheHookBringsPositionAccountAndConsent)
     EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->currentIndex(), 0) << "the stored person is selected by id";
     EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Z listy:")->itemText(0), QStringLiteral("Anna Kowalska - umowa o pracę"));
     EXPECT_TRUE(WindowPart<QLineEdit>(form, "Imię i nazwisko")->isReadOnly()) << "an employee's name comes from the list";
-    EXPECT_TRUE(form->TripInfoLabel()->text().endsWith(
+    EXPECT_TRUE(WindowPart<QLabel>(form, "lblTripInfo")->text().endsWith(
         QStringLiteral(" Rachunek z kartoteki osoby: PL61109010140000071219812874 - przelew na ten rachunek.")));
-    EXPECT_TRUE(form->ConsentLabel()->text().isEmpty());
+    EXPECT_TRUE(WindowPart<QLabel>(form, "lblConsent")->text().isEmpty());
     WindowPart<QLineEdit>(form, "Stanowisko:")->setText(QStringLiteral("Starsza księgowa"));
     WindowPart<TFilterComboBox>(form, "Z listy:")->setCurrentIndex(1);
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Imię i nazwisko")->text(), QString::fromUtf8("Piotr Zieliński"));
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Stanowisko:")->text(), QStringLiteral("Starsza księgowa"))
         << "an empty position keeps the typed one";
-    EXPECT_EQ(form->ConsentLabel()->text(), QStringLiteral("Rodzic dziecka do lat 4 - zgoda na delegację wymagana."));
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblConsent")->text(), QStringLiteral("Rodzic dziecka do lat 4 - zgoda na delegację wymagana."));
     EXPECT_EQ(form->ReadTrip().PersonId, 14);
 }
 

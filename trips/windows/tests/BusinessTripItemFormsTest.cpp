@@ -111,8 +111,8 @@ TEST_F(BusinessTripItemFormsTest, TheMealsFollowTheDayAndAllDaysOfAPartAreOneUni
     ASSERT_GE(foreign.size(), 2u);
 
     TfrmTripMeals home(nullptr, Repo.get(), User, Trip.Id, domestic[0], settlement.Days);
-    EXPECT_EQ(home.BreakfastCheck()->text(), QString::fromUtf8("Śniadanie (25% diety)"));
-    EXPECT_EQ(home.DinnerCheck()->text(), QStringLiteral("Kolacja (25% diety)"));
+    EXPECT_EQ(WindowPart<QCheckBox>(&home, "chkBreakfast")->text(), QString::fromUtf8("Śniadanie (25% diety)"));
+    EXPECT_EQ(WindowPart<QCheckBox>(&home, "chkDinner")->text(), QStringLiteral("Kolacja (25% diety)"));
     EXPECT_FALSE(WindowPart<QCheckBox>(&home, "Pobyt w szpitalu za granicą - 25% diety (§ 15)")->isVisibleTo(&home));
     EXPECT_TRUE(WindowPart<QLabel>(&home, "Trzy posiłki - bez diety (§ 7 ust. 3); zmniejszenie liczone od pełnej diety za dobę.")
                     ->text()
@@ -123,11 +123,11 @@ TEST_F(BusinessTripItemFormsTest, TheMealsFollowTheDayAndAllDaysOfAPartAreOneUni
     TfrmTripMeals abroad(nullptr, Repo.get(), User, Trip.Id, foreign[0], settlement.Days);
     EXPECT_EQ(abroad.SubtitleText(), Format(QStringLiteral("%s - doba %d (%s - %s)"), foreign[0].PlaceText(), foreign[0].Number,
                                             DateTimeToText(foreign[0].StartAt), DateTimeToText(foreign[0].EndAt)));
-    EXPECT_EQ(abroad.BreakfastCheck()->text(), QString::fromUtf8("Śniadanie (15% diety)"));
+    EXPECT_EQ(WindowPart<QCheckBox>(&abroad, "chkBreakfast")->text(), QString::fromUtf8("Śniadanie (15% diety)"));
     EXPECT_EQ(WindowPart<QCheckBox>(&abroad, "Pobyt w szpitalu za granicą - 25% diety (§ 15)")->text(), QString::fromUtf8("Pobyt w szpitalu za granicą - 25% diety (§ 15)"));
     EXPECT_TRUE(WindowPart<QCheckBox>(&abroad, "Pobyt w szpitalu za granicą - 25% diety (§ 15)")->isVisibleTo(&abroad));
-    abroad.BreakfastCheck()->setChecked(true);
-    abroad.DinnerCheck()->setChecked(true);
+    WindowPart<QCheckBox>(&abroad, "chkBreakfast")->setChecked(true);
+    WindowPart<QCheckBox>(&abroad, "chkDinner")->setChecked(true);
     EXPECT_EQ(abroad.ReadMeals().size(), 1u) << "only the edited day";
     WindowPart<QCheckBox>(&abroad, "Te same posiłki we wszystkich dobach tej części podróży")->setChecked(true);
     ASSERT_TRUE(abroad.Save()) << abroad.StatusText().toStdString();
@@ -141,7 +141,7 @@ TEST_F(BusinessTripItemFormsTest, TheMealsFollowTheDayAndAllDaysOfAPartAreOneUni
     bad.Number = 0;
     days.push_back(bad);
     TfrmTripMeals refused(nullptr, Repo.get(), User, Trip.Id, foreign[0], days);
-    refused.BreakfastCheck()->setChecked(false);
+    WindowPart<QCheckBox>(&refused, "chkBreakfast")->setChecked(false);
     WindowPart<QCheckBox>(&refused, "Te same posiłki we wszystkich dobach tej części podróży")->setChecked(true);
     EXPECT_FALSE(refused.Save());
     EXPECT_EQ(refused.StatusText(), QString::fromUtf8("Numer doby musi być większy od zera."));
@@ -169,8 +169,8 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
     } shown[] = {
         {"vehicles", WindowPart<TLayoutGroup>(&mileage, "Pojazd niebędący własnością pracodawcy (§ 3 ust. 3-4)"), true},
         {"register", WindowPart<TFilterComboBox>(&mileage, "Z kartoteki pojazdów:"), true},
-        {"route", mileage.DescriptionEdit(), true},
-        {"kilometres", mileage.QuantityEdit(), true},
+        {"route", WindowPart<QLineEdit>(&mileage, "edtDescription"), true},
+        {"kilometres", WindowPart<TNumberEdit>(&mileage, "edtQuantity"), true},
         {"document", WindowPart<QLineEdit>(&mileage, "Numer dokumentu:"), false},
         {"amount", WindowPart<TNumberEdit>(&mileage, "Kwota:"), false},
         {"currency", WindowPart<QLineEdit>(&mileage, "Waluta:"), false},
@@ -180,7 +180,7 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
     for (const auto& s : shown)
         EXPECT_EQ(s.Control->isVisibleTo(&mileage), s.Shown) << s.Name;
     EXPECT_EQ(WindowPart<QLineEdit>(&mileage, "Waluta:")->text(), QStringLiteral("PLN"));
-    EXPECT_TRUE(mileage.InfoLabel()->text().startsWith(QStringLiteral("Stawki maksymalne za 1 km: do 900 cm³ ")
+    EXPECT_TRUE(WindowPart<QLabel>(&mileage, "lblInfo")->text().startsWith(QStringLiteral("Stawki maksymalne za 1 km: do 900 cm³ ")
                                                        + FormatCurr(QStringLiteral("0.00"), TripVehicleKindStatutoryRate(tvkCarUpTo900))));
 
     WindowPart<TFilterComboBox>(&mileage, "Z kartoteki pojazdów:")->setCurrentIndex(1);
@@ -199,21 +199,21 @@ TEST_F(BusinessTripItemFormsTest, ACostShowsTheFieldsOfItsKindAndTakesACarOfTheR
     EXPECT_TRUE(WindowPart<TFilterComboBox>(&bill, "Państwo:")->isVisibleTo(&bill));
     EXPECT_EQ(WindowPart<TFilterComboBox>(&bill, "Państwo:")->itemText(0), QStringLiteral("Polska (w kraju)"));
     EXPECT_FALSE(WindowPart<TLayoutGroup>(&bill, "Pojazd niebędący własnością pracodawcy (§ 3 ust. 3-4)")->isVisibleTo(&bill));
-    EXPECT_EQ(bill.InfoLabel()->text(), QString::fromUtf8("Limit za dobę hotelową: w kraju 900,00 zł (20 × dieta), za granicą - limit państwa z "
+    EXPECT_EQ(WindowPart<QLabel>(&bill, "lblInfo")->text(), QString::fromUtf8("Limit za dobę hotelową: w kraju 900,00 zł (20 × dieta), za granicą - limit państwa z "
                                                           "tabeli diet."));
     TfrmTripCost other(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckOther));
-    EXPECT_FALSE(other.QuantityEdit()->isVisibleTo(&other));
+    EXPECT_FALSE(WindowPart<TNumberEdit>(&other, "edtQuantity")->isVisibleTo(&other));
     EXPECT_FALSE(WindowPart<TFilterComboBox>(&other, "Państwo:")->isVisibleTo(&other));
     ClearTripHooks();
     TfrmTripCost withoutCars(nullptr, Repo.get(), User, Trip, TTripCost::New(Trip.Id, tckMileage));
     EXPECT_FALSE(WindowPart<TFilterComboBox>(&withoutCars, "Z kartoteki pojazdów:")->isVisibleTo(&withoutCars));
 
     // A refusal of the repository stays in the dialog with what was typed.
-    other.DescriptionEdit()->setText(QStringLiteral("Parking"));
+    WindowPart<QLineEdit>(&other, "edtDescription")->setText(QStringLiteral("Parking"));
     WindowPart<TNumberEdit>(&other, "Kwota:")->SetValue(-5.0);
     EXPECT_FALSE(other.Save());
     EXPECT_TRUE(other.StatusIsError());
-    EXPECT_EQ(other.DescriptionEdit()->text(), QStringLiteral("Parking"));
+    EXPECT_EQ(WindowPart<QLineEdit>(&other, "edtDescription")->text(), QStringLiteral("Parking"));
     WindowPart<TNumberEdit>(&other, "Kwota:")->SetValue(25.0);
     WindowPart<TDateEdit>(&other, "Data:")->SetDate(QDate(2025, 3, 4));
     ASSERT_TRUE(other.Save()) << other.StatusText().toStdString();

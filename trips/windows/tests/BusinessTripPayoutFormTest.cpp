@@ -53,7 +53,7 @@ TEST_F(BusinessTripPayoutFormTest, ThePlanShowsThePayrollMonthWhenPayrollTakesSo
     EXPECT_FALSE(Shown(excess, WindowPart<QCheckBox>(&excess, "Utwórz dokument w kasie (KW / KP) / przelew")));
     EXPECT_EQ(WindowPart<TNumberEdit>(&excess, "Lista płac - rok:")->AsDouble(), 2025.0) << "the repository's clock";
     EXPECT_EQ(WindowPart<TNumberEdit>(&excess, "miesiąc wypłaty:")->AsDouble(), 3.0);
-    EXPECT_EQ(excess.InfoLabel()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(&excess, "lblInfo")->text(),
               QString::fromUtf8("Rozliczenie wybraną formą: do wypłaty 100,00 zł (należność 450,00 zł, w tym bez PIT i ZUS 420,00 zł, zaliczki 350,00 zł). "
                                 "Nadwyżka ponad limity 30,00 zł trafi na listę płac za wskazany miesiąc (składnik z PIT i ZUS) - także przy "
                                 "wypłacie przelewem albo z kasy."));
@@ -62,8 +62,8 @@ TEST_F(BusinessTripPayoutFormTest, ThePlanShowsThePayrollMonthWhenPayrollTakesSo
     EXPECT_FALSE(Shown(cooperating, WindowPart<TNumberEdit>(&cooperating, "Lista płac - rok:")));
     WindowPart<TFilterComboBox>(&cooperating, "Sposób wypłaty:")->setCurrentIndex(int(tpmPayroll));
     EXPECT_TRUE(Shown(cooperating, WindowPart<TNumberEdit>(&cooperating, "Lista płac - rok:")));
-    EXPECT_TRUE(cooperating.InfoLabel()->text().endsWith(QString::fromUtf8("Lista płac tylko dla pracownika - wybierz przelew albo kasę.")));
-    EXPECT_TRUE(cooperating.InfoLabel()->text().startsWith(
+    EXPECT_TRUE(WindowPart<QLabel>(&cooperating, "lblInfo")->text().endsWith(QString::fromUtf8("Lista płac tylko dla pracownika - wybierz przelew albo kasę.")));
+    EXPECT_TRUE(WindowPart<QLabel>(&cooperating, "lblInfo")->text().startsWith(
         QString::fromUtf8("Rozliczenie wybraną formą: do wypłaty 100,00 zł (należność 450,00 zł, zaliczki 350,00 zł).")))
         << "no exempt part and no excess sentence for a cooperating person";
 
@@ -89,8 +89,8 @@ TEST_F(BusinessTripPayoutFormTest, ThePayoutOfAPayrollPaidEmployeeNamesTheList)
     EXPECT_EQ(WindowPart<TDateEdit>(&pay, "Dzień wypłaty:")->Date(), QDate(2025, 3, 20));
     EXPECT_EQ(WindowPart<QLineEdit>(&pay, "Dokument:")->text(), QString::fromUtf8("Lista płac marzec 2025"));
     EXPECT_FALSE(Shown(pay, WindowPart<QCheckBox>(&pay, "Utwórz dokument w kasie (KW / KP) / przelew")));
-    EXPECT_TRUE(pay.InfoLabel()->text().endsWith(QString::fromUtf8("Stan „wypłacona” ustawi zatwierdzenie listy płac.")));
-    EXPECT_TRUE(pay.InfoLabel()->text().contains(QString::fromUtf8("Zwrot kosztów 120,00 zł - składnik listy płac bez PIT i ZUS")));
+    EXPECT_TRUE(WindowPart<QLabel>(&pay, "lblInfo")->text().endsWith(QString::fromUtf8("Stan „wypłacona” ustawi zatwierdzenie listy płac.")));
+    EXPECT_TRUE(WindowPart<QLabel>(&pay, "lblInfo")->text().contains(QString::fromUtf8("Zwrot kosztów 120,00 zł - składnik listy płac bez PIT i ZUS")));
 }
 
 TEST_F(BusinessTripPayoutFormTest, TheDocumentAndThePaidStateAreOneUnit)
@@ -98,7 +98,7 @@ TEST_F(BusinessTripPayoutFormTest, TheDocumentAndThePaidStateAreOneUnit)
     TripCashPaymentHook = [](const TTripPaymentRequest&, TTripPaymentResult&, QString&) { return true; };
     TfrmTripPayout even(nullptr, Repo.get(), User, Listed(tpkEmployee, tpmCash, "0"), tpoPay);
     EXPECT_FALSE(Shown(even, WindowPart<QCheckBox>(&even, "Utwórz dokument w kasie (KW / KP) / przelew"))) << "nothing to pay";
-    EXPECT_TRUE(even.InfoLabel()->text().startsWith(QString::fromUtf8("Rozliczenie wybraną formą: bez dopłat (")));
+    EXPECT_TRUE(WindowPart<QLabel>(&even, "lblInfo")->text().startsWith(QString::fromUtf8("Rozliczenie wybraną formą: bez dopłat (")));
 
     Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE dokument_testowy (id INTEGER PRIMARY KEY, numer TEXT)"));
     TTripPaymentRequest asked;
@@ -116,7 +116,7 @@ TEST_F(BusinessTripPayoutFormTest, TheDocumentAndThePaidStateAreOneUnit)
     };
     TfrmTripPayout returned(nullptr, Repo.get(), User, Listed(tpkEmployee, tpmCash, "-80.50"), tpoPay);
     ASSERT_TRUE(Shown(returned, WindowPart<QCheckBox>(&returned, "Utwórz dokument w kasie (KW / KP) / przelew")));
-    EXPECT_TRUE(returned.InfoLabel()->text().endsWith(QString::fromUtf8("Zwrot od osoby: dowód KP w kasie albo przelew na rachunek firmy.")));
+    EXPECT_TRUE(WindowPart<QLabel>(&returned, "lblInfo")->text().endsWith(QString::fromUtf8("Zwrot od osoby: dowód KP w kasie albo przelew na rachunek firmy.")));
     WindowPart<QCheckBox>(&returned, "Utwórz dokument w kasie (KW / KP) / przelew")->setChecked(true);
     // Not approved yet: MarkPaid refuses after the document was made, and the document goes with it.
     EXPECT_FALSE(returned.Save());

@@ -45,15 +45,15 @@ TEST_F(BusinessTripSettingsFormTest, AFreshCompanyShowsTheDefaultsAndASaveNamesI
     EXPECT_TRUE(s.MileageRates[0].IsZero());
     EXPECT_EQ(s.RateRule, trrDayBeforeSettlement);
     EXPECT_EQ(s.PayoutMethod, tpmTransfer);
-    EXPECT_EQ(form.ModifiedLabel()->text(), QString::fromUtf8("Ustawienia domyślne (jak w rozporządzeniu) - jeszcze nie zapisano."));
+    EXPECT_EQ(WindowPart<QLabel>(&form, "lblModified")->text(), QString::fromUtf8("Ustawienia domyślne (jak w rozporządzeniu) - jeszcze nie zapisano."));
     EXPECT_TRUE(WindowPart<TFilterComboBox>(&form, "Kasa wypłat i zwrotów")->isHidden()) << "no cash-desk hook";
 
     WindowPart<TNumberEdit>(&form, "Termin rozliczenia (dni od powrotu; § 5 ust. 1 - 14):")->SetValue(21);
     ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
     EXPECT_EQ(Repo->Settings(CompanyId).SettlementDays, 21);
     TfrmBusinessTripSettings again(nullptr, Repo.get(), Company, Admin);
-    EXPECT_TRUE(again.ModifiedLabel()->text().startsWith(QStringLiteral("Ostatnia zmiana: "))) << again.ModifiedLabel()->text().toStdString();
-    EXPECT_TRUE(again.ModifiedLabel()->text().endsWith(QStringLiteral(" (wersja 1).")));
+    EXPECT_TRUE(WindowPart<QLabel>(&again, "lblModified")->text().startsWith(QStringLiteral("Ostatnia zmiana: "))) << WindowPart<QLabel>(&again, "lblModified")->text().toStdString();
+    EXPECT_TRUE(WindowPart<QLabel>(&again, "lblModified")->text().endsWith(QStringLiteral(" (wersja 1).")));
 }
 
 TEST_F(BusinessTripSettingsFormTest, ValuesOutsideTheLimitsAreRefusedAndKept)
@@ -63,7 +63,7 @@ TEST_F(BusinessTripSettingsFormTest, ValuesOutsideTheLimitsAreRefusedAndKept)
         std::function<void(TfrmBusinessTripSettings&)> Type;
         const char* Message;
     } cases[] = {
-        {"diet below the statutory", [](TfrmBusinessTripSettings& F) { F.DomesticDietEdit()->SetValue(30.0); },
+        {"diet below the statutory", [](TfrmBusinessTripSettings& F) { WindowPart<TNumberEdit>(&F, "edtDomesticDiet")->SetValue(30.0); },
          "Dieta krajowa pracodawcy nie może"},
         {"foreign 0 %",
          [](TfrmBusinessTripSettings& F) { WindowPart<TNumberEdit>(&F, "Dieta pracodawcy (% stawki z załącznika; 100)")->SetValue(0.0); },

@@ -64,12 +64,12 @@ TEST_F(BusinessTripsFormTest, TheStateFilterAndTheSummary)
     EXPECT_EQ(form->SummaryLabel()->text(),
               Format(QString::fromUtf8("Delegacje: 1, należność %s, do wypłaty / zwrotu %s"), TripAmountText(Trip.Totals.TotalPln, QString()),
                      TripAmountText(Trip.Totals.BalancePln, QString())));
-    form->States()->SetAll(false);
+    WindowObject<TAppCheckFilter>(form)->SetAll(false);
     EXPECT_EQ(form->Filter().CompanyId, -1);
     form->LoadTrips(0);
     EXPECT_TRUE(form->Items().empty());
     EXPECT_EQ(form->SummaryLabel()->text(), QString::fromUtf8("Delegacje: 0, należność 0,00 zł, do wypłaty / zwrotu 0,00 zł"));
-    form->States()->SetChecked(0, true);
+    WindowObject<TAppCheckFilter>(form)->SetChecked(0, true);
     EXPECT_TRUE(form->Filter().States.Contains(tsOrder));
     EXPECT_FALSE(form->Filter().States.Contains(tsSettled));
     form->LoadTrips(0);

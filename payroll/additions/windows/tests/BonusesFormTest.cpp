@@ -221,7 +221,7 @@ TEST_F(BonusesFormTest, AGrantShowsTheListsAmountOrTheComputedOneAndTheYearAddsT
     EXPECT_EQ(
         GridText(WindowPart<TGridTableView>(w, "Rodzaj premii"), GridRowOfId(WindowPart<TGridTableView>(w, "Rodzaj premii"), tiered.Id), 8),
         QStringLiteral("schodkowo 1-2%"));
-    EXPECT_EQ(w->GrantSummary()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblGrantSummary")->text(),
               QStringLiteral("Premie na listach płac 2025 r.: 3, razem 2 500,00 zł (na listach - kwota z listy, pozostałe - wyliczona)."));
 
     const TPrintDocument report = w->Report();
@@ -247,7 +247,7 @@ TEST_F(BonusesFormTest, AGrantShowsTheListsAmountOrTheComputedOneAndTheYearAddsT
 
     // Another year: its own subtitle, no grants, one "brak premii" row and no totals.
     SelectComboYear(WindowPart<TFilterComboBox>(w, "Lista płac w roku:"), 2024);
-    EXPECT_EQ(w->GrantSummary()->text(), QStringLiteral("Brak premii na listach płac 2024 r."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblGrantSummary")->text(), QStringLiteral("Brak premii na listach płac 2024 r."));
     const TPrintDocument empty = w->Report();
     EXPECT_EQ(empty.Subtitle, CompanyRecord.ShortName + QStringLiteral(" - listy płac 2024 r."));
     ASSERT_EQ(empty.Sections.first().Rows.size(), 1);
@@ -345,12 +345,12 @@ TEST_F(BonusesFormTest, WithoutTheEditRightTheWindowOnlyShows)
     auto w = Window(BnView);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
     EXPECT_FALSE(w->StatusIsError());
-    for (QPushButton* b : {WindowPart<QPushButton>(w, "Przyznaj"), WindowPart<QPushButton>(w, "Przyznaj grupowo"), w->DeleteGrantButton(),
-                           w->AddSalesButton(), WindowPart<QPushButton>(w, "Importuj CSV..."), w->AddTypeButton(), w->DeleteTypeButton(),
+    for (QPushButton* b : {WindowPart<QPushButton>(w, "Przyznaj"), WindowPart<QPushButton>(w, "Przyznaj grupowo"), WindowPart<QPushButton>(w, "btnDeleteGrant"),
+                           WindowPart<QPushButton>(w, "btnAddSales"), WindowPart<QPushButton>(w, "Importuj CSV..."), WindowPart<QPushButton>(w, "btnAddType"), WindowPart<QPushButton>(w, "btnDeleteType"),
                            WindowPart<QPushButton>(w, "Dodaj rodzaje startowe")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     WindowPart<TGridTableView>(w, "Rodzaj premii")->SetFocusedRow(0);
-    EXPECT_TRUE(w->EditGrantButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(w, "btnEditGrant")->isEnabled());
     EXPECT_FALSE(w->AddGrant(false));
     EXPECT_FALSE(w->AddType());
     EXPECT_FALSE(w->AddSales());
@@ -364,7 +364,7 @@ TEST_F(BonusesFormTest, WithoutTheEditRightTheWindowOnlyShows)
     auto editor = Window({upView, upAdd, upEdit});
     WindowPart<TGridTableView>(editor, "Rodzaj premii")->SetFocusedRow(0);
     EXPECT_TRUE(WindowPart<QPushButton>(editor, "Przyznaj")->isEnabled());
-    EXPECT_FALSE(editor->DeleteGrantButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(editor, "btnDeleteGrant")->isEnabled());
     EXPECT_FALSE(editor->DeleteGrant());
 }
 
@@ -417,7 +417,7 @@ TEST_F(BonusSalesImportTest, TheThreeEncodingsGiveTheSamePolishNames)
         EXPECT_EQ(s.PersonName, QStringLiteral("Żółć Łucja"));
         EXPECT_EQ(s.Source, TBonusSalesSource::bssImport);
     }
-    EXPECT_EQ(w->SalesSummary()->text(), QStringLiteral("Wpisy sprzedaży: 3, razem 3 000,00 zł."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblSalesSummary")->text(), QStringLiteral("Wpisy sprzedaży: 3, razem 3 000,00 zł."));
 
     // Cancelling the file dialog does nothing and says nothing.
     w->SetStatus(QString());
@@ -585,7 +585,7 @@ TEST_F(BonusesFormTest, TheGrantDialogFollowsThePeriodOfTheType)
         TfrmBonusGrant d(nullptr, &Bonus, CompanyRecord, g, QStringLiteral("płace"), true, false);
         EXPECT_EQ(d.TitleText(), QStringLiteral("Nowa premia"));
         EXPECT_EQ(d.Types().size(), 3) << "the inactive type is not offered";
-        EXPECT_EQ(d.IndexCombo()->currentText(), QString::fromUtf8(c.Item));
+        EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "cmbIndex")->currentText(), QString::fromUtf8(c.Item));
         EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "od")), c.From);
         EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "do:")), c.To);
     }
@@ -594,14 +594,14 @@ TEST_F(BonusesFormTest, TheGrantDialogFollowsThePeriodOfTheType)
     TBonusGrant g = TBonusGrant::New(Company, monthly.Id, Nowak);
     g.ForTo = BnDay(2025, 5, 20);
     TfrmBonusGrant d(nullptr, &Bonus, CompanyRecord, g, QStringLiteral("płace"), true, false);
-    EXPECT_EQ(d.PreviewLabel()->text(), monthly.Description() + QStringLiteral(". Kwota premii: 500,00 zł (składnik „") +
+    EXPECT_EQ(WindowPart<QLabel>(&d, "lblPreview")->text(), monthly.Description() + QStringLiteral(". Kwota premii: 500,00 zł (składnik „") +
                                             BonusComponentName(monthly, d.ReadGrant(), {}) + QStringLiteral("”)."));
     WindowPart<TFilterComboBox>(&d, "Rodzaj premii:")->setCurrentIndex(TBonusTypeArrayHelper::IndexOfId(d.Types(), quarterly.Id));
-    EXPECT_EQ(d.IndexCombo()->currentText(), QStringLiteral("I kwartał"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "cmbIndex")->currentText(), QStringLiteral("I kwartał"));
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "do:")), BnDay(2025, 3, 31));
     // Reversed dates: the description alone, and the save is refused.
     SetDateEditValue(WindowPart<TDateEdit>(&d, "od"), BnDay(2025, 4, 1));
-    EXPECT_EQ(d.PreviewLabel()->text(), quarterly.Description() + u'.');
+    EXPECT_EQ(WindowPart<QLabel>(&d, "lblPreview")->text(), quarterly.Description() + u'.');
     EXPECT_FALSE(d.Save());
     EXPECT_TRUE(d.StatusIsError());
     EXPECT_TRUE(Bonus.GetBonusGrants(Company, 0, 0).isEmpty());
@@ -658,7 +658,7 @@ TEST_F(BonusesFormTest, TheSalesEntryTakesAWholeMonthAndACorrection)
     EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Pracownik:")->itemText(TContractPersonArrayHelper::IndexOf(d.Persons(), Nowak)),
               QStringLiteral("Nowak Anna (PESEL 85031512342)"));
     SelectComboYear(WindowPart<TFilterComboBox>(&d, "Miesiąc:"), 2025);
-    d.MonthCombo()->setCurrentIndex(1);
+    WindowPart<TFilterComboBox>(&d, "cmbMonth")->setCurrentIndex(1);
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "Okres od:")), BnDay(2025, 2, 1));
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&d, "do:")), BnDay(2025, 2, 28));
     SetDateEditValue(WindowPart<TDateEdit>(&d, "do:"), BnDay(2025, 2, 14));

@@ -430,9 +430,9 @@ TEST_F(DeductionLetterFormTest, TheKindDecidesTheFieldsAndTheInformation)
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&dialog, "Dzień pisma:")), EncodeDate(2025, 3, 20));
     // The open-ended contract: no end day proposed.
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&dialog, "Dzień ustania / zakończenia:")), 0);
-    EXPECT_TRUE(dialog.InfoLabel()->text().contains(QStringLiteral(" (zajęcie doręczono 10.03.2025, termin: 17.03.2025)")))
-        << dialog.InfoLabel()->text().toStdString();
-    EXPECT_TRUE(dialog.InfoLabel()->text().endsWith(QStringLiteral("grzywnę (art. 886 KPC).")));
+    EXPECT_TRUE(WindowPart<QLabel>(&dialog, "lblInfo")->text().contains(QStringLiteral(" (zajęcie doręczono 10.03.2025, termin: 17.03.2025)")))
+        << WindowPart<QLabel>(&dialog, "lblInfo")->text().toStdString();
+    EXPECT_TRUE(WindowPart<QLabel>(&dialog, "lblInfo")->text().endsWith(QStringLiteral("grzywnę (art. 886 KPC).")));
 
     const struct {
         TDeductionLetterKind Kind;
@@ -446,7 +446,7 @@ TEST_F(DeductionLetterFormTest, TheKindDecidesTheFieldsAndTheInformation)
         EXPECT_EQ(WindowPart<TDateEdit>(&dialog, "Dzień ustania / zakończenia:")->isEnabled(), k.EndFields) << int(k.Kind);
         EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "Nowy pracodawca (nazwa i adres; puste - nieznany)")->isEnabled(), k.EndFields) << int(k.Kind);
         EXPECT_EQ(WindowPart<QPlainTextEdit>(&dialog, "Opis zmiany (puste - zbieg egzekucji według zajęć osoby)")->isEnabled(), k.ChangeField) << int(k.Kind);
-        EXPECT_TRUE(dialog.InfoLabel()->text().startsWith(QString::fromUtf8(k.InfoStart))) << int(k.Kind);
+        EXPECT_TRUE(WindowPart<QLabel>(&dialog, "lblInfo")->text().startsWith(QString::fromUtf8(k.InfoStart))) << int(k.Kind);
         EXPECT_EQ(dialog.Options().Kind, k.Kind);
     }
 
@@ -461,7 +461,7 @@ TEST_F(DeductionLetterFormTest, TheKindDecidesTheFieldsAndTheInformation)
     unserved.ServedDate = 0;
     TfrmDeductionLetter second(nullptr, &Repo, CompanyRecord, unserved, 0);
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&second, "Dzień pisma:")), Date());
-    EXPECT_TRUE(second.InfoLabel()->text().contains(QStringLiteral(" - wpisz dzień doręczenia zajęcia w tytule potrącenia.")));
+    EXPECT_TRUE(WindowPart<QLabel>(&second, "lblInfo")->text().contains(QStringLiteral(" - wpisz dzień doręczenia zajęcia w tytule potrącenia.")));
 
     EXPECT_EQ(MessageOf<EArgumentNilException>([&] { TfrmDeductionLetter(nullptr, nullptr, CompanyRecord, served, 0); }),
               QStringLiteral("Okno pisma do komornika wymaga repozytorium kadr i płac."));

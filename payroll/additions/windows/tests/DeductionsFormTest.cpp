@@ -209,7 +209,7 @@ TEST_F(DeductionsFormTest, TheHistoryOpensOnTheCurrentYearAndFollowsOnlyTheRange
         rows << DtCell(h, i, 5) + u':' + DtCell(h, i, 9);
     EXPECT_EQ(rows, (QStringList{"LP/3/2025:robocza", "LP/2/2025:zatwierdzona", "R/2/2025:rachunek roboczy", "R/1/2025:rachunek zatwierdzony"}))
         << "newest payment day first";
-    EXPECT_EQ(w->HistorySummary()->text(), QStringLiteral("Potrąceń: 4, razem 1 800,50 zł (01.01.2025 - 31.12.2025)."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblHistorySummary")->text(), QStringLiteral("Potrąceń: 4, razem 1 800,50 zł (01.01.2025 - 31.12.2025)."));
 
     // A title added meanwhile stays out until the titles are reloaded: the range reloads the history only.
     Title(Piotr, TDeductionKind::dkAdvance, "200");
@@ -217,7 +217,7 @@ TEST_F(DeductionsFormTest, TheHistoryOpensOnTheCurrentYearAndFollowsOnlyTheRange
     w->DateFilter()->SetPreset(drpLastYear);
     ASSERT_EQ(w->History().size(), 1);
     EXPECT_EQ(w->History().first().PayrollNumber, QStringLiteral("LP/12/2024"));
-    EXPECT_EQ(w->HistorySummary()->text(), QStringLiteral("Potrąceń: 1, razem 580,00 zł (01.01.2024 - 31.12.2024)."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblHistorySummary")->text(), QStringLiteral("Potrąceń: 1, razem 580,00 zł (01.01.2024 - 31.12.2024)."));
     EXPECT_EQ(w->Items().size(), titles);
 }
 
@@ -306,12 +306,12 @@ TEST_F(DeductionsFormTest, TheLimitNamesTheKindsBoundTheTransferAndTheBills)
     for (const auto& c : cases) {
         WindowPart<TFilterComboBox>(d, "Rodzaj:")->setCurrentIndex(int(c.Kind));
         WindowPart<TFilterComboBox>(d, "Zajęcie obejmuje:")->setCurrentIndex(int(c.Scope));
-        EXPECT_EQ(d->LimitLabel()->text(), QStringLiteral("Granica: ") + DeductionKindLimitText(c.Kind) + u'.' + c.Tail)
+        EXPECT_EQ(WindowPart<QLabel>(d, "lblLimit")->text(), QStringLiteral("Granica: ") + DeductionKindLimitText(c.Kind) + u'.' + c.Tail)
             << DeductionKindText(c.Kind).toStdString() << " / " << DeductionScopeText(c.Scope).toStdString();
     }
     WindowPart<TFilterComboBox>(d, "Zajęcie obejmuje:")->setCurrentIndex(-1);
     WindowPart<TFilterComboBox>(d, "Rodzaj:")->setCurrentIndex(int(TDeductionKind::dkAlimony));
-    EXPECT_EQ(d->LimitLabel()->text(), QStringLiteral("Granica: ") + DeductionKindLimitText(TDeductionKind::dkAlimony) + u'.' + transfer)
+    EXPECT_EQ(WindowPart<QLabel>(d, "lblLimit")->text(), QStringLiteral("Granica: ") + DeductionKindLimitText(TDeductionKind::dkAlimony) + u'.' + transfer)
         << "no scope reads as wages";
 }
 
@@ -545,7 +545,7 @@ TEST_F(DeductionsFormTest, ATitleIsAddedFromTheKeyboard)
         if (!d)
             return;
         dialogTitle = d->TitleText();
-        auto* tabs = qobject_cast<QTabWidget*>(d->Tabs()->Content());
+        auto* tabs = qobject_cast<QTabWidget*>(WindowPart<TLayoutGroup>(d, "grpTabs")->Content());
         const auto type = [](QWidget* AEditor, const QString& AText) {
             AEditor->setFocus();
             QTest::keyClicks(AEditor, AText);

@@ -120,7 +120,7 @@ TEST_F(HolidayBenefitFormTest, TheYearLineAndTheSettingsOfAYear)
     auto w = Window();
     EXPECT_EQ(w->SubtitleText(), CompanyRecord.ShortName + QStringLiteral(" (NIP ") + CompanyRecord.NipText() + QStringLiteral(") - pracodawca bez ZFŚS"));
     EXPECT_EQ(w->Year(), 2025);
-    EXPECT_EQ(w->WriteOffLabel()->text(), QStringLiteral("Brak odpisu podstawowego na ZFŚS za 2025 r. - uzupełnij go w oknie „Fundusz socjalny”."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblWriteOff")->text(), QStringLiteral("Brak odpisu podstawowego na ZFŚS za 2025 r. - uzupełnij go w oknie „Fundusz socjalny”."));
     EXPECT_FALSE(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->isChecked());
     EXPECT_EQ(CurrencyEditValue(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")), Currency());
 
@@ -133,8 +133,8 @@ TEST_F(HolidayBenefitFormTest, TheYearLineAndTheSettingsOfAYear)
 
     WriteOff = HbMoney("1700");
     w->LoadAll();
-    EXPECT_EQ(w->WriteOffLabel()->text(), QStringLiteral("Odpis podstawowy na ZFŚS w 2025 r.: 1 700,00 zł na pełny etat - górna granica świadczenia."));
-    EXPECT_EQ(w->WriteOffLabel()->toolTip(), w->WriteOffLabel()->text());
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblWriteOff")->text(), QStringLiteral("Odpis podstawowy na ZFŚS w 2025 r.: 1 700,00 zł na pełny etat - górna granica świadczenia."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblWriteOff")->toolTip(), WindowPart<QLabel>(w, "lblWriteOff")->text());
     EXPECT_TRUE(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->isChecked());
     EXPECT_EQ(CurrencyEditValue(WindowPart<TNumberEdit>(w, "Kwota na pełny etat:")), HbMoney("1500"));
 
@@ -179,7 +179,7 @@ TEST_F(HolidayBenefitFormTest, AmountsFollowTheWorkTimeAndThePaidListSumsWhatWas
         EXPECT_EQ(GridText(v, i, 8), QStringLiteral("do wypłaty"));
         EXPECT_EQ(GetGridValue(v, i, 4).toInt(), 16) << "Saturday 5 to Sunday 20 July";
     }
-    EXPECT_EQ(w->CandidateSummary()->text(), QStringLiteral("Uprawnieni w 2025 r.: 3, bez wypłaconego świadczenia: 3."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblCandidateSummary")->text(), QStringLiteral("Uprawnieni w 2025 r.: 3, bez wypłaconego świadczenia: 3."));
 
     EXPECT_EQ(w->PayOutSelected(), 0);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zaznacz pracownika na liście uprawnionych."));
@@ -187,8 +187,8 @@ TEST_F(HolidayBenefitFormTest, AmountsFollowTheWorkTimeAndThePaidListSumsWhatWas
     ASSERT_EQ(w->PayOutAll(), 3);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano świadczenia urlopowe: 3 (lista płac za czerwiec 2025)."));
     EXPECT_FALSE(w->StatusIsError());
-    EXPECT_EQ(w->PaidSummary()->text(), QStringLiteral("Świadczenia urlopowe za 2025 r.: 3, razem 3 375,00 zł."));
-    EXPECT_EQ(w->CandidateSummary()->text(), QStringLiteral("Uprawnieni w 2025 r.: 3, bez wypłaconego świadczenia: 0."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblPaidSummary")->text(), QStringLiteral("Świadczenia urlopowe za 2025 r.: 3, razem 3 375,00 zł."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblCandidateSummary")->text(), QStringLiteral("Uprawnieni w 2025 r.: 3, bez wypłaconego świadczenia: 0."));
 
     // A new amount for the year: the paid keep what was recorded.
     Settings(2025, true, "1000");
@@ -212,12 +212,12 @@ TEST_F(HolidayBenefitFormTest, OnlyALeaveStartingInTheYearEntitles)
     // Two weeks from Monday 2 January 2023: the rest begins on Saturday 31 December 2022.
     Leave(Nowak, "2023-01-02", "2023-01-13");
     auto w = Window();
-    EXPECT_EQ(w->CandidateSummary()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblCandidateSummary")->text(),
               QStringLiteral("Brak pracowników z urlopem wypoczynkowym co najmniej 14 kolejnych dni kalendarzowych w 2025 r."));
     EXPECT_FALSE(WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia")->isEnabled());
     SelectYear(*w, 2022);
     EXPECT_TRUE(w->Candidates().isEmpty());
-    EXPECT_EQ(w->CandidateSummary()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblCandidateSummary")->text(),
               QStringLiteral("Brak pracowników z urlopem wypoczynkowym co najmniej 14 kolejnych dni kalendarzowych w 2022 r."));
     SelectYear(*w, 2023);
     ASSERT_EQ(w->Candidates().size(), 1);
@@ -235,7 +235,7 @@ TEST_F(HolidayBenefitFormTest, APayoutOnAListPaidAfterTheLeaveStartsWarnsInTheEr
     auto w = Window();
     EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->count(), 1) << "June has no list";
     EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->itemText(0), QStringLiteral("pierwsza lista miesiąca"));
-    w->PayMonthCombo()->setCurrentIndex(6);
+    WindowPart<TFilterComboBox>(w, "cmbPayMonth")->setCurrentIndex(6);
     ASSERT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->count(), 2) << "the approved list is not offered";
     EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->itemText(1),
               QStringLiteral("LP/7/2025 - wypłata %1").arg(DateToText(EncodeDate(2025, 7, 10))));
@@ -252,7 +252,7 @@ TEST_F(HolidayBenefitFormTest, APayoutOnAListPaidAfterTheLeaveStartsWarnsInTheEr
               QStringLiteral("na liście LP/7/2025 (robocza); wypłata %1 - po rozpoczęciu urlopu %2 (art. 3 ust. 5a)")
                   .arg(DateToText(EncodeDate(2025, 7, 10)), DateToText(EncodeDate(2025, 7, 7))));
     EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Lista:")->currentIndex(), 0) << "a reload offers the month's first list again";
-    EXPECT_EQ(w->PayMonthCombo()->currentIndex(), 6);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "cmbPayMonth")->currentIndex(), 6);
 }
 
 TEST_F(HolidayBenefitFormTest, OneRefusedBenefitSavesNoneOfThePayout)
@@ -278,7 +278,7 @@ TEST_F(HolidayBenefitFormTest, DeletingAsksAndApprovedListsKeepTheirBenefits)
     const qint32 july = AddPayroll(QStringLiteral("LP/7/2025"), 2025, 7, QStringLiteral("2025-07-04"));
     ItemOn(july, NowakContract);
     auto w = Window();
-    w->PayMonthCombo()->setCurrentIndex(6);
+    WindowPart<TFilterComboBox>(w, "cmbPayMonth")->setCurrentIndex(6);
     ASSERT_EQ(w->PayOutAll(), 3);
     EXPECT_FALSE(w->StatusIsError()) << "paid before the leave";
     EXPECT_FALSE(WindowPart<QPushButton>(w, "Usuń")->isEnabled()) << "no row focused";
@@ -320,7 +320,7 @@ TEST_F(HolidayBenefitFormTest, WithoutTheRightOnlyTheChoicesAndSearchesWork)
              WindowPart<QPushButton>(w, "Usuń")})
         EXPECT_FALSE(off->isEnabled()) << off->metaObject()->className();
     for (QWidget* on : std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(w, "Rok:"),
-                                                       WindowPart<TFilterComboBox>(w, "Lista płac za:"), w->PayMonthCombo(),
+                                                       WindowPart<TFilterComboBox>(w, "Lista płac za:"), WindowPart<TFilterComboBox>(w, "cmbPayMonth"),
                                                        WindowPart<TFilterComboBox>(w, "Lista:"), WindowPart<QPushButton>(w, "Odśwież")})
         EXPECT_TRUE(on->isEnabled()) << on->metaObject()->className();
     EXPECT_FALSE(w->SaveSettings());
@@ -344,7 +344,7 @@ TEST_F(HolidayBenefitFormTest, TheYearIsSetAndEveryoneEntitledPaidFromTheKeyboar
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    auto* tabs = w->Tabs()->findChild<QTabWidget*>();
+    auto* tabs = WindowPart<TLayoutGroup>(w, "grpTabs")->findChild<QTabWidget*>();
     tabs->setCurrentIndex(2);
     WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)")->setFocus();
     QTest::keyClick(WindowPart<QCheckBox>(w, "Firma wypłaca świadczenie urlopowe (nie tworzy ZFŚS)"), Qt::Key_Space);
@@ -361,7 +361,7 @@ TEST_F(HolidayBenefitFormTest, TheYearIsSetAndEveryoneEntitledPaidFromTheKeyboar
     WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia")->setFocus();
     QTest::keyClick(WindowPart<QPushButton>(w, "Wypłać wszystkim bez świadczenia"), Qt::Key_Space);
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano świadczenia urlopowe: 3 (lista płac za czerwiec 2025)."));
-    EXPECT_EQ(w->PaidSummary()->text(), QStringLiteral("Świadczenia urlopowe za 2025 r.: 3, razem 3 375,00 zł."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblPaidSummary")->text(), QStringLiteral("Świadczenia urlopowe za 2025 r.: 3, razem 3 375,00 zł."));
 }
 
 TEST(HolidayBenefitFormArguments, AMissingStoreIsRefused)

@@ -143,7 +143,7 @@ TEST_F(JubileeFormTest, ThresholdsChangeOnScreenAndReachTheStoreOnlyWhenSaved)
     Thresholds({{25, Money("100")}});
     auto w = Window();
     EXPECT_EQ(w->SubtitleText(), CompanyRecord.ShortName + QStringLiteral(" (NIP ") + CompanyRecord.NipText() + u')');
-    EXPECT_EQ(w->Tabs()->findChild<QTabWidget*>()->tabText(0), QStringLiteral("Prognoza (2 miesiące)"));
+    EXPECT_EQ(WindowPart<TLayoutGroup>(w, "grpTabs")->findChild<QTabWidget*>()->tabText(0), QStringLiteral("Prognoza (2 miesiące)"));
 
     w->UseExample();
     EXPECT_EQ(ThresholdsText(w->Thresholds()), QStringLiteral("20/75 25/100 30/150 35/200 40/300 45/400"));
@@ -172,7 +172,7 @@ TEST_F(JubileeFormTest, ThresholdsChangeOnScreenAndReachTheStoreOnlyWhenSaved)
     w->RemoveThreshold(25);
     EXPECT_EQ(ThresholdsText(w->Thresholds()), QStringLiteral("20/75"));
 
-    w->WithAllowancesCheck()->setChecked(true);
+    WindowPart<QCheckBox>(w, "chkWithAllowances")->setChecked(true);
     ASSERT_TRUE(w->SaveThresholds());
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano progi nagród jubileuszowych: 1."));
     EXPECT_EQ(ThresholdsText(Bonus.GetJubileeThresholds(Company)), QStringLiteral("20/75"));
@@ -184,7 +184,7 @@ TEST_F(JubileeFormTest, ARefusedSaveKeepsTheListAndLeavesTheSettingAlone)
     auto w = Window();
     w->SetThreshold(20, Money("75"));
     w->SetThreshold(80, Money("100"));
-    w->WithAllowancesCheck()->setChecked(true);
+    WindowPart<QCheckBox>(w, "chkWithAllowances")->setChecked(true);
     EXPECT_FALSE(w->SaveThresholds());
     EXPECT_TRUE(w->StatusIsError());
     EXPECT_FALSE(w->StatusText().isEmpty());
@@ -204,7 +204,7 @@ TEST_F(JubileeFormTest, WithoutThresholdsNothingIsForecastAndNoNextAwardShown)
 {
     auto w = Window();
     EXPECT_TRUE(w->Forecast().isEmpty());
-    EXPECT_EQ(w->ForecastSummary()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblForecastSummary")->text(),
               QStringLiteral("Brak progów nagród jubileuszowych - wpisz je w zakładce „Progi” (regulamin wynagradzania)."));
     ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(w, "Staż u płatnika od (wpisany)")), 2);
     for (int i = 0; i < 2; ++i)
@@ -212,7 +212,7 @@ TEST_F(JubileeFormTest, WithoutThresholdsNothingIsForecastAndNoNextAwardShown)
 
     Thresholds({{40, Money("300")}});
     w->LoadAll();
-    EXPECT_EQ(w->ForecastSummary()->text(), QStringLiteral("Brak nagród z prawem do 15.03.2026."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblForecastSummary")->text(), QStringLiteral("Brak nagród z prawem do 15.03.2026."));
 }
 
 TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
@@ -239,7 +239,7 @@ TEST_F(JubileeFormTest, TheForecastSumsItsRowsAndProposesThePayMonth)
         EXPECT_EQ(GetGridValue(v, i, 8).value<Currency>(), Money(rows[i].Cost));
         EXPECT_EQ(GridText(v, i, 9), QString::fromUtf16(rows[i].State));
     }
-    EXPECT_EQ(w->ForecastSummary()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblForecastSummary")->text(),
               QStringLiteral("Nagrody do wypłaty (do 15.03.2026 i zaległe): 2, kwota szacunkowa 9 907,41 zł, koszt pracodawcy (składki, FP, "
                              "FGŚP) 0,00 zł, razem 9 907,41 zł."));
     EXPECT_EQ(GridText(WindowPart<TGridTableView>(w, "Staż u płatnika od (wpisany)"),
@@ -337,7 +337,7 @@ TEST_F(JubileeFormTest, WithoutTheRightNothingChangesAndAwardsOpenReadOnly)
 
     LocateGridRow(WindowPart<TGridTableView>(w, "Kwota"), stored.Id, 0);
     EXPECT_TRUE(WindowPart<QPushButton>(w, "Edytuj")->isEnabled());
-    EXPECT_FALSE(w->DeleteAwardButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "btnDeleteAward")->isEnabled());
     EXPECT_FALSE(w->DeleteAward());
     EXPECT_TRUE(Questions.isEmpty());
 
@@ -453,7 +453,7 @@ TEST_F(JubileeFormTest, OnlyDraftListsOfTheMonthAreOffered)
                                   QStringLiteral("%1 (wypłata %2)").arg(feb.Number, DateToText(feb.PaymentDate))}));
     EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->currentIndex(), 1);
     EXPECT_EQ(d.ReadAward().PayrollId, feb.Id);
-    d.PayMonthCombo()->setCurrentIndex(2);
+    WindowPart<TFilterComboBox>(&d, "cmbPayMonth")->setCurrentIndex(2);
     EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->count(), 2);
     EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->itemText(1).left(mar.Number.size()), mar.Number);
     EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->currentIndex(), 0) << "the stored list belongs to another month";
@@ -556,7 +556,7 @@ TEST_F(JubileeFormTest, ThresholdsAreTypedAndAnAwardPaidFromTheKeyboard)
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    w->Tabs()->findChild<QTabWidget*>()->setCurrentIndex(3);
+    WindowPart<TLayoutGroup>(w, "grpTabs")->findChild<QTabWidget*>()->setCurrentIndex(3);
     const auto typeThreshold = [&](const char* AYears, const char* APercent) {
         WindowPart<TNumberEdit>(w, "Lata stażu")->setFocus();
         WindowPart<TNumberEdit>(w, "Lata stażu")->clear();
@@ -579,7 +579,7 @@ TEST_F(JubileeFormTest, ThresholdsAreTypedAndAnAwardPaidFromTheKeyboard)
     ASSERT_EQ(w->Forecast().size(), 2);
 
     // The forecast's first row, Enter in the grid, Enter in the dialog.
-    w->Tabs()->findChild<QTabWidget*>()->setCurrentIndex(0);
+    WindowPart<TLayoutGroup>(w, "grpTabs")->findChild<QTabWidget*>()->setCurrentIndex(0);
     WindowPart<TGridTableView>(w, "Lp.")->SetFocusedRow(0);
     WindowPart<TGridTableView>(w, "Lp.")->Table()->setFocus();
     QString dialogTitle, status;

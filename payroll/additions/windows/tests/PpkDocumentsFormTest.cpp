@@ -491,7 +491,7 @@ TEST_F(PpkDocumentFormTest, KindsAndPersonFollowTheDocumentAndTheRight)
     EXPECT_EQ(again->SubtitleText(), QStringLiteral("Nowak Anna"));
     EXPECT_FALSE(WindowPart<TFilterComboBox>(again, "Rodzaj:")->isEnabled());
     EXPECT_FALSE(WindowPart<TFilterComboBox>(again, "Pracownik:")->isEnabled());
-    EXPECT_TRUE(again->DateEdit()->isEnabled());
+    EXPECT_TRUE(WindowPart<TDateEdit>(again, "edtDate")->isEnabled());
 
     // Read-only: every value control off, only "Drukuj..." and "Zamknij", and printing still works.
     auto view = Dialog(stored, false);
@@ -499,7 +499,7 @@ TEST_F(PpkDocumentFormTest, KindsAndPersonFollowTheDocumentAndTheRight)
     EXPECT_FALSE(view->StatusIsError());
     for (QWidget* w :
          std::initializer_list<QWidget*>{WindowPart<TFilterComboBox>(view, "Rodzaj:"), WindowPart<TFilterComboBox>(view, "Pracownik:"),
-                                         view->DateEdit(), view->IdentityEdit(), WindowPart<QPlainTextEdit>(view, "Uwagi:"),
+                                         WindowPart<TDateEdit>(view, "edtDate"), WindowPart<QLineEdit>(view, "edtIdentity"), WindowPart<QPlainTextEdit>(view, "Uwagi:"),
                                          WindowPart<TDateEdit>(view, "Instytucja poinformowana dnia (plik deklaracji)")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     QStringList buttons;
@@ -522,39 +522,39 @@ TEST_F(PpkDocumentFormTest, AKindSetsItsDaysAndItsFields)
     auto d = Dialog(NewDocument(K::pdkResignation));
     EXPECT_FALSE(d->IsFieldVisible(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")));
     EXPECT_FALSE(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")->isHidden());
-    EXPECT_TRUE(d->IsFieldVisible(d->IdentityEdit()));
+    EXPECT_TRUE(d->IsFieldVisible(WindowPart<QLineEdit>(d, "edtIdentity")));
     EXPECT_TRUE(d->IsFieldVisible(WindowPart<TDateEdit>(d, "Instytucja poinformowana dnia (plik deklaracji)")));
-    EXPECT_FALSE(d->IsFieldVisible(d->EffectiveFromEdit()));
+    EXPECT_FALSE(d->IsFieldVisible(WindowPart<TDateEdit>(d, "edtEffectiveFrom")));
 
-    SetDateEditValue(d->DateEdit(), D(2024, 3, 15));
+    SetDateEditValue(WindowPart<TDateEdit>(d, "edtDate"), D(2024, 3, 15));
     d->SetKind(K::pdkResume);
-    EXPECT_EQ(DateEditValue(d->EffectiveFromEdit()), D(2024, 4, 1));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(d, "edtEffectiveFrom")), D(2024, 4, 1));
     EXPECT_EQ(CurrencyEditAmount(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")), C("2"));
     EXPECT_TRUE(d->IsFieldVisible(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")));
-    EXPECT_FALSE(d->IsFieldVisible(d->IdentityEdit()));
-    EXPECT_EQ(d->FieldCaption(d->EffectiveFromEdit()), U("Wpłaty od dnia:"));
-    SetDateEditValue(d->DateEdit(), D(2024, 4, 30));
-    EXPECT_EQ(DateEditValue(d->EffectiveFromEdit()), D(2024, 5, 1));
+    EXPECT_FALSE(d->IsFieldVisible(WindowPart<QLineEdit>(d, "edtIdentity")));
+    EXPECT_EQ(d->FieldCaption(WindowPart<TDateEdit>(d, "edtEffectiveFrom")), U("Wpłaty od dnia:"));
+    SetDateEditValue(WindowPart<TDateEdit>(d, "edtDate"), D(2024, 4, 30));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(d, "edtEffectiveFrom")), D(2024, 5, 1));
     // A day typed by hand is overwritten by the next change of the kind; a typed rate stays.
-    SetDateEditValue(d->EffectiveFromEdit(), D(2024, 7, 1));
+    SetDateEditValue(WindowPart<TDateEdit>(d, "edtEffectiveFrom"), D(2024, 7, 1));
     WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")->SetValue(1.5);
     d->SetKind(K::pdkEnrolRequest);
-    EXPECT_EQ(DateEditValue(d->EffectiveFromEdit()), D(2024, 4, 30));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(d, "edtEffectiveFrom")), D(2024, 4, 30));
     EXPECT_EQ(CurrencyEditAmount(WindowPart<TNumberEdit>(d, "Podstawowa (2 albo obniżona 0,5-2):")), C("1.5"));
-    EXPECT_EQ(d->FieldCaption(d->EffectiveFromEdit()), QStringLiteral("Umowa o prowadzenie PPK od:"));
+    EXPECT_EQ(d->FieldCaption(WindowPart<TDateEdit>(d, "edtEffectiveFrom")), QStringLiteral("Umowa o prowadzenie PPK od:"));
     EXPECT_FALSE(d->IsFieldVisible(WindowPart<TDateEdit>(d, "Instytucja poinformowana dnia (plik deklaracji)")));
 
-    SetDateEditValue(d->DateEdit(), D(2026, 5, 10));
+    SetDateEditValue(WindowPart<TDateEdit>(d, "edtDate"), D(2026, 5, 10));
     d->SetKind(K::pdkReenrolInfo);
-    EXPECT_EQ(DateEditValue(d->EffectiveFromEdit()), D(2027, 4, 1));
-    EXPECT_EQ(d->FieldCaption(d->DateEdit()), U("Dzień doręczenia:"));
-    EXPECT_EQ(d->FieldCaption(d->EffectiveFromEdit()), U("Ponowne wpłaty od:"));
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(d, "edtEffectiveFrom")), D(2027, 4, 1));
+    EXPECT_EQ(d->FieldCaption(WindowPart<TDateEdit>(d, "edtDate")), U("Dzień doręczenia:"));
+    EXPECT_EQ(d->FieldCaption(WindowPart<TDateEdit>(d, "edtEffectiveFrom")), U("Ponowne wpłaty od:"));
     const TPpkDocument read = d->ReadDocument();
     EXPECT_EQ(read.Kind, K::pdkReenrolInfo);
     EXPECT_EQ(read.EmployeeBasic, Currency()); // the kind has no rates
     d->SetKind(K::pdkAccountsStatement);
     EXPECT_TRUE(d->IsFieldVisible(WindowPart<QPlainTextEdit>(d, "Instytucje finansowe i rachunki PPK u innych pracodawców")));
-    EXPECT_EQ(d->FieldCaption(d->DateEdit()), U("Dzień złożenia:"));
+    EXPECT_EQ(d->FieldCaption(WindowPart<TDateEdit>(d, "edtDate")), U("Dzień złożenia:"));
 
     // The fixed-point reading of the rate editors.
     WindowPart<TNumberEdit>(d, "Dodatkowa (0-2):")->SetValue(QVariant());
@@ -566,8 +566,8 @@ TEST_F(PpkDocumentFormTest, AKindSetsItsDaysAndItsFields)
 TEST_F(PpkDocumentFormTest, TheStateTellsDeadlinesAndTheEntryChange)
 {
     auto d = Dialog(NewDocument(K::pdkResignation));
-    SetDateEditValue(d->DateEdit(), D(2024, 5, 10));
-    const QString text = d->StateLabel()->text();
+    SetDateEditValue(WindowPart<TDateEdit>(d, "edtDate"), D(2024, 5, 10));
+    const QString text = WindowPart<QLabel>(d, "lblState")->text();
     EXPECT_TRUE(text.startsWith(U("Deklaracja o rezygnacji z dokonywania wpłat do PPK (art. 23 ust. 2 ustawy o PPK). Bez wpłat od miesiąca "
                                   "złożenia deklaracji (maj 2024)")))
         << text.toStdString();
@@ -577,32 +577,32 @@ TEST_F(PpkDocumentFormTest, TheStateTellsDeadlinesAndTheEntryChange)
         << text.toStdString();
     EXPECT_EQ(d->MemberChange().Kind, TPpkMemberChangeKind::pmcInsert);
     SetDateEditValue(WindowPart<TDateEdit>(d, "Instytucja poinformowana dnia (plik deklaracji)"), D(2024, 5, 14));
-    EXPECT_TRUE(d->StateLabel()->text().contains(QStringLiteral("Instytucja poinformowana 14.05.2024.")));
-    EXPECT_FALSE(d->StateLabel()->text().contains(U("poinformuj do")));
+    EXPECT_TRUE(WindowPart<QLabel>(d, "lblState")->text().contains(QStringLiteral("Instytucja poinformowana 14.05.2024.")));
+    EXPECT_FALSE(WindowPart<QLabel>(d, "lblState")->text().contains(U("poinformuj do")));
 }
 
 TEST_F(PpkDocumentFormTest, AnObjectionAnswersTheInformationDeliveredAndItsDeadline)
 {
     auto without = Dialog(NewDocument(K::pdkTransferObjection, D(2025, 3, 12)));
-    EXPECT_TRUE(without->StateLabel()->text().contains(U("Pracownik nie ma wydanej informacji o wniosku o wypłatę transferową.")));
-    EXPECT_EQ(without->RelatedCombo()->count(), 0);
+    EXPECT_TRUE(WindowPart<QLabel>(without, "lblState")->text().contains(U("Pracownik nie ma wydanej informacji o wniosku o wypłatę transferową.")));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(without, "cmbRelated")->count(), 0);
 
     const TPpkDocument info = IssuedInfo(D(2025, 3, 10));
     auto d = Dialog(NewDocument(K::pdkTransferObjection, D(2025, 3, 17)));
-    ASSERT_EQ(d->RelatedCombo()->count(), 1);
-    EXPECT_EQ(d->RelatedCombo()->currentIndex(), 0);
-    EXPECT_EQ(d->RelatedCombo()->currentText(),
+    ASSERT_EQ(WindowPart<TFilterComboBox>(d, "cmbRelated")->count(), 1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(d, "cmbRelated")->currentIndex(), 0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(d, "cmbRelated")->currentText(),
               U("Informacja doręczona 10.03.2025 - Oświadczenie uczestnika o umowach PPK (art. 19)"));
     EXPECT_EQ(d->ReadDocument().RelatedId, info.Id);
-    EXPECT_TRUE(d->StateLabel()->text().contains(
+    EXPECT_TRUE(WindowPart<QLabel>(d, "lblState")->text().contains(
         U("Brak zgody na piśmie w 7 dni od doręczenia informacji (10.03.2025) - do 17.03.2025. Środki zostają")))
-        << d->StateLabel()->text().toStdString();
-    SetDateEditValue(d->DateEdit(), D(2025, 3, 18));
-    EXPECT_TRUE(d->StateLabel()->text().contains(U("- do 17.03.2025 - złożony po terminie. Środki zostają")))
-        << d->StateLabel()->text().toStdString();
+        << WindowPart<QLabel>(d, "lblState")->text().toStdString();
+    SetDateEditValue(WindowPart<TDateEdit>(d, "edtDate"), D(2025, 3, 18));
+    EXPECT_TRUE(WindowPart<QLabel>(d, "lblState")->text().contains(U("- do 17.03.2025 - złożony po terminie. Środki zostają")))
+        << WindowPart<QLabel>(d, "lblState")->text().toStdString();
     // None chosen among those issued: no sentence on the information at all.
-    d->RelatedCombo()->setCurrentIndex(-1);
-    EXPECT_FALSE(d->StateLabel()->text().contains(U("informacji")));
+    WindowPart<TFilterComboBox>(d, "cmbRelated")->setCurrentIndex(-1);
+    EXPECT_FALSE(WindowPart<QLabel>(d, "lblState")->text().contains(U("informacji")));
 }
 
 TEST_F(PpkDocumentFormTest, AResignationWithContributionsAsksOnceAndACancelStoresNothing)
@@ -618,7 +618,7 @@ TEST_F(PpkDocumentFormTest, AResignationWithContributionsAsksOnceAndACancelStore
         asked.append(answer);
         return answer;
     };
-    SetDateEditValue(d->DateEdit(), D(2025, 3, 25));
+    SetDateEditValue(WindowPart<TDateEdit>(d, "edtDate"), D(2025, 3, 25));
     EXPECT_FALSE(d->Save());
     EXPECT_EQ(d->StatusText(), U("Nie zapisano deklaracji rezygnacji - wybierz zwrot wpłat albo zapis bez zwrotu."));
     EXPECT_FALSE(d->StatusIsError());
@@ -839,18 +839,18 @@ TEST_F(PpkDocumentFormTest, TheRefundDialogChangesOnlyThePayout)
     EXPECT_FALSE(onList.Save());
     TfrmPpkRefund noRight(nullptr, &Docs, ItemRefund(2025, 4), QStringLiteral("anna"), false, D(2025, 3, 20));
     EXPECT_EQ(noRight.StatusText(), U("Tylko podgląd."));
-    EXPECT_FALSE(noRight.PayMonthCombo()->isEnabled());
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(&noRight, "cmbPayMonth")->isEnabled());
 
     // A new one takes the window's month; 13 is no month; 2018 comes after 2019 and is selected.
     TfrmPpkRefund fresh(nullptr, &Docs, ItemRefund(0, 13), QStringLiteral("anna"), true, D(2025, 3, 20));
-    EXPECT_EQ(fresh.PayYearCombo()->currentText(), QStringLiteral("2025"));
-    EXPECT_EQ(fresh.PayYearCombo()->itemText(0), QStringLiteral("2026"));
-    EXPECT_EQ(fresh.PayMonthCombo()->currentIndex(), 2);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "cmbPayYear")->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "cmbPayYear")->itemText(0), QStringLiteral("2026"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "cmbPayMonth")->currentIndex(), 2);
     TfrmPpkRefund old(nullptr, &Docs, ItemRefund(2018, 12), QStringLiteral("anna"), true, D(2025, 3, 20));
-    const int last = old.PayYearCombo()->count() - 1;
-    EXPECT_EQ(old.PayYearCombo()->itemText(last - 1), QStringLiteral("2019"));
-    EXPECT_EQ(old.PayYearCombo()->itemText(last), QStringLiteral("2018"));
-    EXPECT_EQ(old.PayYearCombo()->currentIndex(), last);
+    const int last = WindowPart<TFilterComboBox>(&old, "cmbPayYear")->count() - 1;
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&old, "cmbPayYear")->itemText(last - 1), QStringLiteral("2019"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&old, "cmbPayYear")->itemText(last), QStringLiteral("2018"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&old, "cmbPayYear")->currentIndex(), last);
 
     // The notes alone keep the paying list; another month lets the store find it anew.
     TPpkRefund onApril = ItemRefund(2025, 4);
@@ -859,7 +859,7 @@ TEST_F(PpkDocumentFormTest, TheRefundDialogChangesOnlyThePayout)
     WindowPart<QPlainTextEdit>(&april, "Uwagi:")->setPlainText(QStringLiteral("  wypłata z premią "));
     EXPECT_EQ(april.ReadRefund().PayrollId, 77);
     EXPECT_EQ(april.ReadRefund().Notes, QStringLiteral("wypłata z premią"));
-    april.PayMonthCombo()->setCurrentIndex(4);
+    WindowPart<TFilterComboBox>(&april, "cmbPayMonth")->setCurrentIndex(4);
     EXPECT_EQ(april.ReadRefund().PayrollId, 0);
     EXPECT_EQ(april.ReadRefund().PayMonth, 5);
 
@@ -868,7 +868,7 @@ TEST_F(PpkDocumentFormTest, TheRefundDialogChangesOnlyThePayout)
     bill.ItemId = 0;
     bill.BillId = 9;
     TfrmPpkRefund separate(nullptr, &Docs, bill, QStringLiteral("anna"), true, D(2025, 3, 20));
-    EXPECT_FALSE(separate.PayPanel()->isVisibleTo(&separate));
+    EXPECT_FALSE(WindowPart<TLayoutGroup>(&separate, "grpPayPanel")->isVisibleTo(&separate));
     EXPECT_EQ(separate.ReadRefund().PayYear, 0);
     EXPECT_EQ(separate.ReadRefund().PayMonth, 0);
     EXPECT_EQ(separate.ReadRefund().PaidOn, 0);
@@ -895,20 +895,20 @@ TEST_F(PpkDocumentFormTest, TheIssueDialogMarksPrintsAndRecordsTheDelivery)
     EXPECT_FALSE(d.IsSelected(2));
     EXPECT_EQ(d.SelectedPersonIds(), (QList<qint32>{Anna, jan}));
 
-    SetDateEditValue(d.DeliveredEdit(), D(2027, 4, 2));
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "edtDelivered"), D(2027, 4, 2));
     EXPECT_EQ(d.Reenrolment(), D(2031, 4, 1));
-    SetDateEditValue(d.DeliveredEdit(), D(2027, 4, 1));
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "edtDelivered"), D(2027, 4, 1));
     EXPECT_EQ(d.Reenrolment(), D(2027, 4, 1));
-    SetDateEditValue(d.DeliveredEdit(), D(2027, 2, 10));
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "edtDelivered"), D(2027, 2, 10));
 
     for (int i = 0; i < d.RowCount(); ++i)
         d.SetSelected(i, false);
     EXPECT_FALSE(d.Print());
     EXPECT_EQ(d.StatusText(), U("Zaznacz osoby, którym wydajesz informację."));
-    SetDateEditValue(d.DeliveredEdit(), 0);
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "edtDelivered"), 0);
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), U("Podaj dzień doręczenia informacji."));
-    SetDateEditValue(d.DeliveredEdit(), D(2027, 2, 10));
+    SetDateEditValue(WindowPart<TDateEdit>(&d, "edtDelivered"), D(2027, 2, 10));
     EXPECT_FALSE(d.Save());
     EXPECT_EQ(d.StatusText(), U("Zaznacz osoby, którym doręczono informację."));
 
@@ -957,8 +957,8 @@ TEST_F(PpkDocumentFormTest, TransferRowsToggleByTheirNumberAndTheDateDialogGives
 
     TfrmPpkDate date(nullptr, QStringLiteral("Wniosek o wypłatę transferową"), QStringLiteral("Nowak Anna"), QStringLiteral("Wniosek złożony dnia:"),
                      QStringLiteral("Puste pole - cofnięcie."), D(2025, 3, 20));
-    EXPECT_EQ(DateEditValue(date.DateEdit()), D(2025, 3, 20));
-    SetDateEditValue(date.DateEdit(), 0);
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&date, "edtDate")), D(2025, 3, 20));
+    SetDateEditValue(WindowPart<TDateEdit>(&date, "edtDate"), 0);
     for (QPushButton* b : date.findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Zapisz"))
             b->click();
@@ -1051,10 +1051,10 @@ TEST_F(PpkWindowPagesTest, TheDocumentsPageAddsPrintsAndDeletes)
 {
     auto w = Window();
     QStringList tabs;
-    for (int i = 0; i < w->Tabs()->findChild<QTabWidget*>()->count(); ++i)
-        tabs << w->Tabs()->findChild<QTabWidget*>()->tabText(i);
+    for (int i = 0; i < WindowPart<TLayoutGroup>(w, "grpTabs")->findChild<QTabWidget*>()->count(); ++i)
+        tabs << WindowPart<TLayoutGroup>(w, "grpTabs")->findChild<QTabWidget*>()->tabText(i);
     EXPECT_EQ(tabs.join(u'|'), U("Uczestnicy|Dokumenty|Wypłaty transferowe|Zwroty|Wpłaty miesiąca|Ostrzeżenia|Ustawienia"));
-    EXPECT_FALSE(w->EditDocumentButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(w, "btnEditDocument")->isEnabled());
     EXPECT_FALSE(w->EditDocument());
     EXPECT_EQ(w->StatusText(), QStringLiteral("Zaznacz dokument na liście."));
 
@@ -1066,7 +1066,7 @@ TEST_F(PpkWindowPagesTest, TheDocumentsPageAddsPrintsAndDeletes)
         Docs.SaveDocument(ADocument, QStringLiteral("anna"), TPpkRefundMode::prmAsk);
         return true;
     };
-    w->AddDocumentButton()->click();
+    WindowPart<QPushButton>(w, "btnAddDocument")->click();
     EXPECT_EQ(started, K::pdkResignation);
     ASSERT_EQ(w->DocumentList().size(), 1);
     EXPECT_EQ(w->SelectedDocumentIndex(), 0);
@@ -1114,7 +1114,7 @@ TEST_F(PpkWindowPagesTest, AStoreRefusalReachesTheStatusLineUnchanged)
     // Without the delete right the button is off and the action does nothing.
     auto noDelete = Window({upView, upAdd, upEdit});
     ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(noDelete, "Przekazano instytucji"), info.Id, 0));
-    EXPECT_FALSE(noDelete->DeleteDocumentButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(noDelete, "btnDeleteDocument")->isEnabled());
     EXPECT_FALSE(noDelete->DeleteDocument());
 }
 
@@ -1219,7 +1219,7 @@ TEST_F(PpkWindowPagesTest, RefundsAndTheReenrolmentNotices)
     EXPECT_TRUE(IssuedKinds.isEmpty());
     auto view = Window({upView});
     EXPECT_FALSE(WindowPart<QPushButton>(view, "Informacje o ponownych wpłatach...")->isEnabled());
-    EXPECT_FALSE(view->AddDocumentButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(view, "btnAddDocument")->isEnabled());
     EXPECT_FALSE(view->IssueReenrolInfos());
 
     ApprovedMarch();
@@ -1228,7 +1228,7 @@ TEST_F(PpkWindowPagesTest, RefundsAndTheReenrolmentNotices)
     auto w = Window();
     ASSERT_EQ(w->Refunds().size(), 1);
     ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(w, "Lista / rachunek"), w->Refunds().first().Id, 0));
-    EXPECT_TRUE(w->EditRefundButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(w, "btnEditRefund")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(w, "Bez zwrotu...")->isEnabled());
     EXPECT_FALSE(w->DeleteRefund());
     EXPECT_EQ(w->StatusText(), U("Zapis bez zwrotu (wpłaty przekazane instytucji) usuwa się razem z deklaracją rezygnacji."));

@@ -161,7 +161,7 @@ TEST_F(PpkFormTest, ThreeEntriesOfOnePersonReadEarlierCurrentAndFuture)
 TEST_F(PpkFormTest, TheMonthSummaryNamesEachInstitutionItsDraftsAndTheDueDay)
 {
     auto empty = Window();
-    EXPECT_EQ(empty->MonthSummary()->text(), QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w marzec 2025."));
+    EXPECT_EQ(WindowPart<QLabel>(empty, "lblMonthSummary")->text(), QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w marzec 2025."));
 
     // Two institutions in March: the first list approved, the second still a draft; a third payment falls on
     // a day without settings.
@@ -178,7 +178,7 @@ TEST_F(PpkFormTest, TheMonthSummaryNamesEachInstitutionItsDraftsAndTheDueDay)
 
     auto w = Window();
     ASSERT_EQ(w->MonthData().Groups.size(), 2);
-    const QString text = w->MonthSummary()->text();
+    const QString text = WindowPart<QLabel>(w, "lblMonthSummary")->text();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Wpłaty z wynagrodzeń wypłaconych w marzec 2025 (listy zatwierdzone) - PFR TFI: ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("; Nowa TFI: 0,00 zł (pracownicy 0,00 zł, pracodawca 0,00 zł); listy robocze ")))
@@ -203,7 +203,7 @@ TEST_F(PpkFormTest, TheMonthSummaryNamesEachInstitutionItsDraftsAndTheDueDay)
         WindowPart<TFilterComboBox>(w, "Wypłaty w miesiącu:")->itemText(WindowPart<TFilterComboBox>(w, "Wypłaty w miesiącu:")->count() - 1),
         QStringLiteral("2018"));
     EXPECT_EQ(w->MonthData().Year * 100 + w->MonthData().Month, 201805);
-    EXPECT_EQ(w->MonthSummary()->text(), QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w maj 2018."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblMonthSummary")->text(), QStringLiteral("Brak wpłat PPK z wynagrodzeń wypłaconych w maj 2018."));
 }
 
 TEST_F(PpkFormTest, TheMonthFileGoesOutPerInstitutionByteForByte)
@@ -293,7 +293,7 @@ TEST_F(PpkFormTest, PayDaysBeforeTheSettingsFormAGroupWithoutInstitution)
     Exec(QStringLiteral("UPDATE lista_plac SET stan = 2"));
     auto w = Window();
     ASSERT_EQ(w->MonthData().Groups.size(), 2);
-    const QString text = w->MonthSummary()->text();
+    const QString text = WindowPart<QLabel>(w, "lblMonthSummary")->text();
     EXPECT_TRUE(text.contains(QStringLiteral("brak instytucji w ustawieniach: "))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("listy robocze"))) << text.toStdString();
 }
@@ -374,9 +374,9 @@ TEST_F(PpkFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWord)
     EXPECT_FALSE(viewer->StatusIsError());
     LocateGridRow(WindowPart<TGridTableView>(viewer, "Rezygnacja (deklaracja)"), entry.Id, 0);
     viewer->UpdateButtons();
-    EXPECT_FALSE(viewer->AddMemberButton()->isEnabled());
-    EXPECT_FALSE(viewer->DeleteMemberButton()->isEnabled());
-    EXPECT_TRUE(viewer->EditMemberButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(viewer, "btnAddMember")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(viewer, "btnDeleteMember")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(viewer, "btnEditMember")->isEnabled());
     EXPECT_FALSE(viewer->AddMember());
     bool opened = false;
     viewer->MemberEditor() = [&](TPpkMember&) { return opened = true; };
@@ -386,9 +386,9 @@ TEST_F(PpkFormTest, TheRightsDecideTheButtonsAndTheRepositoryHasTheLastWord)
     auto editor = Window({upView, upAdd, upEdit});
     LocateGridRow(WindowPart<TGridTableView>(editor, "Rezygnacja (deklaracja)"), entry.Id, 0);
     editor->UpdateButtons();
-    EXPECT_TRUE(editor->AddMemberButton()->isEnabled());
-    EXPECT_TRUE(editor->EditMemberButton()->isEnabled());
-    EXPECT_FALSE(editor->DeleteMemberButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(editor, "btnAddMember")->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(editor, "btnEditMember")->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(editor, "btnDeleteMember")->isEnabled());
 
     // The window believes in the right, the signed-in user lacks it: the repository refuses and nothing changes.
     SignInWith({QStringLiteral("PAYROLLS:podglad")});
@@ -482,15 +482,15 @@ TEST_F(PpkFormTest, TheEntryDialogExplainsTheResignationAndTheAgeRule)
         WindowPart<TFilterComboBox>(&dialog, "Pracownik:")->setCurrentIndex(c.Person);
         SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Deklaracja rezygnacji z dnia"), c.Resign);
         SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Od dnia:"), c.From);
-        EXPECT_EQ(dialog.StateLabel()->text(), QString::fromUtf16(c.Text));
+        EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblState")->text(), QString::fromUtf16(c.Text));
     }
 
     // A rate change alone leaves the state as it was; an unticked employer rate saves 0.
     WindowPart<QCheckBox>(&dialog, "Indywidualna wpłata dodatkowa pracodawcy")->setChecked(true);
-    EXPECT_TRUE(dialog.EmployerExtraEdit()->isEnabled());
-    dialog.EmployerExtraEdit()->setText(QStringLiteral("1"));
+    EXPECT_TRUE(WindowPart<TNumberEdit>(&dialog, "edtEmployerExtra")->isEnabled());
+    WindowPart<TNumberEdit>(&dialog, "edtEmployerExtra")->setText(QStringLiteral("1"));
     WindowPart<QCheckBox>(&dialog, "Indywidualna wpłata dodatkowa pracodawcy")->setChecked(false);
-    EXPECT_FALSE(dialog.EmployerExtraEdit()->isEnabled());
+    EXPECT_FALSE(WindowPart<TNumberEdit>(&dialog, "edtEmployerExtra")->isEnabled());
     EXPECT_EQ(dialog.ReadMember().EmployerExtra, Currency());
     WindowPart<TNumberEdit>(&dialog, "Podstawowa pracownika (2 albo obniżona 0,5-2):")->setText(QStringLiteral("1,5"));
     EXPECT_EQ(dialog.ReadMember().EmployeeBasic, Pct("1.5"));
@@ -531,7 +531,7 @@ TEST_F(PpkFormTest, AnEntryIsAddedFromTheKeyboard)
         }
     });
     const auto net = CloseModalsAfter(8000);
-    w->AddMemberButton()->click();
+    WindowPart<QPushButton>(w, "btnAddMember")->click();
     EXPECT_EQ(dialogTitle, QStringLiteral("Nowy wpis PPK"));
     EXPECT_EQ(status, QString());
     ASSERT_EQ(w->Members().size(), 1);

@@ -137,7 +137,7 @@ TEST_F(SocialFundDialogsTest, TheFundIsObligatoryFromFiftyFullTimeEquivalentsOnT
         TSocialFundYear year;
         Fund.FindYear(Company, 2026, year);
         const TfrmSocialFundYear d(nullptr, &Fund, year, u"anna"_s, true);
-        return d.InfoLabel()->text();
+        return WindowPart<QLabel>(&d, "lblInfo")->text();
     };
     const QString optional = info();
     EXPECT_TRUE(optional.startsWith(u"Etaty z umów o pracę w 2026 r.: średniorocznie "_s)) << optional.toStdString();
@@ -389,7 +389,7 @@ TEST_F(SocialFundDialogsTest, TheExemptionDialogShowsTheLimitLeftNeverBelowZero)
 {
     ProgramExemptOf(AnnaContract, 2026, "300");
     TfrmSocialPreviousExemption empty(nullptr, &Fund, NewSocialPreviousExemption(Company, 0, 2026), u"anna"_s, true);
-    const QString first = empty.InfoLabel()->text();
+    const QString first = WindowPart<QLabel>(&empty, "lblInfo")->text();
     EXPECT_TRUE(first.startsWith(u"Świadczenia z ZFŚS są zwolnione z PIT łącznie do 1 000,00 zł w roku podatkowym"_s));
     EXPECT_TRUE(first.endsWith(u"listy płac programu liczą limit po jej odjęciu."_s)) << first.toStdString();
 
@@ -403,13 +403,13 @@ TEST_F(SocialFundDialogsTest, TheExemptionDialogShowsTheLimitLeftNeverBelowZero)
                  {"800", u" Na listach płac programu w 2026 r. zwolniono 300,00 zł; pozostały limit: 0,00 zł."}};
     for (const auto& c : cases) {
         TypeAmount(WindowPart<TNumberEdit>(&d, "Zwolnione świadczenia z ZFŚS:"), c.Typed);
-        EXPECT_EQ(d.InfoLabel()->text(), first + QString::fromUtf16(c.Tail)) << c.Typed;
+        EXPECT_EQ(WindowPart<QLabel>(&d, "lblInfo")->text(), first + QString::fromUtf16(c.Tail)) << c.Typed;
     }
     SelectYearItem(WindowPart<TFilterComboBox>(&d, "Rok podatkowy:"), 2025);
-    EXPECT_TRUE(d.InfoLabel()->text().endsWith(u"w 2025 r. zwolniono 0,00 zł; pozostały limit: 200,00 zł."_s));
+    EXPECT_TRUE(WindowPart<QLabel>(&d, "lblInfo")->text().endsWith(u"w 2025 r. zwolniono 0,00 zł; pozostały limit: 200,00 zł."_s));
     SelectYearItem(WindowPart<TFilterComboBox>(&d, "Rok podatkowy:"), 2026);
     d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Jan));
-    EXPECT_TRUE(d.InfoLabel()->text().endsWith(u"zwolniono 0,00 zł; pozostały limit: 200,00 zł."_s));
+    EXPECT_TRUE(WindowPart<QLabel>(&d, "lblInfo")->text().endsWith(u"zwolniono 0,00 zł; pozostały limit: 200,00 zł."_s));
     d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Anna));
 
     // The validation weighs only the typed amount against the limit.
@@ -445,9 +445,9 @@ TEST_F(SocialFundDialogsTest, TheGrantsTextShowsTheExemptionLeftAndTheBalanceAft
 
     TfrmSocialBenefitGrant d(nullptr, &Fund, CompanyRecord, grant, u"anna"_s, true, false);
     EXPECT_EQ(d.TitleText(), u"Świadczenie z funduszu socjalnego"_s);
-    EXPECT_EQ(NumberEditAmount(d.AmountEdit()), M("500")) << "a stored grant keeps its amount";
-    TypeAmount(d.AmountEdit(), "700");
-    const QString text = d.PreviewLabel()->text();
+    EXPECT_EQ(NumberEditAmount(WindowPart<TNumberEdit>(&d, "edtAmount")), M("500")) << "a stored grant keeps its amount";
+    TypeAmount(WindowPart<TNumberEdit>(&d, "edtAmount"), "700");
+    const QString text = WindowPart<QLabel>(&d, "lblPreview")->text();
     // Used 250 + 400 = 650, left 1 000 - 650 = 350; balance 10 000 + 500 - 700 = 9 800.
     EXPECT_TRUE(text.startsWith(u"Regulamin: do 2 000,00 zł - 500,00 zł; powyżej - 200,00 zł. Według oświadczenia: 0,00 zł ("_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u" Zwolnienie z PIT w 2026 r.: wykorzystano 650,00 zł (w tym u poprzedniego programu 400,00 zł), pozostało 350,00 zł."_s))
@@ -456,11 +456,11 @@ TEST_F(SocialFundDialogsTest, TheGrantsTextShowsTheExemptionLeftAndTheBalanceAft
     EXPECT_FALSE(text.contains(u"Bon / karta"_s));
 
     WindowPart<TFilterComboBox>(&d, "Forma:")->setCurrentIndex(int(TSocialBenefitForm::sbfVoucher));
-    EXPECT_TRUE(d.PreviewLabel()->text().contains(u". Bon / karta podarunkowa - PIT od całej kwoty. Zwolnienie z PIT w 2026 r."_s));
+    EXPECT_TRUE(WindowPart<QLabel>(&d, "lblPreview")->text().contains(u". Bon / karta podarunkowa - PIT od całej kwoty. Zwolnienie z PIT w 2026 r."_s));
 
     // Moved to a year without the fund: nothing of its own counts, no balance.
     SelectYearItem(WindowPart<TFilterComboBox>(&d, "Lista płac za:"), 2027);
-    const QString other = d.PreviewLabel()->text();
+    const QString other = WindowPart<QLabel>(&d, "lblPreview")->text();
     EXPECT_TRUE(other.contains(u" Zwolnienie z PIT w 2027 r.: wykorzystano 0,00 zł, pozostało 1 000,00 zł."_s)) << other.toStdString();
     EXPECT_TRUE(other.endsWith(u" Firma nie tworzy funduszu w 2027 r. - zapisz fundusz na rok w zakładce „Fundusz”."_s)) << other.toStdString();
     EXPECT_FALSE(other.contains(u"Saldo"_s));
@@ -482,21 +482,21 @@ TEST_F(SocialFundDialogsTest, ANewGrantFollowsTheSuggestionUntilAnAmountIsTyped)
     fresh.PayMonth = 3;
     TfrmSocialBenefitGrant d(nullptr, &Fund, CompanyRecord, fresh, u"anna"_s, true, false);
     EXPECT_EQ(d.TitleText(), u"Nowe świadczenie z funduszu socjalnego"_s);
-    EXPECT_EQ(NumberEditAmount(d.AmountEdit()), M("500"));
-    EXPECT_TRUE(d.PreviewLabel()->text().contains(u" Według oświadczenia: 500,00 zł (dochód na osobę 1 800,00 zł - próg do 2 000,00 zł)."_s))
-        << d.PreviewLabel()->text().toStdString();
+    EXPECT_EQ(NumberEditAmount(WindowPart<TNumberEdit>(&d, "edtAmount")), M("500"));
+    EXPECT_TRUE(WindowPart<QLabel>(&d, "lblPreview")->text().contains(u" Według oświadczenia: 500,00 zł (dochód na osobę 1 800,00 zł - próg do 2 000,00 zł)."_s))
+        << WindowPart<QLabel>(&d, "lblPreview")->text().toStdString();
     d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Jan));
-    EXPECT_EQ(NumberEditAmount(d.AmountEdit()), M("200"));
+    EXPECT_EQ(NumberEditAmount(WindowPart<TNumberEdit>(&d, "edtAmount")), M("200"));
     WindowPart<TFilterComboBox>(&d, "Rodzaj świadczenia:")->setCurrentIndex(SocialIndexOf(Fund.GetBenefitTypes(Company, true), gift.Id));
     EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Forma:")->currentIndex(), int(TSocialBenefitForm::sbfVoucher)) << "the type brings its form";
-    EXPECT_EQ(NumberEditAmount(d.AmountEdit()), M("150"));
+    EXPECT_EQ(NumberEditAmount(WindowPart<TNumberEdit>(&d, "edtAmount")), M("150"));
     WindowPart<TFilterComboBox>(&d, "Forma:")->setCurrentIndex(int(TSocialBenefitForm::sbfCash));
     EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Forma:")->currentIndex(), int(TSocialBenefitForm::sbfCash));
 
-    TypeAmount(d.AmountEdit(), "123.45");
+    TypeAmount(WindowPart<TNumberEdit>(&d, "edtAmount"), "123.45");
     WindowPart<TFilterComboBox>(&d, "Rodzaj świadczenia:")->setCurrentIndex(SocialIndexOf(Fund.GetBenefitTypes(Company, true), type.Id));
     d.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(d.Persons(), Anna));
-    EXPECT_EQ(NumberEditAmount(d.AmountEdit()), M("123.45")) << "a typed amount stays";
+    EXPECT_EQ(NumberEditAmount(WindowPart<TNumberEdit>(&d, "edtAmount")), M("123.45")) << "a typed amount stays";
     ASSERT_TRUE(d.Save());
     EXPECT_EQ(d.SavedCount(), 1);
     TSocialBenefitGrant stored;
@@ -507,14 +507,14 @@ TEST_F(SocialFundDialogsTest, ANewGrantFollowsTheSuggestionUntilAnAmountIsTyped)
     // An existing grant is not suggested again.
     TfrmSocialBenefitGrant edit(nullptr, &Fund, CompanyRecord, stored, u"anna"_s, true, false);
     edit.PersonCombo()->setCurrentIndex(TContractPersonArrayHelper::IndexOf(edit.Persons(), Jan));
-    EXPECT_EQ(NumberEditAmount(edit.AmountEdit()), M("123.45"));
+    EXPECT_EQ(NumberEditAmount(WindowPart<TNumberEdit>(&edit, "edtAmount")), M("123.45"));
 
     // A refusal of the store keeps the dialog's input: Jan's contract ends in March.
     SelectYearItem(WindowPart<TFilterComboBox>(&edit, "Lista płac za:"), 2026);
-    edit.PayMonthCombo()->setCurrentIndex(5);
+    WindowPart<TFilterComboBox>(&edit, "cmbPayMonth")->setCurrentIndex(5);
     EXPECT_FALSE(edit.Save());
     EXPECT_TRUE(edit.StatusIsError());
-    EXPECT_EQ(edit.PayMonthCombo()->currentIndex(), 5);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&edit, "cmbPayMonth")->currentIndex(), 5);
     ASSERT_TRUE(Fund.FindGrant(stored.Id, stored));
     EXPECT_EQ(stored.PersonId, Anna);
 }
@@ -531,7 +531,7 @@ TEST_F(SocialFundDialogsTest, TheGroupGrantOffersTheMonthsEmployeesAndTakesEachT
     TfrmSocialBenefitGrant d(nullptr, &Fund, CompanyRecord, templ, u"anna"_s, true, true);
     EXPECT_EQ(d.TitleText(), u"Świadczenie dla grupy pracowników"_s);
     EXPECT_EQ(d.PersonCombo(), nullptr);
-    EXPECT_TRUE(d.PreviewLabel()->text().contains(
+    EXPECT_TRUE(WindowPart<QLabel>(&d, "lblPreview")->text().contains(
         u" Kwota 0 - z progu według oświadczenia każdej osoby (osoby bez prawa do świadczenia zostaną pominięte)."_s));
     ASSERT_EQ(GridRowCount(WindowPart<TGridTableView>(&d, "Świadczenie")), 2);
     EXPECT_FALSE(d.Save());
@@ -549,10 +549,10 @@ TEST_F(SocialFundDialogsTest, TheGroupGrantOffersTheMonthsEmployeesAndTakesEachT
     EXPECT_TRUE(Fund.GetGrants(Company, 2026, 0).isEmpty());
 
     // April: Jan's contract is over, Anna stays ticked.
-    d.PayMonthCombo()->setCurrentIndex(3);
+    WindowPart<TFilterComboBox>(&d, "cmbPayMonth")->setCurrentIndex(3);
     ASSERT_EQ(d.Persons().size(), 1);
     EXPECT_EQ(d.SelectedPersonIds(), QList<qint32>{Anna});
-    d.PayMonthCombo()->setCurrentIndex(2);
+    WindowPart<TFilterComboBox>(&d, "cmbPayMonth")->setCurrentIndex(2);
     EXPECT_EQ(d.SelectedPersonIds(), QList<qint32>{Anna}) << "Jan dropped out of the selection";
 
     StatementOf(Anna, 2026, "2500");
@@ -567,7 +567,7 @@ TEST_F(SocialFundDialogsTest, TheGroupGrantOffersTheMonthsEmployeesAndTakesEachT
 
     // A typed amount goes to everybody ticked, statement or not.
     TfrmSocialBenefitGrant fixed(nullptr, &Fund, CompanyRecord, templ, u"anna"_s, true, true);
-    TypeAmount(fixed.AmountEdit(), "80");
+    TypeAmount(WindowPart<TNumberEdit>(&fixed, "edtAmount"), "80");
     ClickButton(&fixed, u"Zaznacz wszystkich"_s);
     ASSERT_TRUE(fixed.Save());
     EXPECT_EQ(fixed.SavedCount(), 2);
@@ -589,7 +589,7 @@ TEST_F(SocialFundDialogsTest, AReadOnlyGrantOnlyShows)
         footer.removeAll(b);
     EXPECT_EQ(footer, QStringList{u"Zamknij"_s});
     for (QWidget* w : std::initializer_list<QWidget*>{
-             WindowPart<TFilterComboBox>(&d, "Rodzaj świadczenia:"), WindowPart<TFilterComboBox>(&d, "Forma:"), d.AmountEdit(),
+             WindowPart<TFilterComboBox>(&d, "Rodzaj świadczenia:"), WindowPart<TFilterComboBox>(&d, "Forma:"), WindowPart<TNumberEdit>(&d, "edtAmount"),
              WindowPart<TFilterComboBox>(&d, "Lista płac za:"), WindowPart<TFilterComboBox>(&d, "Lista:")})
         EXPECT_FALSE(w->isEnabled());
     ClickButton(&d, u"Zaznacz wszystkich"_s);
@@ -614,7 +614,7 @@ TEST_F(SocialFundDialogsTest, TheGrantOffersOnlyTheDraftListsOfThePayMonth)
               u"LP/3/2026 (wypłata "_s + DateToText(EncodeDate(2026, 4, 10)) + u')');
     EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->currentIndex(), 1);
     EXPECT_EQ(d.ReadGrant().PayrollId, draft);
-    d.PayMonthCombo()->setCurrentIndex(4);
+    WindowPart<TFilterComboBox>(&d, "cmbPayMonth")->setCurrentIndex(4);
     EXPECT_EQ(WindowPart<TFilterComboBox>(&d, "Lista:")->currentIndex(), 0) << "the grant's list is not of May";
     EXPECT_EQ(d.ReadGrant().PayrollId, 0);
 }

@@ -75,7 +75,7 @@ struct TSocialFundWindowStore : socialfundtest::TSocialFundDialogStore {
 
 class SocialFundFormTest : public TSocialFundWindowStore {};
 
-QTabWidget* TabsOf(const TfrmSocialFund& AWindow) { return AWindow.Tabs()->findChild<QTabWidget*>(); }
+QTabWidget* TabsOf(const TfrmSocialFund& AWindow) { return WindowPart<TLayoutGroup>(&AWindow, "grpTabs")->findChild<QTabWidget*>(); }
 
 } // namespace
 
@@ -89,7 +89,7 @@ TEST_F(SocialFundFormTest, AYearNotStoredOrWithoutTheFundTakesNoEntry)
     EXPECT_EQ(tabs, (QStringList{u"Fundusz"_s, u"Świadczenia"_s, u"Regulamin"_s, u"Zwolnienie z PIT"_s, u"Oświadczenia"_s}));
     EXPECT_EQ(w->Year(), 2026);
     // Anna all year and Jan for three months: 1,25 on average, 2,00 on 1 January.
-    EXPECT_EQ(w->FundSummary()->text(), u"Nie zapisano funduszu na 2026 r. - przycisk „Fundusz na rok”. Etaty z umów o pracę: średniorocznie 1,25, 1 "
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblFundSummary")->text(), u"Nie zapisano funduszu na 2026 r. - przycisk „Fundusz na rok”. Etaty z umów o pracę: średniorocznie 1,25, 1 "
                                         u"stycznia 2,00 (fundusz obowiązkowy od 50 etatów - art. 3 ust. 1 ustawy o ZFŚS)."_s);
     int opened = 0;
     w->EntryEditor() = [&](TSocialFundEntry&) { return ++opened > 0; };
@@ -100,8 +100,8 @@ TEST_F(SocialFundFormTest, AYearNotStoredOrWithoutTheFundTakesNoEntry)
 
     SavedYear(2026, "0", false);
     w->LoadAll();
-    EXPECT_TRUE(w->FundSummary()->text().startsWith(u"Firma nie tworzy funduszu w 2026 r. (odpis na pełny etat "_s)) << w->FundSummary()->text().toStdString();
-    EXPECT_TRUE(w->FundSummary()->text().endsWith(u"Etaty 1 stycznia: 2,00."_s));
+    EXPECT_TRUE(WindowPart<QLabel>(w, "lblFundSummary")->text().startsWith(u"Firma nie tworzy funduszu w 2026 r. (odpis na pełny etat "_s)) << WindowPart<QLabel>(w, "lblFundSummary")->text().toStdString();
+    EXPECT_TRUE(WindowPart<QLabel>(w, "lblFundSummary")->text().endsWith(u"Etaty 1 stycznia: 2,00."_s));
     EXPECT_FALSE(w->AddEntry());
     EXPECT_EQ(w->StatusText(), u"Najpierw zapisz fundusz na 2026 r. (przycisk „Fundusz na rok”)."_s);
     EXPECT_EQ(opened, 0);
@@ -114,7 +114,7 @@ TEST_F(SocialFundFormTest, TheFundTextIsTheHandComputedSettlement)
     TSocialBenefitGrant g = Grant(Anna, type.Id, 2026, 3, "3000");
     Fund.SaveGrant(g, u"anna"_s);
     auto w = Window();
-    const QString text = w->FundSummary()->text();
+    const QString text = WindowPart<QLabel>(w, "lblFundSummary")->text();
     // Balance 1 500 + 25 000 + 200 - 3 000 - 100 = 23 600; missing 29 432,30 - 25 000 = 4 432,30.
     for (const QString& part : {u"Odpis podstawowy 29 432,30 zł (10,00 etatów × 2 943,23 zł) + zwiększenia 0,00 zł = 29 432,30 zł;"_s,
                                 u"do 31 maja co najmniej 22 074,23 zł (wpłacono do 31 maja 20 000,00 zł)"_s,
@@ -148,12 +148,12 @@ TEST_F(SocialFundFormTest, TheFundTextIsTheHandComputedSettlement)
 
     // The reminder is of the window's day, whatever year is chosen.
     const QString reminder = u"ZFŚS 2026: do "_s + DateToText(EncodeDate(2026, 9, 30)) + u" wpłać pozostały odpis z zwiększeniami - 4 432,30 zł."_s;
-    EXPECT_EQ(w->ReminderLabel()->text(), reminder);
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblReminder")->text(), reminder);
     SelectYearItem(WindowPart<TFilterComboBox>(w, "Rok:"), 2024);
     EXPECT_EQ(w->Year(), 2024);
-    EXPECT_EQ(w->ReminderLabel()->text(), reminder);
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblReminder")->text(), reminder);
     EXPECT_TRUE(w->Entries().isEmpty());
-    EXPECT_TRUE(w->FundSummary()->text().startsWith(u"Nie zapisano funduszu na 2024 r."_s));
+    EXPECT_TRUE(WindowPart<QLabel>(w, "lblFundSummary")->text().startsWith(u"Nie zapisano funduszu na 2024 r."_s));
 }
 
 TEST_F(SocialFundFormTest, EntriesAreAddedEditedAndDeletedKeepingTheFocus)
@@ -219,7 +219,7 @@ TEST_F(SocialFundFormTest, GrantsReportSkippedPersonsANegativeBalanceAndFollowTh
     EXPECT_EQ(w->StatusText(), u"Zapisano świadczenia dla zaznaczonych pracowników. Pominięto (bez prawa do świadczenia): Lis Jan - powód; Wójcik Ewa - "
                                u"inny. Uwaga: saldo funduszu 2026 r. jest ujemne (-400,00 zł) - świadczenia przekraczają środki funduszu."_s);
     ASSERT_EQ(w->Grants().size(), 1);
-    EXPECT_EQ(w->GrantSummary()->text(), u"Świadczenia z funduszu na listach płac 2026 r.: 1, razem 400,00 zł."_s);
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblGrantSummary")->text(), u"Świadczenia z funduszu na listach płac 2026 r.: 1, razem 400,00 zł."_s);
 
     // A grant paid in 2027 switches the year and is focused there.
     SavedYear(2027);
@@ -274,7 +274,7 @@ TEST_F(SocialFundFormTest, RulesAndExemptionsShowTheirTextsAndRefusals)
     ASSERT_EQ(GridRowCount(w->PreviousView()), 1);
     EXPECT_EQ(GetGridValue(w->PreviousView(), 0, 4).value<Currency>(), M("700"));
     EXPECT_EQ(GetGridValue(w->PreviousView(), 0, 5).value<Currency>(), Currency());
-    EXPECT_TRUE(w->PreviousSummary()->text().contains(u"wykorzystane w 2026 r. u poprzedniego programu przed przejściem: pracowników 1, razem 400,00 zł."_s));
+    EXPECT_TRUE(WindowPart<QLabel>(w, "lblPreviousSummary")->text().contains(u"wykorzystane w 2026 r. u poprzedniego programu przed przejściem: pracowników 1, razem 400,00 zł."_s));
     SelectYearItem(WindowPart<TFilterComboBox>(w, "Rok:"), 2025);
     EXPECT_TRUE(w->PreviousExemptions().isEmpty()) << "the exemptions follow the year";
     EXPECT_EQ(w->Types().size(), 2);
@@ -303,7 +303,7 @@ TEST_F(SocialFundFormTest, StatementsShowTheirReviewAndTheReviewDeletesInOneGo)
     EXPECT_EQ(review(Anna, 2025), u"do usunięcia - rok minął - bez świadczeń przyznanych w tym roku"_s);
     EXPECT_EQ(review(Anna, 2026), u"potrzebne"_s);
     EXPECT_EQ(review(Jan, 2025), u"potrzebne"_s);
-    EXPECT_TRUE(w->StatementSummary()->text().startsWith(u"Oświadczenia: 4, do usunięcia przy przeglądzie danych: 2."_s));
+    EXPECT_TRUE(WindowPart<QLabel>(w, "lblStatementSummary")->text().startsWith(u"Oświadczenia: 4, do usunięcia przy przeglądzie danych: 2."_s));
     SelectYearItem(WindowPart<TFilterComboBox>(w, "Rok:"), 2024);
     EXPECT_EQ(w->Statements().size(), 4) << "statements of every year";
 
@@ -334,7 +334,7 @@ TEST_F(SocialFundFormTest, TheRightsDecideWhatIsShownAndChanged)
     EXPECT_FALSE(blind->CanViewStatements());
     EXPECT_FALSE(TabsOf(*blind)->isTabVisible(4));
     EXPECT_TRUE(blind->Statements().isEmpty());
-    EXPECT_TRUE(blind->StatementSummary()->text().startsWith(u"Oświadczenia: 0, do usunięcia przy przeglądzie danych: 0."_s));
+    EXPECT_TRUE(WindowPart<QLabel>(blind, "lblStatementSummary")->text().startsWith(u"Oświadczenia: 0, do usunięcia przy przeglądzie danych: 0."_s));
     EXPECT_FALSE(blind->AddStatement());
     EXPECT_EQ(blind->ReviewStatements(), 0);
 
@@ -343,8 +343,8 @@ TEST_F(SocialFundFormTest, TheRightsDecideWhatIsShownAndChanged)
     EXPECT_EQ(view->StatusText(), u"Tylko podgląd - zmiany wymagają prawa zmian list płac."_s);
     EXPECT_TRUE(TabsOf(*view)->isTabVisible(4));
     for (QPushButton* b : {WindowPart<QPushButton>(view, "Dodaj zapis"), WindowPart<QPushButton>(view, "Przyznaj"),
-                           WindowPart<QPushButton>(view, "Przyznaj grupowo"), view->AddTypeButton(), view->AddPreviousButton(),
-                           view->AddStatementButton(), WindowPart<QPushButton>(view, "Przegląd danych - usuń zbędne")})
+                           WindowPart<QPushButton>(view, "Przyznaj grupowo"), WindowPart<QPushButton>(view, "btnAddType"), WindowPart<QPushButton>(view, "btnAddPrevious"),
+                           WindowPart<QPushButton>(view, "btnAddStatement"), WindowPart<QPushButton>(view, "Przegląd danych - usuń zbędne")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     EXPECT_TRUE(WindowPart<QPushButton>(view, "Fundusz na rok")->isEnabled());
     WindowPart<TGridTableView>(view, "Data")->SetFocusedRow(0);
@@ -359,7 +359,7 @@ TEST_F(SocialFundFormTest, TheRightsDecideWhatIsShownAndChanged)
 
     // Editing statements without deleting them: the review is not offered.
     auto clerk = Window(SfAll, {upView, upAdd, upEdit});
-    EXPECT_TRUE(clerk->AddStatementButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(clerk, "btnAddStatement")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(clerk, "Przegląd danych - usuń zbędne")->isEnabled());
     EXPECT_EQ(clerk->ReviewStatements(), 0);
 }

@@ -296,8 +296,8 @@ TEST_F(CivilContractsFormTest, TheControlsFollowTheKindAndThePay)
     EXPECT_TRUE(WindowPart<QCheckBox>(dialog, "Praca w siedzibie zleceniodawcy")->isHidden());
     EXPECT_FALSE(WindowPart<QLineEdit>(dialog, "Kod wykonywanego zawodu (ZUA / ZZA):")->isEnabled());
     EXPECT_TRUE(WindowPart<TDateEdit>(dialog, "Zgłoszenie RUD złożone")->isEnabled());
-    EXPECT_TRUE(dialog->DeadlinesLabel()->text().startsWith(QString::fromUtf8("Umowę o dzieło")));
-    EXPECT_TRUE(dialog->DeadlinesLabel()->text().endsWith(QString::fromUtf8(" Termin: 09.01.2025.")));
+    EXPECT_TRUE(WindowPart<QLabel>(dialog, "lblDeadlines")->text().startsWith(QString::fromUtf8("Umowę o dzieło")));
+    EXPECT_TRUE(WindowPart<QLabel>(dialog, "lblDeadlines")->text().endsWith(QString::fromUtf8(" Termin: 09.01.2025.")));
 
     TCivilContract theirs = StoredContract(Contract);
     theirs.PersonId = inactive;

@@ -225,7 +225,7 @@ TEST_F(ContractBillFormTest, ANewBillIsPreviewedEmptyUntilItHasAPaymentDayAndThe
     auto dialog = Dialog(Contract, bill);
     EXPECT_EQ(dialog->TitleText(), QStringLiteral("Nowy rachunek"));
     EXPECT_EQ(dialog->SubtitleText(), QStringLiteral("Umowa zlecenia UZ/1/2025 - Nowak Anna"));
-    EXPECT_EQ(dialog->RateLabel()->text(), QString::fromUtf8("Wynagrodzenie w umowie: 2 500,00 zł."));
+    EXPECT_EQ(WindowPart<QLabel>(dialog, "lblRate")->text(), QString::fromUtf8("Wynagrodzenie w umowie: 2 500,00 zł."));
     EXPECT_TRUE(dialog->CalcValue(QStringLiteral("Ubezpieczenia")).isNull());
     EXPECT_EQ(dialog->CalcNote(QStringLiteral("Ubezpieczenia")), QString::fromUtf8("Bez składek ZUS"));
     EXPECT_EQ(dialog->CalcNote(QStringLiteral("Opodatkowanie")), QStringLiteral("Zaliczka na podatek (PIT-4R, PIT-11)"));
@@ -253,7 +253,7 @@ TEST_F(ContractBillFormTest, HoursOfAnHourlyContractSetTheGrossToTheGrosz)
 {
     const int hourly = AddHourlyContract(QStringLiteral("UZ/2/2025"), "35.50");
     auto dialog = Dialog(hourly, NewBill(hourly, Day(2025, 3, 10)));
-    EXPECT_EQ(dialog->RateLabel()->text(), QString::fromUtf8("Stawka 35,50 zł za godzinę - kwota brutto z liczby godzin."));
+    EXPECT_EQ(WindowPart<QLabel>(dialog, "lblRate")->text(), QString::fromUtf8("Stawka 35,50 zł za godzinę - kwota brutto z liczby godzin."));
     const struct {
         double Hours;
         const char* Gross;

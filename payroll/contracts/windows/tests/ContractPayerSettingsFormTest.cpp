@@ -65,7 +65,7 @@ TEST_F(ContractPayerSettingsFormTest, TheExampleFollowsTheClockAndANextMonthDayA
     form->Clock() = [] { return Day(2026, 1, 20); };
     WindowPart<TFilterComboBox>(form, "Dzień wypłaty:")->setCurrentIndex(31);
     WindowPart<QCheckBox>(form, "W następnym miesiącu (najpóźniej 10. dnia)")->setChecked(true);
-    EXPECT_EQ(form->ExampleLabel()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblExample")->text(),
               QString::fromUtf8("Termin: 31. dzień następnego miesiąca. Lista płac za styczeń 2026 - wypłata 27.02.2026."))
         << "the last day of February 2026 is a Saturday: paid the Friday before";
     EXPECT_FALSE(form->Save());

@@ -75,7 +75,7 @@ protected:
         Type(WindowPart<QLineEdit>(&ACard, "PESEL:"), Pesel1944);
         Type(ACard.CityEdit(), QStringLiteral("Warszawa"));
         Type(ACard.HouseEdit(), QStringLiteral("5"));
-        Type(ACard.PostalCodeEdit(), QStringLiteral("00-950"));
+        Type(WindowPart<QLineEdit>(&ACard, "edtPostalCode"), QStringLiteral("00-950"));
     }
 };
 
@@ -262,13 +262,13 @@ TEST_F(ContractPersonsFormTest, AFaultyFieldBringsItsTabToFront)
 {
     auto card = Card(NewContractPerson(Company));
     TypeValidPerson(*card);
-    card->PostalCodeEdit()->setText(QStringLiteral("00950"));
+    WindowPart<QLineEdit>(card, "edtPostalCode")->setText(QStringLiteral("00950"));
     EXPECT_FALSE(card->Save());
     EXPECT_EQ(card->Tabs()->tabText(card->Tabs()->currentIndex()), QString::fromUtf8("Adres i urzędy"));
-    card->PostalCodeEdit()->setText(QStringLiteral("00-950"));
-    card->RegStreetEdit()->setText(QString::fromUtf8("Długa"));
-    card->RegHouseEdit()->setText(QStringLiteral("1"));
-    card->RegPostalCodeEdit()->setText(QStringLiteral("00-001"));
+    WindowPart<QLineEdit>(card, "edtPostalCode")->setText(QStringLiteral("00-950"));
+    WindowPart<QLineEdit>(card, "edtRegStreet")->setText(QString::fromUtf8("Długa"));
+    WindowPart<QLineEdit>(card, "edtRegHouse")->setText(QStringLiteral("1"));
+    WindowPart<QLineEdit>(card, "edtRegPostalCode")->setText(QStringLiteral("00-001"));
     EXPECT_FALSE(card->Save());
     EXPECT_EQ(card->Tabs()->tabText(card->Tabs()->currentIndex()), QStringLiteral("Adres zameldowania"));
     EXPECT_EQ(card->StatusText(), QString::fromUtf8("Podaj miejscowość adresu zameldowania."));

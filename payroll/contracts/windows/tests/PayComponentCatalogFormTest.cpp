@@ -226,7 +226,7 @@ TEST_F(PayComponentCatalogFormTest, TheContractDialogOffersActiveTemplatesAndPro
     {
         TfrmContractPayComponent empty(nullptr, &Catalog, &Repo, contract, fresh, QStringLiteral("kadry"), true);
         EXPECT_EQ(empty.StatusText(), QString::fromUtf8("Słownik składników firmy jest pusty - dodaj składnik przyciskiem „Nowy w słowniku...”."));
-        EXPECT_EQ(empty.InfoLabel()->text(), QString::fromUtf8("Wybierz składnik ze słownika składników wynagrodzenia firmy."));
+        EXPECT_EQ(WindowPart<QLabel>(&empty, "lblInfo")->text(), QString::fromUtf8("Wybierz składnik ze słownika składników wynagrodzenia firmy."));
     }
 
     TPayComponentTemplate amount = NewPayComponentTemplate(Company, TPayComponentKind::pckAllowance);
@@ -256,8 +256,8 @@ TEST_F(PayComponentCatalogFormTest, TheContractDialogOffersActiveTemplatesAndPro
     EXPECT_FALSE(WindowPart<TNumberEdit>(&dialog, "Kwota za pełny miesiąc:")->isEnabled() ||
                  WindowPart<TNumberEdit>(&dialog, "% wynagrodzenia zasadniczego:")->isEnabled());
     // Nine full years on 1 March 2026, ten only from the 5th.
-    EXPECT_TRUE(dialog.InfoLabel()->text().contains(QString::fromUtf8("staż pracownika w 1. dniu bieżącego miesiąca: 9 - 9%.")))
-        << dialog.InfoLabel()->text().toStdString();
+    EXPECT_TRUE(WindowPart<QLabel>(&dialog, "lblInfo")->text().contains(QString::fromUtf8("staż pracownika w 1. dniu bieżącego miesiąca: 9 - 9%.")))
+        << WindowPart<QLabel>(&dialog, "lblInfo")->text().toStdString();
     const TContractPayComponent read = dialog.ReadComponent();
     EXPECT_EQ(read.TemplateId, seniority.Id);
     EXPECT_TRUE(read.Amount.IsZero() && read.Percent.IsZero());

@@ -191,8 +191,8 @@ TEST_F(PayerDeclarationsFormTest, KeyboardAloneSetsMarchOfTwoBillsAndSavesItsKed
 {
     TwoMarchBills();
     auto form = Window(EncodeDate(2026, 4, 10));
-    ASSERT_EQ(form->ZusMonthCombo()->currentIndex(), 2) << "March of the previous month";
-    ASSERT_EQ(form->ZusYearCombo()->currentText(), QStringLiteral("2026"));
+    ASSERT_EQ(WindowPart<TFilterComboBox>(form, "cmbZusMonth")->currentIndex(), 2) << "March of the previous month";
+    ASSERT_EQ(WindowPart<TFilterComboBox>(form, "cmbZusYear")->currentText(), QStringLiteral("2026"));
     form->show();
     QApplication::setActiveWindow(form.get());
     TKeyScript script;
@@ -257,17 +257,17 @@ TEST_F(PayerDeclarationsFormTest, YearListsSelectionsAndTheSummaryOfAnEmptyMonth
     for (int i = 0; i < WindowPart<TFilterComboBox>(form, "Rok deklaracji")->count(); ++i)
         years << WindowPart<TFilterComboBox>(form, "Rok deklaracji")->itemText(i);
     EXPECT_EQ(years, (QStringList{"2026", "2025", "2024", "2023", "2022", "2021", "2020", "2019"}));
-    EXPECT_EQ(form->ZusYearCombo()->currentText(), QStringLiteral("2024"));
-    EXPECT_EQ(form->ZusMonthCombo()->currentIndex(), 11);
-    EXPECT_EQ(form->PaymentYearCombo()->currentText(), QStringLiteral("2024"));
-    EXPECT_EQ(form->PaymentMonthCombo()->currentIndex(), 11);
-    EXPECT_EQ(form->TaxYearCombo()->currentText(), QStringLiteral("2025"));
-    EXPECT_EQ(form->Pit11YearCombo()->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "cmbZusYear")->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "cmbZusMonth")->currentIndex(), 11);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "cmbPaymentYear")->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "cmbPaymentMonth")->currentIndex(), 11);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "cmbTaxYear")->currentText(), QStringLiteral("2025"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "cmbPit11Year")->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Rok deklaracji")->currentText(), QStringLiteral("2024"));
     EXPECT_EQ(form->ZusSummary()->text(), QString::fromUtf8("Brak zatwierdzonych rachunków i list płac w miesiącu."));
     form->SetTaxYear(2023);
     EXPECT_EQ(form->Tax().Year, 2023);
-    EXPECT_EQ(form->Pit11YearCombo()->currentText(), QStringLiteral("2023"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(form, "cmbPit11Year")->currentText(), QStringLiteral("2023"));
     EXPECT_EQ(GetGridValue(WindowPart<TGridTableView>(form, "Nr"), 11, 7).toDate(), QDate(2024, 1, 22))
         << "December's tax is due on the next business day of January";
 }
@@ -523,7 +523,7 @@ TEST_F(PayerDeclarationsFormTest, AnAcceptedPit11BlocksASecondSendUnlessItIsACor
               Format(QString::fromUtf8("PIT-11 za 2025 już przyjęty (UPO z %s) - kolejna wysyłka tylko jako korekta (zaznacz „Korekta”)."),
                      DateTimeToText(EncodeDate(2026, 2, 11) + 0.5)));
     EXPECT_TRUE(form->StatusIsError());
-    form->Pit11CorrectionCheck()->setChecked(true);
+    WindowPart<QCheckBox>(form, "chkPit11Correction")->setChecked(true);
     EXPECT_TRUE(form->SendPit11());
     EXPECT_EQ(calls, (QStringList{QStringLiteral("PIT-11 2025 %1 Nowak Anna ").arg(anna), QStringLiteral("PIT-11 2025 %1 Nowak Anna korekta").arg(anna)}));
 

@@ -33,7 +33,7 @@ TEST_F(PayrollOpeningFormTest, ANewYearShowsItsTransitionDayAndAnotherYearLoadsB
     auto form = Window();
     EXPECT_EQ(WindowPart<TNumberEdit>(form, "Rok przejścia:")->AsDouble(), 2025);
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(form, "Pierwszy dzień rozliczeń w programie:")), EncodeDate(2025, 3, 1));
-    EXPECT_EQ(form->StateLabel()->text(), QString::fromUtf8("Dane tego roku nie są zapisane."));
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblState")->text(), QString::fromUtf8("Dane tego roku nie są zapisane."));
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Usuń")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Zapisz")->isEnabled());
 
@@ -58,7 +58,7 @@ TEST_F(PayrollOpeningFormTest, AmountsAreStoredExactlyAndDeletingAsksFirst)
     EXPECT_EQ(form->StatusText(), QString::fromUtf8("Zapisano dane z poprzedniego programu na 2025 r. - listy robocze przeliczone."));
     EXPECT_FALSE(form->StatusIsError());
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Usuń")->isEnabled());
-    EXPECT_TRUE(form->StateLabel()->text().startsWith(QStringLiteral("Zapisano: kadry, ")));
+    EXPECT_TRUE(WindowPart<QLabel>(form, "lblState")->text().startsWith(QStringLiteral("Zapisano: kadry, ")));
 
     TPayrollOpening stored;
     ASSERT_TRUE(Repo.FindOpening(Person, 2025, stored));
@@ -82,7 +82,7 @@ TEST_F(PayrollOpeningFormTest, AmountsAreStoredExactlyAndDeletingAsksFirst)
     WindowPart<QPushButton>(form, "Usuń")->click();
     EXPECT_EQ(form->result(), int(mrOk));
     EXPECT_FALSE(Repo.FindOpening(Person, 2025, stored));
-    EXPECT_EQ(form->StateLabel()->text(), QString::fromUtf8("Dane tego roku nie są zapisane."));
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblState")->text(), QString::fromUtf8("Dane tego roku nie są zapisane."));
 }
 
 TEST_F(PayrollOpeningFormTest, AFaultyRecordAndAViewOnlyUserStoreNothing)

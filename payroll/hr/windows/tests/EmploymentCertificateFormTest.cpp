@@ -235,7 +235,7 @@ TEST_F(EmploymentCertificateFormTest, AViewOnlyUserOnlyLooks)
 TEST_F(EmploymentCertificateFormTest, RewordingRestoringAndRecomputingAPosition)
 {
     TfrmEmploymentCertificate window(nullptr, &Register, Register.NewCertificate(Anna, Day(1, 31), false), QStringLiteral("kadry"), true, true);
-    EXPECT_TRUE(window.InfoLabel()->text().startsWith(QStringLiteral("Okresy zatrudnienia objęte świadectwem: "))) << window.InfoLabel()->text().toStdString();
+    EXPECT_TRUE(WindowPart<QLabel>(&window, "lblInfo")->text().startsWith(QStringLiteral("Okresy zatrudnienia objęte świadectwem: "))) << WindowPart<QLabel>(&window, "lblInfo")->text().toStdString();
     const QString key = FirstPositionKey(window.Certificate());
     ASSERT_FALSE(key.isEmpty());
     ASSERT_TRUE(window.SelectField(key));
@@ -315,7 +315,7 @@ TEST_F(EmploymentCertificateFormTest, SavingTakesTheStoredCopyAndAConflictKeepsT
     EXPECT_EQ(window.StatusText(), QStringLiteral("Zapisano świadectwo pracy SP/9/2025."));
     EXPECT_EQ(window.Certificate().Version, fresh.Version + 1);
     EXPECT_EQ(window.Certificate().ModifiedBy, QStringLiteral("kadry"));
-    EXPECT_TRUE(window.InfoLabel()->text().contains(QStringLiteral("Zapisano: kadry, "))) << window.InfoLabel()->text().toStdString();
+    EXPECT_TRUE(WindowPart<QLabel>(&window, "lblInfo")->text().contains(QStringLiteral("Zapisano: kadry, "))) << WindowPart<QLabel>(&window, "lblInfo")->text().toStdString();
     TSavedCertificate stored;
     ASSERT_TRUE(Register.FindCertificate(saved.Id, stored));
     EXPECT_EQ(stored.Number + u'|' + stored.Notes, QStringLiteral("SP/9/2025|do akt"));

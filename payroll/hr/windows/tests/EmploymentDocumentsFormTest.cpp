@@ -121,7 +121,7 @@ TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
     EXPECT_FALSE(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")->isEnabled());
     EXPECT_FALSE(WindowPart<QCheckBox>(w, "Świadectwo pracy: wysokość i składniki wynagrodzenia (na żądanie pracownika)")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(w, "Świadectwa pracy...")->isEnabled());
-    EXPECT_EQ(w->InfoLabel()->text(), QString());
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblInfo")->text(), QString());
     WindowPart<TFilterComboBox>(w, "Rodzaj dokumentu:")
         ->setCurrentIndex(int(TEmploymentDocumentKind::edkContract)); // by the combo's own event
     EXPECT_TRUE(WindowPart<TDateEdit>(w, "Data wystawienia:")->isEnabled());
@@ -131,7 +131,7 @@ TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
     w->SelectKind(TEmploymentDocumentKind::edkChange);
     EXPECT_EQ(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")->count(), 0);
     EXPECT_FALSE(WindowPart<TFilterComboBox>(w, "Zmiana warunków (aneks):")->isEnabled());
-    EXPECT_EQ(w->InfoLabel()->text(), QStringLiteral("Umowa nie ma zmian warunków - dodaj zmianę w oknie umowy (zakładka „Zmiany warunków”)."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblInfo")->text(), QStringLiteral("Umowa nie ma zmian warunków - dodaj zmianę w oknie umowy (zakładka „Zmiany warunków”)."));
     EXPECT_EQ(w->ReadRequest().ChangeId, 0);
     bool shown = false;
     w->ShowDocument() = [&](const TPrintDocument&) { shown = true; };
@@ -143,12 +143,12 @@ TEST_F(EmploymentDocumentsFormTest, TheControlsFollowTheKindAndTheChanges)
     auto changed = Window(Current);
     changed->SelectKind(TEmploymentDocumentKind::edkChange);
     EXPECT_TRUE(WindowPart<TFilterComboBox>(changed, "Zmiana warunków (aneks):")->isEnabled());
-    EXPECT_EQ(changed->InfoLabel()->text(), QStringLiteral("Porozumienie zmieniające z warunkami przed zmianą i od dnia zmiany."));
+    EXPECT_EQ(WindowPart<QLabel>(changed, "lblInfo")->text(), QStringLiteral("Porozumienie zmieniające z warunkami przed zmianą i od dnia zmiany."));
     changed->SelectKind(TEmploymentDocumentKind::edkCertificate);
     EXPECT_TRUE(
         WindowPart<QCheckBox>(changed, "Świadectwo pracy: wysokość i składniki wynagrodzenia (na żądanie pracownika)")->isEnabled());
     EXPECT_TRUE(WindowPart<QPushButton>(changed, "Świadectwa pracy...")->isEnabled());
-    EXPECT_TRUE(changed->InfoLabel()->text().startsWith(QStringLiteral("Świadectwo pracy według wzoru z rozporządzenia")));
+    EXPECT_TRUE(WindowPart<QLabel>(changed, "lblInfo")->text().startsWith(QStringLiteral("Świadectwo pracy według wzoru z rozporządzenia")));
     WindowPart<QCheckBox>(changed, "Świadectwo pracy: wysokość i składniki wynagrodzenia (na żądanie pracownika)")->setChecked(true);
     EXPECT_TRUE(changed->ReadRequest().IncludePay);
 

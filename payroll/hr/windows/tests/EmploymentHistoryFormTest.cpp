@@ -65,14 +65,14 @@ TEST_F(EmploymentHistoryFormTest, APersonOutsideTheListLeavesTheChoiceToTheUser)
 {
     auto form = S.Form(9999);
     EXPECT_EQ(WindowPart<TFilterComboBox>(form, "Pracownik:")->currentIndex(), -1);
-    EXPECT_EQ(form->ExistingLabel()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblExisting")->text(),
               QStringLiteral("Wybierz pracownika - przebieg zatrudnienia u pracodawcy przed przejściem do programu."));
     EXPECT_EQ(form->InitialFocus(), WindowPart<TFilterComboBox>(form, "Pracownik:"));
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(form, "Rozliczenia w programie od:")), EncodeDate(2025, 7, 1));
-    EXPECT_FALSE(form->SaveButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "btnSave")->isEnabled());
 
     form->SelectPerson(S.Anna);
-    EXPECT_EQ(form->ExistingLabel()->text(), QStringLiteral("Pracownik nie ma umów o pracę w programie."));
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblExisting")->text(), QStringLiteral("Pracownik nie ma umów o pracę w programie."));
     EXPECT_EQ(form->InitialFocus(), WindowPart<TDateEdit>(form, "Od:"));
     WindowPart<TNumberEdit>(form, "Staż pracy przed pierwszą umową - lata:")->SetValue(2);
     WindowPart<TNumberEdit>(form, "miesiące:")->SetValue(14);
@@ -113,7 +113,7 @@ TEST_F(EmploymentHistoryFormTest, RowsAreCheckedSortedAndShown)
     EXPECT_EQ(form->SelectedRow(), 0);
     EXPECT_TRUE(form->DeleteRow());
     EXPECT_EQ(form->SelectedRow(), -1);
-    EXPECT_FALSE(form->SaveButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(form, "btnSave")->isEnabled());
 }
 
 TEST_F(EmploymentHistoryFormTest, TheTwoHundredAndFirstRowIsRefused)
@@ -137,7 +137,7 @@ TEST_F(EmploymentHistoryFormTest, SavingShowsTheCountAndARefusalKeepsTheRows)
     EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano przebieg zatrudnienia: umów 1."));
     EXPECT_EQ(form->Saved().size(), 1);
     EXPECT_EQ(form->Saved()[0].Contract.Number, QStringLiteral("UP/1/2020"));
-    EXPECT_TRUE(form->ExistingLabel()->text().startsWith(QStringLiteral("Umowy pracownika w programie: UP/1/2020 (01.01.2020 - bez daty")));
+    EXPECT_TRUE(WindowPart<QLabel>(form, "lblExisting")->text().startsWith(QStringLiteral("Umowy pracownika w programie: UP/1/2020 (01.01.2020 - bez daty")));
 
     auto again = S.Form(S.Anna);
     Type(*again, 0, EncodeDate(2021, 1, 1), QStringLiteral("Księgowa"), 5000);
@@ -153,7 +153,7 @@ TEST_F(EmploymentHistoryFormTest, SavingShowsTheCountAndARefusalKeepsTheRows)
 TEST_F(EmploymentHistoryFormTest, AViewOnlyUserGetsNoSaveAndNoEditors)
 {
     auto form = S.Form(S.Anna, {upView});
-    EXPECT_EQ(form->SaveButton(), nullptr);
+    EXPECT_TRUE(WindowParts<QPushButton>(form, "btnSave").isEmpty());
     EXPECT_FALSE(WindowPart<TFilterComboBox>(form, "Pracownik:")->isEnabled());
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Dodaj wiersz")->isEnabled());
     EXPECT_FALSE(form->AddRow());
@@ -204,7 +204,7 @@ TEST_F(EmploymentHistoryFormTest, ExecuteTakesAContractTypedAndSavedByKeysOnly)
             if (!TabTo(WindowPart<QPushButton>(form, "Dodaj wiersz")))
                 failed = QStringLiteral("no Dodaj wiersz");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-            if (!TabTo(form->SaveButton()))
+            if (!TabTo(WindowPart<QPushButton>(form, "btnSave")))
                 failed = QStringLiteral("no Zapisz umowy: ") + form->StatusText();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         }

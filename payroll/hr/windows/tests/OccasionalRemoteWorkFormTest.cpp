@@ -98,15 +98,15 @@ TEST_F(OccasionalRemoteWorkFormTest, AddingOnASaturdayProposesNoDaysAndTheDialog
     list->Editor() = [&](TRemoteWorkEntry& AEntry) {
         proposed = AEntry;
         TfrmRemoteWorkEntry dialog(nullptr, &Work, AEntry, QStringLiteral("kadry"), true);
-        infoOnOpen = dialog.InfoLabel()->text();
+        infoOnOpen = WindowPart<QLabel>(&dialog, "lblInfo")->text();
         stayedOpen = !dialog.Save();
         firstError = dialog.StatusIsError() ? dialog.StatusText() : QString();
         SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Od:"), Day(3, 10));
         SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Do:"), Day(3, 12));
-        infoAfterDates = dialog.InfoLabel()->text();
+        infoAfterDates = WindowPart<QLabel>(&dialog, "lblInfo")->text();
         // The days alone leave the info line as it was.
         WindowPart<TNumberEdit>(&dialog, "Dni pracy zdalnej:")->SetValue(2);
-        EXPECT_EQ(dialog.InfoLabel()->text(), infoAfterDates);
+        EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(), infoAfterDates);
         if (!dialog.Save())
             return false;
         AEntry = dialog.Entry();
@@ -132,7 +132,7 @@ TEST_F(OccasionalRemoteWorkFormTest, TheDialogShowsTheLimitWithoutADateAndKeepsD
     TRemoteWorkEntry e = NewRemoteWorkEntry(Company, Anna, 0, 0);
     e.PersonName = QStringLiteral("Nowak Anna");
     TfrmRemoteWorkEntry dialog(nullptr, &Work, e, QStringLiteral("kadry"), true);
-    EXPECT_EQ(dialog.InfoLabel()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(),
               QStringLiteral("Praca zdalna okazjonalna - na wniosek pracownika, najwyżej 24 dni w roku kalendarzowym (art. 67³³ § 1 KP)."));
     SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Od:"), Day(3, 10));
     SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Do:"), Day(3, 11));
@@ -162,7 +162,7 @@ TEST_F(OccasionalRemoteWorkFormTest, AViewOnlyUserOpensEntriesReadOnly)
         readOnly = !WindowPart<TDateEdit>(&dialog, "Od:")->isEnabled() && !WindowPart<TDateEdit>(&dialog, "Do:")->isEnabled() &&
                    !WindowPart<TNumberEdit>(&dialog, "Dni pracy zdalnej:")->isEnabled() &&
                    !WindowPart<TDateEdit>(&dialog, "Wniosek pracownika z dnia:")->isEnabled() &&
-                   !dialog.findChild<QPlainTextEdit*>()->isEnabled() && !dialog.SaveButton()->isEnabled() &&
+                   !dialog.findChild<QPlainTextEdit*>()->isEnabled() && !WindowPart<QPushButton>(&dialog, "btnSave")->isEnabled() &&
                    dialog.StatusText() == list->StatusText();
         dialog.Save();
         saveRefusal = dialog.StatusText();

@@ -92,7 +92,7 @@ QString Cell(TGridTableView* AView, int ARow, int AColumn)
 
 void ShowTab(TfrmParentalRights& AWindow, TParentalTab ATab)
 {
-    AWindow.Tabs()->findChild<QTabWidget*>()->setCurrentIndex(int(ATab));
+    WindowPart<TLayoutGroup>(&AWindow, "grpTabs")->findChild<QTabWidget*>()->setCurrentIndex(int(ATab));
 }
 
 int RowOf(TGridTableView* AView, qint32 AId)
@@ -200,7 +200,7 @@ TEST_F(ParentalRightsFormTest, TheRightsDecideWhatTheWindowShowsAndAllows)
     bool opened = false;
     viewer->ChildEditor() = [&](TEmployeeChild& AChild) {
         TfrmEmployeeChild dialog(nullptr, &viewer->Rights(), AChild, QStringLiteral("kadry"), false);
-        opened = AChild.Id == OlderChildId && !WindowPart<QLineEdit>(&dialog, "Imię:")->isEnabled() && !dialog.PersonCombo()->isEnabled() &&
+        opened = AChild.Id == OlderChildId && !WindowPart<QLineEdit>(&dialog, "Imię:")->isEnabled() && !WindowPart<TFilterComboBox>(&dialog, "cmbPerson")->isEnabled() &&
                  !WindowPart<QPlainTextEdit>(&dialog, "Uwagi:")->isEnabled() && dialog.StatusText() == QStringLiteral("Tylko podgląd.");
         QStringList buttons;
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
@@ -396,13 +396,13 @@ TEST_F(ParentalRightsFormTest, ThePersonDropDownAppendsTheRecordsOwnPerson)
     TfrmEmployeeChild known(nullptr, &Store, NewEmployeeChild(Company, dorota), QStringLiteral("kadry"), true);
     ASSERT_EQ(known.Persons().size(), 4);
     EXPECT_EQ(known.Persons().last().Id, dorota);
-    EXPECT_EQ(known.PersonCombo()->currentIndex(), 3);
-    EXPECT_EQ(known.PersonCombo()->currentText(), QStringLiteral("Adamska Dorota (PESEL %1)").arg(known.Persons().last().Pesel));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&known, "cmbPerson")->currentIndex(), 3);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&known, "cmbPerson")->currentText(), QStringLiteral("Adamska Dorota (PESEL %1)").arg(known.Persons().last().Pesel));
     EXPECT_EQ(known.SelectedPersonId(), dorota);
 
     TfrmEmployeeChild unknown(nullptr, &Store, NewEmployeeChild(Company, 99999), QStringLiteral("kadry"), true);
     EXPECT_EQ(unknown.Persons().size(), 3);
-    EXPECT_EQ(unknown.PersonCombo()->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&unknown, "cmbPerson")->currentIndex(), -1);
     WindowPart<QLineEdit>(&unknown, "Imię:")->setText(QStringLiteral("Jan"));
     SetDateEditValue(WindowPart<TDateEdit>(&unknown, "Data urodzenia:"), Day(1, 1, 2020));
     EXPECT_FALSE(unknown.Save());
@@ -418,25 +418,25 @@ TEST_F(ParentalRightsFormTest, TheBreastfeedingPreviewFollowsThePersonCountAndCo
     TBreastfeedingPeriod p = Breastfeeding(0, Day(3, 1), 0, 0);
     TfrmBreastfeedingPeriod dialog(nullptr, &Store, p, QStringLiteral("kadry"), true, Day(6, 10));
     EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Liczba karmionych dzieci")->AsDouble(), 1) << "a count below 1 opens as 1";
-    EXPECT_EQ(dialog.PreviewLabel()->text(), QStringLiteral("Wybierz pracownicę - przerwy na karmienie zależą od jej czasu pracy."));
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblPreview")->text(), QStringLiteral("Wybierz pracownicę - przerwy na karmienie zależą od jej czasu pracy."));
     int anna = -1;
     for (int i = 0; i < dialog.Persons().size(); ++i)
         if (dialog.Persons()[i].Id == Anna)
             anna = i;
-    dialog.PersonCombo()->setCurrentIndex(anna);
+    WindowPart<TFilterComboBox>(&dialog, "cmbPerson")->setCurrentIndex(anna);
     const QString one = Store.BreaksFor(Anna, Day(6, 10), 1, false).Text();
     ASSERT_FALSE(one.isEmpty());
-    EXPECT_EQ(dialog.PreviewLabel()->text(), QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: ") + one);
-    EXPECT_EQ(dialog.PreviewLabel()->toolTip(), dialog.PreviewLabel()->text());
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblPreview")->text(), QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: ") + one);
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblPreview")->toolTip(), WindowPart<QLabel>(&dialog, "lblPreview")->text());
     WindowPart<TNumberEdit>(&dialog, "Liczba karmionych dzieci")->SetValue(2);
     WindowPart<QCheckBox>(&dialog, "Przerwy udzielane łącznie (na wniosek pracownicy)")->setChecked(true);
-    EXPECT_EQ(dialog.PreviewLabel()->text(),
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblPreview")->text(),
               QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: ") + Store.BreaksFor(Anna, Day(6, 10), 2, true).Text());
-    const QString before = dialog.PreviewLabel()->text();
+    const QString before = WindowPart<QLabel>(&dialog, "lblPreview")->text();
     SetDateEditValue(WindowPart<TDateEdit>(&dialog, "Od:"), Day(1, 1, 2020));
-    EXPECT_EQ(dialog.PreviewLabel()->text(), before) << "the dates leave the preview";
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblPreview")->text(), before) << "the dates leave the preview";
     WindowPart<TNumberEdit>(&dialog, "Liczba karmionych dzieci")->SetValue(QVariant());
-    EXPECT_EQ(dialog.PreviewLabel()->text(), QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: -"));
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblPreview")->text(), QStringLiteral("Przerwy na karmienie w dniu 10.06.2025: -"));
 }
 
 TEST_F(ParentalRightsFormTest, ThroughExecuteThePreviewShowsTheCurrentDateAndAReadOnlyDialogChangesNothing)
@@ -448,7 +448,7 @@ TEST_F(ParentalRightsFormTest, ThroughExecuteThePreviewShowsTheCurrentDateAndARe
     QTimer::singleShot(0, [&] {
         static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
         if (auto* d = qobject_cast<TfrmBreastfeedingPeriod*>(QApplication::activeModalWidget())) {
-            preview = d->PreviewLabel()->text();
+            preview = WindowPart<QLabel>(d, "lblPreview")->text();
             status = d->StatusText();
             for (QPushButton* b : d->findChildren<QPushButton*>())
                 if (b->text() == QStringLiteral("Zamknij"))
@@ -472,9 +472,9 @@ TEST_F(ParentalRightsFormTest, ChangingTheConsentKindReplacesTheNoteAtOnce)
     TfrmParentalConsent dialog(nullptr, &Store, c, QStringLiteral("kadry"), true);
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), QStringLiteral("Zgoda pracownika|Nowak Anna"));
     const QString tail = QStringLiteral(" Zgodę można cofnąć - wpisz dzień cofnięcia.");
-    EXPECT_EQ(dialog.InfoLabel()->text(), ParentalConsentKindHint(TParentalConsentKind::cnkBusinessTrip) + tail);
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(), ParentalConsentKindHint(TParentalConsentKind::cnkBusinessTrip) + tail);
     WindowPart<TFilterComboBox>(&dialog, "Rodzaj:")->setCurrentIndex(int(TParentalConsentKind::cnkOver8Hours));
-    EXPECT_EQ(dialog.InfoLabel()->text(), ParentalConsentKindHint(TParentalConsentKind::cnkOver8Hours) + tail);
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(), ParentalConsentKindHint(TParentalConsentKind::cnkOver8Hours) + tail);
     EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Rodzaj:")->count(), 6);
     EXPECT_EQ(dialog.ReadConsent().Kind, TParentalConsentKind::cnkOver8Hours);
 }
@@ -496,7 +496,7 @@ TEST_F(ParentalRightsFormTest, AChildTypedWithTheKeyboardIsSavedWithEnterAndFocu
         QWidget* combo = QApplication::focusWidget();
         QTest::keyClicks(combo, QStringLiteral("Wi"));
         QTest::keyClick(combo, Qt::Key_Tab);
-        person = dialog->PersonCombo()->currentText();
+        person = WindowPart<TFilterComboBox>(dialog, "cmbPerson")->currentText();
         QWidget* first = QApplication::focusWidget();
         if (first != WindowPart<QLineEdit>(dialog, "Imię:")) {
             dialog->reject();

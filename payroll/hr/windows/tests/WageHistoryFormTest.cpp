@@ -224,7 +224,7 @@ TEST_F(WageHistoryFormTest, AnRcaMonthSavedInTheDialogBecomesManualAndKeepsItsPe
         monthText = WindowPart<TFilterComboBox>(&dialog, "Miesiąc:")->currentText();
         EXPECT_EQ(dialog.SubtitleText(), QStringLiteral("Nowak Anna"));
         EXPECT_EQ(dialog.InitialFocus(), WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)"));
-        dialog.VariableEdit()->SetValue(4100);
+        WindowPart<TNumberEdit>(&dialog, "edtVariable")->SetValue(4100);
         WindowPart<TNumberEdit>(&dialog, "Nieobecności usprawiedliwione")->SetValue(2);
         WindowPart<TNumberEdit>(&dialog, "Przepracowane:")
             ->SetValue(WindowPart<TNumberEdit>(&dialog, "Dni pracy w miesiącu")->AsDouble() - 2);
@@ -350,12 +350,12 @@ TEST_F(WageHistoryFormTest, AViewOnlyUserOpensMonthsReadOnly)
                  WindowPart<TNumberEdit>(&dialog, "Rok:"), WindowPart<TFilterComboBox>(&dialog, "Miesiąc:"),
                  WindowPart<QCheckBox>(&dialog, "Pełny miesiąc zatrudnienia"), WindowPart<TNumberEdit>(&dialog, "Etat:"),
                  WindowPart<TNumberEdit>(&dialog, "/"), WindowPart<TNumberEdit>(&dialog, "Składniki stałe (wypłacone)"),
-                 WindowPart<TNumberEdit>(&dialog, "Pomniejszenie za nieobecności"), dialog.VariableEdit(),
+                 WindowPart<TNumberEdit>(&dialog, "Pomniejszenie za nieobecności"), WindowPart<TNumberEdit>(&dialog, "edtVariable"),
                  WindowPart<TNumberEdit>(&dialog, "Dni pracy w miesiącu"), WindowPart<TNumberEdit>(&dialog, "Przepracowane:"),
-                 WindowPart<TNumberEdit>(&dialog, "Nieobecności usprawiedliwione"), dialog.LeaveVariableEdit(),
+                 WindowPart<TNumberEdit>(&dialog, "Nieobecności usprawiedliwione"), WindowPart<TNumberEdit>(&dialog, "edtLeaveVariable"),
                  WindowPart<TNumberEdit>(&dialog, "Godziny przepracowane:"), WindowPart<TFilterComboBox>(&dialog, "Premia:"),
                  WindowPart<TNumberEdit>(&dialog, "Kwota"), WindowPart<TDateEdit>(&dialog, "Za okres od"),
-                 WindowPart<TDateEdit>(&dialog, "do"), WindowPart<QPlainTextEdit>(&dialog, "Uwagi:"), dialog.SaveButton()})
+                 WindowPart<TDateEdit>(&dialog, "do"), WindowPart<QPlainTextEdit>(&dialog, "Uwagi:"), WindowPart<QPushButton>(&dialog, "btnSave")})
             enabled += w->isEnabled() ? 1 : 0;
         readOnly = enabled == 0 && dialog.StatusText() == list->StatusText() && !dialog.StatusIsError();
         dialog.Save();

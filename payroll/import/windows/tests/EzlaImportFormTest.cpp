@@ -144,7 +144,7 @@ TEST_F(EzlaImportFormTest, EncryptedArchiveAsksUntilTheRightPasswordOrCancel)
     ASSERT_EQ(Asked.size(), 2);
     EXPECT_TRUE(Asked[0].startsWith(QStringLiteral("ezla-aes.zip: "))) << Asked[0].toStdString();
     EXPECT_TRUE(Asked[1].startsWith(QStringLiteral("ezla-aes.zip: "))) << Asked[1].toStdString();
-    EXPECT_EQ(form->FileLabel()->text(), QStringLiteral("ezla-aes.zip"));
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblFile")->text(), QStringLiteral("ezla-aes.zip"));
     const int anna = AnnaRow(*form);
     ASSERT_GE(anna, 0);
     EXPECT_EQ(form->Rows()[anna].Action, eaAdd);
@@ -264,7 +264,7 @@ TEST_F(EzlaImportFormTest, DownloadKeepsToThirtyDaysAndRemembersTheSchedule)
     EXPECT_EQ(fake.Requests()[0].DataOd, QStringLiteral("2025-02-18"));
     EXPECT_EQ(fake.Requests()[0].Login, QStringLiteral("kadry@firma.pl"));
     EXPECT_EQ(fake.Requests()[0].Nip, QStringLiteral("5260250274"));
-    EXPECT_EQ(form->FileLabel()->text(), QStringLiteral("Raporty e-ZLA z ZUS od 18.02.2025: 1"));
+    EXPECT_EQ(WindowPart<QLabel>(form, "lblFile")->text(), QStringLiteral("Raporty e-ZLA z ZUS od 18.02.2025: 1"));
     ASSERT_GE(AnnaRow(*form), 0);
     EXPECT_TRUE(Asked.isEmpty()) << "the ZIP password of the schedule opened the report";
     EXPECT_EQ(WindowPart<QLineEdit>(form, "Hasło szyfrowania ZIP (puste - jak do usługi)")->text(), kArchivePassword);

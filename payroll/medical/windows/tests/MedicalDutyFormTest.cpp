@@ -72,7 +72,7 @@ TEST_F(MedicalDutyFormTest, TheScheduleShowsEveryEntryPricedWithItsSplitSummaryA
     EXPECT_EQ(w->TitleText() + u'|' + w->SubtitleText(),
               U("Dyżury medyczne|") + CompanyRecord.ShortName + U(" (NIP ") + CompanyRecord.NipText()
                   + U(") - grafik dyżurów, pracownicy medyczni, zgody opt-out, wynagrodzenie"));
-    EXPECT_EQ(w->Dates()->Range(), TAppDateRange::Make(Day(3, 1), Day(3, 31))) << "this month of the window's today";
+    EXPECT_EQ(WindowObject<TAppDateRangeFilter>(w)->Range(), TAppDateRange::Make(Day(3, 1), Day(3, 31))) << "this month of the window's today";
     TGridTableView* v = w->DutyView();
     ASSERT_EQ(GridRowCount(v), 2);
     ASSERT_EQ(w->DutyItems().size(), 2);
@@ -109,12 +109,12 @@ TEST_F(MedicalDutyFormTest, TheScheduleShowsEveryEntryPricedWithItsSplitSummaryA
     // Every date: every entry, no check, and the line says why.
     TMedicalDuty april = NewDuty(Day(4, 2), 480, 960);
     Store.SaveDuty(april, U("kadry"));
-    w->Dates()->SetRange(TAppDateRange::All());
+    WindowObject<TAppDateRangeFilter>(w)->SetRange(TAppDateRange::All());
     EXPECT_EQ(GridRowCount(v), 3);
     EXPECT_TRUE(w->Violations().isEmpty());
     EXPECT_EQ(w->StatusText(), U("Kontrola dyżurów - wybierz okres od - do, aby sprawdzić limity czasu pracy."));
     EXPECT_FALSE(w->StatusIsError());
-    w->Dates()->SetRange(TAppDateRange::Make(Day(3, 1), 0));
+    WindowObject<TAppDateRangeFilter>(w)->SetRange(TAppDateRange::Make(Day(3, 1), 0));
     EXPECT_EQ(GridRowCount(v), 3);
     EXPECT_EQ(w->StatusText(), U("Kontrola dyżurów - wybierz okres od - do, aby sprawdzić limity czasu pracy."));
 
@@ -133,7 +133,7 @@ TEST_F(MedicalDutyFormTest, TheRightsDecideWhatTheWindowShowsAndAllows)
     EXPECT_EQ(GridRowCount(blind->OptOutView()), 0);
     EXPECT_TRUE(blind->Violations().isEmpty());
     EXPECT_FALSE(blind->AddButtonOf(mdtDuties)->isEnabled());
-    EXPECT_FALSE(blind->SaveSettingsButton()->isEnabled());
+    EXPECT_FALSE(WindowPart<QPushButton>(blind, "btnSaveSettings")->isEnabled());
 
     auto viewer = Window(TUserPermissions{upView});
     EXPECT_EQ(viewer->StatusText(), U("Tylko podgląd - zmiany wymagają prawa zmian danych kadrowych."));
@@ -148,7 +148,7 @@ TEST_F(MedicalDutyFormTest, TheRightsDecideWhatTheWindowShowsAndAllows)
     }
     for (QWidget* settings : std::initializer_list<QWidget*>{viewer->MethodCombo(), viewer->DayPercentEdit(), viewer->HigherRateEdit(),
                                                              viewer->StandbyRateEdit(), WindowPart<QLineEdit>(viewer, "Doba niedzieli i święta od"),
-                                                             viewer->OptOutLimitEdit(), viewer->SaveSettingsButton()})
+                                                             viewer->OptOutLimitEdit(), WindowPart<QPushButton>(viewer, "btnSaveSettings")})
         EXPECT_FALSE(settings->isEnabled()) << settings->metaObject()->className();
     EXPECT_FALSE(viewer->AddDuty());
     EXPECT_FALSE(viewer->SaveSettings());
@@ -162,8 +162,8 @@ TEST_F(MedicalDutyFormTest, TheRightsDecideWhatTheWindowShowsAndAllows)
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             buttons << b->text();
         readOnly = ADuty.Id == DutyId && buttons == QStringList{U("Zamknij")} && dialog.StatusText() == U("Tylko podgląd.")
-                   && !dialog.PersonCombo()->isEnabled() && !dialog.KindCombo()->isEnabled() && !dialog.StartEdit()->isEnabled()
-                   && !dialog.DateEdit()->isEnabled() && !dialog.NotesMemo()->isEnabled() && !dialog.Save();
+                   && !WindowPart<TFilterComboBox>(&dialog, "cmbPerson")->isEnabled() && !WindowPart<TFilterComboBox>(&dialog, "cmbKind")->isEnabled() && !WindowPart<QLineEdit>(&dialog, "edtStart")->isEnabled()
+                   && !WindowPart<TDateEdit>(&dialog, "edtDate")->isEnabled() && !WindowPart<QPlainTextEdit>(&dialog, "memNotes")->isEnabled() && !dialog.Save();
         return true;
     };
     viewer->SetStatus(QString());
@@ -177,7 +177,7 @@ TEST_F(MedicalDutyFormTest, TheRightsDecideWhatTheWindowShowsAndAllows)
     auto editor = Window(TUserPermissions{upView, upAdd, upEdit});
     EXPECT_TRUE(editor->AddButtonOf(mdtOptOuts)->isEnabled());
     EXPECT_FALSE(editor->DeleteButtonOf(mdtOptOuts)->isEnabled());
-    EXPECT_TRUE(editor->SaveSettingsButton()->isEnabled());
+    EXPECT_TRUE(WindowPart<QPushButton>(editor, "btnSaveSettings")->isEnabled());
     int asked = 0;
     editor->Confirm() = [&](const QString&) { return ++asked, true; };
     ASSERT_TRUE(LocateGridRow(editor->OptOutView(), OptOutId, 0));
@@ -311,14 +311,14 @@ TEST_F(MedicalDutyFormTest, ThePaySettingsShowAndSaveWhatIsStored)
              .arg(Company));
     auto w = Window();
     w->ShowTab(mdtSettings);
-    EXPECT_EQ(w->Tabs()->findChild<QTabWidget*>()->currentIndex(), 3);
+    EXPECT_EQ(WindowPart<TLayoutGroup>(w, "grpTabs")->findChild<QTabWidget*>()->currentIndex(), 3);
     EXPECT_EQ(w->MethodCombo()->currentIndex(), 0);
     EXPECT_EQ(w->DayPercentEdit()->AsDouble(), 60);
     EXPECT_EQ(w->HigherPercentEdit()->AsDouble(), 120);
     EXPECT_EQ(WindowPart<QLineEdit>(w, "Doba niedzieli i święta od")->text(), U("07:00"));
     EXPECT_EQ(w->OptOutLimitEdit()->AsDouble(), 49) << "2950 minutes are 49 whole hours";
-    EXPECT_EQ(w->NightLabel()->text(), U("Pora nocna od 22:00 do 06:00 - z ustawień kadr firmy (harmonogramy)."));
-    EXPECT_EQ(w->NightLabel()->toolTip(), w->NightLabel()->text());
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblNight")->text(), U("Pora nocna od 22:00 do 06:00 - z ustawień kadr firmy (harmonogramy)."));
+    EXPECT_EQ(WindowPart<QLabel>(w, "lblNight")->toolTip(), WindowPart<QLabel>(w, "lblNight")->text());
 
     // A bad start of the holiday day: the rule's message, the typed values stay.
     WindowPart<QLineEdit>(w, "Doba niedzieli i święta od")->setText(U("25:00"));
@@ -371,7 +371,7 @@ TEST_F(MedicalDutyFormTest, ADutyEnteredWithTheKeyboardAloneIsSavedAndShown)
         AltFor(dialog, U("do godz.:"));
         PressKey(Qt::Key_A, Qt::ControlModifier);
         TypeText(U("8"));
-        typed = dialog->StartEdit()->text() + u'|' + dialog->EndEdit()->text() + u'|' + dialog->PersonCombo()->currentText();
+        typed = WindowPart<QLineEdit>(dialog, "edtStart")->text() + u'|' + WindowPart<QLineEdit>(dialog, "edtEnd")->text() + u'|' + WindowPart<TFilterComboBox>(dialog, "cmbPerson")->currentText();
         AltFor(dialog, U("Zapisz"));
     });
     script.Then("the schedule again", [] { return !QApplication::activeModalWidget(); }, [] {});

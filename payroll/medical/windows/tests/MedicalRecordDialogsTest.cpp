@@ -36,8 +36,8 @@ TEST_F(MedicalRecordDialogsTest, TheHoursAreReadAsTypedAndTheInfoLineFollowsThem
 {
     TfrmMedicalDuty dialog(nullptr, &Store, NewDuty(Day(3, 10), 935, 480, Bartosz), U("kadry"), true);
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), U("Nowy dyżur medyczny|Grafik dyżurów"));
-    EXPECT_EQ(dialog.KindCombo()->count(), 2);
-    EXPECT_EQ(dialog.KindCombo()->itemText(1), U("Gotowość do udzielania świadczeń poza zakładem (art. 98)"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "cmbKind")->count(), 2);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "cmbKind")->itemText(1), U("Gotowość do udzielania świadczeń poza zakładem (art. 98)"));
     const QString hint = U("Koniec nie późniejszy niż początek - dyżur kończy się następnego dnia (np. 15:35-08:00); równe godziny - 24 godz.");
     const QString hoursError = U("Podaj godziny dyżuru w postaci GG:MM (np. 15:35 i 08:00).");
     struct {
@@ -55,31 +55,31 @@ TEST_F(MedicalRecordDialogsTest, TheHoursAreReadAsTypedAndTheInfoLineFollowsThem
         {"letters", U("15:35"), U("osiem"), 935, -1, hoursError, hint},
     };
     for (const auto& c : cases) {
-        dialog.StartEdit()->setText(c.Start);
-        dialog.EndEdit()->setText(c.End);
+        WindowPart<QLineEdit>(&dialog, "edtStart")->setText(c.Start);
+        WindowPart<QLineEdit>(&dialog, "edtEnd")->setText(c.End);
         QString error;
         const TMedicalDuty read = dialog.ReadDuty(error);
         EXPECT_EQ(read.StartMinute, c.StartMinute) << c.Name;
         EXPECT_EQ(read.EndMinute, c.EndMinute) << c.Name;
         EXPECT_EQ(error, c.Error) << c.Name;
-        EXPECT_EQ(dialog.InfoLabel()->text(), c.Info) << c.Name;
+        EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(), c.Info) << c.Name;
     }
 
     // The readiness kind: its whole length, outside working time.
-    dialog.StartEdit()->setText(U("16"));
-    dialog.EndEdit()->setText(U("2"));
-    dialog.KindCombo()->setCurrentIndex(1);
-    EXPECT_EQ(dialog.InfoLabel()->text(), U("Gotowość 16:00-02:00 (+1 dzień): 10 godz. - poza czasem pracy; wezwanie do podmiotu leczniczego "
+    WindowPart<QLineEdit>(&dialog, "edtStart")->setText(U("16"));
+    WindowPart<QLineEdit>(&dialog, "edtEnd")->setText(U("2"));
+    WindowPart<TFilterComboBox>(&dialog, "cmbKind")->setCurrentIndex(1);
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(), U("Gotowość 16:00-02:00 (+1 dzień): 10 godz. - poza czasem pracy; wezwanie do podmiotu leczniczego "
                                             "wpisz jako dyżur (art. 98 ust. 4)."));
-    SetDateEditValue(dialog.DateEdit(), 0);
-    EXPECT_EQ(dialog.InfoLabel()->text(), hint);
+    SetDateEditValue(WindowPart<TDateEdit>(&dialog, "edtDate"), 0);
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(), hint);
 
     // 24:00 as the end is stored as midnight: 08:00-24:00 lasts 960 minutes.
-    SetDateEditValue(dialog.DateEdit(), Day(3, 20));
-    dialog.KindCombo()->setCurrentIndex(0);
-    dialog.StartEdit()->setText(U("8"));
-    dialog.EndEdit()->setText(U("24:00"));
-    dialog.PlaceEdit()->setText(U("  Izba przyjęć "));
+    SetDateEditValue(WindowPart<TDateEdit>(&dialog, "edtDate"), Day(3, 20));
+    WindowPart<TFilterComboBox>(&dialog, "cmbKind")->setCurrentIndex(0);
+    WindowPart<QLineEdit>(&dialog, "edtStart")->setText(U("8"));
+    WindowPart<QLineEdit>(&dialog, "edtEnd")->setText(U("24:00"));
+    WindowPart<QLineEdit>(&dialog, "edtPlace")->setText(U("  Izba przyjęć "));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     TMedicalDuty stored;
     ASSERT_TRUE(Store.FindDuty(dialog.Record().Id, stored));
@@ -90,7 +90,7 @@ TEST_F(MedicalRecordDialogsTest, TheHoursAreReadAsTypedAndTheInfoLineFollowsThem
 
     // An unreadable hour is refused before the rules and nothing is stored.
     TfrmMedicalDuty refused(nullptr, &Store, NewDuty(Day(3, 21), 935, 480, Bartosz), U("kadry"), true);
-    refused.StartEdit()->setText(U("24:00"));
+    WindowPart<QLineEdit>(&refused, "edtStart")->setText(U("24:00"));
     EXPECT_FALSE(refused.Save());
     EXPECT_EQ(refused.StatusText(), hoursError);
     EXPECT_TRUE(refused.StatusIsError());
@@ -102,11 +102,11 @@ TEST_F(MedicalRecordDialogsTest, TheNormIsReadInHoursAndMinutesAndTheLastContrac
     const qint32 second = AddContract(Bartosz, {U("UP/3/2025"), U("2025-06-01")});
     TfrmMedicalEmployee fresh(nullptr, &Store, TMedicalEmployee::New(Company, Bartosz, 0), U("kadry"), true);
     EXPECT_EQ(fresh.TitleText() + u'|' + fresh.SubtitleText(), U("Nowy pracownik medyczny|Norma 7 godz. 35 min"));
-    ASSERT_EQ(fresh.ContractCombo()->count(), 2);
+    ASSERT_EQ(WindowPart<TFilterComboBox>(&fresh, "cmbContract")->count(), 2);
     // The payroll lists the latest first; a new period takes the person's last contract.
-    EXPECT_EQ(fresh.ContractCombo()->itemText(0), U("UP/3/2025 od 01.06.2025"));
-    EXPECT_EQ(fresh.ContractCombo()->itemText(1), U("UP/2/2025 od 01.01.2025"));
-    EXPECT_EQ(fresh.ContractCombo()->currentIndex(), 0);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "cmbContract")->itemText(0), U("UP/3/2025 od 01.06.2025"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "cmbContract")->itemText(1), U("UP/2/2025 od 01.01.2025"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "cmbContract")->currentIndex(), 0);
     EXPECT_EQ(WindowPart<QLineEdit>(&fresh, "tygodniowa (GG:MM)")->text(), U("37:55"));
 
     const QString normError = U("Podaj normę w postaci GG:MM (np. 07:35 i 37:55).");
@@ -144,17 +144,17 @@ TEST_F(MedicalRecordDialogsTest, TheNormIsReadInHoursAndMinutesAndTheLastContrac
     ASSERT_TRUE(Store.FindMedicalEmployee(NormId, stored));
     TfrmMedicalEmployee own(nullptr, &Store, stored, U("kadry"), true);
     EXPECT_EQ(own.TitleText() + u'|' + own.SubtitleText(), U("Pracownik medyczny|Nowak Anna"));
-    ASSERT_EQ(own.ContractCombo()->count(), 1);
-    EXPECT_EQ(own.ContractCombo()->currentIndex(), 0);
-    own.PersonCombo()->setCurrentIndex(IndexOf(own, Bartosz));
-    EXPECT_EQ(own.ContractCombo()->count(), 2);
-    EXPECT_EQ(own.ContractCombo()->currentIndex(), -1) << "the period's contract is not among his";
+    ASSERT_EQ(WindowPart<TFilterComboBox>(&own, "cmbContract")->count(), 1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&own, "cmbContract")->currentIndex(), 0);
+    WindowPart<TFilterComboBox>(&own, "cmbPerson")->setCurrentIndex(IndexOf(own, Bartosz));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&own, "cmbContract")->count(), 2);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&own, "cmbContract")->currentIndex(), -1) << "the period's contract is not among his";
 
     // A contract no longer of the person: nothing selected and the save refused.
     TMedicalEmployee moved = stored;
     moved.ContractId = 99999;
     TfrmMedicalEmployee lost(nullptr, &Store, moved, U("kadry"), true);
-    EXPECT_EQ(lost.ContractCombo()->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&lost, "cmbContract")->currentIndex(), -1);
     EXPECT_FALSE(lost.Save());
     EXPECT_EQ(lost.StatusText(), U("Wybierz umowę o pracę."));
 }
@@ -175,14 +175,14 @@ TEST_F(MedicalRecordDialogsTest, ARecordKeepsItsPersonAndANewOneStartsWithoutAny
     EXPECT_EQ(kept.TitleText() + u'|' + kept.SubtitleText(), U("Zgoda opt-out|Adamska Ewa"));
     ASSERT_EQ(kept.Persons().size(), 3);
     EXPECT_EQ(kept.Persons().last().Id, ewa);
-    EXPECT_EQ(kept.PersonCombo()->currentIndex(), 2);
-    EXPECT_EQ(kept.PersonCombo()->currentText(), U("Adamska Ewa (PESEL %1)").arg(kept.Persons().last().Pesel));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&kept, "cmbPerson")->currentIndex(), 2);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&kept, "cmbPerson")->currentText(), U("Adamska Ewa (PESEL %1)").arg(kept.Persons().last().Pesel));
     EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&kept, "Podpisana dnia")), Day(2, 1));
-    EXPECT_EQ(DateEditValue(kept.ToEdit()), 0);
+    EXPECT_EQ(DateEditValue(WindowPart<TDateEdit>(&kept, "edtTo")), 0);
 
     TfrmMedicalOptOut fresh(nullptr, &Store, TMedicalOptOut::New(Company, 0), U("kadry"), true);
     EXPECT_EQ(fresh.TitleText() + u'|' + fresh.SubtitleText(), U("Nowa zgoda opt-out|Praca ponad 48 godz. tygodniowo"));
-    EXPECT_EQ(fresh.PersonCombo()->currentIndex(), -1);
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&fresh, "cmbPerson")->currentIndex(), -1);
     SetDateEditValue(fresh.FromEdit(), Day(3, 1));
     SetDateEditValue(WindowPart<TDateEdit>(&fresh, "Podpisana dnia"), Day(3, 1));
     EXPECT_FALSE(fresh.Save());
@@ -190,7 +190,7 @@ TEST_F(MedicalRecordDialogsTest, ARecordKeepsItsPersonAndANewOneStartsWithoutAny
     EXPECT_TRUE(fresh.StatusIsError());
 
     // The store's refusal (an overlapping consent) in the status line, what was typed left in place.
-    fresh.PersonCombo()->setCurrentIndex(IndexOf(fresh, Anna));
+    WindowPart<TFilterComboBox>(&fresh, "cmbPerson")->setCurrentIndex(IndexOf(fresh, Anna));
     EXPECT_FALSE(fresh.Save());
     EXPECT_EQ(fresh.StatusText(), U("Okres zgody nakłada się na inną zgodę pracownika."));
     EXPECT_EQ(DateEditValue(fresh.FromEdit()), Day(3, 1));
@@ -228,8 +228,8 @@ TEST_F(MedicalRecordDialogsTest, ThroughExecuteAReadOnlyDialogLeavesTheRecordAsI
         if (auto* dialog = qobject_cast<TfrmMedicalDuty*>(QApplication::activeModalWidget())) {
             status = dialog->StatusText();
             title = dialog->TitleText() + u'|' + dialog->SubtitleText();
-            disabled = !dialog->EndEdit()->isEnabled() && !dialog->PlaceEdit()->isEnabled();
-            dialog->EndEdit()->setText(U("9"));
+            disabled = !WindowPart<QLineEdit>(dialog, "edtEnd")->isEnabled() && !WindowPart<QLineEdit>(dialog, "edtPlace")->isEnabled();
+            WindowPart<QLineEdit>(dialog, "edtEnd")->setText(U("9"));
             for (QPushButton* b : dialog->findChildren<QPushButton*>())
                 if (b->text() == U("Zamknij"))
                     b->click();

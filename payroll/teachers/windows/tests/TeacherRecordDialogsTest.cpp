@@ -56,7 +56,7 @@ TEST_F(TeacherRecordDialogsTest, TheTeacherDataPreviewCountsTheMonthlyHoursAndTh
     TfrmTeacherContract dialog(nullptr, &Store, fresh, U("kadry"), true);
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), U("Nowe dane nauczyciela|Nauczyciele"));
     EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Godzina zajęć (min)")->AsDouble(), 45.0);
-    EXPECT_EQ(dialog.ContractCombo()->itemText(ContractIndex(dialog, AnnaContract)), U("Nowak Anna - UP/1/2025 (od 01.09.2025)"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "cmbContract")->itemText(ContractIndex(dialog, AnnaContract)), U("Nowak Anna - UP/1/2025 (od 01.09.2025)"));
 
     const QString fromContract = U(" Stawka - z wynagrodzenia zasadniczego umowy (pełny etat).");
     // Hand computations: 18 × 4,16 = 74,88 → 75; 22,5 × 4,16 = 93,6 → 94; 25 × 4,16 = 104; 5000 / 75 = 66,666… → 66,67;
@@ -78,15 +78,15 @@ TEST_F(TeacherRecordDialogsTest, TheTeacherDataPreviewCountsTheMonthlyHoursAndTh
         {"a head reduced to 5", 18, 1, 5, 5000, 0, false, MonthlyText.arg(U("18")).arg(75) + U(" Stawka za godzinę: 66,67 zł.")},
     };
     for (const auto& c : cases) {
-        dialog.ChangeCombo()->setCurrentIndex(c.Change);
-        dialog.BaseEdit()->SetValue(c.Base);
+        WindowPart<TFilterComboBox>(&dialog, "cmbChange")->setCurrentIndex(c.Change);
+        WindowPart<TNumberEdit>(&dialog, "edtBase")->SetValue(c.Base);
         WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->SetValue(c.Pensum);
-        dialog.SalaryEdit()->SetValue(c.Salary);
+        WindowPart<TNumberEdit>(&dialog, "edtSalary")->SetValue(c.Salary);
         WindowPart<TNumberEdit>(&dialog, "Dodatek za warunki pracy")->SetValue(c.Allowance);
-        dialog.AllowanceCheck()->setChecked(c.InRate);
+        WindowPart<QCheckBox>(&dialog, "chkAllowanceInRate")->setChecked(c.InRate);
         dialog.UpdatePreview();
-        EXPECT_EQ(dialog.InfoLabel()->text(), c.Expected + Tail) << c.Name;
-        EXPECT_EQ(dialog.InfoLabel()->toolTip(), dialog.InfoLabel()->text()) << c.Name;
+        EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(), c.Expected + Tail) << c.Name;
+        EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->toolTip(), WindowPart<QLabel>(&dialog, "lblInfo")->text()) << c.Name;
     }
 }
 
@@ -97,26 +97,26 @@ TEST_F(TeacherRecordDialogsTest, APositionFillsBothLoadsOnlyWithoutAChangeAndThe
     ASSERT_EQ(WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->count(), 16);
     EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->currentIndex(), static_cast<int>(TTeacherPost::tpSchool));
     WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->setCurrentIndex(static_cast<int>(TTeacherPost::tpBoarding));
-    EXPECT_EQ(dialog.BaseEdit()->AsCurrency(), H("30"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "edtBase")->AsCurrency(), H("30"));
     EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->AsCurrency(), H("30"));
     // Changing the table load also moves the load in force while there is no change.
-    dialog.BaseEdit()->SetValue(26.0);
+    WindowPart<TNumberEdit>(&dialog, "edtBase")->SetValue(26.0);
     EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->AsCurrency(), H("26"));
 
-    dialog.ChangeCombo()->setCurrentIndex(static_cast<int>(TTeacherPensumChange::tpcReduced));
+    WindowPart<TFilterComboBox>(&dialog, "cmbChange")->setCurrentIndex(static_cast<int>(TTeacherPensumChange::tpcReduced));
     WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->SetValue(5.0);
     WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->setCurrentIndex(static_cast<int>(TTeacherPost::tpPreschool));
-    EXPECT_EQ(dialog.BaseEdit()->AsCurrency(), H("25"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "edtBase")->AsCurrency(), H("25"));
     EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "Obowiązujący wymiar")->AsCurrency(), H("5"));
     // "Inne stanowisko" has no table load and leaves both as they are.
     WindowPart<TFilterComboBox>(&dialog, "Stanowisko (art. 42 ust. 3 KN)")->setCurrentIndex(0);
-    EXPECT_EQ(dialog.BaseEdit()->AsCurrency(), H("25"));
+    EXPECT_EQ(WindowPart<TNumberEdit>(&dialog, "edtBase")->AsCurrency(), H("25"));
 
     // The rule's message, then a save with the basis.
     EXPECT_FALSE(dialog.Save());
     EXPECT_EQ(dialog.StatusText(), U("Podaj podstawę zmiany wymiaru (np. uchwała organu prowadzącego, wniosek nauczyciela)."));
     EXPECT_TRUE(dialog.StatusIsError());
-    dialog.BasisEdit()->setText(U("  zarządzenie dyrektora "));
+    WindowPart<QLineEdit>(&dialog, "edtBasis")->setText(U("  zarządzenie dyrektora "));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     const TTeacherContract stored = StoredTeacher();
     EXPECT_EQ(stored.PensumChange, TTeacherPensumChange::tpcReduced);
@@ -196,12 +196,12 @@ TEST_F(TeacherRecordDialogsTest, ThePlanPreviewNamesTheExtraHoursOrTheMissingTea
     TfrmTeacherPlan dialog(nullptr, &Store, plan, U("kadry"), true);
     // Sorted by day: Monday first.
     EXPECT_EQ(dialog.Lessons()[0].Day, 1);
-    EXPECT_TRUE(dialog.InfoLabel()->text().startsWith(
+    EXPECT_TRUE(WindowPart<QLabel>(&dialog, "lblInfo")->text().startsWith(
         U("Razem w tygodniu: 20 godz. Wymiar 18 godz. - stałe godziny ponadwymiarowe: 2 godz. (do 1/4 wymiaru, za zgodą do 1/2 - art. 35 "
           "ust. 1 KN). Lekcji z godzinami: 2. Liczba lekcji")))
-        << dialog.InfoLabel()->text().toStdString();
+        << WindowPart<QLabel>(&dialog, "lblInfo")->text().toStdString();
     SetDateEditValue(dialog.FromEdit(), ::Day(2025, 8, 1));
-    EXPECT_TRUE(dialog.InfoLabel()->text().startsWith(
+    EXPECT_TRUE(WindowPart<QLabel>(&dialog, "lblInfo")->text().startsWith(
         U("Razem w tygodniu: 20 godz. Umowa nie ma danych nauczyciela w tym dniu - wpisz je na zakładce Nauczyciele.")));
     SetDateEditValue(dialog.FromEdit(), ::Day(2025, 9, 1));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
@@ -217,13 +217,13 @@ TEST_F(TeacherRecordDialogsTest, AnEntryKeepsItsReasonWhateverTheKind)
     entry.Hours = H("2");
     TfrmTeacherEntry dialog(nullptr, &Store, entry, U("kadry"), true);
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), U("Nowy wpis realizacji godzin|Nauczyciele"));
-    EXPECT_TRUE(dialog.ReasonCombo()->isEnabled());
-    dialog.ReasonCombo()->setCurrentIndex(static_cast<int>(TTeacherLostReason::tlrExam));
-    dialog.KindCombo()->setCurrentIndex(static_cast<int>(TTeacherEntryKind::tekCorrection));
-    EXPECT_FALSE(dialog.ReasonCombo()->isEnabled());
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(&dialog, "cmbReason")->isEnabled());
+    WindowPart<TFilterComboBox>(&dialog, "cmbReason")->setCurrentIndex(static_cast<int>(TTeacherLostReason::tlrExam));
+    WindowPart<TFilterComboBox>(&dialog, "cmbKind")->setCurrentIndex(static_cast<int>(TTeacherEntryKind::tekCorrection));
+    EXPECT_FALSE(WindowPart<TFilterComboBox>(&dialog, "cmbReason")->isEnabled());
     EXPECT_FALSE(dialog.Save());
     EXPECT_EQ(dialog.StatusText(), U("Podaj przyczynę korekty."));
-    dialog.NotesMemo()->setPlainText(U(" dodatkowe zajęcia "));
+    WindowPart<QPlainTextEdit>(&dialog, "memNotes")->setPlainText(U(" dodatkowe zajęcia "));
     // The choice goes to the store with the entry, which keeps a reason for unrealised hours only.
     EXPECT_EQ(dialog.ReadEntry().Reason, TTeacherLostReason::tlrExam);
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
@@ -232,16 +232,16 @@ TEST_F(TeacherRecordDialogsTest, AnEntryKeepsItsReasonWhateverTheKind)
     EXPECT_EQ(stored.Kind, TTeacherEntryKind::tekCorrection);
     EXPECT_EQ(stored.Hours, H("2"));
     EXPECT_EQ(stored.Description, U("dodatkowe zajęcia"));
-    EXPECT_EQ(dialog.ReasonCombo()->currentIndex(), static_cast<int>(TTeacherLostReason::tlrExam));
-    dialog.KindCombo()->setCurrentIndex(static_cast<int>(TTeacherEntryKind::tekTeacherLost));
-    EXPECT_TRUE(dialog.ReasonCombo()->isEnabled());
+    EXPECT_EQ(WindowPart<TFilterComboBox>(&dialog, "cmbReason")->currentIndex(), static_cast<int>(TTeacherLostReason::tlrExam));
+    WindowPart<TFilterComboBox>(&dialog, "cmbKind")->setCurrentIndex(static_cast<int>(TTeacherEntryKind::tekTeacherLost));
+    EXPECT_TRUE(WindowPart<TFilterComboBox>(&dialog, "cmbReason")->isEnabled());
 }
 
 TEST_F(TeacherRecordDialogsTest, ASubstitutionReadsItsTimesAndItsAbsentTeacher)
 {
     TfrmTeacherSubstitution dialog(nullptr, &Store, NewTeacherSubstitution(Company, Anna, AnnaContract, ::Day(2025, 10, 7)), U("kadry"), true);
     EXPECT_EQ(dialog.TitleText(), U("Nowe doraźne zastępstwo"));
-    ASSERT_EQ(dialog.AbsentCombo()->count(), 2);
+    ASSERT_EQ(WindowPart<QComboBox>(&dialog, "cmbAbsent")->count(), 2);
     const QString timesError = U("Podaj godziny zastępstwa od-do (np. 10:00-10:45; koniec po początku) albo zostaw oba pola puste.");
     struct {
         const char* Name;
@@ -256,18 +256,18 @@ TEST_F(TeacherRecordDialogsTest, ASubstitutionReadsItsTimesAndItsAbsentTeacher)
         {"both", U("10"), U("10:45"), U("kowalski bartosz"), 600, 645, -1, {}},
     };
     for (const auto& c : cases) {
-        dialog.StartEdit()->setText(c.Start);
-        dialog.EndEdit()->setText(c.End);
-        dialog.AbsentCombo()->setEditText(c.Absent);
+        WindowPart<QLineEdit>(&dialog, "edtStart")->setText(c.Start);
+        WindowPart<QLineEdit>(&dialog, "edtEnd")->setText(c.End);
+        WindowPart<QComboBox>(&dialog, "cmbAbsent")->setEditText(c.Absent);
         const TTeacherSubstitution s = dialog.ReadSubstitution();
         EXPECT_EQ(s.StartMinute, c.StartMinute) << c.Name;
         EXPECT_EQ(s.EndMinute, c.EndMinute) << c.Name;
         EXPECT_EQ(s.AbsentPersonId, c.AbsentId < 0 ? Bartosz : 0) << c.Name;
         EXPECT_EQ(ValidateTeacherSubstitution(s), c.Error) << c.Name;
     }
-    dialog.StartEdit()->clear();
-    dialog.EndEdit()->clear();
-    dialog.AbsentCombo()->setEditText(U("Zielińska Ewa"));
+    WindowPart<QLineEdit>(&dialog, "edtStart")->clear();
+    WindowPart<QLineEdit>(&dialog, "edtEnd")->clear();
+    WindowPart<QComboBox>(&dialog, "cmbAbsent")->setEditText(U("Zielińska Ewa"));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     TTeacherSubstitution stored;
     ASSERT_TRUE(Store.FindSubstitution(dialog.Record().Id, stored));
@@ -289,17 +289,17 @@ TEST_F(TeacherRecordDialogsTest, TheSubstitutionTextPutsTheWarningsBeforeTheFixe
     s.StartMinute = 610;
     s.EndMinute = 655;
     TfrmTeacherSubstitution dialog(nullptr, &Store, s, U("kadry"), true);
-    EXPECT_EQ(dialog.StartEdit()->text(), U("10:10"));
+    EXPECT_EQ(WindowPart<QLineEdit>(&dialog, "edtStart")->text(), U("10:10"));
     const QString warning = Store.SubstitutionWarning(dialog.ReadSubstitution());
     ASSERT_FALSE(warning.isEmpty());
-    EXPECT_TRUE(dialog.InfoLabel()->text().startsWith(warning + u' '));
-    EXPECT_TRUE(dialog.InfoLabel()->text().endsWith(fixed));
+    EXPECT_TRUE(WindowPart<QLabel>(&dialog, "lblInfo")->text().startsWith(warning + u' '));
+    EXPECT_TRUE(WindowPart<QLabel>(&dialog, "lblInfo")->text().endsWith(fixed));
     // Within pay the substitution may fall into a lesson.
-    dialog.WithinPayCheck()->setChecked(true);
-    EXPECT_EQ(dialog.InfoLabel()->text(), fixed);
-    dialog.WithinPayCheck()->setChecked(false);
-    dialog.ContractCombo()->setCurrentIndex(-1);
-    EXPECT_EQ(dialog.InfoLabel()->text(), fixed);
+    WindowPart<QCheckBox>(&dialog, "chkWithinPay")->setChecked(true);
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(), fixed);
+    WindowPart<QCheckBox>(&dialog, "chkWithinPay")->setChecked(false);
+    WindowPart<TFilterComboBox>(&dialog, "cmbContract")->setCurrentIndex(-1);
+    EXPECT_EQ(WindowPart<QLabel>(&dialog, "lblInfo")->text(), fixed);
 }
 
 TEST_F(TeacherRecordDialogsTest, DaysWithoutClassesAreTheSchoolsCalendar)
@@ -307,11 +307,11 @@ TEST_F(TeacherRecordDialogsTest, DaysWithoutClassesAreTheSchoolsCalendar)
     TTeacherFreeDay day = NewTeacherFreeDay(Company, ::Day(2026, 1, 19), ::Day(2026, 2, 1));
     TfrmTeacherFreeDay dialog(nullptr, &Store, day, U("kadry"), true);
     EXPECT_EQ(dialog.TitleText() + u'|' + dialog.SubtitleText(), U("Nowe dni bez zajęć|Nauczyciele - kalendarz szkoły"));
-    EXPECT_EQ(dialog.ContractCombo(), nullptr);
-    dialog.KindCombo()->setCurrentIndex(static_cast<int>(TTeacherFreeDayKind::fdkHolidays));
+    EXPECT_TRUE(WindowParts<TFilterComboBox>(&dialog, "cmbContract").isEmpty());
+    WindowPart<TFilterComboBox>(&dialog, "cmbKind")->setCurrentIndex(static_cast<int>(TTeacherFreeDayKind::fdkHolidays));
     EXPECT_FALSE(dialog.Save());
     EXPECT_EQ(dialog.StatusText(), U("Podaj opis (np. ferie zimowe, przerwa świąteczna, dzień wolny od zajęć dydaktycznych)."));
-    dialog.DescriptionEdit()->setText(U(" Ferie zimowe "));
+    WindowPart<QLineEdit>(&dialog, "edtDescription")->setText(U(" Ferie zimowe "));
     ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
     TTeacherFreeDay stored;
     ASSERT_TRUE(Store.FindFreeDay(dialog.Record().Id, stored));
@@ -343,7 +343,7 @@ TEST_F(TeacherRecordDialogsTest, WithoutTheEditRightEveryEditorIsDisabledAndOnly
                 if (buttons.last() == U("Zamknij"))
                     close = b;
             }
-            dialog->SalaryEdit()->SetValue(9999.0);
+            WindowPart<TNumberEdit>(dialog, "edtSalary")->SetValue(9999.0);
             EXPECT_FALSE(dialog->Save());
             if (close)
                 close->click();

@@ -9,6 +9,7 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppFieldValues.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -55,7 +56,7 @@ TEST_F(TeacherWorkCardTest, TheCardKeepsItsTeacherWhileTheMonthHasHisResult)
     ASSERT_EQ(w->Months().size(), 2);
     EXPECT_EQ(w->CardMonth().ContractId, BartoszContract) << "the first of the list, Kowalski before Nowak";
     ASSERT_TRUE(w->ShowCard(AnnaContract));
-    EXPECT_EQ(w->Tabs()->findChild<QTabWidget*>()->currentIndex(), int(TTeacherTab::ttCard));
+    EXPECT_EQ(WindowPart<TLayoutGroup>(w, "grpTabs")->findChild<QTabWidget*>()->currentIndex(), int(TTeacherTab::ttCard));
     EXPECT_EQ(w->CardCombo()->currentText(), U("Nowak Anna - UP/1/2025"));
     w->LoadAll();
     EXPECT_EQ(w->CardMonth().ContractId, AnnaContract) << "after Odśwież";

@@ -17,6 +17,7 @@
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppListFilters.h"
 #include "users/uUsers.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,15 +69,15 @@ TEST_F(TeachersFormTest, TheYearsRunFromNextYearDownAndAnOlderOneIsAppended)
 {
     auto w = Window(Everything, ::Day(2026, 2, 10));
     QStringList years;
-    for (int i = 0; i < w->YearCombo()->count(); ++i)
-        years << w->YearCombo()->itemText(i);
+    for (int i = 0; i < WindowPart<TFilterComboBox>(w, "cmbYear")->count(); ++i)
+        years << WindowPart<TFilterComboBox>(w, "cmbYear")->itemText(i);
     EXPECT_EQ(years, (QStringList{U("2027"), U("2026"), U("2025"), U("2024"), U("2023"), U("2022"), U("2021"), U("2020")}));
     EXPECT_EQ(w->SelectedYear(), 2026);
     EXPECT_EQ(w->SelectedMonth(), 2);
     // Anna's teacher data is open-ended.
     EXPECT_EQ(w->Months().size(), 1);
     w->SetMonth(2015, 3);
-    EXPECT_EQ(w->YearCombo()->itemText(w->YearCombo()->count() - 1), U("2015"));
+    EXPECT_EQ(WindowPart<TFilterComboBox>(w, "cmbYear")->itemText(WindowPart<TFilterComboBox>(w, "cmbYear")->count() - 1), U("2015"));
     EXPECT_EQ(w->SelectedYear(), 2015);
     EXPECT_EQ(w->SelectedMonth(), 3);
     // Before the teacher data: an empty list and a summary of zeros.
