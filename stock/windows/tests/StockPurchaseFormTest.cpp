@@ -513,3 +513,28 @@ TEST_F(StockPurchaseFormTest, TheRepositoryChecksTheSignedInUsersRightsAgainOnEv
         SignInAdmin();
     }
 }
+
+TEST_F(StockPurchaseFormTest, TheDefaultQuestionsKeepTheirTitleDefaultAnswerAndYesCaption)
+{
+    auto form = std::make_unique<TfrmStockPurchase>(nullptr, &Repo, CompanyRecord(), StockAccess(), Source, Day(15, 1, 2026));
+    QList<TAppDialogOptions> asked;
+    SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
+        asked.append(AOptions);
+        return static_cast<int>(mrNo);
+    });
+    EXPECT_FALSE(form->Confirm(S("usunąć?")));
+    EXPECT_FALSE(form->ExcessConfirm(S("nadwyżka?")));
+    EXPECT_FALSE(form->UnlinkConfirm(S("odłączyć?")));
+    SetAppDialogHandler({});
+    struct TExpected {
+        TAppDialogButton Default;
+        const char* Yes;
+    };
+    const TExpected expected[] = {{TAppDialogButton::dbNo, "Usuń"}, {TAppDialogButton::dbYes, "Przyjmij nadwyżkę"}, {TAppDialogButton::dbNo, "Odłącz"}};
+    ASSERT_EQ(asked.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(asked[i].Title, S("Przyjęcie z zakupu")) << i;
+        EXPECT_EQ(asked[i].EffectiveDefaultButton(), expected[i].Default) << i;
+        EXPECT_EQ(asked[i].EffectiveCaption(TAppDialogButton::dbYes), S(expected[i].Yes)) << i;
+    }
+}
