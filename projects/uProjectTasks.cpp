@@ -152,6 +152,18 @@ void TProjectRepository::FillTaskCounters(int ACompanyId, TTasks& ATasks)
     indexOf.reserve(qsizetype(ATasks.size()));
     for (int i = 0; i < int(ATasks.size()); ++i)
         indexOf.insert(ATasks[i].Id, i);
+    // A few tasks (one found, one's subtasks) narrow the grouped queries to their own rows: the same counts
+    // without reading the whole company's checklists and history for each look-up.
+    QString only[3];
+    if (ATasks.size() <= 50) {
+        QStringList ids;
+        for (const TTask& t : ATasks)
+            ids << QString::number(t.Id);
+        const QString list = ids.join(u',');
+        only[0] = QStringLiteral(" AND z.id_zadanie_nadrzedne IN (%1)").arg(list);
+        only[1] = QStringLiteral(" AND zp.id_zadanie IN (%1)").arg(list);
+        only[2] = QStringLiteral(" AND zz.id_zadanie IN (%1)").arg(list);
+    }
     const auto each = [&](const QString& ASql, const std::function<void(TTask&, const TDbRow&)>& AAdd) {
         TDbQuery q(*FConnection, ASql);
         SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
@@ -165,8 +177,9 @@ void TProjectRepository::FillTaskCounters(int ACompanyId, TTasks& ATasks)
     each(QStringLiteral("SELECT z.id_zadanie_nadrzedne AS id_zadanie, k.rodzaj, COUNT(*) AS liczba FROM zadanie z "
                         "INNER JOIN projekt_kolumna k ON k.id = z.id_projekt_kolumna "
                         "INNER JOIN projekt p ON p.id = z.id_projekt "
-                        "WHERE p.id_firma = :id_firma AND z.id_zadanie_nadrzedne IS NOT NULL "
-                        "GROUP BY z.id_zadanie_nadrzedne, k.rodzaj"),
+                        "WHERE p.id_firma = :id_firma AND z.id_zadanie_nadrzedne IS NOT NULL%1 "
+                        "GROUP BY z.id_zadanie_nadrzedne, k.rodzaj")
+             .arg(only[0]),
          [](TTask& t, const TDbRow& r) {
              const TBoardColumnKind kind = ColumnKindFromCode(r.Int("rodzaj"));
              if (kind != TBoardColumnKind::bckCancelled)
@@ -176,15 +189,17 @@ void TProjectRepository::FillTaskCounters(int ACompanyId, TTasks& ATasks)
          });
     each(QStringLiteral("SELECT zp.id_zadanie, COUNT(*) AS liczba, SUM(zp.wykonany) AS wykonane FROM zadanie_punkt zp "
                         "INNER JOIN zadanie z ON z.id = zp.id_zadanie INNER JOIN projekt p ON p.id = z.id_projekt "
-                        "WHERE p.id_firma = :id_firma GROUP BY zp.id_zadanie"),
+                        "WHERE p.id_firma = :id_firma%1 GROUP BY zp.id_zadanie")
+             .arg(only[1]),
          [](TTask& t, const TDbRow& r) {
              t.ChecklistCount = r.Int("liczba");
              t.ChecklistDoneCount = r.Int("wykonane");
          });
     each(QStringLiteral("SELECT zz.id_zadanie, COUNT(*) AS liczba FROM zadanie_zdarzenie zz "
                         "INNER JOIN zadanie z ON z.id = zz.id_zadanie INNER JOIN projekt p ON p.id = z.id_projekt "
-                        "WHERE p.id_firma = :id_firma AND zz.rodzaj = %1 GROUP BY zz.id_zadanie")
-             .arg(TaskEventKindCode(TTaskEventKind::tekComment)),
+                        "WHERE p.id_firma = :id_firma AND zz.rodzaj = %1%2 GROUP BY zz.id_zadanie")
+             .arg(TaskEventKindCode(TTaskEventKind::tekComment))
+             .arg(only[2]),
          [](TTask& t, const TDbRow& r) { t.CommentCount = r.Int("liczba"); });
 }
 

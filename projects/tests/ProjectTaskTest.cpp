@@ -607,3 +607,40 @@ TEST_F(ProjectTaskFixture, EveryWriteNeedsItsRight)
         EXPECT_NE(snapshot(), before) << w.What;
     }
 }
+
+TEST_F(ProjectTaskFixture, CountersOfABoardMatchThoseOfOneTask)
+{
+    // Over fifty tasks take the company-wide counting; one task found alone counts only its own rows.
+    std::vector<int> parents;
+    for (int i = 0; i < 30; ++i)
+        parents.push_back(Saved(QStringLiteral("Rodzic %1").arg(i)).Id);
+    for (int i = 0; i < 30; ++i) {
+        Saved(QStringLiteral("Pod %1").arg(i), i % 5, parents[i % 7]);
+        TTaskChecklistItem item;
+        item.TaskId = parents[i % 11];
+        item.Text = QStringLiteral("Punkt %1").arg(i);
+        item.Done = i % 2 == 0;
+        Repo.SaveChecklistItem(item);
+        if (i % 3 == 0)
+            Repo.AddComment(parents[i % 4], QStringLiteral("Uwaga"), QStringLiteral("anna"));
+    }
+    TTaskFilter f;
+    f.CompanyId = Company;
+    f.IncludeSubtasks = true;
+    const TTasks board = Repo.GetTasks(f);
+    ASSERT_EQ(board.size(), 60u);
+    int subtasks = 0, checklist = 0, comments = 0;
+    for (const TTask& t : board) {
+        const TTask alone = Reload(t.Id);
+        EXPECT_EQ(std::tuple(alone.SubtaskCount, alone.SubtaskDoneCount, alone.ChecklistCount, alone.ChecklistDoneCount,
+                             alone.CommentCount),
+                  std::tuple(t.SubtaskCount, t.SubtaskDoneCount, t.ChecklistCount, t.ChecklistDoneCount, t.CommentCount))
+            << t.Title.toStdString();
+        subtasks += t.SubtaskCount + t.SubtaskDoneCount;
+        checklist += t.ChecklistCount * 100 + t.ChecklistDoneCount;
+        comments += t.CommentCount;
+    }
+    EXPECT_EQ(subtasks, 24 + 6);  // six cancelled subtasks in neither, six done in both
+    EXPECT_EQ(checklist, 30 * 100 + 15);
+    EXPECT_EQ(comments, 10);
+}
