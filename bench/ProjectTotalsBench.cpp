@@ -8,6 +8,7 @@
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
+#include "bench/ProjectBenchShell.h"
 #include "db/uSessionUser.h"
 #include "projects/uProjectRepository.h"
 #include "projects/uProjectSchema.h"
@@ -84,17 +85,7 @@ int main(int argc, char** argv)
     std::printf("Book: %d projects, %d tasks (filled in %.1f s)\n", projects, projects * tasksPerProject,
                 fill.nsecsElapsed() / 1e9);
 
-    const QString script = QStringLiteral(
-        ".output /dev/null\n"
-        "SELECT * FROM projekt WHERE id_firma = %1 AND stan IN (1, 2) ORDER BY kod;\n"
-        "SELECT z.id_projekt, z.termin, k.rodzaj, z.godziny_planowane, z.godziny_rzeczywiste, z.stawka_wewnetrzna FROM zadanie z "
-        "INNER JOIN projekt_kolumna k ON k.id = z.id_projekt_kolumna INNER JOIN projekt p ON p.id = z.id_projekt "
-        "WHERE p.id_firma = %1;\n"
-        "SELECT z.id_projekt, SUM(rp.netto) FROM projekt_rozliczenie_pozycja rp INNER JOIN zadanie z ON z.id = rp.id_zadanie "
-        "INNER JOIN projekt p ON p.id = z.id_projekt WHERE p.id_firma = %1 GROUP BY z.id_projekt;\n"
-        "SELECT rk.id_projekt, SUM(rk.netto) FROM projekt_rozliczenie_koszt rk INNER JOIN projekt p ON p.id = rk.id_projekt "
-        "WHERE p.id_firma = %1 GROUP BY rk.id_projekt;\n")
-                               .arg(companyId);
+    const QString script = ProjectTotalsShellScript(companyId);
     std::vector<double> ours, shell;
     TProjects listed;
     for (int i = 0; i < runs; ++i) {

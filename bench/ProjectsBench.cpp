@@ -11,6 +11,7 @@
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
+#include "bench/ProjectBenchShell.h"
 #include "db/uSessionUser.h"
 #include "assets/register/uFixedAssetRepository.h"
 #include "db/uCompanyRepository.h"
@@ -213,17 +214,7 @@ int main(int argc, char** argv)
                 fill.nsecsElapsed() / 1e9);
 
     const QString company = QString::number(companyId);
-    const QString totalsScript = QStringLiteral(
-        ".output /dev/null\n"
-        "SELECT * FROM projekt WHERE id_firma = %1 AND stan IN (1, 2) ORDER BY kod;\n"
-        "SELECT z.id_projekt, z.termin, k.rodzaj, z.godziny_planowane, z.godziny_rzeczywiste, z.stawka_wewnetrzna FROM zadanie z "
-        "INNER JOIN projekt_kolumna k ON k.id = z.id_projekt_kolumna INNER JOIN projekt p ON p.id = z.id_projekt "
-        "WHERE p.id_firma = %1;\n"
-        "SELECT z.id_projekt, SUM(rp.netto) FROM projekt_rozliczenie_pozycja rp INNER JOIN zadanie z ON z.id = rp.id_zadanie "
-        "INNER JOIN projekt p ON p.id = z.id_projekt WHERE p.id_firma = %1 GROUP BY z.id_projekt;\n"
-        "SELECT rk.id_projekt, SUM(rk.netto) FROM projekt_rozliczenie_koszt rk INNER JOIN projekt p ON p.id = rk.id_projekt "
-        "WHERE p.id_firma = %1 GROUP BY rk.id_projekt;\n")
-                                          .arg(company);
+    const QString totalsScript = ProjectTotalsShellScript(companyId);
     const QString tasksScript = QStringLiteral(
         ".output /dev/null\n"
         "SELECT z.*, p.id_firma, p.kod, p.nazwa, k.nazwa, k.rodzaj, u.login, u.imie_nazwisko, n.numer, n.tytul, r.id, r.rok, "
@@ -249,7 +240,7 @@ int main(int argc, char** argv)
         "SELECT id FROM zadanie WHERE id_projekt_kolumna = %1 ORDER BY kolejnosc, numer;\n"
         "UPDATE zadanie SET zmienil = 'bench', wersja = wersja + 1 WHERE id = %2;\n"
         "WITH o AS (SELECT id, ROW_NUMBER() OVER (ORDER BY kolejnosc, numer) AS r FROM zadanie WHERE id_projekt_kolumna = %1) "
-        "UPDATE zadanie SET kolejnosc = (SELECT r FROM o WHERE o.id = zadanie.id) WHERE id_projekt_kolumna = %1;\n"
+        "UPDATE zadanie SET kolejnosc = o.r FROM o WHERE o.id = zadanie.id;\n"
         "ROLLBACK;\n")
                                         .arg(columnId)
                                         .arg(movedId);
