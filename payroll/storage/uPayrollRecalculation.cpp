@@ -70,17 +70,23 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
     QHash<QPair<qint32, bool>, TPayComponents> providers;
     QHash<QPair<qint32, bool>, TPayComponents>* const outer = std::exchange(FProviderMemo, &providers);
     const auto restore = qScopeGuard([&] { FProviderMemo = outer; });
-    // Twice, so that an item earlier in payment order also sees the final results of the later ones.
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < items.size(); ++i) {
-            const TPayrollItem& stored = items[i];
-            if (stored.PayrollStatus != TPayrollStatus::prsDraft || (stored.Year < fromYear && YearOfDay(stored.PaymentDate) < fromYear))
-                continue;
-            TPayrollItem item = stored;
-            CalculateWith(item, items, bills, true, days);
-            items[i] = item;
-            changed[i] = true;
-        }
+    {
+        // Nothing is written until both passes end: the person, contracts, statements and openings are read once.
+        TApprovedReads reads;
+        TApprovedReads* const outerReads = std::exchange(FApprovedReads, &reads);
+        const auto restoreReads = qScopeGuard([&] { FApprovedReads = outerReads; });
+        // Twice, so that an item earlier in payment order also sees the final results of the later ones.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < items.size(); ++i) {
+                const TPayrollItem& stored = items[i];
+                if (stored.PayrollStatus != TPayrollStatus::prsDraft || (stored.Year < fromYear && YearOfDay(stored.PaymentDate) < fromYear))
+                    continue;
+                TPayrollItem item = stored;
+                CalculateWith(item, items, bills, true, days);
+                items[i] = item;
+                changed[i] = true;
+            }
+    }
     for (int i = 0; i < items.size(); ++i)
         if (changed[i])
             StoreItemCalculation(items[i]);
