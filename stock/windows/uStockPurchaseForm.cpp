@@ -214,18 +214,20 @@ bool TfrmStockPurchase::eventFilter(QObject* AWatched, QEvent* AEvent)
             const auto* mouse = static_cast<QMouseEvent*>(AEvent);
             const QPoint at = FLinesView->Table()->viewport()->mapTo(FLinesView, mouse->position().toPoint());
             if (mouse->button() == Qt::LeftButton && GridColumnAt(FLinesView, at) == splSelect) {
-                // A click toggles on its release; the double click's own release toggles again, so the
-                // double click event itself does nothing more.
-                if (type == QEvent::MouseButtonRelease) {
-                    const int row = FLinesView->FocusedRecordIndex();
-                    if (row >= 0) {
-                        const int index = FocusedGridInt(FLinesView, splNumber) - 1;
-                        const TStockPurchase& p = FPurchases[SelectedPurchaseIndex()];
-                        SetLineSelected(index, !(p.Lines[index].Selected && p.Lines[index].ProductId != 0));
-                    }
+                // A click toggles on its release; the release that ends a double click does not toggle back, so a
+                // double click toggles once.
+                if (type == QEvent::MouseButtonDblClick) {
+                    FSkipRelease = true;
+                } else if (FSkipRelease) {
+                    FSkipRelease = false;
+                } else if (FLinesView->FocusedRecordIndex() >= 0) {
+                    const int index = FocusedGridInt(FLinesView, splNumber) - 1;
+                    const TStockPurchase& p = FPurchases[SelectedPurchaseIndex()];
+                    SetLineSelected(index, !(p.Lines[index].Selected && p.Lines[index].ProductId != 0));
                 }
                 return true;
             }
+            if (type == QEvent::MouseButtonRelease) FSkipRelease = false;
         }
     }
     if (AWatched == FLinesView->Table() && AEvent->type() == QEvent::KeyPress) {

@@ -108,4 +108,5 @@ private:
     QLabel* FInfo = nullptr;
     TStockDocuments FDeliveries;
     bool FShowingPurchases = false;
+    bool FSkipRelease = false;
 };

@@ -208,12 +208,17 @@ TEST_F(StockPurchaseFormTest, ALineWithoutItemOpensThePickAndACancelledPickIsRep
     WindowPart<QTabWidget>(form.get(), "tabsPurchase")->setCurrentIndex(1);
     TGridTableView* lines = Grid(*form, "grdLines");
     // The cell of "Przyjąć" in the first row, wherever the view shows it.
-    auto clickSelect = [&] {
+    auto clickSelect = [&](bool ADouble = false) {
         QTableView* table = lines->Table();
         for (int column = 0; column < table->model()->columnCount(); ++column) {
             const QPoint at = table->visualRect(table->model()->index(0, column)).center();
             if (GridColumnAt(lines, table->viewport()->mapTo(lines, at)) == 1) {
+                // A double click as the system sends it: a click, then the double click and its release.
                 QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+                if (ADouble) {
+                    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at);
+                }
                 return;
             }
         }
@@ -235,6 +240,13 @@ TEST_F(StockPurchaseFormTest, ALineWithoutItemOpensThePickAndACancelledPickIsRep
     clickSelect();
     EXPECT_FALSE(form->Purchases()[0].Lines[0].Selected);
     EXPECT_EQ(form->StatusText(), S("Pozycja 1: poza przyjęciem."));
+    // A double click in the column toggles once; elsewhere it assigns an item.
+    clickSelect(true);
+    EXPECT_TRUE(form->Purchases()[0].Lines[0].Selected);
+    const int picks = PickedKinds.size();
+    QTableView* table = lines->Table();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, table->model()->columnCount() - 1)).center());
+    EXPECT_EQ(PickedKinds.size(), picks + 1);
 }
 
 TEST_F(StockPurchaseFormTest, ANewItemFromTheLineTakesItsCodeGtinNameUnitAndPrice)
