@@ -2,7 +2,7 @@
 // 20,000 goods lines, 20,000 catalogue goods and 1,000 invoices already received by their PZ (the source's
 // read, the matching of every line, the selection rebuilt from each stored PZ and the grids), beside the
 // sqlite3 shell reading the same invoice lines, goods and receipt lines. Figures only.
-// Usage: bench_stock_purchase_windows [invoices=2000] [items=20000] [received=1000]
+// Usage: bench_stock_purchase_windows [invoices=2000] [items=20000] [received=1000] [suppliers=200]
 
 #include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
@@ -24,9 +24,9 @@ namespace {
 
 constexpr int LinesPerInvoice = 10;
 
-// Goods "TOW-000001"...; invoices of 2026 with ten goods lines each, every seventh line coded outside the
-// catalogue; the first AReceived invoices received by a PZ of their catalogue lines.
-void PurchaseWindowRows(TDbConnection& C, int ACompany, int AInvoices, int AItems, int AReceived)
+// Goods "TOW-000001"...; invoices of 2026 from ASuppliers suppliers with ten goods lines each, every seventh
+// line coded outside the catalogue; the first AReceived invoices received by a PZ of their catalogue lines.
+void PurchaseWindowRows(TDbConnection& C, int ACompany, int AInvoices, int AItems, int AReceived, int ASuppliers)
 {
     const QString company = QString::number(ACompany), items = QString::number(AItems);
     C.StartTransaction();
@@ -38,7 +38,7 @@ void PurchaseWindowRows(TDbConnection& C, int ACompany, int AInvoices, int AItem
                              "'bench', '2026-01-01 00:00:00.000', 0 FROM n"));
     TDbQuery h(C, QStringLiteral("INSERT INTO faktura_zakupu (id_firma, stan, odrzucona, rodzaj_faktury, numer, dostawca_nazwa, dostawca_kraj, "
                                  "dostawca_nip, data_wystawienia, data_zakupu, data_wplywu, suma_netto, suma_vat, suma_brutto, suma_vat_pln, "
-                                 "forma_platnosci, kolumna_kpir) VALUES (:f, 2, 0, 'VAT', :n, :d2, 'PL', '5260250274', :d, :d, :d, 500, 115, "
+                                 "forma_platnosci, kolumna_kpir) VALUES (:f, 2, 0, 'VAT', :n, :d2, 'PL', :nip, :d, :d, :d, 500, 115, "
                                  "615, 115, 6, 13)"));
     TDbQuery a(C, QStringLiteral("INSERT INTO faktura_zakupu_kwota (id_faktura_zakupu, kolejnosc, stawka, netto, vat, vat_pln) "
                                  "VALUES (:id, 1, '23', 500, 115, 115)"));
@@ -54,7 +54,8 @@ void PurchaseWindowRows(TDbConnection& C, int ACompany, int AInvoices, int AItem
         const QString number = QStringLiteral("FZ/%1/2026").arg(i + 1);
         h.ParamByName(QStringLiteral("f")).SetAsInteger(ACompany);
         h.ParamByName(QStringLiteral("n")).SetAsString(number);
-        h.ParamByName(QStringLiteral("d2")).SetAsString(QStringLiteral("Dostawca %1 sp. z o.o.").arg(i % 200));
+        h.ParamByName(QStringLiteral("d2")).SetAsString(QStringLiteral("Dostawca %1 sp. z o.o.").arg(i % ASuppliers));
+        h.ParamByName(QStringLiteral("nip")).SetAsString(QStringLiteral("52602%1").arg(i % ASuppliers, 5, 10, QLatin1Char('0')));
         h.ParamByName(QStringLiteral("d")).SetAsDateTime(day);
         h.ExecSQL();
         const int id = static_cast<int>(C.LastInsertId());
@@ -107,6 +108,8 @@ int main(int argc, char** argv)
     const int invoices = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
     const int items = argc > 2 ? std::max(100, std::atoi(argv[2])) : 20000;
     const int received = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, invoices) : std::min(1000, invoices);
+    // Every supplier's earlier lines are read once per invoice: one supplier for all is the worst case.
+    const int suppliers = argc > 4 ? std::max(1, std::atoi(argv[4])) : 200;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("purchases.db"));
     RegisterStockMigrations();
@@ -119,7 +122,7 @@ int main(int argc, char** argv)
     TProductRepository products(&c);
     products.CreateSchema();
     TPurchaseRepository(&c, company.Id).CreateSchema();
-    PurchaseWindowRows(c, company.Id, invoices, items, received);
+    PurchaseWindowRows(c, company.Id, invoices, items, received, suppliers);
 
     TProductAccess access;
     access.UserName = QStringLiteral("bench");
@@ -154,8 +157,8 @@ int main(int argc, char** argv)
     CheckBenchReference(form.Purchases().size() == invoices,
                         QStringLiteral("the window shows %1 of %2 invoices").arg(form.Purchases().size()).arg(invoices));
     CheckBenchReference(withReceipt == received, QStringLiteral("%1 of %2 invoices show their PZ").arg(withReceipt).arg(received));
-    std::printf("%d invoices, %d goods lines (%d to receive), %d goods, %d received; median of 3 runs:\n", invoices, lines, selected, items,
-                withReceipt);
+    std::printf("%d invoices of %d suppliers, %d goods lines (%d to receive), %d goods, %d received; median of 3 runs:\n", invoices, suppliers,
+                lines, selected, items, withReceipt);
     PrintShellLine("LoadPurchases (source, matching, stored PZ, grids)", BenchMedian(load), BenchMedian(shell));
     PrintShellLine("of it the purchase source's read alone", BenchMedian(read), BenchMedian(shell));
     return BenchExitCode();
