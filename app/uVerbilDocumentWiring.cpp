@@ -8,6 +8,7 @@
 #include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/windows/uContractorLinks.h"
+#include "corrections/uCorrectionLinks.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDatabase.h"
 #include "db/uDbMigrations.h"
@@ -350,7 +351,7 @@ void InstallDocumentHooks(TVerbilDocuments& AHub)
     SetInvoiceIssueHook(std::make_shared<TVerbilIssuedInvoiceHook>(previous));
     PurchaseRateHook() = InvoiceRateLookup();
     TVerbilDocuments* hub = &AHub;
-    CorrectionSourceOpener() = [hub](TCorrectionSourceKind AKind, int AId) { OpenCorrectionSource(*hub, AKind, AId); };
+    CorrectionDocumentOpener() = [hub](TCorrectionSourceKind AKind, qint32 AId) { OpenCorrectionSource(*hub, AKind, AId); };
     InstallVatDefaults(AHub);
 }
 
@@ -359,7 +360,7 @@ void RemoveDocumentHooks()
     if (const auto own = std::dynamic_pointer_cast<TVerbilIssuedInvoiceHook>(InvoiceIssueHook()))
         SetInvoiceIssueHook(own->Previous());
     PurchaseRateHook() = nullptr;
-    CorrectionSourceOpener() = nullptr;
+    CorrectionDocumentOpener() = nullptr;
     InvoiceVatDefaultsLookup() = nullptr;
 }
 
@@ -448,12 +449,6 @@ std::function<void(TVerbilDocuments&)> GuardedReminder(const QString& APrefix, v
 }
 
 } // namespace
-
-TCorrectionSourceOpener& CorrectionSourceOpener()
-{
-    static TCorrectionSourceOpener opener;
-    return opener;
-}
 
 TDocumentWiringSlots& DocumentWiringSlots()
 {

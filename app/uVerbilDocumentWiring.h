@@ -3,6 +3,7 @@
 // the KSeF inbox, the sales-invoice list and the bank statement that reach across modules, the program-wide
 // hooks the hub fills at every session change, and the reminders after start and after a company change.
 
+#include "corrections/uCorrectionTask.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -23,13 +24,6 @@ struct TCompany;
 struct TVerbilSession;
 struct TInvoiceReceivedPayment;
 struct TPurchaseInvoice;
-
-ARDENO_DECLARE_EXCEPTION(ECorrectionError, Exception);
-
-enum class TCorrectionSourceKind { cskNone, cskPurchase };
-// How the corrections list opens the document a correction comes from; the hub fills it.
-using TCorrectionSourceOpener = std::function<void(TCorrectionSourceKind AKind, int ASourceId)>;
-TCorrectionSourceOpener& CorrectionSourceOpener();
 
 // Services of modules not in the program yet; each stays empty until its module registers.
 struct TDocumentWiringSlots {

@@ -9,6 +9,7 @@
 #include "app/uVerbilDocumentWiring.h"
 #include "app/uWhiteListHooks.h"
 #include "archive/store/uDocumentRepository.h"
+#include "corrections/uCorrectionsSetup.h"
 #include "assets/register/uBusinessSuspensionRepository.h"
 #include "assets/register/uDeMinimisRepository.h"
 #include "assets/vehicles/uVehicleMileageRepository.h"
@@ -177,6 +178,8 @@ void WireVerbilModules()
     InstallTransferHooks();
     InstallTripHooks();
     InstallProjectHooks();
+    // The list "Korekty do zrobienia": its steps and the purchase hooks that add to it.
+    RegisterCorrections();
     InstallRefDataHooks();
     InstallKsefReconciliationHooks();
     // The VAT register reads the final daily reports through the fiscal repository.

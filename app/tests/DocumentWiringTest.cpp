@@ -7,6 +7,7 @@
 #include "app/uVerbilDocumentWiring.h"
 #include "assets/register/uFixedAssetRepository.h"
 #include "contractors/register/uContractorCheckHistory.h"
+#include "corrections/uCorrectionLinks.h"
 #include "finance/settlements/uArrearsInterestForm.h"
 #include "finance/settlements/uArrearsInterestRates.h"
 #include "finance/statements/uBankStatementForm.h"
@@ -277,7 +278,7 @@ TEST_F(DocumentWiringTest, IssueHookStaysOneHubClosureInFrontOfTheContractorChec
     Main.reset();
     EXPECT_FALSE(InvoiceIssueHook());
     EXPECT_FALSE(PurchaseRateHook());
-    EXPECT_FALSE(CorrectionSourceOpener());
+    EXPECT_FALSE(CorrectionDocumentOpener());
     EXPECT_FALSE(InvoiceVatDefaultsLookup());
 }
 
@@ -332,9 +333,9 @@ TEST_F(DocumentWiringTest, PurchaseRateIsTheInvoiceRateOfTheLastTableBeforeTheDa
 TEST_F(DocumentWiringTest, CorrectionSourcesOpenOnlyPurchasesThatStillExist)
 {
     OpenMain();
-    ASSERT_TRUE(CorrectionSourceOpener());
+    ASSERT_TRUE(CorrectionDocumentOpener());
     const auto refusal = [&](TCorrectionSourceKind AKind, int AId) {
-        return MessageOf<ECorrectionError>([&] { CorrectionSourceOpener()(AKind, AId); });
+        return MessageOf<ECorrectionError>([&] { CorrectionDocumentOpener()(AKind, AId); });
     };
     EXPECT_EQ(refusal(TCorrectionSourceKind::cskNone, 7),
               QStringLiteral("Otwieranie tego rodzaju dokumentu z listy korekt nie jest dostępne w programie."));
