@@ -2,6 +2,8 @@
 
 #include "corrections/uCorrectionPurchases.h"
 #include "corrections/uCorrectionRepository.h"
+#include "corrections/uVatRegisterCorrections.h"
+#include "corrections/uVatRegisterPurchaseLinks.h"
 #include "shell/uVerbilApp.h"
 
 namespace {
@@ -18,6 +20,11 @@ void RegisterCorrections()
     // The registrar registers its steps once per process, however often start-up runs it.
     VerbilModules().RegisterMigrations.push_back([] { RegisterCorrectionMigrations(); });
     TCorrectionPurchases::Install();
+    TCorrectionLinks::RegisterLedger(QStringLiteral("EwidencjaVAT"), &JpkVatLedgerFactory);
+    TCorrectionLinks::RegisterLedger(QStringLiteral("VAT-UE"), &VatUeLedgerFactory);
+    // From here the purchases module no longer refuses un-approving a document in the register: this ledger
+    // blocks it in a closed month and removes the entries otherwise.
+    RegisterPurchaseRevertLedger(QStringLiteral("EwidencjaVAT"), &VatRegisterRevertFactory);
 }
 
 void UnregisterCorrections()
@@ -25,5 +32,8 @@ void UnregisterCorrections()
     if (!CorrectionsRegistered)
         return;
     CorrectionsRegistered = false;
+    UnregisterPurchaseRevertLedger(QStringLiteral("EwidencjaVAT"));
+    TCorrectionLinks::UnregisterLedger(QStringLiteral("VAT-UE"));
+    TCorrectionLinks::UnregisterLedger(QStringLiteral("EwidencjaVAT"));
     TCorrectionPurchases::Uninstall();
 }

@@ -10,7 +10,10 @@
 #include "db/testing/LogText.h"
 #include "db/testing/RightsProbe.h"
 #include "platform/testing/TempDir.h"
+#include "users/uUserSchema.h"
 #include "users/uUsers.h"
+#include "vat/eu/uVatUeRepository.h"
+#include "vat/register/uVatRegisterSchema.h"
 #include "purchases/storage/tests/PurchaseStoreTestSupport.h"
 
 #include <QMap>
@@ -72,7 +75,19 @@ private:
     std::shared_ptr<TFakeLedgerScript> S;
 };
 
-class CorrectionTest : public PurchaseStoreTest {
+// Before the fixture builds its database: the permission tables, the VAT register and "Korekty" are
+// migrated with the rest.
+struct TCorrectionStepsFirst {
+    TCorrectionStepsFirst()
+    {
+        RegisterUserMigrations();
+        RegisterVatRegisterMigrations();
+        RegisterVatUeMigrations();
+        RegisterCorrectionMigrations();
+    }
+};
+
+class CorrectionTest : private TCorrectionStepsFirst, public PurchaseStoreTest {
 protected:
     TTempDir Logs;
     TCorrectionRepository Tasks{&Db.Connection()};
