@@ -280,6 +280,12 @@ TEST_F(VatCorrectionTest, TheJpkVatLedgerRefusesWhatTheRunCannotDo)
     EXPECT_TRUE(applied.contains(QStringLiteral("rozliczenie kwartalne - deklaracja za kwartał jest w pliku za 03.2026: sprawdź, czy także on "
                                                 "wymaga korekty"))) << qPrintable(applied);
     EXPECT_EQ(TJpkVatSubmissionRepository(&Db.Connection()).GetPeriodSubmissions(Company, 2026, 1).size(), 1);
+
+    // An approval whose purchase gives no entry any more, with none in the register: nothing to correct.
+    TPurchaseInvoice gone = Approved(QStringLiteral("FV/6"), false);
+    gone.State = TPurchaseState::pstToCheck;
+    Repo.Save(gone, User);
+    EXPECT_TRUE(ledger.IsDone(Task(QStringLiteral("EwidencjaVAT"), 2026, 3, QStringLiteral("dopisać"), TCorrectionEvent::ceApprovedInClosedPeriod, gone.Id)));
 }
 
 TEST_F(VatCorrectionTest, AnIntraCommunityAcquisitionReachesBothSidesAndTheVatUeInformation)
@@ -304,7 +310,7 @@ TEST_F(VatCorrectionTest, AnIntraCommunityAcquisitionReachesBothSidesAndTheVatUe
                                     .arg(AStatus));
         return static_cast<int>(Db.Connection().LastInsertId());
     };
-    const int filed = addUeFile(true, 0, "VATUE-03.xml");
+    addUeFile(true, 0, "VATUE-03.xml");
     Accept(3);
 
     TVatUeCorrectionLedger ue(&Db.Connection());
@@ -323,11 +329,21 @@ TEST_F(VatCorrectionTest, AnIntraCommunityAcquisitionReachesBothSidesAndTheVatUe
     TCorrectionTask task = tasks[0];
     const QString applied = ue.Apply(task, User, QStringLiteral("x"));
     EXPECT_TRUE(applied.startsWith(QStringLiteral("ewidencja VAT 03.2026 jest zamknięta (JPK_VAT) - informacja z bieżącej ewidencji; "))) << qPrintable(applied);
+    EXPECT_TRUE(applied.contains(QStringLiteral("; utworzono korektę VAT-UEK "))) << qPrintable(applied);
+    EXPECT_TRUE(applied.endsWith(QStringLiteral(" (niewysłana) - wyślij ją w oknie VAT-UE"))) << qPrintable(applied);
+    EXPECT_FALSE(ue.IsDone(task)) << "the correction is not filed yet";
+    // Once the correction is accepted, the register's items equal the filed ones.
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE vat_ue_plik SET numer_referencyjny = 'R-K', kod_statusu = 200, srodowisko = 'PROD', "
+                                           "data_utworzenia = '2026-04-20 10:00:00.000' WHERE poza_programem = 0"));
+    EXPECT_TRUE(ue.IsDone(task));
+    const QString again = ue.Apply(task, User, QStringLiteral("x"));
+    EXPECT_TRUE(again.contains(QStringLiteral("VAT-UE 03.2026: pozycje zgodne z informacją wykazaną w urzędzie (VAT-UEK_"))) << qPrintable(again);
+    EXPECT_TRUE(again.endsWith(QStringLiteral(") - korekta nie jest potrzebna"))) << qPrintable(again);
     EXPECT_EQ(Reg.PurchaseEntries(Company, p.Id).size(), 2u);
     EXPECT_EQ(ue.Close(task, User, QStringLiteral("x")), QStringLiteral("informacja VAT-UE 03.2026 - wysyłka w oknie VAT-UE"));
 
     // An information awaiting UPO: the task says so and the run may neither open nor apply.
-    Db.Connection().ExecSQL(QStringLiteral("DELETE FROM vat_ue_plik WHERE id = %1").arg(filed));
+    Db.Connection().ExecSQL(QStringLiteral("DELETE FROM vat_ue_plik"));
     addUeFile(false, 120, "VATUE-03-k.xml");
     tasks = ue.PurchaseTasks(p, TCorrectionEvent::ceRevertBlocked);
     ASSERT_EQ(tasks.size(), 1);
