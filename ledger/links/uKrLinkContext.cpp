@@ -17,9 +17,69 @@
 #include "ledger/links/uVerbilFixedAssetCompanyData.h"
 #include "ledger/statements/uKrJpkStAssetSource.h"
 #include "ledger/posting/uKrClosingSettlements.h"
+#include "ledger/posting/uKrPostingStoreJournal.h"
+#include "platform/rtl/Format.h"
 #include "ledger/statements/uKrJpkStXml.h"
 #include "ledger/statements/uKrJpkXml.h"
 #include "ledger/statements/uKrStatementValidator.h"
+
+#include <algorithm>
+
+namespace {
+
+QList<TKrBooksContext::TExtension>& KrContextExtensions()
+{
+    static QList<TKrBooksContext::TExtension> extensions;
+    return extensions;
+}
+
+bool KrSameExtensionName(const QString& A, const QString& B)
+{
+    return A.trimmed().compare(B.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TKrBooksContext::RegisterExtension(const QString& AName, TKrContextExtensionProc ALink, TKrContextExtensionProc AUnlink)
+{
+    if (AName.trimmed().isEmpty())
+        throw EArgumentException(QStringLiteral("Rozszerzenie kontekstu ksiąg wymaga nazwy."));
+    UnregisterExtension(AName);
+    KrContextExtensions() << TExtension{AName.trimmed(), std::move(ALink), std::move(AUnlink)};
+}
+
+void TKrBooksContext::UnregisterExtension(const QString& AName)
+{
+    QList<TExtension>& list = KrContextExtensions();
+    list.removeIf([&](const TExtension& E) { return KrSameExtensionName(E.Name, AName); });
+}
+
+bool TKrBooksContext::HasExtension(const QString& AName)
+{
+    const QList<TExtension>& list = KrContextExtensions();
+    return std::any_of(list.begin(), list.end(), [&](const TExtension& E) { return KrSameExtensionName(E.Name, AName); });
+}
+
+bool TKrBooksContext::IsSupportedConnection(const TDbConnection* AConnection)
+{
+    if (!AConnection)
+        return false;
+    const QString provider = AConnection->ProviderName();
+    return provider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0 || provider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+}
+
+QString TKrBooksContext::UnsupportedText(const QString& AProgramTitle, const QString& AProvider)
+{
+    return Format(QStringLiteral("Księgi rachunkowe działają tylko na bazie MS SQL Server (baza programu %s: %s). Moduł ksiąg jest niedostępny - "
+                                 "pozostałe funkcje programu działają bez zmian. Aby prowadzić księgi, przenieś dane do bazy MS SQL Server (okno "
+                                 "„Połączenia z bazą”)."),
+                  AProgramTitle, AProvider.trimmed().isEmpty() ? QStringLiteral("-") : AProvider);
+}
+
+std::shared_ptr<IKrPostingStore> TKrBooksContext::PostingStore() const
+{
+    return std::make_shared<TKrJournalPostingStore>(FJournals.get(), TKrReversalKind::krkRed);
+}
 
 TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
 {
@@ -124,10 +184,18 @@ void TKrBooksContext::LinkModules()
     // An opening balance refused on a dictionary account names the analytic accounts of its items.
     FJournals->SetDictionaryFunction([this] { return Dictionary(); });
     SetKrFormChecker(&KrYearlyFormCheck);
+    // On a copy: an extension may register or unregister others while it links.
+    for (const TExtension& e : QList<TExtension>(KrContextExtensions()))
+        if (e.Link)
+            e.Link(*this);
 }
 
 void TKrBooksContext::UnlinkModules()
 {
+    const QList<TExtension> extensions = KrContextExtensions();
+    for (auto e = extensions.crbegin(); e != extensions.crend(); ++e)
+        if (e->Unlink)
+            e->Unlink(*this);
     SetKrFormChecker(nullptr);
     TKrPurchaseAccounts::Unregister();
     if (FJournals) {

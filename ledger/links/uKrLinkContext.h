@@ -31,6 +31,7 @@
 
 class TFixedAssetRepository;
 class TFixedAssetBalanceRepository;
+class IKrPostingStore;
 
 class TKrBooksContext;
 class TExchangeRateService;
@@ -70,8 +71,29 @@ struct TKrProgramData {
 using TKrSourceRegistryBuilder =
     std::function<void(TKrBooksContext& AContext, const TKrCompanySourceSettings& ASettings, TKrSourceRegistry& ARegistry)>;
 
+// A procedure a module runs with every books context: its link when the context is made, its unlink when
+// the context goes.
+using TKrContextExtensionProc = std::function<void(TKrBooksContext& AContext)>;
+
 class TKrBooksContext {
 public:
+    struct TExtension {
+        QString Name;
+        TKrContextExtensionProc Link;
+        TKrContextExtensionProc Unlink;
+    };
+
+    // Modules above the books join every context from now on: ALink runs at the end of each context's
+    // linking, in registration order, AUnlink in reverse at the start of its unlinking. A blank name raises
+    // EArgumentException; a name registered again is removed and appended. Names are trimmed and compared
+    // ignoring case. Registration itself calls nothing.
+    static void RegisterExtension(const QString& AName, TKrContextExtensionProc ALink, TKrContextExtensionProc AUnlink);
+    static void UnregisterExtension(const QString& AName);
+    static bool HasExtension(const QString& AName);
+    // SQL Server and SQLite, as every module of the program; false without a connection.
+    static bool IsSupportedConnection(const TDbConnection* AConnection);
+    static QString UnsupportedText(const QString& AProgramTitle, const QString& AProvider);
+
     // Raises EArgumentNilException without a connection or a company register (neither is owned).
     explicit TKrBooksContext(const TKrProgramData& AData);
     ~TKrBooksContext();
@@ -113,6 +135,8 @@ public:
     TKrPolicyRepository& Policies() const { return *FPolicies; }
     // The program's description for the policy texts and printout, with the program title of the data.
     TKrPolicySystemInfo PolicySystem() const;
+    // A new posting store over the journals, reversing with red storno.
+    std::shared_ptr<IKrPostingStore> PostingStore() const;
 
     // The tables of the books, the journals, the settlements, the schemes, the CIT, the year closing, the
     // statements, the JPK files, the policy documentation, the accruals and the source settings.
