@@ -1,4 +1,4 @@
-#include "KrBooksFlowSupport.h"
+#include "ledger/links/testing/KrBooksFlowSupport.h"
 
 #include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/closing/uKrAccrualsForm.h"

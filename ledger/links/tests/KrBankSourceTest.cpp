@@ -1,4 +1,4 @@
-#include "KrBooksFlowSupport.h"
+#include "ledger/links/testing/KrBooksFlowSupport.h"
 
 #include "finance/transfers/uTransferRepository.h"
 #include "ledger/links/uKrBankSource.h"

@@ -2,7 +2,7 @@
 // Civil-contract rows written straight into the payroll store's tables: a mandate contract of a person and
 // its approved March 2025 bills of 2 500,00 (social and health contributions, 213,00 tax, 1 805,83 to pay).
 
-#include "KrLinkTestSupport.h"
+#include "ledger/links/testing/KrLinkTestSupport.h"
 #include "platform/data/DbQuery.h"
 
 inline qint32 KrAddMandateContract(TDbConnection& AConnection, qint32 ACompanyId, qint32 APersonId)

@@ -1,4 +1,4 @@
-#include "KrBooksFlowSupport.h"
+#include "ledger/links/testing/KrBooksFlowSupport.h"
 
 #include "assets/register/uFixedAssetBalanceRepository.h"
 #include "assets/register/uFixedAssetRepository.h"

@@ -1,4 +1,4 @@
-#include "KrLinkTestSupport.h"
+#include "ledger/links/testing/KrLinkTestSupport.h"
 
 #include "assets/register/uFixedAssetBalanceRepository.h"
 #include "assets/register/uFixedAssetRepository.h"

@@ -1,4 +1,4 @@
-#include "KrLinkTestSupport.h"
+#include "ledger/links/testing/KrLinkTestSupport.h"
 #include "db/uSessionUser.h"
 
 #include "efiling/uKrLinkSubmission.h"

@@ -1,6 +1,6 @@
 // Modules above the books join every books context through named extensions.
 
-#include "KrLinkTestSupport.h"
+#include "ledger/links/testing/KrLinkTestSupport.h"
 
 #include "ledger/posting/uKrPostingStoreJournal.h"
 #include "platform/testing/MessageOf.h"

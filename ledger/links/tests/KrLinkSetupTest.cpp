@@ -1,4 +1,4 @@
-#include "KrLinkTestSupport.h"
+#include "ledger/links/testing/KrLinkTestSupport.h"
 
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkSourceSchemes.h"

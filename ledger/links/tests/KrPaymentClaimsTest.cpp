@@ -1,4 +1,4 @@
-#include "KrBooksFlowSupport.h"
+#include "ledger/links/testing/KrBooksFlowSupport.h"
 
 #include "finance/cash/uCashDeskRepository.h"
 #include "finance/statements/uBankStatementRepository.h"

@@ -2,7 +2,7 @@
 // The payroll store of a company with its books context told the company and an administrator, and the
 // catalog's "Zaksięguj okres" on a month, for the tests that post what the payroll side gives the books.
 
-#include "KrBooksFlowSupport.h"
+#include "ledger/links/testing/KrBooksFlowSupport.h"
 
 #include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/windows/uKrPostingForm.h"

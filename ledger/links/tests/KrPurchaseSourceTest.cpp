@@ -1,4 +1,4 @@
-#include "KrBooksFlowSupport.h"
+#include "ledger/links/testing/KrBooksFlowSupport.h"
 
 #include "ledger/links/uKrPurchaseSource.h"
 #include "platform/testing/MessageOf.h"

@@ -1,4 +1,4 @@
-#include "KrBooksFlowSupport.h"
+#include "ledger/links/testing/KrBooksFlowSupport.h"
 
 #include "db/uDbParams.h"
 #include "ledger/core/uKrSettlementRepository.h"

@@ -1,7 +1,7 @@
 // The books' document settings in their window: the register rows with their desks, what a save collects
 // and refuses, the view-only window, the conflict of two stations, and the sources built from what it saved.
-#include "KrBooksFlowSupport.h"
-#include "KrLinkTestSupport.h"
+#include "ledger/links/testing/KrBooksFlowSupport.h"
+#include "ledger/links/testing/KrLinkTestSupport.h"
 
 #include "db/testing/FixedSessionUser.h"
 #include "finance/cash/uCashDeskRepository.h"

@@ -1,8 +1,8 @@
 // The document settings window in the frame's checks (fit at every scale, focus chain), editable and
 // view-only, and a settings change typed by keys alone: a category, a desk chosen and assigned to a
 // register's row, saved.
-#include "KrBooksFlowSupport.h"
-#include "KrLinkTestSupport.h"
+#include "ledger/links/testing/KrBooksFlowSupport.h"
+#include "ledger/links/testing/KrLinkTestSupport.h"
 
 #include "finance/cash/uCashDeskRepository.h"
 #include "fiscal/uFiscalRepository.h"

@@ -1,4 +1,4 @@
-#include "KrLinkTestSupport.h"
+#include "ledger/links/testing/KrLinkTestSupport.h"
 
 #include "db/testing/FixedSessionUser.h"
 #include "ledger/links/uKrBankSource.h"

@@ -2,7 +2,7 @@
 // A temporary company database with the books, invoices, contractors and purchases, an administrator
 // signed in and told to the books context, and the books of 2026 set up; contractors "Alfa" and "Beta".
 
-#include "KrLinkTestSupport.h"
+#include "ledger/links/testing/KrLinkTestSupport.h"
 
 #include "contractors/register/uContractorRepository.h"
 #include "finance/statements/uBankStatement.h"
