@@ -363,4 +363,21 @@ TEST_F(VatCorrectionTest, AnIntraCommunityAcquisitionReachesBothSidesAndTheVatUe
     EXPECT_TRUE(removed.contains(QStringLiteral("ewidencja VAT ") + MonthYearToText(2026, 3) + QStringLiteral(" (sprzedaż - samonaliczenie)")));
 }
 
+TEST_F(VatCorrectionTest, TheVatUeLedgerLeavesPurchasesWithoutAcquisitionsAlone)
+{
+    const TPurchaseInvoice domestic = Approved(QStringLiteral("FV/7"), true);
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO vat_ue_plik (id_firma, rok, miesiac, rodzaj, nazwa_pliku, plik_xml, poza_programem, srodowisko, "
+                                           "kod_statusu, data_utworzenia) VALUES (%1, 2026, 3, 1, 'VATUE-03.xml', '<VATUE/>', 1, 'PROD', 0, "
+                                           "'2026-04-12 10:00:00.000')")
+                                .arg(Company));
+    TVatUeCorrectionLedger ue(&Db.Connection());
+    for (TCorrectionEvent event : {TCorrectionEvent::ceRevertBlocked, TCorrectionEvent::ceApprovedInClosedPeriod, TCorrectionEvent::ceChangedInClosedPeriod})
+        EXPECT_TRUE(ue.PurchaseTasks(domestic, event).isEmpty()) << CorrectionEventText(event).toStdString();
+    // A month with no intra-Community transaction and nothing filed: no information is made.
+    const TCorrectionTask may = Task(QStringLiteral("VAT-UE"), 2026, 5, QStringLiteral("sprawdzić maj"), TCorrectionEvent::ceIncomeChanged);
+    EXPECT_EQ(ue.Apply(may, User, QStringLiteral("x")),
+              QStringLiteral("VAT-UE 05.2026: brak transakcji wewnątrzwspólnotowych - informacji się nie składa"));
+    EXPECT_EQ(ue.Open(may, User, QStringLiteral("x")), QStringLiteral("informacja VAT-UE 05.2026 nie wymaga otwarcia okresu"));
+}
+
 } // namespace
