@@ -16,6 +16,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void WoRequire(TUserPermission ARight)
@@ -71,6 +74,12 @@ struct TWoStored {
     TDepreciationState State = dsPending;
 };
 using TWoStoredList = QList<TWoStored>;
+
+// A year and month as one key, whatever the month holds.
+qint64 WoMonthKey(qint32 AYear, qint32 AMonth)
+{
+    return (qint64(AYear) << 32) | quint32(AMonth);
+}
 
 bool WoSameAsEntry(const TWoStored& ARecord, const TDepreciationEntry& AEntry)
 {
@@ -358,8 +367,15 @@ void TFixedAssetRepository::SyncAsset(const TFixedAsset& AAsset, int ALastPeriod
         }
     }
 
+    // The plan's months, for the stored rows it no longer has: a search of the plan per stored row made the
+    // generation quadratic in a card's months.
+    std::vector<qint64> planMonths;
+    planMonths.reserve(plan.Entries.size());
+    for (const TDepreciationEntry& e : plan.Entries)
+        planMonths.push_back(WoMonthKey(e.Year, e.Month));
+    std::sort(planMonths.begin(), planMonths.end());
     for (const TWoStored& r : stored) {
-        if (plan.IndexOf(r.Year, r.Month) >= 0)
+        if (std::binary_search(planMonths.begin(), planMonths.end(), WoMonthKey(r.Year, r.Month)))
             continue;
         if (r.State == dsPosted) {
             AGeneration.Differences << WoMonthText(AAsset.InventoryNumber, r.Month, r.Year);
