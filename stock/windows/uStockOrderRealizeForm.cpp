@@ -140,7 +140,8 @@ bool TfrmStockOrderRealize::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == FView->Table()->viewport() && AEvent->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(AEvent);
-        if (mouse->button() == Qt::LeftButton && GridColumnAt(FView, mouse->position().toPoint()) == srlSelect) {
+        const QPoint at = FView->Table()->viewport()->mapTo(FView, mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && GridColumnAt(FView, at) == srlSelect) {
             const int index = SelectedRow();
             if (index >= 0) SetSelected(index, !FRows[index].Selected);
             return true;

@@ -119,3 +119,34 @@ TEST_F(StockOrderRealizeFormTest, SpaceTogglesTheFocusedRow)
     QTest::keyClick(WindowPart<TGridTableView>(form.get(), "grdRows")->Table(), Qt::Key_Space);
     EXPECT_TRUE(form->Rows()[0].Selected);
 }
+
+TEST_F(StockOrderRealizeFormTest, AClickInTheChoiceColumnTogglesTheClickedRow)
+{
+    const TStockOrder order = Order({Line(Glass, "4"), Line(Glass, "2")});
+    auto form = Window(order, ormInvoice);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->Rows()[0].Selected);
+    ASSERT_TRUE(form->Rows()[1].Selected);
+    TGridTableView* view = WindowPart<TGridTableView>(form.get(), "grdRows");
+    QTableView* table = view->Table();
+    // The cell of "Wybrać" in the given row, wherever the view shows the column.
+    auto clickChoice = [&](int ARow) {
+        for (int column = 0; column < table->model()->columnCount(); ++column) {
+            const QPoint at = table->visualRect(table->model()->index(ARow, column)).center();
+            if (GridColumnAt(view, table->viewport()->mapTo(view, at)) == 1) {
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+                return;
+            }
+        }
+        FAIL() << "no Wybrać cell";
+    };
+    clickChoice(1);
+    EXPECT_TRUE(form->Rows()[0].Selected);
+    EXPECT_FALSE(form->Rows()[1].Selected);
+    clickChoice(1);
+    EXPECT_TRUE(form->Rows()[1].Selected);
+    clickChoice(0);
+    EXPECT_FALSE(form->Rows()[0].Selected);
+    EXPECT_TRUE(form->Rows()[1].Selected);
+}
