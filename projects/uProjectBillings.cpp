@@ -11,6 +11,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -175,22 +176,26 @@ TProjectBillings TProjectRepository::QueryBillings(const QString& ACondition, in
     QHash<int, int> indexOf;
     for (int i = 0; i < BillingCount(billings); ++i)
         indexOf.insert(billings[i].Id, i);
-    {
-        TDbQuery q(*FConnection, QStringLiteral("SELECT rp.id, rp.id_rozliczenie, rp.id_zadanie, rp.kolejnosc, rp.nazwa, "
-                                                "rp.godziny, rp.stawka, rp.netto, rp.stawka_vat, rp.godziny_planowane, "
-                                                "rp.godziny_rzeczywiste, rp.stawka_wewnetrzna, rp.koszt_planowany, "
-                                                "rp.koszt_rzeczywisty, z.id_projekt, z.numer, p.kod FROM "
-                                                "projekt_rozliczenie_pozycja rp INNER JOIN projekt_rozliczenie r ON "
-                                                "r.id = rp.id_rozliczenie INNER JOIN zadanie z ON z.id = rp.id_zadanie "
-                                                "INNER JOIN projekt p ON p.id = z.id_projekt WHERE %1 ORDER BY "
-                                                "rp.id_rozliczenie, rp.kolejnosc, rp.id")
-                                     .arg(ACondition));
+    // Lines and costs come with their billing's id; rows of a billing not read above are skipped.
+    const auto eachChild = [&](const QString& ASql, const std::function<void(TDbRow&, TProjectBilling&)>& AAdd) {
+        TDbQuery q(*FConnection, ASql.arg(ACondition));
         bind(q);
         TDbRow r(q);
         for (q.Open(); !q.Eof(); q.Next()) {
             const auto it = indexOf.constFind(r.Int("id_rozliczenie"));
-            if (it == indexOf.constEnd())
-                continue;
+            if (it != indexOf.constEnd())
+                AAdd(r, billings[*it]);
+        }
+    };
+    eachChild(QStringLiteral("SELECT rp.id, rp.id_rozliczenie, rp.id_zadanie, rp.kolejnosc, rp.nazwa, "
+                             "rp.godziny, rp.stawka, rp.netto, rp.stawka_vat, rp.godziny_planowane, "
+                             "rp.godziny_rzeczywiste, rp.stawka_wewnetrzna, rp.koszt_planowany, "
+                             "rp.koszt_rzeczywisty, z.id_projekt, z.numer, p.kod FROM "
+                             "projekt_rozliczenie_pozycja rp INNER JOIN projekt_rozliczenie r ON "
+                             "r.id = rp.id_rozliczenie INNER JOIN zadanie z ON z.id = rp.id_zadanie "
+                             "INNER JOIN projekt p ON p.id = z.id_projekt WHERE %1 ORDER BY "
+                             "rp.id_rozliczenie, rp.kolejnosc, rp.id"),
+              [](TDbRow& r, TProjectBilling& b) {
             TProjectBillingLine l;
             l.Id = r.Int("id");
             l.BillingId = r.Int("id_rozliczenie");
@@ -208,23 +213,15 @@ TProjectBillings TProjectRepository::QueryBillings(const QString& ACondition, in
             l.ActualCost = r.Money("koszt_rzeczywisty");
             l.ProjectId = r.Int("id_projekt");
             l.TaskNumberText = Format(QStringLiteral("%s-%d"), r.Text("kod"), r.Int("numer"));
-            AddBillingLine(billings[*it], l);
-        }
-    }
-    {
-        TDbQuery q(*FConnection, QStringLiteral("SELECT rk.id, rk.id_rozliczenie, rk.id_projekt, rk.kolejnosc, rk.zrodlo, "
-                                                "rk.id_zrodla, rk.pozycja_zrodla, rk.nazwa, rk.numer_dokumentu, rk.koszt, "
-                                                "rk.narzut, rk.netto, rk.stawka_vat, p.kod FROM projekt_rozliczenie_koszt "
-                                                "rk INNER JOIN projekt_rozliczenie r ON r.id = rk.id_rozliczenie INNER "
-                                                "JOIN projekt p ON p.id = rk.id_projekt WHERE %1 ORDER BY "
-                                                "rk.id_rozliczenie, rk.kolejnosc, rk.id")
-                                     .arg(ACondition));
-        bind(q);
-        TDbRow r(q);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const auto it = indexOf.constFind(r.Int("id_rozliczenie"));
-            if (it == indexOf.constEnd())
-                continue;
+            AddBillingLine(b, l);
+        });
+    eachChild(QStringLiteral("SELECT rk.id, rk.id_rozliczenie, rk.id_projekt, rk.kolejnosc, rk.zrodlo, "
+                             "rk.id_zrodla, rk.pozycja_zrodla, rk.nazwa, rk.numer_dokumentu, rk.koszt, "
+                             "rk.narzut, rk.netto, rk.stawka_vat, p.kod FROM projekt_rozliczenie_koszt "
+                             "rk INNER JOIN projekt_rozliczenie r ON r.id = rk.id_rozliczenie INNER "
+                             "JOIN projekt p ON p.id = rk.id_projekt WHERE %1 ORDER BY "
+                             "rk.id_rozliczenie, rk.kolejnosc, rk.id"),
+              [](TDbRow& r, TProjectBilling& b) {
             TProjectBillingCost c;
             c.Id = r.Int("id");
             c.BillingId = r.Int("id_rozliczenie");
@@ -240,9 +237,8 @@ TProjectBillings TProjectRepository::QueryBillings(const QString& ACondition, in
             c.Net = r.Money("netto");
             c.VatRate = r.Text("stawka_vat");
             c.ProjectCode = r.Text("kod");
-            AddBillingCost(billings[*it], c);
-        }
-    }
+            AddBillingCost(b, c);
+        });
     return billings;
 }
 
