@@ -8,6 +8,7 @@
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
+#include "bench/ProjectBenchBook.h"
 #include "bench/ProjectBenchShell.h"
 #include "db/uSessionUser.h"
 #include "projects/uProjectRepository.h"
@@ -24,18 +25,7 @@ namespace {
 
 void FillProjectTasks(TDbConnection& C, TProjectRepository& ARepo, int ACompanyId, int AProjects, int ATasks)
 {
-    for (int i = 0; i < AProjects; ++i) {
-        TProject p;
-        p.CompanyId = ACompanyId;
-        p.Code = QStringLiteral("P%1").arg(i + 1, 4, 10, QChar(u'0'));
-        p.Name = QStringLiteral("Projekt %1").arg(i + 1);
-        p.InternalRate = Currency::FromInt(80 + i % 40);
-        p.State = i % 10 == 0 ? TProjectState::pstFinished : TProjectState::pstActive;
-        ARepo.SaveProject(p, QStringLiteral("bench"));
-    }
-    C.ExecSQL(QStringLiteral("INSERT INTO projekt_rozliczenie (id_firma, rok, numer_kolejny, data, klient_nazwa, podstawa) "
-                             "VALUES (%1, 2025, 1, '2025-06-30 00:00:00.000', 'Klient', 2)")
-                  .arg(ACompanyId));
+    SaveBenchProjects(C, ARepo, ACompanyId, AProjects, true);
     C.StartTransaction();
     TDbQuery t(C, QStringLiteral("INSERT INTO zadanie (id_projekt, id_projekt_kolumna, numer, tytul, termin, godziny_planowane, "
                                  "godziny_rzeczywiste, stawka_wewnetrzna) SELECT p.id, k.id, :n, 'Zadanie', :d, :h, :a, :r "

@@ -11,6 +11,7 @@
 #include "bench/BenchMedian.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
+#include "bench/ProjectBenchBook.h"
 #include "bench/ProjectBenchShell.h"
 #include "db/uSessionUser.h"
 #include "assets/register/uFixedAssetRepository.h"
@@ -38,17 +39,7 @@ void FillBoards(TDbConnection& C, TProjectRepository& ARepo, int ACompanyId, int
 {
     C.ExecSQL(QStringLiteral("INSERT INTO uzytkownik (id, login, imie_nazwisko, skrot_hasla) VALUES (71, 'jan', 'Jan Kos', "
                              "'x'), (72, 'ewa', 'Ewa Nowak', 'x')"));
-    for (int i = 0; i < AProjects; ++i) {
-        TProject p;
-        p.CompanyId = ACompanyId;
-        p.Code = QStringLiteral("P%1").arg(i + 1, 4, 10, QChar(u'0'));
-        p.Name = QStringLiteral("Projekt %1").arg(i + 1);
-        p.InternalRate = Currency::FromInt(80 + i % 40);
-        ARepo.SaveProject(p, QStringLiteral("bench"));
-    }
-    C.ExecSQL(QStringLiteral("INSERT INTO projekt_rozliczenie (id_firma, rok, numer_kolejny, data, klient_nazwa, podstawa) "
-                             "VALUES (%1, 2025, 1, '2025-06-30 00:00:00.000', 'Klient', 2)")
-                  .arg(ACompanyId));
+    SaveBenchProjects(C, ARepo, ACompanyId, AProjects, false);
     C.StartTransaction();
     // Top-level tasks first, then every fifth number as a subtask of the number before it.
     TDbQuery t(C, QStringLiteral("INSERT INTO zadanie (id_projekt, id_projekt_kolumna, numer, kolejnosc, tytul, opis, termin, "
