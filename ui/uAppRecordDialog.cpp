@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <QPlainTextEdit>
 #include <QWidget>
 
 QString TAppRecordDialog::DefaultReadOnlyText()
@@ -37,4 +38,17 @@ QPushButton* TAppRecordDialog::FinishRecordDialog(std::initializer_list<QWidget*
         SetStatus(FReadOnlyText);
     }
     return save;
+}
+
+QPlainTextEdit* TAppRecordDialog::AddNotes(TLayoutGroup* AParent, const QString& ANotes, const QString& ACaption)
+{
+    FNotes = AddMemo(AParent, ACaption, 30);
+    FNotes->setObjectName(QStringLiteral("memNotes"));
+    FNotes->setPlainText(ANotes);
+    return FNotes;
+}
+
+QString TAppRecordDialog::NotesText() const
+{
+    return FNotes ? FNotes->toPlainText().trimmed() : QString();
 }

@@ -10,8 +10,11 @@
 #include "ui/uAppCodeForm.h"
 
 #include <initializer_list>
+#include <QString>
 #include <type_traits>
 #include <utility>
+
+class QPlainTextEdit;
 
 class TAppRecordDialog : public TAppCodeForm {
     Q_OBJECT
@@ -36,6 +39,24 @@ protected:
     // After the body: the footer ("Zapisz" and "Anuluj", or only "Zamknij" without the right to edit), the
     // editors disabled and the read-only notice when the record may not be changed. Answers "Zapisz".
     QPushButton* FinishRecordDialog(std::initializer_list<QWidget*> AEditors = {});
+    // AMessage, the check's refusal, in the status line; otherwise ASave of AStore writes ARecord under the
+    // user's name and the stored version lands in AField.
+    template <typename TStore, typename T>
+    bool StoreRecord(T& AField, T ARecord, const QString& AMessage, TStore* AStore, void (TStore::*ASave)(T&, const QString&))
+    {
+        if (!AMessage.isEmpty()) {
+            SetStatus(AMessage, true);
+            return false;
+        }
+        (AStore->*ASave)(ARecord, FUserName);
+        AField = ARecord;
+        return true;
+    }
+    // The record's notes memo (object name "memNotes") and its trimmed text.
+    QPlainTextEdit* AddNotes(TLayoutGroup* AParent, const QString& ANotes, const QString& ACaption = QStringLiteral("Uwagi:"));
+    QString NotesText() const;
+
+    QPlainTextEdit* FNotes = nullptr;
 
 private:
     QString FUserName;

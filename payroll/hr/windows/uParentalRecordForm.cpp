@@ -44,7 +44,7 @@ QString PrfTitle(const TParentalRecord& ARecord, const char* ANew, const char* A
 
 TParentalRecordForm::TParentalRecordForm(QWidget* AOwner, TParentalRightsRepository* ARights, const QString& ATitle,
                                          const QString& ASubtitle, const QString& AUserName, bool ACanEdit)
-    : TAppRecordDialog(AOwner, ATitle, ASubtitle, AUserName, ACanEdit), FRights(ARights)
+    : TPersonRecordDialog(AOwner, ATitle, ASubtitle, AUserName, ACanEdit), FRights(ARights)
 {
     if (!ARights)
         throw EArgumentNilException(QStringLiteral("Okno wymaga repozytorium uprawnień rodzicielskich."));
@@ -53,54 +53,7 @@ TParentalRecordForm::TParentalRecordForm(QWidget* AOwner, TParentalRightsReposit
 
 void TParentalRecordForm::AddPersonCombo(TLayoutGroup* AParent, const QString& ACaption, qint32 ACompanyId, qint32 APersonId)
 {
-    int index = -1;
-    FPersons = ContractPersonChoices(FRights->Employees(ACompanyId), FRights->Payroll().Persons(), APersonId, index);
-    QStringList items;
-    for (const TContractPerson& p : FPersons)
-        items << ContractPersonChoiceText(p);
-    FPerson = AddSearchCombo(AParent, ACaption, items, 360);
-    FPerson->setObjectName(QStringLiteral("cmbPerson"));
-    FPerson->setCurrentIndex(index);
-}
-
-qint32 TParentalRecordForm::SelectedPersonId() const
-{
-    const int index = FPerson ? FPerson->currentIndex() : -1;
-    return index >= 0 && index < FPersons.size() ? FPersons[index].Id : 0;
-}
-
-void TParentalRecordForm::AddNotes(TLayoutGroup* AParent, const QString& ANotes)
-{
-    FNotes = AddMemo(AParent, QStringLiteral("Uwagi:"), 30);
-    FNotes->setPlainText(ANotes);
-}
-
-QString TParentalRecordForm::NotesText() const
-{
-    return FNotes->toPlainText().trimmed();
-}
-
-QWidget* TParentalRecordForm::InitialFocus()
-{
-    return FPerson;
-}
-
-bool TParentalRecordForm::CheckAndStore(const QString& AMessage, const std::function<void()>& AStore)
-{
-    if (!AMessage.isEmpty()) {
-        SetStatus(AMessage, true);
-        return false;
-    }
-    try {
-        AStore();
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    return true;
+    TPersonRecordDialog::AddPersonCombo(AParent, ACaption, FRights->Employees(ACompanyId), FRights->Payroll().Persons(), APersonId);
 }
 
 // ---- the child ---------------------------------------------------------------------------------------------
@@ -143,7 +96,7 @@ TEmployeeChild TfrmEmployeeChild::ReadChild() const
 bool TfrmEmployeeChild::DoSave()
 {
     const TEmployeeChild c = ReadChild();
-    return StoreRecord(FRecord, c, ValidateEmployeeChild(c, Date()), &TParentalRightsRepository::SaveChild);
+    return StoreRecord(FRecord, c, ValidateEmployeeChild(c, Date()), FRights, &TParentalRightsRepository::SaveChild);
 }
 
 // ---- the pregnancy -----------------------------------------------------------------------------------------
@@ -194,7 +147,7 @@ TPregnancyPeriod TfrmPregnancyPeriod::ReadPeriod() const
 bool TfrmPregnancyPeriod::DoSave()
 {
     const TPregnancyPeriod p = ReadPeriod();
-    return StoreRecord(FRecord, p, ValidatePregnancyPeriod(p), &TParentalRightsRepository::SavePregnancy);
+    return StoreRecord(FRecord, p, ValidatePregnancyPeriod(p), FRights, &TParentalRightsRepository::SavePregnancy);
 }
 
 // ---- the breastfeeding -------------------------------------------------------------------------------------
@@ -270,7 +223,7 @@ void TfrmBreastfeedingPeriod::UpdatePreview()
 bool TfrmBreastfeedingPeriod::DoSave()
 {
     const TBreastfeedingPeriod p = ReadPeriod();
-    return StoreRecord(FRecord, p, ValidateBreastfeedingPeriod(p), &TParentalRightsRepository::SaveBreastfeeding);
+    return StoreRecord(FRecord, p, ValidateBreastfeedingPeriod(p), FRights, &TParentalRightsRepository::SaveBreastfeeding);
 }
 
 // ---- the consent -------------------------------------------------------------------------------------------
@@ -325,5 +278,5 @@ void TfrmParentalConsent::UpdateInfo()
 bool TfrmParentalConsent::DoSave()
 {
     const TParentalConsent c = ReadConsent();
-    return StoreRecord(FRecord, c, ValidateParentalConsent(c), &TParentalRightsRepository::SaveConsent);
+    return StoreRecord(FRecord, c, ValidateParentalConsent(c), FRights, &TParentalRightsRepository::SaveConsent);
 }

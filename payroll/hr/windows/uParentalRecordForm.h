@@ -4,7 +4,7 @@
 
 #include "payroll/hr/uParentalRightsRepository.h"
 #include "ui/uAppCodeForm.h"
-#include "ui/uAppRecordDialog.h"
+#include "payroll/contracts/windows/uPersonRecordDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,44 +14,17 @@ class TDateEdit;
 class TFilterComboBox;
 class TNumberEdit;
 
-class TParentalRecordForm : public TAppRecordDialog {
+class TParentalRecordForm : public TPersonRecordDialog {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the store (not owned).
     TParentalRecordForm(QWidget* AOwner, TParentalRightsRepository* ARights, const QString& ATitle, const QString& ASubtitle,
                         const QString& AUserName, bool ACanEdit);
 
-    const TContractPersons& Persons() const { return FPersons; }
-    qint32 SelectedPersonId() const;
-
 protected:
-    QWidget* InitialFocus() override;
-
     void AddPersonCombo(TLayoutGroup* AParent, const QString& ACaption, qint32 ACompanyId, qint32 APersonId);
-    void AddNotes(TLayoutGroup* AParent, const QString& ANotes);
-    // Every editor, the person and the notes follow the edit right.
-    void EnableEditors(std::initializer_list<QWidget*> AEditors);
-    // A validation message, or the store's save; the store's refusal lands in the status line.
-    bool CheckAndStore(const QString& AMessage, const std::function<void()>& AStore);
-    // The same for one record: ARecord goes to the store, and the stored version into AField.
-    template <typename T>
-    bool StoreRecord(T& AField, T ARecord, const QString& AMessage, void (TParentalRightsRepository::*ASave)(T&, const QString&))
-    {
-        // The store and the user taken here, not through this in the closure: the sanitizer's type check
-        // reads an implicitly captured this inside a member template as no object.
-        TParentalRightsRepository* const rights = FRights;
-        const QString user = UserName();
-        if (!CheckAndStore(AMessage, [rights, &user, &ARecord, ASave] { (rights->*ASave)(ARecord, user); }))
-            return false;
-        AField = ARecord;
-        return true;
-    }
-    QString NotesText() const;
 
     TParentalRightsRepository* FRights;
-    TContractPersons FPersons;
-    TFilterComboBox* FPerson = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
 };
 
 class TfrmEmployeeChild : public TAppRecordDialogOf<TfrmEmployeeChild, TEmployeeChild, TParentalRecordForm> {

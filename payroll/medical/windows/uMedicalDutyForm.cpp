@@ -594,7 +594,7 @@ bool TfrmMedicalDuties::SaveSettings()
 
 TMedicalRecordForm::TMedicalRecordForm(QWidget* AOwner, TMedicalDutyRepository* ADuties, const QString& ATitle, const QString& ASubtitle,
                                        const QString& AUserName, bool ACanEdit)
-    : TAppRecordDialog(AOwner, ATitle, ASubtitle, AUserName, ACanEdit), FDuties(ADuties)
+    : TPersonRecordDialog(AOwner, ATitle, ASubtitle, AUserName, ACanEdit), FDuties(ADuties)
 {
     if (!ADuties)
         throw EArgumentNilException(MdwText("Okno wymaga repozytorium dyżurów medycznych."));
@@ -603,37 +603,8 @@ TMedicalRecordForm::TMedicalRecordForm(QWidget* AOwner, TMedicalDutyRepository* 
 
 void TMedicalRecordForm::AddPersonCombo(TLayoutGroup* AGroup, qint32 ACompanyId, qint32 APersonId)
 {
-    int index = -1;
-    FPersons = ContractPersonChoices(FDuties->Employees(ACompanyId), FDuties->Payroll()->Persons(), APersonId, index);
-    QStringList items;
-    for (const TContractPerson& p : FPersons)
-        items << MedicalPersonItemText(p);
-    FPerson = AddSearchCombo(AGroup, MdwText("Pracownik:"), items, 360);
-    FPerson->setObjectName(QStringLiteral("cmbPerson"));
-    FPerson->setCurrentIndex(index);
-}
-
-qint32 TMedicalRecordForm::SelectedPersonId() const
-{
-    const int index = FPerson ? FPerson->currentIndex() : -1;
-    return index >= 0 && index < FPersons.size() ? FPersons[index].Id : 0;
-}
-
-void TMedicalRecordForm::AddNotes(TLayoutGroup* AGroup, const QString& ANotes)
-{
-    FNotes = AddMemo(AGroup, MdwText("Uwagi:"), 30);
-    FNotes->setObjectName(QStringLiteral("memNotes"));
-    FNotes->setPlainText(ANotes);
-}
-
-QString TMedicalRecordForm::NotesText() const
-{
-    return FNotes->toPlainText().trimmed();
-}
-
-QWidget* TMedicalRecordForm::InitialFocus()
-{
-    return FPerson;
+    TPersonRecordDialog::AddPersonCombo(AGroup, MdwText("Pracownik:"), FDuties->Employees(ACompanyId), FDuties->Payroll()->Persons(), APersonId,
+                                        MedicalPersonItemText);
 }
 
 // ---- the duty ----------------------------------------------------------------------------------------------
@@ -713,7 +684,7 @@ bool TfrmMedicalDuty::DoSave()
 {
     QString error;
     const TMedicalDuty d = ReadDuty(error);
-    return StoreRecord(FRecord, d, error, &TMedicalDutyRepository::SaveDuty);
+    return StoreRecord(FRecord, d, CheckOf(d, error), FDuties, &TMedicalDutyRepository::SaveDuty);
 }
 
 // ---- the norm period ---------------------------------------------------------------------------------------
@@ -792,7 +763,7 @@ bool TfrmMedicalEmployee::DoSave()
 {
     QString error;
     const TMedicalEmployee e = ReadEmployee(error);
-    return StoreRecord(FRecord, e, error, &TMedicalDutyRepository::SaveMedicalEmployee);
+    return StoreRecord(FRecord, e, CheckOf(e, error), FDuties, &TMedicalDutyRepository::SaveMedicalEmployee);
 }
 
 // ---- the consent -------------------------------------------------------------------------------------------
@@ -837,4 +808,8 @@ TMedicalOptOut TfrmMedicalOptOut::ReadOptOut() const
     return c;
 }
 
-bool TfrmMedicalOptOut::DoSave() { return StoreRecord(FRecord, ReadOptOut(), QString(), &TMedicalDutyRepository::SaveOptOut); }
+bool TfrmMedicalOptOut::DoSave()
+{
+    const TMedicalOptOut c = ReadOptOut();
+    return StoreRecord(FRecord, c, c.Validate(), FDuties, &TMedicalDutyRepository::SaveOptOut);
+}

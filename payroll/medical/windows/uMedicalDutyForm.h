@@ -7,7 +7,7 @@
 #include "payroll/medical/uMedicalDutyRepository.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
-#include "ui/uAppRecordDialog.h"
+#include "payroll/contracts/windows/uPersonRecordDialog.h"
 
 #include <array>
 #include <functional>
@@ -154,40 +154,23 @@ private:
 
 // The base of the three record dialogs: the store, the user and the edit right, the person list, the
 // footer, and the store's refusals in the status line.
-class TMedicalRecordForm : public TAppRecordDialog {
+class TMedicalRecordForm : public TPersonRecordDialog {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the store (not owned).
     TMedicalRecordForm(QWidget* AOwner, TMedicalDutyRepository* ADuties, const QString& ATitle, const QString& ASubtitle,
                        const QString& AUserName, bool ACanEdit);
 
-    const TContractPersons& Persons() const { return FPersons; }
-    qint32 SelectedPersonId() const;
-
 protected:
-    QWidget* InitialFocus() override;
-
     void AddPersonCombo(TLayoutGroup* AGroup, qint32 ACompanyId, qint32 APersonId);
-    void AddNotes(TLayoutGroup* AGroup, const QString& ANotes);
-    // AError from reading, else the record's rules; then the store's save. False with the message shown.
+    // AError from reading, else the record's own rules.
     template <typename T>
-    bool StoreRecord(T& AField, T ARecord, const QString& AError, void (TMedicalDutyRepository::*ASave)(T&, const QString&))
+    static QString CheckOf(const T& ARecord, const QString& AError)
     {
-        const QString message = AError.isEmpty() ? ARecord.Validate() : AError;
-        if (!message.isEmpty()) {
-            SetStatus(message, true);
-            return false;
-        }
-        (FDuties->*ASave)(ARecord, UserName());
-        AField = ARecord;
-        return true;
+        return AError.isEmpty() ? ARecord.Validate() : AError;
     }
-    QString NotesText() const;
 
     TMedicalDutyRepository* FDuties;
-    TContractPersons FPersons;
-    TFilterComboBox* FPerson = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
 };
 
 class TfrmMedicalDuty : public TAppRecordDialogOf<TfrmMedicalDuty, TMedicalDuty, TMedicalRecordForm> {

@@ -55,8 +55,7 @@ TfrmTeacherEntry::TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeacher
     FKind->setObjectName(QStringLiteral("cmbKind"));
     FReason = AddCombo(group, TeText("Przyczyna:"), TeacherLostReasonTexts(), 300);
     FReason->setObjectName(QStringLiteral("cmbReason"));
-    FNotes = AddMemo(group, TeText("Opis:"), 30);
-    FNotes->setObjectName(QStringLiteral("memNotes"));
+    AddNotes(group, FRecord.Description, TeText("Opis:"));
     FInfo = AddLabel(group,
                      TeText("Godziny niezrealizowane z przyczyn niedotyczących nauczyciela (wycieczka, egzamin, rekolekcje, zawieszenie "
                             "zajęć), gdy był gotów je prowadzić - płatne jak zrealizowane (art. 35 ust. 3e KN); z przyczyn nauczyciela - "
@@ -70,7 +69,6 @@ TfrmTeacherEntry::TfrmTeacherEntry(QWidget* AOwner, TTeacherRepository* ATeacher
     FHoursEdit->SetValue(FRecord.Hours.ToDouble());
     FKind->setCurrentIndex(static_cast<int>(FRecord.Kind));
     FReason->setCurrentIndex(static_cast<int>(FRecord.Reason));
-    FNotes->setPlainText(FRecord.Description);
     FinishRecordDialog({FContract, FDay, FHoursEdit, FKind, FReason, FNotes});
     connect(FKind, &QComboBox::currentIndexChanged, this, [this] { ApplyReasonRule(); });
     ApplyReasonRule();
@@ -91,14 +89,14 @@ TTeacherEntry TfrmTeacherEntry::ReadEntry() const
     e.Hours = FHoursEdit->AsCurrency();
     e.Kind = ItemOf<TTeacherEntryKind>(FKind, TeacherEntryKindTexts().size());
     e.Reason = ItemOf<TTeacherLostReason>(FReason, TeacherLostReasonTexts().size());
-    e.Description = FNotes->toPlainText().trimmed();
+    e.Description = NotesText();
     return e;
 }
 
 bool TfrmTeacherEntry::DoSave()
 {
     const TTeacherEntry e = ReadEntry();
-    return StoreRecord(FRecord, e, ValidateTeacherEntry(e), &TTeacherRepository::SaveEntry);
+    return StoreRecord(FRecord, e, ValidateTeacherEntry(e), FTeachers, &TTeacherRepository::SaveEntry);
 }
 
 // ---- the substitution --------------------------------------------------------------------------------------
@@ -135,8 +133,7 @@ TfrmTeacherSubstitution::TfrmTeacherSubstitution(QWidget* AOwner, TTeacherReposi
     FConsent = AddCheck(group, TeText("Za zgodą nauczyciela w czasie zajęć prowadzonych na rzecz uczniów, nie bezpośrednio z uczniami "
                                       "(art. 42 ust. 2cc - zajęcia do odrobienia w tym samym miesiącu)"));
     FConsent->setObjectName(QStringLiteral("chkConsent"));
-    FNotes = AddMemo(group, TeText("Opis:"), 30);
-    FNotes->setObjectName(QStringLiteral("memNotes"));
+    AddNotes(group, FRecord.Description, TeText("Opis:"));
     FInfo = AddLabel(group, QString(), true);
     FInfo->setObjectName(QStringLiteral("lblInfo"));
 
@@ -150,7 +147,6 @@ TfrmTeacherSubstitution::TfrmTeacherSubstitution(QWidget* AOwner, TTeacherReposi
     FAbsent->setEditText(FRecord.AbsentName);
     FWithinPay->setChecked(FRecord.WithinPay);
     FConsent->setChecked(FRecord.Consent);
-    FNotes->setPlainText(FRecord.Description);
 
     connect(FContract, &QComboBox::currentIndexChanged, this, [this] { UpdateInfo(); });
     connect(FStart, &QLineEdit::textChanged, this, [this] { UpdateInfo(); });
@@ -183,7 +179,7 @@ TTeacherSubstitution TfrmTeacherSubstitution::ReadSubstitution() const
         s.StartMinute = TeTime(start);
         s.EndMinute = TeTime(end);
     }
-    s.Description = FNotes->toPlainText().trimmed();
+    s.Description = NotesText();
     return s;
 }
 
@@ -204,7 +200,7 @@ void TfrmTeacherSubstitution::UpdateInfo()
 bool TfrmTeacherSubstitution::DoSave()
 {
     const TTeacherSubstitution s = ReadSubstitution();
-    return StoreRecord(FRecord, s, ValidateTeacherSubstitution(s), &TTeacherRepository::SaveSubstitution);
+    return StoreRecord(FRecord, s, ValidateTeacherSubstitution(s), FTeachers, &TTeacherRepository::SaveSubstitution);
 }
 
 // ---- days without classes ----------------------------------------------------------------------------------
@@ -223,8 +219,7 @@ TfrmTeacherFreeDay::TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATea
     FKind->setObjectName(QStringLiteral("cmbKind"));
     FDescription = AddText(group, TeText("Opis:"), 200);
     FDescription->setObjectName(QStringLiteral("edtDescription"));
-    FNotes = AddMemo(group, TeText("Uwagi:"), 30);
-    FNotes->setObjectName(QStringLiteral("memNotes"));
+    AddNotes(group, FRecord.Notes, TeText("Uwagi:"));
     FInfo = AddLabel(group,
                      TeText("Ferie, przerwy świąteczne, dni wolne od zajęć dydaktyczno-wychowawczych - dni, w których nie zaplanowano "
                             "zajęć, pomniejszają podstawę godzin ponadwymiarowych o 1/5 wymiaru za dzień (art. 35 ust. 3f KN). Dotyczą "
@@ -237,7 +232,6 @@ TfrmTeacherFreeDay::TfrmTeacherFreeDay(QWidget* AOwner, TTeacherRepository* ATea
     SetDateEditValue(FTo, FRecord.DateTo);
     FKind->setCurrentIndex(static_cast<int>(FRecord.Kind));
     FDescription->setText(FRecord.Description);
-    FNotes->setPlainText(FRecord.Notes);
     FinishRecordDialog({FFrom, FTo, FKind, FDescription, FNotes});
 }
 
@@ -253,12 +247,12 @@ TTeacherFreeDay TfrmTeacherFreeDay::ReadDay() const
     d.DateTo = DateEditValue(FTo);
     d.Kind = ItemOf<TTeacherFreeDayKind>(FKind, TeacherFreeDayKindTexts().size());
     d.Description = FDescription->text().trimmed();
-    d.Notes = FNotes->toPlainText().trimmed();
+    d.Notes = NotesText();
     return d;
 }
 
 bool TfrmTeacherFreeDay::DoSave()
 {
     const TTeacherFreeDay d = ReadDay();
-    return StoreRecord(FRecord, d, ValidateTeacherFreeDay(d), &TTeacherRepository::SaveFreeDay);
+    return StoreRecord(FRecord, d, ValidateTeacherFreeDay(d), FTeachers, &TTeacherRepository::SaveFreeDay);
 }

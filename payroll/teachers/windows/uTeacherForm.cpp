@@ -152,8 +152,7 @@ TfrmTeacherContract::TfrmTeacherContract(QWidget* AOwner, TTeacherRepository* AT
     FLesson = AddNumber(time, TfText("Godzina zajęć (min):"), 0, 60);
     FOther = AddNumber(time, TfText("Pozostałe zajęcia (godz. w tygodniu):"), 2, 80);
     FPayMonth = AddCombo(time, TfText("Wypłata:"), TeacherPayMonthTexts(), 320);
-    FNotes = AddMemo(pay, TfText("Uwagi:"), 30);
-    FNotes->setObjectName(QStringLiteral("memNotes"));
+    AddNotes(pay, FRecord.Notes, TfText("Uwagi:"));
 
     FInfo = AddLabel(Body(), QString(), true);
     FInfo->setObjectName(QStringLiteral("lblInfo"));
@@ -176,7 +175,6 @@ TfrmTeacherContract::TfrmTeacherContract(QWidget* AOwner, TTeacherRepository* AT
     FLesson->SetValue(FRecord.LessonMinutes < 1 ? 45 : FRecord.LessonMinutes);
     TfSetNumber(FOther, FRecord.OtherWeeklyHours);
     FPayMonth->setCurrentIndex(static_cast<int>(FRecord.PayMonth));
-    FNotes->setPlainText(FRecord.Notes);
 
     connect(FPost, &QComboBox::currentIndexChanged, this, [this] { ApplyPostRule(); });
     connect(FBase, &TNumberEdit::ValueChanged, this, [this] { ApplyLoadRule(); });
@@ -238,7 +236,7 @@ TTeacherContract TfrmTeacherContract::ReadTeacher() const
     t.LessonMinutes = FLesson->Value().isNull() ? 0 : static_cast<qint32>(std::lround(FLesson->AsDouble()));
     t.OtherWeeklyHours = FOther->AsCurrency();
     t.PayMonth = ComboIndex(FPayMonth) == 1 ? TTeacherPayMonth::tpmSame : TTeacherPayMonth::tpmNext;
-    t.Notes = FNotes->toPlainText().trimmed();
+    t.Notes = NotesText();
     return t;
 }
 
@@ -262,7 +260,7 @@ void TfrmTeacherContract::UpdatePreview()
 bool TfrmTeacherContract::DoSave()
 {
     const TTeacherContract t = ReadTeacher();
-    return StoreRecord(FRecord, t, ValidateTeacherContract(t), &TTeacherRepository::SaveTeacher);
+    return StoreRecord(FRecord, t, ValidateTeacherContract(t), FTeachers, &TTeacherRepository::SaveTeacher);
 }
 
 // ---- the weekly plan ---------------------------------------------------------------------------------------
@@ -281,8 +279,7 @@ TfrmTeacherPlan::TfrmTeacherPlan(QWidget* AOwner, TTeacherRepository* ATeachers,
     TLayoutGroup* weekend = AddPanel(week, TLayoutDirection::Flow);
     for (int day = 1; day <= 7; ++day)
         FHours[day] = AddNumber(day <= 5 ? workdays : weekend, TeacherWeekdayName(day) + u':', 2, 60);
-    FNotes = AddMemo(week, TfText("Uwagi:"), 30);
-    FNotes->setObjectName(QStringLiteral("memNotes"));
+    AddNotes(week, FRecord.Notes, TfText("Uwagi:"));
 
     TLayoutGroup* lessons = AddGroup(tabs, TfText("Godziny lekcji"));
     TLayoutGroup* row = AddPanel(lessons, TLayoutDirection::Flow);
@@ -311,7 +308,6 @@ TfrmTeacherPlan::TfrmTeacherPlan(QWidget* AOwner, TTeacherRepository* ATeachers,
     SetDateEditValue(FFrom, FRecord.DateFrom);
     for (int day = 1; day <= 7; ++day)
         TfSetNumber(FHours[day], FRecord.Hours[day]);
-    FNotes->setPlainText(FRecord.Notes);
 
     for (int day = 1; day <= 7; ++day)
         connect(FHours[day], &TNumberEdit::ValueChanged, this, [this] { UpdatePreview(); });
@@ -331,7 +327,7 @@ TTeacherPlan TfrmTeacherPlan::ReadPlan() const
     for (int day = 1; day <= 7; ++day)
         p.Hours[day] = FHours[day]->AsCurrency();
     p.Lessons = FLessons;
-    p.Notes = FNotes->toPlainText().trimmed();
+    p.Notes = NotesText();
     return p;
 }
 
@@ -416,5 +412,5 @@ void TfrmTeacherPlan::UpdatePreview()
 bool TfrmTeacherPlan::DoSave()
 {
     const TTeacherPlan p = ReadPlan();
-    return StoreRecord(FRecord, p, ValidateTeacherPlan(p), &TTeacherRepository::SavePlan);
+    return StoreRecord(FRecord, p, ValidateTeacherPlan(p), FTeachers, &TTeacherRepository::SavePlan);
 }

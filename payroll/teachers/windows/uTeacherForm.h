@@ -56,25 +56,12 @@ protected:
         return static_cast<E>(index >= 0 && index < ACount ? index : 0);
     }
     static int ComboIndex(const QComboBox* ACombo);
-    // The model's rule on the record, then the store's save; false with the message shown.
-    template <typename T>
-    bool StoreRecord(T& AField, T ARecord, const QString& AMessage, void (TTeacherRepository::*ASave)(T&, const QString&))
-    {
-        if (!AMessage.isEmpty()) {
-            SetStatus(AMessage, true);
-            return false;
-        }
-        (FTeachers->*ASave)(ARecord, UserName());
-        AField = ARecord;
-        return true;
-    }
     // The caption and the hint of the explanation label.
     void ShowInfo(const QString& AText);
 
     TTeacherRepository* FTeachers;
     TEmploymentContracts FContracts;
     TFilterComboBox* FContract = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
     QLabel* FInfo = nullptr;
 };
 
