@@ -1198,10 +1198,10 @@ bool OffersTemplates(const TPayComponent& AComponent)
 } // namespace
 
 TfrmPayComponent::TfrmPayComponent(QWidget* AOwner, const TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates)
-    : TAppCodeForm(AOwner,
-                   AComponent.Name.isEmpty() ? QStringLiteral("Nowy składnik wynagrodzenia") : QStringLiteral("Składnik wynagrodzenia"),
-                   AComponent.Name),
-      FComponent(AComponent), FCanEdit(ACanEdit), FLastKind(AComponent.Kind),
+    : TAppRecordDialogOf(AOwner,
+                         AComponent.Name.isEmpty() ? QStringLiteral("Nowy składnik wynagrodzenia") : QStringLiteral("Składnik wynagrodzenia"),
+                         AComponent.Name, AComponent, QString(), ACanEdit),
+      FLastKind(AComponent.Kind),
       FTemplates(OffersTemplates(AComponent) ? ATemplates : TPayComponentTemplates())
 {
     const bool contract = AComponent.IsContractComponent();
@@ -1235,7 +1235,7 @@ TfrmPayComponent::TfrmPayComponent(QWidget* AOwner, const TPayComponent& ACompon
     FZus = AddCheck(flags, QStringLiteral("Oskładkowany - podstawa składek ZUS"));
     FPit = AddCheck(flags, QStringLiteral("Opodatkowany - przychód w PIT"));
     FSickness = AddCheck(flags, QStringLiteral("Wliczany do podstawy wymiaru wynagrodzenia chorobowego i zasiłków"));
-    AddEntryFooter(FCanEdit, [this] { return Save(); });
+    FinishRecordDialog();
 
     const int kind = static_cast<int>(AComponent.Kind);
     FKind->setCurrentIndex(kind < HandKindCount ? kind : -1);
@@ -1252,15 +1252,6 @@ TfrmPayComponent::TfrmPayComponent(QWidget* AOwner, const TPayComponent& ACompon
         });
     FLoading = false;
     UpdateControls();
-}
-
-bool TfrmPayComponent::Execute(TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates)
-{
-    TfrmPayComponent form(nullptr, AComponent, ACanEdit, ATemplates);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    AComponent = form.Component();
-    return true;
 }
 
 QWidget* TfrmPayComponent::InitialFocus()
@@ -1281,14 +1272,14 @@ void TfrmPayComponent::ShowFlags(bool AFixed, bool AZus, bool APit, bool ASickne
 
 void TfrmPayComponent::UpdateControls()
 {
-    const bool contract = FComponent.IsContractComponent();
+    const bool contract = FRecord.IsContractComponent();
     const bool fromContract = contract || FKind->currentIndex() == static_cast<int>(TPayComponentKind::pckBasic);
     for (QWidget* w : std::initializer_list<QWidget*>{FKind, FNameEdit, FFixed, FZus, FPit, FSickness})
-        SetControlEnabled(w, FCanEdit && !contract);
-    SetControlEnabled(FAuto, FCanEdit && fromContract);
-    SetControlEnabled(FAmount, FCanEdit && (!fromContract || !FAuto->isChecked()));
+        SetControlEnabled(w, CanEdit() && !contract);
+    SetControlEnabled(FAuto, CanEdit() && fromContract);
+    SetControlEnabled(FAmount, CanEdit() && (!fromContract || !FAuto->isChecked()));
     if (FTemplate)
-        SetControlEnabled(FTemplate, FCanEdit);
+        SetControlEnabled(FTemplate, CanEdit());
 }
 
 void TfrmPayComponent::KindChanged()
@@ -1333,12 +1324,12 @@ bool TfrmPayComponent::SelectTemplate(int AIndex)
 
 TPayComponent TfrmPayComponent::ReadComponent() const
 {
-    TPayComponent c = FComponent;
+    TPayComponent c = FRecord;
     const int kind = FKind->currentIndex();
     c.Kind = kind < 0 ? TPayComponentKind::pckOther : static_cast<TPayComponentKind>(kind);
     c.Name = FNameEdit->text().trimmed();
     c.Amount = FAmount->AsCurrency();
-    c.Auto = (c.Kind == TPayComponentKind::pckBasic || FComponent.IsContractComponent()) && FAuto->isChecked();
+    c.Auto = (c.Kind == TPayComponentKind::pckBasic || FRecord.IsContractComponent()) && FAuto->isChecked();
     c.Fixed = FFixed->isChecked();
     c.Zus = FZus->isChecked();
     c.Pit = FPit->isChecked();
@@ -1346,16 +1337,14 @@ TPayComponent TfrmPayComponent::ReadComponent() const
     return c;
 }
 
-bool TfrmPayComponent::Save()
+bool TfrmPayComponent::DoSave()
 {
-    if (!FCanEdit)
-        return false;
     const TPayComponent c = ReadComponent();
     const TPayrollValidationResult check = ValidatePayComponent(c);
     if (!check.Valid) {
         SetStatus(check.Message, true);
         return false;
     }
-    FComponent = c;
+    FRecord = c;
     return true;
 }

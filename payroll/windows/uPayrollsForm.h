@@ -11,6 +11,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uPayrollPrint.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <QVariant>
 #include <functional>
@@ -254,31 +255,26 @@ private:
     QPushButton* FSaveButton = nullptr;
 };
 
-class TfrmPayComponent : public TAppCodeForm {
+// Edits a component in memory: the payroll item stores it.
+class TfrmPayComponent : public TAppRecordDialogOf<TfrmPayComponent, TPayComponent> {
     Q_OBJECT
 public:
     TfrmPayComponent(QWidget* AOwner, const TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates);
 
-    // Own Execute: edits a component in memory, the payroll item stores it.
-    static bool Execute(TPayComponent& AComponent, bool ACanEdit, const TPayComponentTemplates& ATemplates);
-
     bool SelectTemplate(int AIndex);
     TPayComponent ReadComponent() const;
-    bool Save();
 
-    const TPayComponent& Component() const { return FComponent; }
     const TPayComponentTemplates& Templates() const { return FTemplates; }
 
 protected:
     QWidget* InitialFocus() override;
+    bool DoSave() override;
 
 private:
     void KindChanged();
     void UpdateControls();
     void ShowFlags(bool AFixed, bool AZus, bool APit, bool ASickness);
 
-    TPayComponent FComponent;
-    bool FCanEdit = false;
     bool FLoading = true;
     TPayComponentKind FLastKind = TPayComponentKind::pckBasic;
     TPayComponentTemplates FTemplates;

@@ -436,8 +436,8 @@ TEST(PayComponentFormTest, TheAmountAndTheContractBoxAreCheckedOnSave)
         TfrmPayComponent f(nullptr, basic, true, {});
         EXPECT_FALSE(WindowPart<TNumberEdit>(&f, "Kwota:")->isEnabled()) << "the amount comes from the contract";
         ASSERT_TRUE(f.Save()) << f.StatusText().toStdString();
-        EXPECT_EQ(f.Component().Amount, Currency());
-        EXPECT_TRUE(f.Component().Auto);
+        EXPECT_EQ(f.Record().Amount, Currency());
+        EXPECT_TRUE(f.Record().Auto);
         WindowPart<QCheckBox>(&f, "chkAuto")->setChecked(false);
         EXPECT_TRUE(WindowPart<TNumberEdit>(&f, "Kwota:")->isEnabled());
     }
@@ -447,7 +447,7 @@ TEST(PayComponentFormTest, TheAmountAndTheContractBoxAreCheckedOnSave)
     EXPECT_FALSE(f.Save());
     EXPECT_EQ(f.StatusText(), QStringLiteral("Podaj kwotę składnika."));
     EXPECT_TRUE(f.StatusIsError());
-    EXPECT_EQ(f.Component().Amount, Currency()) << "the caller's copy stays";
+    EXPECT_EQ(f.Record().Amount, Currency()) << "the caller's copy stays";
     WindowPart<QLineEdit>(&f, "Nazwa:")->clear();
     WindowPart<TNumberEdit>(&f, "Kwota:")->SetValue(10.0);
     EXPECT_FALSE(f.Save());
@@ -476,8 +476,8 @@ TEST(PayComponentFormTest, AContractComponentLocksItsDictionaryFieldsAndAViewerE
     EXPECT_TRUE(WindowPart<TNumberEdit>(&f, "Kwota:")->isEnabled());
     WindowPart<TNumberEdit>(&f, "Kwota:")->SetValue(0.0);
     ASSERT_TRUE(f.Save()) << "0 leaves the component out of the month";
-    EXPECT_FALSE(f.Component().Auto);
-    EXPECT_EQ(f.Component().SourceId, 4);
+    EXPECT_FALSE(f.Record().Auto);
+    EXPECT_EQ(f.Record().SourceId, 4);
 
     TfrmPayComponent viewer(nullptr, allowance, false, {});
     EXPECT_EQ(FooterCaptions(&viewer), QStringList{"Zamknij"});
