@@ -176,7 +176,7 @@ TScheduleDayCheck ParentalDayCheck(const TParentalData& AParental, const TSchedu
 // ---- the schedule-day dialog -------------------------------------------------------------------------------
 
 TfrmScheduleDay::TfrmScheduleDay(QWidget* AOwner, const TScheduleDay& ADay)
-    : TAppCodeForm(AOwner, QStringLiteral("Dzień harmonogramu"), WsDialogSubtitle(ADay.Date)), FDay(ADay)
+    : TAppRecordDialogOf(AOwner, QStringLiteral("Dzień harmonogramu"), WsDialogSubtitle(ADay.Date), ADay, QString(), true)
 {
     resize(560, height());
     FKind = AddCombo(Body(), QStringLiteral("Rodzaj dnia:"), WsKindEntries());
@@ -188,13 +188,7 @@ TfrmScheduleDay::TfrmScheduleDay(QWidget* AOwner, const TScheduleDay& ADay)
     WsWrappedInfo(*this, QStringLiteral("Zmiana nocna należy do dnia, w którym się zaczyna (np. 19:00 przez 12 godz. - do 7:00 następnego "
                                         "dnia). Dzień wolny: W5 - z tytułu przeciętnie pięciodniowego tygodnia pracy, WN - niedziela lub "
                                         "święto, WS - w zamian za pracę w niedzielę lub święto."));
-    AddEntryFooter(true, [this] {
-        TScheduleDay day;
-        if (!ReadDay(day))
-            return false;
-        FDay = day;
-        return true;
-    });
+    FinishRecordDialog();
 
     FKind->setCurrentIndex(int(ADay.Kind));
     if (ADay.Kind == TScheduleDayKind::sdkWork) {
@@ -213,18 +207,18 @@ void TfrmScheduleDay::UpdateFields()
     SetControlEnabled(FDuration, work);
 }
 
-bool TfrmScheduleDay::Execute(TScheduleDay& ADay)
+bool TfrmScheduleDay::DoSave()
 {
-    TfrmScheduleDay dialog(nullptr, ADay);
-    if (dialog.exec() != QDialog::Accepted)
+    TScheduleDay day;
+    if (!ReadDay(day))
         return false;
-    ADay = dialog.Day();
+    FRecord = day;
     return true;
 }
 
 bool TfrmScheduleDay::ReadDay(TScheduleDay& ADay)
 {
-    TScheduleDay day = FDay;
+    TScheduleDay day = FRecord;
     const int kind = FKind->currentIndex();
     day.Kind = kind < 0 ? TScheduleDayKind::sdkFree : static_cast<TScheduleDayKind>(kind);
     day.Notes = FNotes->text().trimmed();

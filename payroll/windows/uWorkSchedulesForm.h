@@ -14,6 +14,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppRecordDialog.h"
 
 #include <functional>
 #include <memory>
@@ -40,20 +41,19 @@ QString HoursInputText(int AMinutes);
 // The parental check of each planned work day; a consent warning is given once per check.
 TScheduleDayCheck ParentalDayCheck(const TParentalData& AParental, const TScheduleSettings& ASettings);
 
-class TfrmScheduleDay : public TAppCodeForm {
+// Edits a day in memory: the schedule window stores it.
+class TfrmScheduleDay : public TAppRecordDialogOf<TfrmScheduleDay, TScheduleDay> {
     Q_OBJECT
 public:
     TfrmScheduleDay(QWidget* AOwner, const TScheduleDay& ADay);
-    // Own Execute: edits a day in memory, the schedule window stores it.
-    static bool Execute(TScheduleDay& ADay);
     bool ReadDay(TScheduleDay& ADay);
 
-    const TScheduleDay& Day() const { return FDay; }
+protected:
+    bool DoSave() override;
 
 private:
     void UpdateFields();
 
-    TScheduleDay FDay;
     TFilterComboBox* FKind;
     QLineEdit* FStart;
     QLineEdit* FDuration;
