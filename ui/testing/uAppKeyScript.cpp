@@ -120,3 +120,11 @@ void TKeyScript::Tick()
     QTimer::singleShot(20, &FContext, [this] { Tick(); });
     step.Do();
 }
+
+bool WindowHasKeys(QWidget* AWindow)
+{
+    if (QApplication::activeModalWidget())
+        return false;
+    QApplication::setActiveWindow(AWindow);
+    return AWindow->isAncestorOf(QApplication::focusWidget());
+}

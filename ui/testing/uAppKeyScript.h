@@ -38,6 +38,9 @@ T* Modal()
     return form->isAncestorOf(QApplication::focusWidget()) ? form : nullptr;
 }
 
+// A non-modal window's turn: no modal window is open and AWindow, made active, has the keyboard.
+bool WindowHasKeys(QWidget* AWindow);
+
 // Steps run one after another, each when the window it needs is there.
 class TKeyScript {
 public:

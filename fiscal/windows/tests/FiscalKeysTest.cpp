@@ -35,12 +35,7 @@ TEST(FiscalKeysTest, ACardAReportAndAReceiptAreTypedAndDeletedByKeysOnly)
     form.SetToday(EncodeDate(2025, 3, 20));
     form.Initialize(&repo, company, QStringLiteral("ewa"), true);
     form.show();
-    const auto listActive = [&form] {
-        if (QApplication::activeModalWidget())
-            return false;
-        QApplication::setActiveWindow(&form);
-        return form.isAncestorOf(QApplication::focusWidget());
-    };
+    const auto listActive = [&form] { return WindowHasKeys(&form); };
     TKeyScript script;
     script.Then("the list", listActive, [&] {
         AltFor(&form, QStringLiteral("Kasy fiskalne"));

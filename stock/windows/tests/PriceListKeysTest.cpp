@@ -29,12 +29,7 @@ TEST_F(PriceListKeysTest, AListWithAPriceADiscountAGroupAndAContractorIsTypedByK
         return true;
     };
     list.show();
-    const auto listActive = [&list] {
-        if (QApplication::activeModalWidget())
-            return false;
-        QApplication::setActiveWindow(&list);
-        return list.isAncestorOf(QApplication::focusWidget());
-    };
+    const auto listActive = [&list] { return WindowHasKeys(&list); };
     const auto dialog = [] { return Modal<TfrmPriceList>(); };
     const auto items = [&] { return dialog() ? dialog()->List().Items : TPriceListItems(); };
     const auto pick = [](const QString& AText) {

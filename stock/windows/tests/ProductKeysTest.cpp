@@ -19,12 +19,7 @@ TEST_F(ProductKeysTest, AGoodsItemWithAUnitAndASetOfTwoComponentsAreTypedByKeysO
 {
     TfrmProducts list(nullptr, &Repo, CompanyRecord(), StockAccess(), TProductCatalogMode::pcmGoods, StockTestClock());
     list.show();
-    const auto listActive = [&list] {
-        if (QApplication::activeModalWidget())
-            return false;
-        QApplication::setActiveWindow(&list);
-        return list.isAncestorOf(QApplication::focusWidget());
-    };
+    const auto listActive = [&list] { return WindowHasKeys(&list); };
     const auto card = [] { return Modal<TfrmProduct>(); };
     const auto component = [] { return Modal<TfrmProductComponent>(); };
     const auto pick = [](const QString& AText) {

@@ -21,12 +21,7 @@ TEST_F(StockDocumentKeysTest, AReceiptIsTypedScannedAndCorrectedByKeysOnly)
 {
     TfrmStockDocuments list(nullptr, &Repo, CompanyRecord(), StockAccess(), StockTestClock());
     list.show();
-    const auto listActive = [&list] {
-        if (QApplication::activeModalWidget())
-            return false;
-        QApplication::setActiveWindow(&list);
-        return list.isAncestorOf(QApplication::focusWidget());
-    };
+    const auto listActive = [&list] { return WindowHasKeys(&list); };
     const auto document = [] { return Modal<TfrmStockDocument>(); };
     const auto lines = [this] {
         TStockDocuments all = Repo.GetDocuments(Company, 0, {});

@@ -23,15 +23,9 @@ TEST_F(StockInventoryKeysTest, ASheetIsCountedClosedAndFiledInJpkMagByKeysOnly)
     TStockInventoryRepository inventories(&Repo);
     TfrmStockInventories list(nullptr, &inventories, CompanyRecord(), S("admin"), Day(31, 1, 2026));
     list.show();
-    const auto active = [](QWidget* AWindow) {
-        if (QApplication::activeModalWidget())
-            return false;
-        QApplication::setActiveWindow(AWindow);
-        return AWindow->isAncestorOf(QApplication::focusWidget());
-    };
     const auto sheet = [] { return Modal<TfrmStockInventory>(); };
     TKeyScript script;
-    script.Then("the list", [&] { return active(&list); }, [&] { AltFor(&list, S("Utwórz arkusz")); });
+    script.Then("the list", [&] { return WindowHasKeys(&list); }, [&] { AltFor(&list, S("Utwórz arkusz")); });
     script.Then("the new sheet", [&] { return sheet() != nullptr; }, [&] {
         TypeText(S("15901234123454")); // a carton of water
         PressKey(Qt::Key_Return);
@@ -45,7 +39,7 @@ TEST_F(StockInventoryKeysTest, ASheetIsCountedClosedAndFiledInJpkMagByKeysOnly)
     });
     script.Then("the closing question", [] { return Modal<TfrmAppDialog>() != nullptr; }, [] { PressKey(Qt::Key_Return); });
     script.Then("the closed sheet", [&] { return sheet() && !sheet()->Editable(); }, [&] { AltFor(sheet(), S("Zamknij")); });
-    script.Then("back in the list", [&] { return active(&list); }, [] {});
+    script.Then("back in the list", [&] { return WindowHasKeys(&list); }, [] {});
     QString stuck = script.Run(20000);
     ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ", status " << list.StatusText().toStdString();
     ASSERT_EQ(list.Items().size(), 1);
@@ -80,7 +74,7 @@ TEST_F(StockInventoryKeysTest, ASheetIsCountedClosedAndFiledInJpkMagByKeysOnly)
     };
     jpk.show();
     TKeyScript file;
-    file.Then("the JPK_MAG window", [&] { return active(&jpk); }, [&] {
+    file.Then("the JPK_MAG window", [&] { return WindowHasKeys(&jpk); }, [&] {
         AltFor(&jpk, S("Okres:"));
         PressKey(Qt::Key_Tab);
         PressKey(Qt::Key_A, Qt::ControlModifier);

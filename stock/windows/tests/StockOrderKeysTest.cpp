@@ -33,12 +33,7 @@ TEST_F(StockOrderKeysTest, ACustomerOrderIsTypedSavedIssuedInPartAndAnotherCance
 
     TfrmStockOrders list(nullptr, &Orders, CompanyRecord(), StockAccess(), StockTestClock());
     list.show();
-    const auto listActive = [&list] {
-        if (QApplication::activeModalWidget())
-            return false;
-        QApplication::setActiveWindow(&list);
-        return list.isAncestorOf(QApplication::focusWidget());
-    };
+    const auto listActive = [&list] { return WindowHasKeys(&list); };
     const auto order = [] { return Modal<TfrmStockOrder>(); };
     int created = 0;
     TKeyScript script;

@@ -27,12 +27,7 @@ TEST_F(StockReportKeysTest, WarehouseBatchAssemblyAndTurnoverByKeysOnly)
     const QString csv = dir.filePath(S("obroty.csv"));
     TfrmStockDocuments list(nullptr, &Repo, CompanyRecord(), StockAccess(), StockTestClock());
     list.show();
-    const auto listActive = [&list] {
-        if (QApplication::activeModalWidget())
-            return false;
-        QApplication::setActiveWindow(&list);
-        return list.isAncestorOf(QApplication::focusWidget());
-    };
+    const auto listActive = [&list] { return WindowHasKeys(&list); };
     const auto stored = [this](int AId) {
         for (const TStockLine& l : Stored(Repo.GetDocuments(Company, 0, {TStockDocumentKind::sdkReceipt}).front().Id).Lines)
             if (l.Id == AId)
