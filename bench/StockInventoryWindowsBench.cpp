@@ -8,6 +8,7 @@
 #include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
+#include "bench/StockBenchGoods.h"
 #include "stock/jpk/uStockJpkMag.h"
 #include "stock/uStockSchema.h"
 #include "stock/windows/uStockInventoryForm.h"
@@ -45,12 +46,7 @@ void InventoryRows(TDbConnection& C, int ACompany, int AItems, int ADocuments)
     // Numbers joined in, not through arg(): the statements' own printf formats hold "%0".
     const QString items = QString::number(AItems), documents = QString::number(ADocuments), company = QString::number(ACompany);
     C.StartTransaction();
-    C.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") + items +
-              QStringLiteral(") INSERT INTO towar (id_firma, rodzaj, kod, nazwa, jednostka, stawka_vat, cena_netto, cena_brutto, cena_zakupu, "
-                             "gtin, aktywny, utworzyl, data_utworzenia, wersja) SELECT ") +
-              company +
-              QStringLiteral(", 1, printf('TOW-%06d', i), printf('Towar %d', i), 'szt.', '23', 10, 12.3, 7.5, printf('59%011d', i), 1, "
-                             "'bench', '2026-01-01 00:00:00.000', 0 FROM n"));
+    InsertBenchGoods(C, ACompany, AItems);
     C.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") + documents +
               QStringLiteral(") INSERT INTO magazyn_dokument (id_firma, rodzaj, rok, numer_kolejny, data, opis, utworzyl, wersja) SELECT ") +
               company +

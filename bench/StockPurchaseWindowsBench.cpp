@@ -8,6 +8,7 @@
 #include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
+#include "bench/StockBenchGoods.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "stock/uPurchaseStockSource.h"
 #include "stock/uStockSchema.h"
@@ -28,14 +29,8 @@ constexpr int LinesPerInvoice = 10;
 // line coded outside the catalogue; the first AReceived invoices received by a PZ of their catalogue lines.
 void PurchaseWindowRows(TDbConnection& C, int ACompany, int AInvoices, int AItems, int AReceived, int ASuppliers)
 {
-    const QString company = QString::number(ACompany), items = QString::number(AItems);
     C.StartTransaction();
-    C.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") + items +
-              QStringLiteral(") INSERT INTO towar (id_firma, rodzaj, kod, nazwa, jednostka, stawka_vat, cena_netto, cena_brutto, cena_zakupu, "
-                             "gtin, aktywny, utworzyl, data_utworzenia, wersja) SELECT ") +
-              company +
-              QStringLiteral(", 1, printf('TOW-%06d', i), printf('Towar %d', i), 'szt.', '23', 10, 12.3, 7.5, printf('59%011d', i), 1, "
-                             "'bench', '2026-01-01 00:00:00.000', 0 FROM n"));
+    InsertBenchGoods(C, ACompany, AItems);
     TDbQuery h(C, QStringLiteral("INSERT INTO faktura_zakupu (id_firma, stan, odrzucona, rodzaj_faktury, numer, dostawca_nazwa, dostawca_kraj, "
                                  "dostawca_nip, data_wystawienia, data_zakupu, data_wplywu, suma_netto, suma_vat, suma_brutto, suma_vat_pln, "
                                  "forma_platnosci, kolumna_kpir) VALUES (:f, 2, 0, 'VAT', :n, :d2, 'PL', :nip, :d, :d, :d, 500, 115, "
