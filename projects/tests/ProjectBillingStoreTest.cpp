@@ -326,12 +326,7 @@ TEST_F(ProjectBillingStoreFixture, BillingWritesNeedTheirRights)
     TProjectBilling stored = Billing(EncodeDate(2025, 3, 1), TBillingBasis::bbActual, {first.Id});
     Repo.SaveBilling(stored, QStringLiteral("anna"));
 
-    struct Write {
-        const char* What;
-        QString Right;
-        std::function<void()> Run;
-    };
-    const std::vector<Write> writes = {
+    const std::vector<TProjectRightsWrite> writes = {
         {"new billing", QStringLiteral("dodawanie"),
          [&] {
              TProjectBilling b = Billing(EncodeDate(2025, 3, 2), TBillingBasis::bbActual, {second.Id});
@@ -353,21 +348,5 @@ TEST_F(ProjectBillingStoreFixture, BillingWritesNeedTheirRights)
         return Scalar(QStringLiteral("SELECT COUNT(*) FROM projekt_rozliczenie")) * 1000
                + Scalar(QStringLiteral("SELECT COALESCE(SUM(wersja), 0) FROM projekt_rozliczenie"));
     };
-    for (const Write& w : writes) {
-        QStringList others{QStringLiteral("PROJECTS:podglad"), QStringLiteral("INVOICES:") + w.Right};
-        for (const char* r : {"dodawanie", "edycja", "kasowanie"})
-            if (w.Right != QLatin1String(r))
-                others << QStringLiteral("PROJECTS:") + QLatin1String(r);
-        for (const QStringList& rights : {QStringList{}, others}) {
-            TSessionUserScope user(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), rights));
-            const int before = snapshot();
-            EXPECT_THROW(w.Run(), EProjectError) << w.What << " with " << rights.join(u',').toStdString();
-            EXPECT_EQ(snapshot(), before) << w.What;
-        }
-        TSessionUserScope user(
-            std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("PROJECTS:") + w.Right}));
-        const int before = snapshot();
-        EXPECT_NO_THROW(w.Run()) << w.What;
-        EXPECT_NE(snapshot(), before) << w.What;
-    }
+    ExpectWritesNeedTheirRights(writes, snapshot);
 }

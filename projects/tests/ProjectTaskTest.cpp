@@ -553,33 +553,28 @@ TEST_F(ProjectTaskFixture, EveryWriteNeedsItsRight)
     item.Text = QStringLiteral("Punkt");
     Repo.SaveChecklistItem(item);
 
-    struct Write {
-        const char* What;
-        const char* Right; // the one right that opens it
-        std::function<void()> Run;
-    };
-    const std::vector<Write> writes = {
-        {"new task", "dodawanie",
+    const std::vector<TProjectRightsWrite> writes = {
+        {"new task", QStringLiteral("dodawanie"),
          [&] {
              TTask t = NewTask(QStringLiteral("Nowe"));
              Repo.SaveTask(t, QStringLiteral("ola"));
          }},
-        {"stored task", "edycja",
+        {"stored task", QStringLiteral("edycja"),
          [&] {
              TTask t = Reload(parent.Id);
              t.Title = QStringLiteral("Zmiana");
              Repo.SaveTask(t, QStringLiteral("ola"));
          }},
-        {"move", "edycja", [&] { Repo.MoveTask(parent.Id, Col(1), 0, -1, QStringLiteral("ola")); }},
-        {"checklist item", "edycja",
+        {"move", QStringLiteral("edycja"), [&] { Repo.MoveTask(parent.Id, Col(1), 0, -1, QStringLiteral("ola")); }},
+        {"checklist item", QStringLiteral("edycja"),
          [&] {
              TTaskChecklistItem i = item;
              i.Id = 0;
              Repo.SaveChecklistItem(i);
          }},
-        {"comment", "edycja", [&] { Repo.AddComment(parent.Id, QStringLiteral("Uwaga"), QStringLiteral("ola")); }},
-        {"checklist delete", "kasowanie", [&] { Repo.DeleteChecklistItem(item.Id); }},
-        {"task delete", "kasowanie", [&] { Repo.DeleteTask(parent.Id); }},
+        {"comment", QStringLiteral("edycja"), [&] { Repo.AddComment(parent.Id, QStringLiteral("Uwaga"), QStringLiteral("ola")); }},
+        {"checklist delete", QStringLiteral("kasowanie"), [&] { Repo.DeleteChecklistItem(item.Id); }},
+        {"task delete", QStringLiteral("kasowanie"), [&] { Repo.DeleteTask(parent.Id); }},
     };
     const auto snapshot = [&] {
         return Scalar(QStringLiteral("SELECT COUNT(*) FROM zadanie")) * 10000
@@ -587,25 +582,7 @@ TEST_F(ProjectTaskFixture, EveryWriteNeedsItsRight)
                + Scalar(QStringLiteral("SELECT COUNT(*) FROM zadanie_zdarzenie")) * 10
                + Scalar(QStringLiteral("SELECT SUM(wersja) FROM zadanie"));
     };
-    const QStringList all{QStringLiteral("dodawanie"), QStringLiteral("edycja"), QStringLiteral("kasowanie")};
-    for (const Write& w : writes) {
-        const QString right = QString::fromLatin1(w.Right);
-        QStringList others{QStringLiteral("PROJECTS:podglad"), QStringLiteral("INVOICES:") + right};
-        for (const QString& r : all)
-            if (r != right)
-                others << QStringLiteral("PROJECTS:") + r;
-        for (const QStringList& rights : {QStringList{}, others}) {
-            TSessionUserScope user(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), rights));
-            const int before = snapshot();
-            EXPECT_THROW(w.Run(), EProjectError) << w.What << " with " << rights.join(u',').toStdString();
-            EXPECT_EQ(snapshot(), before) << w.What;
-        }
-        TSessionUserScope user(
-            std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("PROJECTS:") + right}));
-        const int before = snapshot();
-        EXPECT_NO_THROW(w.Run()) << w.What;
-        EXPECT_NE(snapshot(), before) << w.What;
-    }
+    ExpectWritesNeedTheirRights(writes, snapshot);
 }
 
 TEST_F(ProjectTaskFixture, CountersOfABoardMatchThoseOfOneTask)

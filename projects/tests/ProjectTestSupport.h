@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 struct TProjectModulesFirst {
     TProjectModulesFirst()
     {
@@ -19,6 +22,36 @@ struct TProjectModulesFirst {
         RegisterProjectModule();
     }
 };
+
+// A write of a rights table and the one projects' right that opens it.
+struct TProjectRightsWrite {
+    const char* What;
+    QString Right;
+    std::function<void()> Run;
+};
+
+// Each write is refused with no right and with all the others (the projects' view and other writes, the invoices'
+// same right), leaving ASnapshot as it was, and goes through with its own right alone.
+inline void ExpectWritesNeedTheirRights(const std::vector<TProjectRightsWrite>& AWrites, const std::function<int()>& ASnapshot)
+{
+    for (const TProjectRightsWrite& w : AWrites) {
+        QStringList others{QStringLiteral("PROJECTS:podglad"), QStringLiteral("INVOICES:") + w.Right};
+        for (const char* r : {"dodawanie", "edycja", "kasowanie"})
+            if (w.Right != QLatin1String(r))
+                others << QStringLiteral("PROJECTS:") + QLatin1String(r);
+        for (const QStringList& rights : {QStringList{}, others}) {
+            TSessionUserScope user(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), rights));
+            const int before = ASnapshot();
+            EXPECT_THROW(w.Run(), EProjectError) << w.What << " with " << rights.join(u',').toStdString();
+            EXPECT_EQ(ASnapshot(), before) << w.What;
+        }
+        TSessionUserScope user(
+            std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("PROJECTS:") + w.Right}));
+        const int before = ASnapshot();
+        EXPECT_NO_THROW(w.Run()) << w.What;
+        EXPECT_NE(ASnapshot(), before) << w.What;
+    }
+}
 
 class ProjectRepositoryFixture : public ::testing::Test {
 protected:
