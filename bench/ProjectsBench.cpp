@@ -9,6 +9,7 @@
 
 #include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
+#include "bench/BenchScalar.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
 #include "bench/ProjectBenchBook.h"
@@ -164,13 +165,6 @@ int FillDocuments(TDbConnection& C, TProjectRepository& ARepo, int& AProjectId)
     }
     C.Commit();
     return company.Id;
-}
-
-int BenchScalar(TDbConnection& C, const QString& ASql)
-{
-    TDbQuery q(C, ASql);
-    q.Open();
-    return q.Fields(0).AsInteger();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
+#include "bench/BenchScalar.h"
 #include "bench/BenchShell.h"
 #include "stock/uProductRepository.h"
 #include "stock/uStockSchema.h"
@@ -63,13 +64,6 @@ struct TBook {
     }
 };
 
-int Count(TDbConnection& C, const QString& ASql)
-{
-    TDbQuery q(C, ASql);
-    q.Open();
-    return q.Fields(0).AsInteger();
-}
-
 void SaveLineOfLongHistory(int ALines)
 {
     TBook book(QStringLiteral("item.db"));
@@ -87,8 +81,8 @@ void SaveLineOfLongHistory(int ALines)
         line.ProductId = 1;
         line.Quantity = Currency::FromInt(1);
         ours.push_back(BenchTimedMs([&] { repo.SaveLine(rw.Id, line, BenchUser); }));
-        layers = Count(book.Connection, QStringLiteral("SELECT COUNT(*) FROM magazyn_partia"));
-        allocations = Count(book.Connection, QStringLiteral("SELECT COUNT(*) FROM magazyn_rozchod_partii"));
+        layers = BenchScalar(book.Connection, QStringLiteral("SELECT COUNT(*) FROM magazyn_partia"));
+        allocations = BenchScalar(book.Connection, QStringLiteral("SELECT COUNT(*) FROM magazyn_rozchod_partii"));
         // The shell reads the item's lines as the rebuild does, replaces the item's rows with as many and commits, as
         // the save must; the next save replaces them again.
         const QString script = QStringLiteral(

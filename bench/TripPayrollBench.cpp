@@ -5,6 +5,7 @@
 // Usage: bench_trip_payroll [employees=1000]
 
 #include "bench/BenchMedian.h"
+#include "bench/BenchScalar.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
 #include "bench/PayrollBenchBook.h"
@@ -72,13 +73,6 @@ void AddBenchTrips(TDbConnection& C, int ACompany, int ATrips, const std::functi
     C.Commit();
 }
 
-int Count(TDbConnection& C, const QString& ASql)
-{
-    TDbQuery q(C, ASql);
-    q.Open();
-    return q.Fields(0).AsInteger();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,7 +118,7 @@ int main(int argc, char** argv)
                     if (k.Id == item.ContractId)
                         provided += int(TripPayrollComponents(payroll, item, k, true).size());
         }));
-    const int components = Count(c, QStringLiteral("SELECT COUNT(*) FROM lista_plac_skladnik WHERE rodzaj IN (20, 21)"));
+    const int components = BenchScalar(c, QStringLiteral("SELECT COUNT(*) FROM lista_plac_skladnik WHERE rodzaj IN (20, 21)"));
     const int expectedComponents = 2 * travellers + (2 * travellers + 2) / 3;
     CheckBenchReference(components == expectedComponents,
                         QStringLiteral("the list holds %1 trip components, not %2").arg(components).arg(expectedComponents));
