@@ -1,5 +1,7 @@
 #include "stock/windows/uStockOrderRealizeForm.h"
 
+#include "stock/windows/uChoiceColumnClick.h"
+
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/NumberEdit.h"
@@ -9,7 +11,6 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -138,14 +139,13 @@ QString TfrmStockOrderRealize::InfoText() const { return FInfo->text(); }
 
 bool TfrmStockOrderRealize::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == FView->Table()->viewport() && AEvent->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(AEvent);
-        const QPoint at = FView->Table()->viewport()->mapTo(FView, mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton && GridColumnAt(FView, at) == srlSelect) {
+    if (AWatched == FView->Table()->viewport()) {
+        const TChoiceClick click = ChoiceColumnClick(FView, srlSelect, AEvent, FSkipRelease);
+        if (click == TChoiceClick::ccToggle) {
             const int index = SelectedRow();
             if (index >= 0) SetSelected(index, !FRows[index].Selected);
-            return true;
         }
+        if (click != TChoiceClick::ccNone) return true;
     }
     if (AWatched == FView->Table() && AEvent->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(AEvent);

@@ -57,4 +57,5 @@ private:
     QLabel* FInfo = nullptr;
     QPushButton* FOkButton = nullptr;
     bool FLoadingQuantity = false;
+    bool FSkipRelease = false;  // the release that ends a double click in the choice column
 };

@@ -2,6 +2,7 @@
 
 #include "stock/uStockLineBuilders.h"
 #include "stock/uStockOrderRepository.h"
+#include "stock/windows/uChoiceColumnClick.h"
 #include "stock/windows/uProductForm.h"
 #include "stock/windows/uProductPickForm.h"
 
@@ -16,7 +17,6 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -209,26 +209,13 @@ QString TfrmStockPurchase::InfoText() const { return FInfo->text(); }
 bool TfrmStockPurchase::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == FLinesView->Table()->viewport()) {
-        const QEvent::Type type = AEvent->type();
-        if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
-            const auto* mouse = static_cast<QMouseEvent*>(AEvent);
-            const QPoint at = FLinesView->Table()->viewport()->mapTo(FLinesView, mouse->position().toPoint());
-            if (mouse->button() == Qt::LeftButton && GridColumnAt(FLinesView, at) == splSelect) {
-                // A click toggles on its release; the release that ends a double click does not toggle back, so a
-                // double click toggles once.
-                if (type == QEvent::MouseButtonDblClick) {
-                    FSkipRelease = true;
-                } else if (FSkipRelease) {
-                    FSkipRelease = false;
-                } else if (FLinesView->FocusedRecordIndex() >= 0) {
-                    const int index = FocusedGridInt(FLinesView, splNumber) - 1;
-                    const TStockPurchase& p = FPurchases[SelectedPurchaseIndex()];
-                    SetLineSelected(index, !(p.Lines[index].Selected && p.Lines[index].ProductId != 0));
-                }
-                return true;
-            }
-            if (type == QEvent::MouseButtonRelease) FSkipRelease = false;
+        const TChoiceClick click = ChoiceColumnClick(FLinesView, splSelect, AEvent, FSkipRelease);
+        if (click == TChoiceClick::ccToggle && FLinesView->FocusedRecordIndex() >= 0) {
+            const int index = FocusedGridInt(FLinesView, splNumber) - 1;
+            const TStockPurchase& p = FPurchases[SelectedPurchaseIndex()];
+            SetLineSelected(index, !(p.Lines[index].Selected && p.Lines[index].ProductId != 0));
         }
+        if (click != TChoiceClick::ccNone) return true;
     }
     if (AWatched == FLinesView->Table() && AEvent->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(AEvent);

@@ -122,31 +122,50 @@ TEST_F(StockOrderRealizeFormTest, SpaceTogglesTheFocusedRow)
 
 TEST_F(StockOrderRealizeFormTest, AClickInTheChoiceColumnTogglesTheClickedRow)
 {
-    const TStockOrder order = Order({Line(Glass, "4"), Line(Glass, "2")});
-    auto form = Window(order, ormInvoice);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    ASSERT_TRUE(form->Rows()[0].Selected);
-    ASSERT_TRUE(form->Rows()[1].Selected);
-    TGridTableView* view = WindowPart<TGridTableView>(form.get(), "grdRows");
-    QTableView* table = view->Table();
-    // The cell of "Wybrać" in the given row, wherever the view shows the column.
-    auto clickChoice = [&](int ARow) {
-        for (int column = 0; column < table->model()->columnCount(); ++column) {
-            const QPoint at = table->visualRect(table->model()->index(ARow, column)).center();
-            if (GridColumnAt(view, table->viewport()->mapTo(view, at)) == 1) {
-                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
-                return;
-            }
-        }
-        FAIL() << "no Wybrać cell";
+    // Each step clicks (or double clicks) the "Wybrać" cell of a row; the choice of both rows after it.
+    struct TStep {
+        int Row;
+        bool Double;
+        bool First, Second;
     };
-    clickChoice(1);
-    EXPECT_TRUE(form->Rows()[0].Selected);
-    EXPECT_FALSE(form->Rows()[1].Selected);
-    clickChoice(1);
-    EXPECT_TRUE(form->Rows()[1].Selected);
-    clickChoice(0);
-    EXPECT_FALSE(form->Rows()[0].Selected);
-    EXPECT_TRUE(form->Rows()[1].Selected);
+    const struct {
+        const char* Name;
+        std::vector<TStep> Steps;
+    } cases[] = {
+        {"single clicks", {{1, false, true, false}, {1, false, true, true}, {0, false, false, true}}},
+        // The release that ends a double click must not toggle back: it counts once, like in the purchase window.
+        {"double click", {{1, true, true, false}, {1, true, true, true}, {0, false, false, true}, {0, true, true, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TStockOrder order = Order({Line(Glass, "4"), Line(Glass, "2")});
+        auto form = Window(order, ormInvoice);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(form->Rows()[0].Selected);
+        ASSERT_TRUE(form->Rows()[1].Selected);
+        TGridTableView* view = WindowPart<TGridTableView>(form.get(), "grdRows");
+        QTableView* table = view->Table();
+        // The cell of "Wybrać" in the given row, wherever the view shows the column.
+        auto clickChoice = [&](int ARow, bool ADouble) {
+            for (int column = 0; column < table->model()->columnCount(); ++column) {
+                const QPoint at = table->visualRect(table->model()->index(ARow, column)).center();
+                if (GridColumnAt(view, table->viewport()->mapTo(view, at)) == 1) {
+                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+                    if (ADouble) {
+                        // What a real double click delivers: a click, then press, double click and release.
+                        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+                        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at);
+                    }
+                    return;
+                }
+            }
+            FAIL() << "no Wybrać cell";
+        };
+        for (const TStep& step : c.Steps) {
+            clickChoice(step.Row, step.Double);
+            EXPECT_EQ(form->Rows()[0].Selected, step.First) << "after row " << step.Row;
+            EXPECT_EQ(form->Rows()[1].Selected, step.Second) << "after row " << step.Row;
+        }
+    }
 }
