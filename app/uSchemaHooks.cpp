@@ -2,22 +2,15 @@
 
 #include "db/uDatabase.h"
 #include "db/uLogger.h"
-#include "db/uProgramParameters.h"
-#include "refdata/schemas/uLicenseSignature.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 #include "refdata/schemas/uXmlSchemaUpdate.h"
+#include "server/uAppMessageServer.h"
 #include "shell/uVerbilApp.h"
 #include "stock/jpk/uStockJpkMagSchemas.h"
 #include "vat/eu/uJpkFaSchemas.h"
 #include "vat/register/uTaxOffices.h"
 
 namespace {
-
-// Settings of the maker's schema server: without an address no update starts. The public key is the
-// Base64url text of the 64-byte P-256 point; only the public half ever reaches the program.
-const QString SchemaServerAddressParam = QStringLiteral("schematy.serwer_adres");
-const QString SchemaServerKeyParam = QStringLiteral("schematy.klucz_publiczny");
-const QString SchemaServerProductParam = QStringLiteral("schematy.produkt");
 
 // Reads the tax offices from the newest dictionary in the schema store and names the list's source; on a
 // failure the built-in list serves and the error is logged.
@@ -35,18 +28,16 @@ void LoadSessionTaxOffices(TVerbilSession& ASession)
 
 void StartSessionSchemaUpdate(TVerbilSession& ASession)
 {
-    TProgramParameters params(&ASession.Database->UniConnection());
-    const QString address = params.GetString(SchemaServerAddressParam).trimmed();
-    if (address.isEmpty())
+    // Without an address no update starts; the key is only ever the public half.
+    const TMakerServerSettings server = MakerServerSettings(ASession.Database->UniConnection());
+    if (server.BaseUrl.isEmpty())
         return;
-    QByteArray key;
-    if (!TLicenseSignature::TryBase64UrlDecode(params.GetString(SchemaServerKeyParam).trimmed(), key) || key.size() != 64) {
+    if (server.PublicKey.isEmpty()) {
         LogWarning(QString::fromUtf8("Aktualizacja schematów XSD pominięta - nieprawidłowy klucz publiczny serwera QEV."));
         return;
     }
-    const QString product = params.GetString(SchemaServerProductParam, QStringLiteral("VERBIL")).trimmed();
     ASession.SchemaUpdater = std::make_shared<TXmlSchemaUpdater>(
-        ASession.Schemas.get(), std::make_shared<TXmlSchemaHttpServer>(address), key, product);
+        ASession.Schemas.get(), std::make_shared<TXmlSchemaHttpServer>(server.BaseUrl), server.PublicKey, server.Product);
     TVerbilSession* session = &ASession;
     ASession.SchemaUpdater->StartUpdate([session](const TXmlSchemaUpdateResult& AResult) {
         if (AResult.Errors.isEmpty())

@@ -66,6 +66,7 @@
 #include "payroll/storage/uPayrollSchema.h"
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
+#include "server/uServerMigrations.h"
 #include "shell/uVerbilApp.h"
 #include "stock/hub/uVerbilStock.h"
 #include "stock/windows/uPurchaseProducts.h"
@@ -168,6 +169,7 @@ void WireVerbilModules()
     // Deferred: the product repository runs "Towary" when the stock is first used.
     VerbilModules().RegisterMigrations.push_back([] { RegisterStockMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterFiscalMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterServerMigrations(); });
     // Once for the program, not per database: their steps, person checks and payroll providers.
     RegisterHrRecordModule();
     RegisterMedicalDutyModule();
