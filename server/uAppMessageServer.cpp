@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThreadPool>
 #include <QUrl>
 #include <cmath>
 
@@ -43,13 +42,16 @@ void MakerJsonWriteObject(QByteArray& AOut, const TMakerJsonFields& AFields)
 {
     AOut += '{';
     bool first = true;
-    for (const auto& [name, value] : AFields) {
+    for (const TMakerJsonField& field : AFields) {
         if (!first)
             AOut += ',';
         first = false;
-        MakerJsonWriteString(AOut, name);
+        MakerJsonWriteString(AOut, field.Name);
         AOut += ':';
-        MakerJsonWriteValue(AOut, value);
+        if (field.IsObject)
+            MakerJsonWriteObject(AOut, field.Object);
+        else
+            MakerJsonWriteValue(AOut, field.Value);
     }
     AOut += '}';
 }
@@ -86,7 +88,7 @@ void MakerJsonWriteValue(QByteArray& AOut, const QJsonValue& AValue)
         TMakerJsonFields fields;
         const QJsonObject o = AValue.toObject();
         for (auto it = o.begin(); it != o.end(); ++it)
-            fields.append({it.key(), it.value()});
+            fields.emplace_back(it.key(), it.value());
         MakerJsonWriteObject(AOut, fields);
         break;
     }
@@ -95,14 +97,15 @@ void MakerJsonWriteValue(QByteArray& AOut, const QJsonValue& AValue)
     }
 }
 
-// A field of the payload read as its type, or the default when missing, null or of another type.
-QString ContentText(const QJsonObject& AObject, const QString& AName)
+} // namespace
+
+QString MakerJsonText(const QJsonObject& AObject, const QString& AName)
 {
     const QJsonValue v = AObject.value(AName);
     return v.isString() ? v.toString() : QString();
 }
 
-qint64 ContentInt(const QJsonObject& AObject, const QString& AName, qint64 ADefault)
+qint64 MakerJsonInt(const QJsonObject& AObject, const QString& AName, qint64 ADefault)
 {
     const QJsonValue v = AObject.value(AName);
     if (!v.isDouble())
@@ -113,13 +116,26 @@ qint64 ContentInt(const QJsonObject& AObject, const QString& AName, qint64 ADefa
     return v.toInteger(ADefault);
 }
 
-bool ContentBool(const QJsonObject& AObject, const QString& AName)
+bool MakerJsonBool(const QJsonObject& AObject, const QString& AName)
 {
     const QJsonValue v = AObject.value(AName);
     return v.isBool() && v.toBool();
 }
 
-} // namespace
+bool TryParseMakerDate(const QString& AText, TDateTime& AValue)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        return false;
+    QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!value.isValid())
+        value = QDateTime::fromString(text, Qt::ISODate);
+    if (!value.isValid())
+        return false;
+    // Without a zone designator Qt reads local time, which is what a bare value means here.
+    AValue = DateTimeFromQDateTime(value.toLocalTime());
+    return true;
+}
 
 int AppMessageCount(const TAppMessages& AMessages) { return static_cast<int>(AMessages.size()); }
 
@@ -203,8 +219,8 @@ QString TAppMessageHttpServer::ParseResponse(int AStatusCode, const QString& ABo
     if (!doc.isObject())
         throw EAppMessageError(QStringLiteral("Nieprawidłowa odpowiedź serwera QEV (kod HTTP %1).").arg(AStatusCode));
     const QJsonObject reply = doc.object();
-    if (ContentBool(reply, QStringLiteral("ok"))) {
-        const QString value = ContentText(reply, AField);
+    if (MakerJsonBool(reply, QStringLiteral("ok"))) {
+        const QString value = MakerJsonText(reply, AField);
         if (value.isEmpty())
             throw EAppMessageError(QStringLiteral("Serwer QEV nie zwrócił wiadomości."));
         return value;
@@ -254,14 +270,10 @@ const TAppContentListTexts& AppMessageListTexts()
 
 TDateTime ParseAppContentDate(const QString& AText, const QString& ABadDateText)
 {
-    const QString text = AText.trimmed();
-    QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!value.isValid())
-        value = QDateTime::fromString(text, Qt::ISODate);
-    if (text.isEmpty() || !value.isValid())
+    TDateTime value = 0;
+    if (!TryParseMakerDate(AText, value))
         throw EAppMessageError(ABadDateText.arg(AText));
-    // Without a zone designator Qt reads local time, which is what a bare value means here.
-    return DateTimeFromQDateTime(value.toLocalTime());
+    return value;
 }
 
 TAppMessagePage ParseAppContentPage(const QString& AToken, const QByteArray& APublicKey, const QString& AProduct,
@@ -274,14 +286,14 @@ TAppMessagePage ParseAppContentPage(const QString& AToken, const QByteArray& APu
     if (!doc.isObject())
         throw EAppMessageError(T.BadData);
     const QJsonObject o = doc.object();
-    if (ContentText(o, QStringLiteral("product")).compare(AProduct, Qt::CaseInsensitive) != 0
-        || ContentInt(o, QStringLiteral("since"), -1) != ASince)
+    if (MakerJsonText(o, QStringLiteral("product")).compare(AProduct, Qt::CaseInsensitive) != 0
+        || MakerJsonInt(o, QStringLiteral("since"), -1) != ASince)
         throw EAppMessageError(T.OtherRequest);
-    if (!T.Kind.isEmpty() && ContentText(o, QStringLiteral("kind")).compare(T.Kind, Qt::CaseInsensitive) != 0)
+    if (!T.Kind.isEmpty() && MakerJsonText(o, QStringLiteral("kind")).compare(T.Kind, Qt::CaseInsensitive) != 0)
         throw EAppMessageError(T.NotKind);
     TAppMessagePage page;
-    page.Revision = ContentInt(o, QStringLiteral("revision"), ASince);
-    page.More = ContentBool(o, QStringLiteral("more"));
+    page.Revision = MakerJsonInt(o, QStringLiteral("revision"), ASince);
+    page.More = MakerJsonBool(o, QStringLiteral("more"));
     if (page.Revision < ASince)
         throw EAppMessageError(T.BadRevision);
     const QJsonValue list = o.value(QStringLiteral("messages"));
@@ -292,19 +304,19 @@ TAppMessagePage ParseAppContentPage(const QString& AToken, const QByteArray& APu
             continue;
         const QJsonObject e = element.toObject();
         TAppMessage m;
-        const qint64 id = ContentInt(e, QStringLiteral("id"), 0);
+        const qint64 id = MakerJsonInt(e, QStringLiteral("id"), 0);
         if (id < 1 || id > 0x7fffffff)
             throw EAppMessageError(T.BadId);
         m.Id = static_cast<qint32>(id);
-        m.Revision = ContentInt(e, QStringLiteral("revision"), 0);
-        m.Withdrawn = ContentBool(e, QStringLiteral("withdrawn"));
+        m.Revision = MakerJsonInt(e, QStringLiteral("revision"), 0);
+        m.Withdrawn = MakerJsonBool(e, QStringLiteral("withdrawn"));
         if (!m.Withdrawn) {
-            m.Title = ContentText(e, QStringLiteral("title")).trimmed();
-            m.Category = ContentText(e, QStringLiteral("category")).trimmed();
+            m.Title = MakerJsonText(e, QStringLiteral("title")).trimmed();
+            m.Category = MakerJsonText(e, QStringLiteral("category")).trimmed();
             if (T.ReadsImportant)
-                m.Important = ContentBool(e, QStringLiteral("important"));
-            m.PublishedAt = ParseAppContentDate(ContentText(e, QStringLiteral("publishedAt")), T.BadDate);
-            m.Content = ContentText(e, QStringLiteral("content"));
+                m.Important = MakerJsonBool(e, QStringLiteral("important"));
+            m.PublishedAt = ParseAppContentDate(MakerJsonText(e, QStringLiteral("publishedAt")), T.BadDate);
+            m.Content = MakerJsonText(e, QStringLiteral("content"));
             if (m.Title.isEmpty())
                 throw EAppMessageError(T.NoTitle.arg(m.Id));
         }
@@ -339,27 +351,6 @@ TAppMessageDownload DownloadAppContent(qint64 ASince, const TAppContentPageProc&
         result.Revision = ASince;
     }
     return result;
-}
-
-void StartAppContentTask(std::function<TAppMessageDownload()> AWork, std::shared_ptr<IAppMessageCancel> ACancel,
-                         TAppMessageDownloadDoneProc ADone)
-{
-    const std::optional<TWorkCancelToken> stop = ACancel ? ACancel->WorkToken() : std::nullopt;
-    QThreadPool::globalInstance()->start([AWork = std::move(AWork), ACancel, ADone = std::move(ADone), stop]() {
-        std::optional<TWorkCancelScope> scope;
-        if (stop)
-            scope.emplace(*stop);
-        auto download = std::make_shared<TAppMessageDownload>(AWork());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [download, ACancel, ADone]() {
-                if (ACancel && ACancel->Cancelled())
-                    return;
-                if (ADone)
-                    ADone(*download);
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 void TAppMessageUpdater::StartDownload(std::shared_ptr<IAppMessageServer> AServer, const QByteArray& APublicKey,

@@ -8,6 +8,8 @@
 #include "platform/rtl/WorkCancel.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -74,10 +76,25 @@ private:
     TWorkCancelToken FToken;
 };
 
-// The envelope. A request body: compact JSON, fields in the order given, every character below 32 and
-// above 127 as a \u escape, so the body is plain ASCII whatever the server's charset handling.
-using TMakerJsonFields = QList<QPair<QString, QJsonValue>>;
+// The envelope. A request body: compact JSON, fields in the order given (nested objects too), every
+// character below 32 and above 127 as a \u escape, so the body is plain ASCII whatever the server's charset.
+struct TMakerJsonField;
+using TMakerJsonFields = std::vector<TMakerJsonField>;
+struct TMakerJsonField {
+    TMakerJsonField(QString AName, QJsonValue AValue) : Name(std::move(AName)), Value(std::move(AValue)) {}
+    TMakerJsonField(QString AName, TMakerJsonFields AObject) : Name(std::move(AName)), Object(std::move(AObject)), IsObject(true) {}
+    QString Name;
+    QJsonValue Value;
+    TMakerJsonFields Object;
+    bool IsObject = false;
+};
 QByteArray MakerServerJsonBody(const TMakerJsonFields& AFields);
+// Fields of a reply or payload read as their type, or the default when missing, null or of another type.
+QString MakerJsonText(const QJsonObject& AObject, const QString& AName);
+qint64 MakerJsonInt(const QJsonObject& AObject, const QString& AName, qint64 ADefault);
+bool MakerJsonBool(const QJsonObject& AObject, const QString& AName);
+// An ISO 8601 moment in local time (a value without zone is local time); false for a blank or unreadable text.
+bool TryParseMakerDate(const QString& AText, TDateTime& AValue);
 // The limits of the content clients: 30 s to connect, 30 s of silence, replies up to 16 MB.
 TGatewayLimits MakerServerLimits();
 // Posts ABody to AUrl through the one gateway transport. No answer at all raises EAppMessageError
@@ -150,8 +167,31 @@ constexpr int AppContentMaxRequests = 50;
 TAppMessageDownload DownloadAppContent(qint64 ASince, const TAppContentPageProc& APage);
 // Runs AWork on the shared pool under ACancel's stop request and hands its result to the main thread, where
 // it is dropped once ACancel is cancelled.
-void StartAppContentTask(std::function<TAppMessageDownload()> AWork, std::shared_ptr<IAppMessageCancel> ACancel,
-                         TAppMessageDownloadDoneProc ADone);
+template <class R>
+void StartMakerTask(std::function<R()> AWork, std::shared_ptr<IAppMessageCancel> ACancel, std::function<void(const R&)> ADone)
+{
+    const std::optional<TWorkCancelToken> stop = ACancel ? ACancel->WorkToken() : std::nullopt;
+    QThreadPool::globalInstance()->start([AWork = std::move(AWork), ACancel, ADone = std::move(ADone), stop]() {
+        std::optional<TWorkCancelScope> scope;
+        if (stop)
+            scope.emplace(*stop);
+        auto result = std::make_shared<R>(AWork());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [result, ACancel, ADone]() {
+                if (ACancel && ACancel->Cancelled())
+                    return;
+                if (ADone)
+                    ADone(*result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+inline void StartAppContentTask(std::function<TAppMessageDownload()> AWork, std::shared_ptr<IAppMessageCancel> ACancel,
+                                TAppMessageDownloadDoneProc ADone)
+{
+    StartMakerTask<TAppMessageDownload>(std::move(AWork), std::move(ACancel), std::move(ADone));
+}
 
 class TAppMessageRepository;
 struct TAppMessageUpdateResult;

@@ -13,16 +13,7 @@ const QLocale& PolishLocale()
     return locale;
 }
 
-// Code up to 32 at both ends, as the block rules trim.
-QString TrimLow(const QString& AText)
-{
-    qsizetype b = 0, e = AText.size();
-    while (b < e && AText.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && AText.at(e - 1).unicode() <= 32)
-        --e;
-    return AText.mid(b, e - b);
-}
+QString TrimLow(const QString& AText) { return TAppMessageText::TrimText(AText); }
 
 QString TrimLowStart(const QString& AText)
 {
@@ -129,6 +120,16 @@ const QString StyleSheet = QStringLiteral(
     "a{color:#1a5fa8}");
 
 } // namespace
+
+QString TAppMessageText::TrimText(const QString& AText)
+{
+    qsizetype b = 0, e = AText.size();
+    while (b < e && AText.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && AText.at(e - 1).unicode() <= 32)
+        --e;
+    return AText.mid(b, e - b);
+}
 
 QString TAppMessageText::FoldText(const QString& AText)
 {

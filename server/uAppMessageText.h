@@ -12,6 +12,8 @@
 class TAppMessageText {
 public:
     // Lower case by the Polish locale, then 28 accented letters to their base letters.
+    // Characters with codes up to 32 removed at both ends (what the user types and the server sends).
+    static QString TrimText(const QString& AText);
     static QString FoldText(const QString& AText);
     static QString SearchText(const TAppMessage& AMessage);
     // Folded words without % _ [ ], repeats dropped; at most AMaxWords (no limit when 0 or less).

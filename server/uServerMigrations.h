@@ -1,5 +1,5 @@
 #pragma once
-// The tables of the maker's content: "Wiadomosci" and "PytaniaOdpowiedzi" step 1. Registers once per process.
+// The tables of the maker's content: "Wiadomosci", "PytaniaOdpowiedzi" and "Pytania" step 1. Registers once per process.
 
 #include <QString>
 
@@ -7,3 +7,4 @@ void RegisterServerMigrations();
 
 QString AppMessageModule();  // "Wiadomosci"
 QString AppFaqModule();      // "PytaniaOdpowiedzi"
+QString AppQuestionModule(); // "Pytania"

@@ -119,6 +119,9 @@ QByteArray TMakerServerFake::Handle(const TLoopbackRequest& ARequest)
         break;
     }
     const QJsonDocument body = QJsonDocument::fromJson(ARequest.Body);
+    for (const char* op : {"question", "questionreply", "questionclose", "questions"})
+        if (ARequest.RequestLine.startsWith(QByteArray("POST /api/") + op + ' ') && body.isObject())
+            return QuestionOperation(QString::fromLatin1(op), body.object(), fault);
     if (!ARequest.RequestLine.startsWith("POST /api/messages ") || !body.isObject())
         return MakerFakeJson(404, {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Nieznana operacja.")}});
     return ContentList(body.object(), fault);
@@ -168,4 +171,179 @@ QByteArray TMakerServerFake::ContentList(const QJsonObject& ABody, const TMakerF
     }
     const QString token = Sign(payload, AFault.Kind == EMakerFakeFault::OtherKey);
     return MakerFakeJson(200, {{QStringLiteral("ok"), true}, {QStringLiteral("messages"), token}});
+}
+
+void TMakerServerFake::SetQuestionLimit(int AMax, int ADays, const QString& ANextAt)
+{
+    std::lock_guard lock(FLock);
+    FLimitMax = AMax;
+    FLimitDays = ADays;
+    FLimitNextAt = ANextAt;
+}
+
+void TMakerServerFake::SetRetentionDays(int ADays)
+{
+    std::lock_guard lock(FLock);
+    FRetentionDays = ADays;
+}
+
+void TMakerServerFake::Touch(QJsonObject& AThread)
+{
+    AThread.insert(QStringLiteral("revision"), ++FQuestionRevision);
+}
+
+void TMakerServerFake::Answer(qint32 AThreadId, const QString& AContent)
+{
+    std::lock_guard lock(FLock);
+    QJsonObject& t = FQuestions.at(AThreadId);
+    QJsonArray entries = t.value(QStringLiteral("entries")).toArray();
+    entries.append(QJsonObject{{QStringLiteral("id"), FNextEntry++}, {QStringLiteral("from"), QStringLiteral("qev")},
+                               {QStringLiteral("author"), QStringLiteral("Pomoc QEV")},
+                               {QStringLiteral("createdAt"), QStringLiteral("2026-03-03T09:00:00")}, {QStringLiteral("content"), AContent}});
+    t.insert(QStringLiteral("entries"), entries);
+    t.insert(QStringLiteral("status"), QStringLiteral("answered"));
+    t.insert(QStringLiteral("lastFrom"), QStringLiteral("qev"));
+    t.insert(QStringLiteral("lastEntryAt"), QStringLiteral("2026-03-03T09:00:00"));
+    Touch(t);
+}
+
+void TMakerServerFake::DeleteQuestion(qint32 AThreadId)
+{
+    std::lock_guard lock(FLock);
+    QJsonObject& t = FQuestions.at(AThreadId);
+    t = QJsonObject{{QStringLiteral("id"), AThreadId}, {QStringLiteral("deleted"), true}};
+    Touch(t);
+}
+
+void TMakerServerFake::SetQuestionDeleteAt(qint32 AThreadId, const QString& ADeleteAt)
+{
+    std::lock_guard lock(FLock);
+    QJsonObject& t = FQuestions.at(AThreadId);
+    t.insert(QStringLiteral("deleteAt"), ADeleteAt);
+    Touch(t);
+}
+
+QJsonObject TMakerServerFake::Question(qint32 AThreadId) const
+{
+    std::lock_guard lock(FLock);
+    const auto it = FQuestions.find(AThreadId);
+    return it == FQuestions.end() ? QJsonObject() : it->second;
+}
+
+int TMakerServerFake::QuestionCount() const
+{
+    std::lock_guard lock(FLock);
+    return static_cast<int>(FQuestions.size());
+}
+
+QJsonObject TMakerServerFake::LimitJson() const
+{
+    if (FLimitMax <= 0)
+        return {};
+    return {{QStringLiteral("max"), FLimitMax}, {QStringLiteral("days"), FLimitDays}, {QStringLiteral("used"), FLimitUsed},
+            {QStringLiteral("nextAt"), FLimitNextAt}};
+}
+
+QByteArray TMakerServerFake::QuestionOperation(const QString& AOperation, const QJsonObject& ABody, const TMakerFakeFault& AFault)
+{
+    const auto refuse = [](const char* ACode, const QJsonObject& ALimit = {}) {
+        QJsonObject o{{QStringLiteral("ok"), false}, {QStringLiteral("code"), QString::fromLatin1(ACode)}};
+        if (!ALimit.isEmpty())
+            o.insert(QStringLiteral("limit"), ALimit);
+        return MakerFakeJson(200, o);
+    };
+    std::lock_guard lock(FLock);
+    if (AFault.Kind == EMakerFakeFault::Unavailable)
+        return refuse("QUESTIONS_UNAVAILABLE");
+    const qint32 id = ABody.value(QStringLiteral("id")).toInt();
+    if (AOperation == QStringLiteral("question")) {
+        if (ABody.value(QStringLiteral("subject")).toString().isEmpty())
+            return refuse("QUESTION_INVALID");
+        if (FLimitMax > 0 && FLimitUsed >= FLimitMax)
+            return refuse("QUESTION_LIMIT", LimitJson());
+        ++FLimitUsed;
+        const qint32 number = FNextQuestion++;
+        const QJsonObject author = ABody.value(QStringLiteral("author")).toObject();
+        QJsonObject t{{QStringLiteral("id"), number},
+                      {QStringLiteral("subject"), ABody.value(QStringLiteral("subject"))},
+                      {QStringLiteral("area"), ABody.value(QStringLiteral("area"))},
+                      {QStringLiteral("status"), QStringLiteral("new")},
+                      {QStringLiteral("author"), author},
+                      {QStringLiteral("createdAt"), QStringLiteral("2026-03-02T10:00:00")},
+                      {QStringLiteral("lastEntryAt"), QStringLiteral("2026-03-02T10:00:00")},
+                      {QStringLiteral("lastFrom"), QStringLiteral("client")},
+                      {QStringLiteral("entries"),
+                       QJsonArray{QJsonObject{{QStringLiteral("id"), FNextEntry++}, {QStringLiteral("from"), QStringLiteral("client")},
+                                              {QStringLiteral("author"), author.value(QStringLiteral("name"))},
+                                              {QStringLiteral("createdAt"), QStringLiteral("2026-03-02T10:00:00")},
+                                              {QStringLiteral("content"), ABody.value(QStringLiteral("content"))}}}}};
+        Touch(t);
+        FQuestions[number] = t;
+        return MakerFakeJson(200, {{QStringLiteral("ok"), true}, {QStringLiteral("id"), number},
+                                   {QStringLiteral("revision"), t.value(QStringLiteral("revision"))}, {QStringLiteral("limit"), LimitJson()}});
+    }
+    if (AOperation == QStringLiteral("questionreply") || AOperation == QStringLiteral("questionclose")) {
+        const auto it = FQuestions.find(id);
+        if (it == FQuestions.end() || it->second.value(QStringLiteral("deleted")).toBool())
+            return refuse("QUESTION_NOT_FOUND");
+        QJsonObject& t = it->second;
+        if (t.value(QStringLiteral("status")).toString() == QStringLiteral("closed"))
+            return refuse("QUESTION_CLOSED");
+        if (AOperation == QStringLiteral("questionclose")) {
+            t.insert(QStringLiteral("status"), QStringLiteral("closed"));
+        } else {
+            QJsonArray entries = t.value(QStringLiteral("entries")).toArray();
+            int pending = 0;
+            for (qsizetype i = entries.size() - 1; i >= 0 && entries.at(i).toObject().value(QStringLiteral("from")).toString() != QStringLiteral("qev"); --i)
+                ++pending;
+            if (pending >= 2)
+                return refuse("QUESTION_WAIT");
+            entries.append(QJsonObject{{QStringLiteral("id"), FNextEntry++}, {QStringLiteral("from"), QStringLiteral("client")},
+                                       {QStringLiteral("author"), ABody.value(QStringLiteral("author")).toObject().value(QStringLiteral("name"))},
+                                       {QStringLiteral("createdAt"), QStringLiteral("2026-03-04T10:00:00")},
+                                       {QStringLiteral("content"), ABody.value(QStringLiteral("content"))}});
+            t.insert(QStringLiteral("entries"), entries);
+            t.insert(QStringLiteral("lastFrom"), QStringLiteral("client"));
+            t.insert(QStringLiteral("lastEntryAt"), QStringLiteral("2026-03-04T10:00:00"));
+        }
+        Touch(t);
+        return MakerFakeJson(200, {{QStringLiteral("ok"), true}, {QStringLiteral("revision"), t.value(QStringLiteral("revision"))}});
+    }
+    // "questions": the threads changed after since, by revision, a page at a time.
+    const qint64 since = ABody.value(QStringLiteral("since")).toInteger();
+    std::map<qint64, QJsonObject> byRevision;
+    for (const auto& [number, t] : FQuestions)
+        if (t.value(QStringLiteral("revision")).toInteger() > since)
+            byRevision[t.value(QStringLiteral("revision")).toInteger()] = t;
+    QJsonArray list;
+    qint64 revision = since;
+    bool more = false;
+    for (const auto& [rev, t] : byRevision) {
+        if (list.size() >= FPageSize) {
+            more = true;
+            break;
+        }
+        list.append(t);
+        revision = rev;
+    }
+    if (AFault.Kind == EMakerFakeFault::BadElement)
+        list.append(QJsonObject{{QStringLiteral("id"), 0}});
+    QJsonObject payload{{QStringLiteral("product"), ABody.value(QStringLiteral("product"))},
+                        {QStringLiteral("databaseId"), AFault.Kind == EMakerFakeFault::OtherDatabase
+                                                           ? QStringLiteral("00000000-0000-0000-0000-000000000000")
+                                                           : ABody.value(QStringLiteral("databaseId")).toString()},
+                        {QStringLiteral("since"), since},
+                        {QStringLiteral("revision"), AFault.Kind == EMakerFakeFault::AlwaysMore ? since + 1 : revision},
+                        {QStringLiteral("more"), more || AFault.Kind == EMakerFakeFault::AlwaysMore},
+                        {QStringLiteral("questions"), list}};
+    if (FRetentionDays >= 0)
+        payload.insert(QStringLiteral("retentionDays"), FRetentionDays);
+    if (FLimitMax > 0)
+        payload.insert(QStringLiteral("limit"), LimitJson());
+    if (AFault.Kind == EMakerFakeFault::OtherProduct)
+        payload.insert(QStringLiteral("product"), QStringLiteral("INNY"));
+    if (AFault.Kind == EMakerFakeFault::NoSince)
+        payload.remove(QStringLiteral("since"));
+    return MakerFakeJson(200, {{QStringLiteral("ok"), true},
+                               {QStringLiteral("questions"), Sign(payload, AFault.Kind == EMakerFakeFault::OtherKey)}});
 }

@@ -27,6 +27,8 @@ enum class EMakerFakeFault {
     NoKind,       // the payload lacks "kind"
     BadElement,   // the list holds an element with id 0
     AlwaysMore,   // every page says more, one revision further
+    OtherDatabase, // a page of questions names another database
+    Unavailable,  // questions refused with QUESTIONS_UNAVAILABLE
 };
 
 struct TMakerFakeFault {
@@ -62,18 +64,40 @@ public:
     // Each reply waits this long first (broken off when the fake ends).
     void SetReplyDelayMs(int AMs) { FDelayMs = AMs; }
 
+    // Questions: the server keeps threads by number, raises a thread's revision on every change, answers
+    // with the codes of a refusal and enforces its limit (Max questions; 0: none given).
+    void SetQuestionLimit(int AMax, int ADays, const QString& ANextAt = {});
+    // The retention a page announces; below 0 the page does not say.
+    void SetRetentionDays(int ADays);
+    // Support answers: a qev entry, the thread "answered".
+    void Answer(qint32 AThreadId, const QString& AContent);
+    // A thread removed on the server: the next pages carry it as deleted.
+    void DeleteQuestion(qint32 AThreadId);
+    void SetQuestionDeleteAt(qint32 AThreadId, const QString& ADeleteAt);
+    QJsonObject Question(qint32 AThreadId) const;
+    int QuestionCount() const;
+
     QList<TLoopbackRequest> Requests() const { return FServer->Requests(); }
     int RequestCount() const { return FRequestCount.load(); }
 
 private:
     QByteArray Handle(const TLoopbackRequest& ARequest);
     QByteArray ContentList(const QJsonObject& ABody, const TMakerFakeFault& AFault);
+    QByteArray QuestionOperation(const QString& AOperation, const QJsonObject& ABody, const TMakerFakeFault& AFault);
+    QJsonObject LimitJson() const;
+    void Touch(QJsonObject& AThread);
 
     mutable std::mutex FLock;
     std::map<QString, std::map<qint64, QJsonObject>> FContent; // kind → revision → element
     int FPageSize = 100;
     TMakerFakeFault FFault;
     int FFaultFrom = 1;
+    std::map<qint32, QJsonObject> FQuestions;
+    qint64 FQuestionRevision = 0;
+    qint32 FNextQuestion = 1, FNextEntry = 1;
+    int FLimitMax = 5, FLimitDays = 7, FLimitUsed = 0;
+    QString FLimitNextAt;
+    int FRetentionDays = 30;
     std::atomic<int> FDelayMs{0};
     std::atomic<int> FRequestCount{0};
     std::atomic<bool> FClosing{false};
