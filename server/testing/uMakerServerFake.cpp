@@ -1,5 +1,6 @@
 #include "server/testing/uMakerServerFake.h"
 
+#include "platform/crypto/Crypto.h"
 #include "refdata/schemas/uLicenseSignature.h"
 
 #include <QJsonArray>
@@ -119,6 +120,9 @@ QByteArray TMakerServerFake::Handle(const TLoopbackRequest& ARequest)
         break;
     }
     const QJsonDocument body = QJsonDocument::fromJson(ARequest.Body);
+    for (const char* op : {"release", "releasefile"})
+        if (ARequest.RequestLine.startsWith(QByteArray("POST /api/") + op + ' ') && body.isObject())
+            return ReleaseOperation(QString::fromLatin1(op), body.object(), fault);
     for (const char* op : {"question", "questionreply", "questionclose", "questions"})
         if (ARequest.RequestLine.startsWith(QByteArray("POST /api/") + op + ' ') && body.isObject())
             return QuestionOperation(QString::fromLatin1(op), body.object(), fault);
@@ -346,4 +350,104 @@ QByteArray TMakerServerFake::QuestionOperation(const QString& AOperation, const 
         payload.remove(QStringLiteral("since"));
     return MakerFakeJson(200, {{QStringLiteral("ok"), true},
                                {QStringLiteral("questions"), Sign(payload, AFault.Kind == EMakerFakeFault::OtherKey)}});
+}
+
+void TMakerServerFake::SetRelease(const QByteArray& AInstaller, const QString& AVersion, const QJsonObject& ALatest)
+{
+    std::lock_guard lock(FLock);
+    FInstaller = AInstaller;
+    FReleaseVersion = AVersion;
+    FReleaseLatest = ALatest;
+}
+
+void TMakerServerFake::SetReleasePayload(const QJsonObject& APayload)
+{
+    std::lock_guard lock(FLock);
+    FReleasePayload = APayload;
+}
+
+void TMakerServerFake::SetChunkSize(int ABytes)
+{
+    std::lock_guard lock(FLock);
+    FChunkSize = ABytes;
+}
+
+void TMakerServerFake::ScriptChunkReplies(const QList<TMakerFakeFault>& AReplies)
+{
+    std::lock_guard lock(FLock);
+    FChunkScript = AReplies;
+}
+
+QList<qint64> TMakerServerFake::ChunkOffsets() const
+{
+    std::lock_guard lock(FLock);
+    return FChunkOffsets;
+}
+
+QByteArray TMakerServerFake::ReleaseOperation(const QString& AOperation, const QJsonObject& ABody, const TMakerFakeFault& AFault)
+{
+    std::lock_guard lock(FLock);
+    if (AOperation == QStringLiteral("release")) {
+        QJsonObject payload = FReleasePayload;
+        if (payload.isEmpty()) {
+            payload = {{QStringLiteral("product"), ABody.value(QStringLiteral("product"))},
+                       {QStringLiteral("platform"), ABody.value(QStringLiteral("platform"))},
+                       {QStringLiteral("issuedAt"), QStringLiteral("2026-03-02T10:00:00Z")}};
+            if (!FReleaseVersion.isEmpty()) {
+                QJsonObject latest{{QStringLiteral("version"), FReleaseVersion},
+                                   {QStringLiteral("sha256"), QString::fromLatin1(Sha256(FInstaller).toBase64())},
+                                   {QStringLiteral("size"), static_cast<qint64>(FInstaller.size())}};
+                for (auto it = FReleaseLatest.begin(); it != FReleaseLatest.end(); ++it)
+                    latest.insert(it.key(), it.value());
+                payload.insert(QStringLiteral("latest"), latest);
+            }
+        }
+        if (AFault.Kind == EMakerFakeFault::OtherProduct)
+            payload.insert(QStringLiteral("product"), QStringLiteral("INNY"));
+        return MakerFakeJson(200, {{QStringLiteral("ok"), true},
+                                   {QStringLiteral("release"), Sign(payload, AFault.Kind == EMakerFakeFault::OtherKey)}});
+    }
+    const qint64 offset = ABody.value(QStringLiteral("offset")).toInteger();
+    FChunkOffsets << offset;
+    TMakerFakeFault script;
+    if (!FChunkScript.isEmpty())
+        script = FChunkScript.takeFirst();
+    switch (script.Kind) {
+    case EMakerFakeFault::Refused:
+    case EMakerFakeFault::Status: {
+        QJsonObject o{{QStringLiteral("ok"), false}};
+        if (!script.Error.isEmpty())
+            o.insert(QStringLiteral("error"), script.Error);
+        return MakerFakeJson(script.Status, o);
+    }
+    case EMakerFakeFault::Html:
+        return TLoopbackKeepAliveServer::Reply(script.Status, "Bad Gateway", "text/html", "<html></html>");
+    default:
+        break;
+    }
+    const QByteArray piece = offset >= 0 && offset < FInstaller.size() ? FInstaller.mid(offset, FChunkSize) : QByteArray();
+    QJsonObject chunk{{QStringLiteral("offset"), offset},
+                      {QStringLiteral("size"), static_cast<qint64>(FInstaller.size())},
+                      {QStringLiteral("content"), QString::fromLatin1(piece.toBase64())}};
+    switch (script.Kind) {
+    case EMakerFakeFault::ChunkOffset:
+        chunk.insert(QStringLiteral("offset"), offset + 1);
+        break;
+    case EMakerFakeFault::ChunkTotal:
+        chunk.insert(QStringLiteral("size"), static_cast<qint64>(FInstaller.size()) + 1);
+        break;
+    case EMakerFakeFault::ChunkEmpty:
+        chunk.insert(QStringLiteral("content"), QString());
+        break;
+    case EMakerFakeFault::ChunkOverlong:
+        chunk.insert(QStringLiteral("content"), QString::fromLatin1((piece + QByteArray(FInstaller.size() + 1, 'x')).toBase64()));
+        break;
+    case EMakerFakeFault::ChunkBase64:
+        chunk.insert(QStringLiteral("content"), QStringLiteral("***"));
+        break;
+    default:
+        break;
+    }
+    chunk.insert(QStringLiteral("ok"), true);
+    return MakerFakeJson(200, chunk);
 }

@@ -29,6 +29,11 @@ enum class EMakerFakeFault {
     AlwaysMore,   // every page says more, one revision further
     OtherDatabase, // a page of questions names another database
     Unavailable,  // questions refused with QUESTIONS_UNAVAILABLE
+    ChunkOffset,  // an installer chunk from another offset
+    ChunkTotal,   // an installer chunk naming another total size
+    ChunkEmpty,   // an installer chunk without content
+    ChunkOverlong, // an installer chunk running past the end
+    ChunkBase64,  // an installer chunk whose content is no Base64
 };
 
 struct TMakerFakeFault {
@@ -77,6 +82,17 @@ public:
     QJsonObject Question(qint32 AThreadId) const;
     int QuestionCount() const;
 
+    // Releases: "release" signs {product, platform, issuedAt, latest: {version, sha256, size, ...ALatest}} for
+    // the requested product and platform; "releasefile" serves AInstaller in chunks of the given size.
+    void SetRelease(const QByteArray& AInstaller, const QString& AVersion, const QJsonObject& ALatest = {});
+    // The payload signed as it stands, for data the program must refuse; an empty object restores SetRelease's.
+    void SetReleasePayload(const QJsonObject& APayload);
+    void SetChunkSize(int ABytes);
+    // Replies of the next "releasefile" requests, one each, before chunks are served again.
+    void ScriptChunkReplies(const QList<TMakerFakeFault>& AReplies);
+    // The offsets the "releasefile" requests asked for, in order.
+    QList<qint64> ChunkOffsets() const;
+
     QList<TLoopbackRequest> Requests() const { return FServer->Requests(); }
     int RequestCount() const { return FRequestCount.load(); }
 
@@ -85,6 +101,7 @@ private:
     QByteArray ContentList(const QJsonObject& ABody, const TMakerFakeFault& AFault);
     QByteArray QuestionOperation(const QString& AOperation, const QJsonObject& ABody, const TMakerFakeFault& AFault);
     QJsonObject LimitJson() const;
+    QByteArray ReleaseOperation(const QString& AOperation, const QJsonObject& ABody, const TMakerFakeFault& AFault);
     void Touch(QJsonObject& AThread);
 
     mutable std::mutex FLock;
@@ -98,6 +115,12 @@ private:
     int FLimitMax = 5, FLimitDays = 7, FLimitUsed = 0;
     QString FLimitNextAt;
     int FRetentionDays = 30;
+    QByteArray FInstaller;
+    QString FReleaseVersion;
+    QJsonObject FReleaseLatest, FReleasePayload;
+    int FChunkSize = 1024 * 1024;
+    QList<TMakerFakeFault> FChunkScript;
+    QList<qint64> FChunkOffsets;
     std::atomic<int> FDelayMs{0};
     std::atomic<int> FRequestCount{0};
     std::atomic<bool> FClosing{false};
