@@ -296,11 +296,11 @@ bool TAppCodeForm::FitToContent()
     const QSize needed = layout()->totalSizeHint();
     if (needed.width() < 1 || needed.height() < 1)
         return false;
-    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    QScreen* screen = QGuiApplication::screenAt(TAppFormFit::OuterFrame(this).center());
     if (!screen)
         screen = this->screen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QSize frame(frameGeometry().width() - width(), frameGeometry().height() - height());
+    const QSize frame = TAppFormFit::FrameBorder(this);
     const int w = std::min(std::max(width(), needed.width()), work.width() - frame.width());
     const int h = std::min(std::max(height(), needed.height()), work.height() - frame.height());
     if (w == width() && h == height())

@@ -38,7 +38,7 @@ bool& FormFitInitialized()
 
 QRect FormFitWorkArea(const QWidget* AForm)
 {
-    QScreen* screen = QGuiApplication::screenAt(AForm->frameGeometry().center());
+    QScreen* screen = QGuiApplication::screenAt(TAppFormFit::OuterFrame(AForm).center());
     if (!screen)
         screen = AForm->screen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -98,8 +98,7 @@ TAppFormFitMarker* TAppFormFitMarker::Attach(QWidget* AForm)
 
 QSize TAppFormFitMarker::MinWindowSize() const
 {
-    const QRect frame = FForm->frameGeometry();
-    return QSize(MinClientWidth + frame.width() - FForm->width(), MinClientHeight + frame.height() - FForm->height());
+    return QSize(MinClientWidth, MinClientHeight) + TAppFormFit::FrameBorder(FForm);
 }
 
 void TAppFormFit::Initialize()
@@ -187,12 +186,39 @@ QString TAppFormFit::LayoutSignature(const QWidget* AForm)
     return s;
 }
 
+QSize TAppFormFit::FrameBorder(const QWidget* AForm)
+{
+    const QRect frame = AForm->frameGeometry();
+    const QRect client = AForm->geometry();
+    const QSize reported(frame.width() - client.width(), frame.height() - client.height());
+    // A frame with a title bar is deeper at the top; none reported (or the offscreen platform's even border)
+    // means the window manager has not framed the window yet.
+    const bool titled = client.top() - frame.top() > frame.bottom() - client.bottom();
+    if (titled || !AForm->isWindow() || (AForm->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return reported;
+    const Qt::WindowType type = AForm->windowType();
+    if ((AForm->windowFlags() & Qt::FramelessWindowHint) || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
+        || type == Qt::Desktop)
+        return reported;
+    const QStyle* style = AForm->style();
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, nullptr) * AppliedScale(AForm) / 100;
+    const int edge = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, nullptr);
+    return QSize(std::max(reported.width(), 2 * edge), std::max(reported.height(), title + 2 * edge));
+}
+
+QRect TAppFormFit::OuterFrame(const QWidget* AForm)
+{
+    // The window manager keeps the frame's top left where the window was placed and adds the frame below it.
+    const QRect frame = AForm->frameGeometry();
+    return QRect(frame.topLeft(), AForm->size() + FrameBorder(AForm));
+}
+
 bool TAppFormFit::IsFitCurrent(QWidget* AForm)
 {
     TAppFormFitMarker* marker = TAppFormFitMarker::Find(AForm);
     if (!marker || marker->Signature.isEmpty() || AForm->windowState() != Qt::WindowNoState)
         return false;
-    if (AForm->isWindow() && !FormFitWorkArea(AForm).contains(AForm->frameGeometry()))
+    if (AForm->isWindow() && !FormFitWorkArea(AForm).contains(OuterFrame(AForm)))
         return false;
     if (AForm->layout()) {
         const QSize content = FormFitContentSize(AForm, AForm->width());
@@ -322,8 +348,8 @@ void FormFitPlace(QWidget* AForm, int AWidth, int AHeight, const QRect& AWork)
 {
     if (AWidth == AForm->width() && AHeight == AForm->height())
         return;
-    const QRect frame = AForm->frameGeometry();
-    const QSize border(frame.width() - AForm->width(), frame.height() - AForm->height());
+    const QRect frame = TAppFormFit::OuterFrame(AForm);
+    const QSize border = TAppFormFit::FrameBorder(AForm);
     const QPoint centre = frame.center();
     int left = AWidth == AForm->width() ? frame.left() : centre.x() - (AWidth + border.width()) / 2;
     int top = AHeight == AForm->height() ? frame.top() : centre.y() - (AHeight + border.height()) / 2;
@@ -382,8 +408,8 @@ void TAppFormFit::GrowToContent(QWidget* AForm)
         return;
     FormFitSettleLayouts();
     const QRect work = FormFitWorkArea(AForm);
-    const QRect frame = AForm->frameGeometry();
-    const QSize border(frame.width() - AForm->width(), frame.height() - AForm->height());
+    const QRect frame = OuterFrame(AForm);
+    const QSize border = FrameBorder(AForm);
     const QSize content = FormFitContentSize(AForm, AForm->width());
     const bool wideEnough = content.width() <= AForm->width() || frame.width() >= work.width();
     const bool highEnough = content.height() <= AForm->height() || frame.height() >= work.height();
@@ -401,8 +427,8 @@ void TAppFormFit::GrowForWrappedTexts(QWidget* AForm)
         return;
     FormFitSettleLayouts();
     const QRect work = FormFitWorkArea(AForm);
-    const QRect frame = AForm->frameGeometry();
-    const int border = frame.height() - AForm->height();
+    const QRect frame = OuterFrame(AForm);
+    const int border = FrameBorder(AForm).height();
     const int needed = FormFitMinimumSize(AForm, AForm->width()).height();
     if (needed <= AForm->height() || frame.height() >= work.height())
         return;
@@ -424,8 +450,7 @@ void TAppFormFit::Fit(QWidget* AForm)
     FormFitSettleLayouts();
     if (AForm->layout())
         AForm->layout()->activate();
-    const QRect frame = AForm->frameGeometry();
-    const QSize border(frame.width() - AForm->width(), frame.height() - AForm->height());
+    const QSize border = FrameBorder(AForm);
     const int maxW = work.width() - border.width(), maxH = work.height() - border.height();
     // A sentence on one line wider than the screen wraps instead.
     for (QLabel* label : AForm->findChildren<QLabel*>()) {

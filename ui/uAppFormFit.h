@@ -3,6 +3,7 @@
 // keeping its centre, becomes sizeable and gets the content's minimum size.
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -35,6 +36,11 @@ public:
     // A window made narrower grows taller when its wrapped texts need more lines (its width stays).
     static void GrowForWrappedTexts(QWidget* AForm);
     static bool IsFitCurrent(QWidget* AForm);
+    // What the frame adds to the window's size, and the window's bounds with it: before the window manager
+    // has framed a window (and offscreen) the platform reports no frame, so a title bar and border are
+    // estimated; a window fitted to the screen without them would lose its title bar above the screen.
+    static QSize FrameBorder(const QWidget* AForm);
+    static QRect OuterFrame(const QWidget* AForm);
     static void LayoutAllTabs(QWidget* AForm);
     static void StretchMemos(QWidget* AForm);
     static QSize ContentMinimum(QWidget* AForm);

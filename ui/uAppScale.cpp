@@ -3,6 +3,7 @@
 #include "platform/registry/UserRegistry.h"
 #include "platform/widgets/WidgetScaling.h"
 #include "ui/uAppDesktop.h"
+#include "ui/uAppFormFit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -220,8 +221,10 @@ void ApplyAppScale(QWidget* AForm)
         int left = centre.x() - size.width() / 2;
         int top = centre.y() - size.height() / 2;
         if (!work.isEmpty()) {
-            left = std::max(std::min(left, work.left() + work.width() - size.width()), work.left());
-            top = std::max(std::min(top, work.top() + work.height() - size.height()), work.top());
+            // Pushed back by its whole frame, the title bar not framed yet included.
+            const QSize outer = TAppFormFit::OuterFrame(AForm).size();
+            left = std::max(std::min(left, work.left() + work.width() - outer.width()), work.left());
+            top = std::max(std::min(top, work.top() + work.height() - outer.height()), work.top());
         }
         AForm->move(left, top);
     }

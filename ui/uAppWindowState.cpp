@@ -154,8 +154,8 @@ void TAppWindowState::CentreOnOwner(QWidget* AForm)
     if (!screen)
         return;
     const QRect work = screen->availableGeometry();
-    const QPoint centre = owner ? owner->frameGeometry().center() : work.center();
-    const QSize size = AForm->frameGeometry().size();
+    const QPoint centre = owner ? TAppFormFit::OuterFrame(owner).center() : work.center();
+    const QSize size = TAppFormFit::OuterFrame(AForm).size();
     int left = centre.x() - size.width() / 2;
     int top = centre.y() - size.height() / 2;
     // The top left corner stays on the screen when the window is larger than the work area.
@@ -168,7 +168,7 @@ void TAppWindowState::KeepOnScreen(QWidget* AForm)
 {
     if (!AForm || AForm->isMaximized() || AForm->isFullScreen() || AForm->isMinimized())
         return;
-    const QRect frame = AForm->frameGeometry();
+    const QRect frame = TAppFormFit::OuterFrame(AForm);
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = AForm->screen();
@@ -206,19 +206,22 @@ bool TAppWindowState::Restore(QWidget* AForm)
         const QRect work = screen ? screen->availableGeometry() : bounds;
         const TAppFormFitMarker* fit = TAppFormFitMarker::Find(AForm);
         const QSize minimum = fit ? QSize(fit->MinClientWidth, fit->MinClientHeight) : QSize(0, 0);
-        const int width = std::min(std::max(minimum.width(), bounds.width()), work.width());
+        const QSize border = TAppFormFit::FrameBorder(AForm);
+        const int width = std::min(std::max(minimum.width(), bounds.width()), work.width() - border.width());
         // A plain data-entry window keeps its fitted height; lists take the stored one.
         const int height = TAppFormFit::HasStretchingContent(AForm) || !AForm->layout()
-            ? std::min(std::max(minimum.height(), bounds.height()), work.height())
+            ? std::min(std::max(minimum.height(), bounds.height()), work.height() - border.height())
             : AForm->height();
         QPoint centre = bounds.center();
         if (offScreen)
-            centre = owner && owner->isVisible() ? owner->frameGeometry().center() : work.center();
+            centre = owner && owner->isVisible() ? TAppFormFit::OuterFrame(owner).center() : work.center();
         int left = centre.x() - width / 2;
         int top = centre.y() - height / 2;
-        left = std::max(std::min(left, work.left() + work.width() - width), work.left());
-        top = std::max(std::min(top, work.top() + work.height() - height), work.top());
-        AForm->setGeometry(left, top, width, height);
+        left = std::max(std::min(left, work.left() + work.width() - width - border.width()), work.left());
+        top = std::max(std::min(top, work.top() + work.height() - height - border.height()), work.top());
+        // Placed by its frame, so the title bar stays on the screen.
+        AForm->resize(width, height);
+        AForm->move(left, top);
         if (maximized)
             TAppFormState::PostMaximize(AForm);
     }

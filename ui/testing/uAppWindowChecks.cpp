@@ -416,8 +416,9 @@ void WaitForFormFit(QWidget* AWindow)
 QStringList TextFitFaults(QWidget* AWindow)
 {
     QStringList faults;
-    if (const QScreen* screen = AWindow->screen(); screen && !screen->availableGeometry().contains(AWindow->frameGeometry()))
-        faults << QStringLiteral("the window (%1 x %2) leaves the work area of its screen").arg(AWindow->frameGeometry().width()).arg(AWindow->frameGeometry().height());
+    const QRect outer = TAppFormFit::OuterFrame(AWindow);
+    if (const QScreen* screen = AWindow->screen(); screen && !screen->availableGeometry().contains(outer))
+        faults << QStringLiteral("the window (%1 x %2 with its title bar) leaves the work area of its screen").arg(outer.width()).arg(outer.height());
     for (QWidget* w : AWindow->findChildren<QWidget*>()) {
         if (!ChecksOwnControl(AWindow, w))
             continue;
@@ -445,7 +446,7 @@ QStringList TextFitFaults(QWidget* AWindow)
 
 QString OwnerPlacementFault(const QWidget* AWindow, const QWidget* AOwner)
 {
-    const QRect frame = AWindow->frameGeometry();
+    const QRect frame = TAppFormFit::OuterFrame(AWindow);
     const QScreen* screen = AWindow->screen();
     if (!screen)
         return QStringLiteral("the window is on no screen");
@@ -453,11 +454,11 @@ QString OwnerPlacementFault(const QWidget* AWindow, const QWidget* AOwner)
     const auto at = [](const QRect& R) { return QStringLiteral("%1 x %2 at %3, %4").arg(R.width()).arg(R.height()).arg(R.left()).arg(R.top()); };
     if (!work.contains(frame))
         return QStringLiteral("the window (%1) leaves the work area (%2)").arg(at(frame), at(work));
-    const QPoint centre = AOwner->frameGeometry().center();
+    const QPoint centre = TAppFormFit::OuterFrame(AOwner).center();
     const bool centredX = std::abs(frame.center().x() - centre.x()) <= 2 || frame.left() == work.left() || frame.right() == work.right();
     const bool centredY = std::abs(frame.center().y() - centre.y()) <= 2 || frame.top() == work.top() || frame.bottom() == work.bottom();
     if (!centredX || !centredY)
-        return QStringLiteral("the window (%1) is not centred on its owner (%2)").arg(at(frame), at(AOwner->frameGeometry()));
+        return QStringLiteral("the window (%1) is not centred on its owner (%2)").arg(at(frame), at(TAppFormFit::OuterFrame(AOwner)));
     return QString();
 }
 

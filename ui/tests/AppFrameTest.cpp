@@ -7,6 +7,7 @@
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppExitGuard.h"
+#include "ui/uAppFormFit.h"
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridSearch.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
@@ -540,6 +542,34 @@ TEST_F(AppFrameTest, HeaderIsOneLineAndWindowsGrowToTheirContent)
     main.show();
     EXPECT_FALSE(main.findChild<QWidget*>(QStringLiteral("imgLogo"))->isHidden());
     SetAppMainForm(nullptr);
+}
+
+// The offscreen platform, like a window manager that has not framed a window yet, reports no title bar: a
+// window with more fields than the screen has room for keeps room for its title bar at every scale.
+TEST_F(AppFrameTest, AWindowAsTallAsTheScreenKeepsRoomForItsTitleBar)
+{
+    TOffscreenScreenSize screen(QSize(1366, 768));
+    ASSERT_TRUE(screen.Applied());
+    for (int scale : {100, 125, 150}) {
+        SCOPED_TRACE(scale);
+        SetAppScale(scale, false);
+        TAppCodeForm form(nullptr, QStringLiteral("Okno wyższe niż ekran"));
+        for (int i = 0; i < 40; ++i)
+            form.AddText(form.Body(), QStringLiteral("Pole %1:").arg(i + 1));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(50);
+        const QRect work = form.screen()->availableGeometry();
+        const QSize border = TAppFormFit::FrameBorder(&form);
+        EXPECT_GE(border.height(), form.style()->pixelMetric(QStyle::PM_TitleBarHeight) * scale / 100);
+        const QRect outer = TAppFormFit::OuterFrame(&form);
+        EXPECT_TRUE(work.contains(outer)) << outer.top() << " - " << outer.bottom() << " on " << work.height() << " px";
+        EXPECT_EQ(form.height(), work.height() - border.height()) << "the title bar's room is taken from the window, not the screen";
+        EXPECT_TRUE(TAppFormFit::IsFitCurrent(&form));
+        EXPECT_TRUE(TextFitFaults(&form).filter(QStringLiteral("work area")).isEmpty());
+        form.close();
+    }
+    SetAppScale(100, false);
 }
 
 TEST_F(AppFrameTest, AShownWindowGrowsWithItsContentButNotWithALongTitle)

@@ -1,5 +1,7 @@
 #include "ui/uAppScale.h"
 
+#include "ui/uAppFormFit.h"
+
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TestEnvironment.h"
@@ -131,10 +133,12 @@ TEST_F(AppScaleTest, RecentredWindowIsPushedBackIntoTheWorkArea)
     form.show();
     const QMargins frame(form.geometry().left() - form.frameGeometry().left(), 0, 0, 0);
     SetAppScale(125, false);
-    // The frame (2 pixels around the client area here) ends at the work area's right and bottom edges.
+    // The frame (2 pixels around the client area here) with the title bar the window manager will add ends
+    // at the work area's right and bottom edges.
     EXPECT_EQ(form.frameGeometry().size(), QSize(500, 375) + QSize(2 * frame.left(), 2 * frame.left()));
-    EXPECT_EQ(form.frameGeometry().right(), 799);
-    EXPECT_EQ(form.frameGeometry().bottom(), 799);
+    EXPECT_EQ(TAppFormFit::OuterFrame(&form).right(), 799);
+    EXPECT_EQ(TAppFormFit::OuterFrame(&form).bottom(), 799);
+    EXPECT_GT(TAppFormFit::OuterFrame(&form).height(), form.frameGeometry().height());
 
     TScaleForm maximised;
     maximised.showMaximized();
