@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include <vector>
+
 namespace {
 
 QString LvText(const char* AText) { return QString::fromUtf8(AText); }
@@ -118,6 +120,12 @@ TLeaveYear CalcLeaveYear(const TLeaveContracts& AContracts, const TAbsenceDays& 
     for (const TLeaveContract& c : AContracts)
         firstYear = std::min(firstYear, LvYear(c.StartDate));
 
+    // Each day's year once, not once per year of the contracts.
+    std::vector<int> dayYears;
+    dayYears.reserve(static_cast<size_t>(ADays.size()));
+    for (const TAbsenceDay& d : ADays)
+        dayYears.push_back(d.Date == 0 ? 0 : LvYear(d.Date));
+
     Currency carry;
     for (int y = firstYear; y <= AYear; ++y) {
         TLeaveYear ly;
@@ -147,8 +155,9 @@ TLeaveYear CalcLeaveYear(const TLeaveContracts& AContracts, const TAbsenceDays& 
             if (a.Year == y)
                 ly.AdjustHours += a.Hours;
 
-        for (const TAbsenceDay& d : ADays) {
-            if (d.Date == 0 || LvYear(d.Date) != y)
+        for (qsizetype i = 0; i < ADays.size(); ++i) {
+            const TAbsenceDay& d = ADays[i];
+            if (d.Date == 0 || dayYears[static_cast<size_t>(i)] != y)
                 continue;
             switch (d.Kind) {
             case TAbsenceKind::akLeave:
@@ -228,6 +237,11 @@ TLeaveYear CalcLeaveYear(const TLeaveContracts& AContracts, const TAbsenceDays& 
                     ly.EntitlementHours = LvGrosze(__int128(part) * norm, 60);
                 }
 
+                // Only the year asked for keeps its rule.
+                if (y != AYear) {
+                    carry = ly.RemainingHours();
+                    continue;
+                }
                 QStringList rule;
                 if (c.SpecialDays > 0)
                     rule << Format(LvText("%d dni roboczych (art. 64 ust. 3 KN)"), ly.BaseDays);

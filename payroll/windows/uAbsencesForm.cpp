@@ -815,7 +815,6 @@ void TfrmAbsences::LoadAbsences(int ASelectId)
         const TDateTime a = DateOf(A.DateFrom), b = DateOf(B.DateFrom);
         return a != b ? a > b : A.Id > B.Id;
     });
-    FDays.clear();
     FAbsenceDays.clear();
     QSet<qint32> met;
     QHash<qint32, TAbsenceDays> personDays;
@@ -825,14 +824,13 @@ void TfrmAbsences::LoadAbsences(int ASelectId)
         met.insert(a.PersonId);
         try {
             const TAbsenceDays days = FRepository->AbsenceDays(a.PersonId);
-            FDays += days;
+            for (const TAbsenceDay& d : days)
+                FAbsenceDays[d.AbsenceId].append(d);
             personDays.insert(a.PersonId, days);
         } catch (const EPayrollError& e) {
             SetStatus(e.Message(), true);
         }
     }
-    for (const TAbsenceDay& d : std::as_const(FDays))
-        FAbsenceDays[d.AbsenceId].append(d);
     FLoading = true;
     FView->BeginUpdate();
     SetGridRowCount(FView, static_cast<int>(FItems.size()));
@@ -856,9 +854,17 @@ void TfrmAbsences::LoadAbsences(int ASelectId)
     FLoading = false;
     if (ASelectId != 0)
         LocateGridRow(FView, ASelectId, abcId);
-    UpdateButtons();
-    if (FYear->currentIndex() >= 0)
+    // The cards end by updating the buttons and the summary: done once.
+    if (FYear->currentIndex() < 0) {
+        UpdateButtons();
+        return;
+    }
+    try {
         LoadLeaveCards(personDays);
+    } catch (...) {
+        UpdateButtons();
+        throw;
+    }
 }
 
 int TfrmAbsences::SelectedIndex() const

@@ -210,8 +210,7 @@ private:
     bool FCanEdit = false;
     bool FLoading = false;
     TAbsences FItems;
-    TAbsenceDays FDays;
-    // FDays by absence: the rows and the summary look their days up rather than scan every day.
+    // The days of the persons listed, by absence: the rows and the summary look their days up.
     QHash<qint32, TAbsenceDays> FAbsenceDays;
     TLeaveCards FCards;
     TLeaveAdjustments FAdjustments;

@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QDataStream>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QIODevice>
 #include <QKeyEvent>
@@ -880,9 +881,16 @@ int TGridTableView::ValuesNeededWidth(const TGridColumn* AColumn, bool ATexts) c
     if (ATexts || !isText) {
         const int cap = isText ? 30 * metrics.averageCharWidth() : std::numeric_limits<int>::max();
         // A sample of the records is enough: the widths are looked at again after every change of the data.
+        // Lists repeat their texts (kinds, dates, names): each distinct one is measured once.
         const int count = std::min(FRecordCount, 200);
-        for (int r = 0; r < count && widest < cap; ++r)
-            widest = std::max(widest, std::min(cap, metrics.horizontalAdvance(DisplayText(r, AColumn))));
+        QHash<QString, int> measured;
+        for (int r = 0; r < count && widest < cap; ++r) {
+            const QString text = DisplayText(r, AColumn);
+            auto width = measured.constFind(text);
+            if (width == measured.cend())
+                width = measured.insert(text, metrics.horizontalAdvance(text));
+            widest = std::max(widest, std::min(cap, *width));
+        }
     }
     return widest > 0 ? widest + padding : 0;
 }
