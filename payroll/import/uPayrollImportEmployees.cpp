@@ -228,12 +228,15 @@ private:
             // neither a new card nor an update of a stored one.
             try {
                 RunInSavepoint(FRepo.Connection(), [&] {
+                    // The person is recalculated once, after his last contract or change, inside his unit.
+                    TPayrollRepository::TRecalcGathering recalculation(FRepo);
                     if (!found || changed)
                         FRepo.Persons().SavePerson(card, FUser);
                     if (contracts > 0) {
                         settings.PersonId = card.Id;
                         TEmploymentHistory::Save(&FRepo, settings, history, FUser);
                     }
+                    recalculation.Run();
                 });
             } catch (const Exception& e) {
                 return MakeImportLine(row, name, APesel, piaError, QStringLiteral("Zapis: ") + RenumberRowMessage(e.Message(), rowNumbers));

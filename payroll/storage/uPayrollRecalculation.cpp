@@ -169,7 +169,35 @@ void TPayrollRepository::CheckApprovedResults(qint32 APersonId, const TApprovedR
 
 void TPayrollRepository::RecalculateCausedBy(qint32 APersonId, TDateTime AFromDate)
 {
+    if (FRecalcGathering) {
+        for (QPair<qint32, TDateTime>& p : FRecalcGathering->FPersons)
+            if (p.first == APersonId) {
+                p.second = std::min(p.second, AFromDate);
+                return;
+            }
+        FRecalcGathering->FPersons.append({APersonId, AFromDate});
+        return;
+    }
     RecalculatePersonCausedBy(*this, APersonId, AFromDate);
+}
+
+TPayrollRepository::TRecalcGathering::TRecalcGathering(TPayrollRepository& ARepo) : FRepo(ARepo), FOuter(ARepo.FRecalcGathering)
+{
+    FRepo.FRecalcGathering = this;
+}
+
+TPayrollRepository::TRecalcGathering::~TRecalcGathering()
+{
+    FRepo.FRecalcGathering = FOuter;
+}
+
+void TPayrollRepository::TRecalcGathering::Run()
+{
+    FRepo.FRecalcGathering = FOuter;
+    const QList<QPair<qint32, TDateTime>> persons = std::exchange(FPersons, {});
+    for (const QPair<qint32, TDateTime>& p : persons)
+        FRepo.RecalculateCausedBy(p.first, p.second);
+    FRepo.FRecalcGathering = this;
 }
 
 void RecalculatePersonCausedBy(TPayrollRepository& ARepo, qint32 APersonId, TDateTime AFromDate)

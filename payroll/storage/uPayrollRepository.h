@@ -291,6 +291,23 @@ public:
         TPayrollRepository& FRepo;
         bool FOwner;
     };
+    // While it lives, the recalculations that writes cause are gathered, each person once with the earliest
+    // day asked, and Run does them: a unit saving a person's contracts and changes (an import) recalculates
+    // him once, after its last write. Left without Run (the unit failed) it drops them.
+    class TRecalcGathering {
+    public:
+        explicit TRecalcGathering(TPayrollRepository& ARepo);
+        ~TRecalcGathering();
+        TRecalcGathering(const TRecalcGathering&) = delete;
+        TRecalcGathering& operator=(const TRecalcGathering&) = delete;
+        void Run();
+
+    private:
+        friend class TPayrollRepository;
+        TPayrollRepository& FRepo;
+        TRecalcGathering* FOuter;
+        QList<QPair<qint32, TDateTime>> FPersons;
+    };
     // Another record of the company (not AId) of ATable has the number.
     bool DocumentNumberTaken(const char* ATable, qint32 ACompanyId, const QString& ANumber, qint32 AId);
 
@@ -593,6 +610,7 @@ private:
         qint64 Largest = 0;
     };
     std::unique_ptr<std::vector<TNumbering>> FNumbering;
+    TRecalcGathering* FRecalcGathering = nullptr;
     void NumberSaved(const char* ATable, qint32 ACompanyId, const QString& ANumber);
     bool FindCalcPerson(qint32 APersonId, TContractPerson& APerson);
     TPersonStatement CalcStatementOn(qint32 APersonId, TDateTime ADay);

@@ -132,6 +132,40 @@ TEST_F(PayrollRecalcTest, SavingAContractOrAChangeRecalculatesTheDraftItemsButNo
     EXPECT_EQ(Item(approved).Gross, Money("5000"));
 }
 
+TEST_F(PayrollRecalcTest, GatheredRecalculationsRunOnceAfterTheLastWriteOrNotAtAll)
+{
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
+    const qint32 draft = ItemOn(AddPayroll(QStringLiteral("LP/1/2025"), 2025, 3, QStringLiteral("2025-04-10")), c);
+    Repo.RecalculatePerson(Person, 0, true);
+    ASSERT_EQ(Item(draft).Gross, Money("5000"));
+
+    {
+        // A unit that fails before Run leaves the drafts as they were.
+        TPayrollRepository::TRecalcGathering gathering(Repo);
+        TEmploymentContract edited = c;
+        edited.MonthlySalary = Money("4500");
+        Repo.SaveContract(edited, QStringLiteral("anna"));
+        EXPECT_EQ(Item(draft).Gross, Money("5000")) << "gathered, not recalculated at the write";
+    }
+    Repo.RecalculatePerson(Person, 0, true);
+    ASSERT_EQ(Item(draft).Gross, Money("4500"));
+
+    TPayrollRepository::TRecalcGathering gathering(Repo);
+    TEmploymentContract edited = c;
+    Repo.FindContract(c.Id, edited);
+    edited.MonthlySalary = Money("4000");
+    Repo.SaveContract(edited, QStringLiteral("anna"));
+    TEmploymentChange raise = NewEmploymentChange(edited, edited.Terms(), EncodeDate(2025, 3, 1));
+    raise.MonthlySalary = Money("6000");
+    Repo.SaveChange(raise, QStringLiteral("anna"));
+    EXPECT_EQ(Item(draft).Gross, Money("4500"));
+    gathering.Run();
+    EXPECT_EQ(Item(draft).Gross, Money("6000")) << "the change's terms from March, as recalculating at each write gives";
+    const QString once = StoredRows(draft);
+    Repo.RecalculatePerson(Person, 0, true);
+    EXPECT_EQ(StoredRows(draft), once);
+}
+
 TEST_F(PayrollRecalcTest, ContractWritesRefuseWhatTheyMustNot)
 {
     const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");
