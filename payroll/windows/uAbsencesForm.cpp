@@ -467,16 +467,22 @@ TAbsenceSegments TfrmAbsence::Segments(const TAbsenceDays& ADays, bool APayerPay
 
 QString TfrmAbsence::PayText(const TAbsenceDays& ADays)
 {
-    QStringList parts;
-    for (int p = 0; p <= static_cast<int>(TAbsencePay::apPaidLeave); ++p) {
-        const auto pay = static_cast<TAbsencePay>(p);
-        const auto n = std::count_if(ADays.begin(), ADays.end(), [pay](const TAbsenceDay& d) { return d.Pay == pay && !IsDayOff(d); });
-        if (n > 0)
-            parts << AbsencePayText(pay) + QLatin1Char(' ') + DaysText(static_cast<int>(n));
+    // The days counted by pay in one pass: the list words this for every absence it shows.
+    constexpr int pays = static_cast<int>(TAbsencePay::apPaidLeave) + 1;
+    int counts[pays] = {};
+    int off = 0;
+    for (const TAbsenceDay& d : ADays) {
+        if (IsDayOff(d))
+            ++off;
+        else if (const int p = static_cast<int>(d.Pay); p >= 0 && p < pays)
+            ++counts[p];
     }
-    const auto off = std::count_if(ADays.begin(), ADays.end(), [](const TAbsenceDay& d) { return IsDayOff(d); });
+    QStringList parts;
+    for (int p = 0; p < pays; ++p)
+        if (counts[p] > 0)
+            parts << AbsencePayText(static_cast<TAbsencePay>(p)) + QLatin1Char(' ') + DaysText(counts[p]);
     if (off > 0)
-        parts << QStringLiteral("dni wolne według rozkładu (bez urlopu) ") + DaysText(static_cast<int>(off));
+        parts << QStringLiteral("dni wolne według rozkładu (bez urlopu) ") + DaysText(off);
     return parts.join(QStringLiteral("; "));
 }
 
