@@ -481,6 +481,16 @@ void TAppFormFit::Fit(QWidget* AForm)
     marker->Percent = AppliedScale(AForm);
     if (minimum.width() > 0 && minimum.height() > 0) {
         marker->MinClientWidth = std::min(minimum.width(), maxW);
+        // Narrower, wrapped texts take more lines: the window is kept at least as wide as its least height
+        // needs to fit the work area.
+        if (FormFitMinimumSize(AForm, marker->MinClientWidth).height() > maxH && FormFitMinimumSize(AForm, w).height() <= maxH) {
+            int tooNarrow = marker->MinClientWidth, wideEnough = w;
+            while (wideEnough - tooNarrow > 1) {
+                const int middle = (tooNarrow + wideEnough) / 2;
+                (FormFitMinimumSize(AForm, middle).height() <= maxH ? wideEnough : tooNarrow) = middle;
+            }
+            marker->MinClientWidth = wideEnough;
+        }
         marker->MinClientHeight = std::min(minimum.height(), maxH);
         if (IsSizeable(AForm))
             AForm->setMinimumSize(marker->MinClientWidth, marker->MinClientHeight);
