@@ -1,0 +1,147 @@
+// A trading company's month in the running program: goods bought on two approved purchase invoices are
+// received through the receipt-from-purchase window, sold on an issued invoice whose WZ takes them out at
+// FIFO cost, and counted on a stocktaking whose shortage leaves on an RW at the cost of the last layer.
+
+#include "AppTestSupport.h"
+#include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "stock/testing/StockPurchaseInvoices.h"
+#include "stock/uProductRepository.h"
+#include "stock/uStockInventory.h"
+#include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockPurchaseForm.h"
+#include "ui/testing/uAppWindowParts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency TradingC(const char* AValue)
+{
+    return Currency::FromString(QString::fromUtf8(AValue));
+}
+
+Currency LinesValue(const TStockDocument& ADocument)
+{
+    Currency sum;
+    for (const TStockLine& l : ADocument.Lines) sum += l.Value();
+    return sum;
+}
+
+class TradingRoadTest : public AppTest {
+protected:
+    // Receives each approved purchase in turn through the documents' button, picking it in the window.
+    QStringList ReceiveThroughTheWindow(const QList<int>& APurchases)
+    {
+        Click(QStringLiteral("STOCK"));
+        auto* documents = qobject_cast<TfrmStockDocuments*>(TAppMdi::FindWindow(QStringLiteral("STOCK")));
+        EXPECT_TRUE(documents);
+        if (!documents) return {};
+        QPushButton* import = WindowPart<QPushButton>(documents, "Przyjęcie z zakupu (PZ)...");
+        QStringList received;
+        for (const int purchase : APurchases) {
+            QTimer::singleShot(0, [&received, purchase] {
+                static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmStockPurchase*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+                if (auto* window = qobject_cast<TfrmStockPurchase*>(QApplication::activeModalWidget())) {
+                    if (window->SelectPurchase(purchase) && window->Receive()) received.append(window->StatusText());
+                    window->reject();
+                }
+            });
+            import->click();
+        }
+        documents->close();
+        return received;
+    }
+};
+
+} // namespace
+
+TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
+{
+    OpenMain();
+    TProductRepository& products = *Session.Products;
+    TProduct a = NewProduct(Session.Company.Id, TProductKind::pkGoods);
+    a.Code = QStringLiteral("TOW-A");
+    a.Name = QStringLiteral("Towar A");
+    products.SaveProduct(a, Session.User.Login);
+
+    // Bought: 60 at 10,00 zł and 40 at 12,00 zł net, each on its own approved invoice.
+    TPurchaseRepository(&Session.Database->UniConnection(), Session.Company.Id).CreateSchema();
+    const TPurchaseInvoice first = SavedStockTestPurchase(Session.Database->UniConnection(), Session.Company.Id, "FZ 1/01/2027", "5260250274", Date(),
+                                                          {StockTestPurchaseLine(1, "Towar A", "TOW-A", 60, 10, "600.00")});
+    const TPurchaseInvoice second = SavedStockTestPurchase(Session.Database->UniConnection(), Session.Company.Id, "FZ 2/01/2027", "5260250274", Date(),
+                                                           {StockTestPurchaseLine(1, "Towar A", "TOW-A", 40, 12, "480.00")});
+
+    const QStringList received = ReceiveThroughTheWindow({first.Id, second.Id});
+    ASSERT_EQ(received.size(), 2) << received.join(u'|').toStdString();
+    for (const QString& status : received) EXPECT_TRUE(status.startsWith(QStringLiteral("Zapisano PZ "))) << status.toStdString();
+    for (const auto& [purchase, quantity, value] : {std::tuple{first.Id, "60", "600.00"}, std::tuple{second.Id, "40", "480.00"}}) {
+        TStockDocument pz;
+        ASSERT_TRUE(products.FindSourceDocument(Session.Company.Id, TStockSource::ssPurchaseInvoice, purchase, pz)) << purchase;
+        ASSERT_EQ(pz.Lines.size(), 1);
+        EXPECT_EQ(pz.Lines[0].ProductId, a.Id);
+        EXPECT_EQ(pz.Lines[0].Quantity, TradingC(quantity));
+        EXPECT_EQ(LinesValue(pz), TradingC(value));
+    }
+    EXPECT_EQ(products.StockOf(a.Id, 0, 0), TradingC("100"));
+
+    // Sold: 70 pieces on an issued invoice; its WZ takes the older layer first.
+    TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
+    invoices.EnsureDefaultSeries();
+    TInvoice invoice = DraftInvoice(Session.Company.Id, {});
+    TInvoiceLine line;
+    line.LineNo = 1;
+    line.ProductId = a.Id;
+    line.Name = a.Name;
+    line.Quantity = 70;
+    line.NetValue = TradingC("1400.00");
+    line.VatRate = QStringLiteral("23");
+    invoice.Lines.append(line);
+    invoices.Save(invoice, Session.User.Login);
+    invoices.Issue(invoice.Id, Session.User.Login);
+    TStockDocument wz;
+    ASSERT_TRUE(products.FindSourceDocument(Session.Company.Id, TStockSource::ssSalesInvoice, invoice.Id, wz));
+    Currency issuedQuantity;
+    for (const TStockLine& l : wz.Lines) issuedQuantity += l.Quantity;
+    EXPECT_EQ(issuedQuantity, TradingC("-70"));
+    // 60 × 10,00 + 10 × 12,00
+    const Currency fifoCost = MultiplyRounded(TradingC("60"), TradingC("10.00"), 2) + MultiplyRounded(TradingC("10"), TradingC("12.00"), 2);
+    ASSERT_EQ(fifoCost, TradingC("720.00"));
+    EXPECT_EQ(LinesValue(wz), -fifoCost);
+    EXPECT_EQ(products.StockOf(a.Id, 0, 0), TradingC("30"));
+
+    // Counted one below the book stock: the shortage leaves at the cost of the layer still in stock.
+    TStockInventoryRepository sheets(&products);
+    TStockInventory sheet;
+    sheet.InitNew(Session.Company.Id, Date());
+    sheets.CreateInventoryOf(sheet, {a.Id}, Session.User.Login);
+    ASSERT_EQ(sheet.Lines.size(), 1);
+    EXPECT_EQ(sheet.Lines[0].Stock, TradingC("30"));
+    sheet.Lines[0].IsCounted = true;
+    sheet.Lines[0].Counted = TradingC("29");
+    sheets.SaveInventory(sheet, Session.User.Login);
+    const TStockCountResult closed = sheets.CloseInventory(sheet.Id, Session.User.Login);
+    EXPECT_FALSE(closed.IssueNumber.isEmpty());
+    EXPECT_TRUE(closed.ReceiptNumber.isEmpty());
+    TStockDocument rw;
+    for (const TStockDocument& d : products.GetSourceDocuments(Session.Company.Id, TStockSource::ssInventory, sheet.Id))
+        if (d.Kind == TStockDocumentKind::sdkIssue) rw = d;
+    EXPECT_EQ(rw.Description, QStringLiteral("Niedobory z inwentaryzacji"));
+    ASSERT_EQ(rw.Lines.size(), 1);
+    EXPECT_EQ(rw.Lines[0].Quantity, TradingC("-1"));
+    EXPECT_EQ(LinesValue(rw), TradingC("-12.00"));
+    EXPECT_EQ(products.StockOf(a.Id, 0, 0), TradingC("29"));
+}
+
+TEST_F(TradingRoadTest, TheWavesWindowsBuiltSoFarAreInTheRibbon)
+{
+    OpenMain();
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("Sprzedaż")).contains(QStringLiteral("Kasa fiskalna")));
+    for (const char* key : {"PRODUCTS", "PRODUCTS_SERVICES", "STOCK", "STOCK_ORDERS", "STOCK_PRICELISTS", "STOCK_INVENTORY", "STOCK_BATCHES",
+                            "STOCK_ASSEMBLY", "FISCAL", "FISCAL_OBLIGATION"})
+        EXPECT_NE(Main->findChild<QAction*>(QString::fromLatin1(key)), nullptr) << key;
+}
