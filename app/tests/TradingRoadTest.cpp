@@ -1,19 +1,24 @@
 // A trading company's month in the running program: goods bought on two approved purchase invoices are
 // received through the receipt-from-purchase window, sold on an issued invoice whose WZ takes them out at
-// FIFO cost, and counted on a stocktaking whose shortage leaves on an RW at the cost of the last layer.
+// FIFO cost, and counted on a stocktaking whose shortage leaves on an RW at the cost of the last layer; the month
+// goes out in a JPK_MAG file saved from its window.
 
 #include "AppTestSupport.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 #include "stock/testing/StockPurchaseInvoices.h"
 #include "stock/uProductRepository.h"
 #include "stock/uStockInventory.h"
+#include "stock/jpk/uStockJpkMagSchemas.h"
 #include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockJpkMagForm.h"
 #include "stock/windows/uStockPurchaseForm.h"
 #include "ui/testing/uAppWindowParts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -54,6 +59,8 @@ protected:
             import->click();
         }
         documents->close();
+        // The closed tab goes now, so that the next click opens a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return received;
     }
 };
@@ -93,6 +100,8 @@ TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
     TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
     invoices.EnsureDefaultSeries();
     TInvoice invoice = DraftInvoice(Session.Company.Id, {});
+    invoice.IssueDate = Date();
+    invoice.SaleDate = Date();
     TInvoiceLine line;
     line.LineNo = 1;
     line.ProductId = a.Id;
@@ -105,6 +114,7 @@ TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
     invoices.Issue(invoice.Id, Session.User.Login);
     TStockDocument wz;
     ASSERT_TRUE(products.FindSourceDocument(Session.Company.Id, TStockSource::ssSalesInvoice, invoice.Id, wz));
+    EXPECT_EQ(wz.Date, Date());
     Currency issuedQuantity;
     for (const TStockLine& l : wz.Lines) issuedQuantity += l.Quantity;
     EXPECT_EQ(issuedQuantity, TradingC("-70"));
@@ -119,6 +129,8 @@ TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
     TStockInventory sheet;
     sheet.InitNew(Session.Company.Id, Date());
     sheets.CreateInventoryOf(sheet, {a.Id}, Session.User.Login);
+    sheet.CountStart = Date() + 8.0 / 24;
+    sheet.CountEnd = Date() + 10.0 / 24;
     ASSERT_EQ(sheet.Lines.size(), 1);
     EXPECT_EQ(sheet.Lines[0].Stock, TradingC("30"));
     sheet.Lines[0].IsCounted = true;
@@ -135,6 +147,66 @@ TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
     EXPECT_EQ(rw.Lines[0].Quantity, TradingC("-1"));
     EXPECT_EQ(LinesValue(rw), TradingC("-12.00"));
     EXPECT_EQ(products.StockOf(a.Id, 0, 0), TradingC("29"));
+
+    // The month in JPK_MAG, saved from its window over the stock documents; the file passes the schema the
+    // program carries and each document carries the value the road computed.
+    Click(QStringLiteral("STOCK"));
+    auto* documents = qobject_cast<TfrmStockDocuments*>(TAppMdi::FindWindow(QStringLiteral("STOCK")));
+    ASSERT_TRUE(documents);
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    const TDateTime monthStart = EncodeDate(year, month, 1);
+    QTemporaryDir dir;
+    QString xml;
+    QString status;
+    QMap<QString, Currency> values;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmStockJpkMag*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        auto* jpk = qobject_cast<TfrmStockJpkMag*>(QApplication::activeModalWidget());
+        if (!jpk) return;
+        TStockJpkMagSubject subject = jpk->Subject();
+        subject.Nip = QStringLiteral("5260250274");
+        subject.FullName = QStringLiteral("Hurtownia Alfa Sp. z o.o.");
+        subject.TaxOfficeCode = QStringLiteral("1471");
+        subject.CountryCode = QStringLiteral("PL");
+        subject.Province = QStringLiteral("mazowieckie");
+        subject.District = QStringLiteral("Warszawa");
+        subject.Commune = QStringLiteral("Warszawa");
+        subject.Street = QStringLiteral("Długa");
+        subject.HouseNumber = QStringLiteral("5");
+        subject.City = QStringLiteral("Warszawa");
+        subject.PostCode = QStringLiteral("00-950");
+        jpk->SetSubject(subject);
+        jpk->SetPeriod(monthStart, Date());
+        jpk->LoadDocuments();
+        for (const TStockJpkMagDocument& d : jpk->Documents())
+            values[TStockJpkMagBuilder::SectionSymbol(d.Section) + u' ' + d.Number] = d.Value();
+        jpk->FileSaver = [&](const QString& AName, const QString& AXml, QString& ASaved) {
+            ASaved = dir.filePath(AName);
+            QFile f(ASaved);
+            xml = AXml;
+            return f.open(QIODevice::WriteOnly) && f.write(AXml.toUtf8()) > 0;
+        };
+        jpk->SaveFile();
+        status = jpk->StatusText() + u'|' + StockJpkMagIssueTexts(jpk->Issues()).join(u'|');
+        jpk->reject();
+    });
+    ASSERT_TRUE(documents->OpenJpkMag());
+    documents->close();
+    ASSERT_FALSE(xml.isEmpty()) << status.toStdString();
+    EXPECT_EQ(TStockJpkMagSchemas::ValidateXml(xml, TStockJpkMagVersion::jmv2), QStringList());
+    Currency wzValue;
+    Currency pzValue;
+    Currency rwValue;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().startsWith(QStringLiteral("WZ "))) wzValue += it.value();
+        if (it.key().startsWith(QStringLiteral("PZ "))) pzValue += it.value();
+        if (it.key().startsWith(QStringLiteral("RW "))) rwValue += it.value();
+    }
+    EXPECT_EQ(values.size(), 4) << QStringList(values.keys()).join(u'|').toStdString() << status.toStdString();
+    EXPECT_EQ(pzValue, TradingC("1080.00"));
+    EXPECT_EQ(wzValue, fifoCost);
+    EXPECT_EQ(rwValue, TradingC("12.00"));
 }
 
 TEST_F(TradingRoadTest, TheWavesWindowsBuiltSoFarAreInTheRibbon)
