@@ -1,10 +1,11 @@
 // A trading company's month in the running program: goods bought on two approved purchase invoices are
 // received through the receipt-from-purchase window, sold on an issued invoice whose WZ takes them out at
 // FIFO cost, and counted on a stocktaking whose shortage leaves on an RW at the cost of the last layer; the month
-// goes out in a JPK_MAG file saved from its window.
+// goes out in a JPK_MAG file saved from its window and to the books through their stock source.
 
 #include "AppTestSupport.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "ledger/links/uKrStockSource.h"
 #include "stock/testing/StockPurchaseInvoices.h"
 #include "stock/uProductRepository.h"
 #include "stock/uStockInventory.h"
@@ -207,6 +208,23 @@ TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
     EXPECT_EQ(pzValue, TradingC("1080.00"));
     EXPECT_EQ(wzValue, fifoCost);
     EXPECT_EQ(rwValue, TradingC("12.00"));
+
+    // The same documents as the books' stock source hands them to posting: what entered and what left.
+    QStringList booked;
+    for (const TKrSourceDocument& d : TKrStockSource(&products).GetDocuments(Session.Company.Id, monthStart, Date())) {
+        Currency in;
+        Currency out;
+        QStringList categories;
+        for (const TKrSourceLine& l : d.Lines) {
+            in += TKrNamedValueArrayHelper::ValueOf(l.Values, QStringLiteral("PRZYCHOD"));
+            out += TKrNamedValueArrayHelper::ValueOf(l.Values, QStringLiteral("ROZCHOD"));
+            if (!categories.contains(l.Category)) categories.append(l.Category);
+        }
+        booked.append(QStringLiteral("%1 %2 +%3 -%4").arg(d.DocumentKind, categories.join(u','), in.ToPlainString(), out.ToPlainString()));
+    }
+    booked.sort();
+    EXPECT_EQ(booked, (QStringList{QStringLiteral("PZ PZ +480.00 -0.00"), QStringLiteral("PZ PZ +600.00 -0.00"),
+                                   QStringLiteral("RW INW_NIEDOBOR +0.00 -12.00"), QStringLiteral("WZ WZ +0.00 -720.00")}));
 }
 
 TEST_F(TradingRoadTest, TheWavesWindowsBuiltSoFarAreInTheRibbon)
