@@ -34,6 +34,7 @@
 #include "fiscal/uFiscalObligationRepository.h"
 #include "fiscal/uFiscalSchema.h"
 #include "fiscal/uFiscalVatSource.h"
+#include "corrections/windows/uCorrectionWindows.h"
 #include "fiscal/windows/uFiscalWindows.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
@@ -221,6 +222,7 @@ void WireVerbilModules()
     RegisterPurchaseWindows();
     RegisterVatEuWindows();
     RegisterFiscalWindows();
+    RegisterCorrectionWindows();
     RegisterFiscalObligationSlots();
     // After every module's registration: the hub's closures join them to each other.
     WireVerbilDocuments();

@@ -30,6 +30,8 @@
 #include "finance/statements/uBankStatementForm.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "ledger/windows/uKrPostingForm.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/windows/uPurchaseForm.h"
@@ -46,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 
