@@ -17,7 +17,7 @@ class CorrectionsRibbonTest : public AppTest {};
 TEST_F(CorrectionsRibbonTest, TheListOpensFromTheRibbonForAnAdministrator)
 {
     OpenMain();
-    EXPECT_TRUE(ItemCaptions(QStringLiteral("Podatki")).contains(QStringLiteral("Korekty do zrobienia")));
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("Korekty")).contains(QStringLiteral("Korekty do zrobienia")));
     ExpectTabFromRibbonPasses<TfrmCorrections>(QStringLiteral("CORRECTIONS"), QStringLiteral("CORRECTIONS"), [](TfrmCorrections* AForm) {
         EXPECT_TRUE(AForm->CanEdit());
         EXPECT_TRUE(AForm->IsAdministrator());
