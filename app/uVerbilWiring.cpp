@@ -36,6 +36,8 @@
 #include "fiscal/uFiscalVatSource.h"
 #include "corrections/windows/uCorrectionWindows.h"
 #include "fiscal/windows/uFiscalWindows.h"
+#include "server/uServerMigrations.h"
+#include "server/windows/uServerContent.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/storage/uProjectRevenues.h"
@@ -188,6 +190,8 @@ void WireVerbilModules()
     // The VAT register reads the final daily reports through the fiscal repository.
     RegisterFiscalVatSource();
     RegisterRefDataWindows();
+    // The maker's news: the button in "Pomoc", the notices, and the checks after every sign-in.
+    RegisterServerContent();
     // After the reference data: its item "Wskaźniki" stays, and its function joins the payroll's.
     RegisterPayrollHub();
     RegisterPayrollImportWindows();

@@ -1,0 +1,54 @@
+#pragma once
+// What is new from the maker's server, shown from the taskbar badge on the status bar and on the start
+// page; a click opens the window of the first source with something new.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStatusBar>
+#include <QLabel>
+
+class QLabel;
+class QStatusBar;
+class QWidget;
+
+class TAppNoticePanel : public QObject {
+    Q_OBJECT
+public:
+    // The bar's notice panel, made on the first call.
+    static TAppNoticePanel* Attach(QStatusBar* ABar);
+    static TAppNoticePanel* Find(QStatusBar* ABar);
+    ~TAppNoticePanel() override;
+
+    static QString PanelText(int ACount);
+    void Refresh();
+    void Click();
+    QStatusBar* Bar() const { return FBar; }
+    QLabel* Panel() const { return FPanel; }
+
+    static inline const QString ComponentName = QStringLiteral("AppNoticePanel");
+
+private:
+    explicit TAppNoticePanel(QStatusBar* ABar);
+    QPointer<QStatusBar> FBar;
+    QPointer<QLabel> FPanel;
+    int FSubscription = 0;
+};
+
+class TAppNoticeLabel : public QObject {
+    Q_OBJECT
+public:
+    // A new label at the end of the start page's text column.
+    static TAppNoticeLabel* Attach(QObject* AOwner, QWidget* AGroup);
+    ~TAppNoticeLabel() override;
+
+    static QString LabelText(int ACount, const QString& AHint, bool ACanOpen);
+    void Refresh();
+    void Click();
+    QLabel* LabelControl() const { return FLabel; }
+
+private:
+    TAppNoticeLabel(QObject* AOwner, QWidget* AGroup);
+    QPointer<QLabel> FLabel;
+    int FSubscription = 0;
+};
