@@ -198,11 +198,12 @@ void TfrmAppMessages::ShowHtml()
 void TfrmAppMessages::LoadList(qint32 AFocusId)
 {
     qint32 focus = AFocusId != 0 ? AFocusId : FCurrent.Id;
+    QString failure;
     try {
         FMessages = FRepository->List(Filter(), FSettings.UserId);
     } catch (const std::exception& e) {
         FMessages.clear();
-        SetStatus(QStringLiteral("Nie odczytano wiadomości: ") + MsgErrorText(e), true);
+        failure = QStringLiteral("Nie odczytano wiadomości: ") + MsgErrorText(e);
     }
     FLoading = true;
     qint32 selected = 0;
@@ -230,6 +231,8 @@ void TfrmAppMessages::LoadList(qint32 AFocusId)
     }
     FLoading = false;
     OpenMessage(selected);
+    // Set after the page's counts, which would otherwise replace it at once.
+    if (!failure.isEmpty()) SetStatus(failure, true);
 }
 
 QString TfrmAppMessages::MetaLine(const TAppMessage& AMessage)
@@ -244,7 +247,18 @@ void TfrmAppMessages::OpenMessage(qint32 AId)
 {
     FCurrent = TAppMessage();
     TAppMessage found;
-    if (AId != 0 && FRepository->Find(AId, FSettings.UserId, found)) {
+    bool isFound = false;
+    qint32 stored = 0;
+    QString failure;
+    try {
+        isFound = AId != 0 && FRepository->Find(AId, FSettings.UserId, found);
+        if (!isFound) stored = FRepository->Count();
+    } catch (const std::exception& e) {
+        // An unreadable store shows the empty page and says why, never ends the program.
+        isFound = false;
+        failure = QStringLiteral("Nie odczytano wiadomości: ") + MsgErrorText(e);
+    }
+    if (isFound) {
         FCurrent = found;
         FHtml = TAppMessageText::PageHtml(FCurrent.Title, MetaLine(FCurrent), FCurrent.Content);
         if (!FCurrent.Read) {
@@ -259,10 +273,11 @@ void TfrmAppMessages::OpenMessage(qint32 AId)
         }
     } else {
         FHtml = TAppMessageText::PageHtml(QString(), QString(),
-                                          FRepository->Count() > 0 ? QStringLiteral("Wybierz wiadomość z listy.") : MsgEmptyStoreHint);
+                                          stored > 0 ? QStringLiteral("Wybierz wiadomość z listy.") : MsgEmptyStoreHint);
     }
     ShowHtml();
     UpdateButtons();
+    if (!failure.isEmpty()) SetStatus(failure, true);
 }
 
 void TfrmAppMessages::SetRowRead(qint32 AId, bool ARead)

@@ -144,6 +144,18 @@ TEST_F(AppMessagesFormTest, AFilterHidingEverythingAsksToChooseFromTheList)
     EXPECT_EQ(form.Current().Id, 1);
 }
 
+TEST_F(AppMessagesFormTest, AnUnreadableStoreEmptiesTheListAndSaysWhy)
+{
+    AddTwo();
+    TfrmAppMessages form(nullptr, Data.Settings(), 0);
+    Data.Db.Connection().ExecSQL(QStringLiteral("DROP TABLE wiadomosc"));
+    form.LoadList(0);
+    EXPECT_EQ(GridRowCount(WindowPart<TGridTableView>(&form, "Tytuł")), 0);
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_TRUE(form.StatusText().startsWith(FormU("Nie odczytano wiadomości: "))) << form.StatusText().toStdString();
+    EXPECT_EQ(form.Current().Id, 0);
+}
+
 TEST_F(AppMessagesFormTest, TheMetaLineJoinsDateCategoryAndImportance)
 {
     struct {
