@@ -36,7 +36,6 @@
 #include "fiscal/uFiscalVatSource.h"
 #include "corrections/windows/uCorrectionWindows.h"
 #include "fiscal/windows/uFiscalWindows.h"
-#include "server/uServerMigrations.h"
 #include "server/windows/uServerContent.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
