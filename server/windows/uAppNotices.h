@@ -23,14 +23,15 @@ public:
     static QString PanelText(int ACount);
     void Refresh();
     void Click();
-    QStatusBar* Bar() const { return FBar; }
+    QStatusBar* Bar() const { return qobject_cast<QStatusBar*>(FBar.data()); }
     QLabel* Panel() const { return FPanel; }
 
     static inline const QString ComponentName = QStringLiteral("AppNoticePanel");
 
 private:
     explicit TAppNoticePanel(QStatusBar* ABar);
-    QPointer<QStatusBar> FBar;
+    // Kept as a widget: the notice is destroyed among the bar's children, when the bar is no longer a QStatusBar.
+    QPointer<QWidget> FBar;
     QPointer<QLabel> FPanel;
     int FSubscription = 0;
 };
