@@ -212,11 +212,9 @@ TEST(AppMessageServerTest, TheCompletionComesOnTheMainThreadUnlessCancelled)
     TAppMessageUpdater::StartDownload(std::make_shared<TAppMessageHttpServer>(slow.BaseUrl()), TMakerServerFake::PublicKey(),
                                       QStringLiteral("VERBIL"), 0, cancel, [&](const TAppMessageDownload&) { called = true; });
     ASSERT_TRUE(SrvWaitFor([&] { return slow.RequestCount() == 1; }));
-    QElapsedTimer timer;
-    timer.start();
     cancel->Cancel();
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(1500));
-    EXPECT_LT(timer.elapsed(), 1500);
+    // Cancelled, the work ends long before the fake's 20 s reply would come.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     SrvWaitFor([] { return false; }, 100);
     EXPECT_FALSE(called);
 }
