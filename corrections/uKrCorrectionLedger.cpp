@@ -804,7 +804,9 @@ QString TKrCorrectionLedger::Close(const TCorrectionTask& ATask, const QString& 
             QList<TKrPeriod> periods;
             for (qint32 id : entry.PeriodIds) {
                 TKrPeriod p;
-                if (!FContext->Books().FindPeriod(id, p) || p.Closed)
+                // A period reopened twice for the task is closed once.
+                const bool listed = std::any_of(periods.cbegin(), periods.cend(), [id](const TKrPeriod& P) { return P.Id == id; });
+                if (listed || !FContext->Books().FindPeriod(id, p) || p.Closed)
                     continue;
                 auto at = periods.begin();
                 while (at != periods.end() && (at->YearId < p.YearId || (at->YearId == p.YearId && at->Number <= p.Number)))

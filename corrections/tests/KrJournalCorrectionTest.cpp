@@ -11,6 +11,7 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "purchases/windows/uPurchaseApproval.h"
+#include "ui/drafts/uDocumentDrafts.h"
 #include "users/uUserSchema.h"
 
 namespace {
@@ -36,6 +37,17 @@ public:
         throw ECorrectionError(QStringLiteral("Odmowa: rejestr zablokowany."));
     }
     QString Close(const TCorrectionTask&, const QString&, const QString&) override { return {}; }
+};
+
+// The definition the journal's windows give the draft framework.
+class TKrJournalDraftDefinition : public TDocumentDefinition {
+public:
+    TKrJournalDraftDefinition()
+        : TDocumentDefinition(QStringLiteral("DOKUMENT_KSIEGOWY"), QStringLiteral("kr_dokument"), QStringLiteral("kr_dokument_rob"))
+    {
+        SetVersionField(QStringLiteral("wersja"));
+        Header()->AddChild(QStringLiteral("kr_zapis"), QStringLiteral("id_kr_dokument"), QStringLiteral("kr_zapis_rob"));
+    }
 };
 
 } // namespace
@@ -106,6 +118,23 @@ protected:
         EXPECT_EQ(docs.size(), 1);
         Context.Journals().Approve(docs.value(0).Id, Admin.Login);
         return Context.Journals().GetDocument(docs.value(0).Id);
+    }
+
+    // Saved with a higher net: the journal no longer agrees with it.
+    void ChangePurchase()
+    {
+        Purchase.Lines[0].Net = KrMoney("500.00");
+        Purchase.Lines[0].Vat = KrMoney("115.00");
+        Purchase.Amounts.clear();
+        Purchase.Recalculate();
+        Purchases->Save(Purchase, Admin.Login);
+        Purchase = Purchases->Load(Purchase.Id);
+    }
+
+    // Closed behind the journal's back, as another workstation may do while a buffer document exists.
+    void ForceClosed(int ANumber)
+    {
+        TDbQuery(Db.Connection(), QStringLiteral("UPDATE kr_okres SET zamkniety = 1 WHERE id = %1").arg(Period(ANumber).Id)).ExecSQL();
     }
 
     TCorrectionTask StoredTask(TCorrectionTask ATask)
@@ -201,12 +230,7 @@ TEST_F(KrJournalCorrectionTest, TasksByEvent)
 
     EXPECT_TRUE(Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceChangedInClosedPeriod).isEmpty())
         << "the planner finds nothing to do";
-    Purchase.Lines[0].Net = KrMoney("500.00");
-    Purchase.Lines[0].Vat = KrMoney("115.00");
-    Purchase.Amounts.clear();
-    Purchase.Recalculate();
-    Purchases->Save(Purchase, Admin.Login);
-    Purchase = Purchases->Load(Purchase.Id);
+    ChangePurchase();
     const TCorrectionTasks changed = Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceChangedInClosedPeriod);
     ASSERT_EQ(changed.size(), 1) << "the document and the posting date share March";
     EXPECT_EQ(changed[0].Description,
@@ -378,4 +402,94 @@ TEST_F(KrJournalCorrectionTest, ReopeningChecksTheSignedInUsersRights)
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
     EXPECT_EQ(PurchaseDocuments().size(), 1) << "no storno";
     EXPECT_EQ(Context.Journals().GetDocument(approved.Id).State, kdsApproved);
+}
+
+TEST_F(KrJournalCorrectionTest, ChangedPurchaseIsReversedAndPostedAgainButAHandCorrectedBufferIsLeftToTheUser)
+{
+    const TKrDocument approved = ApprovedMarchDocument();
+    ClosePeriods(1, 3);
+    ChangePurchase();
+    const TCorrectionTasks tasks = Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceChangedInClosedPeriod);
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(Ledger.Open(tasks[0], Admin.Login, Reason), QString::fromUtf8("Dziennik ksiąg: otwarto okres %1.").arg(Period(3).Caption()));
+    EXPECT_TRUE(Period(2).Closed);
+    const QString applied = Ledger.Apply(tasks[0], Admin.Login, Reason);
+    EXPECT_TRUE(applied.startsWith(QString::fromUtf8("Dziennik ksiąg 03.2026: storno zatwierdzonego dekretu i nowy dekret zakupu ")))
+        << applied.toStdString();
+    const TKrDocuments current = Ledger.CurrentDocuments(Firm.Id, Purchase.Id);
+    ASSERT_EQ(current.size(), 1);
+    const TKrDocument fresh = Context.Journals().GetDocument(current[0].Id);
+    EXPECT_FALSE(fresh.IsApproved());
+    EXPECT_EQ(fresh.DebitTotal(), KrMoney("615.00"));
+    EXPECT_EQ(PurchaseDocuments().size(), 3) << "the approved one, its storno and the new one";
+    EXPECT_TRUE(Ledger.IsDone(tasks[0]));
+    EXPECT_TRUE(Ledger.Close(tasks[0], Admin.Login, Reason).contains(QString::fromUtf8("okres %1 zostaje otwarty (").arg(Period(3).Caption())));
+
+    // The new buffer document corrected by hand, its month closed again, the purchase changed once more.
+    TDbQuery(Db.Connection(), QStringLiteral("UPDATE kr_dokument SET edytowany = 1 WHERE id = %1").arg(fresh.Id)).ExecSQL();
+    ForceClosed(3);
+    Purchase.Lines[0].Net = KrMoney("600.00");
+    Purchase.Lines[0].Vat = KrMoney("138.00");
+    Purchase.Amounts.clear();
+    Purchase.Recalculate();
+    Purchases->Save(Purchase, Admin.Login);
+    Purchase = Purchases->Load(Purchase.Id);
+    const TCorrectionTasks again = Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceChangedInClosedPeriod);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_TRUE(again[0].Description.contains(QString::fromUtf8("odświeżyć dekret %1").arg(fresh.Number.trimmed())));
+    Ledger.Open(again[0], Admin.Login, Reason);
+    EXPECT_EQ(MessageOf([&] { Ledger.Apply(again[0], Admin.Login, Reason); }),
+              QString::fromUtf8("Dziennik ksiąg: zakup %1 wymaga decyzji (Zmieniony - dekret poprawiony ręcznie) - ").arg(Purchase.Number.trimmed())
+                  + TKrCorrectionLedger::ManualHint(again[0]));
+    EXPECT_EQ(Context.Journals().GetDocument(fresh.Id).DebitTotal(), KrMoney("615.00")) << "left as the user made it";
+    Ledger.Close(again[0], Admin.Login, Reason);
+}
+
+TEST_F(KrJournalCorrectionTest, DocumentUnderEditRefusesTheOpeningBeforeAnyStorno)
+{
+    const TKrDocument approved = ApprovedMarchDocument();
+    ClosePeriods(1, 12);
+    const TCorrectionTasks tasks = Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceRevertBlocked);
+    ASSERT_EQ(tasks.size(), 1);
+    TKrJournalDraftDefinition definition;
+    TDocumentDraftOwner owner;
+    owner.CompanyId = Firm.Id;
+    owner.UserId = 7;
+    owner.UserName = QStringLiteral("Ewa");
+    owner.Station = QStringLiteral("KSIEGOWOSC-2");
+    TDocumentDrafts drafts(&Db.Connection(), &definition, owner);
+    drafts.BeginEdit(approved.Id);
+    EXPECT_EQ(MessageOf([&] { Ledger.Open(tasks[0], Admin.Login, Reason); }),
+              QString::fromUtf8("Dziennik ksiąg: dokument %1 faktury %2 jest edytowany przez Ewa - zapisz albo odrzuć edycję w oknie dokumentu i "
+                                "wykonaj korekty ponownie.")
+                  .arg(approved.Number.trimmed(), Purchase.Number.trimmed()));
+    EXPECT_EQ(PurchaseDocuments().size(), 1) << "no storno";
+    EXPECT_TRUE(Period(12).Closed);
+}
+
+TEST_F(KrJournalCorrectionTest, ExcludedPurchaseLosesItsBufferDocumentOfAClosedMonth)
+{
+    Approve();
+    MarchPlan(true);
+    const TKrDocuments posted = PurchaseDocuments();
+    ASSERT_EQ(posted.size(), 1);
+    ClosePeriods(1, 2);
+    ForceClosed(3);
+    Purchases->SetPreviousProgram(Purchase.Id, true, Admin.Login);
+    Purchase = Purchases->Load(Purchase.Id);
+    ASSERT_EQ(Purchase.State, TPurchaseState::pstApproved);
+    const TCorrectionTasks tasks = Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceChangedInClosedPeriod);
+    ASSERT_EQ(tasks.size(), 1);
+    const QString doc = posted[0].Number.trimmed(), caption = Purchase.Number.trimmed();
+    EXPECT_EQ(tasks[0].Description,
+              QString::fromUtf8("Dziennik ksiąg 03.2026 - usunąć dekret %1 zakupu %2 z bufora (dokument zmieniony po zamknięciu okresu)").arg(doc, caption));
+    EXPECT_EQ(Ledger.Open(tasks[0], Admin.Login, Reason),
+              QString::fromUtf8("Dziennik ksiąg: otwarto okres %1 - dokument %2 zostanie usunięty z bufora.").arg(Period(3).Caption(), doc));
+    EXPECT_EQ(Ledger.Apply(tasks[0], Admin.Login, Reason),
+              QString::fromUtf8("Dziennik ksiąg 03.2026: usunięto z bufora dokument %1 faktury %2 wyłączonej z ewidencji.").arg(doc, caption));
+    EXPECT_TRUE(PurchaseDocuments().isEmpty());
+    EXPECT_TRUE(Ledger.IsDone(tasks[0]));
+    EXPECT_EQ(Ledger.Close(tasks[0], Admin.Login, Reason), QString::fromUtf8("Dziennik ksiąg: ponownie zamknięto okres %1.").arg(Period(3).Caption()));
+    EXPECT_TRUE(Period(3).Closed);
+    EXPECT_EQ(Ledger.Close(tasks[0], Admin.Login, Reason), QString::fromUtf8("Dziennik ksiąg: okresy nie były otwierane - nic do zamknięcia."));
 }
