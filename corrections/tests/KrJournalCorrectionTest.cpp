@@ -493,3 +493,28 @@ TEST_F(KrJournalCorrectionTest, ExcludedPurchaseLosesItsBufferDocumentOfAClosedM
     EXPECT_TRUE(Period(3).Closed);
     EXPECT_EQ(Ledger.Close(tasks[0], Admin.Login, Reason), QString::fromUtf8("Dziennik ksiąg: okresy nie były otwierane - nic do zamknięcia."));
 }
+
+TEST_F(KrJournalCorrectionTest, BlockedRevertOfAnApprovedDocumentIsCarriedOutByTheRun)
+{
+    const TKrDocument approved = ApprovedMarchDocument();
+    ClosePeriods(1, 12);
+    TCorrectionPurchases::Install();
+    TPurchaseInvoice p = Purchase;
+    p.State = TPurchaseState::pstToCheck;
+    EXPECT_FALSE(MessageOf([&] { TPurchaseApproval::RevertApproval(Purchases.get(), p, Admin.Login); }).isEmpty());
+    QStringList open;
+    for (const TCorrectionTask& t : Tasks.List(Firm.Id, true))
+        open << t.Description;
+    EXPECT_TRUE(open.contains(QString::fromUtf8("Dziennik ksiąg: storno dokumentu %1 (zatwierdzony)").arg(approved.Number.trimmed())))
+        << open.join(QLatin1Char('\n')).toStdString();
+
+    const TCorrectionRunReport report = TCorrectionRunner::Run(&Tasks, &Db.Connection(), Firm.Id, Admin.Login, Reason);
+    const QString text = report.Lines.join(QLatin1Char('\n'));
+    EXPECT_EQ(Purchases->Load(Purchase.Id).State, TPurchaseState::pstToCheck) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("z datą 2026-12-01"))) << text.toStdString();
+    EXPECT_TRUE(Ledger.CurrentDocuments(Firm.Id, Purchase.Id).isEmpty());
+    EXPECT_EQ(PurchaseDocuments().size(), 2) << "the approved document and its storno in the buffer";
+    EXPECT_FALSE(Period(12).Closed) << "the storno waits for approval there";
+    EXPECT_TRUE(Period(11).Closed);
+    EXPECT_TRUE(Tasks.List(Firm.Id, true).isEmpty()) << text.toStdString();
+}
