@@ -518,3 +518,33 @@ TEST_F(KrJournalCorrectionTest, BlockedRevertOfAnApprovedDocumentIsCarriedOutByT
     EXPECT_TRUE(Period(11).Closed);
     EXPECT_TRUE(Tasks.List(Firm.Id, true).isEmpty()) << text.toStdString();
 }
+
+TEST_F(KrJournalCorrectionTest, BufferDocumentGivesARevertTaskOnlyWhileUnderEditAndAClosedYearNamesItself)
+{
+    Approve();
+    MarchPlan(true);
+    const TKrDocuments posted = PurchaseDocuments();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceRevertBlocked).isEmpty()) << "open period, nobody edits it";
+    TKrJournalDraftDefinition definition;
+    TDocumentDraftOwner owner;
+    owner.CompanyId = Firm.Id;
+    owner.UserId = 7;
+    TDocumentDrafts drafts(&Db.Connection(), &definition, owner);
+    const TDocumentDraftInfo draft = drafts.BeginEdit(posted[0].Id);
+    const TCorrectionTasks edited = Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceRevertBlocked);
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited[0].Description, QString::fromUtf8("Dziennik ksiąg 03.2026: dokument %1 jest edytowany przez - - zapisz albo odrzuć edycję")
+                                         .arg(posted[0].Number.trimmed()));
+
+    // The purchase without its document, the year closed: the approval task names the year.
+    drafts.Discard(draft.Id);
+    Context.Journals().Delete(posted[0].Id, posted[0].Version);
+    Context.Books().SetYearState(Year.Id, kysClosed, Admin.Login);
+    TKrYear year;
+    ASSERT_TRUE(Context.Books().FindYear(Year.Id, year));
+    const TCorrectionTasks approval = Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceApprovedInClosedPeriod);
+    ASSERT_EQ(approval.size(), 1);
+    EXPECT_EQ(approval[0].Description, QString::fromUtf8("Dziennik ksiąg 03.2026 - zaksięgować zakup %1 (rok obrotowy %2 zamknięty)")
+                                           .arg(Purchase.Number.trimmed(), year.DisplayName()));
+}
