@@ -291,9 +291,11 @@ TCorrectionTask TKrCorrectionLedger::NewTask(const TPurchaseInvoice& AInvoice, T
 
 TCorrectionTasks TKrCorrectionLedger::PurchaseTasks(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent)
 {
-    if (AInvoice.Id < 1 || AInvoice.CompanyId < 1 || !FContext->Journals().SchemaExists())
+    if (AInvoice.Id < 1 || AInvoice.CompanyId < 1)
         return {};
     return KrJournalGuard([&]() -> TCorrectionTasks {
+        if (!FContext->Journals().SchemaExists())
+            return {};
         switch (AEvent) {
         case TCorrectionEvent::ceRevertBlocked: return RevertBlockedTasks(AInvoice);
         case TCorrectionEvent::ceApprovedInClosedPeriod: return ApprovedTasks(AInvoice);
