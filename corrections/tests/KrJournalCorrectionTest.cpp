@@ -548,3 +548,21 @@ TEST_F(KrJournalCorrectionTest, BufferDocumentGivesARevertTaskOnlyWhileUnderEdit
     EXPECT_EQ(approval[0].Description, QString::fromUtf8("Dziennik ksiąg 03.2026 - zaksięgować zakup %1 (rok obrotowy %2 zamknięty)")
                                            .arg(Purchase.Number.trimmed(), year.DisplayName()));
 }
+
+TEST_F(KrJournalCorrectionTest, ReopenedPeriodStaysRecordedUntilTheTasksClosingAndOneClosedByTheUserIsSkipped)
+{
+    Approve();
+    ClosePeriods(1, 3);
+    const TCorrectionTasks tasks = Ledger.PurchaseTasks(Purchase, TCorrectionEvent::ceApprovedInClosedPeriod);
+    ASSERT_EQ(tasks.size(), 1);
+    const QString march = Period(3).Caption();
+    EXPECT_EQ(Ledger.Open(tasks[0], Admin.Login, Reason), QString::fromUtf8("Dziennik ksiąg: otwarto okres %1.").arg(march));
+    // A later run whose first attempt failed after the reopening: nothing to reopen, the closing still knows it.
+    EXPECT_EQ(Ledger.Open(tasks[0], Admin.Login, Reason), QString::fromUtf8("Dziennik ksiąg: okres %1 otwarty - bez zmian.").arg(march));
+    EXPECT_EQ(Ledger.Close(tasks[0], Admin.Login, Reason), QString::fromUtf8("Dziennik ksiąg: ponownie zamknięto okres %1.").arg(march));
+    EXPECT_TRUE(Period(3).Closed);
+
+    Ledger.Open(tasks[0], Admin.Login, Reason);
+    Context.Journals().ClosePeriod(Period(3).Id, Admin.Login);
+    EXPECT_EQ(Ledger.Close(tasks[0], Admin.Login, Reason), QString::fromUtf8("Dziennik ksiąg: okresy nie były otwierane - nic do zamknięcia."));
+}
