@@ -134,19 +134,24 @@ void TAppFaqView::Search(const QString& AText)
 
 bool TAppFaqView::Focus(qint32 AId)
 {
-    if (AId == 0) return false;
-    if (AppMessageIndexOf(FItems, AId) < 0) {
-        // An entry hidden by the search is shown once the search is cleared; an unknown one changes nothing.
-        TAppMessage probe;
-        bool known = false;
-        try {
-            known = FRepository != nullptr && FRepository->Find(AId, probe);
-        } catch (const std::exception& e) {
-            LogWarning(QStringLiteral("Pytania i odpowiedzi - odczyt odpowiedzi: ") + FaqErrorText(e));
-        }
-        if (!known) return false;
-        SetSearchText(QString());
+    if (AId == 0 || FRepository == nullptr) return false;
+    if (AppMessageIndexOf(FItems, AId) >= 0) {
+        FLoading = true;
+        LocateGridRow(FView, AId, 0);
+        FLoading = false;
+        if (FCurrent.Id != AId) ShowEntry(AId);
+        return FCurrent.Id == AId;
     }
+    // Hidden by the search or not listed yet: an entry that is not stored changes nothing.
+    TAppMessage probe;
+    try {
+        if (!FRepository->Find(AId, probe)) return false;
+    } catch (const std::exception& e) {
+        FError = FaqErrorText(e);
+        LogWarning(QStringLiteral("Pytania i odpowiedzi - odczyt odpowiedzi: ") + FError);
+        return false;
+    }
+    if (!FSearch->text().trimmed().isEmpty()) SetSearchText(QString());
     Fill(AId);
     return FCurrent.Id == AId;
 }

@@ -124,8 +124,15 @@ TEST_F(AppFaqViewTest, FocusClearsAHidingSearchAndIgnoresAnUnknownId)
     EXPECT_EQ(view.ShownCount(), 3);
     EXPECT_EQ(FocusedGridInt(view.View(), 0), 1);
     // A reload keeps the shown entry.
+    EXPECT_TRUE(view.Focus(3));
+    EXPECT_EQ(FocusedGridInt(view.View(), 0), 3);
+    // A reload keeps the shown entry; once it is withdrawn the first in display order is shown.
     view.Reload();
-    EXPECT_EQ(view.Current().Id, 1);
+    EXPECT_EQ(view.Current().Id, 3);
+    Faq.Apply({SrvWithdrawn(3, 2)}, 2);
+    view.Reload();
+    EXPECT_EQ(view.Current().Id, 2);
+    EXPECT_EQ(view.Count(), 2);
 }
 
 TEST_F(AppFaqViewTest, TypingWaitsForTheTimerAndEnterSearchesAtOnce)
