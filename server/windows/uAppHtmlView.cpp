@@ -11,7 +11,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-TAppHtmlView::TAppHtmlView(QWidget* AParent)
+TAppHtmlView::TAppHtmlView(QWidget* AParent, const QString& AFilePrefix)
     : QWidget(AParent), FBrowser(new TAppDocumentBrowser(this)), FFolder(QDir::tempPath() + QStringLiteral("/QEV-XXXXXX"))
 {
     auto* layout = new QVBoxLayout(this);
@@ -20,7 +20,7 @@ TAppHtmlView::TAppHtmlView(QWidget* AParent)
     setFocusProxy(FBrowser);
     if (FFolder.isValid())
         FFileName = QDir(FFolder.path())
-                        .filePath(QStringLiteral("QEV-wiadomosc-") + QUuid::createUuid().toString(QUuid::WithBraces) +
+                        .filePath(AFilePrefix + QUuid::createUuid().toString(QUuid::WithBraces) +
                                   QStringLiteral(".html"));
     connect(FBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& AUrl) { FollowLink(AUrl); });
 }

@@ -15,7 +15,8 @@ class TAppDocumentBrowser;
 class TAppHtmlView : public QWidget {
     Q_OBJECT
 public:
-    explicit TAppHtmlView(QWidget* AParent = nullptr);
+    // AFilePrefix starts the page's file name (the kind of content it shows).
+    explicit TAppHtmlView(QWidget* AParent = nullptr, const QString& AFilePrefix = QStringLiteral("QEV-wiadomosc-"));
     ~TAppHtmlView() override;
 
     // Writes the page and shows it; false (the page unchanged) when the file cannot be written.
