@@ -39,6 +39,8 @@ QString MsgErrorText(const std::exception& AError)
     return QString::fromUtf8(AError.what());
 }
 
+} // namespace
+
 // The item as a large button at the end of a ribbon group; a bar outside a ribbon just gets the action.
 void AppendRibbonItem(QToolBar* ABar, QAction* AItem)
 {
@@ -55,8 +57,6 @@ void AppendRibbonItem(QToolBar* ABar, QAction* AItem)
     main << AItem;
     TAppRibbonLayout(ribbon).SetItems(ABar, main, secondary);
 }
-
-} // namespace
 
 TfrmAppMessages::TfrmAppMessages(QWidget* AOwner, const TAppMessageSettings& ASettings, qint32 AFocusId)
     : TAppCodeForm(AOwner, MsgWindowTitle, QStringLiteral("Poradniki i komunikaty QEV Software")), FSettings(ASettings)

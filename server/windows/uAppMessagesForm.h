@@ -23,6 +23,9 @@ class TAppDateRangeFilter;
 class TAppHtmlView;
 class TGridTableView;
 
+// The item as a large button at the end of a ribbon group; a bar outside a ribbon just gets the action.
+void AppendRibbonItem(QToolBar* ABar, QAction* AItem);
+
 class TfrmAppMessages : public TAppCodeForm {
     Q_OBJECT
 public:

@@ -3,20 +3,27 @@
 #include "db/uAppDateText.h"
 #include "db/uLogger.h"
 #include "platform/data/DbConnection.h"
+#include "platform/rtl/Exception.h"
 #include "platform/widgets/GridView.h"
 #include "server/uAppMessageText.h"
 #include "server/windows/uAppFaqView.h"
 #include "server/windows/uAppHtmlView.h"
+#include "server/windows/uAppMessagesForm.h"
 #include "server/windows/uAppQuestionAskForm.h"
+#include "shell/uAppTaskbarBadge.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppIcons.h"
 #include "ui/uAppListFilters.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -517,4 +524,217 @@ void TfrmAppQuestions::CloseQuestion()
                                            SetStatus(AResult.Error, true);
                                        }
                                    });
+}
+
+// The notifier.
+
+namespace {
+constexpr int QnCheckIntervalMs = 600000;
+constexpr double QnFaqSpacingDays = 1.0 / 6.0; // four hours
+
+// Compared in whole milliseconds: hours as fractions of a day do not add up exactly.
+bool QnDue(TDateTime ALast, double ASpacingDays)
+{
+    return qRound64((Now() - ALast) * 86400000.0) >= qRound64(ASpacingDays * 86400000.0);
+}
+} // namespace
+
+TAppQuestionsNotifier::TWindowOpener& TAppQuestionsNotifier::WindowOpener()
+{
+    static TWindowOpener opener = &TfrmAppQuestions::Execute;
+    return opener;
+}
+
+TAppQuestionsNotifier::TAppQuestionsNotifier(QToolBar* ABar) : QObject(ABar)
+{
+}
+
+TAppQuestionsNotifier* TAppQuestionsNotifier::Attach(QToolBar* ABar)
+{
+    if (!ABar) throw EArgumentNilException(QStringLiteral("Pytania i odpowiedzi wymagają menedżera pasków i grupy wstążki."));
+    auto* n = new TAppQuestionsNotifier(ABar);
+    auto* button = new QAction(AppIcon(TAppIcon::aiQuestion), n->ButtonCaption(), ABar);
+    button->setObjectName(QStringLiteral("QuestionsButton"));
+    const QString hint = QStringLiteral("Pytania i odpowiedzi QEV Software oraz Twoje pytania do QEV (odpowiedzi w programie)");
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    AppendRibbonItem(ABar, button);
+    n->FButton = button;
+    connect(button, &QAction::triggered, n, [n] { n->ShowWindow(-1); });
+    n->FCancel = TAppQuestionUpdater::NewCancel();
+    n->FCheckTimer = new QTimer(n);
+    n->FCheckTimer->setInterval(QnCheckIntervalMs);
+    connect(n->FCheckTimer, &QTimer::timeout, n, [n] { n->CheckInBackground(false); });
+    QPointer<TAppQuestionsNotifier> self(n);
+    TAppTaskbarBadge::SetAction(BadgeSource, [self] {
+        if (self) self->ShowWindow(-1);
+    });
+    return n;
+}
+
+TAppQuestionsNotifier::~TAppQuestionsNotifier()
+{
+    if (FCancel) FCancel->Cancel();
+    TAppTaskbarBadge::SetAction(BadgeSource, nullptr);
+    TAppTaskbarBadge::SetCount(BadgeSource, 0, QString());
+}
+
+QString TAppQuestionsNotifier::ButtonCaption() const
+{
+    return FUnread >= 1 ? QStringLiteral("Pytania i odpowiedzi (%1)").arg(FUnread) : QStringLiteral("Pytania i odpowiedzi");
+}
+
+void TAppQuestionsNotifier::UpdateButton()
+{
+    if (FButton) FButton->setText(ButtonCaption());
+    TAppTaskbarBadge::SetCount(BadgeSource, FUnread, FUnread > 0 ? QStringLiteral("Nowe odpowiedzi QEV na pytania: %1.").arg(FUnread) : QString());
+}
+
+bool TAppQuestionsNotifier::OpenRepositories(std::unique_ptr<TAppQuestionRepository>& AStore, std::unique_ptr<TAppFaqRepository>& AFaq)
+{
+    AStore.reset();
+    AFaq.reset();
+    TDbConnection* connection = FSettings.Database();
+    if (!connection || !connection->Connected() || !TAppQuestionRepository::IsSupportedProvider(connection->ProviderName())) return false;
+    try {
+        AStore = std::make_unique<TAppQuestionRepository>(connection, FSettings.ProductCode());
+        AFaq = std::make_unique<TAppFaqRepository>(connection, FSettings.ProductCode());
+        if (!FSchemaReady) {
+            AStore->CreateSchema();
+            AFaq->CreateSchema();
+            FSchemaReady = true;
+        }
+    } catch (...) {
+        AStore.reset();
+        AFaq.reset();
+        throw;
+    }
+    return true;
+}
+
+void TAppQuestionsNotifier::Start(const TAppQuestionSettings& ASettings)
+{
+    FSettings = ASettings;
+    FStarted = true;
+    FSchemaReady = false;
+    FCheckTimer->start();
+    try {
+        std::unique_ptr<TAppQuestionRepository> store;
+        std::unique_ptr<TAppFaqRepository> faq;
+        if (OpenRepositories(store, faq)) {
+            const int removed = store->RemoveExpired(Now());
+            if (removed > 0) LogInfo(QStringLiteral("Pytania do QEV: usunięto %1 pytań po terminie usunięcia.").arg(removed));
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Pytania i odpowiedzi z serwera QEV: ") + QsErrorText(e));
+    }
+    RefreshUnread();
+    CheckInBackground(false);
+}
+
+void TAppQuestionsNotifier::RefreshUnread()
+{
+    FUnread = 0;
+    try {
+        std::unique_ptr<TAppQuestionRepository> store;
+        std::unique_ptr<TAppFaqRepository> faq;
+        if (OpenRepositories(store, faq)) FUnread = store->UnreadAnswers();
+    } catch (const std::exception& e) {
+        FUnread = 0;
+        LogWarning(QStringLiteral("Pytania do QEV - liczba nowych odpowiedzi: ") + QsErrorText(e));
+    }
+    UpdateButton();
+}
+
+void TAppQuestionsNotifier::CheckInBackground(bool AForce)
+{
+    if (!FStarted || (FChecking && FFaqChecking)) return;
+    bool questionsDue = false, faqDue = false;
+    QString databaseId;
+    qint64 revision = 0, faqRevision = 0;
+    try {
+        std::unique_ptr<TAppQuestionRepository> store;
+        std::unique_ptr<TAppFaqRepository> faq;
+        if (!OpenRepositories(store, faq)) return;
+        questionsDue = !FChecking && (AForce || QnDue(std::max(store->LastCheck(), FLastAttempt), ThreadsIntervalHours(store->HasWaiting()) / 24.0));
+        faqDue = !FFaqChecking && (AForce || QnDue(std::max(faq->LastCheck(), FFaqLastAttempt), QnFaqSpacingDays));
+        databaseId = store->DatabaseId();
+        revision = store->Revision();
+        faqRevision = faq->Revision();
+    } catch (const std::exception& e) {
+        LogWarning(QStringLiteral("Pytania i odpowiedzi z serwera QEV: ") + QsErrorText(e));
+        return;
+    }
+    QPointer<TAppQuestionsNotifier> self(this);
+    if (questionsDue) {
+        FLastAttempt = Now();
+        FChecking = true;
+        TAppQuestionUpdater::StartDownload(FSettings.QuestionServer(), FSettings.PublicKey(), FSettings.ProductCode(), databaseId, revision,
+                                           FCancel, [self](const TAppQuestionDownload& ADownload) {
+                                               if (self) self->QuestionsChecked(ADownload);
+                                           });
+    }
+    if (faqDue) {
+        FFaqLastAttempt = Now();
+        FFaqChecking = true;
+        TAppFaqUpdater::StartDownload(FSettings.FaqServerOrDefault(), FSettings.PublicKey(), FSettings.ProductCode(), faqRevision, FCancel,
+                                      [self](const TAppMessageDownload& ADownload) {
+                                          if (self) self->FaqChecked(ADownload);
+                                      });
+    }
+}
+
+void TAppQuestionsNotifier::QuestionsChecked(const TAppQuestionDownload& ADownload)
+{
+    FChecking = false;
+    FLastResult = TAppQuestionUpdateResult();
+    try {
+        std::unique_ptr<TAppQuestionRepository> store;
+        std::unique_ptr<TAppFaqRepository> faq;
+        if (OpenRepositories(store, faq)) FLastResult = TAppQuestionUpdater::ApplyDownload(*store, ADownload);
+    } catch (const std::exception& e) {
+        FLastResult.Error = QsErrorText(e);
+    }
+    if (!FLastResult.Error.isEmpty())
+        LogWarning(FLastResult.Summary());
+    else if (FLastResult.Applied.Changed())
+        LogInfo(FLastResult.Summary());
+    RefreshUnread();
+    if (OnChecked) OnChecked();
+}
+
+void TAppQuestionsNotifier::FaqChecked(const TAppMessageDownload& ADownload)
+{
+    FFaqChecking = false;
+    FLastFaqResult = TAppMessageUpdateResult();
+    try {
+        std::unique_ptr<TAppQuestionRepository> store;
+        std::unique_ptr<TAppFaqRepository> faq;
+        if (OpenRepositories(store, faq)) FLastFaqResult = TAppFaqUpdater::ApplyDownload(*faq, ADownload);
+    } catch (const std::exception& e) {
+        FLastFaqResult.Error = QsErrorText(e);
+    }
+    if (!FLastFaqResult.Error.isEmpty())
+        LogWarning(TAppFaqUpdater::Summary(FLastFaqResult));
+    else if (FLastFaqResult.Applied.Changed())
+        LogInfo(TAppFaqUpdater::Summary(FLastFaqResult));
+    if (OnChecked) OnChecked();
+}
+
+void TAppQuestionsNotifier::ShowWindow(int APage)
+{
+    if (!FStarted) return;
+    RefreshUnread();
+    const int page = APage < 0 ? (FUnread > 0 ? 1 : 0) : APage;
+    auto sent = std::make_shared<bool>(false);
+    QPointer<TAppQuestionsNotifier> self(this);
+    if (const TWindowOpener& open = WindowOpener())
+        open(FSettings, page, 0,
+             [self] {
+                 if (self) self->RefreshUnread();
+             },
+             [sent] { *sent = true; });
+    if (!self) return;
+    RefreshUnread();
+    if (*sent) CheckInBackground(true);
 }

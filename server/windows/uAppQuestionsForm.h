@@ -5,10 +5,15 @@
 #include "server/uAppQuestionUpdate.h"
 #include "ui/uAppCodeForm.h"
 
+#include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
+class QTimer;
+class QToolBar;
 class QPushButton;
 class QTabWidget;
 class TAppDateRangeFilter;
@@ -98,4 +103,57 @@ private:
     bool FLoading = false;
     std::function<void()> FOnChanged;
     std::function<void()> FOnSent;
+};
+
+class TAppQuestionsNotifier : public QObject {
+    Q_OBJECT
+public:
+    // The notifier of the ribbon group ABar, which owns it; its button goes at the end of the group.
+    static TAppQuestionsNotifier* Attach(QToolBar* ABar);
+    ~TAppQuestionsNotifier() override;
+
+    // The hours between two question downloads.
+    static int ThreadsIntervalHours(bool AHasWaiting) { return AHasWaiting ? 1 : 4; }
+    QString ButtonCaption() const;
+    void Start(const TAppQuestionSettings& ASettings);
+    void RefreshUnread();
+    // AForce starts both downloads whatever their schedule.
+    void CheckInBackground(bool AForce);
+    // APage -1: "Moje pytania" while answers are new, else the catalogue.
+    void ShowWindow(int APage);
+
+    QAction* Button() const { return FButton; }
+    const TAppQuestionSettings& Settings() const { return FSettings; }
+    qint32 Unread() const { return FUnread; }
+    bool Checking() const { return FChecking; }
+    bool FaqChecking() const { return FFaqChecking; }
+    const TAppQuestionUpdateResult& LastResult() const { return FLastResult; }
+    const TAppMessageUpdateResult& LastFaqResult() const { return FLastFaqResult; }
+    std::function<void()> OnChecked;
+
+    static inline const QString BadgeSource = QStringLiteral("Odpowiedzi");
+    // How a notifier opens the window; tests replace it.
+    using TWindowOpener = std::function<bool(const TAppQuestionSettings&, int, qint32, std::function<void()>, std::function<void()>)>;
+    static TWindowOpener& WindowOpener();
+
+private:
+    explicit TAppQuestionsNotifier(QToolBar* ABar);
+    void UpdateButton();
+    bool OpenRepositories(std::unique_ptr<TAppQuestionRepository>& AStore, std::unique_ptr<TAppFaqRepository>& AFaq);
+    void QuestionsChecked(const TAppQuestionDownload& ADownload);
+    void FaqChecked(const TAppMessageDownload& ADownload);
+
+    QPointer<QAction> FButton;
+    TAppQuestionSettings FSettings;
+    bool FStarted = false;
+    bool FSchemaReady = false;
+    bool FChecking = false;
+    bool FFaqChecking = false;
+    TDateTime FLastAttempt = 0;
+    TDateTime FFaqLastAttempt = 0;
+    qint32 FUnread = 0;
+    TAppQuestionUpdateResult FLastResult;
+    TAppMessageUpdateResult FLastFaqResult;
+    std::shared_ptr<IAppMessageCancel> FCancel;
+    QTimer* FCheckTimer = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "db/uLogger.h"
 #include "server/windows/uAppMessagesForm.h"
 #include "server/windows/uAppNotices.h"
+#include "server/windows/uAppQuestionsForm.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilMainForm.h"
 
@@ -17,6 +18,12 @@ namespace {
 QPointer<TAppMessagesNotifier>& ContentMessagesNotifier()
 {
     static QPointer<TAppMessagesNotifier> notifier;
+    return notifier;
+}
+
+QPointer<TAppQuestionsNotifier>& ContentQuestionsNotifier()
+{
+    static QPointer<TAppQuestionsNotifier> notifier;
     return notifier;
 }
 
@@ -53,6 +60,16 @@ TAppMessageSettings VerbilMessageSettings(const TVerbilSession& ASession)
     return s;
 }
 
+TAppQuestionSettings VerbilQuestionSettings(const TVerbilSession& ASession)
+{
+    TAppQuestionSettings s;
+    s.Messages = VerbilMessageSettings(ASession);
+    s.UserName = ASession.User.DisplayName();
+    s.IsAdmin = ASession.User.IsAdmin;
+    s.AppVersion = ProgramVersionText();
+    return s;
+}
+
 void RegisterServerContent()
 {
     TVerbilMainHooks& hooks = VerbilMainHooks();
@@ -60,8 +77,10 @@ void RegisterServerContent()
         ContentAttachLogged([AStatusBar] { TAppNoticePanel::Attach(AStatusBar); });
         ContentAttachLogged([AWelcome] { TAppNoticeLabel::Attach(AWelcome ? AWelcome->window() : nullptr, AWelcome); });
         ContentAttachLogged([AHelpBar] { ContentMessagesNotifier() = TAppMessagesNotifier::Attach(AHelpBar); });
+        ContentAttachLogged([AHelpBar] { ContentQuestionsNotifier() = TAppQuestionsNotifier::Attach(AHelpBar); });
     };
     hooks.NotifiersStart = [](const TVerbilSession& ASession) {
         if (TAppMessagesNotifier* notifier = ContentMessagesNotifier()) notifier->Start(VerbilMessageSettings(ASession));
+        if (TAppQuestionsNotifier* notifier = ContentQuestionsNotifier()) notifier->Start(VerbilQuestionSettings(ASession));
     };
 }
