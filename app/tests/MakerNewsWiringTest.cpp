@@ -7,6 +7,9 @@
 #include "server/uAppMessageRepository.h"
 #include "server/windows/uAppMessagesForm.h"
 #include "server/windows/uAppNotices.h"
+#include "server/windows/uAppQuestionAskForm.h"
+#include "server/windows/uAppQuestionsForm.h"
+#include "ui/testing/uAppWindowParts.h"
 #include "shell/uAppTaskbarBadge.h"
 
 namespace {
@@ -39,6 +42,12 @@ protected:
                     if (bar->windowTitle() == QStringLiteral("Pomoc")) return bar;
         return nullptr;
     }
+    QAction* QuestionsButton() const
+    {
+        for (QAction* a : TAppRibbonLayout::ItemsOf(HelpGroup()))
+            if (a->text().startsWith(QStringLiteral("Pytania i odpowiedzi"))) return a;
+        return nullptr;
+    }
     QAction* NewsButton() const
     {
         for (QAction* a : TAppRibbonLayout::ItemsOf(HelpGroup()))
@@ -66,7 +75,7 @@ TEST_F(MakerNewsWiringTest, TheNewsAreCountedShownOnTheBarsAndTheImportantOneOpe
         << (NewsButton() ? NewsButton()->text().toStdString() : "no button");
     const QList<QAction*> help = TAppRibbonLayout::ItemsOf(HelpGroup());
     EXPECT_EQ(help.value(0)->text(), QStringLiteral("O programie"));
-    EXPECT_EQ(help.last(), NewsButton()) << "at the end of the group";
+    EXPECT_EQ(help.value(help.size() - 2), NewsButton()) << "at the end of the group, before the questions";
     EXPECT_EQ(TAppRibbonLayout::RoleOf(HelpGroup(), NewsButton()), rirMain);
     EXPECT_EQ(TAppTaskbarBadge::TotalCount(), 2);
     EXPECT_EQ(TAppTaskbarBadge::HintText(), QStringLiteral("Nieprzeczytane wiadomości od QEV: 2."));
@@ -104,6 +113,62 @@ TEST_F(MakerNewsWiringTest, TheNewsAreCountedShownOnTheBarsAndTheImportantOneOpe
     NewsButton()->trigger();
     EXPECT_TRUE(*clicked);
     EXPECT_EQ(clickedId, 12) << "the newest first";
+}
+
+TEST_F(MakerNewsWiringTest, NewAnswersShowOnTheQuestionsButtonAndAQuestionIsAskedByKeys)
+{
+    TAppQuestionRepository store(&Session.Database->UniConnection(), QStringLiteral("VERBIL"));
+    store.CreateSchema();
+    TAppQuestionHttpServer server(Fake.BaseUrl());
+    for (int i = 1; i <= 3; ++i) {
+        TAppQuestionRequest r;
+        r.Subject = QStringLiteral("Pytanie %1").arg(i);
+        r.Area = QStringLiteral("Księgowość");
+        r.Content = QStringLiteral("Treść");
+        r.AuthorId = Session.User.Id;
+        const qint32 id = TAppQuestionUpdater::SendQuestion(&server, QStringLiteral("VERBIL"), store.DatabaseId(), r).Id;
+        ASSERT_NE(id, 0);
+        Fake.Answer(id, QStringLiteral("Odpowiedź."));
+    }
+    auto popup = OnModal<TfrmAppMessages>([](TfrmAppMessages*) {});
+    OpenMain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QuestionsButton() && QuestionsButton()->text() == QStringLiteral("Pytania i odpowiedzi (3)"); }, 10000))
+        << (QuestionsButton() ? QuestionsButton()->text().toStdString() : "no button");
+    EXPECT_EQ(TAppRibbonLayout::ItemsOf(HelpGroup()).last(), QuestionsButton());
+    EXPECT_TRUE(TAppTaskbarBadge::HintText().contains(QStringLiteral("Nowe odpowiedzi QEV na pytania: 3.")));
+    // The important news message opens by itself first; it is closed by the watcher.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *popup; }, 8000));
+
+    // The button opens the own questions; a question asked there by keys is listed after the download.
+    int page = -1;
+    size_t listed = 0;
+    auto asked = std::make_shared<bool>(false);
+    auto window = OnModal<TfrmAppQuestions>([&](TfrmAppQuestions* AForm) {
+        page = AForm->ActivePage();
+        asked = OnModal<TfrmAppQuestionAsk>([](TfrmAppQuestionAsk* AAsk) {
+            QWidget* subject = QApplication::focusWidget();
+            ASSERT_TRUE(subject);
+            QTest::keyClicks(subject, QStringLiteral("Bilans otwarcia"));
+            QTest::keyClick(subject, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Jak go wprowadzic?"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QPointer<TfrmAppQuestionAsk> ask(AAsk);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !ask || !ask->isVisible(); }, 10000)) << (ask ? ask->StatusText().toStdString() : "");
+        });
+        QTest::keyClick(WindowPart<QPushButton>(AForm, QStringLiteral("Ask")), Qt::Key_Space);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return AForm->Threads().size() == 4 && !AForm->Busy(); }, 10000));
+        listed = AForm->Threads().size();
+    });
+    QuestionsButton()->trigger();
+    EXPECT_TRUE(*window);
+    EXPECT_EQ(page, 1);
+    EXPECT_TRUE(*asked);
+    EXPECT_EQ(listed, 4u);
+    EXPECT_EQ(Fake.Question(4).value(QStringLiteral("subject")).toString(), QStringLiteral("Bilans otwarcia"));
 }
 
 } // namespace
