@@ -4,6 +4,7 @@
 
 #include "ServerWindowsTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/LogText.h"
 #include "platform/rtl/Exception.h"
 #include "platform/testing/FakeClock.h"
 #include "shell/uAppTaskbarBadge.h"
@@ -185,4 +186,25 @@ TEST_F(AppQuestionsNotifierTest, ASendInTheWindowForcesBothDownloadsWhenItCloses
     n->Start(none);
     EXPECT_FALSE(Busy(n));
     EXPECT_EQ(n->Unread(), 0);
+}
+
+TEST_F(AppQuestionsNotifierTest, StartRemovesThreadsPastTheirRemovalAndSaysHowMany)
+{
+    TAppQuestionThread t;
+    t.Id = 9;
+    t.Revision = 1;
+    t.Subject = QStringLiteral("Stare");
+    t.Area = QStringLiteral("Kadry");
+    t.Status = TAppQuestionStatus::aqsClosed;
+    t.AuthorId = 7;
+    t.CreatedAt = t.LastEntryAt = 46000;
+    t.DeleteAt = Now() + 3;
+    Store.Apply({t}, 1, {}, 30);
+    ASSERT_EQ(Store.Count(), 1);
+    Clock.AdvanceDays(4);
+    TAppQuestionsNotifier* n = TAppQuestionsNotifier::Attach(Bar);
+    n->Start(Settings());
+    EXPECT_EQ(Store.Count(), 0);
+    EXPECT_FALSE(TestLogLines(QStringLiteral("Pytania do QEV: usunięto 1 pytań po terminie usunięcia.")).isEmpty());
+    ASSERT_TRUE(Idle(n));
 }
