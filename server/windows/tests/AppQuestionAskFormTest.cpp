@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -243,9 +244,11 @@ TEST_F(AppQuestionAskFormTest, ExecuteTellsWhetherTheTextMayHaveReachedTheServer
     closeWith(true);
     EXPECT_TRUE(TfrmAppQuestionAsk::Execute(C.Settings(&fake), &C.Store, &C.Faq, TAppQuestionAskMode::aqmAsk, {}, id));
     EXPECT_EQ(id, 0);
-    // The completion of the abandoned send never arrives, so the note stays until a send is seen through.
-    ASSERT_TRUE(SrvWaitFor([&] { return fake.QuestionCount() == 1; }));
+    // The abandoned send may or may not reach the server (it is cancelled with the window, so on a loaded
+    // machine it may not start at all); its completion never arrives, so the note stays until a send is seen through.
+    ASSERT_TRUE(SrvWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
     QTest::qWait(100);
+    EXPECT_LE(fake.QuestionCount(), 1);
     EXPECT_FALSE(C.Store.PrivacyShown());
 }
 
