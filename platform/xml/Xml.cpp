@@ -115,6 +115,8 @@ void XmlInstallLoader()
 // A parse that reads its input piece by piece gets no more pieces once the sink is full; a reader is not asked
 // for the next node; the parser itself is stopped only between library calls.
 constexpr std::size_t XmlMaxParseIssues = 100;
+// Walking to the root per error made a file with an error in every record quadratic; past these the line is enough.
+constexpr std::size_t XmlMaxPathIssues = 100;
 
 struct TXmlIssueSink {
     std::vector<TXmlIssue> Issues;
@@ -306,7 +308,7 @@ QString XmlPolishSchemaReason(const QString& AMessage)
     return prefix.isEmpty() ? QStringLiteral("Niezgodność ze schematem: %1").arg(reason) : prefix + reason;
 }
 
-TXmlIssue XmlIssueFrom(const xmlError* AError)
+TXmlIssue XmlIssueFrom(const xmlError* AError, bool AWithPath = true)
 {
     TXmlIssue issue;
     issue.Message = QString::fromUtf8(AError->message ? AError->message : "").trimmed();
@@ -319,7 +321,7 @@ TXmlIssue XmlIssueFrom(const xmlError* AError)
     }
     issue.Line = AError->line;
     issue.Column = AError->int2;
-    if (AError->node) {
+    if (AWithPath && AError->node) {
         xmlChar* path = xmlGetNodePath(static_cast<xmlNodePtr>(AError->node));
         issue.Path = XmlFromUtf8(path).trimmed();
         xmlFree(path);
@@ -339,7 +341,7 @@ void XmlCollectIssue(void* AData, xmlErrorPtr AError)
         }
         ++sink->ParseIssues;
     }
-    sink->Issues.push_back(XmlIssueFrom(AError));
+    sink->Issues.push_back(XmlIssueFrom(AError, sink->Issues.size() < XmlMaxPathIssues));
 }
 
 QString XmlDroppedIssuesText(const TXmlIssueSink& ASink)

@@ -644,6 +644,32 @@ TEST_F(TTempDirTest, XmlSchemaReasonsAreInPolish)
     }
 }
 
+// A file with an error in most records: each error keeps its line, only the first hundred their node path
+// (a walk to the root per error made such a check quadratic).
+TEST_F(TTempDirTest, XmlSchemaErrorsKeepTheirLinesAndTheFirstHundredTheirPaths)
+{
+    WriteXmlTestFile(Temp.FilePath("w.xsd"), R"(<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema">
+  <xsd:element name="Plik"><xsd:complexType><xsd:sequence>
+    <xsd:element name="Nip" maxOccurs="unbounded"><xsd:simpleType><xsd:restriction base="xsd:string">
+      <xsd:pattern value="[0-9]{10}"/></xsd:restriction></xsd:simpleType></xsd:element>
+  </xsd:sequence></xsd:complexType></xsd:element>
+</xsd:schema>)");
+    const TXmlSchema schema = TXmlSchema::Compile(Temp.FilePath("w.xsd"));
+    QByteArray xml("<Plik>\n");
+    for (int i = 0; i < 300; ++i)
+        xml += "<Nip>" + QByteArray(i % 3 == 0 ? "1234567890" : "x") + "</Nip>\n";
+    xml += "</Plik>\n";
+    const std::vector<TXmlIssue> issues = schema.Validate(TXmlDocument::Parse(xml), true);
+    ASSERT_EQ(issues.size(), 200u);
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        // Records 1, 2, 4, 5, … (from 0) are wrong; record n lies on line n + 2.
+        const int record = static_cast<int>(i / 2 * 3 + i % 2 + 1);
+        EXPECT_EQ(issues[i].Line, record + 2) << i;
+        EXPECT_EQ(issues[i].Path.isEmpty(), i >= 100) << i;
+    }
+    EXPECT_EQ(issues[1].Path, QStringLiteral("/Plik/Nip[3]"));
+}
+
 // Files of other programs: an attribute found by its local name, any prefix and letter case, entities resolved.
 TEST(XmlTest, LocalAttributesIgnorePrefixAndCase)
 {
