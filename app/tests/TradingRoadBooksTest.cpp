@@ -1,0 +1,419 @@
+// A trading company's January in the books: two approved purchases of goods received into the warehouse, an
+// issued sale whose WZ takes them out at FIFO cost, a stocktaking shortage on an RW and three days of the
+// shop's fiscal register go to the books through "Zaksięguj okres" run by its buttons. Each document lands once,
+// the stock ones in "MAG" by the stock scheme, the fiscal reports on the cash desk assigned to their register;
+// the turnovers are compared with sums worked out here. The program is then closed and opened again on the same
+// database file, and the month is all there.
+
+#include "AppTestSupport.h"
+#include "finance/cash/uCashDeskRepository.h"
+#include "fiscal/uFiscalRepository.h"
+#include "invoices/storage/uInvoiceRepository.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/core/uKrRepository.h"
+#include "ledger/links/uKrLinkSettingsForm.h"
+#include "ledger/links/uKrLinkSetup.h"
+#include "ledger/windows/uKrPostingForm.h"
+#include "platform/testing/FakeClock.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "purchases/windows/uPurchaseApproval.h"
+#include "stock/testing/StockPurchaseInvoices.h"
+#include "stock/uProductRepository.h"
+#include "stock/uStockInventory.h"
+#include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockPurchaseForm.h"
+#include "ui/testing/uAppWindowParts.h"
+#include "vat/register/uVatSettingsRepository.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency BooksRoadZl(const char* AValue) { return Currency::FromString(QString::fromUtf8(AValue)); }
+
+// One line of the month's journal as the test compares it: journal, source kind and the document's number.
+QString BooksRoadLine(const TKrDocumentRow& ARow)
+{
+    return QStringLiteral("%1 %2 %3").arg(ARow.JournalCode).arg(static_cast<int>(ARow.Source)).arg(ARow.DocumentNumber);
+}
+
+class TradingRoadBooksTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        if (HasFatalFailure()) return;
+        TDbConnection& connection = Session.Database->UniConnection();
+        TVatSettingsRepository vat(&connection);
+        vat.CreateSchema();
+        TVatSettings settings;
+        TVatSettings::Init(settings, Session.Company.Id, EncodeDate(2027, 1, 1));
+        settings.TaxOfficeCode = QStringLiteral("1471");
+        TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(2027, 1, 1));
+        context.HasPreviousYearData = true;
+        vat.SaveVat(settings, context);
+
+        SessionSyncBooks(Session);
+        ASSERT_TRUE(Session.Books);
+        ASSERT_TRUE(Session.Products) << "the stock store is linked before the books are set up";
+        Year = TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(2027, 1, 1)),
+                                      Session.User.Login)
+                   .Year;
+        ASSERT_NE(Year.Id, 0);
+
+        TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&connection, Session.User.Id, Session.User.Login));
+        Contractors = std::make_unique<TContractorRepository>(&connection, Session.Company.Id);
+        Supplier = SavedContractor(QStringLiteral("Gamma"), QStringLiteral("1234563218"));
+        Buyer = SavedContractor(QStringLiteral("Beta"), QStringLiteral("7251801126"));
+    }
+
+    int SavedContractor(const QString& AShortName, const QString& ANip)
+    {
+        TContractor c;
+        InitContractor(c);
+        c.ShortName = AShortName;
+        c.Name = AShortName + QStringLiteral(" sp. z o.o.");
+        c.TaxId = ANip;
+        c.Address.Line1 = QStringLiteral("ul. Leśna 2");
+        c.Address.Line2 = QStringLiteral("00-001 Warszawa");
+        Contractors->Save(c, QString());
+        return c.Id;
+    }
+
+    // A purchase of goods A from the supplier, approved as the purchases window approves it.
+    TPurchaseInvoice ApprovedGoods(const char* ANumber, TDateTime ADay, double AQuantity, double APrice, const char* ANet)
+    {
+        TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&Session.Database->UniConnection(), Session.User.Id, Session.User.Login));
+        TPurchaseRepository purchases(&Session.Database->UniConnection(), Session.Company.Id);
+        purchases.CreateSchema();
+        TContractor supplier;
+        Contractors->FindById(Supplier, supplier);
+        TPurchaseInvoice p = NewPurchaseInvoice(Session.Company.Id, ADay);
+        p.State = TPurchaseState::pstToCheck;
+        p.Number = QString::fromUtf8(ANumber);
+        p.ContractorId = Supplier;
+        p.SupplierName = supplier.Name;
+        p.SupplierCountry = QStringLiteral("PL");
+        p.SupplierTaxId = supplier.TaxId;
+        p.IssueDate = ADay;
+        p.PurchaseDate = ADay;
+        p.ReceiptDate = ADay;
+        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
+        p.Lines = {StockTestPurchaseLine(1, "Towar A", "TOW-A", AQuantity, APrice, ANet)};
+        p.Amounts.clear();
+        p.Recalculate();
+        purchases.Save(p, Session.User.Login);
+        const TPurchaseApprovalResult approved = TPurchaseApproval::Approve(&purchases, {p.Id}, {}, Session.User.Login);
+        EXPECT_EQ(approved.Changed, 1) << approved.Errors.join(u'\n').toStdString();
+        return purchases.Load(p.Id);
+    }
+
+    // Each approved purchase received into the main warehouse through the documents' button, picked in the window.
+    QStringList ReceiveInTheWindow(const QList<int>& APurchases)
+    {
+        Click(QStringLiteral("STOCK"));
+        auto* documents = qobject_cast<TfrmStockDocuments*>(TAppMdi::FindWindow(QStringLiteral("STOCK")));
+        EXPECT_TRUE(documents);
+        if (!documents) return {};
+        QPushButton* import = WindowPart<QPushButton>(documents, "Przyjęcie z zakupu (PZ)...");
+        QStringList received;
+        for (const int purchase : APurchases) {
+            const auto seen = OnModal<TfrmStockPurchase>([&received, purchase](TfrmStockPurchase* AWindow) {
+                if (AWindow->SelectPurchase(purchase) && AWindow->Receive()) received.append(AWindow->StatusText());
+            });
+            import->click();
+            EXPECT_TRUE(*seen);
+        }
+        documents->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return received;
+    }
+
+    TInvoice IssuedSale(const TProduct& AProduct, TDateTime ADay, int AQuantity, const char* ANet)
+    {
+        TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&Session.Database->UniConnection(), Session.User.Id, Session.User.Login));
+        TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
+        invoices.EnsureDefaultSeries();
+        TContractor buyer;
+        Contractors->FindById(Buyer, buyer);
+        TInvoice inv = NewInvoice(Session.Company.Id, TInvoiceKind::ikVat, ADay);
+        inv.SaleDate = ADay;
+        inv.ContractorId = Buyer;
+        TInvoiceParty seller;
+        seller.TaxId = Session.Company.Nip;
+        seller.TaxIdCountry = QStringLiteral("PL");
+        seller.Name = Session.Company.Name;
+        seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
+        inv.SetParty(TInvoicePartyKind::ipkSeller, seller);
+        TInvoiceParty party = PartyFromContractor(buyer, TPartyRole::rlOther);
+        party.ContractorId = Buyer;
+        party.Address.CountryCode = QStringLiteral("PL");
+        inv.SetParty(TInvoicePartyKind::ipkBuyer, party);
+        TInvoiceLine line;
+        line.LineNo = 1;
+        line.ProductId = AProduct.Id;
+        line.Name = AProduct.Name;
+        line.UnitName = QStringLiteral("szt.");
+        line.Quantity = AQuantity;
+        line.NetPrice = BooksRoadZl(ANet).ToDouble() / AQuantity;
+        line.NetValue = BooksRoadZl(ANet);
+        line.VatRate = QStringLiteral("23");
+        inv.Lines.append(line);
+        TInvoicePaymentTerm term;
+        term.DueDate = ADay + 14;
+        inv.PaymentTerms = {term};
+        invoices.Save(inv, Session.User.Login);
+        return invoices.Issue(inv.Id, Session.User.Login);
+    }
+
+    // "Zaksięguj okres" for January from the ribbon: the plan's new items by kind (with their schemes and
+    // journals checked), executed by its button.
+    QMap<TKrSourceKind, int> PostJanuary(QStringList& AErrors)
+    {
+        QMap<TKrSourceKind, int> fresh;
+        auto* posting = Open<TfrmKrPosting>(QStringLiteral("KR_POSTING"));
+        if (!posting) return fresh;
+        posting->SelectPeriod(Year.Id, 1);
+        QTest::mouseClick(posting->PrepareButton(), Qt::LeftButton);
+        for (const TKrPlanItem& item : posting->Plan().Items) {
+            if (item.Action == kpaRefresh) AErrors << QStringLiteral("refreshed: ") + item.Number();
+            if (item.Action != kpaNew) continue;
+            ++fresh[item.Source.Kind];
+            if (!item.Posting.FirstError().isEmpty()) AErrors << item.Number() + QStringLiteral(": ") + item.Posting.FirstError();
+            if (item.Source.Kind == kskStock) {
+                EXPECT_EQ(item.Posting.SchemeName, QStringLiteral("Dokument magazynowy")) << item.Number().toStdString();
+            }
+        }
+        if (!fresh.isEmpty()) {
+            EXPECT_TRUE(posting->ExecuteButton()->isEnabled()) << posting->StatusText().toStdString();
+            QTest::mouseClick(posting->ExecuteButton(), Qt::LeftButton);
+        }
+        posting->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return fresh;
+    }
+
+    TKrDocumentRows JanuaryDocuments()
+    {
+        TKrDocumentFilter filter = InitKrDocumentFilter(Year.Id);
+        filter.PeriodNumber = 1;
+        return Session.Books->Journals().GetDocuments(Session.Company.Id, filter);
+    }
+
+    QStringList JanuaryJournal()
+    {
+        QStringList lines;
+        for (const TKrDocumentRow& row : JanuaryDocuments()) lines << BooksRoadLine(row);
+        lines.sort();
+        return lines;
+    }
+
+    // Debit/credit of January on an account ("0.00/0.00" when it has none).
+    QString Turnover(const QString& AAccount)
+    {
+        for (const TKrTurnover& t : Session.Books->Journals().GetTurnovers(Session.Company.Id, Year.Id, 1, 1, false))
+            if (t.AccountNumber == AAccount) return t.PeriodDebit.ToPlainString(2) + u'/' + t.PeriodCredit.ToPlainString(2);
+        return QStringLiteral("0.00/0.00");
+    }
+
+    // The program closed and started again on the same database file, the administrator signed in.
+    void Restart()
+    {
+        const TDbConnectionParams params = Session.ConnectionParams;
+        const TCompany company = Session.Company;
+        Main.reset();
+        CloseSession(Session);
+        Session = TVerbilSession();
+        Session.Database = std::make_shared<TdmDatabase>();
+        ASSERT_TRUE(Session.Database->Connect(params)) << Session.Database->LastError().toStdString();
+        Session.ConnectionParams = params;
+        Session.ConnectionName = params.Name;
+        Session.ConnectionInfo = params.Database;
+        bool adminCreated = false;
+        QString error;
+        ASSERT_TRUE(TVerbilApp::PrepareDatabase(Session, adminCreated, error)) << error.toStdString();
+        EXPECT_FALSE(adminCreated);
+        ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
+        ASSERT_TRUE(Session.Companies->FindById(company.Id, Session.Company));
+        TVerbilApp::LinkModules(Session);
+        SetServicesUser(Session);
+        SetAppUser(&Session.Database->UniConnection(), Session.User);
+        UpdateIndicatorsFromCatalog(Session);
+        ApplySessionCompany(Session);
+        SessionSyncBooks(Session);
+        OpenMain();
+    }
+
+    TFakeClock Clock{QDateTime(QDate(2027, 2, 3), QTime(9, 0))};
+    std::unique_ptr<TContractorRepository> Contractors;
+    TKrYear Year;
+    int Supplier = 0, Buyer = 0;
+};
+
+TEST_F(TradingRoadBooksTest, JanuaryIsPostedOnceBalancedAndSurvivesARestart)
+{
+    OpenMain();
+    TProductRepository& products = *Session.Products;
+    TProduct a = NewProduct(Session.Company.Id, TProductKind::pkGoods);
+    a.Code = QStringLiteral("TOW-A");
+    a.Name = QStringLiteral("Towar A");
+    products.SaveProduct(a, Session.User.Login);
+
+    // Bought 60 at 10,00 and 40 at 12,00 net, VAT 23 %: 600,00 + 138,00 and 480,00 + 110,40.
+    const TPurchaseInvoice first = ApprovedGoods("FZ 1/01/2027", EncodeDate(2027, 1, 4), 60, 10, "600.00");
+    const TPurchaseInvoice second = ApprovedGoods("FZ 2/01/2027", EncodeDate(2027, 1, 8), 40, 12, "480.00");
+    ASSERT_EQ(first.State, TPurchaseState::pstApproved);
+    const QStringList received = ReceiveInTheWindow({first.Id, second.Id});
+    ASSERT_EQ(received.size(), 2) << received.join(u'|').toStdString();
+
+    // Sold 70 at 20,00 net: 1 400,00 + 322,00 VAT; its WZ goes out at 60 × 10,00 + 10 × 12,00 = 720,00.
+    const TInvoice sale = IssuedSale(a, EncodeDate(2027, 1, 15), 70, "1400.00");
+    TStockDocument wz;
+    ASSERT_TRUE(products.FindSourceDocument(Session.Company.Id, TStockSource::ssSalesInvoice, sale.Id, wz)) << sale.Number.toStdString();
+
+    // Counted on 31 January one below the book stock of 30: the RW takes the unit of the 12,00 layer.
+    TStockInventoryRepository sheets(&products);
+    TStockInventory sheet;
+    sheet.InitNew(Session.Company.Id, EncodeDate(2027, 1, 31));
+    sheets.CreateInventoryOf(sheet, {a.Id}, Session.User.Login);
+    sheet.CountStart = EncodeDate(2027, 1, 31) + 8.0 / 24;
+    sheet.CountEnd = EncodeDate(2027, 1, 31) + 10.0 / 24;
+    ASSERT_EQ(sheet.Lines.size(), 1);
+    ASSERT_EQ(sheet.Lines[0].Stock, BooksRoadZl("30"));
+    sheet.Lines[0].IsCounted = true;
+    sheet.Lines[0].Counted = BooksRoadZl("29");
+    sheets.SaveInventory(sheet, Session.User.Login);
+    ASSERT_FALSE(sheets.CloseInventory(sheet.Id, Session.User.Login).IssueNumber.isEmpty());
+
+    // The shop's register and three daily reports: gross 246,00 (VAT 46,00) at 23 % and 108,00 (8,00) at 8 %;
+    // 123,00 (23,00) at 23 %; 216,00 (16,00) at 8 %.
+    TCashDesk desk;
+    {
+        TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&Session.Database->UniConnection(), Session.User.Id, Session.User.Login));
+        TCashDeskRepository cash(&Session.Database->UniConnection(), Session.Company.Id);
+        cash.CreateSchema();
+        desk = TCashDesk::NewDesk(Session.Company.Id, EncodeDate(2027, 1, 1));
+        desk.Symbol = QStringLiteral("KG");
+        desk.Name = QStringLiteral("Kasa główna");
+        cash.SaveDesk(desk, Session.User.Login);
+        TFiscalRepository fiscal(&Session.Database->UniConnection(), Session.Company.Id);
+        fiscal.CreateSchema();
+        TFiscalDevice device;
+        device.DeviceNo = QStringLiteral("ABC12345678");
+        device.RegistrationNo = QStringLiteral("EW-1");
+        device.Name = QStringLiteral("Kasa sklepu");
+        device.ActiveFrom = EncodeDate(2027, 1, 1);
+        fiscal.SaveDevice(device);
+        const struct {
+            int Day;
+            TFiscalRateTotals Rates;
+        } reports[] = {
+            {10, {MakeFiscalRateTotal(QStringLiteral("23"), BooksRoadZl("246.00"), BooksRoadZl("46.00")),
+                  MakeFiscalRateTotal(QStringLiteral("8"), BooksRoadZl("108.00"), BooksRoadZl("8.00"))}},
+            {11, {MakeFiscalRateTotal(QStringLiteral("23"), BooksRoadZl("123.00"), BooksRoadZl("23.00"))}},
+            {12, {MakeFiscalRateTotal(QStringLiteral("8"), BooksRoadZl("216.00"), BooksRoadZl("16.00"))}},
+        };
+        int number = 0;
+        for (const auto& r : reports) {
+            TFiscalDailyReport report;
+            report.ReportNo = ++number;
+            report.SaleDate = EncodeDate(2027, 1, r.Day);
+            report.DeviceNo = device.DeviceNo;
+            report.Rates = r.Rates;
+            fiscal.SaveReport(report, Session.User.Login);
+        }
+    }
+
+    // The register's takings go to desk KG, assigned in the books' document settings.
+    const auto settingsShown = OnModal<TfrmKrSourceSettings>([&](TfrmKrSourceSettings* AWindow) {
+        int row = -1;
+        for (int i = 0; i < AWindow->DeviceCount(); ++i)
+            if (AWindow->DeviceNoAt(i) == QStringLiteral("ABC12345678")) row = i;
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(AWindow->AssignDesk(row, desk.Id));
+        EXPECT_TRUE(ClickFooter(AWindow, QStringLiteral("Zapisz"))) << AWindow->StatusText().toStdString();
+    });
+    Click(QStringLiteral("KR_SOURCE_SETTINGS"));
+    ASSERT_TRUE(*settingsShown);
+
+    QStringList errors;
+    const QMap<TKrSourceKind, int> posted = PostJanuary(errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(posted, (QMap<TKrSourceKind, int>{{kskPurchaseInvoice, 2}, {kskSalesInvoice, 1}, {kskStock, 4}, {kskFiscalReport, 3}}));
+
+    // Each document once; the stock ones in MAG.
+    const TKrDocumentRows rows = JanuaryDocuments();
+    ASSERT_EQ(rows.size(), 10);
+    QMap<QString, int> perSource;
+    Currency debit, credit;
+    for (const TKrDocumentRow& row : rows) {
+        ++perSource[QStringLiteral("%1/%2").arg(static_cast<int>(row.Source)).arg(row.SourceId)];
+        if (row.Source == kskStock) {
+            EXPECT_EQ(row.JournalCode, QStringLiteral("MAG")) << row.DocumentNumber.toStdString();
+        }
+        const TKrDocument document = Session.Books->Journals().GetDocument(row.Id);
+        EXPECT_TRUE(document.Difference().IsZero()) << row.DocumentNumber.toStdString();
+        debit += document.DebitTotal();
+        credit += document.CreditTotal();
+    }
+    for (auto it = perSource.cbegin(); it != perSource.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_EQ(debit, credit);
+    for (const TStockDocument& d : products.GetDocuments(Session.Company.Id, 2027, {}))
+        EXPECT_EQ(Session.Books->Journals().FindDocumentsBySource(Session.Company.Id, kskStock, d.Id).size(), 1) << StockDocumentNumber(d).toStdString();
+
+    // 330: in 600,00 + 480,00 = 1 080,00; out 720,00 (WZ) + 12,00 (RW) = 732,00.
+    // 731: the purchases' cost 1 080,00 and the WZ 720,00 = 1 800,00 debit; the PZ move 1 080,00 to 330.
+    // 100 (desk KG): 246,00 + 108,00 + 123,00 + 216,00 = 693,00.
+    // 222: the sale's 322,00 and the reports' 46,00 + 8,00 + 23,00 + 16,00 = 93,00, in all 415,00.
+    const struct {
+        QString Account;
+        const char* Expected;
+    } turnovers[] = {
+        {QStringLiteral("330"), "1080.00/732.00"},
+        {QStringLiteral("731"), "1800.00/1080.00"},
+        {QStringLiteral("100"), "693.00/0.00"},
+        {QStringLiteral("100-KG"), "693.00/0.00"},
+        {QStringLiteral("222"), "0.00/415.00"},
+        {QStringLiteral("761"), "12.00/0.00"},
+        {QStringLiteral("730"), "0.00/2000.00"},
+    };
+    QMap<QString, QString> before;
+    for (const auto& t : turnovers) {
+        before[t.Account] = Turnover(t.Account);
+        EXPECT_EQ(before[t.Account], QString::fromLatin1(t.Expected)) << t.Account.toStdString();
+    }
+    const QStringList journal = JanuaryJournal();
+
+    // A second run finds nothing to write.
+    errors.clear();
+    EXPECT_TRUE(PostJanuary(errors).isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(JanuaryJournal(), journal);
+
+    // Closed and started again on the same file: the month's documents, journal and turnovers are all there,
+    // and posting January again still writes nothing.
+    Restart();
+    ASSERT_TRUE(Main);
+    ASSERT_TRUE(Session.Products);
+    EXPECT_EQ(JanuaryJournal(), journal);
+    for (const auto& t : turnovers) EXPECT_EQ(Turnover(t.Account), before[t.Account]) << t.Account.toStdString();
+    QStringList stock;
+    for (const TStockDocument& d : Session.Products->GetDocuments(Session.Company.Id, 2027, {})) stock << StockDocumentNumber(d);
+    EXPECT_EQ(stock.size(), 4) << stock.join(u'|').toStdString();
+    EXPECT_EQ(TFiscalRepository(&Session.Database->UniConnection(), Session.Company.Id)
+                  .GetReports(EncodeDate(2027, 1, 1), EncodeDate(2027, 1, 31))
+                  .size(),
+              3);
+    EXPECT_EQ(Session.Products->StockOf(a.Id, 0, 0), BooksRoadZl("29"));
+    errors.clear();
+    EXPECT_TRUE(PostJanuary(errors).isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(JanuaryJournal(), journal);
+}
+
+} // namespace
