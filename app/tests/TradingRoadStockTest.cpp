@@ -1,0 +1,514 @@
+// The stock side of a trading company's month in the running program: a catalogue with batches, a set and a
+// price list for a group; a supplier order realised by two purchases received through the receipt window; a
+// sale, a customer order issued from the orders window, the set assembled from its recipe and a correction
+// that brings goods back; the month-end count with its shortage and surplus; and the month's JPK_MAG and
+// turnover file. Every figure is worked out below by hand as the quantities move.
+
+#include "AppTestSupport.h"
+#include "contractors/register/uContractorRepository.h"
+#include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "platform/widgets/NumberEdit.h"
+#include "stock/testing/StockPurchaseInvoices.h"
+#include "stock/uPriceLists.h"
+#include "stock/uProductRepository.h"
+#include "stock/uStockInventory.h"
+#include "stock/uStockOrderRepository.h"
+#include "stock/jpk/uStockJpkMagSchemas.h"
+#include "stock/windows/uStockAssemblyForm.h"
+#include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockJpkMagForm.h"
+#include "stock/windows/uStockOrderRealizeForm.h"
+#include "stock/windows/uStockOrdersForm.h"
+#include "stock/windows/uStockPurchaseForm.h"
+#include "stock/windows/uStockTurnoverForm.h"
+#include "ui/testing/uAppWindowParts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency StockRoadC(const char* AValue)
+{
+    return Currency::FromString(QString::fromUtf8(AValue));
+}
+
+Currency StockRoadTimes(const char* AQuantity, const char* APrice)
+{
+    return MultiplyRounded(StockRoadC(AQuantity), StockRoadC(APrice), 2);
+}
+
+Currency StockRoadLinesValue(const TStockDocument& ADocument)
+{
+    Currency sum;
+    for (const TStockLine& l : ADocument.Lines) sum += l.Value();
+    return sum;
+}
+
+// Signed quantity and value of one item's lines on a document.
+std::pair<Currency, Currency> StockRoadItemMove(const TStockDocument& ADocument, int AProductId)
+{
+    Currency quantity, value;
+    for (const TStockLine& l : ADocument.Lines)
+        if (l.ProductId == AProductId) {
+            quantity += l.Quantity;
+            value += l.Value();
+        }
+    return {quantity, value};
+}
+
+// Runs AStep on the next modal window of that type once it is up, then lets the caller's click go on.
+template <typename TForm>
+void StockRoadOnModal(std::function<void(TForm*)> AStep)
+{
+    QTimer::singleShot(0, [AStep] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TForm*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
+        EXPECT_TRUE(form) << TForm::staticMetaObject.className();
+        if (form) AStep(form);
+    });
+}
+
+class TradingRoadStockTest : public AppTest {
+protected:
+    template <typename TForm>
+    TForm* OpenStockTab(const char* AKey)
+    {
+        const QString key = QString::fromLatin1(AKey);
+        Click(key);
+        auto* form = qobject_cast<TForm*>(TAppMdi::FindWindow(key));
+        EXPECT_TRUE(form) << AKey;
+        return form;
+    }
+
+    static void CloseStockTab(QWidget* AForm)
+    {
+        AForm->close();
+        // The closed tab goes now, so that the next click opens a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TProduct SavedItem(const char* ACode, const char* AName, const char* ANetPrice, const char* AGroup, bool ABatches)
+    {
+        TProduct p = NewProduct(Session.Company.Id, TProductKind::pkGoods);
+        p.Code = QString::fromUtf8(ACode);
+        p.Name = QString::fromUtf8(AName);
+        p.UnitName = QStringLiteral("szt.");
+        p.VatRate = QStringLiteral("23");
+        p.NetPrice = StockRoadC(ANetPrice);
+        p.GrossPrice = GrossFromNet(p.NetPrice, p.VatRate);
+        p.Group = QString::fromUtf8(AGroup);
+        p.TrackBatches = ABatches;
+        Session.Products->SaveProduct(p, Session.User.Login);
+        return p;
+    }
+
+    TInvoice IssuedSale(int ABuyerId, const TProduct& AItem, double AQuantity, const char* ANet)
+    {
+        TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
+        invoices.EnsureDefaultSeries();
+        TInvoice invoice = DraftInvoice(Session.Company.Id, {});
+        invoice.ContractorId = ABuyerId;
+        invoice.IssueDate = Date();
+        invoice.SaleDate = Date();
+        TInvoiceLine line;
+        line.LineNo = 1;
+        line.ProductId = AItem.Id;
+        line.Name = AItem.Name;
+        line.Quantity = AQuantity;
+        line.NetValue = StockRoadC(ANet);
+        line.VatRate = QStringLiteral("23");
+        invoice.Lines.append(line);
+        invoices.Save(invoice, Session.User.Login);
+        invoices.Issue(invoice.Id, Session.User.Login);
+        return invoice;
+    }
+
+    TStockDocument SourceDocument(TStockSource ASource, int AId)
+    {
+        TStockDocument d;
+        EXPECT_TRUE(Session.Products->FindSourceDocument(Session.Company.Id, ASource, AId, d)) << AId;
+        return d;
+    }
+};
+
+// One product's month as the test computes it.
+struct TStockRoadRow {
+    Currency InQuantity, InValue, OutQuantity, OutValue;
+    Currency CloseQuantity() const { return InQuantity - OutQuantity; }
+    Currency CloseValue() const { return InValue - OutValue; }
+};
+
+} // namespace
+
+TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
+{
+    OpenMain();
+    TProductRepository& products = *Session.Products;
+    const int companyId = Session.Company.Id;
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    const TDateTime monthStart = EncodeDate(year, month, 1);
+    const TDateTime monthEnd = EncodeDate(year, month, ToQDate(monthStart).daysInMonth());
+
+    // --- The catalogue: A in pieces, B in batches with an expiry date, C assembled from 2 A and 1 B.
+    const TProduct a = SavedItem("TOW-A", "Towar A", "20.00", "TOWARY", false);
+    const TProduct b = SavedItem("TOW-B", "Towar B", "9.00", "TOWARY", true);
+    TProduct c = SavedItem("KPL-C", "Zestaw C", "80.00", "ZESTAWY", false);
+    for (const auto& [component, quantity] : {std::pair{a.Id, "2"}, std::pair{b.Id, "1"}}) {
+        TProductComponent part;
+        part.ProductId = c.Id;
+        part.ComponentId = component;
+        part.Quantity = StockRoadC(quantity);
+        products.SaveComponent(part);
+    }
+    ASSERT_EQ(products.GetComponents(c.Id).size(), 2);
+
+    // A price list that gives the group of sets 12,5 % off for the contractor Beta: 80,00 × (100 − 12,5) / 100 = 70,00.
+    TContractorRepository contractors(&Session.Database->UniConnection(), companyId);
+    TContractor beta;
+    InitContractor(beta);
+    beta.ShortName = QStringLiteral("Beta");
+    beta.Name = QStringLiteral("Beta sp. z o.o.");
+    beta.TaxId = QStringLiteral("7251801126");
+    beta.Address.Line1 = QStringLiteral("ul. Długa 5");
+    beta.Address.Line2 = QStringLiteral("90-001 Łódź");
+    contractors.Save(beta, QString());
+    TPriceListRepository priceLists(&products);
+    TPriceList wholesale;
+    wholesale.InitNew(companyId);
+    wholesale.Name = QStringLiteral("Hurtowy");
+    wholesale.Active = true;
+    wholesale.Items.append(MakeGroupPriceListItem(QStringLiteral("ZESTAWY"), StockRoadC("12.5")));
+    priceLists.SavePriceList(wholesale, Session.User.Login);
+    priceLists.AssignContractor(companyId, beta.Id, wholesale.Id);
+    EXPECT_EQ(priceLists.PriceFor(companyId, beta.Id, c).NetPrice, StockRoadC("70.00"));
+    EXPECT_EQ(priceLists.PriceFor(companyId, beta.Id, a).NetPrice, StockRoadC("20.00")); // not of the group
+    EXPECT_EQ(priceLists.PriceFor(companyId, 0, c).NetPrice, StockRoadC("80.00"));       // no list for walk-in buyers
+
+    // --- A supplier order for 100 A, realised by the two purchases received through the receipt window.
+    TStockOrderRepository orders(&products);
+    TStockOrder supplierOrder = NewStockOrder(companyId, TStockOrderKind::sokSupplier, Date());
+    supplierOrder.Party = TStockParty::Make(0, QStringLiteral("Hurtownia Gamma sp. z o.o."), QStringLiteral("5260250274"));
+    supplierOrder.Lines.append(MakeStockOrderLine(a.Id, StockRoadC("100"), StockRoadC("10.00"), QString(), Currency()));
+    orders.SaveOrder(supplierOrder, Session.User.Login);
+
+    TPurchaseRepository(&Session.Database->UniConnection(), companyId).CreateSchema();
+    const TPurchaseInvoice first = SavedStockTestPurchase(Session.Database->UniConnection(), companyId, "FZ 1/01/2027", "5260250274", Date(),
+                                                          {StockTestPurchaseLine(1, "Towar A", "TOW-A", 60, 10, "600.00")});
+    const TPurchaseInvoice second = SavedStockTestPurchase(Session.Database->UniConnection(), companyId, "FZ 2/01/2027", "5260250274", Date(),
+                                                           {StockTestPurchaseLine(1, "Towar A", "TOW-A", 40, 12, "480.00")});
+    {
+        auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
+        ASSERT_TRUE(documents);
+        QPushButton* import = WindowPart<QPushButton>(documents, "Przyjęcie z zakupu (PZ)...");
+        QStringList received;
+        for (const int purchase : {first.Id, second.Id}) {
+            StockRoadOnModal<TfrmStockPurchase>([&received, purchase](TfrmStockPurchase* AWindow) {
+                if (AWindow->SelectPurchase(purchase) && AWindow->Receive()) received.append(AWindow->StatusText());
+                AWindow->reject();
+            });
+            import->click();
+        }
+        CloseStockTab(documents);
+        ASSERT_EQ(received.size(), 2);
+        // 60 of the ordered 100 come on the first, the last 40 on the second.
+        EXPECT_TRUE(received[0].contains(QStringLiteral("Realizuje: "))) << received[0].toStdString();
+        EXPECT_TRUE(received[1].contains(QStringLiteral("Realizuje: "))) << received[1].toStdString();
+    }
+    const TStockDocument pz1 = SourceDocument(TStockSource::ssPurchaseInvoice, first.Id);
+    const TStockDocument pz2 = SourceDocument(TStockSource::ssPurchaseInvoice, second.Id);
+    EXPECT_EQ(StockRoadLinesValue(pz1), StockRoadTimes("60", "10.00"));
+    EXPECT_EQ(StockRoadLinesValue(pz2), StockRoadTimes("40", "12.00"));
+    ASSERT_TRUE(orders.FindOrder(supplierOrder.Id, supplierOrder));
+    EXPECT_EQ(supplierOrder.Status(), TStockOrderStatus::sosRealized);
+    ASSERT_EQ(supplierOrder.Lines.size(), 1);
+    EXPECT_EQ(supplierOrder.Lines[0].Realized, StockRoadC("100"));
+
+    // B comes in on a receipt of 10 at 5,00 in batch B-01, good till the end of June.
+    TStockDocument pwB = NewStockDocument(companyId, TStockDocumentKind::sdkReceipt, Date());
+    pwB.Description = QStringLiteral("Przyjęcie partii B-01");
+    products.SaveDocument(pwB, Session.User.Login);
+    TStockLine lineB = MakeStockLine(b.Id, StockRoadC("10"), StockRoadC("5.00"), TStockLineRole::slrItem);
+    products.SaveLine(pwB.Id, lineB, Session.User.Login);
+    products.SetLineBatch(lineB.Id, QStringLiteral("B-01"), EncodeDate(2027, 6, 30), 0, Session.User.Login);
+    ASSERT_TRUE(products.FindDocument(pwB.Id, pwB));
+    EXPECT_EQ(StockRoadLinesValue(pwB), StockRoadTimes("10", "5.00"));
+    const TStockBatches batchesOfB = products.GetBatches(companyId, b.Id, -1);
+    ASSERT_EQ(batchesOfB.size(), 1);
+    EXPECT_EQ(batchesOfB[0].Batch, QStringLiteral("B-01"));
+    EXPECT_EQ(batchesOfB[0].Expiry, EncodeDate(2027, 6, 30));
+
+    // The hand-kept month: A's layers 60 at 10,00 then 40 at 12,00; B's 10 at 5,00.
+    TStockRoadRow rowA{StockRoadC("100"), StockRoadTimes("60", "10.00") + StockRoadTimes("40", "12.00"), {}, {}};
+    TStockRoadRow rowB{StockRoadC("10"), StockRoadTimes("10", "5.00"), {}, {}};
+    TStockRoadRow rowC;
+    ASSERT_EQ(rowA.InValue, StockRoadC("1080.00"));
+
+    // --- The sale of 70 A: its WZ takes the older layer whole, then 10 of the next: 60 × 10,00 + 10 × 12,00.
+    const TInvoice sale = IssuedSale(beta.Id, a, 70, "1400.00");
+    const TStockDocument saleWz = SourceDocument(TStockSource::ssSalesInvoice, sale.Id);
+    const Currency saleCost = StockRoadTimes("60", "10.00") + StockRoadTimes("10", "12.00");
+    ASSERT_EQ(saleCost, StockRoadC("720.00"));
+    EXPECT_EQ(StockRoadItemMove(saleWz, a.Id), std::pair(StockRoadC("-70"), -saleCost));
+    rowA.OutQuantity += StockRoadC("70");
+    rowA.OutValue += saleCost;
+
+    // --- Beta's order for 5 A, issued from the orders window: 5 × 12,00 from the layer still in stock.
+    TStockOrder customerOrder = NewStockOrder(companyId, TStockOrderKind::sokCustomer, Date());
+    customerOrder.Party = TStockParty::Make(beta.Id, beta.Name, beta.TaxId);
+    customerOrder.Lines.append(MakeStockOrderLine(a.Id, StockRoadC("5"), priceLists.PriceFor(companyId, beta.Id, a).NetPrice, QString(), Currency()));
+    orders.SaveOrder(customerOrder, Session.User.Login);
+    {
+        auto* ordersForm = OpenStockTab<TfrmStockOrders>("STOCK_ORDERS");
+        ASSERT_TRUE(ordersForm);
+        ASSERT_TRUE(ordersForm->SelectOrder(customerOrder.Id));
+        StockRoadOnModal<TfrmStockOrderRealize>([](TfrmStockOrderRealize* AWindow) {
+            EXPECT_EQ(AWindow->Rows().size(), 1);
+            WindowPart<QPushButton>(AWindow, "btnOk")->click();
+        });
+        WindowPart<QPushButton>(ordersForm, "btnIssue")->click();
+        EXPECT_TRUE(ordersForm->StatusText().startsWith(QStringLiteral("Zapisano wydanie "))) << ordersForm->StatusText().toStdString();
+        CloseStockTab(ordersForm);
+    }
+    ASSERT_TRUE(orders.FindOrder(customerOrder.Id, customerOrder));
+    EXPECT_EQ(customerOrder.Status(), TStockOrderStatus::sosRealized);
+    ASSERT_EQ(customerOrder.Realizations.size(), 1);
+    TStockDocument orderWz;
+    ASSERT_TRUE(products.FindDocument(customerOrder.Realizations[0].DocumentId, orderWz));
+    const Currency orderCost = StockRoadTimes("5", "12.00");
+    EXPECT_EQ(StockRoadItemMove(orderWz, a.Id), std::pair(StockRoadC("-5"), -orderCost));
+    rowA.OutQuantity += StockRoadC("5");
+    rowA.OutValue += orderCost;
+
+    // --- C assembled twice from the assembly window: 4 A at 12,00 and 2 B at 5,00 go out, 2 C come in at their sum.
+    TStockDocument kpl;
+    {
+        auto* assembly = OpenStockTab<TfrmStockDocuments>("STOCK_ASSEMBLY");
+        ASSERT_TRUE(assembly);
+        QString status;
+        StockRoadOnModal<TfrmStockAssembly>([&](TfrmStockAssembly* AWindow) {
+            EXPECT_TRUE(AWindow->SetProduct(c.Id));
+            WindowPart<TNumberEdit>(AWindow, "Ilość")->SetValue(2);
+            WindowPart<QPushButton>(AWindow, "Kompletuj")->click();
+            status = AWindow->StatusText();
+            if (AWindow->isVisible()) AWindow->reject();
+        });
+        WindowPart<QPushButton>(assembly, "Kompletacja")->click();
+        CloseStockTab(assembly);
+        for (const TStockDocument& d : products.GetDocuments(companyId, year, {TStockDocumentKind::sdkAssembly})) kpl = d;
+        ASSERT_NE(kpl.Id, 0) << status.toStdString();
+        ASSERT_TRUE(products.FindDocument(kpl.Id, kpl));
+    }
+    const Currency assemblyA = StockRoadTimes("4", "12.00");
+    const Currency assemblyB = StockRoadTimes("2", "5.00");
+    EXPECT_EQ(StockRoadItemMove(kpl, a.Id), std::pair(StockRoadC("-4"), -assemblyA));
+    EXPECT_EQ(StockRoadItemMove(kpl, b.Id), std::pair(StockRoadC("-2"), -assemblyB));
+    EXPECT_EQ(StockRoadItemMove(kpl, c.Id), std::pair(StockRoadC("2"), assemblyA + assemblyB));
+    ASSERT_EQ(assemblyA + assemblyB, StockRoadC("58.00"));
+    rowA.OutQuantity += StockRoadC("4");
+    rowA.OutValue += assemblyA;
+    rowB.OutQuantity += StockRoadC("2");
+    rowB.OutValue += assemblyB;
+    rowC.InQuantity += StockRoadC("2");
+    rowC.InValue += assemblyA + assemblyB;
+
+    // --- The sale corrected to 67: the 3 A come back at 12,00, the cost of the last ones that left on it.
+    TInvoiceRepository invoices(&Session.Database->UniConnection(), companyId);
+    TInvoice correction = invoices.NewCorrection(sale.Id);
+    correction.IssueDate = Date();
+    correction.SaleDate = Date();
+    correction.CorrectionReason = QStringLiteral("Zwrot 3 szt. towaru A");
+    for (TInvoiceLine& l : correction.Lines)
+        if (!l.Before) {
+            l.Quantity = 67;
+            l.NetValue = StockRoadC("1340.00");
+        }
+    invoices.Save(correction, Session.User.Login);
+    invoices.Issue(correction.Id, Session.User.Login);
+    const TStockDocument returnWz = SourceDocument(TStockSource::ssSalesInvoice, correction.Id);
+    const Currency returned = StockRoadTimes("3", "12.00");
+    EXPECT_EQ(StockRoadItemMove(returnWz, a.Id), std::pair(StockRoadC("3"), returned));
+    rowA.InQuantity += StockRoadC("3");
+    rowA.InValue += returned;
+
+    // Book stock now: A 100 + 3 − 70 − 5 − 4 = 24, B 10 − 2 = 8, C 2.
+    EXPECT_EQ(products.StockOf(a.Id, 0, 0), rowA.CloseQuantity());
+    EXPECT_EQ(products.StockOf(b.Id, 0, 0), rowB.CloseQuantity());
+    EXPECT_EQ(products.StockOf(c.Id, 0, 0), rowC.CloseQuantity());
+    ASSERT_EQ(rowA.CloseQuantity(), StockRoadC("24"));
+
+    // --- The count of 31 January: A one short, B one over, C as booked.
+    TStockInventoryRepository sheets(&products);
+    TStockInventory sheet;
+    sheet.InitNew(companyId, monthEnd);
+    sheets.CreateInventoryOf(sheet, {a.Id, b.Id, c.Id}, Session.User.Login);
+    sheet.CountStart = monthEnd + 8.0 / 24;
+    sheet.CountEnd = monthEnd + 12.0 / 24;
+    ASSERT_EQ(sheet.Lines.size(), 3);
+    const QMap<int, const char*> counted{{a.Id, "23"}, {b.Id, "9"}, {c.Id, "2"}};
+    for (TStockInventoryLine& l : sheet.Lines) {
+        l.IsCounted = true;
+        l.Counted = StockRoadC(counted.value(l.ProductId));
+    }
+    sheets.SaveInventory(sheet, Session.User.Login);
+    const TStockCountResult closed = sheets.CloseInventory(sheet.Id, Session.User.Login);
+    EXPECT_FALSE(closed.IssueNumber.isEmpty());
+    EXPECT_FALSE(closed.ReceiptNumber.isEmpty());
+    TStockDocument countRw, countPw;
+    for (const TStockDocument& d : products.GetSourceDocuments(companyId, TStockSource::ssInventory, sheet.Id))
+        (d.Kind == TStockDocumentKind::sdkIssue ? countRw : countPw) = d;
+    EXPECT_EQ(countRw.Description, QStringLiteral("Niedobory z inwentaryzacji"));
+    EXPECT_EQ(countPw.Description, QStringLiteral("Nadwyżki z inwentaryzacji"));
+    // Every A left is of the 12,00 layer or the return at 12,00; the surplus B is priced at its purchase price.
+    const Currency shortage = StockRoadTimes("1", "12.00");
+    const Currency surplus = StockRoadTimes("1", "5.00");
+    EXPECT_EQ(countRw.Lines.size(), 1);
+    EXPECT_EQ(StockRoadItemMove(countRw, a.Id), std::pair(StockRoadC("-1"), -shortage));
+    EXPECT_EQ(countPw.Lines.size(), 1);
+    EXPECT_EQ(StockRoadItemMove(countPw, b.Id), std::pair(StockRoadC("1"), surplus));
+    rowA.OutQuantity += StockRoadC("1");
+    rowA.OutValue += shortage;
+    rowB.InQuantity += StockRoadC("1");
+    rowB.InValue += surplus;
+    EXPECT_EQ(products.StockOf(a.Id, 0, 0), StockRoadC("23"));
+    EXPECT_EQ(products.StockOf(b.Id, 0, 0), StockRoadC("9"));
+
+    // The month by hand: A 103 in for 1116,00, 80 out for 840,00, 23 left worth 23 × 12,00 = 276,00;
+    // B 11 in for 55,00, 2 out for 10,00, 9 left for 45,00; C 2 in and left for 58,00.
+    ASSERT_EQ(rowA.CloseValue(), StockRoadTimes("23", "12.00"));
+    ASSERT_EQ(rowB.CloseValue(), StockRoadTimes("9", "5.00"));
+
+    // --- JPK_MAG (2) of the month saved from its window: the file passes the carried schema, and each
+    // document's value, and the sum of its rows, is the one worked out above.
+    QTemporaryDir dir;
+    QString xml, status;
+    {
+        auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
+        ASSERT_TRUE(documents);
+        StockRoadOnModal<TfrmStockJpkMag>([&](TfrmStockJpkMag* AJpk) {
+            TStockJpkMagSubject subject = AJpk->Subject();
+            subject.Nip = QStringLiteral("5260250274");
+            subject.FullName = QStringLiteral("Hurtownia Alfa Sp. z o.o.");
+            subject.TaxOfficeCode = QStringLiteral("1471");
+            subject.CountryCode = QStringLiteral("PL");
+            subject.Province = QStringLiteral("mazowieckie");
+            subject.District = QStringLiteral("Warszawa");
+            subject.Commune = QStringLiteral("Warszawa");
+            subject.Street = QStringLiteral("Długa");
+            subject.HouseNumber = QStringLiteral("5");
+            subject.City = QStringLiteral("Warszawa");
+            subject.PostCode = QStringLiteral("00-950");
+            AJpk->SetSubject(subject);
+            AJpk->SetPeriod(monthStart, monthEnd);
+            AJpk->LoadDocuments();
+            AJpk->FileSaver = [&](const QString& AName, const QString& AXml, QString& ASaved) {
+                ASaved = dir.filePath(AName);
+                QFile f(ASaved);
+                xml = AXml;
+                return f.open(QIODevice::WriteOnly) && f.write(AXml.toUtf8()) > 0;
+            };
+            WindowPart<QPushButton>(AJpk, "Zapisz plik...")->click();
+            status = AJpk->StatusText() + u'|' + StockJpkMagIssueTexts(AJpk->Issues()).join(u'|');
+            AJpk->reject();
+        });
+        WindowPart<QPushButton>(documents, "JPK_MAG...")->click();
+        CloseStockTab(documents);
+    }
+    ASSERT_FALSE(xml.isEmpty()) << status.toStdString();
+    EXPECT_EQ(TStockJpkMagSchemas::ValidateXml(xml, TStockJpkMagVersion::jmv2), QStringList());
+
+    // Per section: each document's own value, sorted; and whether its rows add up to it.
+    QMap<QString, QStringList> filed;
+    int countSheets = 0;
+    {
+        QXmlStreamReader reader(xml);
+        QString section;
+        Currency documentValue, rowsValue;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            const QString name = reader.name().toString();
+            if (reader.isStartElement()) {
+                if (name == QStringLiteral("INW")) ++countSheets;
+                if (!section.isEmpty() && name == QStringLiteral("Wartosc") + section)
+                    documentValue = Currency::FromString(reader.readElementText());
+                else if (!section.isEmpty() && name == QStringLiteral("WartoscPozycji") + section)
+                    rowsValue += Currency::FromString(reader.readElementText());
+                for (const char* symbol : {"PZ", "PW", "WZ", "RW"})
+                    if (name == QString::fromLatin1(symbol) + QStringLiteral("Wartosc")) {
+                        section = QString::fromLatin1(symbol);
+                        documentValue = rowsValue = Currency();
+                    }
+            } else if (reader.isEndElement() && !section.isEmpty() && name == section + QStringLiteral("Wartosc")) {
+                EXPECT_EQ(rowsValue, documentValue) << section.toStdString();
+                filed[section].append(documentValue.ToPlainString());
+                section.clear();
+            }
+        }
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        for (QStringList& values : filed) values.sort();
+    }
+    const auto sorted = [](QStringList AValues) {
+        AValues.sort();
+        return AValues;
+    };
+    // PZ: the two purchases; PW: B's receipt, the assembled C, the count's surplus; WZ: the sale, the order's
+    // issue and the return taken off it; RW: the components of C and the count's shortage.
+    EXPECT_EQ(filed[QStringLiteral("PZ")], sorted({StockRoadTimes("60", "10.00").ToPlainString(), StockRoadTimes("40", "12.00").ToPlainString()}));
+    EXPECT_EQ(filed[QStringLiteral("PW")],
+              sorted({StockRoadTimes("10", "5.00").ToPlainString(), (assemblyA + assemblyB).ToPlainString(), surplus.ToPlainString()}));
+    EXPECT_EQ(filed[QStringLiteral("WZ")], sorted({saleCost.ToPlainString(), orderCost.ToPlainString(), (-returned).ToPlainString()}));
+    EXPECT_EQ(filed[QStringLiteral("RW")], sorted({(assemblyA + assemblyB).ToPlainString(), shortage.ToPlainString()}));
+    // The closed sheet goes in the file once, in its own section.
+    EXPECT_EQ(countSheets, 1) << status.toStdString();
+
+    // --- The turnover of the month saved as CSV from its window: each product's row equals the table above.
+    QString csvName = dir.filePath(QStringLiteral("obroty.csv"));
+    {
+        auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
+        ASSERT_TRUE(documents);
+        StockRoadOnModal<TfrmStockTurnover>([&](TfrmStockTurnover* AWindow) {
+            AWindow->SetPeriod(monthStart, monthEnd);
+            AWindow->LoadReport();
+            AWindow->FileNameFunc = [&](QString& AName) {
+                AName = csvName;
+                return true;
+            };
+            WindowPart<QPushButton>(AWindow, "Zapisz CSV...")->click();
+            AWindow->reject();
+        });
+        WindowPart<QPushButton>(documents, "Obroty towarów...")->click();
+        CloseStockTab(documents);
+    }
+    QFile csvFile(csvName);
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QStringList csvLines = QString::fromUtf8(csvFile.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const auto number = [](Currency AValue) { return AValue.ToShortString().replace(u'.', u','); };
+    const auto expectedRow = [&](const char* ACode, const TStockRoadRow& ARow) {
+        return QStringList{number({}), number({}), number(ARow.InQuantity), number(ARow.InValue), number(ARow.OutQuantity),
+                           number(ARow.OutValue), number(ARow.CloseQuantity()), number(ARow.CloseValue())}
+            .join(u';')
+            .prepend(QString::fromUtf8(ACode) + u';');
+    };
+    QStringList rows;
+    QString total;
+    for (const QString& l : csvLines.mid(1)) {
+        const QStringList cells = l.split(u';');
+        if (cells.value(0) == QStringLiteral("\"Razem\"")) total = l;
+        else if (cells.size() >= 12) rows.append((QStringList{QString(cells[0]).remove(u'"')} + cells.mid(4, 8)).join(u';'));
+    }
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{expectedRow("KPL-C", rowC), expectedRow("TOW-A", rowA), expectedRow("TOW-B", rowB)})) << csvLines.join(u'\n').toStdString();
+    // The totals: in 1116,00 + 55,00 + 58,00, out 840,00 + 10,00, left 276,00 + 45,00 + 58,00.
+    const Currency totalIn = rowA.InValue + rowB.InValue + rowC.InValue;
+    const Currency totalOut = rowA.OutValue + rowB.OutValue + rowC.OutValue;
+    EXPECT_EQ(total, QStringLiteral("\"Razem\";;;;;%1;;%2;;%3;;%4").arg(number({}), number(totalIn), number(totalOut), number(totalIn - totalOut)));
+}
