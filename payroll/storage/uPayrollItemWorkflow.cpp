@@ -54,7 +54,7 @@ void TPayrollRepository::RecalculatePayroll(qint32 APayrollId)
         throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
     if (p.Status == TPayrollStatus::prsApproved)
         throw EPayrollError(QStringLiteral("Lista płac %1 jest zatwierdzona - przeliczenie po cofnięciu zatwierdzenia.").arg(p.Number));
-    ChangeAndRecalculate(PayrollPersons(APayrollId), [] {});
+    ChangeAndRecalculate(PayrollPersons(APayrollId), [] {}, 0, TGuardedWrites::ListsAndItems);
 }
 
 int TPayrollRepository::AddEmployees(qint32 APayrollId, const QString&)
@@ -81,7 +81,7 @@ int TPayrollRepository::AddEmployees(qint32 APayrollId, const QString&)
         ChangeAndRecalculate(persons, [&] {
             for (const TPayrollItem& item : toAdd)
                 InsertItemRows(item);
-        });
+        }, 0, TGuardedWrites::ListsAndItems);
         added = toAdd.size();
     });
     return added;
@@ -104,7 +104,7 @@ TPayrollItem TPayrollRepository::AddItem(qint32 APayrollId, qint32 AContractId, 
                                     .arg(c.Number, DateToText(c.SettledFrom)));
         if (HasContract(GetItems(APayrollId), c.Id))
             throw EPayrollError(OnListMessage(c.Number, p.Number));
-        ChangeAndRecalculate({c.PersonId}, [&] { id = InsertItemRows(NewPayrollItem(p, c)); });
+        ChangeAndRecalculate({c.PersonId}, [&] { id = InsertItemRows(NewPayrollItem(p, c)); }, 0, TGuardedWrites::ListsAndItems);
     });
     TPayrollItem item;
     if (!FindItem(id, item))
@@ -163,7 +163,7 @@ void TPayrollRepository::SaveItem(TPayrollItem& AItem, const QString&)
             SetParamInt(*q, QStringLiteral("id"), item.Id);
             q->ExecSQL();
             WriteItemComponents(item);
-        });
+        }, 0, TGuardedWrites::ListsAndItems);
     });
     if (!FindItem(item.Id, AItem))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanej pozycji listy płac."));
@@ -195,6 +195,6 @@ void TPayrollRepository::DeleteItem(qint32 AId)
                 SetParamInt(*q, QStringLiteral("id"), AId);
                 q->ExecSQL();
             }
-        });
+        }, 0, TGuardedWrites::ListsAndItems);
     });
 }

@@ -473,13 +473,22 @@ TContractBills TPayrollRepository::BillsOfPerson(qint32 APersonId)
 {
     // The pay of a person who also works under civil contracts depends on the bills.
     const TCausedWriteScope reads(GrantedRights(CivilContractsFunction, {upView}));
-    TContractPerson person;
-    if (!FPersons->FindPerson(APersonId, person))
-        return {};
+    qint32 company = 0;
+    if (const auto it = FRunPersonCompany.constFind(APersonId); FRunDepth > 0 && it != FRunPersonCompany.cend()) {
+        company = *it;
+    } else {
+        TContractPerson person;
+        if (!FPersons->FindPerson(APersonId, person))
+            return {};
+        company = person.CompanyId;
+        // A person stays in the company: within a run it is looked up once.
+        if (FRunDepth > 0)
+            FRunPersonCompany.insert(APersonId, company);
+    }
     TContractBillFilter filter;
     filter.Year = 0;
     filter.Month = 0;
     filter.ContractId = 0;
     filter.PersonId = APersonId;
-    return FPersons->GetBills(person.CompanyId, filter);
+    return FPersons->GetBills(company, filter);
 }

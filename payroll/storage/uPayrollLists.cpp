@@ -198,7 +198,7 @@ void TPayrollRepository::SavePayroll(TPayroll& APayroll, const QString& AUser)
                                             QStringLiteral("0")},
                                            bind);
             }
-        });
+        }, 0, TGuardedWrites::ListsAndItems);
     });
     if (!FindPayroll(p.Id, APayroll))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanej listy płac."));
@@ -230,7 +230,7 @@ void TPayrollRepository::DeletePayroll(qint32 AId)
                 SetParamInt(*q, QStringLiteral("id"), AId);
                 q->ExecSQL();
             }
-        });
+        }, 0, TGuardedWrites::ListsAndItems);
     });
 }
 
@@ -267,7 +267,7 @@ void TPayrollRepository::ApprovePayroll(qint32 AId, const QString& AUser)
         const QList<qint32> persons = PayrollPersons(AId);
         // The list's own items are recalculated a last time while it is still a draft; after the approval
         // the persons' other drafts follow it.
-        ChangeAndRecalculate(persons, [] {});
+        ChangeAndRecalculate(persons, [] {}, 0, TGuardedWrites::ListsAndItems);
         if (SetPayrollStatus(AId, TPayrollStatus::prsDraft, TPayrollStatus::prsApproved, AUser) == 0)
             throw EPayrollError(already.arg(p.Number));
         if (FPosting) {

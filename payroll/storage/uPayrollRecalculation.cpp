@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QScopeGuard>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -18,6 +19,68 @@ namespace {
 int YearOfDay(TDateTime ADay)
 {
     return ADay == 0 ? 0 : ToQDate(ADay).year();
+}
+
+// Year x 100 + month; a missing day gives the earliest month, so that it reaches every approved item.
+int PaidMonthOfDay(TDateTime ADay)
+{
+    const QDate d = ToQDate(ADay);
+    return d.year() * 100 + d.month();
+}
+
+// What an item's calculation reads of a bill.
+bool SameBillForItems(const TContractBill& A, const TContractBill& B)
+{
+    if (A.Id != B.Id || A.PaymentDate != B.PaymentDate || A.Status != B.Status || A.Deductions.size() != B.Deductions.size()
+        || !(static_cast<const TPayoutResults&>(A) == static_cast<const TPayoutResults&>(B)))
+        return false;
+    for (int i = 0; i < A.Deductions.size(); ++i)
+        if (A.Deductions[i].TitleId != B.Deductions[i].TitleId || A.Deductions[i].Amount != B.Deductions[i].Amount)
+            return false;
+    return true;
+}
+
+// The earliest payment month of a record added, removed or changed between the two readings; INT_MAX when
+// nothing changed.
+template <typename T, typename FSame>
+int EarliestMonthChanged(const QList<T>& ABefore, const QList<T>& AAfter, FSame ASame)
+{
+    int earliest = std::numeric_limits<int>::max();
+    QHash<qint32, const T*> before;
+    before.reserve(ABefore.size());
+    for (const T& X : ABefore)
+        before.insert(X.Id, &X);
+    for (const T& X : AAfter) {
+        const T* was = before.take(X.Id);
+        if (was && ASame(*was, X))
+            continue;
+        earliest = std::min(earliest, PaidMonthOfDay(X.PaymentDate));
+        if (was)
+            earliest = std::min(earliest, PaidMonthOfDay(was->PaymentDate));
+    }
+    for (const T* gone : std::as_const(before))
+        earliest = std::min(earliest, PaidMonthOfDay(gone->PaymentDate));
+    return earliest;
+}
+
+bool HasApprovedItem(const TPayrollItems& AItems)
+{
+    return std::any_of(AItems.begin(), AItems.end(), [](const TPayrollItem& X) { return X.PayrollStatus == TPayrollStatus::prsApproved; });
+}
+
+QString ApprovedChangedMessage(const QString& ANumber)
+{
+    return QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka pracownika, "
+                          "wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
+        .arg(ANumber);
+}
+
+void CompareApprovedResults(const TPayrollRepository::TApprovedResults& ANow, const TPayrollRepository::TApprovedResults& ABefore)
+{
+    for (const TPayrollRepository::TApprovedResult& now : ANow)
+        for (const TPayrollRepository::TApprovedResult& before : ABefore)
+            if (before.Id == now.Id && (before.Zus != now.Zus || before.Tax != now.Tax || before.Net != now.Net || before.Ppk != now.Ppk))
+                throw EPayrollError(ApprovedChangedMessage(now.PayrollNumber));
 }
 
 } // namespace
@@ -32,6 +95,7 @@ TPayrollRepository::TRecalcRun::~TRecalcRun()
     if (--FRepo.FRunDepth == 0) {
         FRepo.FRunRates.clear();
         FRepo.FRunPayer.clear();
+        FRepo.FRunPersonCompany.clear();
         FRepo.ForgetRunPpk();
     }
 }
@@ -64,6 +128,12 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
     const TContractBills bills = BillsOfPerson(APersonId);
     const TAbsenceDays days =
         ComputeAbsenceDays(APersonId, items, QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId));
+    if (FDraftFloor) {
+        FDraftFloor->Read = true;
+        for (const TPayrollItem& X : std::as_const(items))
+            if (X.PayrollStatus != TPayrollStatus::prsApproved)
+                FDraftFloor->Month = std::min(FDraftFloor->Month, PaidMonthOfDay(X.PaymentDate));
+    }
     std::stable_sort(items.begin(), items.end(), &TPayrollRepository::CompareItemsByPayment);
     const int fromYear = YearOfDay(AFromDate);
     std::vector<bool> changed(items.size(), false);
@@ -116,21 +186,64 @@ void TPayrollRepository::RecalculatePerson(qint32 APersonId, TDateTime AFromDate
 TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResults(qint32 APersonId)
 {
     const TPayrollItems items = PersonItems(APersonId);
+    if (!HasApprovedItem(items))
+        return {};
+    return ApprovedResultsOf(items, BillsOfPerson(APersonId), 0);
+}
+
+TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(const TPayrollItems& AItems, const TContractBills& ABills,
+                                                                           int AFromMonth)
+{
     TApprovedResults results;
-    if (std::none_of(items.begin(), items.end(), [](const TPayrollItem& X) { return X.PayrollStatus == TPayrollStatus::prsApproved; }))
-        return results;
-    const TContractBills bills = BillsOfPerson(APersonId);
     TApprovedReads reads;
     TApprovedReads* const outer = std::exchange(FApprovedReads, &reads);
     const auto restore = qScopeGuard([&] { FApprovedReads = outer; });
-    for (const TPayrollItem& stored : items) {
-        if (stored.PayrollStatus != TPayrollStatus::prsApproved)
+    for (const TPayrollItem& stored : AItems) {
+        if (stored.PayrollStatus != TPayrollStatus::prsApproved || PaidMonthOfDay(stored.PaymentDate) < AFromMonth)
             continue;
         TPayrollItem copy = stored;
-        CalculateWith(copy, items, bills, false, {});
+        CalculateWith(copy, AItems, ABills, false, {});
         results.push_back({copy.Id, copy.PayrollNumber, copy.ZusTotal(), copy.Tax, copy.Net, copy.PpkTotal()});
     }
     return results;
+}
+
+TPayrollRepository::TItemsBefore TPayrollRepository::ItemsBefore(qint32 APersonId)
+{
+    TItemsBefore before;
+    before.Items = PersonItems(APersonId);
+    before.Approved = HasApprovedItem(before.Items);
+    if (before.Approved)
+        before.Bills = BillsOfPerson(APersonId);
+    return before;
+}
+
+void TPayrollRepository::CheckApprovedFrom(qint32 APersonId, const TItemsBefore& ABefore, const TDraftFloor& AFloor)
+{
+    // Without an approved item before there is nothing to compare with.
+    if (!ABefore.Approved)
+        return;
+    // A change of lists and items writes drafts only (approved lists refuse it) and the recalculation stores
+    // drafts only: with no bills, when every approved item is paid before the earliest draft before and after
+    // the change, no item an approved one reads has changed.
+    if (AFloor.Read && ABefore.Bills.isEmpty()) {
+        int latestApproved = 0, earliestDraft = AFloor.Month;
+        for (const TPayrollItem& X : ABefore.Items)
+            if (X.PayrollStatus == TPayrollStatus::prsApproved)
+                latestApproved = std::max(latestApproved, PaidMonthOfDay(X.PaymentDate));
+            else
+                earliestDraft = std::min(earliestDraft, PaidMonthOfDay(X.PaymentDate));
+        if (latestApproved < earliestDraft)
+            return;
+    }
+    const TPayrollItems items = PersonItems(APersonId);
+    const TContractBills bills = BillsOfPerson(APersonId);
+    const int from = std::min(EarliestMonthChanged(ABefore.Items, items, [](const TPayrollItem& A, const TPayrollItem& B) { return A == B; }),
+                              EarliestMonthChanged(ABefore.Bills, bills, &SameBillForItems));
+    if (from == std::numeric_limits<int>::max())
+        return;
+    // Both sides calculated now: nothing but the items and bills differs from before the change.
+    CompareApprovedResults(ApprovedResultsOf(items, bills, from), ApprovedResultsOf(ABefore.Items, ABefore.Bills, from));
 }
 
 bool TPayrollRepository::FindCalcPerson(qint32 APersonId, TContractPerson& APerson)
@@ -159,12 +272,7 @@ TPersonStatement TPayrollRepository::CalcStatementOn(qint32 APersonId, TDateTime
 
 void TPayrollRepository::CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore)
 {
-    for (const TApprovedResult& now : ApprovedResults(APersonId))
-        for (const TApprovedResult& before : ABefore)
-            if (before.Id == now.Id && (before.Zus != now.Zus || before.Tax != now.Tax || before.Net != now.Net || before.Ppk != now.Ppk))
-                throw EPayrollError(QStringLiteral("Zmiana zmienia wyliczenie zatwierdzonej listy płac %1 (składki lub zaliczka pracownika, "
-                                                   "wpłaty PPK albo potrącenia) - najpierw cofnij zatwierdzenie listy %1.")
-                                        .arg(now.PayrollNumber));
+    CompareApprovedResults(ApprovedResults(APersonId), ABefore);
 }
 
 void TPayrollRepository::RecalculateCausedBy(qint32 APersonId, TDateTime AFromDate)
@@ -207,24 +315,40 @@ void RecalculatePersonCausedBy(TPayrollRepository& ARepo, qint32 APersonId, TDat
     ARepo.RecalculatePerson(APersonId, AFromDate, true);
 }
 
-void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate)
+void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate,
+                                              TGuardedWrites AWrites)
 {
+    const bool fromChange = AWrites == TGuardedWrites::ListsAndItems && !FWholeApprovedCheck;
     const TRecalcRun run(*this);
     InTransaction([&] {
         // The snapshot is taken inside the transaction, whose first write lock keeps another station from
         // approving a list between the snapshot and the change.
         std::vector<TApprovedResults> before;
+        std::vector<TItemsBefore> itemsBefore;
         {
             const TCausedWriteScope reads(PayrollCalculationReads());
             for (const qint32 person : APersons)
-                before.push_back(ApprovedResults(person));
+                if (fromChange)
+                    itemsBefore.push_back(ItemsBefore(person));
+                else
+                    before.push_back(ApprovedResults(person));
         }
         AChange();
         ForgetRunPpk();
         const TCausedWriteScope reads(PayrollCalculationReads());
         for (int i = 0; i < APersons.size(); ++i) {
-            RecalculateCausedBy(APersons[i], AFromDate);
-            CheckApprovedResults(APersons[i], before[i]);
+            if (!fromChange) {
+                RecalculateCausedBy(APersons[i], AFromDate);
+                CheckApprovedResults(APersons[i], before[size_t(i)]);
+                continue;
+            }
+            TDraftFloor floor{false, std::numeric_limits<int>::max()};
+            {
+                TDraftFloor* const outer = std::exchange(FDraftFloor, &floor);
+                const auto restore = qScopeGuard([&] { FDraftFloor = outer; });
+                RecalculateCausedBy(APersons[i], AFromDate);
+            }
+            CheckApprovedFrom(APersons[i], itemsBefore[size_t(i)], floor);
         }
     });
 }

@@ -147,6 +147,9 @@ public:
     // Runs after a write's first checks, just before its transaction: tests stand another station's change
     // there.
     void SetBeforeWriteTransaction(std::function<void()> AHook) { FBeforeWriteTransaction = std::move(AHook); }
+    // Every approved month recalculated by the check of a change of lists and items, also those the change
+    // cannot reach: tests compare both ways.
+    void SetWholeApprovedCheck(bool AWhole) { FWholeApprovedCheck = AWhole; }
 
     // Module "Umowy" of the persons register first, then "Place"; EPayrollError with the migrator's text.
     void CreateSchema();
@@ -500,9 +503,32 @@ private:
     // AChange and the persons recalculated (from AFromDate's year, 0 all) in one transaction, refused when an
     // approved list's results move; under the authority of the write that calls it, which checked its right
     // first: the payroll's own writes and those of the component catalogue and the bonuses.
-    void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate = 0);
+    // What a guarded change writes. ListsAndItems: only payroll lists and their items (the recalculation adds
+    // the drafts and bills), so every other input of an approved item stays as it was.
+    enum class TGuardedWrites { Any, ListsAndItems };
+    void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate = 0,
+                              TGuardedWrites AWrites = TGuardedWrites::Any);
+    // A change of lists and items: what ChangeAndRecalculate keeps of a person before it.
+    struct TItemsBefore {
+        TPayrollItems Items;
+        TContractBills Bills;
+        bool Approved = false;
+    };
+    TItemsBefore ItemsBefore(qint32 APersonId);
+    // The earliest payment month of a draft among the items the person's recalculation read (the change's
+    // new and moved items among them); INT_MAX when it read none.
+    struct TDraftFloor {
+        bool Read = false;
+        int Month = 0;
+    };
+    TDraftFloor* FDraftFloor = nullptr;
+    // An approved item reads only the items and bills paid in its payment month or before: the months before
+    // the earliest one the change wrote keep their results, and only the later ones are compared.
+    void CheckApprovedFrom(qint32 APersonId, const TItemsBefore& ABefore, const TDraftFloor& AFloor);
     // The approved items' results (salaries, taxes) before a guarded change, and the check after it.
     TApprovedResults ApprovedResults(qint32 APersonId);
+    // The results of AItems' approved items paid in AFromMonth (year x 100 + month) or later.
+    TApprovedResults ApprovedResultsOf(const TPayrollItems& AItems, const TContractBills& ABills, int AFromMonth);
     // EPayrollError naming the approved list whose item's results the change altered.
     void CheckApprovedResults(qint32 APersonId, const TApprovedResults& ABefore);
     friend class TPayComponentCatalog;
@@ -621,9 +647,12 @@ private:
     IPayrollAbsenceNotifyPtr FAbsenceNotify;
     TPayrollClockFunc FClock;
     std::function<void()> FBeforeWriteTransaction;
+    bool FWholeApprovedCheck = false;
     int FRunDepth = 0;
     QHash<qint64, TPayrollRates> FRunRates;
     QHash<qint64, bool> FRunPayer;
+    // The company of a person whose bills a run read.
+    QHash<qint32, qint32> FRunPersonCompany;
     // The PPK data and deduction titles of the calculation, read once a company or person within a run;
     // ChangeAndRecalculate, through which every write of them goes, forgets them after its change.
     struct TRunPersonData {

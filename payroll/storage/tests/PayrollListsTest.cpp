@@ -70,8 +70,8 @@ TEST_F(PayrollListsTest, NumbersAndDefaultsOfANewList)
 }
 
 // The approved months are checked on every change of a person's items; what that reads of the person must not
-// grow with the months: December's list costs the statements February's does.
-TEST_F(PayrollListsTest, AListCostsTheSameStatementsAfterOneApprovedMonthAsAfterEleven)
+// grow with the months: December's list, added, recalculated and approved, costs the statements January's does.
+TEST_F(PayrollListsTest, AListCostsTheSameStatementsInDecemberAsInJanuary)
 {
     SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2));
     SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 1, 2), AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan")));
@@ -87,11 +87,13 @@ TEST_F(PayrollListsTest, AListCostsTheSameStatementsAfterOneApprovedMonthAsAfter
         statements = 0;
         ASSERT_EQ(Repo.AddEmployees(list.Id, QStringLiteral("anna")), 2);
         Repo.RecalculatePayroll(list.Id);
-        perMonth << statements;
         Repo.ApprovePayroll(list.Id, QStringLiteral("anna"));
+        perMonth << statements;
     }
-    EXPECT_LE(perMonth.last(), perMonth.at(1) + 4) << "statements of each month's list: " << perMonth[0] << " " << perMonth[1] << " ... "
-                                                   << perMonth.last();
+    // At most the person's bills read before each of the three guarded changes of each of the two items.
+    EXPECT_LE(perMonth.last(), perMonth.first() + 2 * 3 * 2) << "statements of each month's list: " << perMonth[0] << " " << perMonth[1]
+                                                             << " ... " << perMonth.last();
+    EXPECT_LE(perMonth.last(), perMonth.at(1)) << "not growing with the approved months";
 }
 
 TEST_F(PayrollListsTest, EmployeesGoOnAListOnceAndTheApprovalKeepsTheList)

@@ -8,6 +8,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/testing/MessageOf.h"
 
+#include <functional>
+
 namespace {
 
 Currency Money(const char* AText)
@@ -274,6 +276,104 @@ TEST_F(PayrollRecalcTest, AChangeThatMovesAnApprovedListsTaxIsRolledBack)
     const qint32 may = AddPayroll(QStringLiteral("LP/5/2025"), 2025, 5, QStringLiteral("2025-06-10"));
     Repo.AddItem(may, c.Id, QStringLiteral("test"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")), QStringLiteral("2"));
+}
+
+// A change of lists and items is checked only from the earliest payment month it wrote: for changes of each
+// kind that decides exactly as recalculating every approved month does.
+TEST_F(PayrollRecalcTest, TheCheckFromTheChangedMonthDecidesAsTheWholeCheck)
+{
+    // Four approved months of 80 000,00: the tax threshold and the ZUS limit tie each month to the earlier ones.
+    const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "80000");
+    SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 1, 2), "5000", AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan")));
+    const auto listOf = [&](int AMonth) {
+        TPayroll p = Repo.NewPayroll(Company, 2025, AMonth);
+        Repo.SavePayroll(p, QStringLiteral("anna"));
+        Repo.AddEmployees(p.Id, QStringLiteral("anna"));
+        return p;
+    };
+    for (int month = 1; month <= 4; ++month)
+        Repo.ApprovePayroll(listOf(month).Id, QStringLiteral("anna"));
+    const TPayroll may = listOf(5);
+    TPayrollItem mayItem;
+    for (const TPayrollItem& i : Repo.GetItems(may.Id))
+        if (i.ContractId == c.Id)
+            mayItem = i;
+    const auto correction = [&](const char* APaid) {
+        const qint32 list = AddPayroll(QStringLiteral("LP/K/2025"), 2025, 2, QString::fromLatin1(APaid));
+        Repo.AddItem(list, c.Id, QStringLiteral("anna"));
+        return list;
+    };
+
+    const QString refused = QStringLiteral("zmienia wyliczenie zatwierdzonej listy płac");
+    const struct {
+        const char* What;
+        bool Refused;
+        std::function<void()> Change;
+    } changes[] = {
+        {"employees on a later month's list", false, [&] { listOf(6); }},
+        {"a correction of February paid before March's list", true, [&] { correction("2025-03-05"); }},
+        {"a correction of February paid after the approved lists", false, [&] { correction("2025-06-20"); }},
+        {"a correction of February paid after the approved lists, then paid before March's", true,
+         [&] {
+             TPayroll p;
+             Repo.FindPayroll(correction("2025-06-20"), p);
+             p.PaymentDate = EncodeDate(2025, 3, 5);
+             Repo.SavePayroll(p, QStringLiteral("anna"));
+         }},
+        {"overtime on the May item", false,
+         [&] {
+             TPayrollItem i = mayItem;
+             i.Overtime50 = Money("10");
+             Repo.SaveItem(i, QStringLiteral("anna"));
+         }},
+        {"the May item deleted", false, [&] { Repo.DeleteItem(mayItem.Id); }},
+        {"the May list deleted", false, [&] { Repo.DeletePayroll(may.Id); }},
+        {"the May list approved", false, [&] { Repo.ApprovePayroll(may.Id, QStringLiteral("anna")); }},
+        {"April's approval withdrawn and the list recalculated", false,
+         [&] {
+             const qint32 april = Scalar(QStringLiteral("SELECT id FROM lista_plac WHERE rok = 2025 AND miesiac = 4")).toInt();
+             Repo.UnapprovePayroll(april, QStringLiteral("anna"));
+             Repo.RecalculatePayroll(april);
+         }},
+        {"a raise dated back to February", false,
+         [&] {
+             TEmploymentChange raise = NewEmploymentChange(c, c.Terms(), EncodeDate(2025, 2, 1));
+             raise.MonthlySalary = Money("90000");
+             Repo.SaveChange(raise, QStringLiteral("anna"));
+         }},
+        {"an alimony title since January", true,
+         [&] {
+             TDeductionTitle t = NewDeductionTitle(Company, Person, EncodeDate(2025, 1, 1));
+             t.Kind = TDeductionKind::dkAlimony;
+             t.Creditor = QStringLiteral("Komornik Jan Kowal");
+             t.Reference = QStringLiteral("Km 12/25");
+             t.MonthlyAmount = Money("500");
+             Repo.SaveDeduction(t, QStringLiteral("anna"));
+         }},
+        {"a parental leave in approved January", true,
+         [&] {
+             TAbsence a = NewAbsence(Company, Person, TAbsenceKind::akParentalLeave, EncodeDate(2025, 1, 2), EncodeDate(2025, 1, 31));
+             Repo.SaveAbsence(a, QStringLiteral("anna"));
+         }},
+    };
+    // Each change from the same stored state, undone after it.
+    const auto outcome = [&](const std::function<void()>& AChange, bool AWhole) {
+        Repo.SetWholeApprovedCheck(AWhole);
+        Db.Connection().StartTransaction();
+        const QString message = MessageOf([&] { AChange(); });
+        const QString stored = Scalar(QStringLiteral("SELECT GROUP_CONCAT(r, ' ') FROM (SELECT p.id || ':' || l.stan || ':' || brutto || ':' || "
+                                                     "emerytalna_ubezpieczony || ':' || podatek || ':' || do_wyplaty AS r FROM lista_plac_pozycja p "
+                                                     "JOIN lista_plac l ON l.id = p.id_lista_plac ORDER BY p.id)"));
+        Db.Connection().Rollback();
+        Repo.SetWholeApprovedCheck(false);
+        return std::pair(message, stored);
+    };
+    for (const auto& change : changes) {
+        const auto whole = outcome(change.Change, true);
+        const auto fromChange = outcome(change.Change, false);
+        EXPECT_EQ(fromChange, whole) << change.What;
+        EXPECT_EQ(whole.first.contains(refused), change.Refused) << change.What << ": " << qPrintable(whole.first);
+    }
 }
 
 TEST_F(PayrollRecalcTest, ABillsGuardReadsTheApprovedItemsForAUserOfCivilContractsAlone)
