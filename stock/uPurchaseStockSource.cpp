@@ -5,6 +5,8 @@
 #include "purchases/model/uPurchaseProducts.h"
 #include "purchases/storage/uPurchaseRepository.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -60,16 +62,27 @@ TStockPurchases TPurchaseStockSource::GetPurchases(TDateTime AFrom, TDateTime AT
 {
     TPurchaseRepository purchases(FConnection, FCompanyId);
     TStockPurchases r;
+    // The links of each supplier are read once for the whole period, only when a line needs them; an invoice
+    // then leaves out its own lines, as a read for it alone does.
+    QHash<QString, QList<TPurchaseProductLink>> bySupplier;
     for (TPurchaseInvoice& invoice : purchases.GetApproved(AFrom, ATo, false)) {
-        bool fetched = false;
+        const QList<TPurchaseProductLink>* supplierLinks = nullptr;
         QList<TPurchaseProductLink> links;
         for (TPurchaseLine& line : invoice.Lines) {
             if (line.Use != TPurchaseLineUse::pluGoods || line.ProductId != 0)
                 continue;
-            // The supplier's earlier links are read once per invoice, and only when a line needs them.
-            if (!fetched) {
-                links = purchases.SupplierProductLinks(invoice);
-                fetched = true;
+            if (!supplierLinks) {
+                const QString key = TPurchaseRepository::SupplierLinksKey(invoice);
+                auto found = bySupplier.find(key);
+                if (found == bySupplier.end()) {
+                    TPurchaseInvoice any = invoice;
+                    any.Id = 0;
+                    found = bySupplier.insert(key, purchases.SupplierProductLinks(any));
+                }
+                supplierLinks = &found.value();
+                for (const TPurchaseProductLink& l : *supplierLinks)
+                    if (l.InvoiceId != invoice.Id)
+                        links.append(l);
             }
             line.ProductId = LinkedProductId(line, links);
         }

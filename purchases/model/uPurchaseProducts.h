@@ -41,6 +41,8 @@ struct TPurchaseProductLink {
     QString Name;
     QString Code;
     int ProductId = 0;
+    // The invoice the link was read from.
+    int InvoiceId = 0;
 };
 
 struct TPurchaseProductCandidate {

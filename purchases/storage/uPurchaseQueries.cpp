@@ -872,13 +872,23 @@ QList<int> TPurchaseRepository::SupplierVehicleIds(const TPurchaseInvoice& AInvo
     return r;
 }
 
+QString TPurchaseRepository::SupplierLinksKey(const TPurchaseInvoice& AInvoice)
+{
+    const QString taxId = AInvoice.SupplierTaxId.trimmed();
+    if (!taxId.isEmpty())
+        return QStringLiteral("N:") + taxId;
+    if (AInvoice.ContractorId != 0)
+        return QStringLiteral("K:") + QString::number(AInvoice.ContractorId);
+    return QStringLiteral("S:") + AInvoice.SupplierName.trimmed();
+}
+
 QList<TPurchaseProductLink> TPurchaseRepository::SupplierProductLinks(const TPurchaseInvoice& AInvoice)
 {
     const QString taxId = AInvoice.SupplierTaxId.trimmed();
     const QString key = taxId.isEmpty() ? AInvoice.SupplierName.trimmed() : taxId;
     if (key.isEmpty() && AInvoice.ContractorId == 0)
         return {};
-    TDbQuery q(*FConnection, QStringLiteral("SELECT p.nazwa, p.indeks, p.id_towar FROM faktura_zakupu_pozycja p JOIN faktura_zakupu f ON "
+    TDbQuery q(*FConnection, QStringLiteral("SELECT p.nazwa, p.indeks, p.id_towar, f.id FROM faktura_zakupu_pozycja p JOIN faktura_zakupu f ON "
                                             "f.id = p.id_faktura_zakupu WHERE f.id_firma = :id_firma AND f.id <> :id AND f.odrzucona = 0 AND "
                                             "p.id_towar IS NOT NULL AND ")
                                  + SupplierCondition(AInvoice, QString())
@@ -888,7 +898,7 @@ QList<TPurchaseProductLink> TPurchaseRepository::SupplierProductLinks(const TPur
     BindSupplierCondition(q, AInvoice, QString());
     QList<TPurchaseProductLink> r;
     for (q.Open(); !q.Eof(); q.Next())
-        r.append({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsInteger()});
+        r.append({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsInteger(), q.Fields(3).AsInteger()});
     return r;
 }
 

@@ -89,6 +89,8 @@ public:
     QList<TPurchaseInvoice> GetCorrections(const TPurchaseInvoice& AInvoice);
     QList<int> SupplierVehicleIds(const TPurchaseInvoice& AInvoice);
     QList<TPurchaseProductLink> SupplierProductLinks(const TPurchaseInvoice& AInvoice);
+    // Equal for two invoices exactly when SupplierProductLinks reads the same supplier's lines for both.
+    static QString SupplierLinksKey(const TPurchaseInvoice& AInvoice);
     int ProductLineCount(int AProductId);
     bool IsInVatRegister(int AInvoiceId);
     TPurchaseVatRules VatRules(const TPurchaseInvoice& AInvoice);

@@ -8,9 +8,12 @@
 #include "stock/uPurchaseStockSource.h"
 
 #include "platform/testing/MessageOf.h"
+#include "purchases/model/uPurchaseProducts.h"
 #include "purchases/storage/uPurchaseRepository.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace stocktest;
 
@@ -166,6 +169,39 @@ TEST_F(TStockPurchaseSourceTest, ApprovedGoodsPurchasesAreOfferedWithTheSupplier
     EXPECT_EQ(p.SupplierTaxId, nip);
 
     EXPECT_TRUE(source.GetPurchases(EncodeDate(2026, 2, 1), EncodeDate(2026, 2, 28)).isEmpty());
+}
+
+// The links are read once per supplier for the whole period: each invoice must still see only the other
+// invoices' lines, newest first, exactly as a read for it alone.
+TEST_F(TStockPurchaseSourceTest, ASuppliersLinksReadOnceMatchWhatEachInvoiceWouldReadAlone)
+{
+    const TPurchaseInvoice first = SavedPurchase("FV 1", "5260250274", EncodeDate(2026, 1, 5),
+                                                 {LineWithItem(1, "Taca", "TC-1", Tray.Id), GoodsLine(2, "Kubek", "KB-1", 1, 1, "1.00")});
+    const TPurchaseInvoice second = SavedPurchase("FV 2", "5260250274", EncodeDate(2026, 1, 6),
+                                                  {LineWithItem(1, "Kubek", "KB-1", Glass.Id), GoodsLine(2, "Kubek", "KB-1", 1, 1, "1.00"),
+                                                   GoodsLine(3, "Taca", "TC-1", 1, 1, "1.00")});
+    const TPurchaseInvoice third = SavedPurchase("FV 3", "5260250274", EncodeDate(2026, 1, 7),
+                                                 {LineWithItem(1, "Taca", "TC-1", Water.Id), GoodsLine(2, "Taca", "TC-1", 1, 1, "1.00")});
+    TPurchaseStockSource source(&Db.Connection(), Company, false);
+    const TStockPurchases got = source.GetPurchases(EncodeDate(2026, 1, 1), EncodeDate(2026, 1, 31));
+    struct TCase {
+        TPurchaseInvoice Invoice;
+        int Position, Expected;
+    } cases[] = {
+        {first, 2, Glass.Id},   // only another invoice links "Kubek"
+        {second, 2, 0},         // its own linked line does not count
+        {second, 3, Water.Id},  // the newest other invoice wins
+        {third, 2, Tray.Id},
+    };
+    for (const TCase& c : cases) {
+        const TStockPurchase& p = got[TStockPurchaseArrayHelper::IndexOf(got, c.Invoice.Id)];
+        const auto line = std::find_if(p.Lines.begin(), p.Lines.end(), [&](const TStockPurchaseLine& l) { return l.Position == c.Position; });
+        ASSERT_NE(line, p.Lines.end()) << c.Invoice.Number.toStdString() << " " << c.Position;
+        EXPECT_EQ(line->ProductId, c.Expected) << c.Invoice.Number.toStdString() << " " << c.Position;
+        const TPurchaseInvoice stored = Purchases().Load(c.Invoice.Id);
+        const auto own = std::find_if(stored.Lines.begin(), stored.Lines.end(), [&](const TPurchaseLine& l) { return l.Position == c.Position; });
+        EXPECT_EQ(line->ProductId, LinkedProductId(*own, Purchases().SupplierProductLinks(stored))) << "as a read for the invoice alone";
+    }
 }
 
 TEST_F(TStockPurchaseSourceTest, RememberedItemsAreWrittenOnlyWhereTheyChangeAndOnlyWithTheLinkingFlag)
