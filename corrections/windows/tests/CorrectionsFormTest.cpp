@@ -6,6 +6,7 @@
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/widgets/GridView.h"
+#include "ui/testing/uAppKeyScript.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/testing/uAppWindowParts.h"
 
@@ -377,4 +378,70 @@ TEST(CorrectionsFormTest, ReasonDialogRefusesBlanksAndTrims)
     form.ReasonMemo()->setPlainText(QStringLiteral(" powód "));
     EXPECT_TRUE(form.Accept());
     EXPECT_EQ(form.Reason(), QStringLiteral("powód"));
+}
+
+TEST(CorrectionsFormTest, ATaskIsMarkedAsDoneWithItsReasonByKeysAlone)
+{
+    auto store = SampleStore();
+    // The real reason dialog: only the keys answer it.
+    TfrmCorrections form;
+    form.ReportProc = nullptr;
+    form.Initialize(store->Repo.get(), &store->Db.Connection(), store->Company, QStringLiteral("admin"), true, true);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TGridTableView* grid = CorrGrid(form);
+    grid->setFocus();
+    int aprilId = 0;
+    for (const TCorrectionTask& t : form.Tasks())
+        if (t.Month == 4)
+            aprilId = t.Id;
+    ASSERT_NE(aprilId, 0);
+
+    const auto listHasKeys = [&] {
+        if (QApplication::activeModalWidget())
+            return false;
+        QApplication::setActiveWindow(&form);
+        return form.isAncestorOf(QApplication::focusWidget());
+    };
+    const auto gridHasKeys = [&] { return listHasKeys() && grid->isAncestorOf(QApplication::focusWidget()); };
+    std::vector<int> visited;
+    TKeyScript script;
+    script.Then("the list", gridHasKeys, [&] { AltFor(&form, QStringLiteral("Tylko do zrobienia")); });
+    script.Then("the closed task listed", [&] { return listHasKeys() && form.Tasks().size() == 4; }, [&] {
+        // The letter left the keys on the box: Space ticks it back.
+        ASSERT_EQ(QApplication::focusWidget(), WindowPart<QCheckBox>(&form, QStringLiteral("Tylko do zrobienia")));
+        PressKey(Qt::Key_Space);
+    });
+    script.Then("only open tasks again", [&] { return listHasKeys() && form.Tasks().size() == 3 && form.OpenOnly(); }, [&] {
+        for (int i = 0; i < 12 && !grid->isAncestorOf(QApplication::focusWidget()); ++i)
+            PressKey(Qt::Key_Tab);
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget())) << "Tab never reached the list";
+        PressKey(Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 8 && form.FocusedTaskId() != aprilId; ++i) {
+            PressKey(Qt::Key_Down);
+            if (form.FocusedTaskId() != 0 && (visited.empty() || visited.back() != form.FocusedTaskId()))
+                visited.push_back(form.FocusedTaskId());
+        }
+        ASSERT_EQ(form.FocusedTaskId(), aprilId);
+        EXPECT_EQ(form.SelectedTaskIds(), std::vector<int>{aprilId}) << "the arrows select the row they reach";
+        AltFor(&form, QStringLiteral("Oznacz jako zrobione..."));
+    });
+    script.Then("the reason", [] { return Modal<TfrmCorrectionReason>() != nullptr; }, [] {
+        TypeText(QStringLiteral("zrobione ręcznie w kwietniu"));
+        AltFor(Modal<TfrmCorrectionReason>(), QStringLiteral("Oznacz jako zrobione"));
+    });
+    script.Then("the list again", listHasKeys, [] {});
+    const QString stuck = script.Run(20000);
+    EXPECT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ", status " << form.StatusText().toStdString();
+
+    // The arrows went through the other open tasks before April.
+    EXPECT_GE(visited.size(), 2u);
+    const TCorrectionTask april = store->Repo->Load(aprilId);
+    EXPECT_EQ(april.State, TCorrectionState::cstDismissed);
+    EXPECT_EQ(april.CloseNote, CfU("zrobione ręcznie w kwietniu"));
+    EXPECT_EQ(april.ClosedBy, QStringLiteral("admin"));
+    EXPECT_EQ(store->Repo->OpenCount(store->CompanyId), 2);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Oznaczono jako zrobione: 1."));
+    EXPECT_EQ(form.Tasks().size(), 2u);
 }
