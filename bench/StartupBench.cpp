@@ -4,11 +4,13 @@
 // step runs; its window is closed with "Anuluj" once it has been painted. Then real launches: this program
 // started again as a child process on the same folder with every module wired as the executable wires them,
 // timed from its start to its sign-in window painted, with what is resident then and how many shared libraries
-// it mapped, beside a child that only starts Qt; last, where the resident pages of one more launch lie, per
-// mapped file.
+// it mapped, beside a child that only starts Qt; then the program itself as scripts/build builds it (preset
+// default, or --program <file>), whose resident size at its sign-in window on X is the goal (<= 55 MiB); last,
+// where the resident pages of one more launch of this bench's child lie, per mapped file.
 
 #include "app/uVerbilWiring.h"
 #include "bench/BenchMedian.h"
+#include "bench/BenchReference.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uFileEncryption.h"
 #include "shell/uVerbilApp.h"
@@ -21,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -162,6 +165,69 @@ TStbLaunch StbLaunch(const QStringList& AArguments)
     r.Ms = ms;
     r.RssMib = parts.value(0).toDouble() / 1024.0;
     r.Libraries = parts.value(1).toInt();
+    return r;
+}
+
+// The program itself, as scripts/build builds it and scripts/run starts it: it prints nothing, so its sign-in
+// window is taken as painted once it sits waiting, with no processor time and the same resident size for half
+// a second, its window on the screen. Then it is ended.
+qint64 StbProcTicks(qint64 APid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th of them.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+qint64 StbProcRssKib(qint64 APid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(APid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+TStbLaunch StbProgramLaunch(const QString& AProgram)
+{
+    TStbLaunch r;
+    QProcess child;
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    child.start(AProgram, {});
+    if (!child.waitForStarted(10000))
+        return r;
+    const qint64 pid = child.processId();
+    qint64 ticks = -2, rss = -2;
+    double since = -1;
+    while (clock.elapsed() < 60000 && child.state() == QProcess::Running) {
+        const qint64 t = StbProcTicks(pid), m = StbProcRssKib(pid);
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (t < 0 || m < 0)
+            break;
+        if (t != ticks || m != rss) {
+            ticks = t;
+            rss = m;
+            since = now;
+        } else if (now - since >= 500) {
+            r.Ms = since;
+            r.RssMib = static_cast<double>(m) / 1024.0;
+            break;
+        }
+        child.waitForFinished(20);
+    }
+    child.terminate();
+    if (!child.waitForFinished(10000)) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
     return r;
 }
 
@@ -366,6 +432,43 @@ int StbMain(int argc, char** argv)
                 BenchMedian(launches), rounds, BenchMedian(rss), libraries);
     std::printf("reference, a child that only starts Qt's GUI: median %.1f ms; resident %.1f MiB, %d shared libraries mapped\n",
                 BenchMedian(bare), BenchMedian(bareRss), bareLibraries);
+    // The program as scripts/build builds it, copied into a folder of its own so that its first start makes its
+    // key, connection file and database there; the goal is its figure on X.
+    const int program = arguments.indexOf(QLatin1String("--program"));
+    const QString built = program > 0 ? arguments.value(program + 1) : QStringLiteral(ARDENO_SOURCE_DIR "/build/default/bin/Verbil");
+    QTemporaryDir programFolder;
+    const QString copy = programFolder.filePath(QStringLiteral("Verbil"));
+    double goalFigure = BenchMedian(rss);
+    QString goalWhat = QStringLiteral("this bench's own launches");
+    if (QFileInfo::exists(built) && programFolder.isValid() && QFile::copy(built, copy)) {
+        qputenv("QEV_LOG_DIRECTORY", programFolder.path().toUtf8());
+        const TStbLaunch first = StbProgramLaunch(copy);
+        std::vector<double> programMs, programRss;
+        for (int i = 0; i < rounds && first.Ms >= 0; ++i) {
+            const TStbLaunch l = StbProgramLaunch(copy);
+            if (l.Ms < 0)
+                break;
+            programMs.push_back(l.Ms);
+            programRss.push_back(l.RssMib);
+        }
+        qputenv("QEV_LOG_DIRECTORY", folder.path().toUtf8());
+        if (CheckBenchReference(first.Ms >= 0 && programMs.size() == std::size_t(rounds),
+                                QStringLiteral("%1 did not come to rest at its sign-in window").arg(built))) {
+            std::printf("the program as scripts/build builds it (%s), started as scripts/run starts it: first start at rest after "
+                        "%.0f ms, %.1f MiB; later starts at rest at the sign-in window: median %.0f ms, resident %.1f MiB\n",
+                        qPrintable(built), first.Ms, first.RssMib, BenchMedian(programMs), BenchMedian(programRss));
+            goalFigure = BenchMedian(programRss);
+            goalWhat = QStringLiteral("the program as scripts/build builds it");
+        }
+    } else
+        std::printf("the program as scripts/build builds it is not there (%s): scripts/build, or --program <file>; the goal is "
+                    "checked on this bench's own launches\n",
+                    qPrintable(built));
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    std::printf("goal: resident <= 55 MiB at the sign-in window on X (xcb): %s %.1f MiB%s\n", qPrintable(goalWhat), goalFigure,
+                onX ? "" : " (not measured on X: no Xvfb)");
+    if (CheckBenchReference(onX, QStringLiteral("no X server (Xvfb) to measure on")))
+        CheckBenchGoal(goalFigure <= 55, QStringLiteral("%1 has %2 MiB resident at its sign-in window, over 55").arg(goalWhat).arg(goalFigure, 0, 'f', 1));
     // Where the resident pages of one more launch lie.
     {
         QProcess child;
@@ -378,7 +481,7 @@ int StbMain(int argc, char** argv)
     }
     SetAppDialogHandler(nullptr);
     SetAppDataDirectory(QString());
-    return 0;
+    return BenchExitCode();
 }
 
 } // namespace
