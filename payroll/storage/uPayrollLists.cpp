@@ -14,6 +14,8 @@
 #include "platform/rtl/DateTime.h"
 #include "users/uUsers.h"
 
+#include <QSet>
+
 namespace {
 
 const char* const PayrollSelect =
@@ -276,8 +278,18 @@ void TPayrollRepository::ApprovePayroll(qint32 AId, const QString& AUser)
             FPosting->PayrollApproved(approved, GetItems(AId));
         }
         const TCausedWriteScope caused(GrantedRights(PayrollsFunction, {upEdit}));
+        // A person whose only drafts were on this list has none left to recalculate.
+        auto q = NewQuery(QStringLiteral("SELECT DISTINCT p.id_umowa_wykonawca FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
+                                         "WHERE l.stan = :stan AND p.id_umowa_wykonawca IN "
+                                         "(SELECT id_umowa_wykonawca FROM lista_plac_pozycja WHERE id_lista_plac = :id)"));
+        SetParamInt(*q, QStringLiteral("stan"), PayrollStatusToDb(TPayrollStatus::prsDraft));
+        SetParamInt(*q, QStringLiteral("id"), AId);
+        QSet<qint32> withDrafts;
+        for (q->Open(); !q->Eof(); q->Next())
+            withDrafts.insert(q->Fields(0).AsInteger());
         for (const qint32 person : persons)
-            RecalculateItems(person, 0);
+            if (withDrafts.contains(person))
+                RecalculateItems(person, 0);
     });
 }
 
