@@ -9,7 +9,7 @@
 #include "db/uCompany.h"
 #include "invoices/model/uInvoice.h"
 #include "invoices/storage/uInvoiceRepository.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 
 #include <QStringList>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "stock/uPriceLists.h"
 
-#include "contractors/windows/uContractorPriceLists.h"
+#include "contractors/register/uContractorPriceLists.h"
 
 void TInvoiceStockLinks::InstallInvoiceHook(TProductRepositoryFunc AProducts)
 {

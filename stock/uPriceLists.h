@@ -5,7 +5,7 @@
 
 #include "stock/uProductModel.h"
 
-#include "contractors/windows/uContractorPriceLists.h"
+#include "contractors/register/uContractorPriceLists.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 

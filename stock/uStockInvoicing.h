@@ -8,7 +8,7 @@
 
 #include "db/uCompany.h"
 #include "invoices/model/uInvoice.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "ui/drafts/uDocumentDraftDefs.h"
 #include "users/uUsers.h"
 

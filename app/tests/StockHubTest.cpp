@@ -3,10 +3,10 @@
 
 #include "AppTestSupport.h"
 #include "contractors/windows/uContractorForm.h"
-#include "contractors/windows/uContractorPriceLists.h"
+#include "contractors/register/uContractorPriceLists.h"
 #include "db/testing/LogText.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "platform/data/DbQuery.h"
 #include "stock/hub/uVerbilStock.h"
 #include "stock/windows/uStockBatchesForm.h"

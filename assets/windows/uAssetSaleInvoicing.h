@@ -3,7 +3,7 @@
 // invoice window, where the user picks the buyer and saves or issues it.
 
 #include "invoices/model/uInvoice.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "ui/drafts/uDocumentDraftDefs.h"
 
 #include <functional>

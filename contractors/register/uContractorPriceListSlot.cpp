@@ -1,5 +1,5 @@
 // The contractor card's price-list slot lives below the windows, so that the stock module fills it without widgets.
-#include "contractors/windows/uContractorPriceLists.h"
+#include "contractors/register/uContractorPriceLists.h"
 
 #include <QCoreApplication>
 

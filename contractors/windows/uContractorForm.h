@@ -8,7 +8,7 @@
 #include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/windows/uBankAccountForm.h"
 #include "contractors/windows/uContractorLinkForm.h"
-#include "contractors/windows/uContractorPriceLists.h"
+#include "contractors/register/uContractorPriceLists.h"
 #include "contractors/windows/uContractorWindowsCommon.h"
 
 #include <QList>

@@ -1,5 +1,5 @@
 // The invoice windows' registration point lives below the windows so that modules without widgets fill and read it.
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 
 TInvoiceProductLookupFunc& InvoiceProductLookup()
 {

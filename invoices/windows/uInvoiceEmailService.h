@@ -5,7 +5,7 @@
 // settings window are hooks: the service knows none of the windows.
 
 #include "db/uCompany.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "users/uMailSettings.h"
 
 #include <QList>

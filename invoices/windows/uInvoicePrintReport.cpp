@@ -1,6 +1,6 @@
 #include "invoices/windows/uInvoicePrintReport.h"
 
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/QrCode.h"
 #include "ui/print/uPrintReport.h"

@@ -6,7 +6,7 @@
 
 #include "db/uCompany.h"
 #include "invoices/storage/uInvoiceRepository.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "ui/drafts/uAppRecordListForm.h"
 
 #include <functional>

@@ -9,7 +9,7 @@
 #include "invoices/model/uInvoice.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/storage/uProjectCostLinks.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "invoices/windows/ufrmInvoiceLine.h"
 #include "ui/drafts/uDocumentDraftDefs.h"
 #include "ui/uAppCodeForm.h"

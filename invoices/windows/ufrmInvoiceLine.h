@@ -4,7 +4,7 @@
 // line's values. The invoice window keeps one in a pool of its own and opens it through Execute.
 
 #include "invoices/model/uInvoice.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "ui/uAppCodeForm.h"
 
 #include <functional>

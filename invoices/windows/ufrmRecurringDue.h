@@ -6,7 +6,7 @@
 
 #include "db/uCompany.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "ksef/outbox/uInvoiceKsefOutbox.h"
 #include "ui/uAppCodeForm.h"
 

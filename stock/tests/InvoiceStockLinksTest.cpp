@@ -6,7 +6,7 @@
 #include "stock/uInvoiceStockLinks.h"
 #include "stock/uStockWindowServices.h"
 
-#include "contractors/windows/uContractorPriceLists.h"
+#include "contractors/register/uContractorPriceLists.h"
 #include "invoices/storage/uInvoiceRepository.h"
 
 using namespace stocktest;

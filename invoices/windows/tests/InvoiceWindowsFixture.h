@@ -7,7 +7,7 @@
 #include "invoices/proforma/uProformaRepository.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/storage/uInvoiceWindowServices.h"
 #include "platform/testing/TestEnvironment.h"
 #include "ui/drafts/uDocumentDraftDefs.h"
 

@@ -2,7 +2,7 @@
 #include "stock/hub/uStockWindowCatalog.h"
 #include "stock/hub/uVerbilStock.h"
 
-#include "contractors/windows/uContractorPriceLists.h"
+#include "contractors/register/uContractorPriceLists.h"
 #include "db/testing/LogText.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDatabase.h"
