@@ -67,14 +67,21 @@ int main(int argc, char** argv)
         "umorzenie + kwota, wartosc_netto - kwota, 0, 1, '2026-01-01 10:00:00.000', '2026-01-01 10:00:00.000' FROM amortyzacja_odpis "
         "WHERE id_firma = %1 AND rok = 2024 AND miesiac = 11;\n"
         "COMMIT;\n").arg(companyId);
+    // What the month cannot do without, as it compares every stored write-off with its card's plan: the shell
+    // reading those rows in the order the month reads them (to /dev/null), then the same INSERT ... SELECT.
+    const QString floorScript = QStringLiteral(
+        ".output /dev/null\n"
+        "SELECT id, id_srodek_trwaly, rok, miesiac, kwota, kwota_niekosztowa, umorzenie, wartosc_netto, jednorazowy, stan "
+        "FROM amortyzacja_odpis WHERE id_srodek_trwaly IN (SELECT id FROM srodek_trwaly WHERE id_firma = %1) "
+        "ORDER BY id_srodek_trwaly, rok, miesiac, id;\n").arg(companyId) + script;
     int shellRound = 0;
-    const auto shellRun = [&] {
+    const auto shellRun = [&](const QString& AScript) {
         c.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const QString shellFile = dir.filePath(QStringLiteral("shell%1.db").arg(shellRound++));
         QFile::remove(shellFile);
         if (!QFile::copy(file, shellFile))
             return -1.0;
-        const double s = ShellSeconds(shellFile, script);
+        const double s = ShellSeconds(shellFile, AScript);
         QFile::remove(shellFile);
         return s;
     };
@@ -84,12 +91,13 @@ int main(int argc, char** argv)
     const TDepreciationGeneration first = repo.GenerateDepreciation(companyId, 2024, 11);
     const double generate = t.nsecsElapsed() / 1e9;
     bool ok = first.Created == rows;
-    std::vector<double> month, shell;
+    std::vector<double> month, shell, floor;
     TDepreciationGeneration monthly;
     for (int round = 0; round < 3; ++round) {
         if (round > 0)
             c.ExecSQL(QStringLiteral("DELETE FROM amortyzacja_odpis WHERE rok = 2024 AND miesiac = 12"));
-        shell.push_back(shellRun());
+        shell.push_back(shellRun(script));
+        floor.push_back(shellRun(floorScript));
         t.restart();
         monthly = repo.GenerateDepreciation(companyId, 2024, 12);
         month.push_back(t.nsecsElapsed() / 1e9);
@@ -117,6 +125,12 @@ int main(int argc, char** argv)
         std::printf("  sqlite3 shell, the month's INSERT ... SELECT of %d rows on a copy: %8.3f s (median 3)\n"
                     "  ratios: the month %.2f (goal 2), first generation %.2f, again %.2f\n",
                     cards, reference, BenchMedian(month) / reference, generate / reference, unchanged / reference);
+    const double floorSeconds = BenchMedian(floor);
+    if (floorSeconds > 0)
+        std::printf("  sqlite3 shell, reading the %lld stored write-offs the month compares, then the same INSERT ... SELECT: %8.3f s "
+                    "(median 3) = %.2f times the INSERT ... SELECT alone: the shell doing what the month does, which compares "
+                    "every stored month with its card's plan; the month / that = %.2f\n",
+                    static_cast<long long>(rows), floorSeconds, reference > 0 ? floorSeconds / reference : 0.0, BenchMedian(month) / floorSeconds);
     if (CheckBenchReference(reference > 0, QStringLiteral("no sqlite3 shell for the reference")))
         CheckBenchGoal(BenchMedian(month) <= 2 * reference,
                        QStringLiteral("the month takes %1 times the shell's INSERT ... SELECT, over 2").arg(BenchMedian(month) / reference, 0, 'f', 2));
