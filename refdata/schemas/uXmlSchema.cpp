@@ -3,6 +3,7 @@
 #include "db/uLogger.h"
 #include "platform/crypto/Crypto.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -370,11 +371,21 @@ TXmlSchemaFiles BuiltInSchemaFiles()
 QString BuiltInSchemaFingerprint()
 {
     QByteArray text = QDate(ToQDate(BuiltInPeriodDate())).toString(Qt::ISODate).toLatin1();
+    // The schemas are built into the program, so its file stands for their contents: a new build checks them
+    // once. Asking each resource for its size or time reads beside its data, and at every start that brought
+    // megabytes of the program into memory.
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    const QFileInfo programFile(program);
+    if (programFile.isFile())
+        text += '\n' + QByteArray::number(programFile.size()) + '\t' + QByteArray::number(programFile.lastModified().toMSecsSinceEpoch());
     for (const TBuiltInEntry& entry : XmlSchemaBuiltInRows) {
-        const QFileInfo file(XmlSchemaResourcePath(QString::fromLatin1(entry.ResourceName)));
         text += '\n' + QByteArray(entry.ResourceName) + '\t' + entry.FileName + '\t' + entry.Structure + '\t' + entry.Code + '\t'
-                + entry.ValidFrom + '\t' + entry.ValidTo + '\t' + QByteArray::number(file.exists() ? file.size() : -1) + '\t'
-                + QByteArray::number(file.exists() ? file.lastModified().toMSecsSinceEpoch() : 0);
+                + entry.ValidFrom + '\t' + entry.ValidTo;
+        if (!programFile.isFile()) {
+            const QFileInfo file(XmlSchemaResourcePath(QString::fromLatin1(entry.ResourceName)));
+            text += '\t' + QByteArray::number(file.exists() ? file.size() : -1) + '\t'
+                    + QByteArray::number(file.exists() ? file.lastModified().toMSecsSinceEpoch() : 0);
+        }
     }
     return QString::fromLatin1(Sha256(text).toHex());
 }

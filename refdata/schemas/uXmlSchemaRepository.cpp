@@ -260,7 +260,8 @@ int TXmlSchemaRepository::AddMissingBuiltIn()
             for (q.Open(); !q.Eof(); q.Next())
                 stored.insert(q.Fields(0).AsString().toLower());
             const auto isStored = [&](const TBuiltInEntry& AEntry) {
-                return !HasBuiltInResource(QString::fromLatin1(AEntry.ResourceName)) || stored.contains(QString::fromUtf8(AEntry.FileName).toLower());
+                // The stored name first: asking for a resource reads beside its data.
+                return stored.contains(QString::fromUtf8(AEntry.FileName).toLower()) || !HasBuiltInResource(QString::fromLatin1(AEntry.ResourceName));
             };
             if (std::all_of(BuiltInTable().begin(), BuiltInTable().end(), isStored)) {
                 LoadFormVersions();

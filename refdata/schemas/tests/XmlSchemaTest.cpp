@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -202,12 +203,8 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
 
 TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
 {
-    // The digest rests on the times the resource compiler keeps of each embedded file.
-    for (const TBuiltInEntry& e : BuiltInTable()) {
-        if (HasBuiltInResource(QString::fromLatin1(e.ResourceName))) {
-            EXPECT_TRUE(QFileInfo(QStringLiteral(":/xsd/") + QString::fromLatin1(e.ResourceName)).lastModified().isValid()) << e.ResourceName;
-        }
-    }
+    // The digest rests on the program's file, which holds the embedded schemas.
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationFilePath()).isFile());
     const QString log = LogFilePath();
     EXPECT_EQ(Repo->AddMissingBuiltIn(), 89);
     EXPECT_EQ(SchemaTestWarnings(log), 1);
