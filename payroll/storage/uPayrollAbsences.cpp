@@ -10,10 +10,13 @@
 #include "payroll/storage/uPayrollStoreInternal.h"
 #include "payroll/storage/uWageHistory.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
 #include <QScopeGuard>
+#include <functional>
 #include <utility>
 #include <QDate>
 #include <QSet>
@@ -64,7 +67,8 @@ const char* const AbsenceSelect =
     "n.zmienil, n.data_modyfikacji, n.wersja, n.poprzedni_program, w.nazwisko, w.imie FROM nieobecnosc n JOIN umowa_wykonawca w ON "
     "w.id = n.id_umowa_wykonawca WHERE ";
 
-TAbsence ReadAbsence(const TDbRow& R)
+template <class TRow>
+TAbsence ReadAbsence(const TRow& R)
 {
     TAbsence a;
     a.Id = R.Int("id");
@@ -90,6 +94,28 @@ TAbsence ReadAbsence(const TDbRow& R)
     a.Version = R.Int("wersja");
     a.PersonName = (R.Text("nazwisko").trimmed() + QLatin1Char(' ') + R.Text("imie").trimmed()).trimmed();
     return a;
+}
+
+// The rows of an absence read, each passed to AKeep; straight from SQLite's statement there, as the window
+// and the day pipeline read a company's absences at once.
+void ReadAbsenceRows(TDbConnection& AConnection, const QString& ASql, const QStringList& ANames,
+                     const QList<qint32>& AValues, const std::function<void(const TAbsence&)>& AKeep)
+{
+    if (AConnection.IsSQLite()) {
+        TSQLiteRows q(AConnection, ASql);
+        for (int i = 0; i < ANames.size(); ++i)
+            q.SetInt(ANames[i], AValues.value(i));
+        const TSQLiteNamedRow row(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            AKeep(ReadAbsence(row));
+        return;
+    }
+    TDbQuery q(AConnection, ASql);
+    for (int i = 0; i < ANames.size(); ++i)
+        q.ParamByName(ANames[i]).SetAsInteger(AValues.value(i));
+    const TDbRow row(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        AKeep(ReadAbsence(row));
 }
 
 void BindAbsence(TDbQuery& Q, const TAbsence& A)
@@ -156,12 +182,9 @@ TAbsences TPayrollRepository::QueryAbsences(const QString& ACondition, const QSt
         }
         return *it;
     }
-    auto q = NewQuery(QString::fromLatin1(AbsenceSelect) + ACondition + QStringLiteral(" ORDER BY n.data_od, n.id"));
-    q->ParamByName(AParam).SetAsInteger(AValue);
     TAbsences list;
-    TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next())
-        list << ReadAbsence(row);
+    ReadAbsenceRows(*FConnection, QString::fromLatin1(AbsenceSelect) + ACondition + QStringLiteral(" ORDER BY n.data_od, n.id"), {AParam},
+                    {AValue}, [&](const TAbsence& A) { list << A; });
     return list;
 }
 
@@ -180,17 +203,17 @@ TAbsences TPayrollRepository::GetAbsences(qint32 ACompanyId, qint32 APersonId, T
     QString sql = QString::fromLatin1(AbsenceSelect) + QStringLiteral("n.id_firma = :id_firma");
     if (APersonId != 0)
         sql += QStringLiteral(" AND n.id_umowa_wykonawca = :id_osoby");
-    auto q = NewQuery(sql + QStringLiteral(" ORDER BY n.data_od, n.id"));
-    q->ParamByName(QStringLiteral("id_firma")).SetAsInteger(ACompanyId);
-    if (APersonId != 0)
-        q->ParamByName(QStringLiteral("id_osoby")).SetAsInteger(APersonId);
-    TAbsences list;
-    TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next()) {
-        const TAbsence a = ReadAbsence(row);
-        if (within(a))
-            list << a;
+    QStringList names{QStringLiteral("id_firma")};
+    QList<qint32> values{ACompanyId};
+    if (APersonId != 0) {
+        names << QStringLiteral("id_osoby");
+        values << APersonId;
     }
+    TAbsences list;
+    ReadAbsenceRows(*FConnection, sql + QStringLiteral(" ORDER BY n.data_od, n.id"), names, values, [&](const TAbsence& A) {
+        if (within(A))
+            list << A;
+    });
     return list;
 }
 

@@ -104,6 +104,62 @@ TEST_F(PayrollAbsencesTest, AStoredAbsenceReadsBackAsWrittenAndOnlyOverlappingOn
     EXPECT_EQ(Repo.GetAbsences(Company, 0, 0, AbsDay(2025, 3, 9)).size(), 0);
 }
 
+// Rows as another program may have left them (an amount as text, empty days and stamps) read with every field.
+TEST_F(PayrollAbsencesTest, AnAbsenceRowReadsBackWithEveryField)
+{
+    const qint32 other = AddPerson(QStringLiteral("Żak"), QStringLiteral("Ewa"));
+    Exec(QStringLiteral("INSERT INTO nieobecnosc (id_firma, id_umowa_wykonawca, rodzaj, data_od, data_do, zaswiadczenie, podstawa, urlop_rodzaj, "
+                        "szpital_od, szpital_do, inne_tytuly, zasilek_inne_tytuly, wyrownanie_wniosek, uwagi, utworzyl, data_utworzenia, zmienil, "
+                        "data_modyfikacji, wersja, poprzedni_program) VALUES "
+                        "(%1, %2, %3, '2025-02-03 00:00:00.000', '2025-06-22 00:00:00.000', 'ZS 9', '6123.45', %4, '2025-02-03 00:00:00.000', "
+                        "'2025-02-07 00:00:00.000', %5, 812.5, '2025-07-01 00:00:00.000', 'urlop ½', 'anna', '2025-02-10 08:30:00.000', "
+                        "'ewa', NULL, 3, 1), "
+                        "(%1, %6, %7, '2025-01-13 00:00:00.000', '2025-01-13 00:00:00.000', NULL, 0, 0, NULL, NULL, 0, 0, NULL, NULL, NULL, "
+                        "NULL, NULL, NULL, 0, 0)")
+             .arg(Company)
+             .arg(Person)
+             .arg(AbsenceKindToDb(TAbsenceKind::akMaternity))
+             .arg(MaternityLeaveToDb(TMaternityLeave::mlParental))
+             .arg(MaternityOtherTitlesToDb(TMaternityOtherTitles::motOtherPayer))
+             .arg(other)
+             .arg(AbsenceKindToDb(TAbsenceKind::akUnpaidLeave)));
+    const TAbsences company = Repo.GetAbsences(Company, 0, 0, 0);
+    ASSERT_EQ(company.size(), 2);
+    const TAbsence& b = company[0];
+    EXPECT_EQ(b.PersonId, other);
+    EXPECT_EQ(b.Kind, TAbsenceKind::akUnpaidLeave);
+    EXPECT_EQ(b.DateFrom, AbsDay(2025, 1, 13));
+    EXPECT_EQ(b.HospitalFrom, 0.0);
+    EXPECT_EQ(b.CompensationRequest, 0.0);
+    EXPECT_EQ(b.CreatedAt, 0.0);
+    EXPECT_EQ(b.Certificate, QString());
+    EXPECT_FALSE(b.PriorProgram);
+    EXPECT_EQ(b.PersonName, QStringLiteral("Żak Ewa"));
+
+    TAbsence a;
+    ASSERT_TRUE(Repo.FindAbsence(company[1].Id, a));
+    EXPECT_EQ(a.CompanyId, Company);
+    EXPECT_EQ(a.Kind, TAbsenceKind::akMaternity);
+    EXPECT_EQ(a.DateTo, AbsDay(2025, 6, 22));
+    EXPECT_EQ(a.Certificate, QStringLiteral("ZS 9"));
+    EXPECT_EQ(a.ManualBase, Currency::FromString(QStringLiteral("6123.45")));
+    EXPECT_EQ(a.MaternityLeave, TMaternityLeave::mlParental);
+    EXPECT_EQ(a.HospitalFrom, AbsDay(2025, 2, 3));
+    EXPECT_EQ(a.HospitalTo, AbsDay(2025, 2, 7));
+    EXPECT_EQ(a.OtherTitles, TMaternityOtherTitles::motOtherPayer);
+    EXPECT_EQ(a.OtherBenefit, Currency::FromString(QStringLiteral("812.50")));
+    EXPECT_EQ(a.CompensationRequest, AbsDay(2025, 7, 1));
+    EXPECT_EQ(a.Notes, QStringLiteral("urlop ½"));
+    EXPECT_EQ(a.CreatedBy, QStringLiteral("anna"));
+    EXPECT_EQ(a.CreatedAt, EncodeDateTime(2025, 2, 10, 8, 30, 0, 0));
+    EXPECT_EQ(a.ModifiedBy, QStringLiteral("ewa"));
+    EXPECT_EQ(a.ModifiedAt, 0.0);
+    EXPECT_EQ(a.Version, 3);
+    EXPECT_TRUE(a.PriorProgram);
+    EXPECT_EQ(a.PersonName, QStringLiteral("Nowak Anna"));
+    EXPECT_EQ(Repo.GetAbsences(Company, Person, 0, 0).size(), 1);
+}
+
 TEST_F(PayrollAbsencesTest, SickDaysArePaidByTheEmployerAtEightyPercentOfTheBaseRaisedToTheMinimum)
 {
     // Benefit per day = base × 80 ÷ 100 ÷ 30, to the grosz; social rate 9,76 + 1,5 + 2,45 = 13,71 %.
