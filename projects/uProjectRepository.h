@@ -32,9 +32,7 @@ public:
 
     TDbConnection& Connection() const { return *FConnection; }
     TCompanyRepository& Companies() const { return *FCompanies; }
-    const std::shared_ptr<IProjectCosts>& Costs() const { return FCosts; }
     void SetCosts(std::shared_ptr<IProjectCosts> ACosts) { FCosts = std::move(ACosts); }
-    const std::shared_ptr<IProjectRevenues>& Revenues() const { return FRevenues; }
     void SetRevenues(std::shared_ptr<IProjectRevenues> ARevenues) { FRevenues = std::move(ARevenues); }
     const TClock& Clock() const { return FClock; }
     void SetClock(TClock AClock) { FClock = std::move(AClock); }

@@ -96,24 +96,14 @@ QString TAppFaqHttpServer::ParseResponse(int AStatusCode, const QString& ABody)
     return TAppMessageHttpServer::ParseResponse(AStatusCode, ABody, QStringLiteral("messages"));
 }
 
-bool TAppFaqRepository::IsSupportedProvider(const QString& AProvider) { return DbIsSupportedProvider(AProvider); }
-
 TAppFaqRepository::TAppFaqRepository(TDbConnection* AConnection, const QString& AProduct)
-    : FConnection(AConnection),
-      FProduct(AppStoreProduct(AConnection, AProduct,
-                               {QStringLiteral("Pytania i odpowiedzi wymagają połączenia z bazą danych."),
-                                QStringLiteral("Pytania i odpowiedzi są obsługiwane w bazach SQL Server i SQLite (wybrano: %1)."),
-                                QStringLiteral("Pytania i odpowiedzi wymagają kodu programu.")}))
+    : TAppContentStore(AConnection, AProduct,
+                       {QStringLiteral("Pytania i odpowiedzi wymagają połączenia z bazą danych."),
+                        QStringLiteral("Pytania i odpowiedzi są obsługiwane w bazach SQL Server i SQLite (wybrano: %1)."),
+                        QStringLiteral("Pytania i odpowiedzi wymagają kodu programu.")},
+                       AppFaqModule(), QStringLiteral("pytanie_odpowiedz_stan"))
 {
 }
-
-void TAppFaqRepository::CreateSchema() { AppStoreMigrate(*FConnection, AppFaqModule()); }
-
-qint64 TAppFaqRepository::Revision() const { return State().Revision(); }
-
-TDateTime TAppFaqRepository::LastCheck() const { return State().LastCheck(); }
-
-void TAppFaqRepository::MarkChecked() { State().Write(Revision()); }
 
 TAppMessageApplyResult TAppFaqRepository::Apply(const TAppMessages& AItems, qint64 ARevision)
 {

@@ -25,18 +25,10 @@ private:
     QString FBaseUrl;
 };
 
-class TAppFaqRepository {
+class TAppFaqRepository : public TAppContentStore {
 public:
-    static bool IsSupportedProvider(const QString& AProvider);
     TAppFaqRepository(TDbConnection* AConnection, const QString& AProduct);
 
-    TDbConnection& Connection() const { return *FConnection; }
-    const QString& Product() const { return FProduct; }
-
-    void CreateSchema();
-    qint64 Revision() const;
-    TDateTime LastCheck() const;
-    void MarkChecked();
     TAppMessageApplyResult Apply(const TAppMessages& AItems, qint64 ARevision);
     // Entries without answers; every word must occur in question, category or answer.
     TAppMessages List(const QString& AQuery) const;
@@ -45,14 +37,6 @@ public:
     static QStringList SuggestWords(const QString& AText);
     TAppMessages Suggest(const QString& AText, int AMax) const;
     static void SortByCategory(TAppMessages& AItems);
-
-    static constexpr int TitleLength = 200;
-    static constexpr int CategoryLength = 50;
-
-private:
-    TAppContentState State() const { return {*FConnection, QStringLiteral("pytanie_odpowiedz_stan"), FProduct}; }
-    TDbConnection* FConnection;
-    QString FProduct;
 };
 
 class TAppFaqUpdater {

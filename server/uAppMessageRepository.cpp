@@ -186,24 +186,31 @@ QString TAppMessageUpdateResult::Summary() const
         .arg(Applied.Removed);
 }
 
-bool TAppMessageRepository::IsSupportedProvider(const QString& AProvider) { return DbIsSupportedProvider(AProvider); }
+bool TAppContentStore::IsSupportedProvider(const QString& AProvider) { return DbIsSupportedProvider(AProvider); }
 
-TAppMessageRepository::TAppMessageRepository(TDbConnection* AConnection, const QString& AProduct)
-    : FConnection(AConnection),
-      FProduct(AppStoreProduct(AConnection, AProduct,
-                               {QStringLiteral("Wiadomości wymagają połączenia z bazą danych."),
-                                QStringLiteral("Wiadomości są obsługiwane w bazach SQL Server i SQLite (wybrano: %1)."),
-                                QStringLiteral("Wiadomości wymagają kodu programu.")}))
+TAppContentStore::TAppContentStore(TDbConnection* AConnection, const QString& AProduct, const TAppStoreTexts& ATexts, QString AModule,
+                                   QString AStateTable)
+    : FConnection(AConnection), FProduct(AppStoreProduct(AConnection, AProduct, ATexts)), FModule(std::move(AModule)),
+      FStateTable(std::move(AStateTable))
 {
 }
 
-void TAppMessageRepository::CreateSchema() { AppStoreMigrate(*FConnection, AppMessageModule()); }
+void TAppContentStore::CreateSchema() { AppStoreMigrate(*FConnection, FModule); }
 
-qint64 TAppMessageRepository::Revision() const { return State().Revision(); }
+qint64 TAppContentStore::Revision() const { return State().Revision(); }
 
-TDateTime TAppMessageRepository::LastCheck() const { return State().LastCheck(); }
+TDateTime TAppContentStore::LastCheck() const { return State().LastCheck(); }
 
-void TAppMessageRepository::MarkChecked() { State().Write(Revision()); }
+void TAppContentStore::MarkChecked() { State().Write(Revision()); }
+
+TAppMessageRepository::TAppMessageRepository(TDbConnection* AConnection, const QString& AProduct)
+    : TAppContentStore(AConnection, AProduct,
+                       {QStringLiteral("Wiadomości wymagają połączenia z bazą danych."),
+                        QStringLiteral("Wiadomości są obsługiwane w bazach SQL Server i SQLite (wybrano: %1)."),
+                        QStringLiteral("Wiadomości wymagają kodu programu.")},
+                       AppMessageModule(), QStringLiteral("wiadomosc_stan"))
+{
+}
 
 TAppMessageApplyResult TAppMessageRepository::Apply(const TAppMessages& AMessages, qint64 ARevision)
 {

@@ -71,10 +71,11 @@ QString AppStoreProduct(TDbConnection* AConnection, const QString& AProduct, con
 // Runs a module's steps; a failure raises EAppMessageError with the migrator's text.
 void AppStoreMigrate(TDbConnection& AConnection, const QString& AModule);
 
-class TAppMessageRepository {
+// What the product's content stores share: the connection, the product code, the module's steps and the
+// state row.
+class TAppContentStore {
 public:
     static bool IsSupportedProvider(const QString& AProvider);
-    TAppMessageRepository(TDbConnection* AConnection, const QString& AProduct);
 
     TDbConnection& Connection() const { return *FConnection; }
     const QString& Product() const { return FProduct; }
@@ -83,6 +84,25 @@ public:
     qint64 Revision() const;
     TDateTime LastCheck() const;
     void MarkChecked();
+
+    static constexpr int TitleLength = 200;
+    static constexpr int CategoryLength = 50;
+
+protected:
+    TAppContentStore(TDbConnection* AConnection, const QString& AProduct, const TAppStoreTexts& ATexts, QString AModule,
+                     QString AStateTable);
+    TAppContentState State() const { return {*FConnection, FStateTable, FProduct}; }
+    TDbConnection* FConnection;
+    QString FProduct;
+
+private:
+    QString FModule, FStateTable;
+};
+
+class TAppMessageRepository : public TAppContentStore {
+public:
+    TAppMessageRepository(TDbConnection* AConnection, const QString& AProduct);
+
     TAppMessageApplyResult Apply(const TAppMessages& AMessages, qint64 ARevision);
     TAppMessages List(const TAppMessageFilter& AFilter, qint32 AUserId) const;
     bool Find(qint32 AId, qint32 AUserId, TAppMessage& AMessage) const;
@@ -90,12 +110,4 @@ public:
     qint32 UnreadCount(qint32 AUserId) const;
     qint32 Count() const;
     void SetRead(qint32 AId, qint32 AUserId, bool ARead);
-
-    static constexpr int TitleLength = 200;
-    static constexpr int CategoryLength = 50;
-
-private:
-    TAppContentState State() const { return {*FConnection, QStringLiteral("wiadomosc_stan"), FProduct}; }
-    TDbConnection* FConnection;
-    QString FProduct;
 };

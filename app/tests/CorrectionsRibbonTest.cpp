@@ -20,7 +20,7 @@ TEST_F(CorrectionsRibbonTest, TheListOpensFromTheRibbonForAnAdministrator)
     EXPECT_TRUE(ItemCaptions(QStringLiteral("Korekty")).contains(QStringLiteral("Korekty do zrobienia")));
     ExpectTabFromRibbonPasses<TfrmCorrections>(QStringLiteral("CORRECTIONS"), QStringLiteral("CORRECTIONS"), [](TfrmCorrections* AForm) {
         EXPECT_TRUE(AForm->CanEdit());
-        EXPECT_TRUE(AForm->IsAdministrator());
+        EXPECT_TRUE(WindowPart<QPushButton>(AForm, QStringLiteral("Wykonaj korekty..."))->isVisible());
         EXPECT_EQ(AForm->TitleText(), QStringLiteral("Korekty do zrobienia"));
         EXPECT_EQ(WindowPart<QLabel>(AForm, QStringLiteral("lblSummary"))->text(), QStringLiteral("Brak korekt do zrobienia."));
         EXPECT_TRUE(WindowPart<QPushButton>(AForm, QString::fromUtf8("Otwórz dokument"))->isVisible());

@@ -76,7 +76,6 @@ public:
 
     const std::vector<TCorrectionTask>& Tasks() const { return FTasks; }
     bool CanEdit() const { return FCanEdit; }
-    bool IsAdministrator() const { return FIsAdministrator; }
     bool OpenOnly() const;
     void SetOpenOnly(bool AValue);
     TCorrectionReasonFunc ReasonFunc;

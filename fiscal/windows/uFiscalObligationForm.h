@@ -43,7 +43,6 @@ public:
     bool Modified() const { return FModified; }
     bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
-    const std::vector<int>& Years() const { return FYears; }
 
 private:
     void BuildSummaryTabs();

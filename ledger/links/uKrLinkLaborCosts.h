@@ -56,7 +56,6 @@ public:
     // at least one transfer of the key; the latest execution day only when all of them are exported.
     bool TransferPayment(qint32 ACompanyId, TKrLaborCostKind AKind, int AYear, int AMonth, TDateTime& APaidDate);
 
-    const TKrPaymentLookup& PaymentLookup() const { return FPaymentLookup; }
     void SetPaymentLookup(TKrPaymentLookup ALookup) { FPaymentLookup = std::move(ALookup); }
 
 private:

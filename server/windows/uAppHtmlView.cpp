@@ -16,6 +16,7 @@ TAppHtmlView::TAppHtmlView(QWidget* AParent, const QString& AFilePrefix)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    FBrowser->setObjectName(QStringLiteral("HtmlPage"));
     layout->addWidget(FBrowser);
     setFocusProxy(FBrowser);
     if (FFolder.isValid())

@@ -21,10 +21,7 @@ public:
 
     // Writes the page and shows it; false (the page unchanged) when the file cannot be written.
     bool SetHtml(const QString& AHtml);
-    // The page has been set at least once.
-    bool Loaded() const { return FLoaded; }
     const QString& FileName() const { return FFileName; }
-    TAppDocumentBrowser* Browser() const { return FBrowser; }
     // Handles a link as a click on it would.
     void FollowLink(const QUrl& AUrl);
     // False when there is no page yet.

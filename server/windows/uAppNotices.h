@@ -24,7 +24,6 @@ public:
     void Refresh();
     void Click();
     QStatusBar* Bar() const { return qobject_cast<QStatusBar*>(FBar.data()); }
-    QLabel* Panel() const { return FPanel; }
 
     static inline const QString ComponentName = QStringLiteral("AppNoticePanel");
 
@@ -46,7 +45,6 @@ public:
     static QString LabelText(int ACount, const QString& AHint, bool ACanOpen);
     void Refresh();
     void Click();
-    QLabel* LabelControl() const { return FLabel; }
 
 private:
     TAppNoticeLabel(QObject* AOwner, QWidget* AGroup);

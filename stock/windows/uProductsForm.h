@@ -43,7 +43,6 @@ public:
     bool MatchesFilter(const TProduct& AProduct) const;
 
     TProductCatalogMode Mode() const { return FMode; }
-    bool ShowStock() const { return FShowStock; }
     const TProducts& AllItems() const { return FAll; }
     const TProducts& Items() const { return FVisible; }
     TDateTime Today() const { return FToday; }

@@ -43,8 +43,6 @@ public:
 
     const TStockDocument& Document() const { return FDocument; }
     bool WasSaved() const { return FWasSaved; }
-    bool CanEditHeader() const { return FCanEdit; }
-    bool CanEditLines() const { return FCanEditLines; }
     const TWarehouses& WarehouseChoices() const { return FWarehouseChoices; }
     const TStockParties& PartyChoices() const { return FPartyChoices; }
     QWidget* InitialFocus() override;

@@ -57,7 +57,6 @@ public:
     const TStockDocuments& Items() const { return FItems; }
     QString SummaryText() const;
     TDateTime Today() const { return FToday; }
-    bool AssemblyOnly() const { return FAssemblyOnly; }
     QWidget* InitialFocus() override;
 
     TStockDocumentEditorFunc Editor;

@@ -50,7 +50,6 @@ public:
     bool PrintDifferences();
 
     const TStockInventory& Inventory() const { return FInventory; }
-    bool Editable() const { return FEditable; }
     bool WasStored() const { return FStored; }
     bool Modified() const { return FModified; }
     QString HeaderText() const;

@@ -22,7 +22,6 @@ public:
     // False, the selection unchanged, when the batch is not listed.
     bool SelectBatch(int ABatchLineId);
 
-    bool IsReceipt() const { return FIsReceipt; }
     bool WasSaved() const { return FWasSaved; }
     const TStockLine& Target() const { return FTarget; }
     const QList<int>& ChoiceIds() const { return FChoiceIds; }

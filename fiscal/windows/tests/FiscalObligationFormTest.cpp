@@ -110,9 +110,10 @@ TEST_F(FiscalObligationFormTest, ShowsTheYearAndItsLayout)
     EXPECT_EQ(form->TitleText(), FoU("Obowiązek kasy"));
     EXPECT_EQ(form->SubtitleText(),
               FoU("Firma testowa (NIP 526-025-02-74) - ewidencja sprzedaży na kasie rejestrującej (art. 111 ustawy o VAT)"));
-    EXPECT_EQ(form->Years().size(), 10u);
-    EXPECT_EQ(form->Years().front(), 2025);
-    EXPECT_EQ(form->Years().back(), 2016);
+    const TFilterComboBox* years = WindowPart<TFilterComboBox>(form.get(), "Rok");
+    EXPECT_EQ(years->count(), 10);
+    EXPECT_EQ(years->itemText(0), QStringLiteral("2025"));
+    EXPECT_EQ(years->itemText(9), QStringLiteral("2016"));
     EXPECT_EQ(form->SelectedYear(), 2025);
     EXPECT_EQ(WindowPart<TDateEdit>(form.get(), FoU("Rozpoczęcie sprzedaży (działalności)"))->toolTip(),
               FoU("Puste - data rozpoczęcia działalności z danych firmy (brak). W roku rozpoczęcia limit 20 000 zł w proporcji do "

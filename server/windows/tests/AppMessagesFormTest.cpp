@@ -204,12 +204,12 @@ TEST_F(AppMessagesFormTest, ThePageLivesInAPrivateFileAndWebLinksLeaveTheProgram
         EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
         EXPECT_TRUE(QString::fromUtf8(bytes).contains(FormU("Nowsza")));
 
-        const QUrl source = view->Browser()->source();
+        const QUrl source = WindowPart<TAppDocumentBrowser>(view, "HtmlPage")->source();
         for (const char* link : {"https://qev.example/porada", "HTTP://qev.example/", "mailto:pomoc@qev.example"})
             view->FollowLink(QUrl(QString::fromLatin1(link)));
         EXPECT_EQ(opened.size(), 3);
         EXPECT_EQ(opened.value(0), QUrl(QStringLiteral("https://qev.example/porada")));
-        EXPECT_EQ(view->Browser()->source(), source) << "the view stays on the message";
+        EXPECT_EQ(WindowPart<TAppDocumentBrowser>(view, "HtmlPage")->source(), source) << "the view stays on the message";
 
         WindowPart<QPushButton>(&form, "Drukuj...")->click();
         EXPECT_EQ(printed, 1);

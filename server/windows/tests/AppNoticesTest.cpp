@@ -5,6 +5,7 @@
 #include "shell/uAppTaskbarBadge.h"
 #include "ui/uAppMdi.h"
 #include "ui/uAppTheme.h"
+#include "ui/testing/uAppWindowParts.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -47,6 +48,7 @@ TEST_F(AppNoticesTest, ThePanelTakesTheFifthPlaceOrTheEndAndOnlyOnce)
         QMainWindow window;
         QStatusBar* bar = BarWith(window, panels);
         TAppNoticePanel* notice = TAppNoticePanel::Attach(bar);
+        QLabel* shown = WindowPart<QLabel>(bar, "AppNoticePanel");
         EXPECT_EQ(StatusPanels(bar).size(), panels + 1);
         TAppTaskbarBadge::SetCount(QStringLiteral("Wiadomosci"), 1, QString());
         window.resize(1600, 400);
@@ -54,7 +56,7 @@ TEST_F(AppNoticesTest, ThePanelTakesTheFifthPlaceOrTheEndAndOnlyOnce)
         bar->layout()->activate();
         int before = 0;
         for (QLabel* other : StatusPanels(bar))
-            if (other != notice->Panel() && other->x() < notice->Panel()->x()) ++before;
+            if (other != shown && other->x() < shown->x()) ++before;
         EXPECT_EQ(before, expected) << panels << " panels";
         EXPECT_EQ(notice->objectName(), QStringLiteral("AppNoticePanel"));
         EXPECT_EQ(TAppNoticePanel::Attach(bar), notice);
@@ -78,40 +80,42 @@ TEST_F(AppNoticesTest, BothShowTheBadgesTotalWithItsHintsAndOpenOnAClick)
     auto* column = new QVBoxLayout(&start);
     column->addWidget(new QLabel(QStringLiteral("Witaj"), &start));
     TAppNoticePanel* panel = TAppNoticePanel::Attach(BarWith(window, 4));
-    TAppNoticeLabel* label = TAppNoticeLabel::Attach(&window, &start);
+    TAppNoticeLabel::Attach(&window, &start);
+    QLabel* shown = WindowPart<QLabel>(panel->Bar(), "AppNoticePanel");
+    QLabel* link = WindowPart<QLabel>(&start, "AppNoticeLabel");
     window.show();
     start.show();
     EXPECT_EQ(column->count(), 2) << "the label stands under the start page's texts";
-    EXPECT_FALSE(panel->Panel()->isVisible());
-    EXPECT_FALSE(label->LabelControl()->isVisible());
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(link->isVisible());
 
     // Without hints and without any action.
     TAppTaskbarBadge::SetCount(QStringLiteral("Wiadomosci"), 2, QString());
     TAppTaskbarBadge::SetCount(QStringLiteral("Odpowiedzi"), 1, QString());
-    EXPECT_EQ(panel->Panel()->text(), NoU("Nowe wiadomości od QEV: 3"));
-    EXPECT_TRUE(panel->Panel()->isVisible());
-    EXPECT_TRUE(panel->Panel()->font().bold());
-    EXPECT_EQ(panel->Panel()->toolTip(), QString());
-    EXPECT_EQ(label->LabelControl()->text(), NoU("Nowe wiadomości od QEV: 3."));
-    EXPECT_TRUE(label->LabelControl()->isVisible());
-    EXPECT_TRUE(label->LabelControl()->font().underline());
-    EXPECT_EQ(label->LabelControl()->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseClick(panel->Panel(), Qt::LeftButton);
+    EXPECT_EQ(shown->text(), NoU("Nowe wiadomości od QEV: 3"));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->font().bold());
+    EXPECT_EQ(shown->toolTip(), QString());
+    EXPECT_EQ(link->text(), NoU("Nowe wiadomości od QEV: 3."));
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(shown, Qt::LeftButton);
 
     int opened = 0;
     TAppTaskbarBadge::SetAction(QStringLiteral("Wiadomosci"), [&] { ++opened; });
     TAppTaskbarBadge::SetCount(QStringLiteral("Wiadomosci"), 2, NoU("Nieprzeczytane wiadomości od QEV: 2."));
-    EXPECT_EQ(panel->Panel()->toolTip(), NoU("Nieprzeczytane wiadomości od QEV: 2. Kliknij, aby otworzyć."));
-    EXPECT_EQ(label->LabelControl()->text(), NoU("Nieprzeczytane wiadomości od QEV: 2. Kliknij, aby przeczytać."));
-    QTest::mouseClick(panel->Panel(), Qt::LeftButton);
-    QTest::mouseClick(label->LabelControl(), Qt::LeftButton);
+    EXPECT_EQ(shown->toolTip(), NoU("Nieprzeczytane wiadomości od QEV: 2. Kliknij, aby otworzyć."));
+    EXPECT_EQ(link->text(), NoU("Nieprzeczytane wiadomości od QEV: 2. Kliknij, aby przeczytać."));
+    QTest::mouseClick(shown, Qt::LeftButton);
+    QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_EQ(opened, 2);
 
     TAppTaskbarBadge::SetCount(QStringLiteral("Wiadomosci"), 0, QString());
     TAppTaskbarBadge::SetCount(QStringLiteral("Odpowiedzi"), 0, QString());
-    EXPECT_FALSE(panel->Panel()->isVisible());
-    EXPECT_FALSE(label->LabelControl()->isVisible());
-    EXPECT_EQ(panel->Panel()->text(), QString());
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(link->isVisible());
+    EXPECT_EQ(shown->text(), QString());
 }
 
 TEST_F(AppNoticesTest, SwitchingTheAppearanceRecoloursBoth)
@@ -121,14 +125,16 @@ TEST_F(AppNoticesTest, SwitchingTheAppearanceRecoloursBoth)
     new QVBoxLayout(&start);
     TAppNoticePanel* panel = TAppNoticePanel::Attach(BarWith(window, 0));
     TAppNoticeLabel* label = TAppNoticeLabel::Attach(&window, &start);
+    QLabel* shown = WindowPart<QLabel>(panel->Bar(), "AppNoticePanel");
+    QLabel* link = WindowPart<QLabel>(&start, "AppNoticeLabel");
     TAppTaskbarBadge::SetCount(QStringLiteral("Wiadomosci"), 1, QString());
     SetThemeMode(TAppThemeMode::tmLight, false);
     const QColor light = NormalTextColor();
-    EXPECT_EQ(panel->Panel()->palette().color(QPalette::WindowText), light);
+    EXPECT_EQ(shown->palette().color(QPalette::WindowText), light);
     SetThemeMode(TAppThemeMode::tmDark, false);
     ASSERT_NE(NormalTextColor(), light);
-    EXPECT_EQ(panel->Panel()->palette().color(QPalette::WindowText), NormalTextColor());
-    EXPECT_EQ(label->LabelControl()->palette().color(QPalette::WindowText), NormalTextColor());
+    EXPECT_EQ(shown->palette().color(QPalette::WindowText), NormalTextColor());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), NormalTextColor());
 
     delete label;
     EXPECT_EQ(start.findChildren<QLabel*>().size(), 0) << "the label goes with its notice";

@@ -97,7 +97,7 @@ TEST_F(ProductsFormTest, ModesAndRightsDecideColumnsButtonsAndSummary)
     EXPECT_EQ(services->Items().size(), 1);
 
     auto blind = Open(TProductCatalogMode::pcmGoods, StockAccess({}));
-    EXPECT_FALSE(blind->ShowStock());
+    EXPECT_FALSE(Shown(*blind).contains(S("Zarezerwowane")));
     EXPECT_FALSE(Shown(*blind).contains(S("Stan")));
     EXPECT_TRUE(Shown(*blind).contains(S("Rodzaj")));
     EXPECT_EQ(blind->GetSummaryText(), Format(S("Pozycji: %d z %d."), int(blind->Items().size()), int(blind->AllItems().size())));

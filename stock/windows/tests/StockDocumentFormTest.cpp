@@ -112,7 +112,6 @@ TEST_F(StockDocumentFormTest, AWzOfASalesInvoiceIsOnlyShown)
                                                           StockTestClock(), {MakeStockSourceItem(Water.Id, C("2"), C("2.50"), QString())},
                                                           S("admin"));
     auto form = Open(Stored(sync.DocumentId));
-    EXPECT_FALSE(form->CanEditHeader());
     EXPECT_EQ(Buttons(form, {S("Zamknij"), S("Drukuj"), S("Zapisz"), S("Anuluj"), S("Dodaj"), S("Edytuj"), S("Usuń"), S("Partia...")}),
               (QStringList{S("Zamknij"), S("Drukuj"), S("Partia...")}));
     EXPECT_FALSE(WindowPart<QLineEdit>(form, "Kod (czytnik)")->isVisibleTo(form.get()));
@@ -185,7 +184,6 @@ TEST_F(StockDocumentFormTest, WithoutTheEditRightASavedDocumentIsOnlyShown)
     const TStockDocument pw = SavedDocument(TStockDocumentKind::sdkReceipt);
     auto form = Open(pw, StockAccess({upView, upAdd}));
     EXPECT_EQ(form->StatusText(), S("Tylko podgląd - brak uprawnienia do zmian dokumentów magazynowych."));
-    EXPECT_FALSE(form->CanEditLines());
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Dodaj")->isEnabled());
     EXPECT_FALSE(WindowPart<QLineEdit>(form, "Kod (czytnik)")->isEnabled());
     EXPECT_FALSE(form->ScanCode(Water.Code));
@@ -217,7 +215,7 @@ TEST_F(StockDocumentFormTest, AnInvoicedIssueOpensReadOnlyWithItsLinesOnlyShown)
     const TStockDocument invoiced = Stored(wz.Id);
     ASSERT_TRUE(invoiced.IsInvoicedIssue());
     auto form = Open(invoiced);
-    EXPECT_FALSE(form->CanEditHeader());
+    EXPECT_FALSE(WindowPart<TDateEdit>(form, "Data")->isEnabled());
     EXPECT_EQ(WindowParts<QLabel>(form.get(), invoiced.InvoicedIssueText()).size(), 1);
     EXPECT_TRUE(WindowPart<QPushButton>(form, "Dodaj")->isVisibleTo(form.get()));
     EXPECT_FALSE(WindowPart<QPushButton>(form, "Dodaj")->isEnabled());
@@ -234,7 +232,7 @@ TEST_F(StockDocumentFormTest, TheStoreAsksTheSignedInUserAgainWhateverTheWindowW
 {
     SignInWith({S("STOCK:podglad")});
     auto form = Open(NewStockDocument(Company, TStockDocumentKind::sdkReceipt, StockTestClock()));
-    ASSERT_TRUE(form->CanEditHeader());
+    ASSERT_TRUE(WindowPart<TDateEdit>(form, "Data")->isEnabled());
     EXPECT_FALSE(form->Save());
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_FALSE(form->StatusText().isEmpty());

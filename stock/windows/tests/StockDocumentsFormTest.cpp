@@ -4,6 +4,7 @@
 #include "StockWindowsTestSupport.h"
 #include "platform/rtl/Format.h"
 #include "platform/testing/MessageOf.h"
+#include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowParts.h"
 #include "ui/uAppListFilters.h"
 
@@ -262,13 +263,13 @@ TEST_F(StockDocumentsFormTest, TheHubsTwoKeysCreateTheDocumentsWindowInTheirMode
     const struct {
         QString Key;
         bool Created;
-        bool AssemblyOnly;
-    } cases[] = {{S("STOCK"), true, false}, {S("STOCK_ASSEMBLY"), true, true}, {S("PRODUCTS"), false, false}};
+        QString Kinds;
+    } cases[] = {{S("STOCK"), true, S("Wszystkie rodzaje")}, {S("STOCK_ASSEMBLY"), true, S("Kompletacja i dekompletacja")}, {S("PRODUCTS"), false, QString()}};
     for (const auto& c : cases) {
         std::unique_ptr<TfrmStockDocuments> form(CreateStockDocumentsWindow(c.Key, &Repo, CompanyRecord(), StockAccess(), Day(1, 6, 2025)));
         ASSERT_EQ(form != nullptr, c.Created) << c.Key.toStdString();
         if (form) {
-            EXPECT_EQ(form->AssemblyOnly(), c.AssemblyOnly) << c.Key.toStdString();
+            EXPECT_EQ(WindowPart<TFilterComboBox>(form.get(), "Rodzaj")->currentText(), c.Kinds) << c.Key.toStdString();
         }
     }
 }

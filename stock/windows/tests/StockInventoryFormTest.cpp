@@ -154,7 +154,7 @@ TEST_F(StockInventoryFormTest, AnEmptySheetFailsInTheRepository)
     EXPECT_FALSE(form->CloseInventory());
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_EQ(form->StatusText(), Format(S("Arkusz inwentaryzacji %s jest pusty - dopisz towary."), v.Number()));
-    EXPECT_TRUE(form->Editable());
+    EXPECT_TRUE(WindowPart<QLineEdit>(form.get(), "Opis")->isEnabled());
 }
 
 // Figures by hand: water 10 at 2.35 counted 13 (+3 → 7.05), glass 4 at 1.3333 counted 1 (-3 → -3.9999 → 4.00),
@@ -193,7 +193,7 @@ TEST_F(StockInventoryFormTest, ClosingWritesThePwAndRwOfTheDifferencesToTheGrosz
                                number, FormatPrice(C("7.06")), FormatPrice(C("4.00")), DateToStr(Day(31, 1, 2026))));
     const TStockInventory& closed = form->Inventory();
     EXPECT_TRUE(closed.Closed);
-    EXPECT_FALSE(form->Editable());
+    EXPECT_FALSE(WindowPart<QLineEdit>(form.get(), "Opis")->isEnabled());
     EXPECT_FALSE(closed.ReceiptNumber.isEmpty());
     EXPECT_FALSE(closed.IssueNumber.isEmpty());
     EXPECT_THAT(form->StatusText().toStdString(), testing::StartsWith(Format(S("Zamknięto inwentaryzację %s: "), number).toStdString()));
@@ -252,7 +252,7 @@ TEST_F(StockInventoryFormTest, ABlindCountShowsItsStockOnlyOnceClosedAndKeepsIts
     ASSERT_TRUE(form->Reopen());
     EXPECT_EQ(Asked.back(), Format(S("Otworzyć ponownie inwentaryzację %s? Dokumenty różnic (%s) zostaną usunięte."), stored.Number(), rw));
     EXPECT_EQ(form->StatusText(), Format(S("Inwentaryzacja %s jest znów otwarta - dokumenty różnic usunięte."), stored.Number()));
-    EXPECT_TRUE(form->Editable());
+    EXPECT_TRUE(WindowPart<QLineEdit>(form.get(), "Opis")->isEnabled());
     EXPECT_EQ(DocumentValue(rw), Currency::FromInt(-1));
     EXPECT_FALSE(grid->Column(6)->Visible()); // a blind count again
 }

@@ -38,7 +38,7 @@ TEST_F(StockInventoryKeysTest, ASheetIsCountedClosedAndFiledInJpkMagByKeysOnly)
         AltFor(sheet(), S("Zamknij inwentaryzację"));
     });
     script.Then("the closing question", [] { return Modal<TfrmAppDialog>() != nullptr; }, [] { PressKey(Qt::Key_Return); });
-    script.Then("the closed sheet", [&] { return sheet() && !sheet()->Editable(); }, [&] { AltFor(sheet(), S("Zamknij")); });
+    script.Then("the closed sheet", [&] { return sheet() && !WindowPart<QLineEdit>(sheet(), "Opis")->isEnabled(); }, [&] { AltFor(sheet(), S("Zamknij")); });
     script.Then("back in the list", [&] { return WindowHasKeys(&list); }, [] {});
     QString stuck = script.Run(20000);
     ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ", status " << list.StatusText().toStdString();

@@ -6,6 +6,7 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/LayoutGroup.h"
 #include "ui/testing/uAppWindowParts.h"
 
 #include <QLineEdit>
@@ -32,7 +33,7 @@ TEST_F(StockLineBatchFormTest, ReceiptStoresBatchAndExpiryAndRefusesAnExpiryOuts
     const TStockDocument pw = SavedDocument(TStockDocumentKind::sdkReceipt);
     const TStockLine line = SavedLine(pw, Water, C("10"), C("1.80"));
     auto form = Open(pw.Id, StoredLine(pw.Id, line.Id));
-    EXPECT_TRUE(form->IsReceipt());
+    EXPECT_EQ(WindowParts<TLayoutGroup>(form.get(), "Partia przyjęcia").size(), 1);
     EXPECT_EQ(form->TitleText(), S("Partia - ") + Water.Name);
     EXPECT_TRUE(WindowPart<TDateEdit>(form, "Data ważności")->IsEmpty());
     EXPECT_TRUE(form->InfoText().startsWith(Format(S("%s: przyjęto 10 %s."), Water.Caption(), Water.UnitName))) << form->InfoText().toStdString();
@@ -67,7 +68,7 @@ TEST_F(StockLineBatchFormTest, IssueListsAUsedUpBatchOnceAndAutomaticStoresNoBat
     const TStockLine issue = SavedLine(rw, Water, C("4"));
 
     auto form = Open(rw.Id, StoredLine(rw.Id, issue.Id));
-    EXPECT_FALSE(form->IsReceipt());
+    EXPECT_EQ(WindowParts<TLayoutGroup>(form.get(), "Partia wydania").size(), 1);
     auto* choice = WindowPart<TFilterComboBox>(form, "Partia");
     ASSERT_EQ(form->ChoiceIds(), (QList<int>{0, receipt.Id}));
     EXPECT_EQ(choice->itemText(0), S("Automatycznie - najstarsza partia (FIFO)"));
@@ -98,7 +99,7 @@ TEST_F(StockLineBatchFormTest, TransferShowsAndStoresTheOutgoingTwin)
     ASSERT_NE(incoming.Id, 0);
     ASSERT_NE(outgoing.Id, 0);
     auto form = Open(mm.Id, incoming);
-    EXPECT_FALSE(form->IsReceipt());
+    EXPECT_EQ(WindowParts<TLayoutGroup>(form.get(), "Partia wydania").size(), 1);
     EXPECT_EQ(form->Target().Id, outgoing.Id);
     ASSERT_TRUE(form->SelectBatch(receipt.Id));
     ASSERT_TRUE(form->Save()) << form->StatusText().toStdString();
