@@ -146,6 +146,60 @@ bool TVatCorrectionLedger::HasRegisterTables()
     return FHasRegisterTables;
 }
 
+bool TVatCorrectionLedger::HasLedgerTables() { return HasRegisterTables(); }
+
+TCorrectionTasks TVatCorrectionLedger::PurchaseTasks(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent)
+{
+    TCorrectionTasks tasks;
+    if (AInvoice.Id == 0 || !HasLedgerTables())
+        return tasks;
+    const qint32 company = AInvoice.CompanyId;
+    QString closed;
+    switch (AEvent) {
+    case TCorrectionEvent::ceRevertBlocked:
+    case TCorrectionEvent::ceReverted: {
+        const TVatRegisterEntries all = RelevantEntries(FRegister.PurchaseEntries(company, AInvoice.Id));
+        for (int p : EntryPeriods(all)) {
+            if (!ClosedPeriod(company, p / 100, p % 100, closed))
+                continue;
+            TVatRegisterEntries month;
+            for (const TVatRegisterEntry& e : all)
+                if (e.Year * 100 + e.Month == p)
+                    month.push_back(e);
+            tasks << PurchaseTask(AInvoice, AEvent, p / 100, p % 100, month, closed);
+        }
+        break;
+    }
+    case TCorrectionEvent::ceApprovedInClosedPeriod:
+        for (int p : CandidatePeriods(AInvoice)) {
+            const TVatRegisterEntries document = RelevantEntries(DocumentEntries(company, AInvoice.Id, p / 100, p % 100));
+            if (document.empty())
+                continue;
+            const TVatRegisterEntries stored = RelevantEntries(RegisterEntries(company, AInvoice.Id, p / 100, p % 100));
+            TVatRegisterEntries missing;
+            for (const TVatRegisterEntry& e : document)
+                if (!HasKindEntry(stored, e.Kind))
+                    missing.push_back(e);
+            if (!missing.empty() && ClosedPeriod(company, p / 100, p % 100, closed))
+                tasks << PurchaseTask(AInvoice, AEvent, p / 100, p % 100, missing, closed);
+        }
+        break;
+    case TCorrectionEvent::ceChangedInClosedPeriod:
+        for (int p : AffectedPeriods(AInvoice, FRegister.PurchaseEntries(company, AInvoice.Id))) {
+            if (!ClosedPeriod(company, p / 100, p % 100, closed))
+                continue;
+            const TVatRegisterEntries stored = RelevantEntries(RegisterEntries(company, AInvoice.Id, p / 100, p % 100));
+            const TVatRegisterEntries document = RelevantEntries(DocumentEntries(company, AInvoice.Id, p / 100, p % 100));
+            if (!SameEntries(stored, document))
+                tasks << ChangeTask(AInvoice, p / 100, p % 100, stored, document, closed);
+        }
+        break;
+    case TCorrectionEvent::ceIncomeChanged:
+        break;
+    }
+    return tasks;
+}
+
 bool TVatCorrectionLedger::IsPurchaseTask(const TCorrectionTask& ATask)
 {
     return ATask.SourceKind == TCorrectionSourceKind::cskPurchase && ATask.SourceId != 0;
@@ -236,64 +290,15 @@ TCorrectionLedgerKind TJpkVatCorrectionLedger::Kind()
     return TCorrectionLedgerKind::clkJpkVat;
 }
 
-TCorrectionTasks TJpkVatCorrectionLedger::PurchaseTasks(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent)
+bool TJpkVatCorrectionLedger::ClosedPeriod(qint32 ACompanyId, int AYear, int AMonth, QString& AReason)
 {
-    TCorrectionTasks tasks;
-    if (AInvoice.Id == 0 || !HasRegisterTables())
-        return tasks;
-    const qint32 company = AInvoice.CompanyId;
-    switch (AEvent) {
-    case TCorrectionEvent::ceRevertBlocked:
-    case TCorrectionEvent::ceReverted: {
-        const TVatRegisterEntries all = FRegister.PurchaseEntries(company, AInvoice.Id);
-        for (int p : EntryPeriods(all)) {
-            const TVatPeriodLock lock = FRegister.PeriodLock(company, p / 100, p % 100);
-            if (lock == TVatPeriodLock::vplOpen)
-                continue;
-            TVatRegisterEntries month;
-            for (const TVatRegisterEntry& e : all)
-                if (e.Year * 100 + e.Month == p)
-                    month.push_back(e);
-            tasks << PurchaseTask(AInvoice, AEvent, p / 100, p % 100, month, lock);
-        }
-        break;
-    }
-    case TCorrectionEvent::ceApprovedInClosedPeriod:
-        for (int p : CandidatePeriods(AInvoice)) {
-            const TVatRegisterEntries document = DocumentEntries(company, AInvoice.Id, p / 100, p % 100);
-            if (document.empty())
-                continue;
-            const TVatRegisterEntries stored = RegisterEntries(company, AInvoice.Id, p / 100, p % 100);
-            TVatRegisterEntries missing;
-            for (const TVatRegisterEntry& e : document)
-                if (!HasKindEntry(stored, e.Kind))
-                    missing.push_back(e);
-            if (missing.empty())
-                continue;
-            const TVatPeriodLock lock = FRegister.PeriodLock(company, p / 100, p % 100);
-            if (lock != TVatPeriodLock::vplOpen)
-                tasks << PurchaseTask(AInvoice, AEvent, p / 100, p % 100, missing, lock);
-        }
-        break;
-    case TCorrectionEvent::ceChangedInClosedPeriod:
-        for (int p : AffectedPeriods(AInvoice, FRegister.PurchaseEntries(company, AInvoice.Id))) {
-            const TVatPeriodLock lock = FRegister.PeriodLock(company, p / 100, p % 100);
-            if (lock == TVatPeriodLock::vplOpen)
-                continue;
-            const TVatRegisterEntries stored = RegisterEntries(company, AInvoice.Id, p / 100, p % 100);
-            const TVatRegisterEntries document = DocumentEntries(company, AInvoice.Id, p / 100, p % 100);
-            if (!SameEntries(stored, document))
-                tasks << ChangeTask(AInvoice, p / 100, p % 100, stored, document, lock);
-        }
-        break;
-    case TCorrectionEvent::ceIncomeChanged:
-        break;
-    }
-    return tasks;
+    const TVatPeriodLock lock = FRegister.PeriodLock(ACompanyId, AYear, AMonth);
+    AReason = TVatRegisterRepository::LockReason(lock);
+    return lock != TVatPeriodLock::vplOpen;
 }
 
 TCorrectionTask TJpkVatCorrectionLedger::PurchaseTask(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent, int AYear, int AMonth,
-                                                      const TVatRegisterEntries& AEntries, TVatPeriodLock ALock)
+                                                      const TVatRegisterEntries& AEntries, const QString& AClosed)
 {
     Currency input, output;
     VatCorrectionTaxes(AEntries, input, output);
@@ -302,7 +307,7 @@ TCorrectionTask TJpkVatCorrectionLedger::PurchaseTask(const TPurchaseInvoice& AI
     const QString action = IsRevertEvent(AEvent) ? QStringLiteral("usunąć") : QStringLiteral("dopisać");
     const QString description = Format(QStringLiteral("Korekta JPK_VAT %s - %s %s %s"), CorrectionPeriodText(AYear, AMonth), action,
                                        VatCorrectionWhat(purchaseSide, salesSide), TCorrectionPurchases::DocumentCaption(AInvoice));
-    QString details = TVatRegisterRepository::LockReason(ALock);
+    QString details = AClosed;
     if (purchaseSide)
         details += QStringLiteral("; podatek naliczony ") + VatCorrectionAmountText(input);
     if (salesSide)
@@ -315,7 +320,7 @@ TCorrectionTask TJpkVatCorrectionLedger::PurchaseTask(const TPurchaseInvoice& AI
 }
 
 TCorrectionTask TJpkVatCorrectionLedger::ChangeTask(const TPurchaseInvoice& AInvoice, int AYear, int AMonth, const TVatRegisterEntries& AOld,
-                                                    const TVatRegisterEntries& ANew, TVatPeriodLock ALock)
+                                                    const TVatRegisterEntries& ANew, const QString& AClosed)
 {
     Currency oldInput, oldOutput, newInput, newOutput;
     VatCorrectionTaxes(AOld, oldInput, oldOutput);
@@ -325,7 +330,7 @@ TCorrectionTask TJpkVatCorrectionLedger::ChangeTask(const TPurchaseInvoice& AInv
     const QString description =
         Format(QStringLiteral("Korekta JPK_VAT %s - %s %s %s (dokument zmieniony po zamknięciu okresu)"), CorrectionPeriodText(AYear, AMonth),
                VatCorrectionActionText(AOld, ANew), VatCorrectionWhat(purchaseSide, salesSide), TCorrectionPurchases::DocumentCaption(AInvoice));
-    QString details = TVatRegisterRepository::LockReason(ALock);
+    QString details = AClosed;
     if (purchaseSide)
         details += Format(QStringLiteral("; podatek naliczony: było %s, jest %s"), VatCorrectionAmountText(oldInput), VatCorrectionAmountText(newInput));
     if (salesSide)
@@ -499,7 +504,7 @@ bool TVatUeCorrectionLedger::FindAwaitingFile(qint32 ACompanyId, int AYear, int 
     return false;
 }
 
-bool TVatUeCorrectionLedger::FiledState(qint32 ACompanyId, int AYear, int AMonth, QString& AText)
+bool TVatUeCorrectionLedger::ClosedPeriod(qint32 ACompanyId, int AYear, int AMonth, QString& AText)
 {
     TVatUeFile file;
     if (FFiles.FindReported(ACompanyId, AYear, AMonth, file)) {
@@ -523,72 +528,27 @@ void TVatUeCorrectionLedger::EnsureNotAwaiting(qint32 ACompanyId, int AYear, int
                                       file.FileName, CorrectionPeriodText(AYear, AMonth)));
 }
 
-TCorrectionTasks TVatUeCorrectionLedger::PurchaseTasks(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent)
-{
-    TCorrectionTasks tasks;
-    if (AInvoice.Id == 0 || !HasRegisterTables() || !HasFileTables())
-        return tasks;
-    const qint32 company = AInvoice.CompanyId;
-    QString filed;
-    switch (AEvent) {
-    case TCorrectionEvent::ceRevertBlocked:
-    case TCorrectionEvent::ceReverted: {
-        const TVatRegisterEntries relevant = RelevantEntries(FRegister.PurchaseEntries(company, AInvoice.Id));
-        for (int p : EntryPeriods(relevant)) {
-            if (!FiledState(company, p / 100, p % 100, filed))
-                continue;
-            TVatRegisterEntries month;
-            for (const TVatRegisterEntry& e : relevant)
-                if (e.Year * 100 + e.Month == p)
-                    month.push_back(e);
-            tasks << PurchaseTask(AInvoice, AEvent, p / 100, p % 100, month, filed);
-        }
-        break;
-    }
-    case TCorrectionEvent::ceApprovedInClosedPeriod:
-        for (int p : CandidatePeriods(AInvoice)) {
-            const TVatRegisterEntries document = RelevantEntries(DocumentEntries(company, AInvoice.Id, p / 100, p % 100));
-            if (document.empty() || !RelevantEntries(RegisterEntries(company, AInvoice.Id, p / 100, p % 100)).empty())
-                continue;
-            if (FiledState(company, p / 100, p % 100, filed))
-                tasks << PurchaseTask(AInvoice, AEvent, p / 100, p % 100, document, filed);
-        }
-        break;
-    case TCorrectionEvent::ceChangedInClosedPeriod:
-        for (int p : AffectedPeriods(AInvoice, FRegister.PurchaseEntries(company, AInvoice.Id))) {
-            if (!FiledState(company, p / 100, p % 100, filed))
-                continue;
-            const TVatRegisterEntries stored = RelevantEntries(RegisterEntries(company, AInvoice.Id, p / 100, p % 100));
-            const TVatRegisterEntries document = RelevantEntries(DocumentEntries(company, AInvoice.Id, p / 100, p % 100));
-            if (!SameEntries(stored, document))
-                tasks << ChangeTask(AInvoice, p / 100, p % 100, stored, document, filed);
-        }
-        break;
-    case TCorrectionEvent::ceIncomeChanged:
-        break;
-    }
-    return tasks;
-}
+bool TVatUeCorrectionLedger::HasLedgerTables() { return HasRegisterTables() && HasFileTables(); }
 
 TCorrectionTask TVatUeCorrectionLedger::PurchaseTask(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent, int AYear, int AMonth,
-                                                     const TVatRegisterEntries& AEntries, const QString& AFiled)
+                                                     const TVatRegisterEntries& AEntries, const QString& AClosed)
 {
     const QString action = IsRevertEvent(AEvent) ? QStringLiteral("usunąć") : QStringLiteral("dopisać");
     const QString description = Format(QStringLiteral("Korekta VAT-UE %s - %s nabycie wewnątrzwspólnotowe (WNT, część D) %s"),
                                        CorrectionPeriodText(AYear, AMonth), action, TCorrectionPurchases::DocumentCaption(AInvoice));
-    const QString details = AFiled + QStringLiteral("; kwota WNT ") + VatCorrectionAmountText(VatUeWntSum(AEntries));
+    const QString details = AClosed + QStringLiteral("; kwota WNT ") + VatCorrectionAmountText(VatUeWntSum(AEntries));
     return NewCorrectionTask(AInvoice.CompanyId, Key(), Kind(), AYear, AMonth, AEvent, TCorrectionSourceKind::cskPurchase, AInvoice.Id,
                              AInvoice.Number, description, details, Currency());
 }
 
 TCorrectionTask TVatUeCorrectionLedger::ChangeTask(const TPurchaseInvoice& AInvoice, int AYear, int AMonth, const TVatRegisterEntries& AOld,
-                                                   const TVatRegisterEntries& ANew, const QString& AFiled)
+                                                   const TVatRegisterEntries& ANew, const QString& AClosed)
 {
     const Currency before = VatUeWntSum(AOld), after = VatUeWntSum(ANew);
     const QString description =
         Format(QStringLiteral("Korekta VAT-UE %s - %s nabycie wewnątrzwspólnotowe (WNT, część D) %s (dokument zmieniony po zamknięciu okresu)"),
                CorrectionPeriodText(AYear, AMonth), VatCorrectionActionText(AOld, ANew), TCorrectionPurchases::DocumentCaption(AInvoice));
-    QString details = Format(QStringLiteral("%s; kwota WNT: było %s, jest %s"), AFiled, VatCorrectionAmountText(before), VatCorrectionAmountText(after));
+    QString details = Format(QStringLiteral("%s; kwota WNT: było %s, jest %s"), AClosed, VatCorrectionAmountText(before), VatCorrectionAmountText(after));
     if (before == after)
         details += QStringLiteral("; kwota bez zmian - inny kraj albo numer VAT dostawcy");
     return NewCorrectionTask(AInvoice.CompanyId, Key(), Kind(), AYear, AMonth, TCorrectionEvent::ceChangedInClosedPeriod,

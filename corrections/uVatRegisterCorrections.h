@@ -23,6 +23,8 @@ public:
     explicit TVatCorrectionLedger(TDbConnection* AConnection);
 
     TCorrectionTasks Detect(qint32 ACompanyId) final;
+    // The purchase's tasks in the months its ledger has closed, built by the ledger's own texts.
+    TCorrectionTasks PurchaseTasks(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent) final;
 
     virtual TVatRegisterEntries RelevantEntries(const TVatRegisterEntries& AEntries);
     virtual QString EntryKey(const TVatRegisterEntry& AEntry);
@@ -35,6 +37,13 @@ public:
 
 protected:
     bool HasRegisterTables();
+    virtual bool HasLedgerTables();
+    // Whether the ledger has closed the month, with the text saying how.
+    virtual bool ClosedPeriod(qint32 ACompanyId, int AYear, int AMonth, QString& AReason) = 0;
+    virtual TCorrectionTask PurchaseTask(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent, int AYear, int AMonth,
+                                         const TVatRegisterEntries& AEntries, const QString& AClosed) = 0;
+    virtual TCorrectionTask ChangeTask(const TPurchaseInvoice& AInvoice, int AYear, int AMonth, const TVatRegisterEntries& AOld,
+                                       const TVatRegisterEntries& ANew, const QString& AClosed) = 0;
     static bool IsPurchaseTask(const TCorrectionTask& ATask);
     TVatRegisterEntries RegisterEntries(qint32 ACompanyId, qint32 APurchaseId, int AYear, int AMonth);
     TVatRegisterEntries DocumentEntries(qint32 ACompanyId, qint32 APurchaseId, int AYear, int AMonth);
@@ -64,13 +73,13 @@ public:
     QString Open(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
     QString Apply(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
     QString Close(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
-    TCorrectionTasks PurchaseTasks(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent) override;
 
 private:
+    bool ClosedPeriod(qint32 ACompanyId, int AYear, int AMonth, QString& AReason) override;
     TCorrectionTask PurchaseTask(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent, int AYear, int AMonth,
-                                 const TVatRegisterEntries& AEntries, TVatPeriodLock ALock);
+                                 const TVatRegisterEntries& AEntries, const QString& AClosed) override;
     TCorrectionTask ChangeTask(const TPurchaseInvoice& AInvoice, int AYear, int AMonth, const TVatRegisterEntries& AOld,
-                               const TVatRegisterEntries& ANew, TVatPeriodLock ALock);
+                               const TVatRegisterEntries& ANew, const QString& AClosed) override;
     bool AcceptedAfterTask(const TCorrectionTask& ATask);
 
     TJpkVatSubmissionRepository FSubmissions;
@@ -91,18 +100,18 @@ public:
     QString Open(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
     QString Apply(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
     QString Close(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
-    TCorrectionTasks PurchaseTasks(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent) override;
 
 private:
     bool HasFileTables();
+    bool HasLedgerTables() override;
     // Whether the month's information is filed or awaited, with the text saying which.
-    bool FiledState(qint32 ACompanyId, int AYear, int AMonth, QString& AText);
+    bool ClosedPeriod(qint32 ACompanyId, int AYear, int AMonth, QString& AText) override;
     bool FindAwaitingFile(qint32 ACompanyId, int AYear, int AMonth, TVatUeFile& AFile);
     void EnsureNotAwaiting(qint32 ACompanyId, int AYear, int AMonth);
     TCorrectionTask PurchaseTask(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent, int AYear, int AMonth,
-                                 const TVatRegisterEntries& AEntries, const QString& AFiled);
+                                 const TVatRegisterEntries& AEntries, const QString& AClosed) override;
     TCorrectionTask ChangeTask(const TPurchaseInvoice& AInvoice, int AYear, int AMonth, const TVatRegisterEntries& AOld,
-                               const TVatRegisterEntries& ANew, const QString& AFiled);
+                               const TVatRegisterEntries& ANew, const QString& AClosed) override;
 
     TVatUeRepository FFiles;
     bool FHasFileTables = false;

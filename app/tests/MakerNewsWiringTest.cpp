@@ -81,15 +81,16 @@ TEST_F(MakerNewsWiringTest, TheNewsAreCountedShownOnTheBarsAndTheImportantOneOpe
     EXPECT_EQ(TAppTaskbarBadge::HintText(), QStringLiteral("Nieprzeczytane wiadomości od QEV: 2."));
     TAppNoticePanel* notice = TAppNoticePanel::Find(Main->statusBar());
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->Panel()->text(), QStringLiteral("Nowe wiadomości od QEV: 2"));
-    EXPECT_TRUE(notice->Panel()->toolTip().endsWith(QStringLiteral("Kliknij, aby otworzyć."))) << notice->Panel()->toolTip().toStdString();
+    QLabel* shown = WindowPart<QLabel>(Main->statusBar(), "AppNoticePanel");
+    EXPECT_EQ(shown->text(), QStringLiteral("Nowe wiadomości od QEV: 2"));
+    EXPECT_TRUE(shown->toolTip().endsWith(QStringLiteral("Kliknij, aby otworzyć."))) << shown->toolTip().toStdString();
     EXPECT_TRUE(Main->windowTitle().startsWith(QStringLiteral("(2) "))) << Main->windowTitle().toStdString();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return *popup; }, 8000)) << "no window opened by itself";
     EXPECT_EQ(shownId, 11);
     EXPECT_TRUE(read);
     ASSERT_TRUE(QTest::qWaitFor([&] { return NewsButton()->text() == QStringLiteral("Wiadomości (1)"); }, 3000));
-    EXPECT_EQ(notice->Panel()->text(), QStringLiteral("Nowe wiadomości od QEV: 1"));
+    EXPECT_EQ(shown->text(), QStringLiteral("Nowe wiadomości od QEV: 1"));
 
     // Once per run and user: marked unread again, it does not open by itself for the same user.
     TAppMessageRepository(&Session.Database->UniConnection(), QStringLiteral("VERBIL")).SetRead(11, Session.User.Id, false);
