@@ -6,6 +6,7 @@
 
 #include "bench/BenchShell.h"
 #include "bench/InvoiceBenchSupport.h"
+#include "bench/PurchaseBenchRows.h"
 #include "contractors/register/uContractorRepository.h"
 #include "finance/statements/uBankStatementForm.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -61,19 +62,12 @@ TBankStatements WindowBenchOperations(int ACount)
 void WindowBenchPurchases(TDbConnection& C, int ACompany, int ACount)
 {
     C.StartTransaction();
-    TDbQuery h(C, QStringLiteral("INSERT INTO faktura_zakupu (id_firma, stan, rodzaj_faktury, numer, dostawca_nazwa, dostawca_kraj, dostawca_nip, "
-                                 "data_wystawienia, data_zakupu, data_wplywu, suma_netto, suma_vat, suma_brutto, suma_vat_pln, forma_platnosci, "
-                                 "kolumna_kpir) VALUES (:f, 2, 'VAT', :n, 'Dostawca sp. z o.o.', 'PL', '5260250274', :d, :d, :d, 500, 115, 615, "
-                                 "115, 6, 13)"));
-    TDbQuery a(C, QStringLiteral("INSERT INTO faktura_zakupu_kwota (id_faktura_zakupu, kolejnosc, stawka, netto, vat, vat_pln) "
-                                 "VALUES (:id, 1, '23', 500, 115, 115)"));
+    TBenchPurchaseRows rows(C);
     for (int i = 0; i < ACount; ++i) {
-        h.ParamByName(QStringLiteral("f")).SetAsInteger(ACompany);
-        h.ParamByName(QStringLiteral("n")).SetAsString(QStringLiteral("FZ/%1").arg(i + 1));
-        h.ParamByName(QStringLiteral("d")).SetAsDateTime(EncodeDate(2024, 1, 1) + i % 365);
-        h.ExecSQL();
-        a.ParamByName(QStringLiteral("id")).SetAsInteger(static_cast<int>(C.LastInsertId()));
-        a.ExecSQL();
+        TBenchPurchase p;
+        p.Number = QStringLiteral("FZ/%1").arg(i + 1);
+        p.Day = EncodeDate(2024, 1, 1) + i % 365;
+        rows.Add(ACompany, p);
     }
     C.Commit();
 }

@@ -3,10 +3,9 @@
 // cennik_pozycja rows (the repository's own item query). Figures only: the ratios show what the windows add.
 // Usage: bench_price_list_windows [items=10000] [lists=200] [items-per-list=1000]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
+#include "bench/StockBenchBook.h"
 #include "stock/uStockPrints.h"
 #include "stock/uStockSchema.h"
 #include "stock/windows/uPriceListForm.h"
@@ -68,17 +67,11 @@ int main(int argc, char** argv)
     const int big = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
     const int lists = argc > 2 ? std::max(2, std::atoi(argv[2])) : 200;
     const int perList = argc > 3 ? std::max(10, std::atoi(argv[3])) : 1000;
-    RegisterStockMigrations();
-    SignInBenchAdmin(QStringLiteral("bench"));
-
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("pricelists.db"));
     TDbConnection connection(QStringLiteral("SQLite"));
-    TCompany company;
-    company.Id = OpenBenchBook(connection, file);
-    company.ShortName = QStringLiteral("Firma");
+    const TCompany company = OpenStockBenchBook(connection, file);
     TProductRepository repository(&connection);
-    repository.CreateSchema();
     PriceListBenchRows(connection, company.Id, std::max(big, perList), lists, perList, big);
     TPriceListRepository priceLists(&repository);
 

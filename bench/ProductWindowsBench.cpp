@@ -4,10 +4,9 @@
 // (the catalogue's own item query). Figures only: the ratios show what the windows add.
 // Usage: bench_product_windows [items=20000] [order-lines=5000]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
+#include "bench/StockBenchBook.h"
 #include "stock/uStockSchema.h"
 #include "stock/windows/uProductPickForm.h"
 #include "stock/windows/uProductsForm.h"
@@ -72,17 +71,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int items = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 20000;
     const int orderLines = argc > 2 ? std::max(10, std::atoi(argv[2])) : 5000;
-    RegisterStockMigrations();
-    SignInBenchAdmin(QStringLiteral("bench"));
-
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("catalogue.db"));
     TDbConnection connection(QStringLiteral("SQLite"));
-    TCompany company;
-    company.Id = OpenBenchBook(connection, file);
-    company.ShortName = QStringLiteral("Firma");
+    const TCompany company = OpenStockBenchBook(connection, file);
     TProductRepository repository(&connection);
-    repository.CreateSchema();
     CatalogBenchRows(connection, company.Id, items, orderLines);
 
     const QString shellScript = QStringLiteral(".output /dev/null\n") + ProductItemQuery() +

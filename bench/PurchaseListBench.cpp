@@ -5,6 +5,7 @@
 
 #include "bench/BenchShell.h"
 #include "bench/InvoiceBenchSupport.h"
+#include "bench/PurchaseBenchRows.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/windows/uPurchasesForm.h"
 
@@ -21,26 +22,18 @@ namespace {
 void PurchaseListBenchRows(TDbConnection& C, int ACompany, int ACount)
 {
     C.StartTransaction();
-    TDbQuery h(C, QStringLiteral("INSERT INTO faktura_zakupu (id_firma, stan, odrzucona, rodzaj_faktury, numer, dostawca_nazwa, dostawca_kraj, "
-                                 "dostawca_nip, data_wystawienia, data_zakupu, data_wplywu, suma_netto, suma_vat, suma_brutto, suma_vat_pln, "
-                                 "forma_platnosci, kolumna_kpir) VALUES (:f, :s, :o, 'VAT', :n, :d2, 'PL', '5260250274', :d, :d, :d, 500, 115, "
-                                 "615, 115, 6, 13)"));
-    TDbQuery a(C, QStringLiteral("INSERT INTO faktura_zakupu_kwota (id_faktura_zakupu, kolejnosc, stawka, netto, vat, vat_pln) "
-                                 "VALUES (:id, 1, '23', 500, 115, 115)"));
+    TBenchPurchaseRows rows(C);
     TDbQuery z(C, QStringLiteral("INSERT INTO faktura_zakupu_zaplata (id_faktura_zakupu, data_zaplaty, kwota, forma_platnosci, utworzyl, "
                                  "data_utworzenia) VALUES (:id, :d, 200, 6, 'bench', :d)"));
     for (int i = 0; i < ACount; ++i) {
         const TDateTime day = EncodeDate(2024, 1, 1) + i % 730;
-        h.ParamByName(QStringLiteral("f")).SetAsInteger(ACompany);
-        h.ParamByName(QStringLiteral("s")).SetAsInteger(i % 2 == 0 ? 2 : 1);
-        h.ParamByName(QStringLiteral("o")).SetAsInteger(i % 10 == 9 ? 1 : 0);
-        h.ParamByName(QStringLiteral("n")).SetAsString(QStringLiteral("FZ/%1/2024").arg(i + 1));
-        h.ParamByName(QStringLiteral("d2")).SetAsString(QStringLiteral("Dostawca %1 sp. z o.o.").arg(i % 700));
-        h.ParamByName(QStringLiteral("d")).SetAsDateTime(day);
-        h.ExecSQL();
-        const int id = static_cast<int>(C.LastInsertId());
-        a.ParamByName(QStringLiteral("id")).SetAsInteger(id);
-        a.ExecSQL();
+        TBenchPurchase p;
+        p.Number = QStringLiteral("FZ/%1/2024").arg(i + 1);
+        p.Day = day;
+        p.Supplier = QStringLiteral("Dostawca %1 sp. z o.o.").arg(i % 700);
+        p.State = i % 2 == 0 ? 2 : 1;
+        p.Rejected = i % 10 == 9;
+        const int id = rows.Add(ACompany, p);
         if (i % 3 == 0) {
             z.ParamByName(QStringLiteral("id")).SetAsInteger(id);
             z.ParamByName(QStringLiteral("d")).SetAsDateTime(day + 10);

@@ -4,10 +4,9 @@
 // adds to reading the rows.
 // Usage: bench_stock_order_windows [orders=20000] [lines=100000]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
+#include "bench/StockBenchBook.h"
 #include "bench/StockOrderBenchRows.h"
 #include "stock/uStockSchema.h"
 #include "stock/windows/uStockOrderLineForm.h"
@@ -29,14 +28,9 @@ int main(int argc, char** argv)
     const int lines = argc > 2 ? std::max(orders, std::atoi(argv[2])) : 100000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("orders.db"));
-    RegisterStockMigrations();
-    SignInBenchAdmin(QStringLiteral("bench"));
     TDbConnection c(QStringLiteral("SQLite"));
-    TCompany company;
-    company.Id = OpenBenchBook(c, file);
-    company.ShortName = QStringLiteral("Firma");
+    const TCompany company = OpenStockBenchBook(c, file);
     TProductRepository products(&c);
-    products.CreateSchema();
     OrderBenchRows(c, company.Id, orders, lines, lines / 2);
     TStockOrderRepository repository(&products);
 

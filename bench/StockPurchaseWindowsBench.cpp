@@ -4,10 +4,10 @@
 // sqlite3 shell reading the same invoice lines, goods and receipt lines. Figures only.
 // Usage: bench_stock_purchase_windows [invoices=2000] [items=20000] [received=1000] [suppliers=200]
 
-#include "bench/BenchAdmin.h"
-#include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
+#include "bench/PurchaseBenchRows.h"
+#include "bench/StockBenchBook.h"
 #include "bench/StockBenchGoods.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "stock/uPurchaseStockSource.h"
@@ -31,12 +31,7 @@ void PurchaseWindowRows(TDbConnection& C, int ACompany, int AInvoices, int AItem
 {
     C.StartTransaction();
     InsertBenchGoods(C, ACompany, AItems);
-    TDbQuery h(C, QStringLiteral("INSERT INTO faktura_zakupu (id_firma, stan, odrzucona, rodzaj_faktury, numer, dostawca_nazwa, dostawca_kraj, "
-                                 "dostawca_nip, data_wystawienia, data_zakupu, data_wplywu, suma_netto, suma_vat, suma_brutto, suma_vat_pln, "
-                                 "forma_platnosci, kolumna_kpir) VALUES (:f, 2, 0, 'VAT', :n, :d2, 'PL', :nip, :d, :d, :d, 500, 115, "
-                                 "615, 115, 6, 13)"));
-    TDbQuery a(C, QStringLiteral("INSERT INTO faktura_zakupu_kwota (id_faktura_zakupu, kolejnosc, stawka, netto, vat, vat_pln) "
-                                 "VALUES (:id, 1, '23', 500, 115, 115)"));
+    TBenchPurchaseRows purchases(C);
     TDbQuery l(C, QStringLiteral("INSERT INTO faktura_zakupu_pozycja (id_faktura_zakupu, kolejnosc, nazwa, indeks, jednostka, ilosc, cena_netto, "
                                  "netto, stawka, vat, vat_pln, przeznaczenie) VALUES (:id, :k, :nazwa, :kod, 'szt.', :ilosc, 5, :netto, '23', "
                                  ":vat, :vat, 1)"));
@@ -47,15 +42,12 @@ void PurchaseWindowRows(TDbConnection& C, int ACompany, int AInvoices, int AItem
     for (int i = 0; i < AInvoices; ++i) {
         const TDateTime day = EncodeDate(2026, 1, 1) + i % 330;
         const QString number = QStringLiteral("FZ/%1/2026").arg(i + 1);
-        h.ParamByName(QStringLiteral("f")).SetAsInteger(ACompany);
-        h.ParamByName(QStringLiteral("n")).SetAsString(number);
-        h.ParamByName(QStringLiteral("d2")).SetAsString(QStringLiteral("Dostawca %1 sp. z o.o.").arg(i % ASuppliers));
-        h.ParamByName(QStringLiteral("nip")).SetAsString(QStringLiteral("52602%1").arg(i % ASuppliers, 5, 10, QLatin1Char('0')));
-        h.ParamByName(QStringLiteral("d")).SetAsDateTime(day);
-        h.ExecSQL();
-        const int id = static_cast<int>(C.LastInsertId());
-        a.ParamByName(QStringLiteral("id")).SetAsInteger(id);
-        a.ExecSQL();
+        TBenchPurchase invoice;
+        invoice.Number = number;
+        invoice.Day = day;
+        invoice.Supplier = QStringLiteral("Dostawca %1 sp. z o.o.").arg(i % ASuppliers);
+        invoice.Nip = QStringLiteral("52602%1").arg(i % ASuppliers, 5, 10, QLatin1Char('0'));
+        const int id = purchases.Add(ACompany, invoice);
         int document = 0;
         if (i < AReceived) {
             d.ParamByName(QStringLiteral("f")).SetAsInteger(ACompany);
@@ -107,15 +99,10 @@ int main(int argc, char** argv)
     const int suppliers = argc > 4 ? std::max(1, std::atoi(argv[4])) : 200;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("purchases.db"));
-    RegisterStockMigrations();
     RegisterPurchaseMigrations();
-    SignInBenchAdmin(QStringLiteral("bench"));
     TDbConnection c(QStringLiteral("SQLite"));
-    TCompany company;
-    company.Id = OpenBenchBook(c, file);
-    company.ShortName = QStringLiteral("Firma");
+    const TCompany company = OpenStockBenchBook(c, file);
     TProductRepository products(&c);
-    products.CreateSchema();
     TPurchaseRepository(&c, company.Id).CreateSchema();
     PurchaseWindowRows(c, company.Id, invoices, items, received, suppliers);
 
