@@ -662,6 +662,22 @@ bool TfrmTeachers::EditFocused(const QList<TRecord>& ARecords, TGridTableView* A
     return ShowSaved(AView, record.Id, ADone);
 }
 
+template <class TRecord>
+bool TfrmTeachers::DeleteFocused(const QList<TRecord>& ARecords, TGridTableView* AView, const QString& AMissing,
+                                 const std::function<QString(const TRecord&)>& AQuestion,
+                                 const std::function<void(const TRecord&)>& ADelete, const QString& ADone)
+{
+    if (!RequireDelete())
+        return false;
+    const int i = RecordIndexOfId(ARecords, FocusedGridInt(AView, 0));
+    if (i < 0) {
+        SetStatus(AMissing, true);
+        return false;
+    }
+    const TRecord record = ARecords[i];
+    return RunDelete(AQuestion(record), [&] { ADelete(record); }, ADone);
+}
+
 bool TfrmTeachers::RunDelete(const QString& AQuestion, const std::function<void()>& ADelete, const QString& ADone)
 {
     if (!FConfirm(AQuestion))
@@ -698,17 +714,13 @@ bool TfrmTeachers::EditTeacher()
 
 bool TfrmTeachers::DeleteTeacher()
 {
-    if (!RequireDelete())
-        return false;
-    const int i = RecordIndexOfId(FTeacherList, FocusedGridInt(FTeacherView, 0));
-    if (i < 0) {
-        SetStatus(TwText("Zaznacz nauczyciela na liście."), true);
-        return false;
-    }
-    const TTeacherContract t = FTeacherList[i];
-    return RunDelete(Format(TwText("Usunąć dane nauczyciela: %s od %s? Plan zajęć i wpisy realizacji umowy zostają."), t.PersonName,
-                            DateToText(t.DateFrom)),
-                     [&] { FTeachers->DeleteTeacher(t.Id); }, TwText("Usunięto dane nauczyciela."));
+    return DeleteFocused<TTeacherContract>(
+        FTeacherList, FTeacherView, TwText("Zaznacz nauczyciela na liście."),
+        [](const TTeacherContract& t) {
+            return Format(TwText("Usunąć dane nauczyciela: %s od %s? Plan zajęć i wpisy realizacji umowy zostają."), t.PersonName,
+                          DateToText(t.DateFrom));
+        },
+        [this](const TTeacherContract& t) { FTeachers->DeleteTeacher(t.Id); }, TwText("Usunięto dane nauczyciela."));
 }
 
 bool TfrmTeachers::AddPlan()
@@ -738,16 +750,10 @@ bool TfrmTeachers::EditPlan()
 
 bool TfrmTeachers::DeletePlan()
 {
-    if (!RequireDelete())
-        return false;
-    const int i = RecordIndexOfId(FPlans, FocusedGridInt(FPlanView, 0));
-    if (i < 0) {
-        SetStatus(TwText("Zaznacz plan zajęć na liście."), true);
-        return false;
-    }
-    const TTeacherPlan p = FPlans[i];
-    return RunDelete(Format(TwText("Usunąć plan zajęć: %s od %s?"), p.PersonName, DateToText(p.DateFrom)),
-                     [&] { FTeachers->DeletePlan(p.Id); }, TwText("Usunięto plan zajęć."));
+    return DeleteFocused<TTeacherPlan>(
+        FPlans, FPlanView, TwText("Zaznacz plan zajęć na liście."),
+        [](const TTeacherPlan& p) { return Format(TwText("Usunąć plan zajęć: %s od %s?"), p.PersonName, DateToText(p.DateFrom)); },
+        [this](const TTeacherPlan& p) { FTeachers->DeletePlan(p.Id); }, TwText("Usunięto plan zajęć."));
 }
 
 bool TfrmTeachers::AddSubstitution()
@@ -872,14 +878,10 @@ bool TfrmTeachers::EditFreeDay()
 
 bool TfrmTeachers::DeleteFreeDay()
 {
-    if (!RequireDelete())
-        return false;
-    const int i = RecordIndexOfId(FFreeDays, FocusedGridInt(FFreeDayView, 0));
-    if (i < 0) {
-        SetStatus(TwText("Zaznacz dni bez zajęć na liście."), true);
-        return false;
-    }
-    const TTeacherFreeDay d = FFreeDays[i];
-    return RunDelete(Format(TwText("Usunąć dni bez zajęć: %s (%s - %s)?"), d.Description, DateToText(d.DateFrom), DateToText(d.DateTo)),
-                     [&] { FTeachers->DeleteFreeDay(d.Id); }, TwText("Usunięto dni bez zajęć."));
+    return DeleteFocused<TTeacherFreeDay>(
+        FFreeDays, FFreeDayView, TwText("Zaznacz dni bez zajęć na liście."),
+        [](const TTeacherFreeDay& d) {
+            return Format(TwText("Usunąć dni bez zajęć: %s (%s - %s)?"), d.Description, DateToText(d.DateFrom), DateToText(d.DateTo));
+        },
+        [this](const TTeacherFreeDay& d) { FTeachers->DeleteFreeDay(d.Id); }, TwText("Usunięto dni bez zajęć."));
 }

@@ -159,6 +159,11 @@ private:
     template <class TRecord>
     bool EditFocused(const QList<TRecord>& ARecords, TGridTableView* AView, const std::function<bool(TRecord&)>& AEditor,
                      const QString& AMissing, const QString& ADone);
+    // The focused record of the list deleted after AQuestion about it; AMissing without one.
+    template <class TRecord>
+    bool DeleteFocused(const QList<TRecord>& ARecords, TGridTableView* AView, const QString& AMissing,
+                       const std::function<QString(const TRecord&)>& AQuestion, const std::function<void(const TRecord&)>& ADelete,
+                       const QString& ADone);
     TDateTime DefaultDay() const;
     bool InChosenMonth(TDateTime ADay) const;
     void Refocus(TGridTableView* AView, qint32 AId);

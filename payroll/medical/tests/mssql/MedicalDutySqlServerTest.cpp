@@ -5,6 +5,7 @@
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/medical/uMedicalDutyRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/testing/PayrollSqlServerRows.h"
 #include "payroll/storage/uPayrollSchema.h"
 
 #include "db/uDbParams.h"
@@ -29,19 +30,7 @@ TEST_F(MedicalDutySqlServer, StepsRunAndADutyIsStoredAndRead)
 
     StartRolledBack();
     const TCompany company = TestCompany(QStringLiteral("Dyżury"));
-    TDbQuery person(Connection(), QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) "
-                                                 "OUTPUT INSERTED.id VALUES (:firma, N'Anna', N'Nowak', '85031510014', 'PL', 1)"));
-    SetParamInt(person, QStringLiteral("firma"), company.Id);
-    person.Open();
-    const qint32 anna = person.Fields(0).AsInteger();
-    TDbQuery contract(Connection(),
-                      QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, "
-                                     "stanowisko, etat_licznik, etat_mianownik, sposob_wynagrodzenia, wynagrodzenie, stawka_godzinowa, koszty, "
-                                     "wersja) VALUES (:firma, :osoba, 'UP/1/2025', 3, :od, :od, N'Lekarz', 1, 1, 1, 10000, 0, 1, 0)"));
-    SetParamInt(contract, QStringLiteral("firma"), company.Id);
-    SetParamInt(contract, QStringLiteral("osoba"), anna);
-    SetParamDate(contract, QStringLiteral("od"), EncodeDate(2025, 1, 1));
-    contract.ExecSQL();
+    const qint32 anna = AddSqlServerEmployee(Connection(), company.Id, QStringLiteral("Lekarz"), 10000, EncodeDate(2025, 1, 1)).Person;
 
     TMedicalDutyRepository store(&repo);
     TMedicalDuty duty = TMedicalDuty::New(company.Id, anna);

@@ -5,6 +5,7 @@
 #include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/testing/PayrollSqlServerRows.h"
 #include "payroll/storage/uPayrollSchema.h"
 #include "payroll/teachers/uTeacherRepository.h"
 
@@ -30,21 +31,9 @@ TEST_F(TeacherSqlServer, StepsRunAndTeacherRowsAreStoredAndRead)
 
     StartRolledBack();
     const TCompany company = TestCompany(QStringLiteral("Szkoła"));
-    TDbQuery person(Connection(), QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) "
-                                                 "OUTPUT INSERTED.id VALUES (:firma, N'Anna', N'Nowak', '85031510014', 'PL', 1)"));
-    SetParamInt(person, QStringLiteral("firma"), company.Id);
-    person.Open();
-    const qint32 anna = person.Fields(0).AsInteger();
-    TDbQuery contract(Connection(),
-                      QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, "
-                                     "stanowisko, etat_licznik, etat_mianownik, sposob_wynagrodzenia, wynagrodzenie, stawka_godzinowa, koszty, "
-                                     "wersja) OUTPUT INSERTED.id VALUES (:firma, :osoba, 'UP/1/2025', 3, :od, :od, N'Nauczyciel', 1, 1, 1, 6000, 0, "
-                                     "1, 0)"));
-    SetParamInt(contract, QStringLiteral("firma"), company.Id);
-    SetParamInt(contract, QStringLiteral("osoba"), anna);
-    SetParamDate(contract, QStringLiteral("od"), EncodeDate(2025, 9, 1));
-    contract.Open();
-    const qint32 contractId = contract.Fields(0).AsInteger();
+    const TSqlServerEmployee employee = AddSqlServerEmployee(Connection(), company.Id, QStringLiteral("Nauczyciel"), 6000, EncodeDate(2025, 9, 1));
+    const qint32 anna = employee.Person;
+    const qint32 contractId = employee.Contract;
 
     TTeacherRepository store(&repo);
     TTeacherContract teacher = NewTeacherContract(company.Id, 0, contractId, EncodeDate(2025, 9, 1));
