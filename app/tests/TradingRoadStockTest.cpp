@@ -7,6 +7,8 @@
 #include "AppTestSupport.h"
 #include "contractors/register/uContractorRepository.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "stock/testing/StockPurchaseInvoices.h"
 #include "stock/uPriceLists.h"
@@ -15,8 +17,13 @@
 #include "stock/uStockOrderRepository.h"
 #include "stock/jpk/uStockJpkMagSchemas.h"
 #include "stock/windows/uStockAssemblyForm.h"
+#include "stock/windows/uStockBatchesForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockInventoriesForm.h"
+#include "stock/windows/uStockInventoryForm.h"
 #include "stock/windows/uStockJpkMagForm.h"
+#include "stock/windows/uPriceListForm.h"
+#include "stock/windows/uPriceListsForm.h"
 #include "stock/windows/uStockOrderRealizeForm.h"
 #include "stock/windows/uStockOrdersForm.h"
 #include "stock/windows/uStockPurchaseForm.h"
@@ -25,6 +32,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -182,14 +191,38 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     beta.Address.Line1 = QStringLiteral("ul. Długa 5");
     beta.Address.Line2 = QStringLiteral("90-001 Łódź");
     contractors.Save(beta, QString());
+    // The list is made in its window: the group with its discount, Beta assigned, saved.
+    {
+        auto* lists = OpenStockTab<TfrmPriceLists>("STOCK_PRICELISTS");
+        ASSERT_TRUE(lists);
+        QString saved;
+        StockRoadOnModal<TfrmPriceList>([&](TfrmPriceList* AWindow) {
+            WindowPart<QLineEdit>(AWindow, "edtName")->setText(QStringLiteral("Hurtowy"));
+            WindowPart<QCheckBox>(AWindow, "chkActive")->setChecked(true);
+            auto* group = WindowPart<TFilterComboBox>(AWindow, "Grupa");
+            group->setCurrentIndex(group->findText(QStringLiteral("ZESTAWY")));
+            WindowPart<QPushButton>(AWindow, "Dodaj grupę")->click();
+            WindowPart<TFilterComboBox>(AWindow, "Zaznaczona pozycja")->setCurrentIndex(1); // "Rabat %"
+            WindowPart<TNumberEdit>(AWindow, "Wartość")->SetValue(12.5);
+            WindowPart<QPushButton>(AWindow, "Zastosuj")->click();
+            auto* party = WindowPart<TFilterComboBox>(AWindow, "cmbParty");
+            for (int i = 0; i < party->count(); ++i)
+                if (party->itemText(i).contains(QStringLiteral("Beta"))) party->setCurrentIndex(i);
+            WindowPart<QPushButton>(AWindow, "btnAssign")->click();
+            AWindow->Save();
+            saved = AWindow->StatusText();
+            if (AWindow->isVisible()) AWindow->reject();
+        });
+        WindowPart<QPushButton>(lists, "Nowy cennik")->click();
+        CloseStockTab(lists);
+        EXPECT_TRUE(saved.startsWith(QStringLiteral("Zapisano cennik Hurtowy"))) << saved.toStdString();
+    }
     TPriceListRepository priceLists(&products);
     TPriceList wholesale;
-    wholesale.InitNew(companyId);
-    wholesale.Name = QStringLiteral("Hurtowy");
-    wholesale.Active = true;
-    wholesale.Items.append(MakeGroupPriceListItem(QStringLiteral("ZESTAWY"), StockRoadC("12.5")));
-    priceLists.SavePriceList(wholesale, Session.User.Login);
-    priceLists.AssignContractor(companyId, beta.Id, wholesale.Id);
+    ASSERT_TRUE(priceLists.PriceListOf(companyId, beta.Id, wholesale));
+    ASSERT_EQ(wholesale.Items.size(), 1);
+    EXPECT_EQ(wholesale.Items[0].Group, QStringLiteral("ZESTAWY"));
+    EXPECT_EQ(wholesale.Items[0].Discount, StockRoadC("12.5"));
     EXPECT_EQ(priceLists.PriceFor(companyId, beta.Id, c).NetPrice, StockRoadC("70.00"));
     EXPECT_EQ(priceLists.PriceFor(companyId, beta.Id, a).NetPrice, StockRoadC("20.00")); // not of the group
     EXPECT_EQ(priceLists.PriceFor(companyId, 0, c).NetPrice, StockRoadC("80.00"));       // no list for walk-in buyers
@@ -242,10 +275,18 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     products.SetLineBatch(lineB.Id, QStringLiteral("B-01"), EncodeDate(2027, 6, 30), 0, Session.User.Login);
     ASSERT_TRUE(products.FindDocument(pwB.Id, pwB));
     EXPECT_EQ(StockRoadLinesValue(pwB), StockRoadTimes("10", "5.00"));
-    const TStockBatches batchesOfB = products.GetBatches(companyId, b.Id, -1);
-    ASSERT_EQ(batchesOfB.size(), 1);
-    EXPECT_EQ(batchesOfB[0].Batch, QStringLiteral("B-01"));
-    EXPECT_EQ(batchesOfB[0].Expiry, EncodeDate(2027, 6, 30));
+    // The batch window shows B's layer with its number, expiry, quantity and value.
+    {
+        auto* batches = OpenStockTab<TfrmStockBatches>("STOCK_BATCHES");
+        ASSERT_TRUE(batches);
+        QStringList shown;
+        for (const TStockBatch& batch : batches->Shown())
+            if (batch.ProductId == b.Id)
+                shown << QStringLiteral("%1 %2 %3 %4").arg(batch.Batch, DateToStr(batch.Expiry), batch.Quantity.ToPlainString(), batch.Value().ToPlainString());
+        CloseStockTab(batches);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("B-01 %1 %2 %3").arg(DateToStr(EncodeDate(2027, 6, 30)), StockRoadC("10").ToPlainString(),
+                                                                        StockRoadTimes("10", "5.00").ToPlainString())});
+    }
 
     // The hand-kept month: A's layers 60 at 10,00 then 40 at 12,00; B's 10 at 5,00.
     TStockRoadRow rowA{StockRoadC("100"), StockRoadTimes("60", "10.00") + StockRoadTimes("40", "12.00"), {}, {}};
@@ -347,22 +388,37 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     ASSERT_EQ(rowA.CloseQuantity(), StockRoadC("24"));
 
     // --- The count of 31 January: A one short, B one over, C as booked.
-    TStockInventoryRepository sheets(&products);
-    TStockInventory sheet;
-    sheet.InitNew(companyId, monthEnd);
-    sheets.CreateInventoryOf(sheet, {a.Id, b.Id, c.Id}, Session.User.Login);
-    sheet.CountStart = monthEnd + 8.0 / 24;
-    sheet.CountEnd = monthEnd + 12.0 / 24;
-    ASSERT_EQ(sheet.Lines.size(), 3);
+    // Counted through the stocktaking window: a sheet of the month's last day, count times, and closing it.
     const QMap<int, const char*> counted{{a.Id, "23"}, {b.Id, "9"}, {c.Id, "2"}};
-    for (TStockInventoryLine& l : sheet.Lines) {
-        l.IsCounted = true;
-        l.Counted = StockRoadC(counted.value(l.ProductId));
+    TStockInventory sheet;
+    {
+        auto* inventories = OpenStockTab<TfrmStockInventories>("STOCK_INVENTORY");
+        ASSERT_TRUE(inventories);
+        WindowPart<TDateEdit>(inventories, "Stan na koniec dnia")->SetDate(ToQDate(monthEnd));
+        QString closing;
+        StockRoadOnModal<TfrmStockInventory>([&](TfrmStockInventory* AWindow) {
+            TfrmStockInventory::SetCountTime(WindowPart<TDateEdit>(AWindow, "Początek spisu"), monthEnd + 8.0 / 24);
+            TfrmStockInventory::SetCountTime(WindowPart<TDateEdit>(AWindow, "Koniec spisu"), monthEnd + 12.0 / 24);
+            const TStockInventoryLines lines = AWindow->Inventory().Lines;
+            EXPECT_EQ(lines.size(), 3);
+            for (int i = 0; i < lines.size(); ++i) EXPECT_TRUE(AWindow->SetCounted(i, StockRoadC(counted.value(lines[i].ProductId, "0"))));
+            Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
+            WindowPart<QPushButton>(AWindow, "Zamknij inwentaryzację")->click();
+            Answer = nullptr;
+            closing = AWindow->StatusText();
+            sheet = AWindow->Inventory();
+            AWindow->reject();
+        });
+        WindowPart<QPushButton>(inventories, "Utwórz arkusz")->click();
+        CloseStockTab(inventories);
+        ASSERT_TRUE(sheet.Closed) << closing.toStdString();
     }
-    sheets.SaveInventory(sheet, Session.User.Login);
-    const TStockCountResult closed = sheets.CloseInventory(sheet.Id, Session.User.Login);
-    EXPECT_FALSE(closed.IssueNumber.isEmpty());
-    EXPECT_FALSE(closed.ReceiptNumber.isEmpty());
+    EXPECT_EQ(sheet.Date, monthEnd);
+    for (const TStockInventoryLine& l : sheet.Lines) {
+        // The book stock the sheet showed: A 24, B 8, C 2.
+        const Currency book = l.ProductId == a.Id ? rowA.CloseQuantity() : l.ProductId == b.Id ? rowB.CloseQuantity() : rowC.CloseQuantity();
+        EXPECT_EQ(l.Stock, book) << l.ProductId;
+    }
     TStockDocument countRw, countPw;
     for (const TStockDocument& d : products.GetSourceDocuments(companyId, TStockSource::ssInventory, sheet.Id))
         (d.Kind == TStockDocumentKind::sdkIssue ? countRw : countPw) = d;
