@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -318,6 +319,13 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
         });
         WindowPart<QPushButton>(ordersForm, "btnIssue")->click();
         EXPECT_TRUE(ordersForm->StatusText().startsWith(QStringLiteral("Zapisano wydanie "))) << ordersForm->StatusText().toStdString();
+        // Both orders are listed among the realised ones: the supplier's by the receipts, Beta's by the issue.
+        WindowPart<TFilterComboBox>(ordersForm, "cmbState")->setCurrentIndex(4);
+        ordersForm->LoadOrders(0);
+        QList<int> realised;
+        for (const TStockOrder& o : ordersForm->Items()) realised << o.Id;
+        std::sort(realised.begin(), realised.end());
+        EXPECT_EQ(realised, (QList<int>{supplierOrder.Id, customerOrder.Id}));
         CloseStockTab(ordersForm);
     }
     ASSERT_TRUE(orders.FindOrder(customerOrder.Id, customerOrder));
