@@ -16,6 +16,10 @@
 #include "stock/uStockInventory.h"
 #include "stock/uStockOrderRepository.h"
 #include "stock/jpk/uStockJpkMagSchemas.h"
+#include "stock/windows/uProductComponentForm.h"
+#include "stock/windows/uProductForm.h"
+#include "stock/windows/uProductPickForm.h"
+#include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockAssemblyForm.h"
 #include "stock/windows/uStockBatchesForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
@@ -106,19 +110,47 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    TProduct SavedItem(const char* ACode, const char* AName, const char* ANetPrice, const char* AGroup, bool ABatches)
+    // Adds a goods item through the catalogue's "Dodaj towar" and its card; the recipe's components are added on
+    // the card through its component window and the pick of the component.
+    int AddedThroughTheCard(QWidget* ACatalogue, const char* ACode, const char* AName, double ANetPrice, const char* AGroup, bool ABatches,
+                            const QList<std::pair<int, double>>& ARecipe = {})
     {
-        TProduct p = NewProduct(Session.Company.Id, TProductKind::pkGoods);
-        p.Code = QString::fromUtf8(ACode);
-        p.Name = QString::fromUtf8(AName);
-        p.UnitName = QStringLiteral("szt.");
-        p.VatRate = QStringLiteral("23");
-        p.NetPrice = StockRoadC(ANetPrice);
-        p.GrossPrice = GrossFromNet(p.NetPrice, p.VatRate);
-        p.Group = QString::fromUtf8(AGroup);
-        p.TrackBatches = ABatches;
-        Session.Products->SaveProduct(p, Session.User.Login);
-        return p;
+        int id = 0;
+        QString status;
+        StockRoadOnModal<TfrmProduct>([&](TfrmProduct* ACard) {
+            WindowPart<QLineEdit>(ACard, "Kod (indeks)")->setText(QString::fromUtf8(ACode));
+            WindowPart<QLineEdit>(ACard, "Nazwa")->setText(QString::fromUtf8(AName));
+            WindowPart<QLineEdit>(ACard, "Jednostka miary")->setText(QStringLiteral("szt."));
+            WindowPart<TFilterComboBox>(ACard, "Grupa")->setEditText(QString::fromUtf8(AGroup));
+            WindowPart<TNumberEdit>(ACard, "Netto")->SetValue(ANetPrice);
+            WindowPart<QCheckBox>(ACard, "Ewidencja partii - numer partii i data ważności przyjęć, wydanie od najkrótszej daty ważności")
+                ->setChecked(ABatches);
+            // The first component asks to save the new item first.
+            Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
+            for (const auto& entry : ARecipe) {
+                const int component = entry.first;
+                const double quantity = entry.second;
+                StockRoadOnModal<TfrmProductComponent>([component, quantity](TfrmProductComponent* APart) {
+                    StockRoadOnModal<TfrmProductPick>([component](TfrmProductPick* APick) {
+                        EXPECT_TRUE(APick->SelectProduct(component));
+                        WindowPart<QPushButton>(APick, "Wybierz")->click();
+                    });
+                    WindowPart<QPushButton>(APart, "Wybierz...")->click();
+                    WindowPart<TNumberEdit>(APart, "Ilość na 1 szt.")->SetValue(quantity);
+                    WindowPart<QPushButton>(APart, "Zapisz")->click();
+                    if (APart->isVisible()) APart->reject();
+                });
+                WindowPart<QPushButton>(ACard, "Dodaj")->click();
+            }
+            Answer = nullptr;
+            WindowPart<QPushButton>(ACard, "Zapisz")->click();
+            status = ACard->StatusText();
+            id = ACard->Product().Id;
+            if (ACard->isVisible()) ACard->reject();
+        });
+        WindowPart<QPushButton>(ACatalogue, "Dodaj towar")->click();
+        EXPECT_NE(id, 0) << ACode << ' ' << status.toStdString();
+        return id;
     }
 
     TInvoice IssuedSale(int ABuyerId, const TProduct& AItem, double AQuantity, const char* ANet)
@@ -170,17 +202,24 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     const TDateTime monthEnd = EncodeDate(year, month, ToQDate(monthStart).daysInMonth());
 
     // --- The catalogue: A in pieces, B in batches with an expiry date, C assembled from 2 A and 1 B.
-    const TProduct a = SavedItem("TOW-A", "Towar A", "20.00", "TOWARY", false);
-    const TProduct b = SavedItem("TOW-B", "Towar B", "9.00", "TOWARY", true);
-    TProduct c = SavedItem("KPL-C", "Zestaw C", "80.00", "ZESTAWY", false);
-    for (const auto& [component, quantity] : {std::pair{a.Id, "2"}, std::pair{b.Id, "1"}}) {
-        TProductComponent part;
-        part.ProductId = c.Id;
-        part.ComponentId = component;
-        part.Quantity = StockRoadC(quantity);
-        products.SaveComponent(part);
+    TProduct a, b, c;
+    {
+        auto* catalogue = OpenStockTab<TfrmProducts>("PRODUCTS");
+        ASSERT_TRUE(catalogue);
+        const int idA = AddedThroughTheCard(catalogue, "TOW-A", "Towar A", 20, "TOWARY", false);
+        const int idB = AddedThroughTheCard(catalogue, "TOW-B", "Towar B", 9, "TOWARY", true);
+        const int idC = AddedThroughTheCard(catalogue, "KPL-C", "Zestaw C", 80, "ZESTAWY", false, {{idA, 2}, {idB, 1}});
+        CloseStockTab(catalogue);
+        ASSERT_TRUE(products.FindProduct(idA, a) && products.FindProduct(idB, b) && products.FindProduct(idC, c));
     }
-    ASSERT_EQ(products.GetComponents(c.Id).size(), 2);
+    EXPECT_EQ(a.UnitName, QStringLiteral("szt."));
+    EXPECT_FALSE(a.TrackBatches);
+    EXPECT_TRUE(b.TrackBatches);
+    EXPECT_EQ(c.Group, QStringLiteral("ZESTAWY"));
+    EXPECT_EQ(c.NetPrice, StockRoadC("80.00"));
+    QStringList recipe;
+    for (const TProductComponent& part : products.GetComponents(c.Id)) recipe << part.Code + u' ' + part.Quantity.ToPlainString();
+    EXPECT_EQ(recipe, (QStringList{QStringLiteral("TOW-A ") + StockRoadC("2").ToPlainString(), QStringLiteral("TOW-B ") + StockRoadC("1").ToPlainString()}));
 
     // A price list that gives the group of sets 12,5 % off for the contractor Beta: 80,00 × (100 − 12,5) / 100 = 70,00.
     TContractorRepository contractors(&Session.Database->UniConnection(), companyId);
