@@ -28,6 +28,8 @@
 #include "stock/windows/uStockJpkMagForm.h"
 #include "stock/windows/uPriceListForm.h"
 #include "stock/windows/uPriceListsForm.h"
+#include "stock/windows/uStockOrderForm.h"
+#include "stock/windows/uStockOrderLineForm.h"
 #include "stock/windows/uStockOrderRealizeForm.h"
 #include "stock/windows/uStockOrdersForm.h"
 #include "stock/windows/uStockPurchaseForm.h"
@@ -153,6 +155,40 @@ protected:
         return id;
     }
 
+    // Enters an order through the orders window's button and the order's window: the party chosen from the list,
+    // one line picked in the line window. ABeforeLine may look at the line window first.
+    int OrderedThroughTheWindow(QWidget* AOrders, const char* AButton, const char* AParty, int AProductId, double AQuantity, double APrice,
+                                const std::function<void(TfrmStockOrderLine*)>& ABeforeLine = {})
+    {
+        int id = 0;
+        QString status;
+        StockRoadOnModal<TfrmStockOrder>([&](TfrmStockOrder* AOrder) {
+            auto* party = WindowPart<TFilterComboBox>(AOrder, "cmbParty");
+            for (int i = 0; i < party->count(); ++i)
+                if (party->itemText(i).contains(QString::fromUtf8(AParty))) party->setCurrentIndex(i);
+            StockRoadOnModal<TfrmStockOrderLine>([&](TfrmStockOrderLine* ALine) {
+                if (ABeforeLine) ABeforeLine(ALine);
+                StockRoadOnModal<TfrmProductPick>([&](TfrmProductPick* APick) {
+                    EXPECT_TRUE(APick->SelectProduct(AProductId));
+                    WindowPart<QPushButton>(APick, "Wybierz")->click();
+                });
+                WindowPart<QPushButton>(ALine, "btnPick")->click();
+                WindowPart<TNumberEdit>(ALine, "edtQuantity")->SetValue(AQuantity);
+                if (APrice >= 0) WindowPart<TNumberEdit>(ALine, "edtPrice")->SetValue(APrice);
+                WindowPart<QPushButton>(ALine, "OK")->click();
+                if (ALine->isVisible()) ALine->reject();
+            });
+            WindowPart<QPushButton>(AOrder, "btnAddLine")->click();
+            WindowPart<QPushButton>(AOrder, "btnSave")->click();
+            status = AOrder->StatusText();
+            id = AOrder->Order().Id;
+            if (AOrder->isVisible()) AOrder->reject();
+        });
+        WindowPart<QPushButton>(AOrders, AButton)->click();
+        EXPECT_NE(id, 0) << AButton << ' ' << status.toStdString();
+        return id;
+    }
+
     TInvoice IssuedSale(int ABuyerId, const TProduct& AItem, double AQuantity, const char* ANet)
     {
         TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
@@ -268,11 +304,28 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(priceLists.PriceFor(companyId, 0, c).NetPrice, StockRoadC("80.00"));       // no list for walk-in buyers
 
     // --- A supplier order for 100 A, realised by the two purchases received through the receipt window.
+    TContractor gamma;
+    InitContractor(gamma);
+    gamma.ShortName = QStringLiteral("Gamma");
+    gamma.Name = QStringLiteral("Hurtownia Gamma sp. z o.o.");
+    gamma.TaxId = QStringLiteral("5260250274");
+    gamma.Address.Line1 = QStringLiteral("ul. Polna 1");
+    gamma.Address.Line2 = QStringLiteral("00-950 Warszawa");
+    contractors.Save(gamma, QString());
     TStockOrderRepository orders(&products);
-    TStockOrder supplierOrder = NewStockOrder(companyId, TStockOrderKind::sokSupplier, Date());
-    supplierOrder.Party = TStockParty::Make(0, QStringLiteral("Hurtownia Gamma sp. z o.o."), QStringLiteral("5260250274"));
-    supplierOrder.Lines.append(MakeStockOrderLine(a.Id, StockRoadC("100"), StockRoadC("10.00"), QString(), Currency()));
-    orders.SaveOrder(supplierOrder, Session.User.Login);
+    TStockOrder supplierOrder;
+    {
+        auto* ordersForm = OpenStockTab<TfrmStockOrders>("STOCK_ORDERS");
+        ASSERT_TRUE(ordersForm);
+        supplierOrder.Id = OrderedThroughTheWindow(ordersForm, "btnSupplier", "Gamma", a.Id, 100, 10);
+        CloseStockTab(ordersForm);
+    }
+    ASSERT_TRUE(orders.FindOrder(supplierOrder.Id, supplierOrder));
+    EXPECT_EQ(supplierOrder.Kind, TStockOrderKind::sokSupplier);
+    EXPECT_EQ(supplierOrder.Party.TaxId, QStringLiteral("5260250274"));
+    ASSERT_EQ(supplierOrder.Lines.size(), 1);
+    EXPECT_EQ(supplierOrder.Lines[0].Quantity, StockRoadC("100"));
+    EXPECT_EQ(supplierOrder.Status(), TStockOrderStatus::sosNew);
 
     TPurchaseRepository(&Session.Database->UniConnection(), companyId).CreateSchema();
     const TPurchaseInvoice first = SavedStockTestPurchase(Session.Database->UniConnection(), companyId, "FZ 1/01/2027", "5260250274", Date(),
@@ -344,13 +397,26 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     rowA.OutValue += saleCost;
 
     // --- Beta's order for 5 A, issued from the orders window: 5 × 12,00 from the layer still in stock.
-    TStockOrder customerOrder = NewStockOrder(companyId, TStockOrderKind::sokCustomer, Date());
-    customerOrder.Party = TStockParty::Make(beta.Id, beta.Name, beta.TaxId);
-    customerOrder.Lines.append(MakeStockOrderLine(a.Id, StockRoadC("5"), priceLists.PriceFor(companyId, beta.Id, a).NetPrice, QString(), Currency()));
-    orders.SaveOrder(customerOrder, Session.User.Login);
+    TStockOrder customerOrder;
     {
         auto* ordersForm = OpenStockTab<TfrmStockOrders>("STOCK_ORDERS");
         ASSERT_TRUE(ordersForm);
+        // On Beta's order the line window offers C at the list's 70,00, before A is picked at its own 20,00.
+        Currency offeredForC;
+        customerOrder.Id = OrderedThroughTheWindow(ordersForm, "btnCustomer", "Beta", a.Id, 5, -1, [&](TfrmStockOrderLine* ALine) {
+            StockRoadOnModal<TfrmProductPick>([&](TfrmProductPick* APick) {
+                EXPECT_TRUE(APick->SelectProduct(c.Id));
+                WindowPart<QPushButton>(APick, "Wybierz")->click();
+            });
+            WindowPart<QPushButton>(ALine, "btnPick")->click();
+            offeredForC = WindowPart<TNumberEdit>(ALine, "edtPrice")->AsCurrency();
+        });
+        EXPECT_EQ(offeredForC, MultiplyRounded(StockRoadC("80.00"), StockRoadC("0.875"), 2));
+        ASSERT_TRUE(orders.FindOrder(customerOrder.Id, customerOrder));
+        ASSERT_EQ(customerOrder.Lines.size(), 1);
+        EXPECT_EQ(customerOrder.Lines[0].ProductId, a.Id);
+        EXPECT_EQ(customerOrder.Lines[0].Price, StockRoadC("20.00"));
+        EXPECT_EQ(customerOrder.Party.Id, beta.Id);
         ASSERT_TRUE(ordersForm->SelectOrder(customerOrder.Id));
         StockRoadOnModal<TfrmStockOrderRealize>([](TfrmStockOrderRealize* AWindow) {
             EXPECT_EQ(AWindow->Rows().size(), 1);
