@@ -22,10 +22,13 @@
 #include "stock/windows/uProductsForm.h"
 #include "stock/windows/uStockAssemblyForm.h"
 #include "stock/windows/uStockBatchesForm.h"
+#include "stock/windows/uStockDocumentForm.h"
 #include "stock/windows/uStockDocumentsForm.h"
 #include "stock/windows/uStockInventoriesForm.h"
 #include "stock/windows/uStockInventoryForm.h"
 #include "stock/windows/uStockJpkMagForm.h"
+#include "stock/windows/uStockLineBatchForm.h"
+#include "stock/windows/uStockLineForm.h"
 #include "stock/windows/uPriceListForm.h"
 #include "stock/windows/uPriceListsForm.h"
 #include "stock/windows/uStockOrderForm.h"
@@ -360,13 +363,49 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(supplierOrder.Lines[0].Realized, StockRoadC("100"));
 
     // B comes in on a receipt of 10 at 5,00 in batch B-01, good till the end of June.
-    TStockDocument pwB = NewStockDocument(companyId, TStockDocumentKind::sdkReceipt, Date());
-    pwB.Description = QStringLiteral("Przyjęcie partii B-01");
-    products.SaveDocument(pwB, Session.User.Login);
-    TStockLine lineB = MakeStockLine(b.Id, StockRoadC("10"), StockRoadC("5.00"), TStockLineRole::slrItem);
-    products.SaveLine(pwB.Id, lineB, Session.User.Login);
-    products.SetLineBatch(lineB.Id, QStringLiteral("B-01"), EncodeDate(2027, 6, 30), 0, Session.User.Login);
+    // Typed in the documents window: a PW, its line picked in the line window, then the line's batch window.
+    TStockDocument pwB;
+    {
+        auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
+        ASSERT_TRUE(documents);
+        QString status;
+        StockRoadOnModal<TfrmStockDocument>([&](TfrmStockDocument* ADocument) {
+            WindowPart<QLineEdit>(ADocument, "Opis")->setText(QStringLiteral("Przyjęcie partii B-01"));
+            // The first line asks to save the new document first.
+            Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
+            StockRoadOnModal<TfrmStockLine>([&](TfrmStockLine* ALine) {
+                StockRoadOnModal<TfrmProductPick>([&](TfrmProductPick* APick) {
+                    EXPECT_TRUE(APick->SelectProduct(b.Id));
+                    WindowPart<QPushButton>(APick, "Wybierz")->click();
+                });
+                WindowPart<QPushButton>(ALine, "Wybierz...")->click();
+                WindowPart<TNumberEdit>(ALine, "Ilość przyjęta")->SetValue(10);
+                WindowPart<TNumberEdit>(ALine, "Cena zakupu netto")->SetValue(5);
+                WindowPart<QPushButton>(ALine, "Zapisz")->click();
+                if (ALine->isVisible()) ALine->reject();
+            });
+            WindowPart<QPushButton>(ADocument, "Dodaj")->click();
+            Answer = nullptr;
+            StockRoadOnModal<TfrmStockLineBatch>([](TfrmStockLineBatch* ABatch) {
+                WindowPart<QLineEdit>(ABatch, "Numer partii")->setText(QStringLiteral("B-01"));
+                WindowPart<TDateEdit>(ABatch, "Data ważności")->SetDate(QDate(2027, 6, 30));
+                WindowPart<QPushButton>(ABatch, "Zapisz")->click();
+                if (ABatch->isVisible()) ABatch->reject();
+            });
+            WindowPart<QPushButton>(ADocument, "Partia...")->click();
+            WindowPart<QPushButton>(ADocument, "Zapisz")->click();
+            status = ADocument->StatusText();
+            pwB = ADocument->Document();
+            if (ADocument->isVisible()) ADocument->reject();
+        });
+        WindowPart<QPushButton>(documents, "Przyjęcie (PW)")->click();
+        CloseStockTab(documents);
+        ASSERT_NE(pwB.Id, 0) << status.toStdString();
+    }
     ASSERT_TRUE(products.FindDocument(pwB.Id, pwB));
+    ASSERT_EQ(pwB.Lines.size(), 1);
+    EXPECT_EQ(pwB.Kind, TStockDocumentKind::sdkReceipt);
+    EXPECT_EQ(pwB.Lines[0].Batch, QStringLiteral("B-01"));
     EXPECT_EQ(StockRoadLinesValue(pwB), StockRoadTimes("10", "5.00"));
     // The batch window shows B's layer with its number, expiry, quantity and value.
     {
