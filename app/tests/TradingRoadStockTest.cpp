@@ -192,6 +192,20 @@ protected:
         return id;
     }
 
+    static TContractor SavedContractor(TContractorRepository& AContractors, const char* AShortName, const char* AName, const char* ATaxId,
+                                       const char* AStreet, const char* ACity)
+    {
+        TContractor c;
+        InitContractor(c);
+        c.ShortName = QString::fromUtf8(AShortName);
+        c.Name = QString::fromUtf8(AName);
+        c.TaxId = QString::fromUtf8(ATaxId);
+        c.Address.Line1 = QString::fromUtf8(AStreet);
+        c.Address.Line2 = QString::fromUtf8(ACity);
+        AContractors.Save(c, QString());
+        return c;
+    }
+
     TInvoice IssuedSale(int ABuyerId, const TProduct& AItem, double AQuantity, const char* ANet)
     {
         TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
@@ -262,14 +276,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
 
     // A price list that gives the group of sets 12,5 % off for the contractor Beta: 80,00 × (100 − 12,5) / 100 = 70,00.
     TContractorRepository contractors(&Session.Database->UniConnection(), companyId);
-    TContractor beta;
-    InitContractor(beta);
-    beta.ShortName = QStringLiteral("Beta");
-    beta.Name = QStringLiteral("Beta sp. z o.o.");
-    beta.TaxId = QStringLiteral("7251801126");
-    beta.Address.Line1 = QStringLiteral("ul. Długa 5");
-    beta.Address.Line2 = QStringLiteral("90-001 Łódź");
-    contractors.Save(beta, QString());
+    const TContractor beta = SavedContractor(contractors, "Beta", "Beta sp. z o.o.", "7251801126", "ul. Długa 5", "90-001 Łódź");
     // The list is made in its window: the group with its discount, Beta assigned, saved.
     {
         auto* lists = OpenStockTab<TfrmPriceLists>("STOCK_PRICELISTS");
@@ -288,7 +295,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             for (int i = 0; i < party->count(); ++i)
                 if (party->itemText(i).contains(QStringLiteral("Beta"))) party->setCurrentIndex(i);
             WindowPart<QPushButton>(AWindow, "btnAssign")->click();
-            AWindow->Save();
+            WindowPart<QPushButton>(AWindow, "Zapisz")->click();
             saved = AWindow->StatusText();
             if (AWindow->isVisible()) AWindow->reject();
         });
@@ -307,14 +314,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(priceLists.PriceFor(companyId, 0, c).NetPrice, StockRoadC("80.00"));       // no list for walk-in buyers
 
     // --- A supplier order for 100 A, realised by the two purchases received through the receipt window.
-    TContractor gamma;
-    InitContractor(gamma);
-    gamma.ShortName = QStringLiteral("Gamma");
-    gamma.Name = QStringLiteral("Hurtownia Gamma sp. z o.o.");
-    gamma.TaxId = QStringLiteral("5260250274");
-    gamma.Address.Line1 = QStringLiteral("ul. Polna 1");
-    gamma.Address.Line2 = QStringLiteral("00-950 Warszawa");
-    contractors.Save(gamma, QString());
+    SavedContractor(contractors, "Gamma", "Hurtownia Gamma sp. z o.o.", "5260250274", "ul. Polna 1", "00-950 Warszawa");
     TStockOrderRepository orders(&products);
     TStockOrder supplierOrder;
     {
