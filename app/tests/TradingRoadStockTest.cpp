@@ -5,6 +5,7 @@
 // turnover file. Every figure is worked out below by hand as the quantities move.
 
 #include "AppTestSupport.h"
+#include "TradingRoadSupport.h"
 #include "contractors/register/uContractorRepository.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 #include "platform/widgets/DateEdit.h"
@@ -96,6 +97,15 @@ void StockRoadOnModal(std::function<void(TForm*)> AStep)
     });
 }
 
+// The next product pick chooses that item.
+void StockRoadPickNext(int AProductId)
+{
+    StockRoadOnModal<TfrmProductPick>([AProductId](TfrmProductPick* APick) {
+        EXPECT_TRUE(APick->SelectProduct(AProductId));
+        WindowPart<QPushButton>(APick, "Wybierz")->click();
+    });
+}
+
 class TradingRoadStockTest : public AppTest {
 protected:
     template <typename TForm>
@@ -136,10 +146,7 @@ protected:
                 const int component = entry.first;
                 const double quantity = entry.second;
                 StockRoadOnModal<TfrmProductComponent>([component, quantity](TfrmProductComponent* APart) {
-                    StockRoadOnModal<TfrmProductPick>([component](TfrmProductPick* APick) {
-                        EXPECT_TRUE(APick->SelectProduct(component));
-                        WindowPart<QPushButton>(APick, "Wybierz")->click();
-                    });
+                    StockRoadPickNext(component);
                     WindowPart<QPushButton>(APart, "Wybierz...")->click();
                     WindowPart<TNumberEdit>(APart, "Ilość na 1 szt.")->SetValue(quantity);
                     WindowPart<QPushButton>(APart, "Zapisz")->click();
@@ -171,10 +178,7 @@ protected:
                 if (party->itemText(i).contains(QString::fromUtf8(AParty))) party->setCurrentIndex(i);
             StockRoadOnModal<TfrmStockOrderLine>([&](TfrmStockOrderLine* ALine) {
                 if (ABeforeLine) ABeforeLine(ALine);
-                StockRoadOnModal<TfrmProductPick>([&](TfrmProductPick* APick) {
-                    EXPECT_TRUE(APick->SelectProduct(AProductId));
-                    WindowPart<QPushButton>(APick, "Wybierz")->click();
-                });
+                StockRoadPickNext(AProductId);
                 WindowPart<QPushButton>(ALine, "btnPick")->click();
                 WindowPart<TNumberEdit>(ALine, "edtQuantity")->SetValue(AQuantity);
                 if (APrice >= 0) WindowPart<TNumberEdit>(ALine, "edtPrice")->SetValue(APrice);
@@ -206,27 +210,6 @@ protected:
         return c;
     }
 
-    TInvoice IssuedSale(int ABuyerId, const TProduct& AItem, double AQuantity, const char* ANet)
-    {
-        TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
-        invoices.EnsureDefaultSeries();
-        TInvoice invoice = DraftInvoice(Session.Company.Id, {});
-        invoice.ContractorId = ABuyerId;
-        invoice.IssueDate = Date();
-        invoice.SaleDate = Date();
-        TInvoiceLine line;
-        line.LineNo = 1;
-        line.ProductId = AItem.Id;
-        line.Name = AItem.Name;
-        line.Quantity = AQuantity;
-        line.NetValue = StockRoadC(ANet);
-        line.VatRate = QStringLiteral("23");
-        invoice.Lines.append(line);
-        invoices.Save(invoice, Session.User.Login);
-        invoices.Issue(invoice.Id, Session.User.Login);
-        return invoice;
-    }
-
     TStockDocument SourceDocument(TStockSource ASource, int AId)
     {
         TStockDocument d;
@@ -238,6 +221,16 @@ protected:
 // One product's month as the test computes it.
 struct TStockRoadRow {
     Currency InQuantity, InValue, OutQuantity, OutValue;
+    void In(const char* AQuantity, Currency AValue)
+    {
+        InQuantity += StockRoadC(AQuantity);
+        InValue += AValue;
+    }
+    void Out(const char* AQuantity, Currency AValue)
+    {
+        OutQuantity += StockRoadC(AQuantity);
+        OutValue += AValue;
+    }
     Currency CloseQuantity() const { return InQuantity - OutQuantity; }
     Currency CloseValue() const { return InValue - OutValue; }
 };
@@ -374,10 +367,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             // The first line asks to save the new document first.
             Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
             StockRoadOnModal<TfrmStockLine>([&](TfrmStockLine* ALine) {
-                StockRoadOnModal<TfrmProductPick>([&](TfrmProductPick* APick) {
-                    EXPECT_TRUE(APick->SelectProduct(b.Id));
-                    WindowPart<QPushButton>(APick, "Wybierz")->click();
-                });
+                StockRoadPickNext(b.Id);
                 WindowPart<QPushButton>(ALine, "Wybierz...")->click();
                 WindowPart<TNumberEdit>(ALine, "Ilość przyjęta")->SetValue(10);
                 WindowPart<TNumberEdit>(ALine, "Cena zakupu netto")->SetValue(5);
@@ -427,13 +417,12 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     ASSERT_EQ(rowA.InValue, StockRoadC("1080.00"));
 
     // --- The sale of 70 A: its WZ takes the older layer whole, then 10 of the next: 60 × 10,00 + 10 × 12,00.
-    const TInvoice sale = IssuedSale(beta.Id, a, 70, "1400.00");
+    const TInvoice sale = TradingRoadIssuedSale(Session.Database->UniConnection(), companyId, Session.User.Login, beta.Id, a.Id, a.Name, 70, "1400.00");
     const TStockDocument saleWz = SourceDocument(TStockSource::ssSalesInvoice, sale.Id);
     const Currency saleCost = StockRoadTimes("60", "10.00") + StockRoadTimes("10", "12.00");
     ASSERT_EQ(saleCost, StockRoadC("720.00"));
     EXPECT_EQ(StockRoadItemMove(saleWz, a.Id), std::pair(StockRoadC("-70"), -saleCost));
-    rowA.OutQuantity += StockRoadC("70");
-    rowA.OutValue += saleCost;
+    rowA.Out("70", saleCost);
 
     // --- Beta's order for 5 A, issued from the orders window: 5 × 12,00 from the layer still in stock.
     TStockOrder customerOrder;
@@ -443,10 +432,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
         // On Beta's order the line window offers C at the list's 70,00, before A is picked at its own 20,00.
         Currency offeredForC;
         customerOrder.Id = OrderedThroughTheWindow(ordersForm, "btnCustomer", "Beta", a.Id, 5, -1, [&](TfrmStockOrderLine* ALine) {
-            StockRoadOnModal<TfrmProductPick>([&](TfrmProductPick* APick) {
-                EXPECT_TRUE(APick->SelectProduct(c.Id));
-                WindowPart<QPushButton>(APick, "Wybierz")->click();
-            });
+            StockRoadPickNext(c.Id);
             WindowPart<QPushButton>(ALine, "btnPick")->click();
             offeredForC = WindowPart<TNumberEdit>(ALine, "edtPrice")->AsCurrency();
         });
@@ -479,8 +465,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     ASSERT_TRUE(products.FindDocument(customerOrder.Realizations[0].DocumentId, orderWz));
     const Currency orderCost = StockRoadTimes("5", "12.00");
     EXPECT_EQ(StockRoadItemMove(orderWz, a.Id), std::pair(StockRoadC("-5"), -orderCost));
-    rowA.OutQuantity += StockRoadC("5");
-    rowA.OutValue += orderCost;
+    rowA.Out("5", orderCost);
 
     // --- C assembled twice from the assembly window: 4 A at 12,00 and 2 B at 5,00 go out, 2 C come in at their sum.
     TStockDocument kpl;
@@ -489,7 +474,9 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
         ASSERT_TRUE(assembly);
         QString status;
         StockRoadOnModal<TfrmStockAssembly>([&](TfrmStockAssembly* AWindow) {
-            EXPECT_TRUE(AWindow->SetProduct(c.Id));
+            StockRoadPickNext(c.Id);
+            WindowPart<QPushButton>(AWindow, "Wybierz...")->click();
+            EXPECT_EQ(AWindow->Product().Id, c.Id);
             WindowPart<TNumberEdit>(AWindow, "Ilość")->SetValue(2);
             WindowPart<QPushButton>(AWindow, "Kompletuj")->click();
             status = AWindow->StatusText();
@@ -507,12 +494,9 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(StockRoadItemMove(kpl, b.Id), std::pair(StockRoadC("-2"), -assemblyB));
     EXPECT_EQ(StockRoadItemMove(kpl, c.Id), std::pair(StockRoadC("2"), assemblyA + assemblyB));
     ASSERT_EQ(assemblyA + assemblyB, StockRoadC("58.00"));
-    rowA.OutQuantity += StockRoadC("4");
-    rowA.OutValue += assemblyA;
-    rowB.OutQuantity += StockRoadC("2");
-    rowB.OutValue += assemblyB;
-    rowC.InQuantity += StockRoadC("2");
-    rowC.InValue += assemblyA + assemblyB;
+    rowA.Out("4", assemblyA);
+    rowB.Out("2", assemblyB);
+    rowC.In("2", assemblyA + assemblyB);
 
     // --- The sale corrected to 67: the 3 A come back at 12,00, the cost of the last ones that left on it.
     TInvoiceRepository invoices(&Session.Database->UniConnection(), companyId);
@@ -530,8 +514,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     const TStockDocument returnWz = SourceDocument(TStockSource::ssSalesInvoice, correction.Id);
     const Currency returned = StockRoadTimes("3", "12.00");
     EXPECT_EQ(StockRoadItemMove(returnWz, a.Id), std::pair(StockRoadC("3"), returned));
-    rowA.InQuantity += StockRoadC("3");
-    rowA.InValue += returned;
+    rowA.In("3", returned);
 
     // Book stock now: A 100 + 3 − 70 − 5 − 4 = 24, B 10 − 2 = 8, C 2.
     EXPECT_EQ(products.StockOf(a.Id, 0, 0), rowA.CloseQuantity());
@@ -583,10 +566,8 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(StockRoadItemMove(countRw, a.Id), std::pair(StockRoadC("-1"), -shortage));
     EXPECT_EQ(countPw.Lines.size(), 1);
     EXPECT_EQ(StockRoadItemMove(countPw, b.Id), std::pair(StockRoadC("1"), surplus));
-    rowA.OutQuantity += StockRoadC("1");
-    rowA.OutValue += shortage;
-    rowB.InQuantity += StockRoadC("1");
-    rowB.InValue += surplus;
+    rowA.Out("1", shortage);
+    rowB.In("1", surplus);
     EXPECT_EQ(products.StockOf(a.Id, 0, 0), StockRoadC("23"));
     EXPECT_EQ(products.StockOf(b.Id, 0, 0), StockRoadC("9"));
 
@@ -603,19 +584,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
         auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
         ASSERT_TRUE(documents);
         StockRoadOnModal<TfrmStockJpkMag>([&](TfrmStockJpkMag* AJpk) {
-            TStockJpkMagSubject subject = AJpk->Subject();
-            subject.Nip = QStringLiteral("5260250274");
-            subject.FullName = QStringLiteral("Hurtownia Alfa Sp. z o.o.");
-            subject.TaxOfficeCode = QStringLiteral("1471");
-            subject.CountryCode = QStringLiteral("PL");
-            subject.Province = QStringLiteral("mazowieckie");
-            subject.District = QStringLiteral("Warszawa");
-            subject.Commune = QStringLiteral("Warszawa");
-            subject.Street = QStringLiteral("Długa");
-            subject.HouseNumber = QStringLiteral("5");
-            subject.City = QStringLiteral("Warszawa");
-            subject.PostCode = QStringLiteral("00-950");
-            AJpk->SetSubject(subject);
+            AJpk->SetSubject(TradingRoadJpkSubject(AJpk->Subject()));
             AJpk->SetPeriod(monthStart, monthEnd);
             AJpk->LoadDocuments();
             AJpk->FileSaver = [&](const QString& AName, const QString& AXml, QString& ASaved) {

@@ -4,6 +4,7 @@
 // goes out in a JPK_MAG file saved from its window and to the books through their stock source.
 
 #include "AppTestSupport.h"
+#include "TradingRoadSupport.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 #include "ledger/links/uKrStockSource.h"
 #include "stock/testing/StockPurchaseInvoices.h"
@@ -98,21 +99,8 @@ TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
     EXPECT_EQ(products.StockOf(a.Id, 0, 0), TradingC("100"));
 
     // Sold: 70 pieces on an issued invoice; its WZ takes the older layer first.
-    TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
-    invoices.EnsureDefaultSeries();
-    TInvoice invoice = DraftInvoice(Session.Company.Id, {});
-    invoice.IssueDate = Date();
-    invoice.SaleDate = Date();
-    TInvoiceLine line;
-    line.LineNo = 1;
-    line.ProductId = a.Id;
-    line.Name = a.Name;
-    line.Quantity = 70;
-    line.NetValue = TradingC("1400.00");
-    line.VatRate = QStringLiteral("23");
-    invoice.Lines.append(line);
-    invoices.Save(invoice, Session.User.Login);
-    invoices.Issue(invoice.Id, Session.User.Login);
+    const TInvoice invoice = TradingRoadIssuedSale(Session.Database->UniConnection(), Session.Company.Id, Session.User.Login, 0, a.Id, a.Name, 70,
+                                                   "1400.00");
     TStockDocument wz;
     ASSERT_TRUE(products.FindSourceDocument(Session.Company.Id, TStockSource::ssSalesInvoice, invoice.Id, wz));
     EXPECT_EQ(wz.Date, Date());
@@ -165,19 +153,7 @@ TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
         static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmStockJpkMag*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
         auto* jpk = qobject_cast<TfrmStockJpkMag*>(QApplication::activeModalWidget());
         if (!jpk) return;
-        TStockJpkMagSubject subject = jpk->Subject();
-        subject.Nip = QStringLiteral("5260250274");
-        subject.FullName = QStringLiteral("Hurtownia Alfa Sp. z o.o.");
-        subject.TaxOfficeCode = QStringLiteral("1471");
-        subject.CountryCode = QStringLiteral("PL");
-        subject.Province = QStringLiteral("mazowieckie");
-        subject.District = QStringLiteral("Warszawa");
-        subject.Commune = QStringLiteral("Warszawa");
-        subject.Street = QStringLiteral("Długa");
-        subject.HouseNumber = QStringLiteral("5");
-        subject.City = QStringLiteral("Warszawa");
-        subject.PostCode = QStringLiteral("00-950");
-        jpk->SetSubject(subject);
+        jpk->SetSubject(TradingRoadJpkSubject(jpk->Subject()));
         jpk->SetPeriod(monthStart, Date());
         jpk->LoadDocuments();
         for (const TStockJpkMagDocument& d : jpk->Documents())
