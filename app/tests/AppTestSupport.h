@@ -417,8 +417,15 @@ protected:
     template <class TForm>
     void ExpectModalFromRibbonPasses(const QString& AItemKey, const std::function<void(TForm*)>& AInspect = nullptr)
     {
+        ExpectModalPasses<TForm>(AItemKey, [&] { Click(AItemKey); }, AInspect);
+    }
+
+    // The same for a modal window opened otherwise (a button of its own); ACase names it.
+    template <class TForm>
+    void ExpectModalPasses(const QString& ACase, const std::function<void()>& AOpen, const std::function<void(TForm*)>& AInspect = nullptr)
+    {
         for (int scale : {100, 125, 150}) {
-            SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(AItemKey).arg(scale).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(ACase).arg(scale).toStdString());
             SetAppScale(scale, false);
             bool seen = false;
             QTimer::singleShot(0, [&] {
@@ -426,7 +433,7 @@ protected:
                 auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
                 if (form) {
                     seen = true;
-                    form->setObjectName(AItemKey);
+                    form->setObjectName(ACase);
                     const QStringList faults = WindowFaults(form, scale == 100);
                     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
                     // Over the main window, never in a corner of the screen.
@@ -436,7 +443,7 @@ protected:
                 }
                 if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
             });
-            Click(AItemKey);
+            AOpen();
             EXPECT_TRUE(seen) << "the item did not open its window";
         }
         SetAppScale(100, false);
