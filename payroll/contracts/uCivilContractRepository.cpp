@@ -177,6 +177,17 @@ bool PersonHasRowsIn(TDbConnection& AConnection, const QString& ATable, qint32 A
     return !q.Eof();
 }
 
+QString PersonUsageText(TDbConnection& AConnection, qint32 APersonId, const char* AWhat, std::initializer_list<TPersonUsageTable> ATables)
+{
+    QStringList texts;
+    for (const TPersonUsageTable& t : ATables)
+        if (PersonHasRowsIn(AConnection, t.Table, APersonId))
+            texts << QString::fromUtf8(t.Text);
+    if (texts.isEmpty())
+        return {};
+    return QString::fromUtf8(AWhat) + QStringLiteral(" (") + texts.join(QStringLiteral(", ")) + u')';
+}
+
 void TCivilContractRepository::RegisterPersonUsageCheck(const QString& AName, TContractPersonUsageCheck ACheck)
 {
     CcrRegister(CcrPersonUsageRegistry(), AName, std::move(ACheck));

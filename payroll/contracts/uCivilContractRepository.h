@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -69,6 +70,15 @@ using TContractClockFunc = std::function<TDateTime()>;
 // Whether the person has a row in ATable (column id_umowa_wykonawca); a module's table not created yet has
 // none. What each module's usage check asks of its own tables.
 bool PersonHasRowsIn(TDbConnection& AConnection, const QString& ATable, qint32 APersonId);
+
+// A module's table and what its rows are called (UTF-8) in the usage check's text.
+struct TPersonUsageTable {
+    QString Table;
+    const char* Text;
+};
+
+// "AWhat (text, text)" of the tables in which the person has rows; empty when there are none.
+QString PersonUsageText(TDbConnection& AConnection, qint32 APersonId, const char* AWhat, std::initializer_list<TPersonUsageTable> ATables);
 
 struct TContractPersonUsageCheckItem {
     QString Name;

@@ -576,20 +576,11 @@ void TParentalRightsRepository::DeleteConsent(qint32 AId)
 
 QString TParentalRightsRepository::PersonUsage(TDbConnection& AConnection, qint32 APersonId)
 {
-    const struct {
-        const char* Table;
-        const char* Word;
-    } tables[] = {{TPrKind<TEmployeeChild>::Table, "dzieci"},
-                  {TPrKind<TPregnancyPeriod>::Table, "ciąża"},
-                  {TPrKind<TBreastfeedingPeriod>::Table, "karmienie piersią"},
-                  {TPrKind<TParentalConsent>::Table, "zgody"}};
-    QStringList words;
-    for (const auto& t : tables)
-        if (PersonHasRowsIn(AConnection, QString::fromLatin1(t.Table), APersonId))
-            words << PrText(t.Word);
-    if (words.isEmpty())
-        return {};
-    return PrText("dane uprawnień rodzicielskich (") + words.join(QStringLiteral(", ")) + u')';
+    return PersonUsageText(AConnection, APersonId, "dane uprawnień rodzicielskich",
+                           {{QString::fromLatin1(TPrKind<TEmployeeChild>::Table), "dzieci"},
+                            {QString::fromLatin1(TPrKind<TPregnancyPeriod>::Table), "ciąża"},
+                            {QString::fromLatin1(TPrKind<TBreastfeedingPeriod>::Table), "karmienie piersią"},
+                            {QString::fromLatin1(TPrKind<TParentalConsent>::Table), "zgody"}});
 }
 
 // ---- protections -------------------------------------------------------------------------------------------

@@ -58,12 +58,6 @@ bool ByName(const QString& A, const QString& B, int& AOrder)
     return AOrder != 0;
 }
 
-// "Nowak Anna" of the person joined to the row.
-QString RowPersonName(const TDbRow& R)
-{
-    return (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
-}
-
 TMedicalDuty ReadDuty(const TDbRow& R)
 {
     TMedicalDuty d;
@@ -78,7 +72,7 @@ TMedicalDuty ReadDuty(const TDbRow& R)
     d.Place = R.Text("miejsce");
     d.Notes = R.Text("uwagi");
     PayrollRowAudit(R, d);
-    d.PersonName = RowPersonName(R);
+    d.PersonName = PayrollRowJoinedPersonName(R);
     return d;
 }
 
@@ -95,7 +89,7 @@ TMedicalEmployee ReadEmployee(const TDbRow& R)
     e.WeeklyMinutes = R.Int("norma_tygodniowa");
     e.Notes = R.Text("uwagi");
     PayrollRowAudit(R, e);
-    e.PersonName = RowPersonName(R);
+    e.PersonName = PayrollRowJoinedPersonName(R);
     return e;
 }
 
@@ -111,7 +105,7 @@ TMedicalOptOut ReadOptOut(const TDbRow& R)
     c.RevokedOn = PayrollRowDay(R, "data_cofniecia");
     c.Notes = R.Text("uwagi");
     PayrollRowAudit(R, c);
-    c.PersonName = RowPersonName(R);
+    c.PersonName = PayrollRowJoinedPersonName(R);
     return c;
 }
 
@@ -785,19 +779,10 @@ TMedicalViolations TMedicalDutyRepository::Check(qint32 ACompanyId, TDateTime AF
 
 QString TMedicalDutyRepository::PersonUsage(TDbConnection& AConnection, qint32 APersonId)
 {
-    const struct {
-        const QString& Table;
-        const char* Text;
-    } tables[] = {{DutyTable, "dyżury medyczne"},
-                  {NormTable, "norma pracownika medycznego"},
-                  {OptOutTable, "zgoda na pracę ponad 48 godz. tygodniowo"}};
-    QStringList texts;
-    for (const auto& t : tables)
-        if (PersonHasRowsIn(AConnection, t.Table, APersonId))
-            texts << MrText(t.Text);
-    if (texts.isEmpty())
-        return {};
-    return MrText("dane dyżurów medycznych (") + texts.join(QStringLiteral(", ")) + u')';
+    return PersonUsageText(AConnection, APersonId, "dane dyżurów medycznych",
+                           {{DutyTable, "dyżury medyczne"},
+                            {NormTable, "norma pracownika medycznego"},
+                            {OptOutTable, "zgoda na pracę ponad 48 godz. tygodniowo"}});
 }
 
 TMedicalParentalCheckFunc TMedicalDutyRepository::DefaultParentalCheck()

@@ -78,6 +78,12 @@ inline QString PayrollRowPersonName(const TDbRow& ARow)
     return (ARow.Text("nazwisko").trimmed() + u' ' + ARow.Text("imie").trimmed()).trimmed();
 }
 
+// "Nowak Anna" of the person joined to a module's row as osoba_nazwisko and osoba_imie.
+inline QString PayrollRowJoinedPersonName(const TDbRow& ARow)
+{
+    return (ARow.Text("osoba_nazwisko").trimmed() + u' ' + ARow.Text("osoba_imie").trimmed()).trimmed();
+}
+
 // A row of a table with wersja and the four audit columns: for id 0 inserted with id_firma, AColumns, the
 // audit columns and version 0; otherwise AColumns updated under AVersion, EPayrollConflictError AConflict
 // when no row moved. ABind sets id_firma and AColumns; the audit, id and version parameters are set here.

@@ -74,11 +74,6 @@ TDateTime MonthsBack(TDateTime AFirstOfMonth, int AMonths)
     return DateTimeFromQDate(ToQDate(AFirstOfMonth).addMonths(-AMonths));
 }
 
-QString JoinedPersonName(const TDbRow& R)
-{
-    return (R.Text("osoba_nazwisko").trimmed() + u' ' + R.Text("osoba_imie").trimmed()).trimmed();
-}
-
 bool PersonNameOrder(const QString& A, const QString& B, int& AOrder)
 {
     AOrder = PolishCompare(A, B, true, false);
@@ -112,7 +107,7 @@ TTeacherContract ReadTeacher(const TDbRow& R)
     t.PayMonth = TeacherPayMonthFromDb(R.Int("wyplata"));
     t.Notes = R.Text("uwagi");
     PayrollRowAudit(R, t);
-    t.PersonName = JoinedPersonName(R);
+    t.PersonName = PayrollRowJoinedPersonName(R);
     t.ContractNumber = R.Text("numer_umowy");
     return t;
 }
@@ -129,7 +124,7 @@ TTeacherPlan ReadPlan(const TDbRow& R)
         p.Hours[d] = R.Money(PlanDayColumns[d - 1]);
     p.Notes = R.Text("uwagi");
     PayrollRowAudit(R, p);
-    p.PersonName = JoinedPersonName(R);
+    p.PersonName = PayrollRowJoinedPersonName(R);
     p.ContractNumber = R.Text("numer_umowy");
     return p;
 }
@@ -161,7 +156,7 @@ TTeacherEntry ReadEntry(const TDbRow& R)
     e.Hours = R.Money("godziny");
     e.Description = R.Text("uwagi");
     PayrollRowAudit(R, e);
-    e.PersonName = JoinedPersonName(R);
+    e.PersonName = PayrollRowJoinedPersonName(R);
     return e;
 }
 
@@ -186,7 +181,7 @@ TTeacherSubstitution ReadSubstitution(const TDbRow& R)
         s.Consent = f->AsInteger() == 1;
     s.Description = R.Text("uwagi");
     PayrollRowAudit(R, s);
-    s.PersonName = JoinedPersonName(R);
+    s.PersonName = PayrollRowJoinedPersonName(R);
     return s;
 }
 
@@ -1307,17 +1302,11 @@ QString TTeacherRepository::ExtraHoursConsentWarning(qint32 APersonId, TDateTime
 
 QString TTeacherRepository::PersonUsage(TDbConnection& AConnection, qint32 APersonId)
 {
-    const struct {
-        const QString& Table;
-        const char* Text;
-    } tables[] = {{TeacherTable, "wymiar zajęć"}, {PlanTable, "plan zajęć"}, {EntryTable, "realizacja godzin"}, {SubstitutionTable, "doraźne zastępstwa"}};
-    QStringList texts;
-    for (const auto& t : tables)
-        if (PersonHasRowsIn(AConnection, t.Table, APersonId))
-            texts << TrRepoText(t.Text);
-    if (texts.isEmpty())
-        return {};
-    return TrRepoText("dane nauczyciela (") + texts.join(QStringLiteral(", ")) + u')';
+    return PersonUsageText(AConnection, APersonId, "dane nauczyciela",
+                           {{TeacherTable, "wymiar zajęć"},
+                            {PlanTable, "plan zajęć"},
+                            {EntryTable, "realizacja godzin"},
+                            {SubstitutionTable, "doraźne zastępstwa"}});
 }
 
 // ---- module ------------------------------------------------------------------------------------------------
