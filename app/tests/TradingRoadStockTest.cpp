@@ -606,6 +606,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     // Per section: each document's own value, sorted; and whether its rows add up to it.
     QMap<QString, QStringList> filed;
     int countSheets = 0;
+    QStringList countRows; // "code quantity value" of each row of the count in the file
     {
         QXmlStreamReader reader(xml);
         QString section;
@@ -615,6 +616,12 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             const QString name = reader.name().toString();
             if (reader.isStartElement()) {
                 if (name == QStringLiteral("INW")) ++countSheets;
+                if (countSheets > 0 && name == QStringLiteral("Wiersz")) countRows.append(QString());
+                if (!countRows.isEmpty() && (name == QStringLiteral("Indeks") || name == QStringLiteral("Ilosc") || name == QStringLiteral("Wartosc"))) {
+                    const QString text = reader.readElementText();
+                    countRows.last() += (countRows.last().isEmpty() ? QString() : QStringLiteral(" "))
+                                        + (name == QStringLiteral("Indeks") ? text : Currency::FromString(text).ToPlainString());
+                }
                 if (!section.isEmpty() && name == QStringLiteral("Wartosc") + section)
                     documentValue = Currency::FromString(reader.readElementText());
                 else if (!section.isEmpty() && name == QStringLiteral("WartoscPozycji") + section)
@@ -646,6 +653,12 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(filed[QStringLiteral("RW")], sorted({(assemblyA + assemblyB).ToPlainString(), shortage.ToPlainString()}));
     // The closed sheet goes in the file once, in its own section.
     EXPECT_EQ(countSheets, 1) << status.toStdString();
+    // The sheet's rows at the items' last purchase prices: A 23 × 12,00, B 9 × 5,00, C 2 × (2 × 12,00 + 5,00).
+    countRows.sort();
+    const Currency costOfC = StockRoadTimes("2", "12.00") + StockRoadTimes("1", "5.00");
+    EXPECT_EQ(countRows, (QStringList{QStringLiteral("KPL-C %1 %2").arg(StockRoadC("2").ToPlainString(), MultiplyRounded(StockRoadC("2"), costOfC, 2).ToPlainString()),
+                                      QStringLiteral("TOW-A %1 %2").arg(StockRoadC("23").ToPlainString(), StockRoadTimes("23", "12.00").ToPlainString()),
+                                      QStringLiteral("TOW-B %1 %2").arg(StockRoadC("9").ToPlainString(), StockRoadTimes("9", "5.00").ToPlainString())}));
 
     // --- The turnover of the month saved as CSV from its window: each product's row equals the table above.
     QString csvName = dir.filePath(QStringLiteral("obroty.csv"));
