@@ -682,21 +682,26 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
     const QStringList csvLines = QString::fromUtf8(csvFile.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const auto number = [](Currency AValue) { return AValue.ToShortString().replace(u'.', u','); };
-    const auto expectedRow = [&](const char* ACode, const TStockRoadRow& ARow) {
-        return QStringList{number({}), number({}), number(ARow.InQuantity), number(ARow.InValue), number(ARow.OutQuantity),
-                           number(ARow.OutValue), number(ARow.CloseQuantity()), number(ARow.CloseValue())}
-            .join(u';')
-            .prepend(QString::fromUtf8(ACode) + u';');
+    // Each row: code, opening, receipts, issues, closing, then the signed quantity per kind PW;PZ;RW;WZ;KPL;DKP;MM.
+    const auto expectedRow = [&](const char* ACode, const TStockRoadRow& ARow, const QList<const char*>& AKinds) {
+        QStringList cells{QString::fromUtf8(ACode), number({}), number({}), number(ARow.InQuantity), number(ARow.InValue), number(ARow.OutQuantity),
+                          number(ARow.OutValue), number(ARow.CloseQuantity()), number(ARow.CloseValue())};
+        for (const char* k : AKinds) cells << number(StockRoadC(k));
+        return cells.join(u';');
     };
     QStringList rows;
     QString total;
     for (const QString& l : csvLines.mid(1)) {
         const QStringList cells = l.split(u';');
         if (cells.value(0) == QStringLiteral("\"Razem\"")) total = l;
-        else if (cells.size() >= 12) rows.append((QStringList{QString(cells[0]).remove(u'"')} + cells.mid(4, 8)).join(u';'));
+        else if (cells.size() >= 19) rows.append((QStringList{QString(cells[0]).remove(u'"')} + cells.mid(4)).join(u';'));
     }
     rows.sort();
-    EXPECT_EQ(rows, (QStringList{expectedRow("KPL-C", rowC), expectedRow("TOW-A", rowA), expectedRow("TOW-B", rowB)})) << csvLines.join(u'\n').toStdString();
+    // A: PZ 60 + 40, RW −1, WZ −70 − 5 + 3, KPL −4; B: PW 10 + 1, KPL −2; C: KPL +2.
+    EXPECT_EQ(rows, (QStringList{expectedRow("KPL-C", rowC, {"0", "0", "0", "0", "2", "0", "0"}),
+                                 expectedRow("TOW-A", rowA, {"0", "100", "-1", "-72", "-4", "0", "0"}),
+                                 expectedRow("TOW-B", rowB, {"11", "0", "0", "0", "-2", "0", "0"})}))
+        << csvLines.join(u'\n').toStdString();
     // The totals: in 1116,00 + 55,00 + 58,00, out 840,00 + 10,00, left 276,00 + 45,00 + 58,00.
     const Currency totalIn = rowA.InValue + rowB.InValue + rowC.InValue;
     const Currency totalOut = rowA.OutValue + rowB.OutValue + rowC.OutValue;
