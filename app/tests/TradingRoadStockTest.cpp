@@ -8,6 +8,7 @@
 #include "TradingRoadSupport.h"
 #include "contractors/register/uContractorRepository.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "platform/testing/FakeClock.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
@@ -239,13 +240,14 @@ struct TStockRoadRow {
 
 TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
 {
+    // The month's business on 11 January 2027, its count and reports on the 31st.
+    TFakeClock clock(QDateTime(QDate(2027, 1, 11), QTime(9, 0)));
+    const int year = 2027;
+    const TDateTime monthStart = EncodeDate(year, 1, 1);
+    const TDateTime monthEnd = EncodeDate(year, 1, 31);
     OpenMain();
     TProductRepository& products = *Session.Products;
     const int companyId = Session.Company.Id;
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    const TDateTime monthStart = EncodeDate(year, month, 1);
-    const TDateTime monthEnd = EncodeDate(year, month, ToQDate(monthStart).daysInMonth());
 
     // --- The catalogue: A in pieces, B in batches with an expiry date, C assembled from 2 A and 1 B.
     TProduct a, b, c;
@@ -523,7 +525,8 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     ASSERT_EQ(rowA.CloseQuantity(), StockRoadC("24"));
 
     // --- The count of 31 January: A one short, B one over, C as booked.
-    // Counted through the stocktaking window: a sheet of the month's last day, count times, and closing it.
+    // Counted through the stocktaking window on the month's last day: a sheet, count times, and closing it.
+    clock.Set(QDateTime(QDate(2027, 1, 31), QTime(16, 0)));
     const QMap<int, const char*> counted{{a.Id, "23"}, {b.Id, "9"}, {c.Id, "2"}};
     TStockInventory sheet;
     {
@@ -579,7 +582,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     // --- JPK_MAG (2) of the month saved from its window: the file passes the carried schema, and each
     // document's value, and the sum of its rows, is the one worked out above.
     QTemporaryDir dir;
-    QString xml, status;
+    QString xml, status, savedFile;
     {
         auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
         ASSERT_TRUE(documents);
@@ -589,6 +592,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             AJpk->LoadDocuments();
             AJpk->FileSaver = [&](const QString& AName, const QString& AXml, QString& ASaved) {
                 ASaved = dir.filePath(AName);
+                savedFile = ASaved;
                 QFile f(ASaved);
                 xml = AXml;
                 return f.open(QIODevice::WriteOnly) && f.write(AXml.toUtf8()) > 0;
@@ -602,6 +606,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     }
     ASSERT_FALSE(xml.isEmpty()) << status.toStdString();
     EXPECT_EQ(TStockJpkMagSchemas::ValidateXml(xml, TStockJpkMagVersion::jmv2), QStringList());
+    EXPECT_EQ(XmllintErrors(savedFile, QStringLiteral("jpk-mag/") + TStockJpkMagBuilder::SchemaFileName(TStockJpkMagVersion::jmv2)), QString());
 
     // Per section: each document's own value, sorted; and whether its rows add up to it.
     QMap<QString, QStringList> filed;
