@@ -14,6 +14,10 @@
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uKrPeriodsForm.h"
 #include "ledger/windows/uKrPostingForm.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/NumberEdit.h"
+#include "purchases/windows/uPurchaseForm.h"
+#include "purchases/windows/ufrmPurchaseLine.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
 #include "vat/jpk/uJpkSendSettings.h"
 
@@ -153,6 +157,44 @@ protected:
         return Session.Books->Journals().FindDocumentsBySource(Session.Company.Id, kskPurchaseInvoice, APurchase);
     }
 
+    // "Dokumenty zakupu": the document opened with Enter, its line's "Netto:" typed in "Edytuj" (the VAT
+    // follows from the rate), the line and the document saved. The list's status.
+    QString ChangeNetThroughTheWindows(qint32 APurchase, const QString& ANet)
+    {
+        auto* list = Open<TfrmPurchases>(QStringLiteral("PURCHASES"));
+        if (!list)
+            return {};
+        int row = -1;
+        for (int i = 0; i < list->Items().size(); ++i)
+            if (list->Items()[i].Id == APurchase)
+                row = i;
+        EXPECT_GE(row, 0);
+        list->View()->Table()->setFocus();
+        list->View()->FocusRecord(row);
+        auto lineSaved = std::make_shared<bool>(false);
+        const auto opened = OnModal<TfrmPurchase>([ANet, lineSaved](TfrmPurchase* AForm) {
+            ASSERT_TRUE(WindowPart<TGridTableView>(AForm, "Lp.")->FocusRecord(0));
+            const auto line = OnModal<TfrmPurchaseLine>([ANet](TfrmPurchaseLine* ALine) {
+                auto* netEdit = WindowPart<TNumberEdit>(ALine, "Netto:");
+                netEdit->setFocus();
+                netEdit->selectAll();
+                QTest::keyClicks(netEdit, ANet);
+                QTest::keyClick(netEdit, Qt::Key_Tab);
+                EXPECT_TRUE(ClickFooter(ALine, QStringLiteral("Zapisz"))) << ALine->StatusText().toStdString();
+            });
+            EXPECT_TRUE(ClickButton(AForm, QStringLiteral("Edytuj")));
+            *lineSaved = *line;
+            EXPECT_TRUE(ClickFooter(AForm, QStringLiteral("Zapisz")));
+            EXPECT_FALSE(AForm->isVisible()) << AForm->StatusText().toStdString();
+        });
+        QTest::keyClick(list->View()->Table(), Qt::Key_Return);
+        EXPECT_TRUE(*opened);
+        EXPECT_TRUE(*lineSaved);
+        const QString status = list->StatusText();
+        CloseTab(list);
+        return status;
+    }
+
     // The open tab goes now, so that the next click opens the window afresh.
     static void CloseTab(QWidget* AWindow)
     {
@@ -211,17 +253,10 @@ TEST_F(TradingRoadCorrectionTest, AClosedDecemberIsCorrectedThroughTheListOfCorr
     const Currency newVat = newNet * 23 / 100;
     ASSERT_EQ(newVat, CorrRoadZl("276.00"));
     const Currency newGross = newNet + newVat;
-    {
-        TPurchaseRepository purchases(&Session.Database->UniConnection(), Session.Company.Id);
-        purchase.Lines[0].Net = newNet;
-        purchase.Lines[0].Vat = newVat;
-        purchase.Amounts.clear();
-        purchase.Recalculate();
-        purchases.Save(purchase, Session.User.Login);
-        const QString notes = purchases.CorrectionNotes().join(u'\n');
-        EXPECT_TRUE(notes.contains(QString::fromUtf8("Korekty do zrobienia"))) << notes.toStdString();
-        purchase = purchases.Load(purchase.Id);
-    }
+    EXPECT_EQ(ChangeNetThroughTheWindows(purchase.Id, QStringLiteral("1200,00")), QStringLiteral("Zapisano fakturę zakupu FZ 17/12/2026."));
+    purchase = TPurchaseRepository(&Session.Database->UniConnection(), Session.Company.Id).Load(purchase.Id);
+    EXPECT_EQ(purchase.TotalNet, newNet);
+    EXPECT_EQ(purchase.TotalVat, newVat);
 
     // "Korekty do zrobienia": December's VAT register and journal.
     auto* list = Open<TfrmCorrections>(QStringLiteral("CORRECTIONS"));
