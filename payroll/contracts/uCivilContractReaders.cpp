@@ -8,6 +8,7 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -67,7 +68,8 @@ const QString CcBillsOfPersonOnly = QStringLiteral("r.id_umowa_wykonawca = :id")
 const QString CcDeductionSelect =
     QStringLiteral("SELECT id_potracenie, rodzaj, kwota, opis FROM umowa_rachunek_potracenie WHERE id_umowa_rachunek = :id ORDER BY id");
 
-TDateTime CcDay(const TDbRow& ARow, const char* AName)
+template <class TRow>
+TDateTime CcDay(const TRow& ARow, const char* AName)
 {
     return DateOf(ARow.DateTime(AName));
 }
@@ -78,7 +80,8 @@ QString CcPersonName(const TDbRow& ARow)
     return (ARow.Text("nazwisko") + u' ' + ARow.Text("imie")).trimmed();
 }
 
-void CcReadAudit(const TDbRow& ARow, TRecordAudit& AAudit)
+template <class TRow>
+void CcReadAudit(const TRow& ARow, TRecordAudit& AAudit)
 {
     AAudit.CreatedBy = ARow.Text("utworzyl");
     AAudit.CreatedAt = ARow.DateTime("data_utworzenia");
@@ -87,7 +90,8 @@ void CcReadAudit(const TDbRow& ARow, TRecordAudit& AAudit)
     AAudit.Version = ARow.Int("wersja");
 }
 
-TContractPerson PersonFromRow(const TDbRow& ARow)
+template <class TRow>
+TContractPerson PersonFromRow(const TRow& ARow)
 {
     TContractPerson p;
     p.Id = ARow.Int("id");
@@ -238,12 +242,22 @@ TContractBill BillFromRow(const TDbRow& ARow)
 TContractPersons TCivilContractRepository::QueryPersons(const QString& ACondition, const TIntParams& AParams)
 {
     TContractPersons persons;
-    TDbQuery q(*FConnection, CcPersonSelect + ACondition + CcPersonOrder);
-    for (const auto& [name, value] : AParams)
-        SetParamInt(q, name, value);
-    const TDbRow row(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        persons.append(PersonFromRow(row));
+    if (FConnection->IsSQLite()) {
+        // Straight from SQLite's statement: a company's windows read all its persons.
+        TSQLiteRows q(*FConnection, CcPersonSelect + ACondition + CcPersonOrder);
+        for (const auto& [name, value] : AParams)
+            q.SetInt(name, value);
+        const TSQLiteNamedRow row(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            persons.append(PersonFromRow(row));
+    } else {
+        TDbQuery q(*FConnection, CcPersonSelect + ACondition + CcPersonOrder);
+        for (const auto& [name, value] : AParams)
+            SetParamInt(q, name, value);
+        const TDbRow row(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            persons.append(PersonFromRow(row));
+    }
     if (persons.size() < 2)
         return persons;
     // The order every list of persons shows; the SQL order only prepares it. Polish collation whatever the

@@ -14,6 +14,7 @@
 #include "users/uUsers.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
@@ -36,7 +37,8 @@ const char* const ContractSelect =
     "u.rozliczana_od, w.nazwisko, w.imie FROM umowa_o_prace u JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca "
     "WHERE ";
 
-TEmploymentContract ReadContract(const TDbRow& r)
+template <class TRow>
+TEmploymentContract ReadContract(const TRow& r)
 {
     TEmploymentContract c;
     c.Id = r.Int("id");
@@ -132,6 +134,17 @@ TEmploymentContracts TPayrollRepository::ReadCompanyContracts(qint32 ACompanyId,
     if (APersonId != 0)
         sql += QStringLiteral(" AND u.id_umowa_wykonawca = :id_osoby");
     sql += QStringLiteral(" ORDER BY u.data_rozpoczecia DESC, u.id DESC");
+    if (FConnection->IsSQLite()) {
+        // Straight from SQLite's statement: the company's windows and the day pipeline read every contract.
+        TSQLiteRows q(*FConnection, sql);
+        q.SetInt(QStringLiteral("id_firma"), ACompanyId);
+        q.SetInt(QStringLiteral("id_osoby"), APersonId);
+        TEmploymentContracts list;
+        const TSQLiteNamedRow row(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            list << ReadContract(row);
+        return list;
+    }
     auto q = NewQuery(sql);
     q->ParamByName(QStringLiteral("id_firma")).SetAsInteger(ACompanyId);
     if (APersonId != 0)
