@@ -211,39 +211,68 @@ TPayrollRepository::TApprovedResults TPayrollRepository::ApprovedResultsOf(const
 TPayrollRepository::TItemsBefore TPayrollRepository::ItemsBefore(qint32 APersonId)
 {
     TItemsBefore before;
-    before.Items = PersonItems(APersonId);
-    before.Approved = HasApprovedItem(before.Items);
-    if (before.Approved)
-        before.Bills = BillsOfPerson(APersonId);
+    before.EarliestDraftMonth = std::numeric_limits<int>::max();
+    auto q = NewQuery(QStringLiteral("SELECT p.id, l.stan, l.data_wyplaty, l.numer FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
+                                     "WHERE p.id_umowa_wykonawca = :id ORDER BY p.id"));
+    q->ParamByName(QStringLiteral("id")).SetAsInteger(APersonId);
+    int latestApproved = 0;
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const TDateTime paid = DateField(*q, QStringLiteral("data_wyplaty"));
+        if (q->Fields(1).AsInteger() == PayrollStatusToDb(TPayrollStatus::prsApproved)) {
+            before.Approved.push_back({q->Fields(0).AsInteger(), paid, q->Fields(3).AsString()});
+            latestApproved = std::max(latestApproved, PaidMonthOfDay(paid));
+        } else {
+            before.EarliestDraftMonth = std::min(before.EarliestDraftMonth, PaidMonthOfDay(paid));
+        }
+    }
+    // Without an approved item there is nothing to compare.
+    if (before.Approved.empty())
+        return before;
+    if (before.EarliestDraftMonth <= latestApproved) {
+        before.Drafts = LoadItems(QStringLiteral("p.id_umowa_wykonawca = :id AND l.stan <> :stan"), {QStringLiteral("id"), QStringLiteral("stan")},
+                                  {APersonId, PayrollStatusToDb(TPayrollStatus::prsApproved)});
+        before.DraftsRead = true;
+    }
+    before.Bills = BillsOfPerson(APersonId);
     return before;
 }
 
 void TPayrollRepository::CheckApprovedFrom(qint32 APersonId, const TItemsBefore& ABefore, const TDraftFloor& AFloor)
 {
-    // Without an approved item before there is nothing to compare with.
-    if (!ABefore.Approved)
+    if (ABefore.Approved.empty())
         return;
     // A change of lists and items writes drafts only (approved lists refuse it) and the recalculation stores
     // drafts only: with no bills, when every approved item is paid before the earliest draft before and after
     // the change, no item an approved one reads has changed.
     if (AFloor.Read && ABefore.Bills.isEmpty()) {
-        int latestApproved = 0, earliestDraft = AFloor.Month;
-        for (const TPayrollItem& X : ABefore.Items)
-            if (X.PayrollStatus == TPayrollStatus::prsApproved)
-                latestApproved = std::max(latestApproved, PaidMonthOfDay(X.PaymentDate));
-            else
-                earliestDraft = std::min(earliestDraft, PaidMonthOfDay(X.PaymentDate));
-        if (latestApproved < earliestDraft)
+        int latestApproved = 0;
+        for (const TItemsBefore::TApprovedRow& R : ABefore.Approved)
+            latestApproved = std::max(latestApproved, PaidMonthOfDay(R.PaymentDate));
+        if (latestApproved < std::min(AFloor.Month, ABefore.EarliestDraftMonth))
             return;
     }
     const TPayrollItems items = PersonItems(APersonId);
     const TContractBills bills = BillsOfPerson(APersonId);
-    const int from = std::min(EarliestMonthChanged(ABefore.Items, items, [](const TPayrollItem& A, const TPayrollItem& B) { return A == B; }),
+    // The items before: the drafts as read then (unread, all are paid after every approved item, which reads none
+    // of them), the approved ones as they are (unchanged, which is checked as far as their list and day go: a
+    // different one is taken as changed).
+    TPayrollItems before = ABefore.Drafts;
+    QHash<qint32, const TPayrollItem*> now;
+    for (const TPayrollItem& X : items)
+        now.insert(X.Id, &X);
+    for (const TItemsBefore::TApprovedRow& R : ABefore.Approved) {
+        const TPayrollItem* X = now.value(R.Id);
+        if (!X || X->PayrollStatus != TPayrollStatus::prsApproved || DateOf(X->PaymentDate) != DateOf(R.PaymentDate))
+            throw EPayrollError(ApprovedChangedMessage(R.PayrollNumber));
+        before << *X;
+    }
+    std::sort(before.begin(), before.end(), [](const TPayrollItem& A, const TPayrollItem& B) { return A.Id < B.Id; });
+    const int from = std::min(EarliestMonthChanged(before, items, [](const TPayrollItem& A, const TPayrollItem& B) { return A == B; }),
                               EarliestMonthChanged(ABefore.Bills, bills, &SameBillForItems));
     if (from == std::numeric_limits<int>::max())
         return;
     // Both sides calculated now: nothing but the items and bills differs from before the change.
-    CompareApprovedResults(ApprovedResultsOf(items, bills, from), ApprovedResultsOf(ABefore.Items, ABefore.Bills, from));
+    CompareApprovedResults(ApprovedResultsOf(items, bills, from), ApprovedResultsOf(before, ABefore.Bills, from));
 }
 
 bool TPayrollRepository::FindCalcPerson(qint32 APersonId, TContractPerson& APerson)

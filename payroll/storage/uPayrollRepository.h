@@ -509,10 +509,20 @@ private:
     void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate = 0,
                               TGuardedWrites AWrites = TGuardedWrites::Any);
     // A change of lists and items: what ChangeAndRecalculate keeps of a person before it.
+    // The approved items by id, day of payment and list only: nothing such a change writes touches them.
     struct TItemsBefore {
-        TPayrollItems Items;
+        struct TApprovedRow {
+            qint32 Id = 0;
+            TDateTime PaymentDate = 0;
+            QString PayrollNumber;
+        };
+        std::vector<TApprovedRow> Approved;
+        // The drafts' earliest day of payment (year x 100 + month); their rows only when an approved item is
+        // paid in that month or later, since no approved item reads a draft paid after it.
+        int EarliestDraftMonth = 0;
+        bool DraftsRead = false;
+        TPayrollItems Drafts;
         TContractBills Bills;
-        bool Approved = false;
     };
     TItemsBefore ItemsBefore(qint32 APersonId);
     // The earliest payment month of a draft among the items the person's recalculation read (the change's

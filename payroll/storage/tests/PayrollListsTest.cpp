@@ -91,7 +91,7 @@ TEST_F(PayrollListsTest, AListCostsTheSameStatementsInDecemberAsInJanuary)
         perMonth << statements;
     }
     // At most the person's bills read before each of the three guarded changes of each of the two items.
-    EXPECT_LE(perMonth.last(), perMonth.first() + 2 * 3 * 2) << "statements of each month's list: " << perMonth[0] << " " << perMonth[1]
+    EXPECT_LE(perMonth.last(), perMonth.first() + 2 * 3) << "statements of each month's list: " << perMonth[0] << " " << perMonth[1]
                                                              << " ... " << perMonth.last();
     EXPECT_LE(perMonth.last(), perMonth.at(1)) << "not growing with the approved months";
 }

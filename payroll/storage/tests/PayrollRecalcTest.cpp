@@ -298,8 +298,8 @@ TEST_F(PayrollRecalcTest, TheCheckFromTheChangedMonthDecidesAsTheWholeCheck)
     for (const TPayrollItem& i : Repo.GetItems(may.Id))
         if (i.ContractId == c.Id)
             mayItem = i;
-    const auto correction = [&](const char* APaid) {
-        const qint32 list = AddPayroll(QStringLiteral("LP/K/2025"), 2025, 2, QString::fromLatin1(APaid));
+    const auto correction = [&](const QString& APaid) {
+        const qint32 list = AddPayroll(QStringLiteral("LP/K/2025"), 2025, 2, APaid);
         Repo.AddItem(list, c.Id, QStringLiteral("anna"));
         return list;
     };
@@ -311,14 +311,22 @@ TEST_F(PayrollRecalcTest, TheCheckFromTheChangedMonthDecidesAsTheWholeCheck)
         std::function<void()> Change;
     } changes[] = {
         {"employees on a later month's list", false, [&] { listOf(6); }},
-        {"a correction of February paid before March's list", true, [&] { correction("2025-03-05"); }},
-        {"a correction of February paid after the approved lists", false, [&] { correction("2025-06-20"); }},
+        {"a correction of February paid before March's list", true, [&] { correction(QStringLiteral("2025-03-05")); }},
+        {"a correction of February paid after the approved lists", false, [&] { correction(QStringLiteral("2025-06-20")); }},
         {"a correction of February paid after the approved lists, then paid before March's", true,
          [&] {
              TPayroll p;
-             Repo.FindPayroll(correction("2025-06-20"), p);
+             Repo.FindPayroll(correction(QStringLiteral("2025-06-20")), p);
              p.PaymentDate = EncodeDate(2025, 3, 5);
              Repo.SavePayroll(p, QStringLiteral("anna"));
+         }},
+        {"a correction paid later in April's month of payment, then its overtime", false,
+         [&] {
+             const qint32 list = correction(
+                 Scalar(QStringLiteral("SELECT date(data_wyplaty, '+3 day') FROM lista_plac WHERE rok = 2025 AND miesiac = 4")));
+             TPayrollItem i = Repo.GetItems(list).first();
+             i.Overtime50 = Money("10");
+             Repo.SaveItem(i, QStringLiteral("anna"));
          }},
         {"overtime on the May item", false,
          [&] {
