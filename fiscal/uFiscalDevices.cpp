@@ -3,6 +3,7 @@
 
 #include "db/uAppDateText.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "invoices/model/uInvoiceCalculator.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -30,6 +31,7 @@ TFiscalDevice FiscalDeviceFromRow(const TDbRow& R)
     device.Notes = R.Text("uwagi");
     device.CreatedAt = R.DateTime("data_utworzenia");
     device.ModifiedAt = R.DateTime("data_modyfikacji");
+    device.Version = R.Int("wersja");
     if (const TDbField* last = R.FindField("ostatni_raport_przed_programem"); last && !last->IsNull())
         device.LastReportBefore = last->AsInteger();
     return device;
@@ -51,6 +53,7 @@ TFiscalReceipt FiscalReceiptFromRow(const TDbRow& R)
     receipt.Notes = R.Text("uwagi");
     receipt.CreatedBy = R.Text("utworzyl");
     receipt.CreatedAt = R.DateTime("data_utworzenia");
+    receipt.Version = R.Int("wersja");
     return receipt;
 }
 
@@ -155,15 +158,19 @@ void TFiscalRepository::SaveDevice(TFiscalDevice& ADevice)
         SetParamInt(q, QStringLiteral("ostatni_raport_przed_programem"), device.LastReportBefore, true);
     };
     if (storedIndex >= 0) {
-        TDbQuery q(*FConnection,
-                   QStringLiteral("UPDATE kasa_fiskalna SET numer_unikatowy = :numer_unikatowy, numer_ewidencyjny = :numer_ewidencyjny, "
-                                  "nazwa = :nazwa, aktywna_od = :aktywna_od, aktywna_do = :aktywna_do, uwagi = :uwagi, "
-                                  "data_modyfikacji = :data_modyfikacji, ostatni_raport_przed_programem = "
-                                  ":ostatni_raport_przed_programem WHERE id = :id AND id_firma = :id_firma"));
+        TDbQuery q(*FConnection, DbVersionedUpdateSql(QStringLiteral("kasa_fiskalna"),
+                                                      DbColumnList(QStringLiteral("numer_unikatowy, numer_ewidencyjny, nazwa, aktywna_od, "
+                                                                                  "aktywna_do, uwagi, data_modyfikacji, "
+                                                                                  "ostatni_raport_przed_programem")),
+                                                      QStringLiteral("id_firma = :id_firma")));
         bind(q);
-        SetParamInt(q, QStringLiteral("id"), device.Id);
-        q.ExecSQL();
+        DbExecVersionedUpdate(q, QStringLiteral("kasa_fiskalna"), device.Id, device.Version, [&](const QString&) {
+            throw EFiscalError(Format(QString::fromUtf8("Kasę %s zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
+                                      devices.at(storedIndex).DeviceNo));
+        });
+        ++device.Version;
     } else {
+        device.Version = 0;
         device.Id = InsertRow(QStringLiteral("kasa_fiskalna"),
                               QStringLiteral("id_firma, numer_unikatowy, numer_ewidencyjny, nazwa, aktywna_od, aktywna_do, uwagi, "
                                              "data_utworzenia, data_modyfikacji, ostatni_raport_przed_programem"),
@@ -292,14 +299,18 @@ void TFiscalRepository::SaveReceipt(TFiscalReceipt& AReceipt, const QString& AUs
         SetParamDateTime(q, QStringLiteral("data_utworzenia"), receipt.CreatedAt);
     };
     if (receipt.Id != 0) {
-        TDbQuery q(*FConnection,
-                   QStringLiteral("UPDATE paragon SET id_raport_dobowy = :id_raport_dobowy, numer = :numer, data_sprzedazy = :data_sprzedazy, "
-                                  "numer_unikatowy_kasy = :numer_unikatowy_kasy, kwota_brutto = :kwota_brutto, nip_nabywcy = :nip_nabywcy, "
-                                  "uwagi = :uwagi WHERE id = :id AND id_firma = :id_firma"));
+        TDbQuery q(*FConnection, DbVersionedUpdateSql(QStringLiteral("paragon"),
+                                                      DbColumnList(QStringLiteral("id_raport_dobowy, numer, data_sprzedazy, "
+                                                                                  "numer_unikatowy_kasy, kwota_brutto, nip_nabywcy, uwagi")),
+                                                      QStringLiteral("id_firma = :id_firma")));
         bind(q);
-        SetParamInt(q, QStringLiteral("id"), receipt.Id);
-        q.ExecSQL();
+        DbExecVersionedUpdate(q, QStringLiteral("paragon"), receipt.Id, receipt.Version, [&](const QString&) {
+            throw EFiscalError(Format(QString::fromUtf8("Paragon nr %s zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
+                                      stored.ReceiptNo));
+        });
+        ++receipt.Version;
     } else {
+        receipt.Version = 0;
         receipt.CreatedBy = AUser.trimmed();
         receipt.CreatedAt = Now();
         receipt.Id = InsertRow(QStringLiteral("paragon"),

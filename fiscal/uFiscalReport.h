@@ -56,6 +56,7 @@ struct TFiscalDailyReport {
     TDateTime CreatedAt = 0;
     QString ModifiedBy;
     TDateTime ModifiedAt = 0;
+    int Version = 0;
 
     Currency GrossTotal() const;
     Currency VatTotal() const;
@@ -78,6 +79,7 @@ struct TFiscalReceipt {
     QString Notes;
     QString CreatedBy;
     TDateTime CreatedAt = 0;
+    int Version = 0;
 
     // A receipt with the buyer's NIP up to 450.00 counts as a simplified invoice until the end of 2026.
     bool IsSimplifiedInvoice() const;
@@ -96,6 +98,7 @@ struct TFiscalDevice {
     QString Notes;
     TDateTime CreatedAt = 0;
     TDateTime ModifiedAt = 0;
+    int Version = 0;
 
     bool IsActiveOn(TDateTime ADate) const;
     QString DisplayText() const;

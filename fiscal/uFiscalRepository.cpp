@@ -54,6 +54,7 @@ TFiscalDailyReport FiscalReportFromRow(const TDbRow& R)
     report.ModifiedBy = R.Text("zmienil");
     report.ModifiedAt = R.DateTime("data_modyfikacji");
     report.Draft = R.Int("stan") == 1;
+    report.Version = R.Int("wersja");
     return report;
 }
 
@@ -399,14 +400,18 @@ void TFiscalRepository::SaveReport(TFiscalDailyReport& AReport, const QString& A
     InTransaction([&] {
         if (report.Id != 0) {
             TDbQuery q(*FConnection,
-                       QStringLiteral("UPDATE raport_dobowy SET numer_raportu = :numer_raportu, data_sprzedazy = :data_sprzedazy, "
-                                      "numer_unikatowy_kasy = :numer_unikatowy_kasy, numer_ewidencyjny_kasy = :numer_ewidencyjny_kasy, "
-                                      "liczba_paragonow = :liczba_paragonow, liczba_anulowanych = :liczba_anulowanych, "
-                                      "wartosc_anulowanych = :wartosc_anulowanych, uwagi = :uwagi, zmienil = :zmienil, "
-                                      "data_modyfikacji = :data_modyfikacji, stan = :stan WHERE id = :id AND id_firma = :id_firma"));
+                       DbVersionedUpdateSql(QStringLiteral("raport_dobowy"),
+                                            DbColumnList(QStringLiteral("numer_raportu, data_sprzedazy, numer_unikatowy_kasy, "
+                                                                        "numer_ewidencyjny_kasy, liczba_paragonow, liczba_anulowanych, "
+                                                                        "wartosc_anulowanych, uwagi, zmienil, data_modyfikacji, stan")),
+                                            QStringLiteral("id_firma = :id_firma")));
             bindHeader(q);
-            SetParamInt(q, QStringLiteral("id"), report.Id);
-            q.ExecSQL();
+            DbExecVersionedUpdate(q, QStringLiteral("raport_dobowy"), report.Id, report.Version, [&](const QString& AChangedBy) {
+                throw EFiscalError(Format(QString::fromUtf8("Raport dobowy nr %d zmienił w międzyczasie %s - zamknij okno i otwórz je ponownie."),
+                                          stored.ReportNo,
+                                          AChangedBy.isEmpty() ? QString::fromUtf8("inny użytkownik") : QStringLiteral("użytkownik ") + AChangedBy));
+            });
+            ++report.Version;
             TDbQuery lines(*FConnection, QStringLiteral("DELETE FROM raport_dobowy_stawka WHERE id_raport_dobowy = :id"));
             SetParamInt(lines, QStringLiteral("id"), report.Id);
             lines.ExecSQL();
@@ -416,6 +421,7 @@ void TFiscalRepository::SaveReport(TFiscalDailyReport& AReport, const QString& A
                                                  "liczba_paragonow, liczba_anulowanych, wartosc_anulowanych, uwagi, utworzyl, "
                                                  "data_utworzenia, zmienil, data_modyfikacji, stan"),
                                   bindHeader);
+            report.Version = 0;
         }
         TDbQuery line(*FConnection, QStringLiteral("INSERT INTO raport_dobowy_stawka (id_raport_dobowy, stawka_vat, litera_ptu, brutto, "
                                                    "podatek) VALUES (:id_raport_dobowy, :stawka_vat, :litera_ptu, :brutto, :podatek)"));

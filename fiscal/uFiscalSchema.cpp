@@ -71,6 +71,8 @@ void AddFiscalSteps()
     m.AddProc(FiscalModule(), 5,
               QString::fromUtf8("Kasy fiskalne - ostatni raport dobowy przed programem (ciągła numeracja raportów)"),
               AddFiscalLastReportBeforeV5);
+    m.AddProc(FiscalModule(), 6, QString::fromUtf8("Raporty dobowe, paragony i kasy - wersja zapisu (zmiany z dwóch stanowisk)"),
+              AddFiscalVersionsV6);
 }
 
 }  // namespace
@@ -203,4 +205,11 @@ void AddFiscalObligationItemsV4(TDbConnection& C)
 void AddFiscalLastReportBeforeV5(TDbConnection& C)
 {
     FisAddColumn(C, "kasa_fiskalna", FisNull(QStringLiteral("ostatni_raport_przed_programem"), DbIntegerType(C) + QStringLiteral(" NULL")));
+}
+
+void AddFiscalVersionsV6(TDbConnection& C)
+{
+    const TFiscalTypes T(C);
+    for (const char* table : {"raport_dobowy", "paragon", "kasa_fiskalna"})
+        FisAddColumn(C, table, FisDefault(QStringLiteral("wersja"), T.Int, "0"));
 }

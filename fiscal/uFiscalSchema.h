@@ -8,7 +8,7 @@ class TDbConnection;
 
 QString FiscalModule();   // "Kasa"
 
-// Registers the five steps with the global migrator, once per process.
+// Registers the six steps with the global migrator, once per process.
 bool RegisterFiscalMigrations();
 
 void CreateFiscalTablesV1(TDbConnection& AConnection);
@@ -16,3 +16,5 @@ void AddFiscalDevicesV2(TDbConnection& AConnection);
 void CreateFiscalObligationTablesV3(TDbConnection& AConnection);
 void AddFiscalObligationItemsV4(TDbConnection& AConnection);
 void AddFiscalLastReportBeforeV5(TDbConnection& AConnection);
+// wersja on the daily reports, receipts and devices: a save from a stale copy is refused.
+void AddFiscalVersionsV6(TDbConnection& AConnection);

@@ -122,7 +122,7 @@ TEST(FiscalRepositorySetUp, SchemaStepsAndTheirRecord)
         if (versions.size() == 1)
             first = q.Fields(1).AsString();
     }
-    EXPECT_EQ(versions, QList<int>({1, 2, 3, 4, 5}));
+    EXPECT_EQ(versions, QList<int>({1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(first, Txt("Raporty dobowe z kasy i paragony"));
 
     // The database itself keeps out what the repository would refuse.
@@ -166,6 +166,7 @@ TEST(FiscalRepositorySetUp, StepTwoMakesStoredReportsFinalWithOneCardEach)
     add("XYZ00000001", 7, "2024-04-01 00:00:00.000", nullptr);
     AddFiscalDevicesV2(db.Connection());
     AddFiscalLastReportBeforeV5(db.Connection());
+    AddFiscalVersionsV6(db.Connection());
     EXPECT_EQ(CountRows(db.Connection(), QStringLiteral("SELECT COUNT(*) FROM raport_dobowy WHERE stan = 2")), 3);
     const TFiscalDevices cards = TFiscalRepository(&db.Connection(), company).GetDevices();
     ASSERT_EQ(cards.size(), 2);
@@ -293,6 +294,48 @@ TEST_F(FiscalRepositoryTest, OneNumberThroughTwoRepositories)
                                       "VALUES (%1, 20, '2024-03-01', 'ABC12345678')").arg(CompanyId));
     EXPECT_ANY_THROW(q.ExecSQL());
     EXPECT_EQ(CountRows(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM raport_dobowy")), 1);
+}
+
+// Two workstations open the same report, receipt and card; the later save of each is refused and the first
+// one's change stays.
+TEST_F(FiscalRepositoryTest, ASaveFromAStaleCopyIsRefused)
+{
+    TFiscalDevice card = Card();
+    TFiscalDailyReport report = Report(20, EncodeDate(2024, 3, 1));
+    Repo.SaveReport(report, QStringLiteral("ewa"));
+    TFiscalReceipt receipt = Receipt("P1");
+    auto other = Db.OpenConnection();
+    TFiscalRepository second(other.get(), CompanyId);
+
+    TFiscalDailyReport staleReport = report;
+    report.Notes = QStringLiteral("pierwszy");
+    Repo.SaveReport(report, QStringLiteral("ewa"));
+    Repo.SaveReport(report, QStringLiteral("ewa"));   // the saved copy carries the new version
+    staleReport.Notes = QStringLiteral("drugi");
+    EXPECT_EQ(MessageOf<EFiscalError>([&] { second.SaveReport(staleReport, QStringLiteral("jan")); }),
+              Txt("Raport dobowy nr 20 zmienił w międzyczasie użytkownik ewa - zamknij okno i otwórz je ponownie."));
+    EXPECT_EQ(Repo.LoadReport(report.Id).Notes, QStringLiteral("pierwszy"));
+    EXPECT_EQ(CountRows(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM raport_dobowy_stawka")), 2);
+
+    TFiscalReceipt staleReceipt = receipt;
+    receipt.Notes = QStringLiteral("pierwszy");
+    Repo.SaveReceipt(receipt, QString());
+    staleReceipt.Notes = QStringLiteral("drugi");
+    EXPECT_EQ(MessageOf<EFiscalError>([&] { second.SaveReceipt(staleReceipt, QString()); }),
+              Txt("Paragon nr P1 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+
+    TFiscalDevice staleCard = card;
+    card.Name = QStringLiteral("pierwsza");
+    Repo.SaveDevice(card);
+    Repo.SaveDevice(card);
+    staleCard.Name = QStringLiteral("druga");
+    EXPECT_EQ(MessageOf<EFiscalError>([&] { second.SaveDevice(staleCard); }),
+              Txt("Kasę ABC12345678 zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+    ASSERT_EQ(Repo.GetDevices().size(), 1);
+    EXPECT_EQ(Repo.GetDevices().first().Name, QStringLiteral("pierwsza"));
+    TFiscalReceipt storedReceipt;
+    ASSERT_TRUE(Repo.FindReceipt(receipt.Id, storedReceipt));
+    EXPECT_EQ(storedReceipt.Notes, QStringLiteral("pierwszy"));
 }
 
 TEST_F(FiscalRepositoryTest, CardsKeepTheirNumberWhileReportsUseIt)
