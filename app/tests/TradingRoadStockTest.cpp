@@ -39,6 +39,9 @@
 #include "stock/windows/uStockOrdersForm.h"
 #include "stock/windows/uStockPurchaseForm.h"
 #include "stock/windows/uStockTurnoverForm.h"
+#include "invoices/windows/uInvoicesForm.h"
+#include "invoices/windows/ufrmInvoice.h"
+#include "invoices/windows/ufrmInvoiceLine.h"
 #include "ui/testing/uAppWindowParts.h"
 
 #include <QAction>
@@ -211,6 +214,41 @@ protected:
         return c;
     }
 
+    // Clicks AButton on the list of sales invoices; the invoice window it opens is filled by AFill and issued by
+    // its "Wystaw". Returns the newly issued invoice's row of the list.
+    TInvoiceListItem IssuedThroughTheInvoiceWindow(TfrmInvoices* AList, const char* AButton, const std::function<void(TfrmInvoice*)>& AFill)
+    {
+        QList<int> before;
+        for (const TInvoiceListItem& i : AList->AllItems()) before << i.Id;
+        QString status;
+        StockRoadOnModal<TfrmInvoice>([&](TfrmInvoice* AInvoice) {
+            AFill(AInvoice);
+            Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
+            WindowPart<QPushButton>(AInvoice, "Wystaw")->click();
+            Answer = nullptr;
+            status = AInvoice->StatusText();
+            if (AInvoice->isVisible()) AInvoice->reject();
+        });
+        WindowPart<QPushButton>(AList, AButton)->click();
+        AList->LoadInvoices(0);
+        TInvoiceListItem issued;
+        for (const TInvoiceListItem& i : AList->AllItems())
+            if (!before.contains(i.Id) && i.State == TInvoiceState::isIssued) issued = i;
+        EXPECT_NE(issued.Id, 0) << AButton << ' ' << status.toStdString();
+        return issued;
+    }
+
+    // The invoice line window: AEdit fills it, "Zatwierdź" takes it.
+    static void StockRoadInvoiceLine(const std::function<void(TfrmInvoiceLine*)>& AEdit)
+    {
+        StockRoadOnModal<TfrmInvoiceLine>([AEdit](TfrmInvoiceLine* ALine) {
+            AEdit(ALine);
+            WindowPart<QPushButton>(ALine, "Zatwierdź")->click();
+            EXPECT_FALSE(ALine->isVisible()) << ALine->StatusText().toStdString();
+            if (ALine->isVisible()) ALine->reject();
+        });
+    }
+
     TStockDocument SourceDocument(TStockSource ASource, int AId)
     {
         TStockDocument d;
@@ -246,6 +284,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     const TDateTime monthStart = EncodeDate(year, 1, 1);
     const TDateTime monthEnd = EncodeDate(year, 1, 31);
     OpenMain();
+    SaveCompanyAddress(); // the seller's address, without which no invoice is issued
     TProductRepository& products = *Session.Products;
     const int companyId = Session.Company.Id;
 
@@ -419,7 +458,24 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     ASSERT_EQ(rowA.InValue, StockRoadC("1080.00"));
 
     // --- The sale of 70 A: its WZ takes the older layer whole, then 10 of the next: 60 × 10,00 + 10 × 12,00.
-    const TInvoice sale = TradingRoadIssuedSale(Session.Database->UniConnection(), companyId, Session.User.Login, beta.Id, a.Id, a.Name, 70, "1400.00");
+    // Typed in the sales invoice window from "Start" → "Sprzedaż": Beta as the buyer, A picked from the catalogue
+    // at its 20,00, issued by "Wystaw".
+    auto* invoiceList = OpenStockTab<TfrmInvoices>("INVOICES");
+    ASSERT_TRUE(invoiceList);
+    const TInvoiceListItem sale = IssuedThroughTheInvoiceWindow(invoiceList, "Nowa faktura", [&](TfrmInvoice* AInvoice) {
+        auto* buyer = WindowPart<TFilterComboBox>(AInvoice, "Kontrahent");
+        for (int i = 0; i < buyer->count(); ++i)
+            if (buyer->itemText(i).contains(QStringLiteral("Beta"))) buyer->setCurrentIndex(i);
+        StockRoadInvoiceLine([&](TfrmInvoiceLine* ALine) {
+            StockRoadPickNext(a.Id);
+            WindowPart<QPushButton>(ALine, "Z kartoteki...")->click();
+            WindowPart<TNumberEdit>(ALine, "Ilość")->SetValue(70);
+        });
+        WindowPart<QPushButton>(AInvoice, "Dodaj")->click();
+    });
+    ASSERT_NE(sale.Id, 0);
+    EXPECT_EQ(sale.ContractorId, beta.Id);
+    EXPECT_EQ(sale.TotalNet, StockRoadTimes("70", "20.00"));
     const TStockDocument saleWz = SourceDocument(TStockSource::ssSalesInvoice, sale.Id);
     const Currency saleCost = StockRoadTimes("60", "10.00") + StockRoadTimes("10", "12.00");
     ASSERT_EQ(saleCost, StockRoadC("720.00"));
@@ -501,18 +557,22 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     rowC.In("2", assemblyA + assemblyB);
 
     // --- The sale corrected to 67: the 3 A come back at 12,00, the cost of the last ones that left on it.
-    TInvoiceRepository invoices(&Session.Database->UniConnection(), companyId);
-    TInvoice correction = invoices.NewCorrection(sale.Id);
-    correction.IssueDate = Date();
-    correction.SaleDate = Date();
-    correction.CorrectionReason = QStringLiteral("Zwrot 3 szt. towaru A");
-    for (TInvoiceLine& l : correction.Lines)
-        if (!l.Before) {
-            l.Quantity = 67;
-            l.NetValue = StockRoadC("1340.00");
-        }
-    invoices.Save(correction, Session.User.Login);
-    invoices.Issue(correction.Id, Session.User.Login);
+    // Through the list's "Korekta": the corrected line (the one that can be deleted, not the "before" one) edited
+    // to 67 in its window, and the correction issued.
+    invoiceList->LoadInvoices(sale.Id);
+    const TInvoiceListItem correction = IssuedThroughTheInvoiceWindow(invoiceList, "Korekta", [](TfrmInvoice* AInvoice) {
+        auto* lines = WindowPart<TGridTableView>(AInvoice, "Lp.");
+        QPushButton* remove = WindowPart<QPushButton>(AInvoice, "Usuń");
+        int after = -1;
+        for (int r = 0; r < lines->RecordCount() && after < 0; ++r)
+            if (lines->FocusRecord(r) && remove->isEnabled()) after = r;
+        ASSERT_GE(after, 0);
+        StockRoadInvoiceLine([](TfrmInvoiceLine* ALine) { WindowPart<TNumberEdit>(ALine, "Ilość")->SetValue(67); });
+        WindowPart<QPushButton>(AInvoice, "Edytuj")->click();
+    });
+    CloseStockTab(invoiceList);
+    ASSERT_NE(correction.Id, 0);
+    EXPECT_EQ(correction.TotalNet, StockRoadTimes("67", "20.00") - StockRoadTimes("70", "20.00"));
     const TStockDocument returnWz = SourceDocument(TStockSource::ssSalesInvoice, correction.Id);
     const Currency returned = StockRoadTimes("3", "12.00");
     EXPECT_EQ(StockRoadItemMove(returnWz, a.Id), std::pair(StockRoadC("3"), returned));
