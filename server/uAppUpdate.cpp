@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -327,8 +328,8 @@ void TAppUpdater::Download(IAppUpdateServer& AServer, const TAppRelease& AReleas
     UpdatePrivateFolder(folder);
     if (QFileInfo(folder).dir().dirName() == QStringLiteral("QEV Software"))
         UpdatePrivateFolder(QFileInfo(folder).dir().absolutePath());
-    const QString partName = AFileName + QStringLiteral(".part");
-    QFile part(partName);
+    // Written beside and renamed over the old file only once whole and checked: a break leaves the old one.
+    QSaveFile part(AFileName);
     try {
         if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EConvertError(part.errorString());
@@ -351,23 +352,18 @@ void TAppUpdater::Download(IAppUpdateServer& AServer, const TAppRelease& AReleas
         }
         if (!part.flush())
             throw EConvertError(part.errorString());
-        part.close();
         unsigned char sum[TSha256::DigestSize];
         digest.Final(sum);
         if (QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(sum), TSha256::DigestSize).toBase64()) != ARelease.Sha256)
             throw EAppUpdateError(
                 QStringLiteral("Skrót SHA-256 pobranego instalatora nie zgadza się z wersją na serwerze - plik usunięto. Spróbuj ponownie."));
-        if (QFile::exists(AFileName) && !QFile::remove(AFileName))
-            throw EConvertError(QStringLiteral("nie można zastąpić pliku %1").arg(AFileName));
-        if (!QFile::rename(partName, AFileName))
-            throw EConvertError(QStringLiteral("nie można zapisać pliku %1").arg(AFileName));
+        if (!part.commit())
+            throw EConvertError(QStringLiteral("nie można zapisać pliku %1: %2").arg(AFileName, part.errorString()));
     } catch (const EAppUpdateError&) {
-        part.close();
-        QFile::remove(partName);
+        part.cancelWriting();
         throw;
     } catch (const std::exception& e) {
-        part.close();
-        QFile::remove(partName);
+        part.cancelWriting();
         const auto* ex = dynamic_cast<const Exception*>(&e);
         throw EAppUpdateError(QStringLiteral("Nie można zapisać pobranego instalatora: ")
                               + (ex ? ex->Message() : QString::fromLocal8Bit(e.what())));

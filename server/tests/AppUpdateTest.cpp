@@ -72,6 +72,15 @@ protected:
 
 } // namespace
 
+// What a failed download left beside its target (temporary or partial files): nothing may stay.
+static QStringList UpdateLeftovers(const QString& AName)
+{
+    const QFileInfo target(AName);
+    QStringList names = QDir(target.absolutePath()).entryList({target.fileName() + u'*'}, QDir::Files | QDir::Hidden);
+    names.removeAll(target.fileName());
+    return names;
+}
+
 TEST(AppUpdateRulesTest, VersionsDatesAndSizes)
 {
     for (const char* v : {"2026.12.9.1515", "2026.12", " 1.0 "})
@@ -197,6 +206,8 @@ TEST_F(AppUpdateTest, TheInstallerArrivesInCheckedChunksAndOnlyThenTakesItsPlace
     EXPECT_EQ(progress, (QList<qint64>{4, 8, 10}));
     EXPECT_EQ(ReadUpdateFile(file), Installer);
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 
     const int before = Fake.RequestCount();
     progress.clear();
@@ -211,7 +222,7 @@ TEST_F(AppUpdateTest, TheInstallerArrivesInCheckedChunksAndOnlyThenTakesItsPlace
     for (EMakerFakeFault kind : {EMakerFakeFault::ChunkOffset, EMakerFakeFault::ChunkTotal, EMakerFakeFault::ChunkEmpty, EMakerFakeFault::ChunkOverlong}) {
         Fake.ScriptChunkReplies({{}, {kind}});
         EXPECT_EQ(UpdateErrorOf([&] { TAppUpdater::Download(server, release, other, nullptr, {}); }), mismatch) << static_cast<int>(kind);
-        EXPECT_FALSE(QFile::exists(other + QStringLiteral(".part")));
+        EXPECT_EQ(UpdateLeftovers(other), QStringList());
         EXPECT_FALSE(QFile::exists(other));
     }
 
@@ -222,7 +233,7 @@ TEST_F(AppUpdateTest, TheInstallerArrivesInCheckedChunksAndOnlyThenTakesItsPlace
     EXPECT_EQ(UpdateErrorOf([&] { TAppUpdater::Download(server, forged, other, nullptr, {}); }),
               QStringLiteral("Skrót SHA-256 pobranego instalatora nie zgadza się z wersją na serwerze - plik usunięto. Spróbuj ponownie."));
     EXPECT_EQ(ReadUpdateFile(other), QByteArray("stary"));
-    EXPECT_FALSE(QFile::exists(other + QStringLiteral(".part")));
+    EXPECT_EQ(UpdateLeftovers(other), QStringList());
     // A file of the right name with other content is replaced.
     TAppUpdater::Download(server, release, other, nullptr, {});
     EXPECT_EQ(ReadUpdateFile(other), Installer);
@@ -323,6 +334,6 @@ TEST_F(AppUpdateTest, BackgroundWorkReportsOnTheMainThreadUnlessCancelled)
     EXPECT_EQ(Fake.ChunkOffsets().size(), asked);
     SrvWaitFor([] { return false; }, 100);
     EXPECT_FALSE(called);
-    EXPECT_FALSE(QFile::exists(slow + QStringLiteral(".part")));
+    EXPECT_EQ(UpdateLeftovers(slow), QStringList());
     EXPECT_FALSE(QFile::exists(slow));
 }
