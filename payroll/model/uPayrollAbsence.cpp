@@ -467,6 +467,11 @@ TAbsenceDays TAbsenceCalc::Classify(const TAbsences& AAbsences, const TSicknessS
     });
 
     TAbsenceDays days;
+    qsizetype total = 0;
+    for (const TAbsence& a : std::as_const(sorted))
+        if (AbDay(a.DateFrom) != 0 && AbDay(a.DateFrom) <= AbDay(a.DateTo))
+            total += qsizetype(AbDay(a.DateTo) - AbDay(a.DateFrom)) + 1;
+    days.reserve(total);
     bool hasPrev = false;
     TAbsenceDay prev;
     int count = 0;
