@@ -11,6 +11,7 @@
 #include "platform/testing/FakeClock.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/NumberEdit.h"
 #include "stock/testing/StockPurchaseInvoices.h"
 #include "stock/uPriceLists.h"
@@ -39,6 +40,8 @@
 #include "stock/windows/uStockOrdersForm.h"
 #include "stock/windows/uStockPurchaseForm.h"
 #include "stock/windows/uStockTurnoverForm.h"
+#include "contractors/windows/uContractorForm.h"
+#include "contractors/windows/ufrmContractors.h"
 #include "invoices/windows/uInvoicesForm.h"
 #include "invoices/windows/ufrmInvoice.h"
 #include "invoices/windows/ufrmInvoiceLine.h"
@@ -200,18 +203,29 @@ protected:
         return id;
     }
 
-    static TContractor SavedContractor(TContractorRepository& AContractors, const char* AShortName, const char* AName, const char* ATaxId,
-                                       const char* AStreet, const char* ACity)
+    // Enters a contractor through the contractors window's "Dodaj" and its card.
+    TContractor ContractorThroughTheWindow(const char* AShortName, const char* AName, const char* ATaxId, const char* AStreet, const char* ACity)
     {
-        TContractor c;
-        InitContractor(c);
-        c.ShortName = QString::fromUtf8(AShortName);
-        c.Name = QString::fromUtf8(AName);
-        c.TaxId = QString::fromUtf8(ATaxId);
-        c.Address.Line1 = QString::fromUtf8(AStreet);
-        c.Address.Line2 = QString::fromUtf8(ACity);
-        AContractors.Save(c, QString());
-        return c;
+        auto* list = OpenStockTab<TfrmContractors>("CONTRACTORS");
+        if (!list) return {};
+        TContractor saved;
+        QString status;
+        StockRoadOnModal<TfrmContractor>([&](TfrmContractor* ACard) {
+            WindowPart<QLineEdit>(ACard, "Skrót")->setText(QString::fromUtf8(AShortName));
+            WindowPart<QLineEdit>(ACard, "Nazwa")->setText(QString::fromUtf8(AName));
+            WindowPart<QLineEdit>(ACard, "Numer")->setText(QString::fromUtf8(ATaxId));
+            auto* address = WindowPart<TLayoutGroup>(ACard, "Adres");
+            WindowPart<QLineEdit>(address, "Linia 1")->setText(QString::fromUtf8(AStreet));
+            WindowPart<QLineEdit>(address, "Linia 2")->setText(QString::fromUtf8(ACity));
+            WindowPart<QPushButton>(ACard, "Zapisz")->click();
+            status = ACard->StatusText();
+            saved = ACard->SavedContractor();
+            if (ACard->isVisible()) ACard->reject();
+        });
+        WindowPart<QPushButton>(list, "Dodaj")->click();
+        CloseStockTab(list);
+        EXPECT_NE(saved.Id, 0) << AShortName << ' ' << status.toStdString();
+        return saved;
     }
 
     // Clicks AButton on the list of sales invoices; the invoice window it opens is filled by AFill and issued by
@@ -309,8 +323,8 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(recipe, (QStringList{QStringLiteral("TOW-A ") + StockRoadC("2").ToPlainString(), QStringLiteral("TOW-B ") + StockRoadC("1").ToPlainString()}));
 
     // A price list that gives the group of sets 12,5 % off for the contractor Beta: 80,00 × (100 − 12,5) / 100 = 70,00.
-    TContractorRepository contractors(&Session.Database->UniConnection(), companyId);
-    const TContractor beta = SavedContractor(contractors, "Beta", "Beta sp. z o.o.", "7251801126", "ul. Długa 5", "90-001 Łódź");
+    const TContractor beta = ContractorThroughTheWindow("Beta", "Beta sp. z o.o.", "7251801126", "ul. Długa 5", "90-001 Łódź");
+    ASSERT_NE(beta.Id, 0);
     // The list is made in its window: the group with its discount, Beta assigned, saved.
     {
         auto* lists = OpenStockTab<TfrmPriceLists>("STOCK_PRICELISTS");
@@ -348,7 +362,16 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(priceLists.PriceFor(companyId, 0, c).NetPrice, StockRoadC("80.00"));       // no list for walk-in buyers
 
     // --- A supplier order for 100 A, realised by the two purchases received through the receipt window.
-    SavedContractor(contractors, "Gamma", "Hurtownia Gamma sp. z o.o.", "5260250274", "ul. Polna 1", "00-950 Warszawa");
+    const TContractor gamma = ContractorThroughTheWindow("Gamma", "Hurtownia Gamma sp. z o.o.", "5260250274", "ul. Polna 1", "00-950 Warszawa");
+    ASSERT_NE(gamma.Id, 0);
+    {
+        // As the card stored them.
+        TContractor stored;
+        ASSERT_TRUE(TContractorRepository(&Session.Database->UniConnection(), companyId).FindById(gamma.Id, stored));
+        EXPECT_EQ(QStringList({stored.ShortName, stored.Name, stored.TaxId, stored.Address.Line1, stored.Address.Line2}),
+                  QStringList({QStringLiteral("Gamma"), QStringLiteral("Hurtownia Gamma sp. z o.o."), QStringLiteral("5260250274"),
+                               QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa")}));
+    }
     TStockOrderRepository orders(&products);
     TStockOrder supplierOrder;
     {
