@@ -13,7 +13,9 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/NumberEdit.h"
-#include "stock/testing/StockPurchaseInvoices.h"
+#include "purchases/windows/uPurchaseForm.h"
+#include "purchases/windows/uPurchasesForm.h"
+#include "purchases/windows/ufrmPurchaseLine.h"
 #include "stock/uPriceLists.h"
 #include "stock/uProductRepository.h"
 #include "stock/uStockInventory.h"
@@ -228,6 +230,58 @@ protected:
         return saved;
     }
 
+    // Types a purchase invoice in "Dokumenty zakupu" ("Dodaj"): its number, the supplier chosen from the
+    // contractors, one line picked from the catalogue with its quantity and net price; saved, then approved
+    // with the list's "Zatwierdź". Returns it as stored.
+    TPurchaseInvoice ApprovedThroughThePurchaseWindow(const char* ANumber, const char* ASupplier, int AProductId, double AQuantity, double APrice)
+    {
+        auto* list = OpenStockTab<TfrmPurchases>("PURCHASES");
+        if (!list) return {};
+        QList<int> before;
+        for (const TPurchaseInvoice& p : list->Items()) before << p.Id;
+        QString status;
+        StockRoadOnModal<TfrmPurchase>([&](TfrmPurchase* AForm) {
+            WindowPart<QLineEdit>(AForm, "Numer")->setText(QString::fromUtf8(ANumber));
+            auto* supplier = WindowPart<TFilterComboBox>(AForm, "Z kartoteki");
+            for (int i = 0; i < supplier->count(); ++i)
+                if (supplier->itemText(i).contains(QString::fromUtf8(ASupplier))) supplier->setCurrentIndex(i);
+            StockRoadOnModal<TfrmPurchaseLine>([&](TfrmPurchaseLine* ALine) {
+                // Goods for resale, which the stock receives (a new line proposes a cost).
+                auto* use = WindowPart<TFilterComboBox>(ALine, "Przeznaczenie");
+                use->setCurrentIndex(use->findText(PurchaseLineUseText(TPurchaseLineUse::pluGoods)));
+                StockRoadPickNext(AProductId);
+                WindowPart<QPushButton>(ALine, "Z kartoteki...")->click();
+                WindowPart<TNumberEdit>(ALine, "Ilość")->SetValue(AQuantity);
+                WindowPart<TNumberEdit>(ALine, "Cena netto")->SetValue(APrice);
+                EXPECT_TRUE(ClickFooter(ALine, QStringLiteral("Zapisz"))) << ALine->StatusText().toStdString();
+                EXPECT_FALSE(ALine->isVisible()) << ALine->StatusText().toStdString();
+                if (ALine->isVisible()) ALine->reject();
+            });
+            WindowPart<QPushButton>(AForm, "Dodaj")->click();
+            EXPECT_TRUE(ClickFooter(AForm, QStringLiteral("Zapisz")));
+            status = AForm->StatusText();
+            if (AForm->isVisible()) AForm->reject();
+        });
+        WindowPart<QPushButton>(list, "Dodaj")->click();
+        list->RefreshItems();
+        int row = -1;
+        for (int i = 0; i < list->Items().size(); ++i)
+            if (!before.contains(list->Items()[i].Id)) row = i;
+        EXPECT_GE(row, 0) << ANumber << ' ' << status.toStdString();
+        if (row < 0) return {};
+        const int id = list->Items()[row].Id;
+        list->View()->Table()->setFocus();
+        list->View()->Table()->selectRow(row);
+        Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
+        WindowPart<QPushButton>(list, "Zatwierdź")->click();
+        Answer = nullptr;
+        const QString approved = list->StatusText();
+        CloseStockTab(list);
+        const TPurchaseInvoice stored = TPurchaseRepository(&Session.Database->UniConnection(), Session.Company.Id).Load(id);
+        EXPECT_EQ(stored.State, TPurchaseState::pstApproved) << ANumber << ' ' << approved.toStdString();
+        return stored;
+    }
+
     // Clicks AButton on the list of sales invoices; the invoice window it opens is filled by AFill and issued by
     // its "Wystaw". Returns the newly issued invoice's row of the list.
     TInvoiceListItem IssuedThroughTheInvoiceWindow(TfrmInvoices* AList, const char* AButton, const std::function<void(TfrmInvoice*)>& AFill)
@@ -387,11 +441,19 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(supplierOrder.Lines[0].Quantity, StockRoadC("100"));
     EXPECT_EQ(supplierOrder.Status(), TStockOrderStatus::sosNew);
 
-    TPurchaseRepository(&Session.Database->UniConnection(), companyId).CreateSchema();
-    const TPurchaseInvoice first = SavedStockTestPurchase(Session.Database->UniConnection(), companyId, "FZ 1/01/2027", "5260250274", Date(),
-                                                          {StockTestPurchaseLine(1, "Towar A", "TOW-A", 60, 10, "600.00")});
-    const TPurchaseInvoice second = SavedStockTestPurchase(Session.Database->UniConnection(), companyId, "FZ 2/01/2027", "5260250274", Date(),
-                                                           {StockTestPurchaseLine(1, "Towar A", "TOW-A", 40, 12, "480.00")});
+    const TPurchaseInvoice first = ApprovedThroughThePurchaseWindow("FZ 1/01/2027", "Gamma", a.Id, 60, 10);
+    const TPurchaseInvoice second = ApprovedThroughThePurchaseWindow("FZ 2/01/2027", "Gamma", a.Id, 40, 12);
+    ASSERT_NE(first.Id, 0);
+    ASSERT_NE(second.Id, 0);
+    // As typed: the supplier from its card, the net of each line its quantity times its price.
+    for (const TPurchaseInvoice& p : {first, second}) {
+        EXPECT_EQ(p.SupplierTaxId, gamma.TaxId) << p.Number.toStdString();
+        ASSERT_EQ(p.Lines.size(), 1) << p.Number.toStdString();
+        EXPECT_EQ(p.Lines[0].Use, TPurchaseLineUse::pluGoods);
+        EXPECT_EQ(p.Lines[0].ProductId, a.Id);
+    }
+    EXPECT_EQ(first.Lines[0].Net, StockRoadTimes("60", "10.00"));
+    EXPECT_EQ(second.Lines[0].Net, StockRoadTimes("40", "12.00"));
     {
         auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
         ASSERT_TRUE(documents);
@@ -399,7 +461,9 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
         QStringList received;
         for (const int purchase : {first.Id, second.Id}) {
             StockRoadOnModal<TfrmStockPurchase>([&received, purchase](TfrmStockPurchase* AWindow) {
-                if (AWindow->SelectPurchase(purchase) && AWindow->Receive()) received.append(AWindow->StatusText());
+                const bool selected = AWindow->SelectPurchase(purchase);
+                if (selected && AWindow->Receive()) received.append(AWindow->StatusText());
+                else ADD_FAILURE() << purchase << (selected ? " not received: " : " not listed: ") << AWindow->StatusText().toStdString();
                 AWindow->reject();
             });
             import->click();
