@@ -62,6 +62,7 @@ struct TFiscalObligationSettings {
     bool PredictedPartOne = false;
     QString ModifiedBy;
     TDateTime ModifiedAt = 0;
+    int Version = 0;
 
     bool IsBankForm(TPaymentForm AForm) const;
     // Remote services of § 4 lit. f-h paid through a bank keep their exemption only when no other

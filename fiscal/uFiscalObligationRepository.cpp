@@ -6,6 +6,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "invoices/model/uInvoiceCalculator.h"
 #include "invoices/model/uInvoiceTypes.h"
 #include "platform/data/DbConnection.h"
@@ -237,6 +238,8 @@ TFiscalObligationSettings TFiscalObligationRepository::LoadSettings()
             settings.PredictedPartOne = f->AsInteger() != 0;
         settings.ModifiedBy = r.Text("zmienil");
         settings.ModifiedAt = r.DateTime("data_modyfikacji");
+        if (const TDbField* f = r.FindField("wersja"))
+            settings.Version = f->AsInteger();
     }
     head.Close();
 
@@ -297,20 +300,19 @@ void TFiscalObligationRepository::SaveSettings(TFiscalObligationSettings& ASetti
 
     const int company = FCompany.Id;
     RunInTransaction(*FConnection, [&] {
-        TDbQuery count(*FConnection, QStringLiteral("SELECT COUNT(*) FROM kasa_obowiazek WHERE id_firma = :id_firma"));
-        SetParamInt(count, QStringLiteral("id_firma"), company);
-        count.Open();
-        const bool exists = count.Fields(0).AsInteger() > 0;
-        count.Close();
+        TDbQuery stored(*FConnection, QStringLiteral("SELECT id FROM kasa_obowiazek WHERE id_firma = :id_firma"));
+        SetParamInt(stored, QStringLiteral("id_firma"), company);
+        stored.Open();
+        const int rowId = stored.Eof() ? 0 : stored.Fields(0).AsInteger();
+        stored.Close();
+        const bool exists = rowId != 0;
         TDbQuery head(*FConnection,
-                      exists ? QStringLiteral(
-                                   "UPDATE kasa_obowiazek SET ma_kase = :ma_kase, kasa_od = :kasa_od, sprzedaz_od = :sprzedaz_od, "
-                                   "zwolnienie_uslugi = :zwolnienie_uslugi, zwolnienie_wysylka = :zwolnienie_wysylka, "
-                                   "karta_jak_bank = :karta_jak_bank, blik_jak_bank = :blik_jak_bank, "
-                                   "uslugi_na_odleglosc = :uslugi_na_odleglosc, "
-                                   "czesc_pierwsza_bez_symbolu = :czesc_pierwsza_bez_symbolu, "
-                                   "udzial_przewidywany = :udzial_przewidywany, zmienil = :zmienil, "
-                                   "data_modyfikacji = :data_modyfikacji WHERE id_firma = :id_firma")
+                      exists ? DbVersionedUpdateSql(QStringLiteral("kasa_obowiazek"),
+                                                    DbColumnList(QStringLiteral(
+                                                        "ma_kase, kasa_od, sprzedaz_od, zwolnienie_uslugi, zwolnienie_wysylka, "
+                                                        "karta_jak_bank, blik_jak_bank, uslugi_na_odleglosc, czesc_pierwsza_bez_symbolu, "
+                                                        "udzial_przewidywany, zmienil, data_modyfikacji")),
+                                                    QStringLiteral("id_firma = :id_firma"))
                              : QStringLiteral(
                                    "INSERT INTO kasa_obowiazek (id_firma, ma_kase, kasa_od, sprzedaz_od, zwolnienie_uslugi, "
                                    "zwolnienie_wysylka, karta_jak_bank, blik_jak_bank, uslugi_na_odleglosc, "
@@ -331,7 +333,17 @@ void TFiscalObligationRepository::SaveSettings(TFiscalObligationSettings& ASetti
         SetObligationFlag(head, QStringLiteral("udzial_przewidywany"), s.PredictedPartOne);
         SetParamNonBlankText(head, QStringLiteral("zmienil"), s.ModifiedBy);
         SetParamDateTime(head, QStringLiteral("data_modyfikacji"), s.ModifiedAt);
-        head.ExecSQL();
+        if (exists) {
+            DbExecVersionedUpdate(head, QStringLiteral("kasa_obowiazek"), rowId, s.Version, [](const QString& AChangedBy) {
+                throw EFiscalObligationError(
+                    Format(QString::fromUtf8("Ustawienia obowiązku kasy zmienił w międzyczasie %s - zamknij okno i otwórz je ponownie."),
+                           AChangedBy.isEmpty() ? QString::fromUtf8("inny użytkownik") : QStringLiteral("użytkownik ") + AChangedBy));
+            });
+            ++s.Version;
+        } else {
+            head.ExecSQL();
+            s.Version = 0;
+        }
 
         for (const char* table : {"kasa_obowiazek_czynnosc", "kasa_obowiazek_rolnik", "kasa_obowiazek_pozycja"}) {
             TDbQuery del(*FConnection, QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)

@@ -73,6 +73,8 @@ void AddFiscalSteps()
               AddFiscalLastReportBeforeV5);
     m.AddProc(FiscalModule(), 6, QString::fromUtf8("Raporty dobowe, paragony i kasy - wersja zapisu (zmiany z dwóch stanowisk)"),
               AddFiscalVersionsV6);
+    m.AddProc(FiscalModule(), 7, QString::fromUtf8("Kontrola obowiązku kasy - wersja zapisu ustawień (zmiany z dwóch stanowisk)"),
+              AddFiscalObligationVersionV7);
 }
 
 }  // namespace
@@ -212,4 +214,9 @@ void AddFiscalVersionsV6(TDbConnection& C)
     const TFiscalTypes T(C);
     for (const char* table : {"raport_dobowy", "paragon", "kasa_fiskalna"})
         FisAddColumn(C, table, FisDefault(QStringLiteral("wersja"), T.Int, "0"));
+}
+
+void AddFiscalObligationVersionV7(TDbConnection& C)
+{
+    FisAddColumn(C, "kasa_obowiazek", FisDefault(QStringLiteral("wersja"), TFiscalTypes(C).Int, "0"));
 }

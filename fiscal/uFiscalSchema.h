@@ -8,7 +8,7 @@ class TDbConnection;
 
 QString FiscalModule();   // "Kasa"
 
-// Registers the six steps with the global migrator, once per process.
+// Registers the seven steps with the global migrator, once per process.
 bool RegisterFiscalMigrations();
 
 void CreateFiscalTablesV1(TDbConnection& AConnection);
@@ -18,3 +18,5 @@ void AddFiscalObligationItemsV4(TDbConnection& AConnection);
 void AddFiscalLastReportBeforeV5(TDbConnection& AConnection);
 // wersja on the daily reports, receipts and devices: a save from a stale copy is refused.
 void AddFiscalVersionsV6(TDbConnection& AConnection);
+// wersja on the company's cash-register obligation settings.
+void AddFiscalObligationVersionV7(TDbConnection& AConnection);

@@ -122,7 +122,7 @@ TEST(FiscalRepositorySetUp, SchemaStepsAndTheirRecord)
         if (versions.size() == 1)
             first = q.Fields(1).AsString();
     }
-    EXPECT_EQ(versions, QList<int>({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(versions, QList<int>({1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(first, Txt("Raporty dobowe z kasy i paragony"));
 
     // The database itself keeps out what the repository would refuse.

@@ -369,6 +369,28 @@ TEST_F(FiscalObligationRepositoryTest, SettingsStoredWholeAndOnlyWithTheRight)
     }
 }
 
+// Two workstations edit the settings from the same copy: the later save is refused, the first one's lists stay.
+TEST_F(FiscalObligationRepositoryTest, SettingsFromAStaleCopyAreRefused)
+{
+    TFiscalObligationRepository repo(&Db.Connection(), Company);
+    TFiscalObligationSettings first = repo.LoadSettings();
+    repo.SaveSettings(first, QStringLiteral("ewa"));
+    first = repo.LoadSettings();
+    TFiscalObligationSettings stale = first;
+
+    first.Activities = {TFiscalActivity::fa1a};
+    repo.SaveSettings(first, QStringLiteral("ewa"));
+    repo.SaveSettings(first, QStringLiteral("ewa"));   // the saved copy carries the new version
+    stale.Activities.clear();
+    stale.RemoteServices = true;
+    EXPECT_EQ(MessageOf<EFiscalObligationError>([&] { repo.SaveSettings(stale, QStringLiteral("jan")); }),
+              OrU("Ustawienia obowiązku kasy zmienił w międzyczasie użytkownik ewa - zamknij okno i otwórz je ponownie."));
+    const TFiscalObligationSettings stored = repo.LoadSettings();
+    EXPECT_EQ(stored.Activities, TFiscalActivities{TFiscalActivity::fa1a});
+    EXPECT_FALSE(stored.RemoteServices);
+    EXPECT_EQ(stored.ModifiedBy, QStringLiteral("ewa"));
+}
+
 TEST_F(FiscalObligationRepositoryTest, ReportsSourcesBuyersAndDevices)
 {
     TFiscalDailyReport report;
