@@ -64,7 +64,10 @@ bool IsRevertEvent(TCorrectionEvent AEvent)
 
 } // namespace
 
-TVatCorrectionLedger::TVatCorrectionLedger(TDbConnection* AConnection) : FConnection(AConnection), FRegister(AConnection) {}
+TVatCorrectionLedger::TVatCorrectionLedger(TDbConnection* AConnection, QString AKey, TCorrectionLedgerKind AKind)
+    : FConnection(AConnection), FRegister(AConnection), FKey(std::move(AKey)), FKind(AKind)
+{
+}
 
 TCorrectionTasks TVatCorrectionLedger::Detect(qint32 ACompanyId)
 {
@@ -278,16 +281,9 @@ QString TVatCorrectionLedger::ReimportDocument(const TCorrectionTask& ATask)
                   parts.join(QStringLiteral(", ")));
 }
 
-TJpkVatCorrectionLedger::TJpkVatCorrectionLedger(TDbConnection* AConnection) : TVatCorrectionLedger(AConnection), FSubmissions(AConnection) {}
-
-QString TJpkVatCorrectionLedger::Key()
+TJpkVatCorrectionLedger::TJpkVatCorrectionLedger(TDbConnection* AConnection)
+    : TVatCorrectionLedger(AConnection, QStringLiteral("EwidencjaVAT"), TCorrectionLedgerKind::clkJpkVat), FSubmissions(AConnection)
 {
-    return QStringLiteral("EwidencjaVAT");
-}
-
-TCorrectionLedgerKind TJpkVatCorrectionLedger::Kind()
-{
-    return TCorrectionLedgerKind::clkJpkVat;
 }
 
 bool TJpkVatCorrectionLedger::ClosedPeriod(qint32 ACompanyId, int AYear, int AMonth, QString& AReason)
@@ -460,7 +456,10 @@ Currency VatUeWntSum(const TVatRegisterEntries& AEntries)
 
 } // namespace
 
-TVatUeCorrectionLedger::TVatUeCorrectionLedger(TDbConnection* AConnection) : TVatCorrectionLedger(AConnection), FFiles(AConnection) {}
+TVatUeCorrectionLedger::TVatUeCorrectionLedger(TDbConnection* AConnection)
+    : TVatCorrectionLedger(AConnection, QStringLiteral("VAT-UE"), TCorrectionLedgerKind::clkVatUe), FFiles(AConnection)
+{
+}
 
 TVatRegisterEntries TVatUeCorrectionLedger::RelevantEntries(const TVatRegisterEntries& AEntries)
 {
@@ -475,16 +474,6 @@ QString TVatUeCorrectionLedger::EntryKey(const TVatRegisterEntry& AEntry)
 {
     const TVatRegisterEntry e = NormalizeVatRegisterEntry(AEntry);
     return Format(QStringLiteral("%s|%s|%s"), e.CounterpartyCountry, e.CounterpartyTaxId, CurrToStr(e.Amounts.GetValue(TJpkField::jf23)));
-}
-
-QString TVatUeCorrectionLedger::Key()
-{
-    return QStringLiteral("VAT-UE");
-}
-
-TCorrectionLedgerKind TVatUeCorrectionLedger::Kind()
-{
-    return TCorrectionLedgerKind::clkVatUe;
 }
 
 bool TVatUeCorrectionLedger::HasFileTables()

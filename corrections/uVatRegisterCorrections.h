@@ -20,8 +20,10 @@ using TVatCorrectionPeriods = QList<int>;
 
 class TVatCorrectionLedger : public ICorrectionLedger, public ICorrectionPurchaseLedger {
 public:
-    explicit TVatCorrectionLedger(TDbConnection* AConnection);
+    TVatCorrectionLedger(TDbConnection* AConnection, QString AKey, TCorrectionLedgerKind AKind);
 
+    QString Key() final { return FKey; }
+    TCorrectionLedgerKind Kind() final { return FKind; }
     TCorrectionTasks Detect(qint32 ACompanyId) final;
     // The purchase's tasks in the months its ledger has closed, built by the ledger's own texts.
     TCorrectionTasks PurchaseTasks(const TPurchaseInvoice& AInvoice, TCorrectionEvent AEvent) final;
@@ -60,6 +62,8 @@ protected:
     TVatRegisterRepository FRegister;
 
 private:
+    QString FKey;
+    TCorrectionLedgerKind FKind;
     bool FHasRegisterTables = false;
 };
 
@@ -67,8 +71,6 @@ class TJpkVatCorrectionLedger : public TVatCorrectionLedger {
 public:
     explicit TJpkVatCorrectionLedger(TDbConnection* AConnection);
 
-    QString Key() override;
-    TCorrectionLedgerKind Kind() override;
     bool IsDone(const TCorrectionTask& ATask) override;
     QString Open(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
     QString Apply(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
@@ -94,8 +96,6 @@ public:
     TVatRegisterEntries RelevantEntries(const TVatRegisterEntries& AEntries) override;
     QString EntryKey(const TVatRegisterEntry& AEntry) override;
 
-    QString Key() override;
-    TCorrectionLedgerKind Kind() override;
     bool IsDone(const TCorrectionTask& ATask) override;
     QString Open(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
     QString Apply(const TCorrectionTask& ATask, const QString& AUser, const QString& AReason) override;
