@@ -13,6 +13,7 @@
 #include "ledger/core/uKrRepository.h"
 #include "ledger/links/uKrLinkSettingsForm.h"
 #include "ledger/links/uKrLinkSetup.h"
+#include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uKrPostingForm.h"
 #include "platform/testing/FakeClock.h"
 #include "purchases/storage/uPurchaseRepository.h"
@@ -401,7 +402,20 @@ TEST_F(TradingRoadBooksTest, JanuaryIsPostedOnceBalancedAndSurvivesARestart)
     ASSERT_TRUE(Main);
     ASSERT_TRUE(Session.Products);
     EXPECT_EQ(JanuaryJournal(), journal);
+    auto* booked = Open<TfrmKrDocuments>(QStringLiteral("KR_DOCUMENTS"));
+    ASSERT_TRUE(booked);
+    booked->SelectYear(Year.Id);
+    booked->SelectPeriod(1);
+    QStringList listed;
+    for (const TKrDocumentRow& row : booked->Rows()) listed << BooksRoadLine(row);
+    listed.sort();
+    EXPECT_EQ(listed, journal) << "the journal window after the restart";
     for (const auto& t : turnovers) EXPECT_EQ(Turnover(t.Account), before[t.Account]) << t.Account.toStdString();
+    TInvoice storedSale;
+    EXPECT_TRUE(TInvoiceRepository(&Session.Database->UniConnection(), Session.Company.Id).FindById(sale.Id, storedSale));
+    EXPECT_EQ(storedSale.Number, sale.Number);
+    TPurchaseRepository storedPurchases(&Session.Database->UniConnection(), Session.Company.Id);
+    for (const TPurchaseInvoice& p : {first, second}) EXPECT_EQ(storedPurchases.Load(p.Id).State, TPurchaseState::pstApproved) << p.Number.toStdString();
     QStringList stock;
     for (const TStockDocument& d : Session.Products->GetDocuments(Session.Company.Id, 2027, {})) stock << StockDocumentNumber(d);
     EXPECT_EQ(stock.size(), 4) << stock.join(u'|').toStdString();
