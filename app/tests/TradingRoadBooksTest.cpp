@@ -23,6 +23,7 @@
 #include "stock/uStockInventory.h"
 #include "stock/windows/uStockDocumentsForm.h"
 #include "stock/windows/uStockPurchaseForm.h"
+#include "platform/widgets/GridView.h"
 #include "ui/testing/uAppWindowParts.h"
 #include "vat/register/uVatSettingsRepository.h"
 
@@ -336,7 +337,13 @@ TEST_F(TradingRoadBooksTest, JanuaryIsPostedOnceBalancedAndSurvivesARestart)
         for (int i = 0; i < AWindow->DeviceCount(); ++i)
             if (AWindow->DeviceNoAt(i) == QStringLiteral("ABC12345678")) row = i;
         ASSERT_GE(row, 0);
-        ASSERT_TRUE(AWindow->AssignDesk(row, desk.Id));
+        // The grid's first column numbers its rows from 1.
+        ASSERT_TRUE(LocateGridRow(WindowPart<TGridTableView>(AWindow, "grdDevices"), row + 1, 0));
+        auto* desks = WindowPart<QComboBox>(AWindow, "Kasa gotówkowa:");
+        desks->setCurrentIndex(desks->findText(QStringLiteral("Kasa główna"), Qt::MatchContains));
+        ASSERT_GE(desks->currentIndex(), 0);
+        WindowPart<QPushButton>(AWindow, "Przypisz")->click();
+        ASSERT_EQ(AWindow->DeskAt(row), desk.Id) << AWindow->StatusText().toStdString();
         EXPECT_TRUE(ClickFooter(AWindow, QStringLiteral("Zapisz"))) << AWindow->StatusText().toStdString();
     });
     Click(QStringLiteral("KR_SOURCE_SETTINGS"));
