@@ -238,6 +238,34 @@ protected:
         return Main.get();
     }
 
+    // The program closed and started again over the same database file: the session and the main window made
+    // anew, the administrator signed in on the same company.
+    void RestartProgram()
+    {
+        const TDbConnectionParams params = Session.ConnectionParams;
+        const TCompany company = Session.Company;
+        Main.reset();
+        CloseSession(Session);
+        Session = TVerbilSession();
+        Session.Database = std::make_shared<TdmDatabase>();
+        ASSERT_TRUE(Session.Database->Connect(params)) << Session.Database->LastError().toStdString();
+        Session.ConnectionParams = params;
+        Session.ConnectionName = params.Name;
+        Session.ConnectionInfo = params.Database;
+        bool adminCreated = false;
+        QString error;
+        ASSERT_TRUE(TVerbilApp::PrepareDatabase(Session, adminCreated, error)) << error.toStdString();
+        EXPECT_FALSE(adminCreated);
+        ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
+        ASSERT_TRUE(Session.Companies->FindById(company.Id, Session.Company));
+        TVerbilApp::LinkModules(Session);
+        SetServicesUser(Session);
+        SetAppUser(&Session.Database->UniConnection(), Session.User);
+        UpdateIndicatorsFromCatalog(Session);
+        ApplySessionCompany(Session);
+        OpenMain();
+    }
+
     QStringList GroupCaptions(const QString& ATab) const
     {
         QStringList result;

@@ -223,34 +223,6 @@ protected:
         return QStringLiteral("0.00/0.00");
     }
 
-    // The program closed and started again on the same database file, the administrator signed in.
-    void Restart()
-    {
-        const TDbConnectionParams params = Session.ConnectionParams;
-        const TCompany company = Session.Company;
-        Main.reset();
-        CloseSession(Session);
-        Session = TVerbilSession();
-        Session.Database = std::make_shared<TdmDatabase>();
-        ASSERT_TRUE(Session.Database->Connect(params)) << Session.Database->LastError().toStdString();
-        Session.ConnectionParams = params;
-        Session.ConnectionName = params.Name;
-        Session.ConnectionInfo = params.Database;
-        bool adminCreated = false;
-        QString error;
-        ASSERT_TRUE(TVerbilApp::PrepareDatabase(Session, adminCreated, error)) << error.toStdString();
-        EXPECT_FALSE(adminCreated);
-        ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
-        ASSERT_TRUE(Session.Companies->FindById(company.Id, Session.Company));
-        TVerbilApp::LinkModules(Session);
-        SetServicesUser(Session);
-        SetAppUser(&Session.Database->UniConnection(), Session.User);
-        UpdateIndicatorsFromCatalog(Session);
-        ApplySessionCompany(Session);
-        SessionSyncBooks(Session);
-        OpenMain();
-    }
-
     TFakeClock Clock{QDateTime(QDate(2027, 2, 3), QTime(9, 0))};
     std::unique_ptr<TContractorRepository> Contractors;
     TKrYear Year;
@@ -405,8 +377,9 @@ TEST_F(TradingRoadBooksTest, JanuaryIsPostedOnceBalancedAndSurvivesARestart)
 
     // Closed and started again on the same file: the month's documents, journal and turnovers are all there,
     // and posting January again still writes nothing.
-    Restart();
+    RestartProgram();
     ASSERT_TRUE(Main);
+    ASSERT_TRUE(Session.Books);
     ASSERT_TRUE(Session.Products);
     EXPECT_EQ(JanuaryJournal(), journal);
     auto* booked = Open<TfrmKrDocuments>(QStringLiteral("KR_DOCUMENTS"));
