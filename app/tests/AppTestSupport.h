@@ -140,14 +140,9 @@ protected:
         params.Database = Temp.FilePath(QStringLiteral("baza.db"));
         QString error;
         ASSERT_TRUE(TdmDatabase::CreateSQLiteDatabase(params.Database, error)) << error.toStdString();
-        Session.Database = std::make_shared<TdmDatabase>();
-        ASSERT_TRUE(Session.Database->Connect(params)) << Session.Database->LastError().toStdString();
-        Session.ConnectionParams = params;
-        Session.ConnectionName = params.Name;
-        Session.ConnectionInfo = params.Database;
         bool adminCreated = false;
-        ASSERT_TRUE(TVerbilApp::PrepareDatabase(Session, adminCreated, error)) << error.toStdString();
-        ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
+        ConnectSession(params, adminCreated);
+        if (HasFatalFailure()) return;
         TCompany company;
         company.ShortName = QStringLiteral("Alfa sp. z o.o.");
         company.Name = QStringLiteral("Alfa spółka z ograniczoną odpowiedzialnością");
@@ -238,6 +233,19 @@ protected:
         return Main.get();
     }
 
+    // The session over the database file of AParams, prepared by the shell, the administrator "Admin" found.
+    void ConnectSession(const TDbConnectionParams& AParams, bool& AAdminCreated)
+    {
+        Session.Database = std::make_shared<TdmDatabase>();
+        ASSERT_TRUE(Session.Database->Connect(AParams)) << Session.Database->LastError().toStdString();
+        Session.ConnectionParams = AParams;
+        Session.ConnectionName = AParams.Name;
+        Session.ConnectionInfo = AParams.Database;
+        QString error;
+        ASSERT_TRUE(TVerbilApp::PrepareDatabase(Session, AAdminCreated, error)) << error.toStdString();
+        ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
+    }
+
     // The program closed and started again over the same database file: the session and the main window made
     // anew, the administrator signed in on the same company.
     void RestartProgram()
@@ -247,16 +255,10 @@ protected:
         Main.reset();
         CloseSession(Session);
         Session = TVerbilSession();
-        Session.Database = std::make_shared<TdmDatabase>();
-        ASSERT_TRUE(Session.Database->Connect(params)) << Session.Database->LastError().toStdString();
-        Session.ConnectionParams = params;
-        Session.ConnectionName = params.Name;
-        Session.ConnectionInfo = params.Database;
         bool adminCreated = false;
-        QString error;
-        ASSERT_TRUE(TVerbilApp::PrepareDatabase(Session, adminCreated, error)) << error.toStdString();
+        ConnectSession(params, adminCreated);
+        if (HasFatalFailure()) return;
         EXPECT_FALSE(adminCreated);
-        ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
         ASSERT_TRUE(Session.Companies->FindById(company.Id, Session.Company));
         TVerbilApp::LinkModules(Session);
         SetServicesUser(Session);
