@@ -253,7 +253,9 @@ TEST_F(TradingRoadCorrectionTest, AClosedDecemberIsCorrectedThroughTheListOfCorr
     const Currency newVat = newNet * 23 / 100;
     ASSERT_EQ(newVat, CorrRoadZl("276.00"));
     const Currency newGross = newNet + newVat;
-    EXPECT_EQ(ChangeNetThroughTheWindows(purchase.Id, QStringLiteral("1200,00")), QStringLiteral("Zapisano fakturę zakupu FZ 17/12/2026."));
+    const QString changed = ChangeNetThroughTheWindows(purchase.Id, QStringLiteral("1200,00"));
+    EXPECT_TRUE(changed.startsWith(QString::fromUtf8("Zapisano fakturę zakupu FZ 17/12/2026. Dodano do listy »Korekty do zrobienia«: ")))
+        << changed.toStdString();
     purchase = TPurchaseRepository(&Session.Database->UniConnection(), Session.Company.Id).Load(purchase.Id);
     EXPECT_EQ(purchase.TotalNet, newNet);
     EXPECT_EQ(purchase.TotalVat, newVat);

@@ -241,7 +241,8 @@ bool TfrmPurchase::Execute(TPurchaseRepository* ARepository, TPurchaseInvoice& A
                            const QList<TVehicle>& AVehicles, const QString& ALogin, bool ACanEdit,
                            TPurchaseContractorFunc AContractorCreator, TPurchaseAssetCardFunc AAssetCardCreator,
                            TPurchaseSupplierCheckFunc ASupplierCheck, TPurchaseVatProportionFunc AVatProportionFunc,
-                           std::shared_ptr<IAppDocumentScans> AScans, const QString& AStatus, bool AStatusIsWarning)
+                           std::shared_ptr<IAppDocumentScans> AScans, const QString& AStatus, bool AStatusIsWarning,
+                           QString* ASavedNotes)
 {
     TfrmPurchase form(nullptr, ARepository, AInvoice, AContractors, AVehicles, ALogin, ACanEdit);
     form.SetContractorCreator(std::move(AContractorCreator));
@@ -251,6 +252,8 @@ bool TfrmPurchase::Execute(TPurchaseRepository* ARepository, TPurchaseInvoice& A
     form.Scans()->Bind(std::move(AScans), form.Invoice().Id);
     form.AddStatus(AStatus, AStatusIsWarning);
     const bool accepted = form.exec() == QDialog::Accepted;
+    if (ASavedNotes)
+        *ASavedNotes = form.SavedNotes();
     const TPurchaseInvoice& edited = form.Invoice();
     if (accepted || form.FWritten || edited.Id != AInvoice.Id || edited.Version != AInvoice.Version) {
         AInvoice = edited;

@@ -65,7 +65,11 @@ public:
                         const QList<TVehicle>& AVehicles, const QString& ALogin, bool ACanEdit,
                         TPurchaseContractorFunc AContractorCreator, TPurchaseAssetCardFunc AAssetCardCreator,
                         TPurchaseSupplierCheckFunc ASupplierCheck, TPurchaseVatProportionFunc AVatProportionFunc,
-                        std::shared_ptr<IAppDocumentScans> AScans, const QString& AStatus, bool AStatusIsWarning);
+                        std::shared_ptr<IAppDocumentScans> AScans, const QString& AStatus, bool AStatusIsWarning,
+                        QString* ASavedNotes = nullptr);
+    // What the saves of this window told about the books (correction tasks added, checks not made), each with a
+    // blank before it: the window closes on saving, so its caller shows them.
+    const QString& SavedNotes() const { return FSavedNotes; }
 
     static int OtherDocumentIndex() { return 10; }
     static int FlatRateFarmerIndex(bool ACorrection) { return ACorrection ? 8 : 7; }
@@ -330,4 +334,5 @@ private:
     QPushButton* FSaveButton = nullptr;
     // A write was made from the window (a save, a payment, an asset card, a ledger update).
     bool FWritten = false;
+    QString FSavedNotes;
 };

@@ -374,6 +374,7 @@ bool TfrmPurchase::Save()
     if (!check.Warning.isEmpty())
         status += QStringLiteral(" Uwaga: ") + check.Warning;
     SetStatus(status, !check.Warning.isEmpty() || !notes.isEmpty());
+    FSavedNotes += notes;
     MarkSaved();
     FScanButton->Saved(FInvoice.Id);
     return true;

@@ -347,15 +347,22 @@ bool TfrmPurchases::DefaultEditor(TPurchaseInvoice& AInvoice)
             return stored;
         };
     return TfrmPurchase::Execute(FRepository, AInvoice, FContractors, FVehicles, FLogin, AInvoice.Id == 0 ? FCanAdd : FCanChange, creator, AssetCardCreator, SupplierCheck,
-                                 VatProportionFunc, EditorScans(), FEditorStatus, FEditorStatusIsWarning);
+                                 VatProportionFunc, EditorScans(), FEditorStatus, FEditorStatusIsWarning, &FEditorNotes);
+}
+
+void TfrmPurchases::ShowSaved(const QString& ANumber)
+{
+    SetStatus(Format(QStringLiteral("Zapisano fakturę zakupu %s."), ANumber) + FEditorNotes, !FEditorNotes.isEmpty());
+    FEditorNotes.clear();
 }
 
 bool TfrmPurchases::OpenInEditor(TPurchaseInvoice& AInvoice)
 {
+    FEditorNotes.clear();
     const bool saved = Editor && Editor(AInvoice);
     LoadItems(AInvoice.Id);
     if (saved)
-        SetStatus(Format(QStringLiteral("Zapisano fakturę zakupu %s."), AInvoice.Number));
+        ShowSaved(AInvoice.Number);
     return saved;
 }
 
@@ -364,10 +371,11 @@ bool TfrmPurchases::AddInvoice()
     if (!FCanAdd || !FRepository)
         return false;
     TPurchaseInvoice invoice = NewPurchaseInvoice(FCompany.Id, Date());
+    FEditorNotes.clear();
     const bool saved = Editor && Editor(invoice);
     if (saved) {
         LoadItems(invoice.Id);
-        SetStatus(Format(QStringLiteral("Zapisano fakturę zakupu %s."), invoice.Number));
+        ShowSaved(invoice.Number);
     }
     return saved;
 }
@@ -386,6 +394,7 @@ bool TfrmPurchases::AddInvoiceFrom(const TPurchaseInvoice& AInvoice, std::shared
     FEditorScans = std::move(AScans);
     FEditorStatus = AStatus;
     FEditorStatusIsWarning = AStatusIsWarning;
+    FEditorNotes.clear();
     bool saved = false;
     try {
         saved = Editor && Editor(copy);
@@ -400,7 +409,7 @@ bool TfrmPurchases::AddInvoiceFrom(const TPurchaseInvoice& AInvoice, std::shared
     FEditorStatusIsWarning = false;
     if (saved) {
         LoadItems(copy.Id);
-        SetStatus(Format(QStringLiteral("Zapisano fakturę zakupu %s."), copy.Number));
+        ShowSaved(copy.Number);
     }
     return saved;
 }

@@ -153,6 +153,8 @@ public:
     bool EditorStatusIsWarning() const { return FEditorStatusIsWarning; }
 
 private:
+    // "Zapisano fakturę zakupu", with what the editor told about the books.
+    void ShowSaved(const QString& ANumber);
     void UpdateButtons();
     bool OpenInEditor(TPurchaseInvoice& AInvoice);
     void FilterChanged();
@@ -193,5 +195,7 @@ private:
     TContractorRepository* FContractorRepository = nullptr;
     std::shared_ptr<IAppDocumentScans> FEditorScans;
     QString FEditorStatus;
+    // The default editor's notes on the books from its saves, shown after "Zapisano".
+    QString FEditorNotes;
     bool FEditorStatusIsWarning = false;
 };

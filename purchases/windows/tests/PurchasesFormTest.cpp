@@ -8,13 +8,18 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "purchases/model/tests/PurchaseBooksFake.h"
 #include "purchases/windows/uAppDocumentScans.h"
+#include "purchases/model/uPurchaseLinks.h"
+#include "purchases/windows/uPurchaseForm.h"
 #include "purchases/windows/uPurchasesForm.h"
+#include "ui/testing/uModalSafetyNet.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppListFilters.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -455,4 +460,50 @@ TEST_F(PurchasesFormTest, AddingChangingAndDeletingAreRightsApart)
     auto w = List(true);
     w->SetRights(false, true, false);
     EXPECT_EQ(w->ApproveInvoices({0}).Changed, 1) << "the edit right approves";
+}
+
+// The editor closes on saving: what its save told about the books (a correction task added) is left on the
+// list, and a later save without such notes does not repeat them.
+TEST_F(PurchasesFormTest, TheEditorsNotesOnTheBooksStayOnTheListAfterItCloses)
+{
+    const TPurchaseInvoice p = Saved(Purchase(QStringLiteral("FV 9"), QStringLiteral("7251801126"), EncodeDate(2026, 3, 2)));
+    ASSERT_EQ(p.State, TPurchaseState::pstApproved);
+    struct THooksClearedAtEnd {
+        ~THooksClearedAtEnd() { ClearPurchaseCorrectionHooks(); }
+    } clearedAtEnd;
+    SetPurchaseCorrectionHooks(nullptr, nullptr, nullptr, [](TDbConnection*, const TPurchaseInvoice& AInvoice, const QString&) {
+        return QStringList{QString::fromUtf8("Dodano do listy »Korekty do zrobienia«: %1.").arg(AInvoice.Number)};
+    });
+    TfrmPurchases w;
+    w.Confirmer = [](const QString&, const QString&, bool, const QString&) { return true; };
+    w.Initialize(&Repo, CompanyRecord(), QStringLiteral("jan"), true, {}, {});
+    const auto typeAndSave = [](const QString& ASuffix) {
+        QTimer::singleShot(0, [ASuffix] {
+            static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmPurchase*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+            auto* editor = qobject_cast<TfrmPurchase*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->NumberEdit()->setFocus();
+            editor->NumberEdit()->end(false);
+            QTest::keyClicks(editor->NumberEdit(), ASuffix);
+            for (QPushButton* b : editor->Footer()->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == u"Zapisz")
+                    b->click();
+        });
+    };
+    {
+        typeAndSave(QStringLiteral("/K"));
+        const auto net = CloseModalsAfter(5000);
+        ASSERT_TRUE(w.EditInvoice(IndexOfNumber(w, QStringLiteral("FV 9"))));
+    }
+    EXPECT_EQ(w.StatusText(), QString::fromUtf8("Zapisano fakturę zakupu FV 9/K. Dodano do listy »Korekty do zrobienia«: FV 9/K."));
+    EXPECT_TRUE(w.StatusIsError());
+
+    ClearPurchaseCorrectionHooks();
+    {
+        typeAndSave(QStringLiteral("/2"));
+        const auto net = CloseModalsAfter(5000);
+        ASSERT_TRUE(w.EditInvoice(IndexOfNumber(w, QStringLiteral("FV 9/K"))));
+    }
+    EXPECT_EQ(w.StatusText(), QString::fromUtf8("Zapisano fakturę zakupu FV 9/K/2."));
+    EXPECT_FALSE(w.StatusIsError());
 }
