@@ -216,8 +216,9 @@ QStringList TStockOrderRepository::SyncReceiptRealizations(int ACompanyId, int A
     FProducts->RequireRight(StockFunctionCode, TUserPermissions{TUserPermission::upAdd, TUserPermission::upEdit}, TUserPermission::upEdit);
     QStringList result;
     FProducts->InTransaction([&] {
+        // The version grows: a window still holding the receipt must not put the former supplier back.
         TDbQuery q(*FConnection, QStringLiteral("UPDATE magazyn_dokument SET id_kontrahent = :id_kontrahent, kontrahent_nazwa = :kontrahent_nazwa, "
-                                                "kontrahent_identyfikator = :kontrahent_identyfikator WHERE id = :id"));
+                                                "kontrahent_identyfikator = :kontrahent_identyfikator, wersja = wersja + 1 WHERE id = :id"));
         SetParamIntOrNull(q, QStringLiteral("id_kontrahent"), ASupplier.Id);
         SetParamText(q, QStringLiteral("kontrahent_nazwa"), ASupplier.Name.trimmed().left(512));
         SetParamText(q, QStringLiteral("kontrahent_identyfikator"), ASupplier.TaxId.trimmed().left(50));

@@ -279,9 +279,14 @@ TEST_F(StockOrderRealizationTest, AReceiptRealisesTheSuppliersOpenOrdersOldestFi
     const TStockOrder first = SavedOrder(TStockOrderKind::sokSupplier, Day(1, 3), {Line(Glass, "5")}, huta);
     SavedOrder(TStockOrderKind::sokSupplier, Day(1, 2), {Line(Glass, "5")}, TStockParty::Make(0, QStringLiteral("Inna huta"), {}));
     const int receipt = Receipt(Glass, "7");
+    TStockDocument opened;
+    ASSERT_TRUE(Repo.FindDocument(receipt, opened));
 
     EXPECT_EQ(Orders.SyncReceiptRealizations(Company, receipt, TStockParty::Make(0, QStringLiteral(" huta szkła "), {})),
               (QStringList{StockOrderNumber(first), StockOrderNumber(later)}));
+    // A copy read before the supplier was set is stale now: its save would put the former supplier back.
+    opened.Description = QStringLiteral("zmiana w oknie");
+    EXPECT_THROW(Repo.SaveDocument(opened, QStringLiteral("ewa")), EProductConflictError);
     EXPECT_EQ(Realized(first.Id), QList<Currency>{C("5")});
     EXPECT_EQ(Realized(later.Id), QList<Currency>{C("2")});
     EXPECT_EQ(Scalar(QStringLiteral("SELECT kontrahent_nazwa FROM magazyn_dokument WHERE id = %1").arg(receipt)), QStringLiteral("huta szkła"));
