@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "invoices/storage/uProjectRevenues.h"
 #include "projects/uProjectProviders.h"
 #include "projects/uProjectRepository.h"
 #include "purchases/model/uPurchaseInvoice.h"
@@ -161,6 +162,13 @@ TEST_F(TradingRoadProjectTest, TasksAndAReinvoicedCostBilledGiveTheProjectsMargi
     invoice.IssueDate = invoice.SaleDate = EncodeDate(2027, 1, 29);
     invoices.Save(invoice, Session.User.Login);
     invoices.Issue(invoice.Id, Session.User.Login);
+    // The invoice carries the project, as its window's project field stores it.
+    SaveInvoiceProject(Session.Company.Id, invoice.Id, project.Id, Session.User.Login);
+    ASSERT_EQ(InvoiceProjectId(invoice.Id), project.Id);
+    // Until the billing names it, the invoice is a revenue of its own.
+    const TProjectRevenues before = projects->GetRevenues(Session.Company.Id, project.Id);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before.front().Amount, billed);
     const TInvoice issued = invoices.Load(invoice.Id);
     ASSERT_FALSE(issued.Number.isEmpty());
     projects->SetBillingInvoice(billing.Id, billing.Version, issued.Id, issued.Number, Session.User.Login);

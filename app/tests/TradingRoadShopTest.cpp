@@ -18,6 +18,7 @@
 #include "vat/register/uVatSettingsRepository.h"
 #include "vat/windows/uJpkVatForm.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -125,6 +126,9 @@ TEST_F(TradingRoadShopTest, DailyReportsReachTheVatRegisterAndTheObligationCheck
         auto* report = WindowPart<TFilterComboBox>(AReceipt, "Raport dobowy");
         for (int i = 0; i < report->count(); ++i)
             if (report->itemText(i).startsWith(QStringLiteral("Raport nr 13,"))) report->setCurrentIndex(i);
+        // Since 2027 such a receipt is no simplified invoice: the buyer needs an invoice.
+        EXPECT_TRUE(WindowPart<QLabel>(AReceipt, "lblInfo")->text().contains(QString::fromUtf8("Od 1 stycznia 2027 r. paragon z NIP nie jest fakturą uproszczoną")))
+            << WindowPart<QLabel>(AReceipt, "lblInfo")->text().toStdString();
     }));
     ASSERT_EQ(shop->Receipts().size(), 1);
     const TFiscalReceipt receipt = shop->Receipts().first();
