@@ -90,6 +90,7 @@ struct TProjectColumn {
     int Position = 0;
     TBoardColumnKind Kind = TBoardColumnKind::bckToDo;
     int TaskLimit = 0; // 0: no limit; kept and validated, never enforced
+    int Version = 0;
 
     static TProjectColumn Make(const QString& AName, TBoardColumnKind AKind, int ATaskLimit);
 };
@@ -161,6 +162,7 @@ struct TTaskChecklistItem {
     int Position = 0;
     QString Text;
     bool Done = false;
+    int Version = 0;
 };
 using TTaskChecklistItems = std::vector<TTaskChecklistItem>;
 

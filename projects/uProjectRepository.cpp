@@ -32,7 +32,7 @@ const QStringList ProjectEditColumns = DbColumnList(QStringLiteral(
     "budzet_koszt, opis, zmienil, data_modyfikacji, stawka_klient, stawka_wewnetrzna, stawka_vat, podstawa_rozliczenia, "
     "budzet_koszt_zewnetrzny, narzut, wewnetrzny"));
 
-const QString ColumnColumns = QStringLiteral("id, id_projekt, nazwa, kolejnosc, rodzaj, limit_zadan");
+const QString ColumnColumns = QStringLiteral("id, id_projekt, nazwa, kolejnosc, rodzaj, limit_zadan, wersja");
 
 void BindProjectRow(TDbQuery& q, const TProject& p)
 {
@@ -67,6 +67,7 @@ TProjectColumn ReadColumnRow(const TDbRow& r)
     c.Position = r.Int("kolejnosc");
     c.Kind = ColumnKindFromCode(r.Int("rodzaj"));
     c.TaskLimit = r.Int("limit_zadan");
+    c.Version = r.Int("wersja");
     return c;
 }
 
@@ -440,7 +441,7 @@ TProjectColumns TProjectRepository::GetColumns(int AProjectId)
 
 TProjectColumns TProjectRepository::GetCompanyColumns(int ACompanyId)
 {
-    TDbQuery q(*FConnection, QStringLiteral("SELECT k.id, k.id_projekt, k.nazwa, k.kolejnosc, k.rodzaj, k.limit_zadan "
+    TDbQuery q(*FConnection, QStringLiteral("SELECT k.id, k.id_projekt, k.nazwa, k.kolejnosc, k.rodzaj, k.limit_zadan, k.wersja "
                                             "FROM projekt_kolumna k INNER JOIN projekt p ON p.id = k.id_projekt "
                                             "WHERE p.id_firma = :id_firma ORDER BY k.id_projekt, k.kolejnosc, k.id"));
     SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
@@ -475,11 +476,13 @@ void TProjectRepository::SaveColumn(TProjectColumn& AColumn)
         throw EProjectError(invalid);
     ProjectCompanyId(column.ProjectId);
     TProjectColumns board = GetColumns(column.ProjectId);
+    QString storedName;
     if (column.Id != 0) {
         const int at = IndexOfColumn(board, column.Id);
         if (at < 0)
             throw EProjectError(QStringLiteral("Nie znaleziono kolumny - mogła zostać usunięta."));
         const TProjectColumn& stored = board[at];
+        storedName = stored.Name;
         if (IsClosedColumnKind(stored.Kind) != IsClosedColumnKind(column.Kind) && ColumnTaskCount(column.Id) > 0)
             throw EProjectError(Format(QStringLiteral("Kolumna „%s” ma zadania - nie można zmienić jej rodzaju na %s. "
                                                       "Przenieś najpierw zadania do innej kolumny."),
@@ -499,19 +502,24 @@ void TProjectRepository::SaveColumn(TProjectColumn& AColumn)
     if (!boardError.isEmpty())
         throw EProjectError(boardError);
     if (column.Id != 0) {
-        TDbQuery q(*FConnection, QStringLiteral("UPDATE projekt_kolumna SET nazwa = :nazwa, rodzaj = :rodzaj, "
-                                                "limit_zadan = :limit_zadan WHERE id = :id"));
+        TDbQuery q(*FConnection,
+                   DbVersionedUpdateSql(QStringLiteral("projekt_kolumna"), DbColumnList(QStringLiteral("nazwa, rodzaj, limit_zadan"))));
         SetParamText(q, QStringLiteral("nazwa"), column.Name);
         SetParamInt(q, QStringLiteral("rodzaj"), ColumnKindCode(column.Kind));
         SetParamInt(q, QStringLiteral("limit_zadan"), column.TaskLimit);
-        SetParamInt(q, QStringLiteral("id"), column.Id);
-        q.ExecSQL();
+        DbExecVersionedUpdate(q, QStringLiteral("projekt_kolumna"), column.Id, column.Version, [&](const QString&) {
+            throw EProjectConflictError(Format(
+                QStringLiteral("Kolumnę „%s” zmienił w międzyczasie inny użytkownik - odśwież dane i wprowadź zmiany ponownie."), storedName));
+        });
+        ++column.Version;
     } else {
         column.Id = InsertColumnRow(*FConnection, column);
+        column.Version = 0;
     }
     AColumn.Name = column.Name;
     AColumn.Position = column.Position;
     AColumn.Id = column.Id;
+    AColumn.Version = column.Version;
 }
 
 void TProjectRepository::WriteColumnPositions(const TProjectColumns& AColumns)

@@ -75,6 +75,8 @@ void AddProjectSteps()
               [](TDbConnection& C) { ConvertLegacyDueDateEvents(C); });
     m.AddProc(ProjectModule(), 5, QStringLiteral("Projekty: projekt wewnętrzny (poza fakturami sprzedaży)"),
               AddProjectInternalFlag);
+    m.AddProc(ProjectModule(), 6, QStringLiteral("Projekty: wersja zapisu kolumn tablicy i punktów listy kontrolnej"),
+              AddProjectColumnAndChecklistVersions);
 }
 
 void InstallProjectUsageCheck() { TUserRepository::RegisterUsageCheck(ProjectModule(), &UsageText); }
@@ -226,6 +228,12 @@ void CreateProjectCostsV3(TDbConnection& C)
 void AddProjectInternalFlag(TDbConnection& C)
 {
     PrjAddColumn(C, "projekt", PrjDefault("wewnetrzny", DbSmallIntType(C), "0"));
+}
+
+void AddProjectColumnAndChecklistVersions(TDbConnection& C)
+{
+    for (const char* table : {"projekt_kolumna", "zadanie_punkt"})
+        PrjAddColumn(C, table, PrjDefault("wersja", DbIntegerType(C), "0"));
 }
 
 QString ConvertLegacyDate(const QString& AText)

@@ -18,6 +18,8 @@ void CreateProjectTablesV1(TDbConnection& AConnection);
 void CreateProjectBillingV2(TDbConnection& AConnection);
 void CreateProjectCostsV3(TDbConnection& AConnection);
 void AddProjectInternalFlag(TDbConnection& AConnection);
+// wersja on board columns and checklist items: a save from a stale copy is refused.
+void AddProjectColumnAndChecklistVersions(TDbConnection& AConnection);
 
 // dd.mm.yyyy as yyyy-mm-dd; any other text unchanged.
 QString ConvertLegacyDate(const QString& AText);

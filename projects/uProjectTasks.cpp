@@ -542,7 +542,7 @@ void TProjectRepository::DeleteTask(int AId)
 
 TTaskChecklistItems TProjectRepository::GetChecklist(int ATaskId)
 {
-    TDbQuery q(*FConnection, QStringLiteral("SELECT id, id_zadanie, kolejnosc, tresc, wykonany FROM zadanie_punkt "
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id, id_zadanie, kolejnosc, tresc, wykonany, wersja FROM zadanie_punkt "
                                             "WHERE id_zadanie = :id_zadanie ORDER BY kolejnosc, id"));
     SetParamInt(q, QStringLiteral("id_zadanie"), ATaskId);
     TTaskChecklistItems items;
@@ -554,6 +554,7 @@ TTaskChecklistItems TProjectRepository::GetChecklist(int ATaskId)
         item.Position = row.Int("kolejnosc");
         item.Text = row.Text("tresc");
         item.Done = row.Int("wykonany") != 0;
+        item.Version = row.Int("wersja");
         AddChecklistItem(items, item);
     }
     return items;
@@ -572,15 +573,20 @@ void TProjectRepository::SaveChecklistItem(TTaskChecklistItem& AItem)
     TTask task;
     RequireTaskProject(item.TaskId, task);
     if (item.Id != 0) {
-        TDbQuery q(*FConnection, QStringLiteral("UPDATE zadanie_punkt SET tresc = :tresc, wykonany = :wykonany "
-                                                "WHERE id = :id AND id_zadanie = :id_zadanie"));
+        TDbQuery q(*FConnection, DbVersionedUpdateSql(QStringLiteral("zadanie_punkt"), DbColumnList(QStringLiteral("tresc, wykonany")),
+                                                      QStringLiteral("id_zadanie = :id_zadanie")));
         SetParamText(q, QStringLiteral("tresc"), item.Text);
         SetParamBool(q, QStringLiteral("wykonany"), item.Done);
-        SetParamInt(q, QStringLiteral("id"), item.Id);
         SetParamInt(q, QStringLiteral("id_zadanie"), item.TaskId);
-        q.ExecSQL();
-        if (q.RowsAffected() == 0)
-            throw EProjectError(QStringLiteral("Nie znaleziono punktu listy kontrolnej - mógł zostać usunięty."));
+        DbExecVersionedUpdate(q, QStringLiteral("zadanie_punkt"), item.Id, item.Version, [&](const QString&) {
+            if (ScalarInt(QStringLiteral("SELECT COUNT(*) FROM zadanie_punkt WHERE id = :id AND id_zadanie = :id_zadanie"),
+                          {QStringLiteral("id"), QStringLiteral("id_zadanie")}, {item.Id, item.TaskId})
+                == 0)
+                throw EProjectError(QStringLiteral("Nie znaleziono punktu listy kontrolnej - mógł zostać usunięty."));
+            throw EProjectConflictError(
+                QStringLiteral("Punkt listy kontrolnej zmienił w międzyczasie inny użytkownik - odśwież dane i wprowadź zmiany ponownie."));
+        });
+        ++item.Version;
         item.Position = ScalarInt(QStringLiteral("SELECT kolejnosc FROM zadanie_punkt WHERE id = :id"),
                                   {QStringLiteral("id")}, {item.Id});
     } else {
@@ -598,6 +604,7 @@ void TProjectRepository::SaveChecklistItem(TTaskChecklistItem& AItem)
                                               SetParamBool(q, QStringLiteral("wykonany"), item.Done);
                                           });
         });
+        item.Version = 0;
     }
     AItem = item;
 }

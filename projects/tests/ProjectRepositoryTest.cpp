@@ -29,7 +29,7 @@ TEST_F(ProjectRepositoryFixture, SchemaStepsRunOnceAndProvidersAreChecked)
         if (versions.size() == 1)
             first = q.Fields(1).AsString();
     }
-    EXPECT_EQ(versions, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(versions, (QList<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(first, QStringLiteral("Projekty i zadania: projekty, kolumny tablicy Kanban, zadania, lista kontrolna, historia"));
     EXPECT_TRUE(Repo.SchemaExists());
 
@@ -141,6 +141,18 @@ TEST_F(ProjectRepositoryFixture, StaleCopyIsRefusedAndTheReturnedRecordSavesAgai
     EXPECT_EQ(theirs.CostMarkup, RepoMoney("12.5"));
     EXPECT_EQ(theirs.ClientNip, QStringLiteral("PL1234567819"));
     EXPECT_EQ(theirs.CreatedBy, QStringLiteral("anna"));
+
+    // A board column: the same from two copies.
+    TProjectColumn column = Repo.GetColumns(mine.Id).front();
+    TProjectColumn staleColumn = column;
+    column.TaskLimit = 4;
+    Repo.SaveColumn(column);
+    Repo.SaveColumn(column);   // the saved copy carries the new version
+    staleColumn.Name = QStringLiteral("Pomysły");
+    EXPECT_EQ(MessageOf<EProjectConflictError>([&] { Repo.SaveColumn(staleColumn); }),
+              QStringLiteral("Kolumnę „Do zrobienia” zmienił w międzyczasie inny użytkownik - odśwież dane i wprowadź zmiany ponownie."));
+    EXPECT_EQ(Repo.GetColumns(mine.Id).front().Name, QStringLiteral("Do zrobienia"));
+    EXPECT_EQ(Repo.GetColumns(mine.Id).front().TaskLimit, 4);
 }
 
 TEST_F(ProjectRepositoryFixture, WritesNeedTheProjectRights)

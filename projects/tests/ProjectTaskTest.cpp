@@ -434,6 +434,13 @@ TEST_F(ProjectTaskFixture, ChecklistsAndComments)
         list << QStringLiteral("%1:%2:%3").arg(i.Position).arg(i.Text).arg(int(i.Done));
     EXPECT_EQ(list, (QStringList{QStringLiteral("1:Jeden poprawiony:1"), QStringLiteral("3:Trzy:0"),
                                  QStringLiteral("4:Cztery:1")}));
+    // A copy read before another save of the item is refused; the other save stays.
+    TTaskChecklistItem staleItem = Repo.GetChecklist(t.Id).front();
+    Repo.SaveChecklistItem(items[0]);
+    staleItem.Done = false;
+    EXPECT_EQ(MessageOf<EProjectConflictError>([&] { Repo.SaveChecklistItem(staleItem); }),
+              QStringLiteral("Punkt listy kontrolnej zmienił w międzyczasie inny użytkownik - odśwież dane i wprowadź zmiany ponownie."));
+    EXPECT_TRUE(Repo.GetChecklist(t.Id).front().Done);
     TTaskChecklistItem stray = items[2];
     stray.TaskId = Saved(QStringLiteral("Inne")).Id;
     EXPECT_EQ(MessageOf<EProjectError>([&] { Repo.SaveChecklistItem(stray); }),
