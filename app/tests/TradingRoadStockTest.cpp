@@ -11,11 +11,7 @@
 #include "platform/testing/FakeClock.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
-#include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/NumberEdit.h"
-#include "purchases/windows/uPurchaseForm.h"
-#include "purchases/windows/uPurchasesForm.h"
-#include "purchases/windows/ufrmPurchaseLine.h"
 #include "stock/uPriceLists.h"
 #include "stock/uProductRepository.h"
 #include "stock/uStockInventory.h"
@@ -42,11 +38,6 @@
 #include "stock/windows/uStockOrdersForm.h"
 #include "stock/windows/uStockPurchaseForm.h"
 #include "stock/windows/uStockTurnoverForm.h"
-#include "contractors/windows/uContractorForm.h"
-#include "contractors/windows/ufrmContractors.h"
-#include "invoices/windows/uInvoicesForm.h"
-#include "invoices/windows/ufrmInvoice.h"
-#include "invoices/windows/ufrmInvoiceLine.h"
 #include "ui/testing/uAppWindowParts.h"
 
 #include <QAction>
@@ -94,46 +85,8 @@ std::pair<Currency, Currency> StockRoadItemMove(const TStockDocument& ADocument,
     return {quantity, value};
 }
 
-// Runs AStep on the next modal window of that type once it is up, then lets the caller's click go on.
-template <typename TForm>
-void StockRoadOnModal(std::function<void(TForm*)> AStep)
-{
-    QTimer::singleShot(0, [AStep] {
-        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TForm*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
-        auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
-        EXPECT_TRUE(form) << TForm::staticMetaObject.className();
-        if (form) AStep(form);
-    });
-}
-
-// The next product pick chooses that item.
-void StockRoadPickNext(int AProductId)
-{
-    StockRoadOnModal<TfrmProductPick>([AProductId](TfrmProductPick* APick) {
-        EXPECT_TRUE(APick->SelectProduct(AProductId));
-        WindowPart<QPushButton>(APick, "Wybierz")->click();
-    });
-}
-
-class TradingRoadStockTest : public AppTest {
+class TradingRoadStockTest : public TradingRoadWindowsTest {
 protected:
-    template <typename TForm>
-    TForm* OpenStockTab(const char* AKey)
-    {
-        const QString key = QString::fromLatin1(AKey);
-        Click(key);
-        auto* form = qobject_cast<TForm*>(TAppMdi::FindWindow(key));
-        EXPECT_TRUE(form) << AKey;
-        return form;
-    }
-
-    static void CloseStockTab(QWidget* AForm)
-    {
-        AForm->close();
-        // The closed tab goes now, so that the next click opens a new one.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Adds a goods item through the catalogue's "Dodaj towar" and its card; the recipe's components are added on
     // the card through its component window and the pick of the component.
     int AddedThroughTheCard(QWidget* ACatalogue, const char* ACode, const char* AName, double ANetPrice, const char* AGroup, bool ABatches,
@@ -141,7 +94,7 @@ protected:
     {
         int id = 0;
         QString status;
-        StockRoadOnModal<TfrmProduct>([&](TfrmProduct* ACard) {
+        TradingRoadOnModal<TfrmProduct>([&](TfrmProduct* ACard) {
             WindowPart<QLineEdit>(ACard, "Kod (indeks)")->setText(QString::fromUtf8(ACode));
             WindowPart<QLineEdit>(ACard, "Nazwa")->setText(QString::fromUtf8(AName));
             WindowPart<QLineEdit>(ACard, "Jednostka miary")->setText(QStringLiteral("szt."));
@@ -154,8 +107,8 @@ protected:
             for (const auto& entry : ARecipe) {
                 const int component = entry.first;
                 const double quantity = entry.second;
-                StockRoadOnModal<TfrmProductComponent>([component, quantity](TfrmProductComponent* APart) {
-                    StockRoadPickNext(component);
+                TradingRoadOnModal<TfrmProductComponent>([component, quantity](TfrmProductComponent* APart) {
+                    TradingRoadPickNext(component);
                     WindowPart<QPushButton>(APart, "Wybierz...")->click();
                     WindowPart<TNumberEdit>(APart, "Ilość na 1 szt.")->SetValue(quantity);
                     WindowPart<QPushButton>(APart, "Zapisz")->click();
@@ -181,13 +134,13 @@ protected:
     {
         int id = 0;
         QString status;
-        StockRoadOnModal<TfrmStockOrder>([&](TfrmStockOrder* AOrder) {
+        TradingRoadOnModal<TfrmStockOrder>([&](TfrmStockOrder* AOrder) {
             auto* party = WindowPart<TFilterComboBox>(AOrder, "cmbParty");
             for (int i = 0; i < party->count(); ++i)
                 if (party->itemText(i).contains(QString::fromUtf8(AParty))) party->setCurrentIndex(i);
-            StockRoadOnModal<TfrmStockOrderLine>([&](TfrmStockOrderLine* ALine) {
+            TradingRoadOnModal<TfrmStockOrderLine>([&](TfrmStockOrderLine* ALine) {
                 if (ABeforeLine) ABeforeLine(ALine);
-                StockRoadPickNext(AProductId);
+                TradingRoadPickNext(AProductId);
                 WindowPart<QPushButton>(ALine, "btnPick")->click();
                 WindowPart<TNumberEdit>(ALine, "edtQuantity")->SetValue(AQuantity);
                 if (APrice >= 0) WindowPart<TNumberEdit>(ALine, "edtPrice")->SetValue(APrice);
@@ -203,118 +156,6 @@ protected:
         WindowPart<QPushButton>(AOrders, AButton)->click();
         EXPECT_NE(id, 0) << AButton << ' ' << status.toStdString();
         return id;
-    }
-
-    // Enters a contractor through the contractors window's "Dodaj" and its card.
-    TContractor ContractorThroughTheWindow(const char* AShortName, const char* AName, const char* ATaxId, const char* AStreet, const char* ACity)
-    {
-        auto* list = OpenStockTab<TfrmContractors>("CONTRACTORS");
-        if (!list) return {};
-        TContractor saved;
-        QString status;
-        StockRoadOnModal<TfrmContractor>([&](TfrmContractor* ACard) {
-            WindowPart<QLineEdit>(ACard, "Skrót")->setText(QString::fromUtf8(AShortName));
-            WindowPart<QLineEdit>(ACard, "Nazwa")->setText(QString::fromUtf8(AName));
-            WindowPart<QLineEdit>(ACard, "Numer")->setText(QString::fromUtf8(ATaxId));
-            auto* address = WindowPart<TLayoutGroup>(ACard, "Adres");
-            WindowPart<QLineEdit>(address, "Linia 1")->setText(QString::fromUtf8(AStreet));
-            WindowPart<QLineEdit>(address, "Linia 2")->setText(QString::fromUtf8(ACity));
-            WindowPart<QPushButton>(ACard, "Zapisz")->click();
-            status = ACard->StatusText();
-            saved = ACard->SavedContractor();
-            if (ACard->isVisible()) ACard->reject();
-        });
-        WindowPart<QPushButton>(list, "Dodaj")->click();
-        CloseStockTab(list);
-        EXPECT_NE(saved.Id, 0) << AShortName << ' ' << status.toStdString();
-        return saved;
-    }
-
-    // Types a purchase invoice in "Dokumenty zakupu" ("Dodaj"): its number, the supplier chosen from the
-    // contractors, one line picked from the catalogue with its quantity and net price; saved, then approved
-    // with the list's "Zatwierdź". Returns it as stored.
-    TPurchaseInvoice ApprovedThroughThePurchaseWindow(const char* ANumber, const char* ASupplier, int AProductId, double AQuantity, double APrice)
-    {
-        auto* list = OpenStockTab<TfrmPurchases>("PURCHASES");
-        if (!list) return {};
-        QList<int> before;
-        for (const TPurchaseInvoice& p : list->Items()) before << p.Id;
-        QString status;
-        StockRoadOnModal<TfrmPurchase>([&](TfrmPurchase* AForm) {
-            WindowPart<QLineEdit>(AForm, "Numer")->setText(QString::fromUtf8(ANumber));
-            auto* supplier = WindowPart<TFilterComboBox>(AForm, "Z kartoteki");
-            for (int i = 0; i < supplier->count(); ++i)
-                if (supplier->itemText(i).contains(QString::fromUtf8(ASupplier))) supplier->setCurrentIndex(i);
-            StockRoadOnModal<TfrmPurchaseLine>([&](TfrmPurchaseLine* ALine) {
-                // Goods for resale, which the stock receives (a new line proposes a cost).
-                auto* use = WindowPart<TFilterComboBox>(ALine, "Przeznaczenie");
-                use->setCurrentIndex(use->findText(PurchaseLineUseText(TPurchaseLineUse::pluGoods)));
-                StockRoadPickNext(AProductId);
-                WindowPart<QPushButton>(ALine, "Z kartoteki...")->click();
-                WindowPart<TNumberEdit>(ALine, "Ilość")->SetValue(AQuantity);
-                WindowPart<TNumberEdit>(ALine, "Cena netto")->SetValue(APrice);
-                EXPECT_TRUE(ClickFooter(ALine, QStringLiteral("Zapisz"))) << ALine->StatusText().toStdString();
-                EXPECT_FALSE(ALine->isVisible()) << ALine->StatusText().toStdString();
-                if (ALine->isVisible()) ALine->reject();
-            });
-            WindowPart<QPushButton>(AForm, "Dodaj")->click();
-            EXPECT_TRUE(ClickFooter(AForm, QStringLiteral("Zapisz")));
-            status = AForm->StatusText();
-            if (AForm->isVisible()) AForm->reject();
-        });
-        WindowPart<QPushButton>(list, "Dodaj")->click();
-        list->RefreshItems();
-        int row = -1;
-        for (int i = 0; i < list->Items().size(); ++i)
-            if (!before.contains(list->Items()[i].Id)) row = i;
-        EXPECT_GE(row, 0) << ANumber << ' ' << status.toStdString();
-        if (row < 0) return {};
-        const int id = list->Items()[row].Id;
-        list->View()->Table()->setFocus();
-        list->View()->Table()->selectRow(row);
-        Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
-        WindowPart<QPushButton>(list, "Zatwierdź")->click();
-        Answer = nullptr;
-        const QString approved = list->StatusText();
-        CloseStockTab(list);
-        const TPurchaseInvoice stored = TPurchaseRepository(&Session.Database->UniConnection(), Session.Company.Id).Load(id);
-        EXPECT_EQ(stored.State, TPurchaseState::pstApproved) << ANumber << ' ' << approved.toStdString();
-        return stored;
-    }
-
-    // Clicks AButton on the list of sales invoices; the invoice window it opens is filled by AFill and issued by
-    // its "Wystaw". Returns the newly issued invoice's row of the list.
-    TInvoiceListItem IssuedThroughTheInvoiceWindow(TfrmInvoices* AList, const char* AButton, const std::function<void(TfrmInvoice*)>& AFill)
-    {
-        QList<int> before;
-        for (const TInvoiceListItem& i : AList->AllItems()) before << i.Id;
-        QString status;
-        StockRoadOnModal<TfrmInvoice>([&](TfrmInvoice* AInvoice) {
-            AFill(AInvoice);
-            Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
-            WindowPart<QPushButton>(AInvoice, "Wystaw")->click();
-            Answer = nullptr;
-            status = AInvoice->StatusText();
-            if (AInvoice->isVisible()) AInvoice->reject();
-        });
-        WindowPart<QPushButton>(AList, AButton)->click();
-        AList->LoadInvoices(0);
-        TInvoiceListItem issued;
-        for (const TInvoiceListItem& i : AList->AllItems())
-            if (!before.contains(i.Id) && i.State == TInvoiceState::isIssued) issued = i;
-        EXPECT_NE(issued.Id, 0) << AButton << ' ' << status.toStdString();
-        return issued;
-    }
-
-    // The invoice line window: AEdit fills it, "Zatwierdź" takes it.
-    static void StockRoadInvoiceLine(const std::function<void(TfrmInvoiceLine*)>& AEdit)
-    {
-        StockRoadOnModal<TfrmInvoiceLine>([AEdit](TfrmInvoiceLine* ALine) {
-            AEdit(ALine);
-            WindowPart<QPushButton>(ALine, "Zatwierdź")->click();
-            EXPECT_FALSE(ALine->isVisible()) << ALine->StatusText().toStdString();
-            if (ALine->isVisible()) ALine->reject();
-        });
     }
 
     TStockDocument SourceDocument(TStockSource ASource, int AId)
@@ -359,12 +200,12 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     // --- The catalogue: A in pieces, B in batches with an expiry date, C assembled from 2 A and 1 B.
     TProduct a, b, c;
     {
-        auto* catalogue = OpenStockTab<TfrmProducts>("PRODUCTS");
+        auto* catalogue = OpenRoadTab<TfrmProducts>("PRODUCTS");
         ASSERT_TRUE(catalogue);
         const int idA = AddedThroughTheCard(catalogue, "TOW-A", "Towar A", 20, "TOWARY", false);
         const int idB = AddedThroughTheCard(catalogue, "TOW-B", "Towar B", 9, "TOWARY", true);
         const int idC = AddedThroughTheCard(catalogue, "KPL-C", "Zestaw C", 80, "ZESTAWY", false, {{idA, 2}, {idB, 1}});
-        CloseStockTab(catalogue);
+        CloseRoadTab(catalogue);
         ASSERT_TRUE(products.FindProduct(idA, a) && products.FindProduct(idB, b) && products.FindProduct(idC, c));
     }
     EXPECT_EQ(a.UnitName, QStringLiteral("szt."));
@@ -381,10 +222,10 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     ASSERT_NE(beta.Id, 0);
     // The list is made in its window: the group with its discount, Beta assigned, saved.
     {
-        auto* lists = OpenStockTab<TfrmPriceLists>("STOCK_PRICELISTS");
+        auto* lists = OpenRoadTab<TfrmPriceLists>("STOCK_PRICELISTS");
         ASSERT_TRUE(lists);
         QString saved;
-        StockRoadOnModal<TfrmPriceList>([&](TfrmPriceList* AWindow) {
+        TradingRoadOnModal<TfrmPriceList>([&](TfrmPriceList* AWindow) {
             WindowPart<QLineEdit>(AWindow, "edtName")->setText(QStringLiteral("Hurtowy"));
             WindowPart<QCheckBox>(AWindow, "chkActive")->setChecked(true);
             auto* group = WindowPart<TFilterComboBox>(AWindow, "Grupa");
@@ -402,7 +243,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             if (AWindow->isVisible()) AWindow->reject();
         });
         WindowPart<QPushButton>(lists, "Nowy cennik")->click();
-        CloseStockTab(lists);
+        CloseRoadTab(lists);
         EXPECT_TRUE(saved.startsWith(QStringLiteral("Zapisano cennik Hurtowy"))) << saved.toStdString();
     }
     TPriceListRepository priceLists(&products);
@@ -429,10 +270,10 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     TStockOrderRepository orders(&products);
     TStockOrder supplierOrder;
     {
-        auto* ordersForm = OpenStockTab<TfrmStockOrders>("STOCK_ORDERS");
+        auto* ordersForm = OpenRoadTab<TfrmStockOrders>("STOCK_ORDERS");
         ASSERT_TRUE(ordersForm);
         supplierOrder.Id = OrderedThroughTheWindow(ordersForm, "btnSupplier", "Gamma", a.Id, 100, 10);
-        CloseStockTab(ordersForm);
+        CloseRoadTab(ordersForm);
     }
     ASSERT_TRUE(orders.FindOrder(supplierOrder.Id, supplierOrder));
     EXPECT_EQ(supplierOrder.Kind, TStockOrderKind::sokSupplier);
@@ -455,12 +296,12 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(first.Lines[0].Net, StockRoadTimes("60", "10.00"));
     EXPECT_EQ(second.Lines[0].Net, StockRoadTimes("40", "12.00"));
     {
-        auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
+        auto* documents = OpenRoadTab<TfrmStockDocuments>("STOCK");
         ASSERT_TRUE(documents);
         QPushButton* import = WindowPart<QPushButton>(documents, "Przyjęcie z zakupu (PZ)...");
         QStringList received;
         for (const int purchase : {first.Id, second.Id}) {
-            StockRoadOnModal<TfrmStockPurchase>([&received, purchase](TfrmStockPurchase* AWindow) {
+            TradingRoadOnModal<TfrmStockPurchase>([&received, purchase](TfrmStockPurchase* AWindow) {
                 const bool selected = AWindow->SelectPurchase(purchase);
                 if (selected && AWindow->Receive()) received.append(AWindow->StatusText());
                 else ADD_FAILURE() << purchase << (selected ? " not received: " : " not listed: ") << AWindow->StatusText().toStdString();
@@ -468,7 +309,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             });
             import->click();
         }
-        CloseStockTab(documents);
+        CloseRoadTab(documents);
         ASSERT_EQ(received.size(), 2);
         // 60 of the ordered 100 come on the first, the last 40 on the second.
         EXPECT_TRUE(received[0].contains(QStringLiteral("Realizuje: "))) << received[0].toStdString();
@@ -487,15 +328,15 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     // Typed in the documents window: a PW, its line picked in the line window, then the line's batch window.
     TStockDocument pwB;
     {
-        auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
+        auto* documents = OpenRoadTab<TfrmStockDocuments>("STOCK");
         ASSERT_TRUE(documents);
         QString status;
-        StockRoadOnModal<TfrmStockDocument>([&](TfrmStockDocument* ADocument) {
+        TradingRoadOnModal<TfrmStockDocument>([&](TfrmStockDocument* ADocument) {
             WindowPart<QLineEdit>(ADocument, "Opis")->setText(QStringLiteral("Przyjęcie partii B-01"));
             // The first line asks to save the new document first.
             Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
-            StockRoadOnModal<TfrmStockLine>([&](TfrmStockLine* ALine) {
-                StockRoadPickNext(b.Id);
+            TradingRoadOnModal<TfrmStockLine>([&](TfrmStockLine* ALine) {
+                TradingRoadPickNext(b.Id);
                 WindowPart<QPushButton>(ALine, "Wybierz...")->click();
                 WindowPart<TNumberEdit>(ALine, "Ilość przyjęta")->SetValue(10);
                 WindowPart<TNumberEdit>(ALine, "Cena zakupu netto")->SetValue(5);
@@ -504,7 +345,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             });
             WindowPart<QPushButton>(ADocument, "Dodaj")->click();
             Answer = nullptr;
-            StockRoadOnModal<TfrmStockLineBatch>([](TfrmStockLineBatch* ABatch) {
+            TradingRoadOnModal<TfrmStockLineBatch>([](TfrmStockLineBatch* ABatch) {
                 WindowPart<QLineEdit>(ABatch, "Numer partii")->setText(QStringLiteral("B-01"));
                 WindowPart<TDateEdit>(ABatch, "Data ważności")->SetDate(QDate(2027, 6, 30));
                 WindowPart<QPushButton>(ABatch, "Zapisz")->click();
@@ -517,7 +358,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             if (ADocument->isVisible()) ADocument->reject();
         });
         WindowPart<QPushButton>(documents, "Przyjęcie (PW)")->click();
-        CloseStockTab(documents);
+        CloseRoadTab(documents);
         ASSERT_NE(pwB.Id, 0) << status.toStdString();
     }
     ASSERT_TRUE(products.FindDocument(pwB.Id, pwB));
@@ -527,13 +368,13 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     EXPECT_EQ(StockRoadLinesValue(pwB), StockRoadTimes("10", "5.00"));
     // The batch window shows B's layer with its number, expiry, quantity and value.
     {
-        auto* batches = OpenStockTab<TfrmStockBatches>("STOCK_BATCHES");
+        auto* batches = OpenRoadTab<TfrmStockBatches>("STOCK_BATCHES");
         ASSERT_TRUE(batches);
         QStringList shown;
         for (const TStockBatch& batch : batches->Shown())
             if (batch.ProductId == b.Id)
                 shown << QStringLiteral("%1 %2 %3 %4").arg(batch.Batch, DateToStr(batch.Expiry), batch.Quantity.ToPlainString(), batch.Value().ToPlainString());
-        CloseStockTab(batches);
+        CloseRoadTab(batches);
         EXPECT_EQ(shown, QStringList{QStringLiteral("B-01 %1 %2 %3").arg(DateToStr(EncodeDate(2027, 6, 30)), StockRoadC("10").ToPlainString(),
                                                                         StockRoadTimes("10", "5.00").ToPlainString())});
     }
@@ -547,19 +388,9 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     // --- The sale of 70 A: its WZ takes the older layer whole, then 10 of the next: 60 × 10,00 + 10 × 12,00.
     // Typed in the sales invoice window from "Start" → "Sprzedaż": Beta as the buyer, A picked from the catalogue
     // at its 20,00, issued by "Wystaw".
-    auto* invoiceList = OpenStockTab<TfrmInvoices>("INVOICES");
+    auto* invoiceList = OpenRoadTab<TfrmInvoices>("INVOICES");
     ASSERT_TRUE(invoiceList);
-    const TInvoiceListItem sale = IssuedThroughTheInvoiceWindow(invoiceList, "Nowa faktura", [&](TfrmInvoice* AInvoice) {
-        auto* buyer = WindowPart<TFilterComboBox>(AInvoice, "Kontrahent");
-        for (int i = 0; i < buyer->count(); ++i)
-            if (buyer->itemText(i).contains(QStringLiteral("Beta"))) buyer->setCurrentIndex(i);
-        StockRoadInvoiceLine([&](TfrmInvoiceLine* ALine) {
-            StockRoadPickNext(a.Id);
-            WindowPart<QPushButton>(ALine, "Z kartoteki...")->click();
-            WindowPart<TNumberEdit>(ALine, "Ilość")->SetValue(70);
-        });
-        WindowPart<QPushButton>(AInvoice, "Dodaj")->click();
-    });
+    const TInvoiceListItem sale = SaleThroughTheWindow(invoiceList, "Beta", a.Id, 70);
     ASSERT_NE(sale.Id, 0);
     EXPECT_EQ(sale.ContractorId, beta.Id);
     EXPECT_EQ(sale.TotalNet, StockRoadTimes("70", "20.00"));
@@ -572,12 +403,12 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     // --- Beta's order for 5 A, issued from the orders window: 5 × 12,00 from the layer still in stock.
     TStockOrder customerOrder;
     {
-        auto* ordersForm = OpenStockTab<TfrmStockOrders>("STOCK_ORDERS");
+        auto* ordersForm = OpenRoadTab<TfrmStockOrders>("STOCK_ORDERS");
         ASSERT_TRUE(ordersForm);
         // On Beta's order the line window offers C at the list's 70,00, before A is picked at its own 20,00.
         Currency offeredForC;
         customerOrder.Id = OrderedThroughTheWindow(ordersForm, "btnCustomer", "Beta", a.Id, 5, -1, [&](TfrmStockOrderLine* ALine) {
-            StockRoadPickNext(c.Id);
+            TradingRoadPickNext(c.Id);
             WindowPart<QPushButton>(ALine, "btnPick")->click();
             offeredForC = WindowPart<TNumberEdit>(ALine, "edtPrice")->AsCurrency();
         });
@@ -588,7 +419,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
         EXPECT_EQ(customerOrder.Lines[0].Price, StockRoadC("20.00"));
         EXPECT_EQ(customerOrder.Party.Id, beta.Id);
         ASSERT_TRUE(ordersForm->SelectOrder(customerOrder.Id));
-        StockRoadOnModal<TfrmStockOrderRealize>([](TfrmStockOrderRealize* AWindow) {
+        TradingRoadOnModal<TfrmStockOrderRealize>([](TfrmStockOrderRealize* AWindow) {
             EXPECT_EQ(AWindow->Rows().size(), 1);
             WindowPart<QPushButton>(AWindow, "btnOk")->click();
         });
@@ -601,7 +432,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
         for (const TStockOrder& o : ordersForm->Items()) realised << o.Id;
         std::sort(realised.begin(), realised.end());
         EXPECT_EQ(realised, (QList<int>{supplierOrder.Id, customerOrder.Id}));
-        CloseStockTab(ordersForm);
+        CloseRoadTab(ordersForm);
     }
     ASSERT_TRUE(orders.FindOrder(customerOrder.Id, customerOrder));
     EXPECT_EQ(customerOrder.Status(), TStockOrderStatus::sosRealized);
@@ -615,11 +446,11 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     // --- C assembled twice from the assembly window: 4 A at 12,00 and 2 B at 5,00 go out, 2 C come in at their sum.
     TStockDocument kpl;
     {
-        auto* assembly = OpenStockTab<TfrmStockDocuments>("STOCK_ASSEMBLY");
+        auto* assembly = OpenRoadTab<TfrmStockDocuments>("STOCK_ASSEMBLY");
         ASSERT_TRUE(assembly);
         QString status;
-        StockRoadOnModal<TfrmStockAssembly>([&](TfrmStockAssembly* AWindow) {
-            StockRoadPickNext(c.Id);
+        TradingRoadOnModal<TfrmStockAssembly>([&](TfrmStockAssembly* AWindow) {
+            TradingRoadPickNext(c.Id);
             WindowPart<QPushButton>(AWindow, "Wybierz...")->click();
             EXPECT_EQ(AWindow->Product().Id, c.Id);
             WindowPart<TNumberEdit>(AWindow, "Ilość")->SetValue(2);
@@ -628,7 +459,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             if (AWindow->isVisible()) AWindow->reject();
         });
         WindowPart<QPushButton>(assembly, "Kompletacja")->click();
-        CloseStockTab(assembly);
+        CloseRoadTab(assembly);
         for (const TStockDocument& d : products.GetDocuments(companyId, year, {TStockDocumentKind::sdkAssembly})) kpl = d;
         ASSERT_NE(kpl.Id, 0) << status.toStdString();
         ASSERT_TRUE(products.FindDocument(kpl.Id, kpl));
@@ -644,20 +475,9 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     rowC.In("2", assemblyA + assemblyB);
 
     // --- The sale corrected to 67: the 3 A come back at 12,00, the cost of the last ones that left on it.
-    // Through the list's "Korekta": the corrected line (the one that can be deleted, not the "before" one) edited
-    // to 67 in its window, and the correction issued.
-    invoiceList->LoadInvoices(sale.Id);
-    const TInvoiceListItem correction = IssuedThroughTheInvoiceWindow(invoiceList, "Korekta", [](TfrmInvoice* AInvoice) {
-        auto* lines = WindowPart<TGridTableView>(AInvoice, "Lp.");
-        QPushButton* remove = WindowPart<QPushButton>(AInvoice, "Usuń");
-        int after = -1;
-        for (int r = 0; r < lines->RecordCount() && after < 0; ++r)
-            if (lines->FocusRecord(r) && remove->isEnabled()) after = r;
-        ASSERT_GE(after, 0);
-        StockRoadInvoiceLine([](TfrmInvoiceLine* ALine) { WindowPart<TNumberEdit>(ALine, "Ilość")->SetValue(67); });
-        WindowPart<QPushButton>(AInvoice, "Edytuj")->click();
-    });
-    CloseStockTab(invoiceList);
+    // Through the list's "Korekta": the corrected line edited to 67 in its window, and the correction issued.
+    const TInvoiceListItem correction = CorrectionThroughTheWindow(invoiceList, sale.Id, 67);
+    CloseRoadTab(invoiceList);
     ASSERT_NE(correction.Id, 0);
     EXPECT_EQ(correction.TotalNet, StockRoadTimes("67", "20.00") - StockRoadTimes("70", "20.00"));
     const TStockDocument returnWz = SourceDocument(TStockSource::ssSalesInvoice, correction.Id);
@@ -677,11 +497,11 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     const QMap<int, const char*> counted{{a.Id, "23"}, {b.Id, "9"}, {c.Id, "2"}};
     TStockInventory sheet;
     {
-        auto* inventories = OpenStockTab<TfrmStockInventories>("STOCK_INVENTORY");
+        auto* inventories = OpenRoadTab<TfrmStockInventories>("STOCK_INVENTORY");
         ASSERT_TRUE(inventories);
         WindowPart<TDateEdit>(inventories, "Stan na koniec dnia")->SetDate(ToQDate(monthEnd));
         QString closing;
-        StockRoadOnModal<TfrmStockInventory>([&](TfrmStockInventory* AWindow) {
+        TradingRoadOnModal<TfrmStockInventory>([&](TfrmStockInventory* AWindow) {
             TfrmStockInventory::SetCountTime(WindowPart<TDateEdit>(AWindow, "Początek spisu"), monthEnd + 8.0 / 24);
             TfrmStockInventory::SetCountTime(WindowPart<TDateEdit>(AWindow, "Koniec spisu"), monthEnd + 12.0 / 24);
             const TStockInventoryLines lines = AWindow->Inventory().Lines;
@@ -695,7 +515,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             AWindow->reject();
         });
         WindowPart<QPushButton>(inventories, "Utwórz arkusz")->click();
-        CloseStockTab(inventories);
+        CloseRoadTab(inventories);
         ASSERT_TRUE(sheet.Closed) << closing.toStdString();
     }
     EXPECT_EQ(sheet.Date, monthEnd);
@@ -731,9 +551,9 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     QTemporaryDir dir;
     QString xml, status, savedFile;
     {
-        auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
+        auto* documents = OpenRoadTab<TfrmStockDocuments>("STOCK");
         ASSERT_TRUE(documents);
-        StockRoadOnModal<TfrmStockJpkMag>([&](TfrmStockJpkMag* AJpk) {
+        TradingRoadOnModal<TfrmStockJpkMag>([&](TfrmStockJpkMag* AJpk) {
             AJpk->SetSubject(TradingRoadJpkSubject(AJpk->Subject()));
             AJpk->SetPeriod(monthStart, monthEnd);
             AJpk->LoadDocuments();
@@ -749,7 +569,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             AJpk->reject();
         });
         WindowPart<QPushButton>(documents, "JPK_MAG...")->click();
-        CloseStockTab(documents);
+        CloseRoadTab(documents);
     }
     ASSERT_FALSE(xml.isEmpty()) << status.toStdString();
     EXPECT_EQ(TStockJpkMagSchemas::ValidateXml(xml, TStockJpkMagVersion::jmv2), QStringList());
@@ -815,9 +635,9 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
     // --- The turnover of the month saved as CSV from its window: each product's row equals the table above.
     QString csvName = dir.filePath(QStringLiteral("obroty.csv"));
     {
-        auto* documents = OpenStockTab<TfrmStockDocuments>("STOCK");
+        auto* documents = OpenRoadTab<TfrmStockDocuments>("STOCK");
         ASSERT_TRUE(documents);
-        StockRoadOnModal<TfrmStockTurnover>([&](TfrmStockTurnover* AWindow) {
+        TradingRoadOnModal<TfrmStockTurnover>([&](TfrmStockTurnover* AWindow) {
             AWindow->SetPeriod(monthStart, monthEnd);
             AWindow->LoadReport();
             AWindow->FileNameFunc = [&](QString& AName) {
@@ -828,7 +648,7 @@ TEST_F(TradingRoadStockTest, TheMonthsGoodsFromOrderToCountAndReport)
             AWindow->reject();
         });
         WindowPart<QPushButton>(documents, "Obroty towarów...")->click();
-        CloseStockTab(documents);
+        CloseRoadTab(documents);
     }
     QFile csvFile(csvName);
     ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));

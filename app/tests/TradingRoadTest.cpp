@@ -5,9 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "TradingRoadSupport.h"
-#include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 #include "ledger/links/uKrStockSource.h"
-#include "stock/testing/StockPurchaseInvoices.h"
 #include "stock/uProductRepository.h"
 #include "stock/uStockInventory.h"
 #include "stock/jpk/uStockJpkMagSchemas.h"
@@ -39,7 +37,7 @@ Currency LinesValue(const TStockDocument& ADocument)
     return sum;
 }
 
-class TradingRoadTest : public AppTest {
+class TradingRoadTest : public TradingRoadWindowsTest {
 protected:
     // Receives each approved purchase in turn through the documents' button, picking it in the window.
     QStringList ReceiveThroughTheWindow(const QList<int>& APurchases)
@@ -72,18 +70,19 @@ protected:
 TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
 {
     OpenMain();
+    SaveCompanyAddress(); // the seller's address, without which no invoice is issued
     TProductRepository& products = *Session.Products;
     TProduct a = NewProduct(Session.Company.Id, TProductKind::pkGoods);
     a.Code = QStringLiteral("TOW-A");
     a.Name = QStringLiteral("Towar A");
     products.SaveProduct(a, Session.User.Login);
 
-    // Bought: 60 at 10,00 zł and 40 at 12,00 zł net, each on its own approved invoice.
-    TPurchaseRepository(&Session.Database->UniConnection(), Session.Company.Id).CreateSchema();
-    const TPurchaseInvoice first = SavedStockTestPurchase(Session.Database->UniConnection(), Session.Company.Id, "FZ 1/01/2027", "5260250274", Date(),
-                                                          {StockTestPurchaseLine(1, "Towar A", "TOW-A", 60, 10, "600.00")});
-    const TPurchaseInvoice second = SavedStockTestPurchase(Session.Database->UniConnection(), Session.Company.Id, "FZ 2/01/2027", "5260250274", Date(),
-                                                           {StockTestPurchaseLine(1, "Towar A", "TOW-A", 40, 12, "480.00")});
+    // Bought from Gamma: 60 at 10,00 zł and 40 at 12,00 zł net, each typed in the purchase window and approved.
+    ASSERT_NE(ContractorThroughTheWindow("Gamma", "Hurtownia Gamma sp. z o.o.", "5260250274", "ul. Polna 1", "00-950 Warszawa").Id, 0);
+    const TPurchaseInvoice first = ApprovedThroughThePurchaseWindow("FZ 1/01/2027", "Gamma", a.Id, 60, 10);
+    const TPurchaseInvoice second = ApprovedThroughThePurchaseWindow("FZ 2/01/2027", "Gamma", a.Id, 40, 12);
+    ASSERT_NE(first.Id, 0);
+    ASSERT_NE(second.Id, 0);
 
     const QStringList received = ReceiveThroughTheWindow({first.Id, second.Id});
     ASSERT_EQ(received.size(), 2) << received.join(u'|').toStdString();
@@ -99,8 +98,13 @@ TEST_F(TradingRoadTest, GoodsBoughtReceivedSoldAtFifoCostAndCounted)
     EXPECT_EQ(products.StockOf(a.Id, 0, 0), TradingC("100"));
 
     // Sold: 70 pieces on an issued invoice; its WZ takes the older layer first.
-    const TInvoice invoice = TradingRoadIssuedSale(Session.Database->UniConnection(), Session.Company.Id, Session.User.Login, 0, a.Id, a.Name, 70,
-                                                   "1400.00");
+    ASSERT_NE(ContractorThroughTheWindow("Beta", "Beta sp. z o.o.", "7251801126", "ul. Długa 5", "90-001 Łódź").Id, 0);
+    auto* invoices = OpenRoadTab<TfrmInvoices>("INVOICES");
+    ASSERT_TRUE(invoices);
+    const TInvoiceListItem invoice = SaleThroughTheWindow(invoices, "Beta", a.Id, 70, 20);
+    CloseRoadTab(invoices);
+    ASSERT_NE(invoice.Id, 0);
+    EXPECT_EQ(invoice.TotalNet, TradingC("1400.00"));
     TStockDocument wz;
     ASSERT_TRUE(products.FindSourceDocument(Session.Company.Id, TStockSource::ssSalesInvoice, invoice.Id, wz));
     EXPECT_EQ(wz.Date, Date());
