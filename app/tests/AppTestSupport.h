@@ -19,6 +19,8 @@
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TestEnvironment.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "purchases/windows/uPurchaseApproval.h"
 #include "refdata/rates/uExchangeRateService.h"
 #include "shell/uAppRibbonLayout.h"
 #include "shell/uProgramFunctions.h"
@@ -36,6 +38,7 @@
 #include "ui/uAppWindowState.h"
 #include "users/uAppUser.h"
 #include "users/uUserRepository.h"
+#include "vat/register/uVatSettingsRepository.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -324,6 +327,61 @@ protected:
         account.IsDefault = true;
         account.Active = true;
         transfers.SaveAccount(account);
+    }
+
+    // The company a monthly VAT payer from AFrom, at the tax office 1471, with data of the year before.
+    void SaveMonthlyVatFrom(TDateTime AFrom)
+    {
+        TVatSettingsRepository vat(&Session.Database->UniConnection());
+        vat.CreateSchema();
+        TVatSettings settings;
+        TVatSettings::Init(settings, Session.Company.Id, AFrom);
+        settings.TaxOfficeCode = QStringLiteral("1471");
+        TVatSettingsContext context = TVatSettingsContext::Create(AFrom);
+        context.HasPreviousYearData = true;
+        vat.SaveVat(settings, context);
+    }
+
+    // A contractor "<name> sp. z o.o." of that NIP in Warsaw; its id. Call as a signed-in user.
+    int SaveWarsawContractor(const QString& AShortName, const QString& ANip)
+    {
+        TContractor c;
+        InitContractor(c);
+        c.ShortName = AShortName;
+        c.Name = AShortName + QStringLiteral(" sp. z o.o.");
+        c.TaxId = ANip;
+        c.Address.Line1 = QStringLiteral("ul. Leśna 2");
+        c.Address.Line2 = QStringLiteral("00-001 Warszawa");
+        TContractorRepository(&Session.Database->UniConnection(), Session.Company.Id).Save(c, QString());
+        return c.Id;
+    }
+
+    // A purchase from the contractor dated, bought and received on ADay, outside KSeF, saved and approved with
+    // the purchases' own approval. Call as a signed-in user.
+    TPurchaseInvoice ApprovedPurchaseFrom(int ASupplierId, const QString& ANumber, TDateTime ADay, const QList<TPurchaseLine>& ALines)
+    {
+        TContractor supplier;
+        EXPECT_TRUE(TContractorRepository(&Session.Database->UniConnection(), Session.Company.Id).FindById(ASupplierId, supplier));
+        TPurchaseRepository purchases(&Session.Database->UniConnection(), Session.Company.Id);
+        purchases.CreateSchema();
+        TPurchaseInvoice p = NewPurchaseInvoice(Session.Company.Id, ADay);
+        p.State = TPurchaseState::pstToCheck;
+        p.Number = ANumber;
+        p.ContractorId = ASupplierId;
+        p.SupplierName = supplier.Name;
+        p.SupplierCountry = QStringLiteral("PL");
+        p.SupplierTaxId = supplier.TaxId;
+        p.IssueDate = ADay;
+        p.PurchaseDate = ADay;
+        p.ReceiptDate = ADay;
+        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
+        p.Lines = ALines;
+        p.Amounts.clear();
+        p.Recalculate();
+        purchases.Save(p, Session.User.Login);
+        const TPurchaseApprovalResult approved = TPurchaseApproval::Approve(&purchases, {p.Id}, {}, Session.User.Login);
+        EXPECT_EQ(approved.Changed, 1) << approved.Errors.join(u'\n').toStdString();
+        return purchases.Load(p.Id);
     }
 
     // The window a ribbon item opened as its tab; a failure with the last message when it opened none.

@@ -17,7 +17,6 @@
 #include "ledger/windows/uKrPostingForm.h"
 #include "platform/testing/FakeClock.h"
 #include "purchases/storage/uPurchaseRepository.h"
-#include "purchases/windows/uPurchaseApproval.h"
 #include "stock/testing/StockPurchaseInvoices.h"
 #include "stock/uProductRepository.h"
 #include "stock/uStockInventory.h"
@@ -25,7 +24,6 @@
 #include "stock/windows/uStockPurchaseForm.h"
 #include "platform/widgets/GridView.h"
 #include "ui/testing/uAppWindowParts.h"
-#include "vat/register/uVatSettingsRepository.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,14 +49,7 @@ protected:
         AppTest::SetUp();
         if (HasFatalFailure()) return;
         TDbConnection& connection = Session.Database->UniConnection();
-        TVatSettingsRepository vat(&connection);
-        vat.CreateSchema();
-        TVatSettings settings;
-        TVatSettings::Init(settings, Session.Company.Id, EncodeDate(2027, 1, 1));
-        settings.TaxOfficeCode = QStringLiteral("1471");
-        TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(2027, 1, 1));
-        context.HasPreviousYearData = true;
-        vat.SaveVat(settings, context);
+        SaveMonthlyVatFrom(EncodeDate(2027, 1, 1));
 
         SessionSyncBooks(Session);
         ASSERT_TRUE(Session.Books);
@@ -70,49 +61,15 @@ protected:
 
         TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&connection, Session.User.Id, Session.User.Login));
         Contractors = std::make_unique<TContractorRepository>(&connection, Session.Company.Id);
-        Supplier = SavedContractor(QStringLiteral("Gamma"), QStringLiteral("1234563218"));
-        Buyer = SavedContractor(QStringLiteral("Beta"), QStringLiteral("7251801126"));
-    }
-
-    int SavedContractor(const QString& AShortName, const QString& ANip)
-    {
-        TContractor c;
-        InitContractor(c);
-        c.ShortName = AShortName;
-        c.Name = AShortName + QStringLiteral(" sp. z o.o.");
-        c.TaxId = ANip;
-        c.Address.Line1 = QStringLiteral("ul. Leśna 2");
-        c.Address.Line2 = QStringLiteral("00-001 Warszawa");
-        Contractors->Save(c, QString());
-        return c.Id;
+        Supplier = SaveWarsawContractor(QStringLiteral("Gamma"), QStringLiteral("1234563218"));
+        Buyer = SaveWarsawContractor(QStringLiteral("Beta"), QStringLiteral("7251801126"));
     }
 
     // A purchase of goods A from the supplier, approved as the purchases window approves it.
     TPurchaseInvoice ApprovedGoods(const char* ANumber, TDateTime ADay, double AQuantity, double APrice, const char* ANet)
     {
         TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&Session.Database->UniConnection(), Session.User.Id, Session.User.Login));
-        TPurchaseRepository purchases(&Session.Database->UniConnection(), Session.Company.Id);
-        purchases.CreateSchema();
-        TContractor supplier;
-        Contractors->FindById(Supplier, supplier);
-        TPurchaseInvoice p = NewPurchaseInvoice(Session.Company.Id, ADay);
-        p.State = TPurchaseState::pstToCheck;
-        p.Number = QString::fromUtf8(ANumber);
-        p.ContractorId = Supplier;
-        p.SupplierName = supplier.Name;
-        p.SupplierCountry = QStringLiteral("PL");
-        p.SupplierTaxId = supplier.TaxId;
-        p.IssueDate = ADay;
-        p.PurchaseDate = ADay;
-        p.ReceiptDate = ADay;
-        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
-        p.Lines = {StockTestPurchaseLine(1, "Towar A", "TOW-A", AQuantity, APrice, ANet)};
-        p.Amounts.clear();
-        p.Recalculate();
-        purchases.Save(p, Session.User.Login);
-        const TPurchaseApprovalResult approved = TPurchaseApproval::Approve(&purchases, {p.Id}, {}, Session.User.Login);
-        EXPECT_EQ(approved.Changed, 1) << approved.Errors.join(u'\n').toStdString();
-        return purchases.Load(p.Id);
+        return ApprovedPurchaseFrom(Supplier, QString::fromUtf8(ANumber), ADay, {StockTestPurchaseLine(1, "Towar A", "TOW-A", AQuantity, APrice, ANet)});
     }
 
     // Each approved purchase received into the main warehouse through the documents' button, picked in the window.

@@ -99,14 +99,7 @@ protected:
         SaveCompanyAddress();
         const TCompany company = Session.Company;
 
-        TVatSettingsRepository vat(&connection);
-        vat.CreateSchema();
-        TVatSettings settings;
-        TVatSettings::Init(settings, company.Id, EncodeDate(2025, 1, 1));
-        settings.TaxOfficeCode = QStringLiteral("1471");
-        TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(2025, 1, 1));
-        context.HasPreviousYearData = true;
-        vat.SaveVat(settings, context);
+        SaveMonthlyVatFrom(EncodeDate(2025, 1, 1));
 
         // The books of 2025 and 2026, as the books' setup makes them.
         SessionSyncBooks(Session);
@@ -122,34 +115,20 @@ protected:
 
         TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&connection, Session.User.Id, Session.User.Login));
         Contractors = std::make_unique<TContractorRepository>(&connection, company.Id);
-        Buyer = SavedContractor(QStringLiteral("Beta"), QStringLiteral("7251801126"));
-        Supplier = SavedContractor(QStringLiteral("Gamma"), QStringLiteral("1234563218"));
+        Buyer = SaveWarsawContractor(QStringLiteral("Beta"), QStringLiteral("7251801126"));
+        Supplier = SaveWarsawContractor(QStringLiteral("Gamma"), QStringLiteral("1234563218"));
         TInvoiceRepository invoices(&connection, company.Id);
         invoices.EnsureDefaultSeries();
         // February's sale stays unpaid past its due day; March's is paid at the cash desk.
         Overdue = Issued(invoices, EncodeDate(2025, 2, 10), EncodeDate(2025, 2, 24), "500.00");
         Sale = Issued(invoices, EncodeDate(2025, 3, 3), EncodeDate(2025, 3, 17), "1000.00");
-        TPurchaseRepository purchases(&connection, company.Id);
-        Purchase = Approved(purchases, QStringLiteral("FS/17/2025"), EncodeDate(2025, 3, 5), QStringLiteral("Materiały biurowe"), "80.00", "18.40",
+        Purchase = Approved(QStringLiteral("FS/17/2025"), EncodeDate(2025, 3, 5), QStringLiteral("Materiały biurowe"), "80.00", "18.40",
                             TPurchaseLineUse::pluCost);
         // January's computer set, bought on credit, becomes a fixed asset through the purchase window.
-        AssetPurchase = Approved(purchases, QStringLiteral("FS/3/2025"), EncodeDate(2025, 1, 15), QStringLiteral("Zestaw komputerowy"), "12000.00",
+        AssetPurchase = Approved(QStringLiteral("FS/3/2025"), EncodeDate(2025, 1, 15), QStringLiteral("Zestaw komputerowy"), "12000.00",
                                  "2760.00", TPurchaseLineUse::pluFixedAsset);
         // The current account that the tax transfers are drawn on.
         AddCurrentAccount();
-    }
-
-    int SavedContractor(const QString& AShortName, const QString& ANip)
-    {
-        TContractor c;
-        InitContractor(c);
-        c.ShortName = AShortName;
-        c.Name = AShortName + QStringLiteral(" sp. z o.o.");
-        c.TaxId = ANip;
-        c.Address.Line1 = QStringLiteral("ul. Leśna 2");
-        c.Address.Line2 = QStringLiteral("00-001 Warszawa");
-        Contractors->Save(c, QString());
-        return c.Id;
     }
 
     TInvoice Issued(TInvoiceRepository& AInvoices, TDateTime AIssue, TDateTime ADue, const char* ANet)
@@ -185,32 +164,13 @@ protected:
         return AInvoices.Issue(inv.Id, Session.User.Login);
     }
 
-    TPurchaseInvoice Approved(TPurchaseRepository& APurchases, const QString& ANumber, TDateTime AIssue, const QString& ALine, const char* ANet,
-                              const char* AVat, TPurchaseLineUse AUse)
+    TPurchaseInvoice Approved(const QString& ANumber, TDateTime AIssue, const QString& ALine, const char* ANet, const char* AVat,
+                              TPurchaseLineUse AUse)
     {
-        TContractor supplier;
-        Contractors->FindById(Supplier, supplier);
-        TPurchaseInvoice p = NewPurchaseInvoice(Session.Company.Id, AIssue);
-        p.State = TPurchaseState::pstToCheck;
-        p.Number = ANumber;
-        p.ContractorId = Supplier;
-        p.SupplierName = supplier.Name;
-        p.SupplierCountry = QStringLiteral("PL");
-        p.SupplierTaxId = supplier.TaxId;
-        p.IssueDate = AIssue;
-        p.PurchaseDate = AIssue;
-        p.ReceiptDate = AIssue;
-        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
         TPurchaseLine line = MakePurchaseLine(ALine, QStringLiteral("23"), RoadZl(ANet), RoadZl(AVat), AUse);
         if (AUse == TPurchaseLineUse::pluCost)
             line.CostKind = TPurchaseCostKind::pckOther;
-        p.Lines = {line};
-        p.Amounts.clear();
-        p.Recalculate();
-        APurchases.Save(p, Session.User.Login);
-        const TPurchaseApprovalResult approved = TPurchaseApproval::Approve(&APurchases, {p.Id}, {}, Session.User.Login);
-        EXPECT_EQ(approved.Changed, 1) << approved.Errors.join(u'\n').toStdString();
-        return APurchases.Load(p.Id);
+        return ApprovedPurchaseFrom(Supplier, ANumber, AIssue, {line});
     }
 
     QString Analytic(const char* ASynthetic, int AContractor) const
