@@ -198,10 +198,9 @@ void AddMedicalStandby(TDbConnection& C)
 
 // ---- the store ---------------------------------------------------------------------------------------------
 
-TMedicalDutyRepository::TMedicalDutyRepository(TPayrollRepository* APayroll) : FPayroll(APayroll)
+TMedicalDutyRepository::TMedicalDutyRepository(TPayrollRepository* APayroll)
+    : TPayrollModuleStore(APayroll, MrText("Dyżury medyczne wymagają repozytorium kadr i płac."))
 {
-    if (!APayroll)
-        throw EArgumentNilException(MrText("Dyżury medyczne wymagają repozytorium kadr i płac."));
 }
 
 void TMedicalDutyRepository::SelectRows(const QString& ATable, qint32 AId, qint32 ACompanyId, qint32 APersonId, const QString& AExtra,
@@ -243,17 +242,6 @@ bool TMedicalDutyRepository::FindRow(const QString& ATable, qint32 AId, T& AReco
             found = true;
         });
     return found;
-}
-
-qint32 TMedicalDutyRepository::SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
-                                       const std::function<void(TDbQuery&)>& ABind, const QString& AUser)
-{
-    return PayrollSaveModuleRow(FPayroll->Connection(), ATable, AColumns, AId, AVersion, AUser, FPayroll->Now(), ABind);
-}
-
-void TMedicalDutyRepository::DeleteRow(const QString& ATable, qint32 AId)
-{
-    PayrollDeleteModuleRow(FPayroll->Connection(), ATable, AId);
 }
 
 TContractPerson TMedicalDutyRepository::RequirePerson(qint32 ACompanyId, qint32 APersonId)

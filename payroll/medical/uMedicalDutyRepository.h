@@ -12,6 +12,7 @@
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uWorkTimeRecord.h"
+#include "payroll/storage/uPayrollModuleRows.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,12 +35,11 @@ void RegisterMedicalDutyModule();
 // Removes the hooks after as many calls as RegisterMedicalDutyModule had; the steps stay.
 void UnregisterMedicalDutyModule();
 
-class TMedicalDutyRepository {
+class TMedicalDutyRepository : public TPayrollModuleStore {
 public:
     // EArgumentNilException without a payroll repository.
     explicit TMedicalDutyRepository(TPayrollRepository* APayroll);
 
-    TPayrollRepository* Payroll() const { return FPayroll; }
     const TMedicalParentalCheckFunc& ParentalCheck() const { return FParentalCheck; }
     void SetParentalCheck(TMedicalParentalCheckFunc AValue) { FParentalCheck = std::move(AValue); }
 
@@ -108,14 +108,9 @@ private:
     // False and an empty record for id 0 or a row not there.
     template <class T>
     bool FindRow(const QString& ATable, qint32 AId, T& ARecord, T (*AReader)(const TDbRow&));
-    // Inserts (id 0) or updates the row under its version; the id.
-    qint32 SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
-                   const std::function<void(TDbQuery&)>& ABind, const QString& AUser);
     TContractPerson RequirePerson(qint32 ACompanyId, qint32 APersonId);
     void RequireContractOf(qint32 AContractId, qint32 APersonId, TEmploymentContract& AContract);
     void RequireOpenMonth(qint32 APersonId, TDateTime ADate);
-    void DeleteRow(const QString& ATable, qint32 AId);
 
-    TPayrollRepository* FPayroll;
     TMedicalParentalCheckFunc FParentalCheck;
 };

@@ -4,6 +4,8 @@
 #include "payroll/storage/uPayrollStoreInternal.h"
 
 #include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollRepository.h"
+#include "platform/rtl/Exception.h"
 #include "users/uUsers.h"
 
 #include "db/uDbParams.h"
@@ -28,6 +30,28 @@ void PayrollDeleteModuleRow(TDbConnection& AConnection, const QString& ATable, q
     TDbQuery q(AConnection, QStringLiteral("DELETE FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
     SetParamInt(q, QStringLiteral("id"), AId);
     q.ExecSQL();
+}
+
+TPayrollModuleStore::TPayrollModuleStore(TPayrollRepository* APayroll, const QString& ANoPayroll) : FPayroll(APayroll)
+{
+    if (!APayroll)
+        throw EArgumentNilException(ANoPayroll);
+}
+
+TDbConnection& TPayrollModuleStore::Connection() const
+{
+    return FPayroll->Connection();
+}
+
+qint32 TPayrollModuleStore::SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
+                                    const TDbBindProc& ABind, const QString& AUser)
+{
+    return PayrollSaveModuleRow(Connection(), ATable, AColumns, AId, AVersion, AUser, FPayroll->Now(), ABind);
+}
+
+void TPayrollModuleStore::DeleteRow(const QString& ATable, qint32 AId)
+{
+    PayrollDeleteModuleRow(Connection(), ATable, AId);
 }
 
 QString PayrollRowGoneMessage()

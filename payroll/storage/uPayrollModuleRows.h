@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class TDbConnection;
+class TPayrollRepository;
 
 // For id 0 inserts the row, otherwise updates it under AVersion; AColumns lead with id_firma, which ABind sets
 // with the others. A row gone raises EPayrollError "Nie znaleziono zapisu - mógł zostać usunięty przez innego
@@ -21,6 +22,24 @@ void PayrollDeleteModuleRow(TDbConnection& AConnection, const QString& ATable, q
 // The two refusals of such a write, for a store that checks a row of its own before it writes.
 QString PayrollRowGoneMessage();
 QString PayrollRowConflictMessage();
+
+// The base of a module's store over the payroll repository: its rows written and deleted as above.
+class TPayrollModuleStore {
+public:
+    TPayrollRepository* Payroll() const { return FPayroll; }
+    TDbConnection& Connection() const;
+
+protected:
+    // EArgumentNilException ANoPayroll without a payroll repository.
+    TPayrollModuleStore(TPayrollRepository* APayroll, const QString& ANoPayroll);
+
+    // Inserts (id 0) or updates the row under its version at the payroll's clock; the id.
+    qint32 SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns, const TDbBindProc& ABind,
+                   const QString& AUser);
+    void DeleteRow(const QString& ATable, qint32 AId);
+
+    TPayrollRepository* FPayroll;
+};
 
 // EPayrollError unless the signed-in user may add (AId 0) or edit (a stored row) employment contracts' data,
 // or delete them.

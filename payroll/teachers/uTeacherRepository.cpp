@@ -336,15 +336,9 @@ void UpdateTeacherTables(TDbConnection& C)
 
 // ---- common helpers ----------------------------------------------------------------------------------------
 
-TTeacherRepository::TTeacherRepository(TPayrollRepository* APayroll) : FPayroll(APayroll)
+TTeacherRepository::TTeacherRepository(TPayrollRepository* APayroll)
+    : TPayrollModuleStore(APayroll, TrRepoText("Dane nauczycieli wymagają repozytorium kadr i płac."))
 {
-    if (!APayroll)
-        throw EArgumentNilException(TrRepoText("Dane nauczycieli wymagają repozytorium kadr i płac."));
-}
-
-TDbConnection& TTeacherRepository::Connection() const
-{
-    return FPayroll->Connection();
 }
 
 void TTeacherRepository::SelectRows(const QString& ATable, const QString& ACondition, const QList<TIntParam>& AParams,
@@ -389,17 +383,6 @@ bool TTeacherRepository::FindRow(const QString& ATable, qint32 AId, T& ARecord, 
         found = true;
     });
     return found;
-}
-
-qint32 TTeacherRepository::SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
-                                   const std::function<void(TDbQuery&)>& ABind, const QString& AUser)
-{
-    return PayrollSaveModuleRow(Connection(), ATable, AColumns, AId, AVersion, AUser, FPayroll->Now(), ABind);
-}
-
-void TTeacherRepository::DeleteRow(const QString& ATable, qint32 AId)
-{
-    PayrollDeleteModuleRow(Connection(), ATable, AId);
 }
 
 void TTeacherRepository::LoadLessons(TTeacherPlans& APlans)

@@ -8,6 +8,7 @@
 // "kasowanie"; reads check nothing. A copy changed meanwhile raises EPayrollConflictError.
 
 #include "payroll/model/uPayroll.h"
+#include "payroll/storage/uPayrollModuleRows.h"
 #include "payroll/teachers/uTeacher.h"
 
 #include <QString>
@@ -31,13 +32,11 @@ void RegisterTeacherModule();
 // Removes the hooks after as many calls as RegisterTeacherModule had; the steps stay.
 void UnregisterTeacherModule();
 
-class TTeacherRepository {
+class TTeacherRepository : public TPayrollModuleStore {
 public:
     // EArgumentNilException without a payroll repository.
     explicit TTeacherRepository(TPayrollRepository* APayroll);
 
-    TPayrollRepository* Payroll() const { return FPayroll; }
-    TDbConnection& Connection() const;
 
     // Every employment contract of the company.
     TEmploymentContracts Contracts(qint32 ACompanyId);
@@ -124,10 +123,6 @@ private:
                     TDateTime AFrom = 0, TDateTime ATo = 0, const QString& ADateColumn = {});
     template <class T>
     bool FindRow(const QString& ATable, qint32 AId, T& ARecord, T (*AReader)(const TDbRow&));
-    // Inserts (id 0) or updates the row under its version; the id.
-    qint32 SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns,
-                   const std::function<void(TDbQuery&)>& ABind, const QString& AUser);
-    void DeleteRow(const QString& ATable, qint32 AId);
     void LoadLessons(TTeacherPlans& APlans);
     void SaveLessons(qint32 APlanId, const TTeacherLessons& ALessons);
 
@@ -141,6 +136,4 @@ private:
     void RequireOpenDay(qint32 AContractId, TDateTime ADay);
     // The persons of teacher data overlapping AFrom..ATo, each once, after the check of their months.
     QList<qint32> FreeDayPersons(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo);
-
-    TPayrollRepository* FPayroll;
 };
