@@ -4,6 +4,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 
 #include "payroll/contracts/uCivilContractStoreInternal.h"
+#include "payroll/contracts/uPayrollRowReaders.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -68,26 +69,10 @@ const QString CcBillsOfPersonOnly = QStringLiteral("r.id_umowa_wykonawca = :id")
 const QString CcDeductionSelect =
     QStringLiteral("SELECT id_potracenie, rodzaj, kwota, opis FROM umowa_rachunek_potracenie WHERE id_umowa_rachunek = :id ORDER BY id");
 
-template <class TRow>
-TDateTime CcDay(const TRow& ARow, const char* AName)
-{
-    return DateOf(ARow.DateTime(AName));
-}
-
 // "Nowak Anna"; the last name alone without a first name.
 QString CcPersonName(const TDbRow& ARow)
 {
     return (ARow.Text("nazwisko") + u' ' + ARow.Text("imie")).trimmed();
-}
-
-template <class TRow>
-void CcReadAudit(const TRow& ARow, TRecordAudit& AAudit)
-{
-    AAudit.CreatedBy = ARow.Text("utworzyl");
-    AAudit.CreatedAt = ARow.DateTime("data_utworzenia");
-    AAudit.ModifiedBy = ARow.Text("zmienil");
-    AAudit.ModifiedAt = ARow.DateTime("data_modyfikacji");
-    AAudit.Version = ARow.Int("wersja");
 }
 
 template <class TRow>
@@ -101,7 +86,7 @@ TContractPerson PersonFromRow(const TRow& ARow)
     p.LastName = ARow.Text("nazwisko");
     p.Pesel = ARow.Text("pesel");
     p.Nip = ARow.Text("nip");
-    p.BirthDate = CcDay(ARow, "data_urodzenia");
+    p.BirthDate = PayrollRowDay(ARow, "data_urodzenia");
     p.CountryCode = ARow.Text("kod_kraju");
     p.Voivodeship = ARow.Text("wojewodztwo");
     p.County = ARow.Text("powiat");
@@ -119,7 +104,7 @@ TContractPerson PersonFromRow(const TRow& ARow)
     p.Phone = ARow.Text("telefon");
     p.Notes = ARow.Text("uwagi");
     p.Active = ARow.Int("aktywny") == 1;
-    CcReadAudit(ARow, p);
+    PayrollRowAudit(ARow, p);
     p.FamilyName = ARow.Text("nazwisko_rodowe");
     p.Citizenship = ARow.Text("obywatelstwo");
     p.Registered.PostalCode = ARow.Text("zameldowanie_kod_pocztowy");
@@ -136,7 +121,7 @@ TPersonStatement StatementFromRow(const TDbRow& ARow)
     TPersonStatement s;
     s.Id = ARow.Int("id");
     s.PersonId = ARow.Int("id_umowa_wykonawca");
-    s.ValidFrom = CcDay(ARow, "obowiazuje_od");
+    s.ValidFrom = PayrollRowDay(ARow, "obowiazuje_od");
     s.Student = ARow.Int("uczen_student") == 1;
     s.EmployedMinWage = ARow.Int("umowa_o_prace") == 1;
     s.OtherMandateMinWage = ARow.Int("inne_zlecenie") == 1;
@@ -162,9 +147,9 @@ TCivilContract ContractFromRow(const TDbRow& ARow)
     c.PersonId = ARow.Int("id_umowa_wykonawca");
     c.Kind = ContractKindFromDb(ARow.Int("rodzaj"));
     c.Number = ARow.Text("numer");
-    c.ConclusionDate = CcDay(ARow, "data_zawarcia");
-    c.StartDate = CcDay(ARow, "data_rozpoczecia");
-    c.EndDate = CcDay(ARow, "data_zakonczenia");
+    c.ConclusionDate = PayrollRowDay(ARow, "data_zawarcia");
+    c.StartDate = PayrollRowDay(ARow, "data_rozpoczecia");
+    c.EndDate = PayrollRowDay(ARow, "data_zakonczenia");
     c.Subject = ARow.Text("przedmiot");
     c.PayKind = ContractPayKindFromDb(ARow.Int("sposob_wynagrodzenia"));
     c.Amount = ARow.Money("kwota");
@@ -172,11 +157,11 @@ TCivilContract ContractFromRow(const TDbRow& ARow)
     c.CopyrightPercent = ARow.Int("prawa_autorskie");
     c.AtPayerPremises = ARow.Int("w_siedzibie") == 1;
     c.Status = ContractStatusFromDb(ARow.Int("stan"));
-    c.ZusRegisteredOn = CcDay(ARow, "zus_zgloszenie");
-    c.ZusDeregisteredOn = CcDay(ARow, "zus_wyrejestrowanie");
-    c.RudSentOn = CcDay(ARow, "rud_zgloszenie");
+    c.ZusRegisteredOn = PayrollRowDay(ARow, "zus_zgloszenie");
+    c.ZusDeregisteredOn = PayrollRowDay(ARow, "zus_wyrejestrowanie");
+    c.RudSentOn = PayrollRowDay(ARow, "rud_zgloszenie");
     c.Notes = ARow.Text("uwagi");
-    CcReadAudit(ARow, c);
+    PayrollRowAudit(ARow, c);
     c.OccupationCode = ARow.Text("kod_zawodu");
     c.EnforcementProtected = ARow.Int("ochrona_egzekucja") == 1;
     c.PersonName = CcPersonName(ARow);
@@ -191,10 +176,10 @@ TContractBill BillFromRow(const TDbRow& ARow)
     b.ContractId = ARow.Int("id_umowa");
     b.PersonId = ARow.Int("id_umowa_wykonawca");
     b.Number = ARow.Text("numer");
-    b.IssueDate = CcDay(ARow, "data_wystawienia");
-    b.PaymentDate = CcDay(ARow, "data_wyplaty");
-    b.PeriodFrom = CcDay(ARow, "okres_od");
-    b.PeriodTo = CcDay(ARow, "okres_do");
+    b.IssueDate = PayrollRowDay(ARow, "data_wystawienia");
+    b.PaymentDate = PayrollRowDay(ARow, "data_wyplaty");
+    b.PeriodFrom = PayrollRowDay(ARow, "okres_od");
+    b.PeriodTo = PayrollRowDay(ARow, "okres_do");
     b.Hours = ARow.Money("godziny");
     b.Gross = ARow.Money("brutto");
     b.Insurance = ContractInsuranceFromDb(ARow.Int("tytul_ubezpieczenia"));
@@ -230,7 +215,7 @@ TContractBill BillFromRow(const TDbRow& ARow)
     b.DeductionTotal = ARow.Money("potracenia");
     b.Status = ContractBillStatusFromDb(ARow.Int("stan"));
     b.Notes = ARow.Text("uwagi");
-    CcReadAudit(ARow, b);
+    PayrollRowAudit(ARow, b);
     b.ContractNumber = ARow.Text("numer_umowy");
     b.ContractKind = ContractKindFromDb(ARow.Int("rodzaj_umowy"));
     b.PersonName = CcPersonName(ARow);

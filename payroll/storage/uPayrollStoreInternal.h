@@ -1,6 +1,7 @@
 #pragma once
 // Readers the payroll store's units share over a TDbRow (or a row of its calls, TSQLiteNamedRow).
 
+#include "payroll/contracts/uPayrollRowReaders.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/data/DbRow.h"
 #include "platform/rtl/DateTime.h"
@@ -10,20 +11,6 @@
 #include <functional>
 
 class TDbConnection;
-
-// A NULL date is 0; a stored date keeps no time of day.
-template <class TRow>
-TDateTime PayrollRowDay(const TRow& ARow, const char* AColumn)
-{
-    return ARow.IsNull(AColumn) ? TDateTime(0) : DateOf(ARow.DateTime(AColumn));
-}
-
-// Only a stored 1 is set: another value written by hand does not count as a yes.
-template <class TRow>
-bool PayrollRowFlag(const TRow& ARow, const char* AColumn)
-{
-    return ARow.Int(AColumn) == 1;
-}
 
 // EPayrollError unless the session user may add to or edit the payroll lists now; the message names the
 // right a new record needs or the one an edit needs.
@@ -61,16 +48,6 @@ private:
 // scaled to the daily norm × the work time, to the grosz.
 Currency PayrollMonthlyPay(const TEmploymentContract& AContract, const TEmploymentTerms& ATerms, int AYear, int AMonth,
                            int ADailyNormMinutes);
-
-// utworzyl, data_utworzenia, zmienil, data_modyfikacji and wersja of the row.
-inline void PayrollRowAudit(const TDbRow& ARow, TRecordAudit& AAudit)
-{
-    AAudit.CreatedBy = ARow.Text("utworzyl");
-    AAudit.CreatedAt = ARow.IsNull("data_utworzenia") ? TDateTime(0) : ARow.DateTime("data_utworzenia");
-    AAudit.ModifiedBy = ARow.Text("zmienil");
-    AAudit.ModifiedAt = ARow.IsNull("data_modyfikacji") ? TDateTime(0) : ARow.DateTime("data_modyfikacji");
-    AAudit.Version = ARow.Int("wersja");
-}
 
 // "Nowak Anna" of the person's columns nazwisko and imie.
 inline QString PayrollRowPersonName(const TDbRow& ARow)
