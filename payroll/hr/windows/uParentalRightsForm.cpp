@@ -35,19 +35,11 @@ enum TConsentColumn { kcId, kcName, kcKind, kcFrom, kcTo, kcFiled, kcRevoked, kc
 
 TfrmParentalRights::TfrmParentalRights(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
                                        const TPayrollAccess& AAccess, TDateTime AToday)
-    : TAppCodeForm(AOwner, PrwTitle), FRepository(ARepository)
+    : TPayrollEmploymentForm(AOwner, PrwTitle, ARepository, ACompany, AAccess, AToday, QStringLiteral("Okno uprawnień rodzicielskich wymaga repozytorium kadr i płac."))
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno uprawnień rodzicielskich wymaga repozytorium kadr i płac."));
     SetTitle(PrwTitle, Format(QStringLiteral("%s (NIP %s) - ciąża, karmienie piersią, dzieci, zgody pracowników"), ACompany.ShortName,
                               ACompany.NipText()));
     FRights = std::make_unique<TParentalRightsRepository>(ARepository);
-    FCompany = ACompany;
-    FAccess = AAccess;
-    FToday = AToday != 0 ? DateOf(AToday) : Date();
-    FCanView = AAccess.CanViewEmployment();
-    FCanEdit = FCanView && AAccess.CanEditEmployment();
-    FCanDelete = FCanEdit && AAccess.CanDeleteEmployment();
 
     FChildEditor = [this](TEmployeeChild& A) { return TfrmEmployeeChild::Execute(FRights.get(), A, FAccess.UserName, FCanEdit); };
     FPregnancyEditor = [this](TPregnancyPeriod& A) { return TfrmPregnancyPeriod::Execute(FRights.get(), A, FAccess.UserName, FCanEdit); };
@@ -55,7 +47,6 @@ TfrmParentalRights::TfrmParentalRights(QWidget* AOwner, TPayrollRepository* ARep
         return TfrmBreastfeedingPeriod::Execute(FRights.get(), A, FAccess.UserName, FCanEdit);
     };
     FConsentEditor = [this](TParentalConsent& A) { return TfrmParentalConsent::Execute(FRights.get(), A, FAccess.UserName, FCanEdit); };
-    FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, PrwTitle, false, QStringLiteral("Usuń")); };
 
     resize(1100, 600);
     FLoading = true;

@@ -7,6 +7,7 @@
 #include "payroll/hr/uParentalRightsRepository.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
+#include "payroll/contracts/windows/uPayrollEmploymentForm.h"
 #include "ui/uAppCodeForm.h"
 
 #include <array>
@@ -29,7 +30,7 @@ using TPregnancyEditorFunc = std::function<bool(TPregnancyPeriod&)>;
 using TBreastfeedingEditorFunc = std::function<bool(TBreastfeedingPeriod&)>;
 using TParentalConsentEditorFunc = std::function<bool(TParentalConsent&)>;
 
-class TfrmParentalRights : public TAppCodeForm {
+class TfrmParentalRights : public TPayrollEmploymentForm {
     Q_OBJECT
 public:
     // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
@@ -60,13 +61,11 @@ public:
     TParentalRightsRepository& Rights() const { return *FRights; }
     const TParentalData& Data() const { return FData; }
     const TContractPersons& Employees() const { return FEmployees; }
-    bool CanEdit() const { return FCanEdit; }
     QLabel* SummaryLabel() const { return FSummary; }
     TEmployeeChildEditorFunc& ChildEditor() { return FChildEditor; }
     TPregnancyEditorFunc& PregnancyEditor() { return FPregnancyEditor; }
     TBreastfeedingEditorFunc& BreastfeedingEditor() { return FBreastfeedingEditor; }
     TParentalConsentEditorFunc& ConsentEditor() { return FConsentEditor; }
-    TContractConfirmFunc& Confirm() { return FConfirm; }
 
 private:
     void BuildEmployeesPage();
@@ -82,14 +81,7 @@ private:
     template <typename T>
     bool EditWith(TParentalTab ATab, const QList<T>& ARecords, const std::function<bool(T&)>& AEditor);
 
-    TPayrollRepository* FRepository;
     std::unique_ptr<TParentalRightsRepository> FRights;
-    TCompany FCompany;
-    TPayrollAccess FAccess;
-    bool FCanView = false;
-    bool FCanEdit = false;
-    bool FCanDelete = false;
-    TDateTime FToday = 0;
     bool FLoading = false;
     TDateEdit* FDate = nullptr;
     QLabel* FSummary = nullptr;
@@ -108,5 +100,4 @@ private:
     TPregnancyEditorFunc FPregnancyEditor;
     TBreastfeedingEditorFunc FBreastfeedingEditor;
     TParentalConsentEditorFunc FConsentEditor;
-    TContractConfirmFunc FConfirm;
 };

@@ -90,22 +90,13 @@ QString MedicalPersonItemText(const TContractPerson& APerson)
 
 TfrmMedicalDuties::TfrmMedicalDuties(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
                                      const TPayrollAccess& AAccess, TDateTime AToday)
-    : TAppCodeForm(AOwner, MdwTitle), FRepository(ARepository)
+    : TPayrollEmploymentForm(AOwner, MdwTitle, ARepository, ACompany, AAccess, AToday, MdwText("Okno dyżurów medycznych wymaga repozytorium kadr i płac."))
 {
-    if (!ARepository)
-        throw EArgumentNilException(MdwText("Okno dyżurów medycznych wymaga repozytorium kadr i płac."));
     SetTitle(MdwTitle, Format(MdwText("%s (NIP %s) - grafik dyżurów, pracownicy medyczni, zgody opt-out, wynagrodzenie"), ACompany.ShortName,
                               ACompany.NipText()));
     resize(1100, 600);
     FDuties = std::make_unique<TMedicalDutyRepository>(ARepository);
-    FCompany = ACompany;
-    FAccess = AAccess;
-    FToday = AToday != 0 ? DateOf(AToday) : Date();
-    FCanView = AAccess.CanViewEmployment();
-    FCanEdit = FCanView && AAccess.CanEditEmployment();
-    FCanDelete = FCanEdit && AAccess.CanDeleteEmployment();
 
-    FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, MdwTitle, false, QStringLiteral("Usuń")); };
     FDutyEditor = [this](TMedicalDuty& A) { return TfrmMedicalDuty::Execute(FDuties.get(), A, FAccess.UserName, FCanEdit); };
     FEmployeeEditor = [this](TMedicalEmployee& A) { return TfrmMedicalEmployee::Execute(FDuties.get(), A, FAccess.UserName, FCanEdit); };
     FOptOutEditor = [this](TMedicalOptOut& A) { return TfrmMedicalOptOut::Execute(FDuties.get(), A, FAccess.UserName, FCanEdit); };

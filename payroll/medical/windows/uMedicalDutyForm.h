@@ -6,6 +6,7 @@
 #include "db/uCompany.h"
 #include "payroll/medical/uMedicalDutyRepository.h"
 #include "payroll/model/uPayrollValidation.h"
+#include "payroll/contracts/windows/uPayrollEmploymentForm.h"
 #include "ui/uAppCodeForm.h"
 #include "payroll/contracts/windows/uPersonRecordDialog.h"
 
@@ -36,7 +37,7 @@ using TMedicalOptOutEditorFunc = std::function<bool(TMedicalOptOut&)>;
 // "Nowak Anna (PESEL 85031512345)", or the name alone without a PESEL.
 QString MedicalPersonItemText(const TContractPerson& APerson);
 
-class TfrmMedicalDuties : public TAppCodeForm {
+class TfrmMedicalDuties : public TPayrollEmploymentForm {
     Q_OBJECT
 public:
     // AToday 0: the current date. Raises EArgumentNilException without the payroll repository (not owned).
@@ -82,10 +83,8 @@ public:
     QPushButton* AddButtonOf(TMedicalDutyTab ATab) const;
     QPushButton* EditButtonOf(TMedicalDutyTab ATab) const;
     QPushButton* DeleteButtonOf(TMedicalDutyTab ATab) const;
-    bool CanEdit() const { return FCanEdit; }
     TDateTime Today() const { return FToday; }
 
-    TContractConfirmFunc& Confirm() { return FConfirm; }
     TMedicalDutyEditorFunc& DutyEditor() { return FDutyEditor; }
     TMedicalEmployeeEditorFunc& EmployeeEditor() { return FEmployeeEditor; }
     TMedicalOptOutEditorFunc& OptOutEditor() { return FOptOutEditor; }
@@ -111,14 +110,7 @@ private:
     // The success message, unless the check line of the schedule must stay visible.
     void SetSavedStatus(const QString& AText);
 
-    TPayrollRepository* FRepository;
     std::unique_ptr<TMedicalDutyRepository> FDuties;
-    TCompany FCompany;
-    TPayrollAccess FAccess;
-    bool FCanView = false;
-    bool FCanEdit = false;
-    bool FCanDelete = false;
-    TDateTime FToday = 0;
     TMedicalDutySettings FSettings;
     TLayoutGroup* FTabs = nullptr;
     TAppDateRangeFilter* FDates = nullptr;
@@ -146,7 +138,6 @@ private:
     std::array<QPushButton*, MedicalListTabCount> FEditButtons{};
     std::array<QPushButton*, MedicalListTabCount> FOpenButtons{};
     std::array<QPushButton*, MedicalListTabCount> FDeleteButtons{};
-    TContractConfirmFunc FConfirm;
     TMedicalDutyEditorFunc FDutyEditor;
     TMedicalEmployeeEditorFunc FEmployeeEditor;
     TMedicalOptOutEditorFunc FOptOutEditor;

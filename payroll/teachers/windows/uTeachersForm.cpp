@@ -84,21 +84,12 @@ TGridColumn* AddAmountColumn(TGridTableView* AView, const QString& ACaption, int
 
 TfrmTeachers::TfrmTeachers(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
                            TDateTime AToday)
-    : TAppCodeForm(AOwner, TwTitle), FRepository(ARepository)
+    : TPayrollEmploymentForm(AOwner, TwTitle, ARepository, ACompany, AAccess, AToday, TwText("Okno nauczycieli wymaga repozytorium kadr i płac."))
 {
-    if (!ARepository)
-        throw EArgumentNilException(TwText("Okno nauczycieli wymaga repozytorium kadr i płac."));
     SetTitle(TwTitle, Format(TwText("%s (NIP %s) - wymiar zajęć, plan, godziny ponadwymiarowe, doraźne zastępstwa"), ACompany.ShortName,
                              ACompany.NipText()));
     FTeachers = std::make_unique<TTeacherRepository>(ARepository);
-    FCompany = ACompany;
-    FAccess = AAccess;
-    FToday = AToday != 0 ? DateOf(AToday) : Date();
-    FCanView = AAccess.CanViewEmployment();
-    FCanEdit = FCanView && AAccess.CanEditEmployment();
-    FCanDelete = FCanEdit && AAccess.CanDeleteEmployment();
 
-    FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, TwTitle, false, TwText("Usuń")); };
     FContractEditor = [this](TTeacherContract& A) { return TfrmTeacherContract::Execute(FTeachers.get(), A, FAccess.UserName, FCanEdit); };
     FPlanEditor = [this](TTeacherPlan& A) { return TfrmTeacherPlan::Execute(FTeachers.get(), A, FAccess.UserName, FCanEdit); };
     FEntryEditor = [this](TTeacherEntry& A) { return TfrmTeacherEntry::Execute(FTeachers.get(), A, FAccess.UserName, FCanEdit); };

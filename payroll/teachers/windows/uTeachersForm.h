@@ -9,6 +9,7 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "payroll/teachers/uTeacherRepository.h"
 #include "ui/print/uPrintDocument.h"
+#include "payroll/contracts/windows/uPayrollEmploymentForm.h"
 #include "ui/uAppCodeForm.h"
 
 #include <array>
@@ -40,7 +41,7 @@ using TTeacherDocumentProc = std::function<void(const TPrintDocument&)>;
 TGridColumn* AddHoursColumn(TGridTableView* AView, const QString& ACaption, int AWidth, bool ASum);
 TGridColumn* AddAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth, bool ASum);
 
-class TfrmTeachers : public TAppCodeForm {
+class TfrmTeachers : public TPayrollEmploymentForm {
     Q_OBJECT
 public:
     // AToday 0: the current date. Raises EArgumentNilException without the payroll repository (not owned).
@@ -113,7 +114,6 @@ public:
     const QList<QPushButton*>& EditButtons() const { return FEditButtons; }
     const QList<QPushButton*>& DeleteButtons() const { return FDeleteButtons; }
 
-    TContractConfirmFunc& Confirm() { return FConfirm; }
     TContractConfirmFunc& ConfirmApply() { return FConfirmApply; }
     TTeacherDocumentProc& ShowDocument() { return FShowDocument; }
     TTeacherContractEditorFunc& ContractEditor() { return FContractEditor; }
@@ -171,14 +171,7 @@ private:
     bool FocusedRecord(qint32& AId, int& AKind) const;
     Currency HourRateOf(const TTeacherContract& ATeacher, const TEmploymentContracts& AContracts);
 
-    TPayrollRepository* FRepository;
     std::unique_ptr<TTeacherRepository> FTeachers;
-    TCompany FCompany;
-    TPayrollAccess FAccess;
-    bool FCanView = false;
-    bool FCanEdit = false;
-    bool FCanDelete = false;
-    TDateTime FToday = 0;
     bool FLoading = false;
     TDateEdit* FDate = nullptr;
     TFilterComboBox* FYear = nullptr;
@@ -219,7 +212,6 @@ private:
     TTeacherEntryEditorFunc FEntryEditor;
     TTeacherSubstitutionEditorFunc FSubstitutionEditor;
     TTeacherFreeDayEditorFunc FFreeDayEditor;
-    TContractConfirmFunc FConfirm;
     TContractConfirmFunc FConfirmApply;
     TTeacherDocumentProc FShowDocument;
 };
