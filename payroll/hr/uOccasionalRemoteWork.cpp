@@ -272,10 +272,7 @@ void TOccasionalRemoteWorkRepository::SaveEntry(TRemoteWorkEntry& AEntry, const 
             SetParamInt(Q, QStringLiteral("dni"), e.Days);
             SetParamDate(Q, QStringLiteral("data_wniosku"), e.RequestDate);
             SetParamText(Q, QStringLiteral("uwagi"), e.Notes);
-            SetParamText(Q, QStringLiteral("utworzyl"), user);
-            SetParamDateTime(Q, QStringLiteral("data_utworzenia"), now);
-            SetParamText(Q, QStringLiteral("zmienil"), user);
-            SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), now);
+            PayrollBindNewRowAudit(Q, user, now);
         };
         if (e.Id != 0) {
             TDbQuery q(FPayroll->Connection(),

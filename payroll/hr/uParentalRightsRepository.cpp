@@ -478,10 +478,7 @@ qint32 TParentalRightsRepository::SaveRow(const QString& ATable, qint32 AId, con
     const QStringList columns = AColumns + DbColumnList(QStringLiteral("utworzyl, data_utworzenia, zmienil, data_modyfikacji"));
     return DbInsertReturningId(c, ATable, columns, [&](TDbQuery& Q) {
         ABind(Q);
-        SetParamText(Q, QStringLiteral("utworzyl"), user);
-        SetParamDateTime(Q, QStringLiteral("data_utworzenia"), now);
-        SetParamText(Q, QStringLiteral("zmienil"), user);
-        SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), now);
+        PayrollBindNewRowAudit(Q, user, now);
     });
 }
 

@@ -365,10 +365,7 @@ void TPayrollRepository::ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, con
                     SetParamInt(Q, QStringLiteral("id_firma"), a.CompanyId);
                     SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), a.PersonId);
                     BindAbsence(Q, a);
-                    SetParamText(Q, QStringLiteral("utworzyl"), user);
-                    SetParamDateTime(Q, QStringLiteral("data_utworzenia"), now);
-                    SetParamText(Q, QStringLiteral("zmienil"), user);
-                    SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), now);
+                    PayrollBindNewRowAudit(Q, user, now);
                 });
         }
     }, start);

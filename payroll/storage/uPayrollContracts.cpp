@@ -393,10 +393,7 @@ void BindContract(TDbQuery& Q, const TEmploymentContract& C, const QString& AUse
     SetParamInt(Q, QStringLiteral("koszty"), EmploymentCostsKindToDb(C.CostsKind));
     SetParamInt(Q, QStringLiteral("prawa_autorskie"), C.CopyrightPercent);
     SetParamText(Q, QStringLiteral("uwagi"), C.Notes);
-    SetParamText(Q, QStringLiteral("utworzyl"), AUser);
-    SetParamDateTime(Q, QStringLiteral("data_utworzenia"), AAt);
-    SetParamText(Q, QStringLiteral("zmienil"), AUser);
-    SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), AAt);
+    PayrollBindNewRowAudit(Q, AUser, AAt);
     SetParamDate(Q, QStringLiteral("ubezpieczenie_chorobowe_od"), C.SicknessInsuredFrom);
     SetParamInt(Q, QStringLiteral("bez_okresu_wyczekiwania"), C.NoWaitingPeriod ? 1 : 0);
     SetParamInt(Q, QStringLiteral("dni_chorobowe_poprzednio"), C.PreviousSickDays);

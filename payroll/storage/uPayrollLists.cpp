@@ -163,10 +163,7 @@ void TPayrollRepository::SavePayroll(TPayroll& APayroll, const QString& AUser)
         SetParamText(Q, QStringLiteral("opis"), p.Description);
         SetParamCurrency(Q, QStringLiteral("stopa_wypadkowa"), RoundMoney(p.AccidentRate));
         SetParamText(Q, QStringLiteral("uwagi"), p.Notes);
-        SetParamText(Q, QStringLiteral("utworzyl"), user);
-        SetParamDateTime(Q, QStringLiteral("data_utworzenia"), at);
-        SetParamText(Q, QStringLiteral("zmienil"), user);
-        SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), at);
+        PayrollBindNewRowAudit(Q, user, at);
         SetParamInt(Q, QStringLiteral("id"), p.Id);
         SetParamInt(Q, QStringLiteral("wersja"), p.Version);
     };

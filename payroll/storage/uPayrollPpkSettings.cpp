@@ -31,15 +31,20 @@ void RequirePayrollDelete()
 
 } // namespace
 
+void PayrollBindNewRowAudit(TDbQuery& Q, const QString& AUser, TDateTime AAt)
+{
+    SetParamText(Q, QStringLiteral("utworzyl"), AUser);
+    SetParamDateTime(Q, QStringLiteral("data_utworzenia"), AAt);
+    SetParamText(Q, QStringLiteral("zmienil"), AUser);
+    SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), AAt);
+}
+
 qint32 PayrollWriteVersioned(TDbConnection& AConnection, const QString& ATable, const QStringList& AColumns, qint32 AId, qint32 AVersion,
                              const QString& AUser, TDateTime AAt, const std::function<void(TDbQuery&)>& ABind, const QString& AConflict)
 {
     const auto bind = [&](TDbQuery& Q) {
         ABind(Q);
-        SetParamText(Q, QStringLiteral("utworzyl"), AUser);
-        SetParamDateTime(Q, QStringLiteral("data_utworzenia"), AAt);
-        SetParamText(Q, QStringLiteral("zmienil"), AUser);
-        SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), AAt);
+        PayrollBindNewRowAudit(Q, AUser, AAt);
     };
     if (AId == 0) {
         QStringList columns{QStringLiteral("id_firma")};

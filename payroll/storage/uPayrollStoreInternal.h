@@ -11,6 +11,7 @@
 #include <functional>
 
 class TDbConnection;
+class TDbQuery;
 
 // EPayrollError unless the session user may add to or edit the payroll lists now; the message names the
 // right a new record needs or the one an edit needs.
@@ -60,6 +61,9 @@ inline QString PayrollRowJoinedPersonName(const TDbRow& ARow)
 {
     return (ARow.Text("osoba_nazwisko").trimmed() + u' ' + ARow.Text("osoba_imie").trimmed()).trimmed();
 }
+
+// utworzyl and zmienil AUser, data_utworzenia and data_modyfikacji AAt: the audit of a row written new.
+void PayrollBindNewRowAudit(TDbQuery& Q, const QString& AUser, TDateTime AAt);
 
 // A row of a table with wersja and the four audit columns: for id 0 inserted with id_firma, AColumns, the
 // audit columns and version 0; otherwise AColumns updated under AVersion, EPayrollConflictError AConflict

@@ -358,10 +358,7 @@ void TPayrollRepository::SaveWorkRecord(TWorkRecordDay& ARecord, const QString& 
             SetParamInt(Q, QStringLiteral("poczatek"), r.StartMinute);
             SetParamInt(Q, QStringLiteral("minuty"), r.Minutes);
             SetParamText(Q, QStringLiteral("uwagi"), r.Notes);
-            SetParamText(Q, QStringLiteral("utworzyl"), user);
-            SetParamDateTime(Q, QStringLiteral("data_utworzenia"), now);
-            SetParamText(Q, QStringLiteral("zmienil"), user);
-            SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), now);
+            PayrollBindNewRowAudit(Q, user, now);
             if (breaks)
                 SetParamInt(Q, WtBreaksColumn, *breaks);
         });
