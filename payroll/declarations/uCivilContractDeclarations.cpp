@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 
 namespace {
 
@@ -89,6 +90,25 @@ void CheckPayerForm(const TContractPayer& APayer, int AYear, const char* AForm, 
                            form == QStringLiteral("PIT-4R") ? QStringLiteral("PIT-4R (13)") : QStringLiteral("PIT-8AR (14)"), AFirstYear);
     RaiseMissingData(problems, form + QStringLiteral(" - brakujące dane"));
     EnsurePayerFormVersion(form, AYear);
+}
+
+// PIT-4R and PIT-8AR: the checks, the header, the payer and the positions APositions writes after the
+// correction's flag.
+QString PayerYearFormXml(const TContractPayer& APayer, int AYear, int AFirstYear, const TFormHeader& AHeader, bool ACorrection,
+                         const std::function<void(TContractXml&)>& APositions)
+{
+    CheckPayerForm(APayer, AYear, AHeader.Code, AFirstYear);
+    TContractXml w;
+    WriteHeader(w, AHeader, ACorrection, AYear, APayer.TaxOfficeCode);
+    WritePayerBlock(w, APayer, QStringLiteral("Płatnik"));
+    w.Open(QStringLiteral("PozycjeSzczegolowe"));
+    if (ACorrection)
+        w.Element(QStringLiteral("P_7"), QStringLiteral("1"));
+    APositions(w);
+    w.Close();
+    w.Element(QStringLiteral("Pouczenia"), QStringLiteral("1"));
+    w.Close();
+    return w.Text();
 }
 
 } // namespace
@@ -322,53 +342,35 @@ TContractPit11 ContractPit11(const TContractPerson& APerson, const TContractBill
 
 QString TCivilContractDeclarations::Pit4RXml(const TContractPayer& APayer, const TContractYearTax& T, bool ACorrection)
 {
-    CheckPayerForm(APayer, T.Year, "PIT-4R", 2023);
-    TContractXml w;
-    WriteHeader(w, {"PIT-4R", "PIT-4R (13)", "PIT", "P", "1-0E", "13", "P_6", Pit4RNamespace, EtdTypes2022Namespace}, ACorrection, T.Year,
-                APayer.TaxOfficeCode);
-    WritePayerBlock(w, APayer, QStringLiteral("Płatnik"));
-    w.Open(QStringLiteral("PozycjeSzczegolowe"));
-    if (ACorrection)
-        w.Element(QStringLiteral("P_7"), QStringLiteral("1"));
-    if (T.HasEmployment())
-        for (int half = 0; half < 2; ++half) {
-            const int first = 10 + half * 12;
-            for (int m = 0; m < 6; ++m)
-                w.Element(P(first + m), QString::number(T.EmploymentTaxpayers[half * 6 + m]));
-            for (int m = 0; m < 6; ++m)
-                w.Element(P(first + 6 + m), XmlWholeAmountText(T.EmploymentAdvances[half * 6 + m]));
-        }
-    WriteMonthPositions(w, 46, T.Advances, true);
-    std::array<Currency, 12> monthly{};
-    for (int m = 0; m < 12; ++m)
-        monthly[m] = T.MonthAdvance(m + 1);
-    for (const int first : {70, 122, 146})
-        WriteMonthPositions(w, first, monthly, true);
-    w.Element(QStringLiteral("P_158"), QStringLiteral("2"));
-    w.Close();
-    w.Element(QStringLiteral("Pouczenia"), QStringLiteral("1"));
-    w.Close();
-    return w.Text();
+    const TFormHeader header{"PIT-4R", "PIT-4R (13)", "PIT", "P", "1-0E", "13", "P_6", Pit4RNamespace, EtdTypes2022Namespace};
+    return PayerYearFormXml(APayer, T.Year, 2023, header, ACorrection, [&](TContractXml& w) {
+        if (T.HasEmployment())
+            for (int half = 0; half < 2; ++half) {
+                const int first = 10 + half * 12;
+                for (int m = 0; m < 6; ++m)
+                    w.Element(P(first + m), QString::number(T.EmploymentTaxpayers[half * 6 + m]));
+                for (int m = 0; m < 6; ++m)
+                    w.Element(P(first + 6 + m), XmlWholeAmountText(T.EmploymentAdvances[half * 6 + m]));
+            }
+        WriteMonthPositions(w, 46, T.Advances, true);
+        std::array<Currency, 12> monthly{};
+        for (int m = 0; m < 12; ++m)
+            monthly[m] = T.MonthAdvance(m + 1);
+        for (const int first : {70, 122, 146})
+            WriteMonthPositions(w, first, monthly, true);
+        w.Element(QStringLiteral("P_158"), QStringLiteral("2"));
+    });
 }
 
 QString TCivilContractDeclarations::Pit8ARXml(const TContractPayer& APayer, const TContractYearTax& T, bool ACorrection)
 {
-    CheckPayerForm(APayer, T.Year, "PIT-8AR", 2024);
-    TContractXml w;
-    WriteHeader(w, {"PIT-8AR", "PT-8AR (14)", "PPR", "P", "1-0E", "14", "P_6", Pit8ARNamespace, EtdTypes2022Namespace}, ACorrection, T.Year,
-                APayer.TaxOfficeCode);
-    WritePayerBlock(w, APayer, QStringLiteral("Płatnik"));
-    w.Open(QStringLiteral("PozycjeSzczegolowe"));
-    if (ACorrection)
-        w.Element(QStringLiteral("P_7"), QStringLiteral("1"));
-    WriteMonthPositions(w, 70, T.LumpSum, true);
-    WriteMonthPositions(w, 430, T.LumpSum, true);
-    WriteMonthPositions(w, 454, T.LumpSum, false);
-    w.Element(QStringLiteral("P_466"), QStringLiteral("2"));
-    w.Close();
-    w.Element(QStringLiteral("Pouczenia"), QStringLiteral("1"));
-    w.Close();
-    return w.Text();
+    const TFormHeader header{"PIT-8AR", "PT-8AR (14)", "PPR", "P", "1-0E", "14", "P_6", Pit8ARNamespace, EtdTypes2022Namespace};
+    return PayerYearFormXml(APayer, T.Year, 2024, header, ACorrection, [&](TContractXml& w) {
+        WriteMonthPositions(w, 70, T.LumpSum, true);
+        WriteMonthPositions(w, 430, T.LumpSum, true);
+        WriteMonthPositions(w, 454, T.LumpSum, false);
+        w.Element(QStringLiteral("P_466"), QStringLiteral("2"));
+    });
 }
 
 QString TCivilContractDeclarations::Pit11Xml(const TContractPayer& APayer, const TContractPit11& A, bool ACorrection)
