@@ -69,3 +69,36 @@ bool SaveValidated(TAppCodeForm* AForm, T ARecord, T& AStored, TValidate AValida
     AStored = ARecord;
     return true;
 }
+
+// Edits a copy of the record focused in a list; with none focused the status asks to pick one. AEdit opens the
+// editor and says whether the record was saved; AEdited then reloads and reports.
+template <typename TList, typename TEdit, typename TEdited>
+bool EditFocusedRecord(TAppCodeForm* AForm, const TList& ARecords, int AIndex, const QString& APickText, TEdit AEdit, TEdited AEdited)
+{
+    if (AIndex < 0) {
+        AForm->SetStatus(APickText, true);
+        return false;
+    }
+    typename TList::value_type record = ARecords[AIndex];
+    if (!AEdit(record))
+        return false;
+    AEdited(record);
+    return true;
+}
+
+// Deletes the record focused in a list once the user confirms AQuestion's text; a refusal of the store goes to
+// the status line. ADeleted then reloads and reports.
+template <typename TList, typename TConfirm, typename TQuestion, typename TDelete, typename TDeleted>
+bool DeleteFocusedRecord(TAppCodeForm* AForm, bool ACanDelete, const TList& ARecords, int AIndex, const TConfirm& AConfirm,
+                         TQuestion AQuestion, TDelete ADelete, TDeleted ADeleted)
+{
+    if (!ACanDelete || AIndex < 0)
+        return false;
+    const typename TList::value_type record = ARecords[AIndex];
+    if (!AConfirm(AQuestion(record)))
+        return false;
+    if (!ShowStoreRefusal(AForm, [&] { ADelete(record); }))
+        return false;
+    ADeleted();
+    return true;
+}

@@ -441,32 +441,25 @@ bool TfrmBonuses::AddGrant(bool AGroup)
 
 bool TfrmBonuses::EditGrant()
 {
-    const int index = SelectedGrantIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz premię na liście."), true);
-        return false;
-    }
-    TBonusGrant grant = FGrants[index];
-    if (!FGrantEditor(grant, false) || !FCanEdit)
-        return false;
-    LoadGrants(grant.Id);
-    SetStatus(Format(QStringLiteral("Zapisano premię: %s."), grant.PersonName));
-    return true;
+    return EditFocusedRecord(
+        this, FGrants, SelectedGrantIndex(), QStringLiteral("Zaznacz premię na liście."),
+        [&](TBonusGrant& G) { return FGrantEditor(G, false) && FCanEdit; },
+        [&](const TBonusGrant& G) {
+            LoadGrants(G.Id);
+            SetStatus(Format(QStringLiteral("Zapisano premię: %s."), G.PersonName));
+        });
 }
 
 bool TfrmBonuses::DeleteGrant()
 {
-    const int index = SelectedGrantIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TBonusGrant grant = FGrants[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć premię: %s - %s?"), grant.PersonName, grant.TypeName)))
-        return false;
-    if (!ShowStoreRefusal(this, [&] { FBonuses->DeleteBonusGrant(grant.Id); }))
-        return false;
-    LoadGrants(0);
-    SetStatus(QStringLiteral("Usunięto premię."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FGrants, SelectedGrantIndex(), FConfirm,
+        [](const TBonusGrant& G) { return Format(QStringLiteral("Usunąć premię: %s - %s?"), G.PersonName, G.TypeName); },
+        [&](const TBonusGrant& G) { FBonuses->DeleteBonusGrant(G.Id); },
+        [&] {
+            LoadGrants(0);
+            SetStatus(QStringLiteral("Usunięto premię."));
+        });
 }
 
 bool TfrmBonuses::AddType()
@@ -483,33 +476,26 @@ bool TfrmBonuses::AddType()
 
 bool TfrmBonuses::EditType()
 {
-    const int index = SelectedTypeIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz rodzaj premii na liście."), true);
-        return false;
-    }
-    TBonusType type = FTypes[index];
-    if (!FTypeEditor(type) || !FCanEdit)
-        return false;
-    // The grants' computed amounts follow the type.
-    LoadAll();
-    SetStatus(Format(QStringLiteral("Zapisano rodzaj premii: %s."), type.Name));
-    return true;
+    return EditFocusedRecord(
+        this, FTypes, SelectedTypeIndex(), QStringLiteral("Zaznacz rodzaj premii na liście."),
+        [&](TBonusType& T) { return FTypeEditor(T) && FCanEdit; },
+        [&](const TBonusType& T) {
+            // The grants' computed amounts follow the type.
+            LoadAll();
+            SetStatus(Format(QStringLiteral("Zapisano rodzaj premii: %s."), T.Name));
+        });
 }
 
 bool TfrmBonuses::DeleteType()
 {
-    const int index = SelectedTypeIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TBonusType type = FTypes[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć rodzaj premii: %s?"), type.Name)))
-        return false;
-    if (!ShowStoreRefusal(this, [&] { FBonuses->DeleteBonusType(type.Id); }))
-        return false;
-    LoadTypes(0);
-    SetStatus(QStringLiteral("Usunięto rodzaj premii."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FTypes, SelectedTypeIndex(), FConfirm,
+        [](const TBonusType& T) { return Format(QStringLiteral("Usunąć rodzaj premii: %s?"), T.Name); },
+        [&](const TBonusType& T) { FBonuses->DeleteBonusType(T.Id); },
+        [&] {
+            LoadTypes(0);
+            SetStatus(QStringLiteral("Usunięto rodzaj premii."));
+        });
 }
 
 int TfrmBonuses::AddStarterTypes()
@@ -552,32 +538,23 @@ bool TfrmBonuses::AddSales()
 
 bool TfrmBonuses::EditSales()
 {
-    const int index = SelectedSalesIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz wpis sprzedaży na liście."), true);
-        return false;
-    }
-    TBonusSales sales = FSales[index];
-    if (!FSalesEditor(sales) || !FCanEdit)
-        return false;
-    SalesSaved(sales);
-    return true;
+    return EditFocusedRecord(this, FSales, SelectedSalesIndex(), QStringLiteral("Zaznacz wpis sprzedaży na liście."),
+                             [&](TBonusSales& S) { return FSalesEditor(S) && FCanEdit; }, [&](const TBonusSales& S) { SalesSaved(S); });
 }
 
 bool TfrmBonuses::DeleteSales()
 {
-    const int index = SelectedSalesIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TBonusSales sales = FSales[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć sprzedaż: %s, %s - %s?"), sales.PersonName, sales.PeriodText(), FormatZloty(sales.Amount))))
-        return false;
-    if (!ShowStoreRefusal(this, [&] { FBonuses->DeleteSales(sales.Id); }))
-        return false;
-    LoadSales(0);
-    LoadGrants(0);
-    SetStatus(QStringLiteral("Usunięto wpis sprzedaży."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FSales, SelectedSalesIndex(), FConfirm,
+        [](const TBonusSales& S) {
+            return Format(QStringLiteral("Usunąć sprzedaż: %s, %s - %s?"), S.PersonName, S.PeriodText(), FormatZloty(S.Amount));
+        },
+        [&](const TBonusSales& S) { FBonuses->DeleteSales(S.Id); },
+        [&] {
+            LoadSales(0);
+            LoadGrants(0);
+            SetStatus(QStringLiteral("Usunięto wpis sprzedaży."));
+        });
 }
 
 bool TfrmBonuses::ImportSales()

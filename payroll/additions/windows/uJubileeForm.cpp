@@ -379,33 +379,26 @@ bool TfrmJubilee::PayForecast()
 
 bool TfrmJubilee::EditAward()
 {
-    const int index = SelectedAwardIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz nagrodę na liście."), true);
-        return false;
-    }
-    TJubileeAward award = FAwards[index];
-    if (!FAwardEditor(award) || !FCanEdit)
-        return false;
-    LoadAll();
-    LoadAwards(award.Id);
-    SetStatus(Format(QStringLiteral("Zapisano nagrodę jubileuszową: %s."), award.PersonName));
-    return true;
+    return EditFocusedRecord(
+        this, FAwards, SelectedAwardIndex(), QStringLiteral("Zaznacz nagrodę na liście."),
+        [&](TJubileeAward& A) { return FAwardEditor(A) && FCanEdit; },
+        [&](const TJubileeAward& A) {
+            LoadAll();
+            LoadAwards(A.Id);
+            SetStatus(Format(QStringLiteral("Zapisano nagrodę jubileuszową: %s."), A.PersonName));
+        });
 }
 
 bool TfrmJubilee::DeleteAward()
 {
-    const int index = SelectedAwardIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TJubileeAward award = FAwards[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć nagrodę jubileuszową: %s - %d lat?"), award.PersonName, award.Years)))
-        return false;
-    if (!ShowStoreRefusal(this, [&] { FBonuses->DeleteJubileeAward(award.Id); }))
-        return false;
-    LoadAll();
-    SetStatus(QStringLiteral("Usunięto nagrodę jubileuszową."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FAwards, SelectedAwardIndex(), FConfirm,
+        [](const TJubileeAward& A) { return Format(QStringLiteral("Usunąć nagrodę jubileuszową: %s - %d lat?"), A.PersonName, A.Years); },
+        [&](const TJubileeAward& A) { FBonuses->DeleteJubileeAward(A.Id); },
+        [&] {
+            LoadAll();
+            SetStatus(QStringLiteral("Usunięto nagrodę jubileuszową."));
+        });
 }
 
 bool TfrmJubilee::SaveThresholds()

@@ -563,36 +563,25 @@ bool TfrmPpk::AddMember()
 
 bool TfrmPpk::EditMember()
 {
-    const int index = SelectedMemberIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz wpis uczestnika na liście."), true);
-        return false;
-    }
-    TPpkMember entry = FMembers[index];
-    if (!FMemberEditor(entry) || !FCanEdit)
-        return false;
-    LoadAll();
-    SetStatus(Format(QStringLiteral("Zapisano wpis PPK: %s."), entry.PersonName));
-    return true;
+    return EditFocusedRecord(
+        this, FMembers, SelectedMemberIndex(), QStringLiteral("Zaznacz wpis uczestnika na liście."),
+        [&](TPpkMember& M) { return FMemberEditor(M) && FCanEdit; },
+        [&](const TPpkMember& M) {
+            LoadAll();
+            SetStatus(Format(QStringLiteral("Zapisano wpis PPK: %s."), M.PersonName));
+        });
 }
 
 bool TfrmPpk::DeleteMember()
 {
-    const int index = SelectedMemberIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TPpkMember entry = FMembers[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć wpis PPK: %s od %s?"), entry.PersonName, DateToText(entry.DateFrom))))
-        return false;
-    try {
-        FRepository->DeletePpkMember(entry.Id);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    LoadAll();
-    SetStatus(QStringLiteral("Usunięto wpis PPK."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FMembers, SelectedMemberIndex(), FConfirm,
+        [](const TPpkMember& M) { return Format(QStringLiteral("Usunąć wpis PPK: %s od %s?"), M.PersonName, DateToText(M.DateFrom)); },
+        [&](const TPpkMember& M) { FRepository->DeletePpkMember(M.Id); },
+        [&] {
+            LoadAll();
+            SetStatus(QStringLiteral("Usunięto wpis PPK."));
+        });
 }
 
 bool TfrmPpk::AddSettings()
@@ -617,36 +606,27 @@ bool TfrmPpk::AddSettings()
 
 bool TfrmPpk::EditSettings()
 {
-    const int index = SelectedSettingsIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz ustawienia na liście."), true);
-        return false;
-    }
-    TPpkSettings version = FSettings[index];
-    if (!FSettingsEditor(version) || !FCanEdit)
-        return false;
-    LoadAll();
-    SetStatus(QStringLiteral("Zapisano ustawienia PPK."));
-    return true;
+    return EditFocusedRecord(
+        this, FSettings, SelectedSettingsIndex(), QStringLiteral("Zaznacz ustawienia na liście."),
+        [&](TPpkSettings& V) { return FSettingsEditor(V) && FCanEdit; },
+        [&](const TPpkSettings&) {
+            LoadAll();
+            SetStatus(QStringLiteral("Zapisano ustawienia PPK."));
+        });
 }
 
 bool TfrmPpk::DeleteSettings()
 {
-    const int index = SelectedSettingsIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TPpkSettings version = FSettings[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć ustawienia PPK od %s (%s)?"), DateToText(version.ValidFrom), version.Institution)))
-        return false;
-    try {
-        FRepository->DeletePpkSettings(version.Id);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    LoadAll();
-    SetStatus(QStringLiteral("Usunięto ustawienia PPK."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FSettings, SelectedSettingsIndex(), FConfirm,
+        [](const TPpkSettings& V) {
+            return Format(QStringLiteral("Usunąć ustawienia PPK od %s (%s)?"), DateToText(V.ValidFrom), V.Institution);
+        },
+        [&](const TPpkSettings& V) { FRepository->DeletePpkSettings(V.Id); },
+        [&] {
+            LoadAll();
+            SetStatus(QStringLiteral("Usunięto ustawienia PPK."));
+        });
 }
 
 void TfrmPpk::ShowFileSummary(const QString& AText, const QStringList& AWarnings)
@@ -1215,33 +1195,28 @@ bool TfrmPpk::AddDocument(TPpkDocumentKind AKind)
 
 bool TfrmPpk::EditDocument()
 {
-    const int index = SelectedDocumentIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz dokument na liście."), true);
-        return false;
-    }
-    TPpkDocument document = FDocumentList[index];
-    if (!FDocumentEditor(document) || !FCanEdit)
-        return false;
-    LoadAll();
-    SetStatus(Format(QStringLiteral("Zapisano dokument PPK: %s - %s."), document.Caption(), document.PersonName));
-    return true;
+    return EditFocusedRecord(
+        this, FDocumentList, SelectedDocumentIndex(), QStringLiteral("Zaznacz dokument na liście."),
+        [&](TPpkDocument& D) { return FDocumentEditor(D) && FCanEdit; },
+        [&](const TPpkDocument& D) {
+            LoadAll();
+            SetStatus(Format(QStringLiteral("Zapisano dokument PPK: %s - %s."), D.Caption(), D.PersonName));
+        });
 }
 
 bool TfrmPpk::DeleteDocument()
 {
-    const int index = SelectedDocumentIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TPpkDocument document = FDocumentList[index];
-    const QString undo = IsPpkMemberDocument(document.Kind) ? QStringLiteral(" Zmiana wpisu uczestnika z dokumentu zostanie cofnięta.") : QString();
-    if (!FConfirm(Format(QStringLiteral("Usunąć dokument PPK: %s - %s?%s"), document.Caption(), document.PersonName, undo)))
-        return false;
-    if (!ShowStoreRefusal(this, [&] { FDocuments->DeleteDocument(document.Id); }))
-        return false;
-    LoadAll();
-    SetStatus(QStringLiteral("Usunięto dokument PPK."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FDocumentList, SelectedDocumentIndex(), FConfirm,
+        [](const TPpkDocument& D) {
+            const QString undo = IsPpkMemberDocument(D.Kind) ? QStringLiteral(" Zmiana wpisu uczestnika z dokumentu zostanie cofnięta.") : QString();
+            return Format(QStringLiteral("Usunąć dokument PPK: %s - %s?%s"), D.Caption(), D.PersonName, undo);
+        },
+        [&](const TPpkDocument& D) { FDocuments->DeleteDocument(D.Id); },
+        [&] {
+            LoadAll();
+            SetStatus(QStringLiteral("Usunięto dokument PPK."));
+        });
 }
 
 bool TfrmPpk::PrintSelectedDocument()
@@ -1341,17 +1316,13 @@ bool TfrmPpk::PrintTransferInfo()
 
 bool TfrmPpk::EditRefund()
 {
-    const int index = SelectedRefundIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz zwrot na liście."), true);
-        return false;
-    }
-    TPpkRefund refund = FRefunds[index];
-    if (!FRefundEditor(refund) || !FCanEdit)
-        return false;
-    LoadAll();
-    SetStatus(Format(QStringLiteral("Zapisano zwrot wpłat PPK: %s - %s."), refund.PersonName, refund.PayoutText()));
-    return true;
+    return EditFocusedRecord(
+        this, FRefunds, SelectedRefundIndex(), QStringLiteral("Zaznacz zwrot na liście."),
+        [&](TPpkRefund& R) { return FRefundEditor(R) && FCanEdit; },
+        [&](const TPpkRefund& R) {
+            LoadAll();
+            SetStatus(Format(QStringLiteral("Zapisano zwrot wpłat PPK: %s - %s."), R.PersonName, R.PayoutText()));
+        });
 }
 
 bool TfrmPpk::DeleteRefund()

@@ -1,6 +1,7 @@
 #include "payroll/additions/windows/uSocialFundForm.h"
 
 #include "payroll/additions/uSocialFundRepository.h"
+#include "payroll/additions/windows/uAdditionsWindowLists.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uPayrollCalc.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -1253,17 +1254,6 @@ QString TfrmSocialFund::BalanceWarning()
                   FormatZloty(s.Balance()));
 }
 
-bool TfrmSocialFund::Deleted(const std::function<void()>& ADelete)
-{
-    try {
-        ADelete();
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    return true;
-}
-
 bool TfrmSocialFund::EditYear()
 {
     TSocialFundYear year;
@@ -1297,32 +1287,27 @@ bool TfrmSocialFund::AddEntry()
 
 bool TfrmSocialFund::EditEntry()
 {
-    const int index = SelectedEntryIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz zapis funduszu na liście."), true);
-        return false;
-    }
-    TSocialFundEntry entry = FEntries[index];
-    if (!FEntryEditor(entry) || !FCanEdit)
-        return false;
-    LoadFund();
-    SetStatus(Format(QStringLiteral("Zapisano: %s - %s."), SocialFundEntryKindCaption(entry.Kind), FormatZloty(entry.Amount)));
-    return true;
+    return EditFocusedRecord(
+        this, FEntries, SelectedEntryIndex(), QStringLiteral("Zaznacz zapis funduszu na liście."),
+        [&](TSocialFundEntry& E) { return FEntryEditor(E) && FCanEdit; },
+        [&](const TSocialFundEntry& E) {
+            LoadFund();
+            SetStatus(Format(QStringLiteral("Zapisano: %s - %s."), SocialFundEntryKindCaption(E.Kind), FormatZloty(E.Amount)));
+        });
 }
 
 bool TfrmSocialFund::DeleteEntry()
 {
-    const int index = SelectedEntryIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TSocialFundEntry entry = FEntries[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć zapis funduszu: %s - %s?"), SocialFundEntryKindCaption(entry.Kind), FormatZloty(entry.Amount))))
-        return false;
-    if (!Deleted([&] { FFund->DeleteEntry(entry.Id); }))
-        return false;
-    LoadFund();
-    SetStatus(QStringLiteral("Usunięto zapis funduszu."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FEntries, SelectedEntryIndex(), FConfirm,
+        [](const TSocialFundEntry& E) {
+            return Format(QStringLiteral("Usunąć zapis funduszu: %s - %s?"), SocialFundEntryKindCaption(E.Kind), FormatZloty(E.Amount));
+        },
+        [&](const TSocialFundEntry& E) { FFund->DeleteEntry(E.Id); },
+        [&] {
+            LoadFund();
+            SetStatus(QStringLiteral("Usunięto zapis funduszu."));
+        });
 }
 
 bool TfrmSocialFund::AddGrant(bool AGroup)
@@ -1353,35 +1338,30 @@ bool TfrmSocialFund::AddGrant(bool AGroup)
 
 bool TfrmSocialFund::EditGrant()
 {
-    const int index = SelectedGrantIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz świadczenie na liście."), true);
-        return false;
-    }
-    TSocialBenefitGrant grant = FGrants[index];
-    QStringList skipped;
-    if (!FGrantEditor(grant, false, skipped) || !FCanEdit)
-        return false;
-    LoadFund();
-    LoadGrants(grant.Id);
-    SetStatus(Format(QStringLiteral("Zapisano świadczenie: %s."), grant.PersonName) + BalanceWarning());
-    return true;
+    return EditFocusedRecord(
+        this, FGrants, SelectedGrantIndex(), QStringLiteral("Zaznacz świadczenie na liście."),
+        [&](TSocialBenefitGrant& G) {
+            QStringList skipped;
+            return FGrantEditor(G, false, skipped) && FCanEdit;
+        },
+        [&](const TSocialBenefitGrant& G) {
+            LoadFund();
+            LoadGrants(G.Id);
+            SetStatus(Format(QStringLiteral("Zapisano świadczenie: %s."), G.PersonName) + BalanceWarning());
+        });
 }
 
 bool TfrmSocialFund::DeleteGrant()
 {
-    const int index = SelectedGrantIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TSocialBenefitGrant grant = FGrants[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć świadczenie: %s - %s?"), grant.PersonName, grant.TypeName)))
-        return false;
-    if (!Deleted([&] { FFund->DeleteGrant(grant.Id); }))
-        return false;
-    LoadFund();
-    LoadGrants(0);
-    SetStatus(QStringLiteral("Usunięto świadczenie."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FGrants, SelectedGrantIndex(), FConfirm,
+        [](const TSocialBenefitGrant& G) { return Format(QStringLiteral("Usunąć świadczenie: %s - %s?"), G.PersonName, G.TypeName); },
+        [&](const TSocialBenefitGrant& G) { FFund->DeleteGrant(G.Id); },
+        [&] {
+            LoadFund();
+            LoadGrants(0);
+            SetStatus(QStringLiteral("Usunięto świadczenie."));
+        });
 }
 
 bool TfrmSocialFund::AddType()
@@ -1398,33 +1378,26 @@ bool TfrmSocialFund::AddType()
 
 bool TfrmSocialFund::EditType()
 {
-    const int index = SelectedTypeIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz rodzaj świadczenia na liście."), true);
-        return false;
-    }
-    TSocialBenefitType type = FTypes[index];
-    if (!FTypeEditor(type) || !FCanEdit)
-        return false;
-    LoadTypes(0);
-    LoadGrants(0);
-    SetStatus(Format(QStringLiteral("Zapisano rodzaj świadczenia: %s."), type.Name));
-    return true;
+    return EditFocusedRecord(
+        this, FTypes, SelectedTypeIndex(), QStringLiteral("Zaznacz rodzaj świadczenia na liście."),
+        [&](TSocialBenefitType& T) { return FTypeEditor(T) && FCanEdit; },
+        [&](const TSocialBenefitType& T) {
+            LoadTypes(0);
+            LoadGrants(0);
+            SetStatus(Format(QStringLiteral("Zapisano rodzaj świadczenia: %s."), T.Name));
+        });
 }
 
 bool TfrmSocialFund::DeleteType()
 {
-    const int index = SelectedTypeIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TSocialBenefitType type = FTypes[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć rodzaj świadczenia: %s?"), type.Name)))
-        return false;
-    if (!Deleted([&] { FFund->DeleteBenefitType(type.Id); }))
-        return false;
-    LoadTypes(0);
-    SetStatus(QStringLiteral("Usunięto rodzaj świadczenia."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FTypes, SelectedTypeIndex(), FConfirm,
+        [](const TSocialBenefitType& T) { return Format(QStringLiteral("Usunąć rodzaj świadczenia: %s?"), T.Name); },
+        [&](const TSocialBenefitType& T) { FFund->DeleteBenefitType(T.Id); },
+        [&] {
+            LoadTypes(0);
+            SetStatus(QStringLiteral("Usunięto rodzaj świadczenia."));
+        });
 }
 
 bool TfrmSocialFund::AddPrevious()
@@ -1434,45 +1407,39 @@ bool TfrmSocialFund::AddPrevious()
     TSocialPreviousExemption exemption = NewSocialPreviousExemption(FCompany.Id, 0, Year());
     if (!FPreviousEditor(exemption) || exemption.Id == 0)
         return false;
-    LoadPrevious(exemption.Id);
+    PreviousSaved(exemption);
+    return true;
+}
+
+void TfrmSocialFund::PreviousSaved(const TSocialPreviousExemption& AExemption)
+{
+    LoadPrevious(AExemption.Id);
     LoadGrants(0);
     SetStatus(Format(QStringLiteral("Zapisano zwolnienie z poprzedniego programu: %s, %d r. - %s (listy robocze przeliczone)."),
-                     exemption.PersonName, exemption.Year, FormatZloty(exemption.Amount)));
-    return true;
+                     AExemption.PersonName, AExemption.Year, FormatZloty(AExemption.Amount)));
 }
 
 bool TfrmSocialFund::EditPrevious()
 {
-    const int index = SelectedPreviousIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz wpis na liście."), true);
-        return false;
-    }
-    TSocialPreviousExemption exemption = FPrevious[index];
-    if (!FPreviousEditor(exemption) || !FCanEdit)
-        return false;
-    LoadPrevious(exemption.Id);
-    LoadGrants(0);
-    SetStatus(Format(QStringLiteral("Zapisano zwolnienie z poprzedniego programu: %s, %d r. - %s (listy robocze przeliczone)."),
-                     exemption.PersonName, exemption.Year, FormatZloty(exemption.Amount)));
-    return true;
+    return EditFocusedRecord(this, FPrevious, SelectedPreviousIndex(), QStringLiteral("Zaznacz wpis na liście."),
+                             [&](TSocialPreviousExemption& E) { return FPreviousEditor(E) && FCanEdit; },
+                             [&](const TSocialPreviousExemption& E) { PreviousSaved(E); });
 }
 
 bool TfrmSocialFund::DeletePrevious()
 {
-    const int index = SelectedPreviousIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TSocialPreviousExemption exemption = FPrevious[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć zwolnienie wykorzystane u poprzedniego programu: %s, %d r.? Listy robocze zostaną przeliczone."),
-                         exemption.PersonName, exemption.Year)))
-        return false;
-    if (!Deleted([&] { FFund->DeletePreviousExemption(exemption.Id); }))
-        return false;
-    LoadPrevious(0);
-    LoadGrants(0);
-    SetStatus(QStringLiteral("Usunięto wpis zwolnienia z poprzedniego programu."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FPrevious, SelectedPreviousIndex(), FConfirm,
+        [](const TSocialPreviousExemption& E) {
+            return Format(QStringLiteral("Usunąć zwolnienie wykorzystane u poprzedniego programu: %s, %d r.? Listy robocze zostaną przeliczone."),
+                          E.PersonName, E.Year);
+        },
+        [&](const TSocialPreviousExemption& E) { FFund->DeletePreviousExemption(E.Id); },
+        [&] {
+            LoadPrevious(0);
+            LoadGrants(0);
+            SetStatus(QStringLiteral("Usunięto wpis zwolnienia z poprzedniego programu."));
+        });
 }
 
 bool TfrmSocialFund::AddStatement()
@@ -1490,32 +1457,25 @@ bool TfrmSocialFund::AddStatement()
 
 bool TfrmSocialFund::EditStatement()
 {
-    const int index = SelectedStatementIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz oświadczenie na liście."), true);
-        return false;
-    }
-    TSocialIncomeStatement statement = FStatements[index];
-    if (!FStatementEditor(statement) || !FCanEditStatements)
-        return false;
-    LoadStatements(statement.Id);
-    SetStatus(Format(QStringLiteral("Zapisano oświadczenie: %s, %d r."), statement.PersonName, statement.Year));
-    return true;
+    return EditFocusedRecord(
+        this, FStatements, SelectedStatementIndex(), QStringLiteral("Zaznacz oświadczenie na liście."),
+        [&](TSocialIncomeStatement& S) { return FStatementEditor(S) && FCanEditStatements; },
+        [&](const TSocialIncomeStatement& S) {
+            LoadStatements(S.Id);
+            SetStatus(Format(QStringLiteral("Zapisano oświadczenie: %s, %d r."), S.PersonName, S.Year));
+        });
 }
 
 bool TfrmSocialFund::DeleteStatement()
 {
-    const int index = SelectedStatementIndex();
-    if (!FCanDeleteStatements || index < 0)
-        return false;
-    const TSocialIncomeStatement statement = FStatements[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć oświadczenie: %s, %d r.?"), statement.PersonName, statement.Year)))
-        return false;
-    if (!Deleted([&] { FFund->DeleteStatement(statement.Id); }))
-        return false;
-    LoadStatements(0);
-    SetStatus(QStringLiteral("Usunięto oświadczenie."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDeleteStatements, FStatements, SelectedStatementIndex(), FConfirm,
+        [](const TSocialIncomeStatement& S) { return Format(QStringLiteral("Usunąć oświadczenie: %s, %d r.?"), S.PersonName, S.Year); },
+        [&](const TSocialIncomeStatement& S) { FFund->DeleteStatement(S.Id); },
+        [&] {
+            LoadStatements(0);
+            SetStatus(QStringLiteral("Usunięto oświadczenie."));
+        });
 }
 
 int TfrmSocialFund::ReviewStatements()
@@ -1535,7 +1495,7 @@ int TfrmSocialFund::ReviewStatements()
     for (const TSocialIncomeStatement& s : due)
         ids << s.Id;
     int deleted = 0;
-    if (!Deleted([&] { deleted = FFund->DeleteStatements(FCompany.Id, ids); }))
+    if (!ShowStoreRefusal(this, [&] { deleted = FFund->DeleteStatements(FCompany.Id, ids); }))
         return 0;
     LoadStatements(0);
     SetStatus(Format(QStringLiteral("Przegląd danych %s: usunięto oświadczeń - %d."), DateToText(FToday), deleted));

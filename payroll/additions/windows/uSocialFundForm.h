@@ -316,8 +316,7 @@ private:
     void UpdateButtons();
     QString BalanceWarning();
     void YearChanged();
-    // Runs a delete; a refusal of the store goes to the status line.
-    bool Deleted(const std::function<void()>& ADelete);
+    void PreviousSaved(const TSocialPreviousExemption& AExemption);
 
     TPayrollRepository* FRepository;
     std::unique_ptr<TSocialFundRepository> FFund;
