@@ -1,4 +1,5 @@
 #include "payroll/additions/uHolidayBenefit.h"
+#include "payroll/additions/uAdditionsStoreVersion.h"
 
 #include "db/uAppDateText.h"
 #include "db/uDbParams.h"
@@ -426,9 +427,7 @@ void THolidayBenefitRepository::SaveBenefit(THolidayBenefit& ABenefit, const QSt
         THolidayBenefit stored;
         if (!FindBenefit(b.Id, stored))
             throw EPayrollError(QStringLiteral("Nie znaleziono świadczenia urlopowego - mogło zostać usunięte."));
-        if (stored.Version != b.Version)
-            throw EPayrollConflictError(Format(
-                QStringLiteral("Świadczenie urlopowe zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+        RequireStoredVersion(stored, b.Version, QStringLiteral("Świadczenie urlopowe"));
         RequireBenefitNotApproved(stored.Id);
         if (stored.PersonId != b.PersonId)
             persons << stored.PersonId;

@@ -3,6 +3,7 @@
 // employer's contributions, and the granted awards guarded against approved payroll lists.
 
 #include "payroll/additions/uPayrollBonusRepository.h"
+#include "payroll/additions/uAdditionsStoreVersion.h"
 
 #include "payroll/additions/uPayrollBonusStoreInternal.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -525,9 +526,7 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QStr
         const TJubileeAwards stored = ReadJubileeAwards(QStringLiteral("a.id = :id"), {{Par("id"), a.Id}});
         if (stored.isEmpty())
             throw EPayrollError(QStringLiteral("Nie znaleziono nagrody jubileuszowej - mogła zostać usunięta."));
-        if (stored.first().Version != a.Version)
-            throw EPayrollConflictError(Format(
-                QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.first().ModifiedBy));
+        RequireStoredVersion(stored.first(), a.Version, QStringLiteral("Nagrodę"));
         CheckNotOnApprovedPayroll(TPayComponentKind::pckJubilee, a.Id, QStringLiteral("Nagroda jubileuszowa"));
         persons << stored.first().PersonId;
     }

@@ -1,4 +1,5 @@
 #include "payroll/additions/uPayrollBonusRepository.h"
+#include "payroll/additions/uAdditionsStoreVersion.h"
 
 #include "payroll/additions/uPayrollBonusCalc.h"
 #include "payroll/additions/uPayrollBonusStoreInternal.h"
@@ -286,9 +287,7 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AU
         TBonusType stored;
         if (!FindBonusType(t.Id, stored))
             throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju premii - mógł zostać usunięty."));
-        if (stored.Version != t.Version)
-            throw EPayrollConflictError(Format(
-                QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+        RequireStoredVersion(stored, t.Version, QStringLiteral("Rodzaj premii"));
         for (const TBonusGrant& g : QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{Par("id"), t.Id}}))
             persons << g.PersonId;
     }
@@ -467,9 +466,7 @@ void TPayrollBonusRepository::SaveGrantIn(TBonusGrant& AGrant, const QString& AU
         TBonusGrant stored;
         if (!FindBonusGrant(g.Id, stored))
             throw EPayrollError(QStringLiteral("Nie znaleziono premii - mogła zostać usunięta."));
-        if (stored.Version != g.Version)
-            throw EPayrollConflictError(Format(
-                QStringLiteral("Premię zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+        RequireStoredVersion(stored, g.Version, QStringLiteral("Premię"));
         CheckNotOnApprovedPayroll(TPayComponentKind::pckBonusGrant, g.Id, QStringLiteral("Premia"));
         persons << stored.PersonId;
     }

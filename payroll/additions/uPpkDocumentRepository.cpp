@@ -1,4 +1,5 @@
 #include "payroll/additions/uPpkDocumentRepository.h"
+#include "payroll/additions/uAdditionsStoreVersion.h"
 
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchemaText.h"
@@ -430,10 +431,7 @@ void TPpkDocumentRepository::SaveDocument(TPpkDocument& ADocument, const QString
         TPpkDocument stored;
         if (!FindDocument(d.Id, stored) || stored.CompanyId != d.CompanyId)
             throw EPayrollError(RpText("Nie znaleziono dokumentu PPK - mógł zostać usunięty."));
-        if (stored.Version != d.Version)
-            throw EPayrollConflictError(Format(
-                RpText("Dokument PPK zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."),
-                stored.ModifiedBy));
+        RequireStoredVersion(stored, d.Version, QStringLiteral("Dokument PPK"));
         if (stored.Kind != d.Kind || stored.PersonId != d.PersonId)
             throw EPayrollError(RpText("Rodzaju dokumentu i pracownika nie można zmienić - usuń dokument i dodaj nowy."));
         d.MemberId = stored.MemberId;
@@ -604,10 +602,7 @@ void TPpkDocumentRepository::SaveRefund(TPpkRefund& ARefund, const QString& AUse
     if (!FindRefund(ARefund.Id, stored))
         throw EPayrollError(RpText("Nie znaleziono zwrotu wpłat PPK - mógł zostać usunięty (zwroty powstają przy zapisie "
                                    "deklaracji rezygnacji)."));
-    if (stored.Version != ARefund.Version)
-        throw EPayrollConflictError(Format(
-            RpText("Zwrot wpłat PPK zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."),
-            stored.ModifiedBy));
+    RequireStoredVersion(stored, ARefund.Version, QStringLiteral("Zwrot wpłat PPK"));
     if (stored.OnPayroll() && stored.PaidApproved && !stored.PaidPayrollNumber.isEmpty())
         throw EPayrollError(Format(
             RpText("Zwrot wpłat PPK jest na zatwierdzonej liście płac %s - najpierw cofnij zatwierdzenie listy."),

@@ -1,4 +1,5 @@
 #include "payroll/additions/uSocialFundRepository.h"
+#include "payroll/additions/uAdditionsStoreVersion.h"
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
@@ -292,9 +293,8 @@ void TSocialFundRepository::SaveYear(TSocialFundYear& AFund, const QString& AUse
         throw EPayrollError(Format(QStringLiteral("Fundusz na %d r. jest już zapisany - otwórz go ponownie."), f.Year));
     if (!exists && f.Id != 0)
         throw EPayrollError(QStringLiteral("Nie znaleziono funduszu - mógł zostać usunięty."));
-    if (exists && stored.Version != f.Version)
-        throw EPayrollConflictError(
-            Format(QStringLiteral("Fundusz zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+    if (exists)
+        RequireStoredVersion(stored, f.Version, QStringLiteral("Fundusz"));
     QList<qint32> persons;
     if (!exists || stored.WriteOffPerEmployee != f.WriteOffPerEmployee)
         for (const TPayrollItem& item : FPayroll->GetCompanyItems(f.CompanyId, f.Year))
@@ -516,9 +516,7 @@ void TSocialFundRepository::SaveBenefitType(TSocialBenefitType& AType, const QSt
         TSocialBenefitType stored;
         if (!FindBenefitType(t.Id, stored))
             throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju świadczenia - mógł zostać usunięty."));
-        if (stored.Version != t.Version)
-            throw EPayrollConflictError(Format(
-                QStringLiteral("Rodzaj świadczenia zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+        RequireStoredVersion(stored, t.Version, QStringLiteral("Rodzaj świadczenia"));
     }
     const TDateTime at = FPayroll->Now();
     InTransaction([&] {
@@ -644,9 +642,7 @@ void TSocialFundRepository::SaveStatement(TSocialIncomeStatement& AStatement, co
         // Another company's statement is not moved into this one.
         if (stored.isEmpty() || stored.first().CompanyId != st.CompanyId)
             throw EPayrollError(QStringLiteral("Nie znaleziono oświadczenia - mogło zostać usunięte."));
-        if (stored.first().Version != st.Version)
-            throw EPayrollConflictError(Format(QStringLiteral("Oświadczenie zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."),
-                                               stored.first().ModifiedBy));
+        RequireStoredVersion(stored.first(), st.Version, QStringLiteral("Oświadczenie"));
     }
     PayrollWriteVersioned(Connection(), QStringLiteral("zfss_oswiadczenie"), FundStatementColumns, st.Id, st.Version, AUser.trimmed(), FPayroll->Now(),
                           [&](TDbQuery& Q) {
@@ -846,9 +842,7 @@ void TSocialFundRepository::SaveGrant(TSocialBenefitGrant& AGrant, const QString
     if (g.Id != 0) {
         if (!FindGrant(g.Id, stored))
             throw EPayrollError(QStringLiteral("Nie znaleziono świadczenia - mogło zostać usunięte."));
-        if (stored.Version != g.Version)
-            throw EPayrollConflictError(
-                Format(QStringLiteral("Świadczenie zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.ModifiedBy));
+        RequireStoredVersion(stored, g.Version, QStringLiteral("Świadczenie"));
         RequireGrantNotApproved(stored.Id);
     }
     RequireDraftPayroll(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth);
@@ -1009,9 +1003,7 @@ void TSocialFundRepository::SavePreviousExemption(TSocialPreviousExemption& AExe
         const TSocialPreviousExemptions stored = QueryPreviousExemptions(QStringLiteral("e.id = :id"), {QStringLiteral("id")}, {e.Id});
         if (stored.isEmpty())
             throw EPayrollError(QStringLiteral("Nie znaleziono wpisu - mógł zostać usunięty."));
-        if (stored.first().Version != e.Version)
-            throw EPayrollConflictError(
-                Format(QStringLiteral("Wpis zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."), stored.first().ModifiedBy));
+        RequireStoredVersion(stored.first(), e.Version, QStringLiteral("Wpis"));
         if (stored.first().PersonId != e.PersonId)
             persons << stored.first().PersonId;
     }
