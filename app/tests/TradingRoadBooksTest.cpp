@@ -6,6 +6,7 @@
 // database file, and the month is all there.
 
 #include "AppTestSupport.h"
+#include "TradingRoadSupport.h"
 #include "finance/cash/uCashDeskRepository.h"
 #include "fiscal/uFiscalRepository.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -42,7 +43,7 @@ QString BooksRoadLine(const TKrDocumentRow& ARow)
     return QStringLiteral("%1 %2 %3").arg(ARow.JournalCode).arg(static_cast<int>(ARow.Source)).arg(ARow.DocumentNumber);
 }
 
-class TradingRoadBooksTest : public AppTest {
+class TradingRoadBooksTest : public TradingRoadWindowsTest {
 protected:
     void SetUp() override
     {
@@ -72,26 +73,6 @@ protected:
         return ApprovedPurchaseFrom(Supplier, QString::fromUtf8(ANumber), ADay, {StockTestPurchaseLine(1, "Towar A", "TOW-A", AQuantity, APrice, ANet)});
     }
 
-    // Each approved purchase received into the main warehouse through the documents' button, picked in the window.
-    QStringList ReceiveInTheWindow(const QList<int>& APurchases)
-    {
-        Click(QStringLiteral("STOCK"));
-        auto* documents = qobject_cast<TfrmStockDocuments*>(TAppMdi::FindWindow(QStringLiteral("STOCK")));
-        EXPECT_TRUE(documents);
-        if (!documents) return {};
-        QPushButton* import = WindowPart<QPushButton>(documents, "Przyjęcie z zakupu (PZ)...");
-        QStringList received;
-        for (const int purchase : APurchases) {
-            const auto seen = OnModal<TfrmStockPurchase>([&received, purchase](TfrmStockPurchase* AWindow) {
-                if (AWindow->SelectPurchase(purchase) && AWindow->Receive()) received.append(AWindow->StatusText());
-            });
-            import->click();
-            EXPECT_TRUE(*seen);
-        }
-        documents->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return received;
-    }
 
     TInvoice IssuedSale(const TProduct& AProduct, TDateTime ADay, int AQuantity, const char* ANet)
     {
@@ -199,7 +180,7 @@ TEST_F(TradingRoadBooksTest, JanuaryIsPostedOnceBalancedAndSurvivesARestart)
     const TPurchaseInvoice first = ApprovedGoods("FZ 1/01/2027", EncodeDate(2027, 1, 4), 60, 10, "600.00");
     const TPurchaseInvoice second = ApprovedGoods("FZ 2/01/2027", EncodeDate(2027, 1, 8), 40, 12, "480.00");
     ASSERT_EQ(first.State, TPurchaseState::pstApproved);
-    const QStringList received = ReceiveInTheWindow({first.Id, second.Id});
+    const QStringList received = ReceiveThroughTheWindow({first.Id, second.Id});
     ASSERT_EQ(received.size(), 2) << received.join(u'|').toStdString();
 
     // Sold 70 at 20,00 net: 1 400,00 + 322,00 VAT; its WZ goes out at 60 × 10,00 + 10 × 12,00 = 720,00.

@@ -17,6 +17,8 @@
 #include "purchases/windows/ufrmPurchaseLine.h"
 #include "stock/jpk/uStockJpkMag.h"
 #include "stock/windows/uProductPickForm.h"
+#include "stock/windows/uStockDocumentsForm.h"
+#include "stock/windows/uStockPurchaseForm.h"
 #include "ui/testing/uAppWindowParts.h"
 
 #include <QApplication>
@@ -66,6 +68,31 @@ protected:
         AForm->close();
         // The closed tab goes now, so that the next click opens a new one.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Receives each approved purchase in turn through the documents' button, picking it in the window.
+    QStringList ReceiveThroughTheWindow(const QList<int>& APurchases)
+    {
+        Click(QStringLiteral("STOCK"));
+        auto* documents = qobject_cast<TfrmStockDocuments*>(TAppMdi::FindWindow(QStringLiteral("STOCK")));
+        EXPECT_TRUE(documents);
+        if (!documents) return {};
+        QPushButton* import = WindowPart<QPushButton>(documents, "Przyjęcie z zakupu (PZ)...");
+        QStringList received;
+        for (const int purchase : APurchases) {
+            QTimer::singleShot(0, [&received, purchase] {
+                static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmStockPurchase*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+                if (auto* window = qobject_cast<TfrmStockPurchase*>(QApplication::activeModalWidget())) {
+                    if (window->SelectPurchase(purchase) && window->Receive()) received.append(window->StatusText());
+                    window->reject();
+                }
+            });
+            import->click();
+        }
+        documents->close();
+        // The closed tab goes now, so that the next click opens a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return received;
     }
 
     // Enters a contractor through the contractors window's "Dodaj" and its card.

@@ -37,33 +37,7 @@ Currency LinesValue(const TStockDocument& ADocument)
     return sum;
 }
 
-class TradingRoadTest : public TradingRoadWindowsTest {
-protected:
-    // Receives each approved purchase in turn through the documents' button, picking it in the window.
-    QStringList ReceiveThroughTheWindow(const QList<int>& APurchases)
-    {
-        Click(QStringLiteral("STOCK"));
-        auto* documents = qobject_cast<TfrmStockDocuments*>(TAppMdi::FindWindow(QStringLiteral("STOCK")));
-        EXPECT_TRUE(documents);
-        if (!documents) return {};
-        QPushButton* import = WindowPart<QPushButton>(documents, "Przyjęcie z zakupu (PZ)...");
-        QStringList received;
-        for (const int purchase : APurchases) {
-            QTimer::singleShot(0, [&received, purchase] {
-                static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmStockPurchase*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
-                if (auto* window = qobject_cast<TfrmStockPurchase*>(QApplication::activeModalWidget())) {
-                    if (window->SelectPurchase(purchase) && window->Receive()) received.append(window->StatusText());
-                    window->reject();
-                }
-            });
-            import->click();
-        }
-        documents->close();
-        // The closed tab goes now, so that the next click opens a new one.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return received;
-    }
-};
+class TradingRoadTest : public TradingRoadWindowsTest {};
 
 } // namespace
 
