@@ -49,6 +49,7 @@ struct TProductUnit {
     QString Name;
     Currency Factor; // base units in one such unit
     QString Gtin;
+    int Version = 0;
 };
 using TProductUnits = QList<TProductUnit>;
 
@@ -59,6 +60,7 @@ struct TProductComponent {
     int ComponentId = 0;
     int Position = 0;
     Currency Quantity; // base units of the component per base unit of the owner
+    int Version = 0;
     QString Code;
     QString Name;
     QString UnitName;

@@ -26,6 +26,7 @@ TProductUnit TProductRepository::ReadUnit(const TDbRow& R)
     u.Name = R.Text("jednostka");
     u.Factor = StockFieldAsCurrency(R.Field("przelicznik"));
     u.Gtin = R.Text("gtin");
+    u.Version = R.Int("wersja");
     return u;
 }
 
@@ -37,6 +38,7 @@ TProductComponent TProductRepository::ReadComponent(const TDbRow& R)
     c.ComponentId = R.Int("id_towar_skladnik");
     c.Position = R.Int("kolejnosc");
     c.Quantity = StockFieldAsCurrency(R.Field("ilosc"));
+    c.Version = R.Int("wersja");
     c.Code = R.Text("kod");
     c.Name = R.Text("nazwa");
     c.UnitName = R.Text("jednostka");
@@ -108,11 +110,12 @@ void TProductRepository::SaveUnit(TProductUnit& AUnit)
                                        DbColumnList(QStringLiteral("id_towar, kolejnosc, jednostka, przelicznik, gtin")), bind);
             return;
         }
-        TDbQuery q(*FConnection, QStringLiteral("UPDATE towar_jednostka SET jednostka = :jednostka, przelicznik = :przelicznik, "
-                                                "gtin = :gtin WHERE id = :id"));
+        TDbQuery q(*FConnection, DbVersionedUpdateSql(QStringLiteral("towar_jednostka"), DbColumnList(QStringLiteral("jednostka, przelicznik, gtin"))));
         bind(q);
-        SetParamInt(q, QStringLiteral("id"), u.Id);
-        q.ExecSQL();
+        DbExecVersionedUpdate(q, QStringLiteral("towar_jednostka"), u.Id, u.Version, [&](const QString&) {
+            throw EProductConflictError(Format(
+                QStringLiteral("Jednostki pozycji %s zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), owner.Caption()));
+        });
     });
     // Another workstation may have deleted the row right after the commit.
     const TProductUnits stored = GetUnits(owner.Id);
@@ -141,7 +144,7 @@ TProductComponents TProductRepository::GetComponents(int AProductId)
 {
     TProductComponents components;
     auto q = NewQuery(QStringLiteral(
-        "SELECT s.id, s.id_towar, s.id_towar_skladnik, s.kolejnosc, s.ilosc, t.kod, t.nazwa, t.jednostka, t.rodzaj, t.stawka_vat, "
+        "SELECT s.id, s.id_towar, s.id_towar_skladnik, s.kolejnosc, s.ilosc, s.wersja, t.kod, t.nazwa, t.jednostka, t.rodzaj, t.stawka_vat, "
         "t.cena_netto, t.cena_zakupu, (SELECT COALESCE(SUM(p.ilosc), 0) + 0.0 FROM magazyn_pozycja p WHERE p.id_towar = t.id) AS stan "
         "FROM towar_skladnik s INNER JOIN towar t ON t.id = s.id_towar_skladnik WHERE s.id_towar = :id ORDER BY s.kolejnosc, s.id"));
     SetParamInt(*q, QStringLiteral("id"), AProductId);
@@ -213,10 +216,13 @@ void TProductRepository::SaveComponent(TProductComponent& AComponent)
                                      DbColumnList(QStringLiteral("id_towar, id_towar_skladnik, kolejnosc, ilosc")), bind);
             return;
         }
-        TDbQuery q(*FConnection, QStringLiteral("UPDATE towar_skladnik SET id_towar_skladnik = :id_towar_skladnik, ilosc = :ilosc WHERE id = :id"));
+        TDbQuery q(*FConnection,
+                   DbVersionedUpdateSql(QStringLiteral("towar_skladnik"), DbColumnList(QStringLiteral("id_towar_skladnik, ilosc"))));
         bind(q);
-        SetParamInt(q, QStringLiteral("id"), id);
-        q.ExecSQL();
+        DbExecVersionedUpdate(q, QStringLiteral("towar_skladnik"), id, AComponent.Version, [&](const QString&) {
+            throw EProductConflictError(Format(
+                QStringLiteral("Skład pozycji %s zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), owner.Caption()));
+        });
     });
     const TProductComponents stored = GetComponents(owner.Id);
     const int i = IndexOfProductComponent(stored, id);

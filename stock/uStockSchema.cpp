@@ -449,6 +449,12 @@ void AddCountPeriodV11(TDbConnection& C)
     StkAddColumn(C, QStringLiteral("inwentaryzacja"), QStringLiteral("spis_do"), DbDateTimeType(C));
 }
 
+void AddUnitAndComponentVersionsV12(TDbConnection& C)
+{
+    for (const char* table : {"towar_jednostka", "towar_skladnik"})
+        StkAddColumn(C, QString::fromLatin1(table), QStringLiteral("wersja"), DbIntegerType(C) + QStringLiteral(" DEFAULT 0 NOT NULL"));
+}
+
 bool RegisterStockMigrations()
 {
     // A step registered twice raises, so the steps go in once per process whoever asks first.
@@ -485,6 +491,8 @@ bool RegisterStockMigrations()
                   AddPurchaseInvoiceLinkV10);
         m.AddProc(k, 11, QStringLiteral("Towary: inwentaryzacja - początek i koniec spisu (termin w sekcji INW struktury JPK_MAG (2))"),
                   AddCountPeriodV11);
+        m.AddProc(k, 12, QStringLiteral("Towary: wersja zapisu jednostek alternatywnych i składników (zmiany z dwóch stanowisk)"),
+                  AddUnitAndComponentVersionsV12);
         return true;
     }();
     return registered;

@@ -27,3 +27,5 @@ void AddBlindCountV8(TDbConnection& AConnection);
 void AddFifoBatchesV9(TDbConnection& AConnection);
 void AddPurchaseInvoiceLinkV10(TDbConnection& AConnection);
 void AddCountPeriodV11(TDbConnection& AConnection);
+// wersja on alternative units and components: a save from a stale copy is refused.
+void AddUnitAndComponentVersionsV12(TDbConnection& AConnection);

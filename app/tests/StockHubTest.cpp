@@ -234,7 +234,7 @@ TEST_F(StockHubTest, TheMainWindowReadiesTheCatalogueOnceAndPublishesItsLinksUnt
     OpenMain();
     const QString created = QStringLiteral("Założono tabele modułu Towary (pierwsze użycie kartoteki towarów przez firmę %1).")
                                 .arg(Session.Company.ShortName);
-    EXPECT_EQ(StockSteps(), QStringLiteral("11/11"));
+    EXPECT_EQ(StockSteps(), QStringLiteral("12/12"));
     EXPECT_EQ(TestLogLines(created).size(), 1);
     EXPECT_NE(InvoiceStateHook(), nullptr);
     EXPECT_TRUE(InvoiceProductLookup());

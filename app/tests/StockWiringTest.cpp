@@ -34,6 +34,6 @@ TEST_F(StockWiringTest, TheStockStepsWaitForTheFirstUseOfTheCatalogue)
     EXPECT_FALSE(products.SchemaExists());
     products.CreateSchema();
     EXPECT_TRUE(products.SchemaExists());
-    EXPECT_EQ(StockSteps(), QStringLiteral("11/11"));
+    EXPECT_EQ(StockSteps(), QStringLiteral("12/12"));
     EXPECT_TRUE(products.GetProducts(Session.Company.Id, TProductFilter{}).isEmpty());
 }

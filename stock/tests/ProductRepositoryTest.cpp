@@ -67,7 +67,7 @@ TEST_F(ProductRepositoryTest, CreateSchemaTwiceRecordsEachStepOnceAndStampsComeF
     EXPECT_TRUE(Repo.SchemaExists());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) || '/' || COUNT(DISTINCT wersja) || '/' || MIN(wersja) || '/' || MAX(wersja) "
                                     "FROM wersja_bazy WHERE modul = 'Towary'")),
-              QStringLiteral("11/11/1/11"));
+              QStringLiteral("12/12/1/12"));
     EXPECT_EQ(Water.CreatedAt, StockTestClock());
     EXPECT_EQ(Water.ModifiedAt, StockTestClock());
     EXPECT_EQ(Water.CreatedBy, QStringLiteral("admin"));
@@ -457,11 +457,19 @@ TEST_F(ProductRepositoryTest, UnitsTakeTheNextPositionAndAreRenumberedOnDelete)
     TProductUnit pallet = unit("paleta", 480);
     Repo.SaveUnit(pallet);
     EXPECT_EQ(pallet.Position, 3);
+    TProductUnit stalePallet = pallet;
     pallet.Factor = Currency::FromInt(600);
     pallet.Position = 9;
     Repo.SaveUnit(pallet);
     EXPECT_EQ(pallet.Position, 3);
     EXPECT_EQ(pallet.Factor, Currency::FromInt(600));
+    // A copy read before that save is refused (another workstation's), the saved factor stays.
+    stalePallet.Factor = Currency::FromInt(500);
+    EXPECT_EQ(MessageOf<EProductConflictError>([&] { Repo.SaveUnit(stalePallet); }),
+              Format(QStringLiteral("Jednostki pozycji %s zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
+                     Water.Caption()));
+    EXPECT_EQ(Repo.GetUnits(Water.Id).last().Factor, Currency::FromInt(600));
+    Repo.SaveUnit(pallet);   // the returned copy saves again
 
     Repo.DeleteUnit(Carton.Id);
     const TProductUnits rest = Repo.GetUnits(Water.Id);
@@ -529,6 +537,12 @@ TEST_F(ProductRepositoryTest, ComponentsRefuseDuplicatesAndCyclesAndKeepTheirOrd
     water.Quantity = Currency::FromInt(3);
     Repo.SaveComponent(water);
     EXPECT_EQ(water.Quantity, Currency::FromInt(3));
+    TProductComponent staleWater = GiftSet.Components[0];
+    staleWater.Quantity = Currency::FromInt(5);
+    EXPECT_EQ(MessageOf<EProductConflictError>([&] { Repo.SaveComponent(staleWater); }),
+              Format(QStringLiteral("Skład pozycji %s zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
+                     GiftSet.Caption()));
+    EXPECT_EQ(Repo.GetComponents(GiftSet.Id).first().Quantity, Currency::FromInt(3));
     EXPECT_EQ(water.Position, 1);
     EXPECT_EQ(water.Code, QStringLiteral("TOW-0001"));
 

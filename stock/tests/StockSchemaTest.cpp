@@ -54,7 +54,7 @@ public:
         } steps[] = {{CreateProductTablesV1, false}, {AlterStockDocumentChecksV2, true}, {CreateWarehousesV3, true},
                      {AddIssuePartyV4, false},       {CreateOrdersV5, false},           {CreateUnitsAndPriceListsV6, false},
                      {CreateInventoryV7, false},     {AddBlindCountV8, false},          {AddFifoBatchesV9, false},
-                     {AddPurchaseInvoiceLinkV10, false}, {AddCountPeriodV11, false}};
+                     {AddPurchaseInvoiceLinkV10, false}, {AddCountPeriodV11, false}, {AddUnitAndComponentVersionsV12, false}};
         for (; FRegistered < AVersion; ++FRegistered) {
             const auto& s = steps[FRegistered];
             if (s.Rebuild)
@@ -78,7 +78,7 @@ const QString NewDocument = QStringLiteral(
 
 } // namespace
 
-TEST(StockSchema, ANewDatabaseRunsTheElevenStepsOnceWithTheirTexts)
+TEST(StockSchema, ANewDatabaseRunsTheTwelveStepsOnceWithTheirTexts)
 {
     RegisterStockMigrations();
     EXPECT_TRUE(RegisterStockMigrations()); // a second call registers nothing and raises nothing
@@ -87,9 +87,9 @@ TEST(StockSchema, ANewDatabaseRunsTheElevenStepsOnceWithTheirTexts)
     ASSERT_TRUE(TDbMigrator::Global().MigrateModule(db.Connection(), StockMigrationModule, error)) << error.toStdString();
     ASSERT_TRUE(TDbMigrator::Global().MigrateModule(db.Connection(), StockMigrationModule, error)) << error.toStdString();
     TDbConnection& C = db.Connection();
-    EXPECT_EQ(ScalarOf(C, QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'Towary'")), QStringLiteral("11"));
-    EXPECT_EQ(ScalarOf(C, QStringLiteral("SELECT COUNT(DISTINCT wersja) FROM wersja_bazy WHERE modul = 'Towary'")), QStringLiteral("11"));
-    EXPECT_EQ(ScalarOf(C, QStringLiteral("SELECT MAX(wersja) FROM wersja_bazy WHERE modul = 'Towary'")), QStringLiteral("11"));
+    EXPECT_EQ(ScalarOf(C, QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'Towary'")), QStringLiteral("12"));
+    EXPECT_EQ(ScalarOf(C, QStringLiteral("SELECT COUNT(DISTINCT wersja) FROM wersja_bazy WHERE modul = 'Towary'")), QStringLiteral("12"));
+    EXPECT_EQ(ScalarOf(C, QStringLiteral("SELECT MAX(wersja) FROM wersja_bazy WHERE modul = 'Towary'")), QStringLiteral("12"));
     EXPECT_EQ(ScalarOf(C, QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'Towary' AND wersja = 1")),
               QStringLiteral("Towary: kartoteka towarów, usług i zestawów, skład zestawów i receptury, dokumenty magazynowe"));
     EXPECT_EQ(ScalarOf(C, QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'Towary' AND wersja = 11")),

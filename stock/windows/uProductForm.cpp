@@ -706,6 +706,8 @@ bool TfrmProduct::SaveUnitEditor(int AId)
 {
     TProductUnit unit;
     unit.Id = AId;
+    if (const int i = IndexOfProductUnit(FUnits, AId); AId != 0 && i >= 0)
+        unit.Version = FUnits[i].Version;
     unit.ProductId = FProduct.Id;
     unit.Name = FUnitName->text();
     unit.Factor = CardEditorValue(FUnitFactor);
