@@ -1,5 +1,6 @@
 #include "payroll/additions/windows/uDeductionsForm.h"
 
+#include "payroll/additions/windows/uAdditionsWindowLists.h"
 #include "payroll/additions/windows/uDeductionLettersForm.h"
 
 #include "payroll/contracts/uCivilContractRepository.h"
@@ -282,32 +283,21 @@ bool TfrmDeductions::AddTitle()
 
 bool TfrmDeductions::EditTitle()
 {
-    const int index = SelectedIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz tytuł potrącenia na liście."), true);
-        return false;
-    }
-    TDeductionTitle title = FItems[index];
-    if (!FEditor(title) || !FCanEdit)
-        return false;
-    ShowSaved(title);
-    return true;
+    return EditFocusedRecord(this, FItems, SelectedIndex(), QStringLiteral("Zaznacz tytuł potrącenia na liście."),
+                             [&](TDeductionTitle& T) { return FEditor(T) && FCanEdit; }, [&](const TDeductionTitle& T) { ShowSaved(T); });
 }
 
 bool TfrmDeductions::DeleteTitle()
 {
-    const int index = SelectedIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const TDeductionTitle title = FItems[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć tytuł potrącenia: %s - %s?"), title.PersonName, title.DisplayText())))
-        return false;
-    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->DeleteDeduction(title.Id); }))
-        return false;
-    LoadTitles(0);
-    LoadHistory();
-    SetStatus(QStringLiteral("Usunięto tytuł potrącenia."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FItems, SelectedIndex(), FConfirm,
+        [](const TDeductionTitle& T) { return Format(QStringLiteral("Usunąć tytuł potrącenia: %s - %s?"), T.PersonName, T.DisplayText()); },
+        [&](const TDeductionTitle& T) { FRepository->DeleteDeduction(T.Id); },
+        [&] {
+            LoadTitles(0);
+            LoadHistory();
+            SetStatus(QStringLiteral("Usunięto tytuł potrącenia."));
+        });
 }
 
 bool TfrmDeductions::OpenLetter()

@@ -366,19 +366,12 @@ int TfrmHolidayBenefits::PayOutPersons(const QList<qint32>& APersonIds)
 
 bool TfrmHolidayBenefits::DeleteBenefit()
 {
-    const int index = SelectedBenefitIndex();
-    if (!FCanDelete || index < 0)
-        return false;
-    const THolidayBenefit benefit = FPaid[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć świadczenie urlopowe: %s za %d r.?"), benefit.PersonName, benefit.Year)))
-        return false;
-    try {
-        FBenefits->DeleteBenefit(benefit.Id);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    LoadAll();
-    SetStatus(QStringLiteral("Usunięto świadczenie urlopowe."));
-    return true;
+    return DeleteFocusedRecord(
+        this, FCanDelete, FPaid, SelectedBenefitIndex(), FConfirm,
+        [](const THolidayBenefit& B) { return Format(QStringLiteral("Usunąć świadczenie urlopowe: %s za %d r.?"), B.PersonName, B.Year); },
+        [&](const THolidayBenefit& B) { FBenefits->DeleteBenefit(B.Id); },
+        [&] {
+            LoadAll();
+            SetStatus(QStringLiteral("Usunięto świadczenie urlopowe."));
+        });
 }
