@@ -3,6 +3,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/hr/uEmploymentCertificateBuilder.h"
 #include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollModuleRows.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
@@ -127,15 +128,11 @@ TSavedCertificates TEmploymentCertificateRepository::QueryHeaders(const QString&
 {
     TSavedCertificates result;
     // Until the payroll module's step ran the register is empty.
-    if (!SchemaExists())
-        return result;
-    TDbQuery q(FPayroll->Connection(), u"SELECT s.*, w.nazwisko AS osoba_nazwisko, w.imie AS osoba_imie FROM swiadectwo_pracy s "
-                                       "JOIN umowa_wykonawca w ON w.id = s.id_umowa_wykonawca WHERE "_s +
-                                           ACondition);
-    for (int i = 0; i < ANames.size(); ++i)
-        SetParamInt(q, ANames.at(i), AValues.value(i));
-    const TDbRow R(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
+    const auto bind = [&](TDbQuery& q) {
+        for (int i = 0; i < ANames.size(); ++i)
+            SetParamInt(q, ANames.at(i), AValues.value(i));
+    };
+    PayrollSelectJoinedRows(FPayroll->Connection(), CertTable, QStringLiteral("s"), ACondition, bind, [&](const TDbRow& R) {
         TSavedCertificate s;
         s.Id = R.Int("id");
         s.CompanyId = R.Int("id_firma");
@@ -154,7 +151,7 @@ TSavedCertificates TEmploymentCertificateRepository::QueryHeaders(const QString&
         s.Version = R.Int("wersja");
         s.PersonName = (R.Text("osoba_nazwisko") + u' ' + R.Text("osoba_imie")).trimmed();
         result << s;
-    }
+    });
     std::stable_sort(result.begin(), result.end(), [](const TSavedCertificate& A, const TSavedCertificate& B) {
         return A.IssueDate != B.IssueDate ? A.IssueDate > B.IssueDate : A.Id > B.Id;
     });

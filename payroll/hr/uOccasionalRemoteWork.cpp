@@ -5,6 +5,7 @@
 #include "payroll/model/uPayrollCalendar.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/model/uPayrollValidation.h"
+#include "payroll/storage/uPayrollModuleRows.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchemaText.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
@@ -159,17 +160,12 @@ TOccasionalRemoteWorkRepository::TOccasionalRemoteWorkRepository(TPayrollReposit
 TRemoteWorkEntries TOccasionalRemoteWorkRepository::Query(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
     TRemoteWorkEntries entries;
-    TDbConnection& c = FPayroll->Connection();
     // Until the payroll module's step ran the register is empty.
-    if (!TableExists(c, RwTable))
-        return entries;
-    TDbQuery q(c, QStringLiteral("SELECT t.*, w.nazwisko AS osoba_nazwisko, w.imie AS osoba_imie FROM praca_zdalna_okazjonalna t "
-                                 "JOIN umowa_wykonawca w ON w.id = t.id_umowa_wykonawca WHERE ")
-                      + ACondition);
-    for (int i = 0; i < ANames.size(); ++i)
-        SetParamInt(q, ANames[i], AValues.value(i));
-    const TDbRow R(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
+    const auto bind = [&](TDbQuery& q) {
+        for (int i = 0; i < ANames.size(); ++i)
+            SetParamInt(q, ANames[i], AValues.value(i));
+    };
+    PayrollSelectJoinedRows(FPayroll->Connection(), RwTable, QStringLiteral("t"), ACondition, bind, [&](const TDbRow& R) {
         TRemoteWorkEntry e;
         e.Id = R.Int("id");
         e.CompanyId = R.Int("id_firma");
@@ -185,7 +181,7 @@ TRemoteWorkEntries TOccasionalRemoteWorkRepository::Query(const QString& ACondit
         e.ModifiedAt = RwRowTime(R, "data_modyfikacji");
         e.PersonName = (R.Text("osoba_nazwisko") + u' ' + R.Text("osoba_imie")).trimmed();
         entries << e;
-    }
+    });
     std::stable_sort(entries.begin(), entries.end(), [](const TRemoteWorkEntry& A, const TRemoteWorkEntry& B) {
         if (A.DateFrom != B.DateFrom)
             return A.DateFrom > B.DateFrom;

@@ -206,9 +206,6 @@ TMedicalDutyRepository::TMedicalDutyRepository(TPayrollRepository* APayroll)
 void TMedicalDutyRepository::SelectRows(const QString& ATable, qint32 AId, qint32 ACompanyId, qint32 APersonId, const QString& AExtra,
                                         const std::function<void(TDbQuery&)>& ABind, const TRowReader& AReader)
 {
-    TDbConnection& c = FPayroll->Connection();
-    if (!TableExists(c, ATable))
-        return;
     QString condition;
     if (AId != 0) {
         condition = QStringLiteral("t.id = :id");
@@ -219,16 +216,13 @@ void TMedicalDutyRepository::SelectRows(const QString& ATable, qint32 AId, qint3
         if (!AExtra.isEmpty())
             condition += QStringLiteral(" AND ") + AExtra;
     }
-    TDbQuery q(c, QStringLiteral("SELECT t.*, w.nazwisko AS osoba_nazwisko, w.imie AS osoba_imie FROM ") + ATable
-                      + QStringLiteral(" t JOIN umowa_wykonawca w ON w.id = t.id_umowa_wykonawca WHERE ") + condition);
-    SetParamInt(q, QStringLiteral("id"), AId);
-    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-    SetParamInt(q, QStringLiteral("id_umowa_wykonawca"), APersonId);
-    if (ABind)
-        ABind(q);
-    const TDbRow R(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        AReader(R);
+    PayrollSelectJoinedRows(FPayroll->Connection(), ATable, QStringLiteral("t"), condition, [&](TDbQuery& q) {
+        SetParamInt(q, QStringLiteral("id"), AId);
+        SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+        SetParamInt(q, QStringLiteral("id_umowa_wykonawca"), APersonId);
+        if (ABind)
+            ABind(q);
+    }, AReader);
 }
 
 template <class T>

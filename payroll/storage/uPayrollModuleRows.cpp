@@ -8,8 +8,10 @@
 #include "platform/rtl/Exception.h"
 #include "users/uUsers.h"
 
+#include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 
 qint32 PayrollSaveModuleRow(TDbConnection& AConnection, const QString& ATable, const QStringList& AColumns, qint32 AId, qint32 AVersion,
                             const QString& AUser, TDateTime AAt, const TDbBindProc& ABind)
@@ -30,6 +32,22 @@ void PayrollDeleteModuleRow(TDbConnection& AConnection, const QString& ATable, q
     TDbQuery q(AConnection, QStringLiteral("DELETE FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
     SetParamInt(q, QStringLiteral("id"), AId);
     q.ExecSQL();
+}
+
+void PayrollSelectJoinedRows(TDbConnection& AConnection, const QString& ATable, const QString& AAlias, const QString& ACondition,
+                             const TDbBindProc& ABind, const std::function<void(const TDbRow&)>& ARead)
+{
+    if (!TableExists(AConnection, ATable))
+        return;
+    TDbQuery q(AConnection, QStringLiteral("SELECT %2.*, w.nazwisko AS osoba_nazwisko, w.imie AS osoba_imie FROM %1 %2 "
+                                           "JOIN umowa_wykonawca w ON w.id = %2.id_umowa_wykonawca WHERE ")
+                                    .arg(ATable, AAlias)
+                                + ACondition);
+    if (ABind)
+        ABind(q);
+    const TDbRow R(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        ARead(R);
 }
 
 TPayrollModuleStore::TPayrollModuleStore(TPayrollRepository* APayroll, const QString& ANoPayroll) : FPayroll(APayroll)

@@ -7,8 +7,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TDbConnection;
+class TDbRow;
 class TPayrollRepository;
 
 // For id 0 inserts the row, otherwise updates it under AVersion; AColumns lead with id_firma, which ABind sets
@@ -22,6 +24,11 @@ void PayrollDeleteModuleRow(TDbConnection& AConnection, const QString& ATable, q
 // The two refusals of such a write, for a store that checks a row of its own before it writes.
 QString PayrollRowGoneMessage();
 QString PayrollRowConflictMessage();
+
+// The rows of ATable (alias AAlias) with the person joined as osoba_nazwisko and osoba_imie where ACondition
+// holds, its parameters set by ABind; none while the table is not created yet.
+void PayrollSelectJoinedRows(TDbConnection& AConnection, const QString& ATable, const QString& AAlias, const QString& ACondition,
+                             const TDbBindProc& ABind, const std::function<void(const TDbRow&)>& ARead);
 
 // The base of a module's store over the payroll repository: its rows written and deleted as above.
 class TPayrollModuleStore {
