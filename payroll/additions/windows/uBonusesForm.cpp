@@ -124,18 +124,8 @@ TContractPersons BonusEmployees(TPayrollRepository& ARepository, qint32 ACompany
 
 TfrmBonuses::TfrmBonuses(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
                          TDateTime AToday)
-    : TAppCodeForm(AOwner, BnTitle), FRepository(ARepository)
+    : TBonusCompanyForm(AOwner, BnTitle, QStringLiteral("Okno premii wymaga repozytorium kadr i płac."), ARepository, ACompany, AAccess, AToday)
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno premii wymaga repozytorium kadr i płac."));
-    SetTitle(BnTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText()));
-    FBonuses = std::make_unique<TPayrollBonusRepository>(ARepository);
-    FCompany = ACompany;
-    FAccess = AAccess;
-    FToday = AToday != 0 ? DateOf(AToday) : Date();
-    FCanEdit = AAccess.CanEditPayrolls();
-    // The store refuses a delete without "kasowanie": the buttons are not offered then.
-    FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
 
     FTypeEditor = [this](TBonusType& A) { return TfrmBonusType::Execute(FBonuses.get(), A, FAccess.UserName, FCanEdit); };
     FGrantEditor = [this](TBonusGrant& A, bool AGroup) {

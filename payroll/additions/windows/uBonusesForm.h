@@ -5,6 +5,7 @@
 
 #include "db/uCompany.h"
 #include "payroll/additions/uPayrollBonus.h"
+#include "payroll/additions/windows/uBonusCompanyForm.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
@@ -49,7 +50,7 @@ QString AbsenceGroupText(TAbsenceKind AKind);
 // when not 0, so that a record's own person stays selectable.
 TContractPersons BonusEmployees(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 APersonId);
 
-class TfrmBonuses : public TAppCodeForm {
+class TfrmBonuses : public TBonusCompanyForm {
     Q_OBJECT
 public:
     // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
@@ -81,12 +82,9 @@ public:
     TPrintDocument ImportReport(const TBonusSalesImport& AImport) const;
     TPrintDocument Report();
 
-    TPayrollBonusRepository& Bonuses() const { return *FBonuses; }
     const TBonusGrants& Grants() const { return FGrants; }
     const TBonusTypes& Types() const { return FTypes; }
     const TBonusSalesList& Sales() const { return FSales; }
-    bool CanEdit() const { return FCanEdit; }
-    TDateTime Today() const { return FToday; }
 
     TBonusTypeEditorFunc& TypeEditor() { return FTypeEditor; }
     TBonusGrantEditorFunc& GrantEditor() { return FGrantEditor; }
@@ -113,13 +111,6 @@ private:
     void UpdateButtons();
     void SalesSaved(const TBonusSales& ASales);
 
-    TPayrollRepository* FRepository;
-    std::unique_ptr<TPayrollBonusRepository> FBonuses;
-    TCompany FCompany;
-    TPayrollAccess FAccess;
-    bool FCanEdit = false;
-    bool FCanDelete = false;
-    TDateTime FToday = 0;
     TBonusGrants FGrants;
     TBonusTypes FTypes;
     TBonusSalesList FSales;

@@ -55,18 +55,9 @@ TDateTime PlusMonths(TDateTime ADay, int AMonths) { return DateTimeFromQDate(ToQ
 
 TfrmJubilee::TfrmJubilee(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
                          TDateTime AToday)
-    : TAppCodeForm(AOwner, JubileeTitle), FRepository(ARepository)
+    : TBonusCompanyForm(AOwner, JubileeTitle, QStringLiteral("Okno nagród jubileuszowych wymaga repozytorium kadr i płac."), ARepository, ACompany,
+                        AAccess, AToday)
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno nagród jubileuszowych wymaga repozytorium kadr i płac."));
-    SetTitle(JubileeTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText()));
-    FBonuses = std::make_unique<TPayrollBonusRepository>(ARepository);
-    FCompany = ACompany;
-    FAccess = AAccess;
-    FToday = AToday != 0 ? DateOf(AToday) : Date();
-    FCanEdit = AAccess.CanEditPayrolls();
-    // The store refuses a delete without "kasowanie": the button is not offered then.
-    FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
 
     FAwardEditor = [this](TJubileeAward& A) { return TfrmJubileeAward::Execute(FBonuses.get(), FCompany, A, FAccess.UserName, FCanEdit); };
     FSeniorityEditor = [this](qint32 APersonId) {

@@ -5,6 +5,7 @@
 
 #include "db/uCompany.h"
 #include "payroll/additions/uPayrollJubilee.h"
+#include "payroll/additions/windows/uBonusCompanyForm.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
@@ -32,7 +33,7 @@ using TJubileeAwardEditorFunc = std::function<bool(TJubileeAward&)>;
 // True when the dialog was closed with "Zapisz".
 using TSeniorityEditorFunc = std::function<bool(qint32 APersonId)>;
 
-class TfrmJubilee : public TAppCodeForm {
+class TfrmJubilee : public TBonusCompanyForm {
     Q_OBJECT
 public:
     // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
@@ -60,14 +61,11 @@ public:
     void EditForecastSeniority();
     void EditEmployeeSeniority();
 
-    TPayrollBonusRepository& Bonuses() const { return *FBonuses; }
     const TJubileeForecasts& Forecast() const { return FForecast; }
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     const TContractPersons& Employees() const { return FEmployees; }
     const TJubileeAwards& Awards() const { return FAwards; }
     const TJubileeThresholds& Thresholds() const { return FThresholds; }
-    bool CanEdit() const { return FCanEdit; }
-    TDateTime Today() const { return FToday; }
 
     TJubileeAwardEditorFunc& AwardEditor() { return FAwardEditor; }
     TSeniorityEditorFunc& SeniorityEditor() { return FSeniorityEditor; }
@@ -79,13 +77,6 @@ private:
     void BuildAwardsPage();
     void BuildThresholdsPage();
 
-    TPayrollRepository* FRepository;
-    std::unique_ptr<TPayrollBonusRepository> FBonuses;
-    TCompany FCompany;
-    TPayrollAccess FAccess;
-    bool FCanEdit = false;
-    bool FCanDelete = false;
-    TDateTime FToday = 0;
     TLayoutGroup* FTabs = nullptr;
     TJubileeForecasts FForecast;
     TGridTableView* FForecastView = nullptr;
