@@ -1,3 +1,0 @@
-#pragma once
-// The slot lives with the library that defines it; this path stays for older includes.
-#include "invoices/storage/uInvoiceWindowServices.h"
