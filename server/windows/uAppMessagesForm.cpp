@@ -388,7 +388,51 @@ TAppMessagesNotifier::TWindowOpener& TAppMessagesNotifier::WindowOpener()
     return opener;
 }
 
-TAppMessagesNotifier::TAppMessagesNotifier(QToolBar* ABar) : QObject(ABar)
+TAppRibbonNotifier::TAppRibbonNotifier(QToolBar* ABar, const QString& ABadgeSource, const QString& ACaption, const QString& ABadgeText)
+    : QObject(ABar), FBadgeSource(ABadgeSource), FCaption(ACaption), FBadgeText(ABadgeText)
+{
+}
+
+void TAppRibbonNotifier::AttachButton(QToolBar* ABar, TAppIcon AIcon, const QString& AObjectName, const QString& AHint, int AIntervalMs,
+                                      std::function<void()> AOpen, std::function<void()> ACheck)
+{
+    auto* button = new QAction(AppIcon(AIcon), ButtonCaption(), ABar);
+    button->setObjectName(AObjectName);
+    button->setToolTip(AHint);
+    button->setStatusTip(AHint);
+    AppendRibbonItem(ABar, button);
+    FButton = button;
+    FOpen = std::move(AOpen);
+    connect(button, &QAction::triggered, this, [this] { FOpen(); });
+    FCheckTimer = new QTimer(this);
+    FCheckTimer->setInterval(AIntervalMs);
+    connect(FCheckTimer, &QTimer::timeout, this, std::move(ACheck));
+    QPointer<TAppRibbonNotifier> self(this);
+    TAppTaskbarBadge::SetAction(FBadgeSource, [self] {
+        if (self) self->FOpen();
+    });
+}
+
+TAppRibbonNotifier::~TAppRibbonNotifier()
+{
+    if (FCancel) FCancel->Cancel();
+    TAppTaskbarBadge::SetAction(FBadgeSource, nullptr);
+    TAppTaskbarBadge::SetCount(FBadgeSource, 0, QString());
+}
+
+QString TAppRibbonNotifier::ButtonCaption() const
+{
+    return FUnread >= 1 ? QStringLiteral("%1 (%2)").arg(FCaption).arg(FUnread) : FCaption;
+}
+
+void TAppRibbonNotifier::UpdateButton()
+{
+    if (FButton) FButton->setText(ButtonCaption());
+    TAppTaskbarBadge::SetCount(FBadgeSource, FUnread, FUnread > 0 ? FBadgeText.arg(FUnread) : QString());
+}
+
+TAppMessagesNotifier::TAppMessagesNotifier(QToolBar* ABar)
+    : TAppRibbonNotifier(ABar, BadgeSource, QStringLiteral("Wiadomości"), QStringLiteral("Nieprzeczytane wiadomości od QEV: %1."))
 {
 }
 
@@ -396,45 +440,14 @@ TAppMessagesNotifier* TAppMessagesNotifier::Attach(QToolBar* ABar)
 {
     if (!ABar) throw EArgumentException(QStringLiteral("Wiadomości wymagają menedżera pasków i grupy wstążki."));
     auto* n = new TAppMessagesNotifier(ABar);
-    auto* button = new QAction(AppIcon(TAppIcon::aiMail), n->ButtonCaption(), ABar);
-    button->setObjectName(QStringLiteral("MessagesButton"));
-    const QString hint = QStringLiteral("Poradniki i komunikaty QEV Software pobrane z serwera: przeglądanie i wyszukiwanie");
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    AppendRibbonItem(ABar, button);
-    n->FButton = button;
-    connect(button, &QAction::triggered, n, [n] { n->ShowWindow(0); });
+    n->AttachButton(ABar, TAppIcon::aiMail, QStringLiteral("MessagesButton"),
+                    QStringLiteral("Poradniki i komunikaty QEV Software pobrane z serwera: przeglądanie i wyszukiwanie"), MsgCheckIntervalMs,
+                    [n] { n->ShowWindow(0); }, [n] { n->CheckInBackground(false); });
     n->FCancel = TAppMessageUpdater::NewCancel();
-    n->FCheckTimer = new QTimer(n);
-    n->FCheckTimer->setInterval(MsgCheckIntervalMs);
-    connect(n->FCheckTimer, &QTimer::timeout, n, [n] { n->CheckInBackground(false); });
     n->FImportantTimer = new QTimer(n);
     n->FImportantTimer->setInterval(MsgImportantIntervalMs);
     connect(n->FImportantTimer, &QTimer::timeout, n, [n] { n->ShowImportantIfIdle(); });
-    QPointer<TAppMessagesNotifier> self(n);
-    TAppTaskbarBadge::SetAction(BadgeSource, [self] {
-        if (self) self->ShowWindow(0);
-    });
     return n;
-}
-
-TAppMessagesNotifier::~TAppMessagesNotifier()
-{
-    if (FCancel) FCancel->Cancel();
-    TAppTaskbarBadge::SetAction(BadgeSource, nullptr);
-    TAppTaskbarBadge::SetCount(BadgeSource, 0, QString());
-}
-
-QString TAppMessagesNotifier::ButtonCaption() const
-{
-    return FUnread >= 1 ? QStringLiteral("Wiadomości (%1)").arg(FUnread) : QStringLiteral("Wiadomości");
-}
-
-void TAppMessagesNotifier::UpdateButton()
-{
-    if (FButton) FButton->setText(ButtonCaption());
-    TAppTaskbarBadge::SetCount(BadgeSource, FUnread,
-                               FUnread > 0 ? QStringLiteral("Nieprzeczytane wiadomości od QEV: %1.").arg(FUnread) : QString());
 }
 
 std::unique_ptr<TAppMessageRepository> TAppMessagesNotifier::OpenRepository()

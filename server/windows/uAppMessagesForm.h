@@ -26,6 +26,35 @@ class TGridTableView;
 // The item as a large button at the end of a ribbon group; a bar outside a ribbon just gets the action.
 void AppendRibbonItem(QToolBar* ABar, QAction* AItem);
 
+// A button at the end of a ribbon group that counts what is new, with the taskbar badge of its source; it
+// owns the background work's cancel and the check timer. The maker's messages and questions build on it.
+class TAppRibbonNotifier : public QObject {
+public:
+    ~TAppRibbonNotifier() override;
+    QString ButtonCaption() const;
+    QAction* Button() const { return FButton; }
+    qint32 Unread() const { return FUnread; }
+
+protected:
+    // ACaption is the button's text without a count; ABadgeText the badge's hint with %1 for the count.
+    TAppRibbonNotifier(QToolBar* ABar, const QString& ABadgeSource, const QString& ACaption, const QString& ABadgeText);
+    // The button (opening AOpen, as the badge does) and the check timer running ACheck every AIntervalMs.
+    void AttachButton(QToolBar* ABar, TAppIcon AIcon, const QString& AObjectName, const QString& AHint, int AIntervalMs,
+                      std::function<void()> AOpen, std::function<void()> ACheck);
+    void UpdateButton();
+
+    QPointer<QAction> FButton;
+    qint32 FUnread = 0;
+    std::shared_ptr<IAppMessageCancel> FCancel;
+    QTimer* FCheckTimer = nullptr;
+
+private:
+    QString FBadgeSource;
+    QString FCaption;
+    QString FBadgeText;
+    std::function<void()> FOpen;
+};
+
 class TfrmAppMessages : public TAppCodeForm {
     Q_OBJECT
 public:
@@ -87,23 +116,19 @@ private:
     std::function<void()> FOnChanged;
 };
 
-class TAppMessagesNotifier : public QObject {
+class TAppMessagesNotifier : public TAppRibbonNotifier {
     Q_OBJECT
 public:
     // The notifier of the ribbon group ABar, which owns it; its button goes at the end of the group.
     static TAppMessagesNotifier* Attach(QToolBar* ABar);
-    ~TAppMessagesNotifier() override;
 
     void Start(const TAppMessageSettings& ASettings);
     void RefreshUnread();
     void CheckInBackground(bool AForce);
     bool ShowImportantIfIdle();
     void ShowWindow(qint32 AFocusId);
-    QString ButtonCaption() const;
 
-    QAction* Button() const { return FButton; }
     const TAppMessageSettings& Settings() const { return FSettings; }
-    qint32 Unread() const { return FUnread; }
     bool Checking() const { return FChecking; }
     qint32 PendingImportant() const { return FPendingImportant; }
     const TAppMessageUpdateResult& LastResult() const { return FLastResult; }
@@ -116,23 +141,18 @@ public:
 
 private:
     explicit TAppMessagesNotifier(QToolBar* ABar);
-    void UpdateButton();
     std::unique_ptr<TAppMessageRepository> OpenRepository();
     bool DueCheck(bool AForce, qint64& ARevision);
     void MessagesChecked(const TAppMessageDownload& ADownload);
     void PickImportant(TAppMessageRepository& AStore);
 
-    QPointer<QAction> FButton;
     TAppMessageSettings FSettings;
     bool FStarted = false;
     bool FSchemaReady = false;
     bool FChecking = false;
     TDateTime FLastAttempt = 0;
-    qint32 FUnread = 0;
     std::vector<qint32> FShown;
     qint32 FPendingImportant = 0;
     TAppMessageUpdateResult FLastResult;
-    std::shared_ptr<IAppMessageCancel> FCancel;
-    QTimer* FCheckTimer = nullptr;
     QTimer* FImportantTimer = nullptr;
 };

@@ -545,7 +545,8 @@ TAppQuestionsNotifier::TWindowOpener& TAppQuestionsNotifier::WindowOpener()
     return opener;
 }
 
-TAppQuestionsNotifier::TAppQuestionsNotifier(QToolBar* ABar) : QObject(ABar)
+TAppQuestionsNotifier::TAppQuestionsNotifier(QToolBar* ABar)
+    : TAppRibbonNotifier(ABar, BadgeSource, QStringLiteral("Pytania i odpowiedzi"), QStringLiteral("Nowe odpowiedzi QEV na pytania: %1."))
 {
 }
 
@@ -553,41 +554,11 @@ TAppQuestionsNotifier* TAppQuestionsNotifier::Attach(QToolBar* ABar)
 {
     if (!ABar) throw EArgumentNilException(QStringLiteral("Pytania i odpowiedzi wymagają menedżera pasków i grupy wstążki."));
     auto* n = new TAppQuestionsNotifier(ABar);
-    auto* button = new QAction(AppIcon(TAppIcon::aiQuestion), n->ButtonCaption(), ABar);
-    button->setObjectName(QStringLiteral("QuestionsButton"));
-    const QString hint = QStringLiteral("Pytania i odpowiedzi QEV Software oraz Twoje pytania do QEV (odpowiedzi w programie)");
-    button->setToolTip(hint);
-    button->setStatusTip(hint);
-    AppendRibbonItem(ABar, button);
-    n->FButton = button;
-    connect(button, &QAction::triggered, n, [n] { n->ShowWindow(-1); });
+    n->AttachButton(ABar, TAppIcon::aiQuestion, QStringLiteral("QuestionsButton"),
+                    QStringLiteral("Pytania i odpowiedzi QEV Software oraz Twoje pytania do QEV (odpowiedzi w programie)"), QnCheckIntervalMs,
+                    [n] { n->ShowWindow(-1); }, [n] { n->CheckInBackground(false); });
     n->FCancel = TAppQuestionUpdater::NewCancel();
-    n->FCheckTimer = new QTimer(n);
-    n->FCheckTimer->setInterval(QnCheckIntervalMs);
-    connect(n->FCheckTimer, &QTimer::timeout, n, [n] { n->CheckInBackground(false); });
-    QPointer<TAppQuestionsNotifier> self(n);
-    TAppTaskbarBadge::SetAction(BadgeSource, [self] {
-        if (self) self->ShowWindow(-1);
-    });
     return n;
-}
-
-TAppQuestionsNotifier::~TAppQuestionsNotifier()
-{
-    if (FCancel) FCancel->Cancel();
-    TAppTaskbarBadge::SetAction(BadgeSource, nullptr);
-    TAppTaskbarBadge::SetCount(BadgeSource, 0, QString());
-}
-
-QString TAppQuestionsNotifier::ButtonCaption() const
-{
-    return FUnread >= 1 ? QStringLiteral("Pytania i odpowiedzi (%1)").arg(FUnread) : QStringLiteral("Pytania i odpowiedzi");
-}
-
-void TAppQuestionsNotifier::UpdateButton()
-{
-    if (FButton) FButton->setText(ButtonCaption());
-    TAppTaskbarBadge::SetCount(BadgeSource, FUnread, FUnread > 0 ? QStringLiteral("Nowe odpowiedzi QEV na pytania: %1.").arg(FUnread) : QString());
 }
 
 bool TAppQuestionsNotifier::OpenRepositories(std::unique_ptr<TAppQuestionRepository>& AStore, std::unique_ptr<TAppFaqRepository>& AFaq)

@@ -3,6 +3,7 @@
 // questions to support as threads, with asking, adding an entry, closing and a download at once.
 
 #include "server/uAppQuestionUpdate.h"
+#include "server/windows/uAppMessagesForm.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QObject>
@@ -105,16 +106,14 @@ private:
     std::function<void()> FOnSent;
 };
 
-class TAppQuestionsNotifier : public QObject {
+class TAppQuestionsNotifier : public TAppRibbonNotifier {
     Q_OBJECT
 public:
     // The notifier of the ribbon group ABar, which owns it; its button goes at the end of the group.
     static TAppQuestionsNotifier* Attach(QToolBar* ABar);
-    ~TAppQuestionsNotifier() override;
 
     // The hours between two question downloads.
     static int ThreadsIntervalHours(bool AHasWaiting) { return AHasWaiting ? 1 : 4; }
-    QString ButtonCaption() const;
     void Start(const TAppQuestionSettings& ASettings);
     void RefreshUnread();
     // AForce starts both downloads whatever their schedule.
@@ -122,9 +121,7 @@ public:
     // APage -1: "Moje pytania" while answers are new, else the catalogue.
     void ShowWindow(int APage);
 
-    QAction* Button() const { return FButton; }
     const TAppQuestionSettings& Settings() const { return FSettings; }
-    qint32 Unread() const { return FUnread; }
     bool Checking() const { return FChecking; }
     bool FaqChecking() const { return FFaqChecking; }
     const TAppQuestionUpdateResult& LastResult() const { return FLastResult; }
@@ -138,12 +135,10 @@ public:
 
 private:
     explicit TAppQuestionsNotifier(QToolBar* ABar);
-    void UpdateButton();
     bool OpenRepositories(std::unique_ptr<TAppQuestionRepository>& AStore, std::unique_ptr<TAppFaqRepository>& AFaq);
     void QuestionsChecked(const TAppQuestionDownload& ADownload);
     void FaqChecked(const TAppMessageDownload& ADownload);
 
-    QPointer<QAction> FButton;
     TAppQuestionSettings FSettings;
     bool FStarted = false;
     bool FSchemaReady = false;
@@ -151,9 +146,6 @@ private:
     bool FFaqChecking = false;
     TDateTime FLastAttempt = 0;
     TDateTime FFaqLastAttempt = 0;
-    qint32 FUnread = 0;
     TAppQuestionUpdateResult FLastResult;
     TAppMessageUpdateResult FLastFaqResult;
-    std::shared_ptr<IAppMessageCancel> FCancel;
-    QTimer* FCheckTimer = nullptr;
 };
