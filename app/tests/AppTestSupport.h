@@ -8,6 +8,8 @@
 #include "contractors/register/uContractorRepository.h"
 #include "db/testing/LogText.h"
 #include "finance/transfers/uTransferRepository.h"
+#include "invoices/model/uInvoiceParty.h"
+#include "invoices/storage/uInvoiceRepository.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDatabase.h"
@@ -382,6 +384,36 @@ protected:
         const TPurchaseApprovalResult approved = TPurchaseApproval::Approve(&purchases, {p.Id}, {}, Session.User.Login);
         EXPECT_EQ(approved.Changed, 1) << approved.Errors.join(u'\n').toStdString();
         return purchases.Load(p.Id);
+    }
+
+    // A VAT invoice to the contractor sold and issued on ADay and due on ADue, the company selling from
+    // ul. Polna 1 in Warsaw, with the lines given, numbered from 1; issued in the store.
+    TInvoice IssuedInvoiceTo(TInvoiceRepository& AInvoices, int ABuyerId, TDateTime ADay, TDateTime ADue, QList<TInvoiceLine> ALines)
+    {
+        TContractor buyer;
+        EXPECT_TRUE(TContractorRepository(&Session.Database->UniConnection(), Session.Company.Id).FindById(ABuyerId, buyer));
+        TInvoice inv = NewInvoice(Session.Company.Id, TInvoiceKind::ikVat, ADay);
+        inv.SaleDate = ADay;
+        inv.ContractorId = ABuyerId;
+        TInvoiceParty seller;
+        seller.TaxId = Session.Company.Nip;
+        seller.TaxIdCountry = QStringLiteral("PL");
+        seller.Name = Session.Company.Name;
+        seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
+        inv.SetParty(TInvoicePartyKind::ipkSeller, seller);
+        TInvoiceParty party = PartyFromContractor(buyer, TPartyRole::rlOther);
+        party.ContractorId = ABuyerId;
+        party.Address.CountryCode = QStringLiteral("PL");
+        inv.SetParty(TInvoicePartyKind::ipkBuyer, party);
+        for (int i = 0; i < ALines.size(); ++i) {
+            ALines[i].LineNo = i + 1;
+            inv.Lines.append(ALines[i]);
+        }
+        TInvoicePaymentTerm term;
+        term.DueDate = ADue;
+        inv.PaymentTerms = {term};
+        AInvoices.Save(inv, Session.User.Login);
+        return AInvoices.Issue(inv.Id, Session.User.Login);
     }
 
     // The window a ribbon item opened as its tab; a failure with the last message when it opened none.

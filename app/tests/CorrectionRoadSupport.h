@@ -43,53 +43,19 @@ protected:
         ApplySessionCompany(Session);
         SaveCompanyAddress();
 
-        TVatSettingsRepository vat(&connection);
-        vat.CreateSchema();
-        TVatSettings settings;
-        TVatSettings::Init(settings, company.Id, EncodeDate(2026, 1, 1));
-        settings.TaxOfficeCode = QStringLiteral("1471");
-        TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(2026, 1, 1));
-        context.HasPreviousYearData = true;
-        vat.SaveVat(settings, context);
-
+        SaveMonthlyVatFrom(EncodeDate(2026, 1, 1));
         TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&connection, Session.User.Id, Session.User.Login));
-        TContractorRepository contractors(&connection, company.Id);
-        TContractor supplier;
-        InitContractor(supplier);
-        supplier.ShortName = QStringLiteral("Gamma");
-        supplier.Name = QStringLiteral("Gamma sp. z o.o.");
-        supplier.TaxId = QStringLiteral("1234563218");
-        supplier.Address.Line1 = QStringLiteral("ul. Leśna 2");
-        supplier.Address.Line2 = QStringLiteral("00-001 Warszawa");
-        contractors.Save(supplier, QString());
-        Supplier = supplier;
+        const int supplier = SaveWarsawContractor(QStringLiteral("Gamma"), QStringLiteral("1234563218"));
+        ASSERT_TRUE(TContractorRepository(&connection, company.Id).FindById(supplier, Supplier));
     }
 
     // Saved and approved with the purchases' own approval.
     TPurchaseInvoice ApprovedPurchase(const QString& ANumber, TDateTime ADate, const char* ANet, const char* AVat)
     {
-        TPurchaseRepository purchases(&Session.Database->UniConnection(), Session.Company.Id);
-        TPurchaseInvoice p = NewPurchaseInvoice(Session.Company.Id, ADate);
-        p.State = TPurchaseState::pstToCheck;
-        p.Number = ANumber;
-        p.ContractorId = Supplier.Id;
-        p.SupplierName = Supplier.Name;
-        p.SupplierCountry = QStringLiteral("PL");
-        p.SupplierTaxId = Supplier.TaxId;
-        p.IssueDate = ADate;
-        p.PurchaseDate = ADate;
-        p.ReceiptDate = ADate;
-        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
         TPurchaseLine line = MakePurchaseLine(QStringLiteral("Materiały biurowe"), QStringLiteral("23"), CorrRoadZl(ANet), CorrRoadZl(AVat),
                                               TPurchaseLineUse::pluCost);
         line.CostKind = TPurchaseCostKind::pckOther;
-        p.Lines = {line};
-        p.Amounts.clear();
-        p.Recalculate();
-        purchases.Save(p, Session.User.Login);
-        const TPurchaseApprovalResult approved = TPurchaseApproval::Approve(&purchases, {p.Id}, {}, Session.User.Login);
-        EXPECT_EQ(approved.Changed, 1) << approved.Errors.join(u'\n').toStdString();
-        return purchases.Load(p.Id);
+        return ApprovedPurchaseFrom(Supplier.Id, ANumber, ADate, {line});
     }
 
     // "Ewidencja VAT i JPK" opens on December: "Wczytaj dokumenty", then "Utwórz plik JPK" with the declaration

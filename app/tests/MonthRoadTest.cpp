@@ -56,14 +56,7 @@ protected:
         ApplySessionCompany(Session);
 
         TDbConnection& connection = Session.Database->UniConnection();
-        TVatSettingsRepository vat(&connection);
-        vat.CreateSchema();
-        TVatSettings settings;
-        TVatSettings::Init(settings, company.Id, EncodeDate(2026, 1, 1));
-        settings.TaxOfficeCode = QStringLiteral("1471");
-        TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(2026, 1, 1));
-        context.HasPreviousYearData = true;
-        vat.SaveVat(settings, context);
+        SaveMonthlyVatFrom(EncodeDate(2026, 1, 1));
 
         TKsefSettingsRepository ksef(&connection);
         ksef.CreateSchema();

@@ -79,23 +79,7 @@ protected:
         TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&Session.Database->UniConnection(), Session.User.Id, Session.User.Login));
         TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
         invoices.EnsureDefaultSeries();
-        TContractor buyer;
-        Contractors->FindById(Buyer, buyer);
-        TInvoice inv = NewInvoice(Session.Company.Id, TInvoiceKind::ikVat, ADay);
-        inv.SaleDate = ADay;
-        inv.ContractorId = Buyer;
-        TInvoiceParty seller;
-        seller.TaxId = Session.Company.Nip;
-        seller.TaxIdCountry = QStringLiteral("PL");
-        seller.Name = Session.Company.Name;
-        seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
-        inv.SetParty(TInvoicePartyKind::ipkSeller, seller);
-        TInvoiceParty party = PartyFromContractor(buyer, TPartyRole::rlOther);
-        party.ContractorId = Buyer;
-        party.Address.CountryCode = QStringLiteral("PL");
-        inv.SetParty(TInvoicePartyKind::ipkBuyer, party);
         TInvoiceLine line;
-        line.LineNo = 1;
         line.ProductId = AProduct.Id;
         line.Name = AProduct.Name;
         line.UnitName = QStringLiteral("szt.");
@@ -103,12 +87,7 @@ protected:
         line.NetPrice = BooksRoadZl(ANet).ToDouble() / AQuantity;
         line.NetValue = BooksRoadZl(ANet);
         line.VatRate = QStringLiteral("23");
-        inv.Lines.append(line);
-        TInvoicePaymentTerm term;
-        term.DueDate = ADay + 14;
-        inv.PaymentTerms = {term};
-        invoices.Save(inv, Session.User.Login);
-        return invoices.Issue(inv.Id, Session.User.Login);
+        return IssuedInvoiceTo(invoices, Buyer, ADay, ADay + 14, {line});
     }
 
     // "Zaksięguj okres" for January from the ribbon: the plan's new items by kind (with their schemes and

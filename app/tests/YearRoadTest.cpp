@@ -133,35 +133,14 @@ protected:
 
     TInvoice Issued(TInvoiceRepository& AInvoices, TDateTime AIssue, TDateTime ADue, const char* ANet)
     {
-        TContractor buyer;
-        Contractors->FindById(Buyer, buyer);
-        TInvoice inv = NewInvoice(Session.Company.Id, TInvoiceKind::ikVat, AIssue);
-        inv.SaleDate = AIssue;
-        inv.ContractorId = Buyer;
-        TInvoiceParty seller;
-        seller.TaxId = Session.Company.Nip;
-        seller.TaxIdCountry = QStringLiteral("PL");
-        seller.Name = Session.Company.Name;
-        seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
-        inv.SetParty(TInvoicePartyKind::ipkSeller, seller);
-        TInvoiceParty party = PartyFromContractor(buyer, TPartyRole::rlOther);
-        party.ContractorId = Buyer;
-        party.Address.CountryCode = QStringLiteral("PL");
-        inv.SetParty(TInvoicePartyKind::ipkBuyer, party);
         TInvoiceLine line;
-        line.LineNo = 1;
         line.Name = QStringLiteral("Usługa doradztwa");
         line.UnitName = QStringLiteral("usł");
         line.Quantity = 1;
         line.NetPrice = RoadZl(ANet).ToDouble();
         line.NetValue = RoadZl(ANet);
         line.VatRate = QStringLiteral("23");
-        inv.Lines.append(line);
-        TInvoicePaymentTerm term;
-        term.DueDate = ADue;
-        inv.PaymentTerms = {term};
-        AInvoices.Save(inv, Session.User.Login);
-        return AInvoices.Issue(inv.Id, Session.User.Login);
+        return IssuedInvoiceTo(AInvoices, Buyer, AIssue, ADue, {line});
     }
 
     TPurchaseInvoice Approved(const QString& ANumber, TDateTime AIssue, const QString& ALine, const char* ANet, const char* AVat,
