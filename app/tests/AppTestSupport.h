@@ -81,6 +81,10 @@ std::shared_ptr<bool> OnModal(const std::function<void(TForm*)>& AAct)
         poll->stop();
         poll->deleteLater();
         *seen = true;
+        // Keys go where the focus is: on a loaded machine the window takes it a moment after it shows.
+        static_cast<void>(QTest::qWaitFor([&form] { return !form || form == QApplication::focusWidget() || form->isAncestorOf(QApplication::focusWidget()); }, 3000));
+        if (!form)
+            return;
         AAct(form.data());
         if (form && form->isVisible())
             form->reject();
