@@ -413,15 +413,19 @@ QString TCivilContractDeclarations::Pit11Xml(const TContractPayer& APayer, const
     const Currency zero;
     if (!A.Employment.IsEmpty() && A.Employment.Costs > zero && A.EmploymentCostsCode >= 1 && A.EmploymentCostsCode <= 4)
         w.Element(QStringLiteral("P_28"), QString::number(A.EmploymentCostsCode));
-    const auto employmentRow = [&](const TPit11Row& R, int S) {
+    // Revenue, costs and income of a row; its advance stands AAdvanceAt fields past the revenue. False for an empty row.
+    const auto incomeRow = [&](const TPit11Row& R, int S, int AAdvanceAt) {
         if (R.IsEmpty())
-            return;
+            return false;
         w.Element(P(S), XmlAmountText(R.Revenue));
         if (R.Costs > zero)
             w.Element(P(S + 1), XmlAmountText(R.Costs));
         w.Element(P(S + 2), XmlAmountText(R.Income));
-        w.Element(P(S + 4), XmlWholeAmountText(R.Advance));
-        if (R.CopyrightRevenue > zero) {
+        w.Element(P(S + AAdvanceAt), XmlWholeAmountText(R.Advance));
+        return true;
+    };
+    const auto employmentRow = [&](const TPit11Row& R, int S) {
+        if (incomeRow(R, S, 4) && R.CopyrightRevenue > zero) {
             w.Element(P(S + 5), XmlAmountText(R.CopyrightRevenue));
             w.Element(P(S + 6), XmlAmountText(R.CopyrightCosts));
         }
@@ -429,19 +433,9 @@ QString TCivilContractDeclarations::Pit11Xml(const TContractPayer& APayer, const
     employmentRow(A.Employment, 29);
     employmentRow(A.EmploymentYouth, 36);
     employmentRow(A.EmploymentSenior, 43);
-    const auto contractRow = [&](const TPit11Row& R, int S) {
-        if (R.IsEmpty())
-            return;
-        w.Element(P(S), XmlAmountText(R.Revenue));
-        if (R.Costs > zero)
-            w.Element(P(S + 1), XmlAmountText(R.Costs));
-        w.Element(P(S + 2), XmlAmountText(R.Income));
-        w.Element(P(S + 3), XmlWholeAmountText(R.Advance));
-    };
-    contractRow(A.SpecificWork, 54);
-    contractRow(A.Mandate, 58);
-    contractRow(A.MandateYouth, 62);
-    contractRow(A.MandateSenior, 66);
+    for (const auto& [row, first] : {std::pair{&A.SpecificWork, 54}, std::pair{&A.Mandate, 58}, std::pair{&A.MandateYouth, 62},
+                                     std::pair{&A.MandateSenior, 66}})
+        incomeRow(*row, first, 3);
     const auto benefitRow = [&](const TPit11Row& R, int S) {
         if (R.IsEmpty())
             return;
@@ -452,13 +446,7 @@ QString TCivilContractDeclarations::Pit11Xml(const TContractPayer& APayer, const
     benefitRow(A.Maternity, 81);
     benefitRow(A.MaternityYouth, 84);
     benefitRow(A.MaternitySenior, 87);
-    if (!A.OtherSources.IsEmpty()) {
-        w.Element(QStringLiteral("P_90"), XmlAmountText(A.OtherSources.Revenue));
-        if (A.OtherSources.Costs > zero)
-            w.Element(QStringLiteral("P_91"), XmlAmountText(A.OtherSources.Costs));
-        w.Element(QStringLiteral("P_92"), XmlAmountText(A.OtherSources.Income));
-        w.Element(QStringLiteral("P_94"), XmlWholeAmountText(A.OtherSources.Advance));
-    }
+    incomeRow(A.OtherSources, 90, 4);
     const auto positive = [&](int AN, Currency AValue) {
         if (AValue > zero)
             w.Element(P(AN), XmlAmountText(AValue));

@@ -15,60 +15,54 @@ struct TImportCells {
     bool Has(const char* AKey) const { return !Text(AKey).isEmpty(); }
     QString Caption(const char* AKey) const { return Values.Caption(QString::fromLatin1(AKey)); }
 
-    void Amount(const char* AKey, Currency& ATarget)
-    {
-        const QString t = Text(AKey);
-        Currency v;
-        if (t.isEmpty())
-            return;
-        if (TPayrollImportValues::TryAmount(t, v))
-            ATarget = v;
-        else
-            Errors << QStringLiteral("%1: „%2” nie jest kwotą.").arg(Caption(AKey), t);
-    }
+    void Amount(const char* AKey, Currency& ATarget) { Parse<Currency>(AKey, ATarget, &TPayrollImportValues::TryAmount, "kwotą"); }
     template <class TInt>
     void Integer(const char* AKey, TInt& ATarget)
     {
-        const QString t = Text(AKey);
-        int v = 0;
-        if (t.isEmpty())
-            return;
-        if (TPayrollImportValues::TryInteger(t, v))
-            ATarget = v;
-        else
-            Errors << QStringLiteral("%1: „%2” nie jest liczbą.").arg(Caption(AKey), t);
+        Parse<int>(AKey, ATarget, &TPayrollImportValues::TryInteger, "liczbą");
     }
-    void Date(const char* AKey, TDateTime& ATarget)
-    {
-        const QString t = Text(AKey);
-        TDateTime v = 0;
-        if (t.isEmpty())
-            return;
-        if (TPayrollImportValues::TryDate(t, v))
-            ATarget = v;
-        else
-            Errors << QStringLiteral("%1: „%2” nie jest datą.").arg(Caption(AKey), t);
-    }
+    void Date(const char* AKey, TDateTime& ATarget) { Parse<TDateTime>(AKey, ATarget, &TPayrollImportValues::TryDate, "datą"); }
 
-    // The stored person of the row's PESEL among APersons, with the row's PESEL and the name its lines carry;
-    // nullptr, with the row's error line added to ALines, when there is none.
-    const TContractPerson* Person(const TContractPersons& APersons, const TPersonsByPesel& AByPesel, QString& APesel, QString& AName,
-                                  TPayrollImportLines& ALines) const
+    // The stored person of the row's PESEL among APersons into Found, with the row's PESEL and the name its lines
+    // carry; false, with the row's error line added to ALines, when there is none.
+    bool FindPerson(const TContractPersons& APersons, const TPersonsByPesel& AByPesel, TPayrollImportLines& ALines)
     {
-        APesel = TPayrollImportValues::OnlyDigits(Text("pesel"));
-        AName = (Text("nazwisko") + u' ' + Text("imie")).trimmed();
-        const int p = AByPesel.IndexOf(APesel);
+        Pesel = TPayrollImportValues::OnlyDigits(Text("pesel"));
+        Name = (Text("nazwisko") + u' ' + Text("imie")).trimmed();
+        const int p = AByPesel.IndexOf(Pesel);
         if (p < 0) {
-            ALines << MakeImportLine(Values.FileRow(Row), AName, APesel, piaError,
-                                     APesel.isEmpty() ? QStringLiteral("Brak PESEL-u.")
-                                                      : QStringLiteral("Brak pracownika z tym PESEL-em w kartotece (najpierw import pracowników)."));
-            return nullptr;
+            ALines << Line(piaError, Pesel.isEmpty() ? QStringLiteral("Brak PESEL-u.")
+                                                     : QStringLiteral("Brak pracownika z tym PESEL-em w kartotece (najpierw import pracowników)."));
+            return false;
         }
-        AName = APersons[p].LastFirstName();
-        return &APersons[p];
+        Name = APersons[p].LastFirstName();
+        Found = &APersons[p];
+        return true;
+    }
+    // A line of the row, with its number in the file, name and PESEL.
+    TPayrollImportLine Line(TPayrollImportAction AAction, const QString& AText) const
+    {
+        return MakeImportLine(Values.FileRow(Row), Name, Pesel, AAction, AText);
     }
 
     const TRowValues& Values;
     int Row;
     QStringList Errors;
+    const TContractPerson* Found = nullptr;
+    QString Pesel;
+    QString Name;
+
+private:
+    template <class TValue, class TTarget>
+    void Parse(const char* AKey, TTarget& ATarget, bool (*ATry)(const QString&, TValue&), const char* AWhat)
+    {
+        const QString t = Text(AKey);
+        TValue v{};
+        if (t.isEmpty())
+            return;
+        if (ATry(t, v))
+            ATarget = v;
+        else
+            Errors << QStringLiteral("%1: „%2” nie jest %3.").arg(Caption(AKey), t, QString::fromUtf8(AWhat));
+    }
 };

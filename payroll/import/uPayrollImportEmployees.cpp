@@ -260,40 +260,22 @@ private:
 bool MergePersonData(TContractPerson& APerson, const TContractPerson& AImported)
 {
     bool changed = false;
-    changed |= Merge(APerson.Pesel, AImported.Pesel);
-    changed |= Merge(APerson.LastName, AImported.LastName);
-    changed |= Merge(APerson.FirstName, AImported.FirstName);
-    changed |= Merge(APerson.SecondName, AImported.SecondName);
-    changed |= Merge(APerson.FamilyName, AImported.FamilyName);
-    changed |= Merge(APerson.Citizenship, AImported.Citizenship);
-    changed |= Merge(APerson.Nip, AImported.Nip);
+    for (QString TContractPerson::*field :
+         {&TContractPerson::Pesel, &TContractPerson::LastName, &TContractPerson::FirstName, &TContractPerson::SecondName,
+          &TContractPerson::FamilyName, &TContractPerson::Citizenship, &TContractPerson::Nip, &TContractPerson::CountryCode,
+          &TContractPerson::Voivodeship, &TContractPerson::County, &TContractPerson::Commune, &TContractPerson::Street,
+          &TContractPerson::HouseNumber, &TContractPerson::FlatNumber, &TContractPerson::City, &TContractPerson::PostalCode,
+          &TContractPerson::Post, &TContractPerson::TaxOfficeCode, &TContractPerson::NfzBranch, &TContractPerson::BankAccount,
+          &TContractPerson::Email, &TContractPerson::Phone})
+        changed |= Merge(APerson.*field, AImported.*field);
     if (AImported.BirthDate != 0 && DateOf(AImported.BirthDate) != DateOf(APerson.BirthDate)) {
         APerson.BirthDate = DateOf(AImported.BirthDate);
         changed = true;
     }
-    changed |= Merge(APerson.CountryCode, AImported.CountryCode);
-    changed |= Merge(APerson.Voivodeship, AImported.Voivodeship);
-    changed |= Merge(APerson.County, AImported.County);
-    changed |= Merge(APerson.Commune, AImported.Commune);
-    changed |= Merge(APerson.Street, AImported.Street);
-    changed |= Merge(APerson.HouseNumber, AImported.HouseNumber);
-    changed |= Merge(APerson.FlatNumber, AImported.FlatNumber);
-    changed |= Merge(APerson.City, AImported.City);
-    changed |= Merge(APerson.PostalCode, AImported.PostalCode);
-    changed |= Merge(APerson.Post, AImported.Post);
-    if (!AImported.Registered.IsEmpty()) {
-        changed |= Merge(APerson.Registered.PostalCode, AImported.Registered.PostalCode);
-        changed |= Merge(APerson.Registered.City, AImported.Registered.City);
-        changed |= Merge(APerson.Registered.Commune, AImported.Registered.Commune);
-        changed |= Merge(APerson.Registered.Street, AImported.Registered.Street);
-        changed |= Merge(APerson.Registered.HouseNumber, AImported.Registered.HouseNumber);
-        changed |= Merge(APerson.Registered.FlatNumber, AImported.Registered.FlatNumber);
-    }
-    changed |= Merge(APerson.TaxOfficeCode, AImported.TaxOfficeCode);
-    changed |= Merge(APerson.NfzBranch, AImported.NfzBranch);
-    changed |= Merge(APerson.BankAccount, AImported.BankAccount);
-    changed |= Merge(APerson.Email, AImported.Email);
-    changed |= Merge(APerson.Phone, AImported.Phone);
+    if (!AImported.Registered.IsEmpty())
+        for (QString TPersonAddress::*field : {&TPersonAddress::PostalCode, &TPersonAddress::City, &TPersonAddress::Commune,
+                                               &TPersonAddress::Street, &TPersonAddress::HouseNumber, &TPersonAddress::FlatNumber})
+            changed |= Merge(APerson.Registered.*field, AImported.Registered.*field);
     return changed;
 }
 

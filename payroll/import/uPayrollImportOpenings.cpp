@@ -26,14 +26,11 @@ TPayrollImportResult TPayrollImporter::RunOpenings(const TPayrollTableFile& ATab
     TPayrollImportResult result;
     for (int r = 0; r < ATable.RowCount(); ++r) {
         TImportCells cells(values, r);
-        QString pesel, name;
-        const TContractPerson* found = cells.Person(persons, byPesel, pesel, name, result.Lines);
-        if (!found)
+        if (!cells.FindPerson(persons, byPesel, result.Lines))
             continue;
-        const TContractPerson& person = *found;
-        const int row = values.FileRow(r);
+        const TContractPerson& person = *cells.Found;
         if (met.contains(person.Id)) {
-            result.Lines << MakeImportLine(row, name, pesel, piaError, QStringLiteral("Drugi wiersz pracownika w pliku."));
+            result.Lines << cells.Line(piaError, QStringLiteral("Drugi wiersz pracownika w pliku."));
             continue;
         }
         met.insert(person.Id);
@@ -76,21 +73,21 @@ TPayrollImportResult TPayrollImporter::RunOpenings(const TPayrollTableFile& ATab
                 cells.Errors << error;
         }
         if (!cells.Errors.isEmpty()) {
-            result.Lines << MakeImportLine(row, name, pesel, piaError, cells.Errors.join(u' '));
+            result.Lines << cells.Line(piaError, cells.Errors.join(u' '));
             continue;
         }
         if (ASave) {
             try {
                 RunInSavepoint(FPayroll->Connection(), [&] { FPayroll->SaveOpening(o, AUser); });
             } catch (const EPayrollError& e) {
-                result.Lines << MakeImportLine(row, name, pesel, piaError, e.Message());
+                result.Lines << cells.Line(piaError, e.Message());
                 continue;
             }
         }
-        result.Lines << MakeImportLine(row, name, pesel, update ? piaUpdate : piaNew,
-                                       QStringLiteral("%1 r. do %2: przychód %3, zaliczki %4")
-                                           .arg(year)
-                                           .arg(DateToText(o.LastPriorDay()), ImportAmountText(o.Revenue), ImportAmountText(o.Advance)));
+        result.Lines << cells.Line(update ? piaUpdate : piaNew,
+                                   QStringLiteral("%1 r. do %2: przychód %3, zaliczki %4")
+                                       .arg(year)
+                                       .arg(DateToText(o.LastPriorDay()), ImportAmountText(o.Revenue), ImportAmountText(o.Advance)));
     }
     return result;
 }

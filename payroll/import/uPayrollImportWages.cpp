@@ -33,12 +33,9 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
     TPayrollImportResult result;
     for (int r = 0; r < ATable.RowCount(); ++r) {
         TImportCells cells(values, r);
-        QString pesel, name;
-        const TContractPerson* found = cells.Person(persons, byPesel, pesel, name, result.Lines);
-        if (!found)
+        if (!cells.FindPerson(persons, byPesel, result.Lines))
             continue;
-        const TContractPerson& person = *found;
-        const int row = values.FileRow(r);
+        const TContractPerson& person = *cells.Found;
 
         int year = 0, month = 0;
         bool period = false;
@@ -48,7 +45,7 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
             period = TPayrollImportValues::TryInteger(cells.Text("rok"), year) && TPayrollImportValues::TryInteger(cells.Text("miesiac"), month)
                      && year >= 2000 && year <= 2099 && month >= 1 && month <= 12;
         if (!period) {
-            result.Lines << MakeImportLine(row, name, pesel, piaError, QStringLiteral("Podaj miesiąc (okres RRRR-MM albo rok i miesiąc)."));
+            result.Lines << cells.Line(piaError, QStringLiteral("Podaj miesiąc (okres RRRR-MM albo rok i miesiąc)."));
             continue;
         }
         auto known = labels.constFind(year * 100 + month);
@@ -58,7 +55,7 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
         // Recorded before the row is checked, so a second row of the month is refused even after a failed first.
         const qint64 key = qint64(person.Id) * 1000000 + year * 100 + month;
         if (seen.contains(key)) {
-            result.Lines << MakeImportLine(row, name, pesel, piaError, QStringLiteral("%1 - drugi wiersz tego miesiąca w pliku.").arg(label));
+            result.Lines << cells.Line(piaError, QStringLiteral("%1 - drugi wiersz tego miesiąca w pliku.").arg(label));
             continue;
         }
         seen.insert(key);
@@ -101,20 +98,20 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
                 cells.Errors << error;
         }
         if (!cells.Errors.isEmpty()) {
-            result.Lines << MakeImportLine(row, name, pesel, piaError, label + QStringLiteral(": ") + cells.Errors.join(u' '));
+            result.Lines << cells.Line(piaError, label + QStringLiteral(": ") + cells.Errors.join(u' '));
             continue;
         }
         if (ASave) {
             try {
                 batch.SaveMonth(m, AUser);
             } catch (const EPayrollError& e) {
-                result.Lines << MakeImportLine(row, name, pesel, piaError, label + QStringLiteral(": ") + e.Message());
+                result.Lines << cells.Line(piaError, label + QStringLiteral(": ") + e.Message());
                 continue;
             }
         }
-        result.Lines << MakeImportLine(row, name, pesel, update ? piaUpdate : piaNew,
-                                       QStringLiteral("%1: stałe %2, zmienne %3")
-                                           .arg(label, ImportAmountText(m.FixedAmount), ImportAmountText(m.VariableAmount)));
+        result.Lines << cells.Line(update ? piaUpdate : piaNew,
+                                   QStringLiteral("%1: stałe %2, zmienne %3")
+                                       .arg(label, ImportAmountText(m.FixedAmount), ImportAmountText(m.VariableAmount)));
     }
     return result;
 }
