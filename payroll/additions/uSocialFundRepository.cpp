@@ -1,6 +1,7 @@
 #include "payroll/additions/uSocialFundRepository.h"
 #include "payroll/additions/uAdditionsStoreVersion.h"
 
+#include "db/uDbColumnMap.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
@@ -31,10 +32,28 @@ const QString FundEntryTable = QStringLiteral("zfss_zapis");
 const QString FundTypeTable = QStringLiteral("zfss_rodzaj");
 
 // The year stays as it was on an update: the stored row was found by company and year.
-const QStringList FundYearColumns =
-    DbColumnList(QStringLiteral("rok, tworzy_fundusz, podstawa, odpis_na_etat, etaty, zwiekszenia, saldo_poczatkowe, uwagi"));
-const QStringList FundEntryColumns = DbColumnList(QStringLiteral("rodzaj, data_zapisu, kwota, opis"));
-const QStringList FundTypeColumns = DbColumnList(QStringLiteral("nazwa, forma, bez_oswiadczenia, aktywny, uwagi"));
+const TDbColumnMap<TSocialFundYear> FundYearMap = TDbColumnMap<TSocialFundYear>()
+                                                      .Int("rok", &TSocialFundYear::Year)
+                                                      .Flag("tworzy_fundusz", &TSocialFundYear::CreatesFund)
+                                                      .Money("podstawa", &TSocialFundYear::BaseWage)
+                                                      .Money("odpis_na_etat", &TSocialFundYear::WriteOffPerEmployee)
+                                                      .Money("etaty", &TSocialFundYear::Employees)
+                                                      .Money("zwiekszenia", &TSocialFundYear::Increase)
+                                                      .Money("saldo_poczatkowe", &TSocialFundYear::OpeningBalance)
+                                                      .Text("uwagi", &TSocialFundYear::Notes);
+const TDbColumnMap<TSocialFundEntry> FundEntryMap =
+    TDbColumnMap<TSocialFundEntry>()
+        .Coded("rodzaj", &TSocialFundEntry::Kind, SocialFundEntryKindToDb, SocialFundEntryKindFromDb)
+        .Day("data_zapisu", &TSocialFundEntry::EntryDate)
+        .Money("kwota", &TSocialFundEntry::Amount)
+        .Text("opis", &TSocialFundEntry::Description);
+const TDbColumnMap<TSocialBenefitType> FundTypeMap =
+    TDbColumnMap<TSocialBenefitType>()
+        .Text("nazwa", &TSocialBenefitType::Name)
+        .Coded("forma", &TSocialBenefitType::Form, SocialBenefitFormToDb, SocialBenefitFormFromDb)
+        .Coded("bez_oswiadczenia", &TSocialBenefitType::NoStatement, SocialNoStatementRuleToDb, SocialNoStatementRuleFromDb)
+        .Flag("aktywny", &TSocialBenefitType::Active)
+        .Text("uwagi", &TSocialBenefitType::Notes);
 const QStringList FundCreatedColumns = DbColumnList(QStringLiteral("utworzyl, data_utworzenia"));
 
 const QString FundYearSelect = QStringLiteral(
@@ -115,11 +134,49 @@ void FundSortByPeriodThenName(QList<T>& AList, K AKey)
     });
 }
 
-const QStringList FundStatementColumns =
-    DbColumnList(QStringLiteral("id_umowa_wykonawca, rok, data_zlozenia, dochod_na_osobe, liczba_osob, uwagi"));
-const QStringList FundPreviousColumns = DbColumnList(QStringLiteral("id_umowa_wykonawca, rok, kwota, uwagi"));
-const QStringList FundGrantColumns = DbColumnList(
-    QStringLiteral("id_zfss_rodzaj, id_umowa_wykonawca, forma, kwota, data_przyznania, rok_wyplaty, miesiac_wyplaty, id_lista_plac, uwagi"));
+const TDbColumnMap<TSocialIncomeStatement> FundStatementMap = TDbColumnMap<TSocialIncomeStatement>()
+                                                                   .Int("id_umowa_wykonawca", &TSocialIncomeStatement::PersonId)
+                                                                   .Int("rok", &TSocialIncomeStatement::Year)
+                                                                   .Day("data_zlozenia", &TSocialIncomeStatement::FiledOn)
+                                                                   .Money("dochod_na_osobe", &TSocialIncomeStatement::IncomePerPerson)
+                                                                   .Int("liczba_osob", &TSocialIncomeStatement::FamilySize)
+                                                                   .Text("uwagi", &TSocialIncomeStatement::Notes);
+const TDbColumnMap<TSocialPreviousExemption> FundPreviousMap = TDbColumnMap<TSocialPreviousExemption>()
+                                                                   .Int("id_umowa_wykonawca", &TSocialPreviousExemption::PersonId)
+                                                                   .Int("rok", &TSocialPreviousExemption::Year)
+                                                                   .Money("kwota", &TSocialPreviousExemption::Amount)
+                                                                   .Text("uwagi", &TSocialPreviousExemption::Notes);
+const TDbColumnMap<TSocialBenefitGrant> FundGrantMap =
+    TDbColumnMap<TSocialBenefitGrant>()
+        .Int("id_zfss_rodzaj", &TSocialBenefitGrant::BenefitTypeId)
+        .Int("id_umowa_wykonawca", &TSocialBenefitGrant::PersonId)
+        .Coded("forma", &TSocialBenefitGrant::Form, SocialBenefitFormToDb, SocialBenefitFormFromDb)
+        .Money("kwota", &TSocialBenefitGrant::Amount)
+        .Day("data_przyznania", &TSocialBenefitGrant::GrantDate)
+        .Int("rok_wyplaty", &TSocialBenefitGrant::PayYear)
+        .Int("miesiac_wyplaty", &TSocialBenefitGrant::PayMonth)
+        .Int("id_lista_plac", &TSocialBenefitGrant::PayrollId)
+        .Text("uwagi", &TSocialBenefitGrant::Notes);
+
+// id_firma, which every table of the fund keeps, then the record's columns.
+template <class T>
+TDbBindProc FundBindRecord(const TDbColumnMap<T>& AMap, const T& ARecord)
+{
+    return [&AMap, &ARecord](TDbQuery& Q) {
+        SetParamInt(Q, QStringLiteral("id_firma"), ARecord.CompanyId);
+        AMap.Bind(Q, ARecord);
+    };
+}
+
+// id and id_firma, the record's columns and the audit of a row read with them.
+template <class T>
+void FundReadRecord(const TDbRow& R, const TDbColumnMap<T>& AMap, T& ARecord)
+{
+    ARecord.Id = R.Int("id");
+    ARecord.CompanyId = R.Int("id_firma");
+    AMap.Read(R, ARecord);
+    PayrollRowAudit(R, ARecord);
+}
 
 QChar FundFoldLatinLetter(QChar AChar)
 {
@@ -204,17 +261,7 @@ bool TSocialFundRepository::HasPreviousTable()
 TSocialFundYear TSocialFundRepository::ReadYear(const TDbRow& R)
 {
     TSocialFundYear f;
-    f.Id = R.Int("id");
-    f.CompanyId = R.Int("id_firma");
-    f.Year = R.Int("rok");
-    f.CreatesFund = PayrollRowFlag(R, "tworzy_fundusz");
-    f.BaseWage = R.Money("podstawa");
-    f.WriteOffPerEmployee = R.Money("odpis_na_etat");
-    f.Employees = R.Money("etaty");
-    f.Increase = R.Money("zwiekszenia");
-    f.OpeningBalance = R.Money("saldo_poczatkowe");
-    f.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, f);
+    FundReadRecord(R, FundYearMap, f);
     return f;
 }
 
@@ -224,10 +271,7 @@ TSocialFundEntry TSocialFundRepository::ReadEntry(const TDbRow& R)
     e.Id = R.Int("id");
     e.CompanyId = R.Int("id_firma");
     e.Year = R.Int("rok");
-    e.Kind = SocialFundEntryKindFromDb(R.Int("rodzaj"));
-    e.EntryDate = PayrollRowDay(R, "data_zapisu");
-    e.Amount = R.Money("kwota");
-    e.Description = R.Text("opis");
+    FundEntryMap.Read(R, e);
     e.CreatedBy = R.Text("utworzyl");
     e.CreatedAt = R.DateTime("data_utworzenia");
     return e;
@@ -236,14 +280,7 @@ TSocialFundEntry TSocialFundRepository::ReadEntry(const TDbRow& R)
 TSocialBenefitType TSocialFundRepository::ReadBenefitType(const TDbRow& R)
 {
     TSocialBenefitType t;
-    t.Id = R.Int("id");
-    t.CompanyId = R.Int("id_firma");
-    t.Name = R.Text("nazwa");
-    t.Form = SocialBenefitFormFromDb(R.Int("forma"));
-    t.NoStatement = SocialNoStatementRuleFromDb(R.Int("bez_oswiadczenia"));
-    t.Active = PayrollRowFlag(R, "aktywny");
-    t.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, t);
+    FundReadRecord(R, FundTypeMap, t);
     return t;
 }
 
@@ -300,18 +337,7 @@ void TSocialFundRepository::SaveYear(TSocialFundYear& AFund, const QString& AUse
         for (const TPayrollItem& item : FPayroll->GetCompanyItems(f.CompanyId, f.Year))
             if (item.PayrollStatus == TPayrollStatus::prsDraft && !IntArrayContains(persons, item.PersonId))
                 persons << item.PersonId;
-    FundWriteAndRecalculate(*FPayroll, FundYearTable, FundYearColumns, f.Id, f.Version, AUser,
-                              [&](TDbQuery& Q) {
-                                  SetParamInt(Q, QStringLiteral("id_firma"), f.CompanyId);
-                                  SetParamInt(Q, QStringLiteral("rok"), f.Year);
-                                  SetParamInt(Q, QStringLiteral("tworzy_fundusz"), f.CreatesFund ? 1 : 0);
-                                  SetParamCurrency(Q, QStringLiteral("podstawa"), f.BaseWage);
-                                  SetParamCurrency(Q, QStringLiteral("odpis_na_etat"), f.WriteOffPerEmployee);
-                                  SetParamCurrency(Q, QStringLiteral("etaty"), f.Employees);
-                                  SetParamCurrency(Q, QStringLiteral("zwiekszenia"), f.Increase);
-                                  SetParamCurrency(Q, QStringLiteral("saldo_poczatkowe"), f.OpeningBalance);
-                                  SetParamText(Q, QStringLiteral("uwagi"), f.Notes);
-                              },
+    FundWriteAndRecalculate(*FPayroll, FundYearTable, FundYearMap.Names(), f.Id, f.Version, AUser, FundBindRecord(FundYearMap, f),
                               QStringLiteral("Fundusz zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), persons);
     if (!FindYear(f.CompanyId, f.Year, AFund))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego funduszu."));
@@ -421,12 +447,7 @@ void TSocialFundRepository::SaveEntry(TSocialFundEntry& AEntry, const QString& A
     FPayroll->RequireCompany(e.CompanyId);
     RequireFundCompany(e.CompanyId);
     RequireFund(e.CompanyId, e.Year, QStringLiteral("zapis funduszu"));
-    const auto bindValues = [&](TDbQuery& Q) {
-        SetParamInt(Q, QStringLiteral("rodzaj"), SocialFundEntryKindToDb(e.Kind));
-        SetParamDate(Q, QStringLiteral("data_zapisu"), e.EntryDate);
-        SetParamCurrency(Q, QStringLiteral("kwota"), e.Amount);
-        SetParamText(Q, QStringLiteral("opis"), e.Description);
-    };
+    const auto bindValues = [&](TDbQuery& Q) { FundEntryMap.Bind(Q, e); };
     if (e.Id != 0) {
         TDbQuery q(Connection(), QStringLiteral("UPDATE zfss_zapis SET rodzaj = :rodzaj, data_zapisu = :data_zapisu, kwota = :kwota, opis = :opis "
                                                 "WHERE id = :id AND id_firma = :id_firma"));
@@ -439,7 +460,7 @@ void TSocialFundRepository::SaveEntry(TSocialFundEntry& AEntry, const QString& A
     } else {
         const TDateTime at = FPayroll->Now();
         e.Id = DbInsertReturningId(Connection(), FundEntryTable,
-                                   QStringList{QStringLiteral("id_firma"), QStringLiteral("rok")} + FundEntryColumns + FundCreatedColumns,
+                                   QStringList{QStringLiteral("id_firma"), QStringLiteral("rok")} + FundEntryMap.Names() + FundCreatedColumns,
                                    [&](TDbQuery& Q) {
                                        SetParamInt(Q, QStringLiteral("id_firma"), e.CompanyId);
                                        SetParamInt(Q, QStringLiteral("rok"), e.Year);
@@ -520,15 +541,8 @@ void TSocialFundRepository::SaveBenefitType(TSocialBenefitType& AType, const QSt
     }
     const TDateTime at = FPayroll->Now();
     InTransaction([&] {
-        t.Id = PayrollWriteVersioned(Connection(), FundTypeTable, FundTypeColumns, t.Id, t.Version, AUser.trimmed(), at,
-                                     [&](TDbQuery& Q) {
-                                         SetParamInt(Q, QStringLiteral("id_firma"), t.CompanyId);
-                                         SetParamText(Q, QStringLiteral("nazwa"), t.Name);
-                                         SetParamInt(Q, QStringLiteral("forma"), SocialBenefitFormToDb(t.Form));
-                                         SetParamInt(Q, QStringLiteral("bez_oswiadczenia"), SocialNoStatementRuleToDb(t.NoStatement));
-                                         SetParamInt(Q, QStringLiteral("aktywny"), t.Active ? 1 : 0);
-                                         SetParamText(Q, QStringLiteral("uwagi"), t.Notes);
-                                     },
+        t.Id = PayrollWriteVersioned(Connection(), FundTypeTable, FundTypeMap.Names(), t.Id, t.Version, AUser.trimmed(), at,
+                                     FundBindRecord(FundTypeMap, t),
                                      QStringLiteral("Rodzaj świadczenia zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         TDbQuery clear(Connection(), QStringLiteral("DELETE FROM zfss_prog WHERE id_zfss_rodzaj = :id"));
         SetParamInt(clear, QStringLiteral("id"), t.Id);
@@ -574,15 +588,7 @@ void TSocialFundRepository::DeleteBenefitType(qint32 AId)
 TSocialIncomeStatement TSocialFundRepository::ReadStatement(const TDbRow& R)
 {
     TSocialIncomeStatement st;
-    st.Id = R.Int("id");
-    st.CompanyId = R.Int("id_firma");
-    st.PersonId = R.Int("id_umowa_wykonawca");
-    st.Year = R.Int("rok");
-    st.FiledOn = PayrollRowDay(R, "data_zlozenia");
-    st.IncomePerPerson = R.Money("dochod_na_osobe");
-    st.FamilySize = R.Int("liczba_osob");
-    st.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, st);
+    FundReadRecord(R, FundStatementMap, st);
     st.PersonName = PayrollRowPersonName(R);
     return st;
 }
@@ -644,16 +650,8 @@ void TSocialFundRepository::SaveStatement(TSocialIncomeStatement& AStatement, co
             throw EPayrollError(QStringLiteral("Nie znaleziono oświadczenia - mogło zostać usunięte."));
         RequireStoredVersion(stored.first(), st.Version, QStringLiteral("Oświadczenie"));
     }
-    PayrollWriteVersioned(Connection(), QStringLiteral("zfss_oswiadczenie"), FundStatementColumns, st.Id, st.Version, AUser.trimmed(), FPayroll->Now(),
-                          [&](TDbQuery& Q) {
-                              SetParamInt(Q, QStringLiteral("id_firma"), st.CompanyId);
-                              SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), st.PersonId);
-                              SetParamInt(Q, QStringLiteral("rok"), st.Year);
-                              SetParamDate(Q, QStringLiteral("data_zlozenia"), st.FiledOn);
-                              SetParamCurrency(Q, QStringLiteral("dochod_na_osobe"), st.IncomePerPerson);
-                              SetParamInt(Q, QStringLiteral("liczba_osob"), st.FamilySize);
-                              SetParamText(Q, QStringLiteral("uwagi"), st.Notes);
-                          },
+    PayrollWriteVersioned(Connection(), QStringLiteral("zfss_oswiadczenie"), FundStatementMap.Names(), st.Id, st.Version, AUser.trimmed(), FPayroll->Now(),
+                          FundBindRecord(FundStatementMap, st),
                           QStringLiteral("Oświadczenie zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
     if (!FindStatement(st.PersonId, st.Year, AStatement))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego oświadczenia."));
@@ -718,18 +716,7 @@ TContractPersons TSocialFundRepository::Employees(qint32 ACompanyId, int AYear, 
 TSocialBenefitGrant TSocialFundRepository::ReadGrant(const TDbRow& R)
 {
     TSocialBenefitGrant g;
-    g.Id = R.Int("id");
-    g.CompanyId = R.Int("id_firma");
-    g.BenefitTypeId = R.Int("id_zfss_rodzaj");
-    g.PersonId = R.Int("id_umowa_wykonawca");
-    g.Form = SocialBenefitFormFromDb(R.Int("forma"));
-    g.Amount = R.Money("kwota");
-    g.GrantDate = PayrollRowDay(R, "data_przyznania");
-    g.PayYear = R.Int("rok_wyplaty");
-    g.PayMonth = R.Int("miesiac_wyplaty");
-    g.PayrollId = R.Int("id_lista_plac");
-    g.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, g);
+    FundReadRecord(R, FundGrantMap, g);
     g.TypeName = R.Text("nazwa_rodzaju");
     g.PersonName = PayrollRowPersonName(R);
     return g;
@@ -851,19 +838,7 @@ void TSocialFundRepository::SaveGrant(TSocialBenefitGrant& AGrant, const QString
     QList<qint32> persons{g.PersonId};
     if (g.Id != 0 && stored.PersonId != g.PersonId)
         persons << stored.PersonId;
-    g.Id = FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_swiadczenie"), FundGrantColumns, g.Id, g.Version, AUser,
-                                     [&](TDbQuery& Q) {
-                                         SetParamInt(Q, QStringLiteral("id_firma"), g.CompanyId);
-                                         SetParamInt(Q, QStringLiteral("id_zfss_rodzaj"), g.BenefitTypeId);
-                                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), g.PersonId);
-                                         SetParamInt(Q, QStringLiteral("forma"), SocialBenefitFormToDb(g.Form));
-                                         SetParamCurrency(Q, QStringLiteral("kwota"), g.Amount);
-                                         SetParamDate(Q, QStringLiteral("data_przyznania"), g.GrantDate);
-                                         SetParamInt(Q, QStringLiteral("rok_wyplaty"), g.PayYear);
-                                         SetParamInt(Q, QStringLiteral("miesiac_wyplaty"), g.PayMonth);
-                                         SetParamInt(Q, QStringLiteral("id_lista_plac"), g.PayrollId);
-                                         SetParamText(Q, QStringLiteral("uwagi"), g.Notes);
-                                     },
+    g.Id = FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_swiadczenie"), FundGrantMap.Names(), g.Id, g.Version, AUser, FundBindRecord(FundGrantMap, g),
                                      QStringLiteral("Świadczenie zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), persons);
     if (!FindGrant(g.Id, AGrant))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego świadczenia."));
@@ -915,13 +890,7 @@ void TSocialFundRepository::DeleteGrant(qint32 AId)
 TSocialPreviousExemption TSocialFundRepository::ReadPreviousExemption(const TDbRow& R)
 {
     TSocialPreviousExemption e;
-    e.Id = R.Int("id");
-    e.CompanyId = R.Int("id_firma");
-    e.PersonId = R.Int("id_umowa_wykonawca");
-    e.Year = R.Int("rok");
-    e.Amount = R.Money("kwota");
-    e.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, e);
+    FundReadRecord(R, FundPreviousMap, e);
     e.PersonName = PayrollRowPersonName(R);
     return e;
 }
@@ -1007,14 +976,7 @@ void TSocialFundRepository::SavePreviousExemption(TSocialPreviousExemption& AExe
         if (stored.first().PersonId != e.PersonId)
             persons << stored.first().PersonId;
     }
-    FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_poprzedni_program"), FundPreviousColumns, e.Id, e.Version, AUser,
-                              [&](TDbQuery& Q) {
-                                  SetParamInt(Q, QStringLiteral("id_firma"), e.CompanyId);
-                                  SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), e.PersonId);
-                                  SetParamInt(Q, QStringLiteral("rok"), e.Year);
-                                  SetParamCurrency(Q, QStringLiteral("kwota"), e.Amount);
-                                  SetParamText(Q, QStringLiteral("uwagi"), e.Notes);
-                              },
+    FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_poprzedni_program"), FundPreviousMap.Names(), e.Id, e.Version, AUser, FundBindRecord(FundPreviousMap, e),
                               QStringLiteral("Wpis zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), persons);
     if (!FindPreviousExemption(e.PersonId, e.Year, AExemption))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego wpisu."));
