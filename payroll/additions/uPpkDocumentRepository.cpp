@@ -6,6 +6,7 @@
 #include "payroll/storage/uPayrollStoreInternal.h"
 
 #include "db/uAppDateText.h"
+#include "db/uDbColumnMap.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
@@ -44,9 +45,41 @@ void RequirePayrollRight(TUserPermission ARight)
     RequireSessionRight<EPayrollError>(PayrollsFunction, TUserPermissions{ARight}, NoPermissionMessage(ARight));
 }
 
-const QStringList DocumentColumns = DbColumnList(QStringLiteral(
-    "id_umowa_wykonawca, rodzaj, data, wplaty_od, wplata_podstawowa, wplata_dodatkowa, dokument_tozsamosci, instytucje, "
-    "podstawa_transferu, id_ppk_ustawienia, id_powiazany, data_wniosku, data_przekazania, id_ppk_uczestnik, uwagi"));
+const TDbColumnMap<TPpkDocument> DocumentMap =
+    TDbColumnMap<TPpkDocument>()
+        .Int("id_umowa_wykonawca", &TPpkDocument::PersonId)
+        .Coded("rodzaj", &TPpkDocument::Kind, PpkDocumentKindToDb, PpkDocumentKindFromDb)
+        .Day("data", &TPpkDocument::Date)
+        .Day("wplaty_od", &TPpkDocument::EffectiveFrom)
+        .Money("wplata_podstawowa", &TPpkDocument::EmployeeBasic)
+        .Money("wplata_dodatkowa", &TPpkDocument::EmployeeExtra)
+        .Text("dokument_tozsamosci", &TPpkDocument::IdentityDocument)
+        .Text("instytucje", &TPpkDocument::Institutions)
+        .Coded("podstawa_transferu", &TPpkDocument::TransferSource, PpkTransferSourceToDb, PpkTransferSourceFromDb)
+        .IntOrNull("id_ppk_ustawienia", &TPpkDocument::SettingsId)
+        .IntOrNull("id_powiazany", &TPpkDocument::RelatedId)
+        .Day("data_wniosku", &TPpkDocument::RequestDate)
+        .Day("data_przekazania", &TPpkDocument::ReportedDate)
+        .IntOrNull("id_ppk_uczestnik", &TPpkDocument::MemberId)
+        .Text("uwagi", &TPpkDocument::Notes);
+
+// The refund's source and amounts, fixed once it is written.
+const TDbColumnMap<TPpkRefund> RefundSourceMap = TDbColumnMap<TPpkRefund>()
+                                                     .Int("id_umowa_wykonawca", &TPpkRefund::PersonId)
+                                                     .Int("id_ppk_dokument", &TPpkRefund::DocumentId)
+                                                     .IntOrNull("id_lista_plac_pozycja", &TPpkRefund::ItemId)
+                                                     .IntOrNull("id_umowa_rachunek", &TPpkRefund::BillId)
+                                                     .Day("data_wyplaty_zrodla", &TPpkRefund::SourcePaymentDate)
+                                                     .Money("pracownik_podstawowa", &TPpkRefund::EmployeeBasic)
+                                                     .Money("pracownik_dodatkowa", &TPpkRefund::EmployeeExtra)
+                                                     .Money("pracodawca_podstawowa", &TPpkRefund::EmployerBasic)
+                                                     .Money("pracodawca_dodatkowa", &TPpkRefund::EmployerExtra);
+// Where and when the refund is paid out: what an edit of the refund changes.
+const TDbColumnMap<TPpkRefund> RefundPayoutMap = TDbColumnMap<TPpkRefund>()
+                                                     .IntOrNull("rok_wyplaty", &TPpkRefund::PayYear)
+                                                     .IntOrNull("miesiac_wyplaty", &TPpkRefund::PayMonth)
+                                                     .IntOrNull("id_lista_plac", &TPpkRefund::PayrollId)
+                                                     .Day("data_wyplaty_osobno", &TPpkRefund::PaidOn);
 
 const QStringList RefundColumns = DbColumnList(QStringLiteral(
     "id_firma, id_umowa_wykonawca, id_ppk_dokument, id_lista_plac_pozycja, id_umowa_rachunek, numer, data_wyplaty_zrodla, "
@@ -58,21 +91,7 @@ TPpkDocument ReadDocument(const TDbRow& r)
     TPpkDocument d;
     d.Id = r.Int("id");
     d.CompanyId = r.Int("id_firma");
-    d.PersonId = r.Int("id_umowa_wykonawca");
-    d.Kind = PpkDocumentKindFromDb(r.Int("rodzaj"));
-    d.Date = PayrollRowDay(r, "data");
-    d.EffectiveFrom = PayrollRowDay(r, "wplaty_od");
-    d.EmployeeBasic = r.Money("wplata_podstawowa");
-    d.EmployeeExtra = r.Money("wplata_dodatkowa");
-    d.IdentityDocument = r.Text("dokument_tozsamosci");
-    d.Institutions = r.Text("instytucje");
-    d.TransferSource = PpkTransferSourceFromDb(r.Int("podstawa_transferu"));
-    d.SettingsId = r.Int("id_ppk_ustawienia");
-    d.RelatedId = r.Int("id_powiazany");
-    d.RequestDate = PayrollRowDay(r, "data_wniosku");
-    d.ReportedDate = PayrollRowDay(r, "data_przekazania");
-    d.MemberId = r.Int("id_ppk_uczestnik");
-    d.Notes = r.Text("uwagi");
+    DocumentMap.Read(r, d);
     PayrollRowAudit(r, d);
     d.PersonName = PayrollRowPersonName(r);
     return d;
@@ -83,20 +102,9 @@ TPpkRefund ReadRefund(const TDbRow& r)
     TPpkRefund z;
     z.Id = r.Int("id");
     z.CompanyId = r.Int("id_firma");
-    z.PersonId = r.Int("id_umowa_wykonawca");
-    z.DocumentId = r.Int("id_ppk_dokument");
-    z.ItemId = r.Int("id_lista_plac_pozycja");
-    z.BillId = r.Int("id_umowa_rachunek");
+    RefundSourceMap.Read(r, z);
     z.SourceNumber = r.Text("numer");
-    z.SourcePaymentDate = PayrollRowDay(r, "data_wyplaty_zrodla");
-    z.EmployeeBasic = r.Money("pracownik_podstawowa");
-    z.EmployeeExtra = r.Money("pracownik_dodatkowa");
-    z.EmployerBasic = r.Money("pracodawca_podstawowa");
-    z.EmployerExtra = r.Money("pracodawca_dodatkowa");
-    z.PayYear = r.Int("rok_wyplaty");
-    z.PayMonth = r.Int("miesiac_wyplaty");
-    z.PayrollId = r.Int("id_lista_plac");
-    z.PaidOn = PayrollRowDay(r, "data_wyplaty_osobno");
+    RefundPayoutMap.Read(r, z);
     z.Kept = r.Int("bez_zwrotu") != 0;
     z.Notes = r.Text("uwagi");
     PayrollRowAudit(r, z);
@@ -364,24 +372,10 @@ void TPpkDocumentRepository::CheckLinks(const TPpkDocument& d)
 qint32 TPpkDocumentRepository::WriteDocument(const TPpkDocument& d, const QString& AUser, TDateTime AAt)
 {
     return PayrollWriteVersioned(
-        FPayroll->Connection(), QStringLiteral("ppk_dokument"), DocumentColumns, d.Id, d.Version, AUser, AAt,
+        FPayroll->Connection(), QStringLiteral("ppk_dokument"), DocumentMap.Names(), d.Id, d.Version, AUser, AAt,
         [&](TDbQuery& Q) {
             SetParamInt(Q, QStringLiteral("id_firma"), d.CompanyId);
-            SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), d.PersonId);
-            SetParamInt(Q, QStringLiteral("rodzaj"), PpkDocumentKindToDb(d.Kind));
-            SetParamDate(Q, QStringLiteral("data"), d.Date);
-            SetParamDate(Q, QStringLiteral("wplaty_od"), d.EffectiveFrom);
-            SetParamCurrency(Q, QStringLiteral("wplata_podstawowa"), d.EmployeeBasic);
-            SetParamCurrency(Q, QStringLiteral("wplata_dodatkowa"), d.EmployeeExtra);
-            SetParamText(Q, QStringLiteral("dokument_tozsamosci"), d.IdentityDocument);
-            SetParamText(Q, QStringLiteral("instytucje"), d.Institutions);
-            SetParamInt(Q, QStringLiteral("podstawa_transferu"), PpkTransferSourceToDb(d.TransferSource));
-            SetParamIntOrNull(Q, QStringLiteral("id_ppk_ustawienia"), d.SettingsId);
-            SetParamIntOrNull(Q, QStringLiteral("id_powiazany"), d.RelatedId);
-            SetParamDate(Q, QStringLiteral("data_wniosku"), d.RequestDate);
-            SetParamDate(Q, QStringLiteral("data_przekazania"), d.ReportedDate);
-            SetParamIntOrNull(Q, QStringLiteral("id_ppk_uczestnik"), d.MemberId);
-            SetParamText(Q, QStringLiteral("uwagi"), d.Notes);
+            DocumentMap.Bind(Q, d);
         },
         RpText("Dokument PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
 }
@@ -393,20 +387,9 @@ void TPpkDocumentRepository::InsertRefund(const TPpkRefund& r, const QString& AU
         values << (c == QStringLiteral("wersja") ? QStringLiteral("0") : u':' + c);
     DbInsertReturningId(FPayroll->Connection(), QStringLiteral("ppk_zwrot"), RefundColumns, values, [&](TDbQuery& Q) {
         SetParamInt(Q, QStringLiteral("id_firma"), r.CompanyId);
-        SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), r.PersonId);
-        SetParamInt(Q, QStringLiteral("id_ppk_dokument"), r.DocumentId);
-        SetParamIntOrNull(Q, QStringLiteral("id_lista_plac_pozycja"), r.ItemId);
-        SetParamIntOrNull(Q, QStringLiteral("id_umowa_rachunek"), r.BillId);
+        RefundSourceMap.Bind(Q, r);
         SetParamText(Q, QStringLiteral("numer"), r.SourceNumber.left(50));
-        SetParamDate(Q, QStringLiteral("data_wyplaty_zrodla"), r.SourcePaymentDate);
-        SetParamCurrency(Q, QStringLiteral("pracownik_podstawowa"), r.EmployeeBasic);
-        SetParamCurrency(Q, QStringLiteral("pracownik_dodatkowa"), r.EmployeeExtra);
-        SetParamCurrency(Q, QStringLiteral("pracodawca_podstawowa"), r.EmployerBasic);
-        SetParamCurrency(Q, QStringLiteral("pracodawca_dodatkowa"), r.EmployerExtra);
-        SetParamIntOrNull(Q, QStringLiteral("rok_wyplaty"), r.PayYear);
-        SetParamIntOrNull(Q, QStringLiteral("miesiac_wyplaty"), r.PayMonth);
-        SetParamIntOrNull(Q, QStringLiteral("id_lista_plac"), r.PayrollId);
-        SetParamDate(Q, QStringLiteral("data_wyplaty_osobno"), r.PaidOn);
+        RefundPayoutMap.Bind(Q, r);
         SetParamInt(Q, QStringLiteral("bez_zwrotu"), r.Kept ? 1 : 0);
         SetParamText(Q, QStringLiteral("uwagi"), r.Notes.trimmed());
         SetParamText(Q, QStringLiteral("utworzyl"), AUser);
@@ -650,12 +633,8 @@ void TPpkDocumentRepository::SaveRefund(TPpkRefund& ARefund, const QString& AUse
     RunInTransaction(FPayroll->Connection(), [&] {
         TDbQuery q(FPayroll->Connection(),
                    DbVersionedUpdateSql(QStringLiteral("ppk_zwrot"),
-                                        DbColumnList(QStringLiteral("rok_wyplaty, miesiac_wyplaty, id_lista_plac, "
-                                                                    "data_wyplaty_osobno, uwagi, zmienil, data_modyfikacji"))));
-        SetParamIntOrNull(q, QStringLiteral("rok_wyplaty"), r.PayYear);
-        SetParamIntOrNull(q, QStringLiteral("miesiac_wyplaty"), r.PayMonth);
-        SetParamIntOrNull(q, QStringLiteral("id_lista_plac"), r.PayrollId);
-        SetParamDate(q, QStringLiteral("data_wyplaty_osobno"), r.PaidOn);
+                                        RefundPayoutMap.Names() + DbColumnList(QStringLiteral("uwagi, zmienil, data_modyfikacji"))));
+        RefundPayoutMap.Bind(q, r);
         SetParamText(q, QStringLiteral("uwagi"), r.Notes);
         SetParamText(q, QStringLiteral("zmienil"), user);
         SetParamDateTime(q, QStringLiteral("data_modyfikacji"), at);
