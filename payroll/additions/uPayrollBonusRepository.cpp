@@ -7,6 +7,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
@@ -27,52 +28,55 @@ using namespace bonusstore;
 
 namespace {
 
-const QStringList TypeColumns = DbColumnList(QStringLiteral(
-    "nazwa, rodzaj, okres, sposob, wartosc, zmniejszana, zus, pit, aktywny, uwagi, prog_wartosc, prog_tryb, limit_kwoty, "
-    "nieobecnosci, nieobecnosci_sposob, utrata_od_dni"));
-const QStringList GrantColumns = DbColumnList(QStringLiteral(
-    "id_premia_rodzaj, id_umowa_wykonawca, za_okres_od, za_okres_do, rok_wyplaty, miesiac_wyplaty, id_lista_plac, kwota, uwagi, sprzedaz"));
-const QStringList SalesColumns = DbColumnList(QStringLiteral("id_umowa_wykonawca, data_od, data_do, kwota, zrodlo, uwagi"));
+const TDbColumnMap<TBonusType> TypeMap =
+    TDbColumnMap<TBonusType>()
+        .Text("nazwa", &TBonusType::Name)
+        .Coded("rodzaj", &TBonusType::Kind, BonusKindToDb, BonusKindFromDb)
+        .Coded("okres", &TBonusType::Period, BonusPeriodToDb, BonusPeriodFromDb)
+        .Coded("sposob", &TBonusType::Method, BonusMethodToDb, BonusMethodFromDb)
+        .Money("wartosc", &TBonusType::Value)
+        .Flag("zus", &TBonusType::Zus)
+        .Flag("pit", &TBonusType::Pit)
+        .Flag("aktywny", &TBonusType::Active)
+        .Text("uwagi", &TBonusType::Notes)
+        .Coded("prog_wartosc", &TBonusType::SalesValue, BonusSalesValueToDb, BonusSalesValueFromDb)
+        .Coded("prog_tryb", &TBonusType::SalesMode, BonusSalesModeToDb, BonusSalesModeFromDb)
+        .Money("limit_kwoty", &TBonusType::MaxAmount)
+        .Coded("nieobecnosci", &TBonusType::AbsenceKinds, BonusAbsenceKindsToDb, BonusAbsenceKindsFromDb)
+        .Coded("nieobecnosci_sposob", &TBonusType::AbsenceMode, BonusAbsenceModeToDb, BonusAbsenceModeFromDb)
+        .Int("utrata_od_dni", &TBonusType::ForfeitDays);
+// zmniejszana follows from the absence kinds: written, never read back.
+const QStringList TypeColumns = TypeMap.Names() << QStringLiteral("zmniejszana");
+const TDbColumnMap<TBonusGrant> GrantMap = TDbColumnMap<TBonusGrant>()
+                                               .Int("id_premia_rodzaj", &TBonusGrant::TypeId)
+                                               .Int("id_umowa_wykonawca", &TBonusGrant::PersonId)
+                                               .Day("za_okres_od", &TBonusGrant::ForFrom)
+                                               .Day("za_okres_do", &TBonusGrant::ForTo)
+                                               .Int("rok_wyplaty", &TBonusGrant::PayYear)
+                                               .Int("miesiac_wyplaty", &TBonusGrant::PayMonth)
+                                               .Int("id_lista_plac", &TBonusGrant::PayrollId)
+                                               .Money("kwota", &TBonusGrant::Amount)
+                                               .Text("uwagi", &TBonusGrant::Notes)
+                                               .Money("sprzedaz", &TBonusGrant::Sales);
+const TDbColumnMap<TBonusSales> SalesMap = TDbColumnMap<TBonusSales>()
+                                               .Int("id_umowa_wykonawca", &TBonusSales::PersonId)
+                                               .Day("data_od", &TBonusSales::DateFrom)
+                                               .Day("data_do", &TBonusSales::DateTo)
+                                               .Money("kwota", &TBonusSales::Amount)
+                                               .Coded("zrodlo", &TBonusSales::Source, BonusSalesSourceToDb, BonusSalesSourceFromDb)
+                                               .Text("uwagi", &TBonusSales::Notes);
+
 TBonusType ReadBonusType(const TDbRow& R)
 {
     TBonusType t;
-    t.Id = R.Int("id");
-    t.CompanyId = R.Int("id_firma");
-    t.Name = R.Text("nazwa");
-    t.Kind = BonusKindFromDb(R.Int("rodzaj"));
-    t.Period = BonusPeriodFromDb(R.Int("okres"));
-    t.Method = BonusMethodFromDb(R.Int("sposob"));
-    t.Value = R.Money("wartosc");
-    t.SalesValue = BonusSalesValueFromDb(R.Int("prog_wartosc"));
-    t.SalesMode = BonusSalesModeFromDb(R.Int("prog_tryb"));
-    t.MaxAmount = R.Money("limit_kwoty");
-    t.AbsenceKinds = BonusAbsenceKindsFromDb(R.Int("nieobecnosci"));
-    t.AbsenceMode = BonusAbsenceModeFromDb(R.Int("nieobecnosci_sposob"));
-    t.ForfeitDays = R.Int("utrata_od_dni");
-    t.Zus = PayrollRowFlag(R, "zus");
-    t.Pit = PayrollRowFlag(R, "pit");
-    t.Active = PayrollRowFlag(R, "aktywny");
-    t.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, t);
+    PayrollRowCompanyRecord(R, TypeMap, t);
     return t;
 }
 
 TBonusGrant ReadBonusGrant(const TDbRow& R)
 {
     TBonusGrant g;
-    g.Id = R.Int("id");
-    g.CompanyId = R.Int("id_firma");
-    g.TypeId = R.Int("id_premia_rodzaj");
-    g.PersonId = R.Int("id_umowa_wykonawca");
-    g.ForFrom = PayrollRowDay(R, "za_okres_od");
-    g.ForTo = PayrollRowDay(R, "za_okres_do");
-    g.PayYear = R.Int("rok_wyplaty");
-    g.PayMonth = R.Int("miesiac_wyplaty");
-    g.PayrollId = R.Int("id_lista_plac");
-    g.Amount = R.Money("kwota");
-    g.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, g);
-    g.Sales = R.Money("sprzedaz");
+    PayrollRowCompanyRecord(R, GrantMap, g);
     g.TypeName = R.Text("nazwa_rodzaju");
     g.PersonName = PayrollRowPersonName(R);
     return g;
@@ -81,15 +85,7 @@ TBonusGrant ReadBonusGrant(const TDbRow& R)
 TBonusSales ReadSales(const TDbRow& R)
 {
     TBonusSales s;
-    s.Id = R.Int("id");
-    s.CompanyId = R.Int("id_firma");
-    s.PersonId = R.Int("id_umowa_wykonawca");
-    s.DateFrom = PayrollRowDay(R, "data_od");
-    s.DateTo = PayrollRowDay(R, "data_do");
-    s.Amount = R.Money("kwota");
-    s.Source = BonusSalesSourceFromDb(R.Int("zrodlo"));
-    s.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, s);
+    PayrollRowCompanyRecord(R, SalesMap, s);
     s.PersonName = PayrollRowPersonName(R);
     return s;
 }
@@ -297,23 +293,8 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AU
         id = PayrollWriteVersioned(
             FPayroll->Connection(), Par("premia_rodzaj"), TypeColumns, t.Id, t.Version, AUser.trimmed(), at,
             [&](TDbQuery& Q) {
-                SetParamInt(Q, Par("id_firma"), t.CompanyId);
-                SetParamText(Q, Par("nazwa"), t.Name);
-                SetParamInt(Q, Par("rodzaj"), BonusKindToDb(t.Kind));
-                SetParamInt(Q, Par("okres"), BonusPeriodToDb(t.Period));
-                SetParamInt(Q, Par("sposob"), BonusMethodToDb(t.Method));
-                SetParamCurrency(Q, Par("wartosc"), t.Value);
+                PayrollBindCompanyRecord(TypeMap, t)(Q);
                 SetParamInt(Q, Par("zmniejszana"), SharesDefaultKind(t.AbsenceKinds) ? 1 : 0);
-                SetParamInt(Q, Par("zus"), t.Zus ? 1 : 0);
-                SetParamInt(Q, Par("pit"), t.Pit ? 1 : 0);
-                SetParamInt(Q, Par("aktywny"), t.Active ? 1 : 0);
-                SetParamText(Q, Par("uwagi"), t.Notes);
-                SetParamInt(Q, Par("prog_wartosc"), BonusSalesValueToDb(t.SalesValue));
-                SetParamInt(Q, Par("prog_tryb"), BonusSalesModeToDb(t.SalesMode));
-                SetParamCurrency(Q, Par("limit_kwoty"), t.MaxAmount);
-                SetParamInt(Q, Par("nieobecnosci"), BonusAbsenceKindsToDb(t.AbsenceKinds));
-                SetParamInt(Q, Par("nieobecnosci_sposob"), BonusAbsenceModeToDb(t.AbsenceMode));
-                SetParamInt(Q, Par("utrata_od_dni"), t.ForfeitDays);
             },
             QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         auto del = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id"));
@@ -475,20 +456,7 @@ void TPayrollBonusRepository::SaveGrantIn(TBonusGrant& AGrant, const QString& AU
     qint32 id = g.Id;
     RunInTransaction(FPayroll->Connection(), [&] {
         id = PayrollWriteVersioned(
-            FPayroll->Connection(), Par("premia"), GrantColumns, g.Id, g.Version, AUser.trimmed(), at,
-            [&](TDbQuery& Q) {
-                SetParamInt(Q, Par("id_firma"), g.CompanyId);
-                SetParamInt(Q, Par("id_premia_rodzaj"), g.TypeId);
-                SetParamInt(Q, Par("id_umowa_wykonawca"), g.PersonId);
-                SetParamDate(Q, Par("za_okres_od"), g.ForFrom);
-                SetParamDate(Q, Par("za_okres_do"), g.ForTo);
-                SetParamInt(Q, Par("rok_wyplaty"), g.PayYear);
-                SetParamInt(Q, Par("miesiac_wyplaty"), g.PayMonth);
-                SetParamInt(Q, Par("id_lista_plac"), g.PayrollId);
-                SetParamCurrency(Q, Par("kwota"), g.Amount);
-                SetParamText(Q, Par("uwagi"), g.Notes);
-                SetParamCurrency(Q, Par("sprzedaz"), g.Sales);
-            },
+            FPayroll->Connection(), Par("premia"), GrantMap.Names(), g.Id, g.Version, AUser.trimmed(), at, PayrollBindCompanyRecord(GrantMap, g),
             QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         Recalculate(persons);
     });
@@ -619,16 +587,8 @@ void TPayrollBonusRepository::CheckSalesNotUsed(const TBonusGrants& AGrants, TDa
 void TPayrollBonusRepository::WriteSales(TBonusSales& ASales, const QString& AUser, TDateTime AAt)
 {
     ASales.Id = PayrollWriteVersioned(
-        FPayroll->Connection(), Par("premia_sprzedaz"), SalesColumns, ASales.Id, ASales.Version, AUser.trimmed(), AAt,
-        [&](TDbQuery& Q) {
-            SetParamInt(Q, Par("id_firma"), ASales.CompanyId);
-            SetParamInt(Q, Par("id_umowa_wykonawca"), ASales.PersonId);
-            SetParamDate(Q, Par("data_od"), ASales.DateFrom);
-            SetParamDate(Q, Par("data_do"), ASales.DateTo);
-            SetParamCurrency(Q, Par("kwota"), ASales.Amount);
-            SetParamInt(Q, Par("zrodlo"), BonusSalesSourceToDb(ASales.Source));
-            SetParamText(Q, Par("uwagi"), ASales.Notes);
-        },
+        FPayroll->Connection(), Par("premia_sprzedaz"), SalesMap.Names(), ASales.Id, ASales.Version, AUser.trimmed(), AAt,
+        PayrollBindCompanyRecord(SalesMap, ASales),
         QStringLiteral("Wpis sprzedaży zmienił w międzyczasie inny użytkownik - odśwież listę."));
 }
 

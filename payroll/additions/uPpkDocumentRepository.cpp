@@ -6,7 +6,7 @@
 #include "payroll/storage/uPayrollStoreInternal.h"
 
 #include "db/uAppDateText.h"
-#include "db/uDbColumnMap.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
@@ -89,10 +89,7 @@ const QStringList RefundColumns = DbColumnList(QStringLiteral(
 TPpkDocument ReadDocument(const TDbRow& r)
 {
     TPpkDocument d;
-    d.Id = r.Int("id");
-    d.CompanyId = r.Int("id_firma");
-    DocumentMap.Read(r, d);
-    PayrollRowAudit(r, d);
+    PayrollRowCompanyRecord(r, DocumentMap, d);
     d.PersonName = PayrollRowPersonName(r);
     return d;
 }
@@ -373,10 +370,7 @@ qint32 TPpkDocumentRepository::WriteDocument(const TPpkDocument& d, const QStrin
 {
     return PayrollWriteVersioned(
         FPayroll->Connection(), QStringLiteral("ppk_dokument"), DocumentMap.Names(), d.Id, d.Version, AUser, AAt,
-        [&](TDbQuery& Q) {
-            SetParamInt(Q, QStringLiteral("id_firma"), d.CompanyId);
-            DocumentMap.Bind(Q, d);
-        },
+        PayrollBindCompanyRecord(DocumentMap, d),
         RpText("Dokument PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
 }
 

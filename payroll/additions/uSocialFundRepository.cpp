@@ -1,7 +1,7 @@
 #include "payroll/additions/uSocialFundRepository.h"
 #include "payroll/additions/uAdditionsStoreVersion.h"
 
-#include "db/uDbColumnMap.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
@@ -158,26 +158,6 @@ const TDbColumnMap<TSocialBenefitGrant> FundGrantMap =
         .Int("id_lista_plac", &TSocialBenefitGrant::PayrollId)
         .Text("uwagi", &TSocialBenefitGrant::Notes);
 
-// id_firma, which every table of the fund keeps, then the record's columns.
-template <class T>
-TDbBindProc FundBindRecord(const TDbColumnMap<T>& AMap, const T& ARecord)
-{
-    return [&AMap, &ARecord](TDbQuery& Q) {
-        SetParamInt(Q, QStringLiteral("id_firma"), ARecord.CompanyId);
-        AMap.Bind(Q, ARecord);
-    };
-}
-
-// id and id_firma, the record's columns and the audit of a row read with them.
-template <class T>
-void FundReadRecord(const TDbRow& R, const TDbColumnMap<T>& AMap, T& ARecord)
-{
-    ARecord.Id = R.Int("id");
-    ARecord.CompanyId = R.Int("id_firma");
-    AMap.Read(R, ARecord);
-    PayrollRowAudit(R, ARecord);
-}
-
 QChar FundFoldLatinLetter(QChar AChar)
 {
     const char16_t c = AChar.unicode();
@@ -261,7 +241,7 @@ bool TSocialFundRepository::HasPreviousTable()
 TSocialFundYear TSocialFundRepository::ReadYear(const TDbRow& R)
 {
     TSocialFundYear f;
-    FundReadRecord(R, FundYearMap, f);
+    PayrollRowCompanyRecord(R, FundYearMap, f);
     return f;
 }
 
@@ -280,7 +260,7 @@ TSocialFundEntry TSocialFundRepository::ReadEntry(const TDbRow& R)
 TSocialBenefitType TSocialFundRepository::ReadBenefitType(const TDbRow& R)
 {
     TSocialBenefitType t;
-    FundReadRecord(R, FundTypeMap, t);
+    PayrollRowCompanyRecord(R, FundTypeMap, t);
     return t;
 }
 
@@ -337,7 +317,7 @@ void TSocialFundRepository::SaveYear(TSocialFundYear& AFund, const QString& AUse
         for (const TPayrollItem& item : FPayroll->GetCompanyItems(f.CompanyId, f.Year))
             if (item.PayrollStatus == TPayrollStatus::prsDraft && !IntArrayContains(persons, item.PersonId))
                 persons << item.PersonId;
-    FundWriteAndRecalculate(*FPayroll, FundYearTable, FundYearMap.Names(), f.Id, f.Version, AUser, FundBindRecord(FundYearMap, f),
+    FundWriteAndRecalculate(*FPayroll, FundYearTable, FundYearMap.Names(), f.Id, f.Version, AUser, PayrollBindCompanyRecord(FundYearMap, f),
                               QStringLiteral("Fundusz zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), persons);
     if (!FindYear(f.CompanyId, f.Year, AFund))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego funduszu."));
@@ -542,7 +522,7 @@ void TSocialFundRepository::SaveBenefitType(TSocialBenefitType& AType, const QSt
     const TDateTime at = FPayroll->Now();
     InTransaction([&] {
         t.Id = PayrollWriteVersioned(Connection(), FundTypeTable, FundTypeMap.Names(), t.Id, t.Version, AUser.trimmed(), at,
-                                     FundBindRecord(FundTypeMap, t),
+                                     PayrollBindCompanyRecord(FundTypeMap, t),
                                      QStringLiteral("Rodzaj świadczenia zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         TDbQuery clear(Connection(), QStringLiteral("DELETE FROM zfss_prog WHERE id_zfss_rodzaj = :id"));
         SetParamInt(clear, QStringLiteral("id"), t.Id);
@@ -588,7 +568,7 @@ void TSocialFundRepository::DeleteBenefitType(qint32 AId)
 TSocialIncomeStatement TSocialFundRepository::ReadStatement(const TDbRow& R)
 {
     TSocialIncomeStatement st;
-    FundReadRecord(R, FundStatementMap, st);
+    PayrollRowCompanyRecord(R, FundStatementMap, st);
     st.PersonName = PayrollRowPersonName(R);
     return st;
 }
@@ -651,7 +631,7 @@ void TSocialFundRepository::SaveStatement(TSocialIncomeStatement& AStatement, co
         RequireStoredVersion(stored.first(), st.Version, QStringLiteral("Oświadczenie"));
     }
     PayrollWriteVersioned(Connection(), QStringLiteral("zfss_oswiadczenie"), FundStatementMap.Names(), st.Id, st.Version, AUser.trimmed(), FPayroll->Now(),
-                          FundBindRecord(FundStatementMap, st),
+                          PayrollBindCompanyRecord(FundStatementMap, st),
                           QStringLiteral("Oświadczenie zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
     if (!FindStatement(st.PersonId, st.Year, AStatement))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego oświadczenia."));
@@ -716,7 +696,7 @@ TContractPersons TSocialFundRepository::Employees(qint32 ACompanyId, int AYear, 
 TSocialBenefitGrant TSocialFundRepository::ReadGrant(const TDbRow& R)
 {
     TSocialBenefitGrant g;
-    FundReadRecord(R, FundGrantMap, g);
+    PayrollRowCompanyRecord(R, FundGrantMap, g);
     g.TypeName = R.Text("nazwa_rodzaju");
     g.PersonName = PayrollRowPersonName(R);
     return g;
@@ -838,7 +818,8 @@ void TSocialFundRepository::SaveGrant(TSocialBenefitGrant& AGrant, const QString
     QList<qint32> persons{g.PersonId};
     if (g.Id != 0 && stored.PersonId != g.PersonId)
         persons << stored.PersonId;
-    g.Id = FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_swiadczenie"), FundGrantMap.Names(), g.Id, g.Version, AUser, FundBindRecord(FundGrantMap, g),
+    g.Id = FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_swiadczenie"), FundGrantMap.Names(), g.Id, g.Version, AUser,
+                                   PayrollBindCompanyRecord(FundGrantMap, g),
                                      QStringLiteral("Świadczenie zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), persons);
     if (!FindGrant(g.Id, AGrant))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego świadczenia."));
@@ -890,7 +871,7 @@ void TSocialFundRepository::DeleteGrant(qint32 AId)
 TSocialPreviousExemption TSocialFundRepository::ReadPreviousExemption(const TDbRow& R)
 {
     TSocialPreviousExemption e;
-    FundReadRecord(R, FundPreviousMap, e);
+    PayrollRowCompanyRecord(R, FundPreviousMap, e);
     e.PersonName = PayrollRowPersonName(R);
     return e;
 }
@@ -976,7 +957,8 @@ void TSocialFundRepository::SavePreviousExemption(TSocialPreviousExemption& AExe
         if (stored.first().PersonId != e.PersonId)
             persons << stored.first().PersonId;
     }
-    FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_poprzedni_program"), FundPreviousMap.Names(), e.Id, e.Version, AUser, FundBindRecord(FundPreviousMap, e),
+    FundWriteAndRecalculate(*FPayroll, QStringLiteral("zfss_poprzedni_program"), FundPreviousMap.Names(), e.Id, e.Version, AUser,
+                            PayrollBindCompanyRecord(FundPreviousMap, e),
                               QStringLiteral("Wpis zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), persons);
     if (!FindPreviousExemption(e.PersonId, e.Year, AExemption))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego wpisu."));
