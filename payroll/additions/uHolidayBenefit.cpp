@@ -9,6 +9,7 @@
 #include "payroll/additions/uSocialFundRepository.h"
 #include "payroll/additions/uSocialFundStoreInternal.h"
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/model/uPayrollCalc.h"
 #include "payroll/model/uPayrollCalendar.h"
 #include "payroll/model/uWorkSchedule.h"
@@ -26,8 +27,15 @@
 
 namespace {
 
-const QStringList HolidayBenefitColumns =
-    DbColumnList(QStringLiteral("id_umowa_wykonawca, rok, urlop_od, kwota, rok_wyplaty, miesiac_wyplaty, id_lista_plac, uwagi"));
+const TDbColumnMap<THolidayBenefit> HolidayBenefitMap = TDbColumnMap<THolidayBenefit>()
+                                                           .Int("id_umowa_wykonawca", &THolidayBenefit::PersonId)
+                                                           .Int("rok", &THolidayBenefit::Year)
+                                                           .Day("urlop_od", &THolidayBenefit::LeaveFrom)
+                                                           .Money("kwota", &THolidayBenefit::Amount)
+                                                           .Int("rok_wyplaty", &THolidayBenefit::PayYear)
+                                                           .Int("miesiac_wyplaty", &THolidayBenefit::PayMonth)
+                                                           .Int("id_lista_plac", &THolidayBenefit::PayrollId)
+                                                           .Text("uwagi", &THolidayBenefit::Notes);
 constexpr int HolidayNotesMaxLength = 500;
 
 int HolidayYearOf(TDateTime ADay)
@@ -301,17 +309,7 @@ void THolidayBenefitRepository::SaveSettings(const THolidayBenefitSettings& ASet
 THolidayBenefit THolidayBenefitRepository::ReadBenefit(const TDbRow& R)
 {
     THolidayBenefit b;
-    b.Id = R.Int("id");
-    b.CompanyId = R.Int("id_firma");
-    b.PersonId = R.Int("id_umowa_wykonawca");
-    b.Year = R.Int("rok");
-    b.LeaveFrom = PayrollRowDay(R, "urlop_od");
-    b.Amount = R.Money("kwota");
-    b.PayYear = R.Int("rok_wyplaty");
-    b.PayMonth = R.Int("miesiac_wyplaty");
-    b.PayrollId = R.Int("id_lista_plac");
-    b.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, b);
+    PayrollRowCompanyRecord(R, HolidayBenefitMap, b);
     b.PersonName = PayrollRowPersonName(R);
     return b;
 }
@@ -435,18 +433,8 @@ void THolidayBenefitRepository::SaveBenefit(THolidayBenefit& ABenefit, const QSt
     FundRequireDraftPayroll(*FPayroll, b.CompanyId, b.PersonId, b.PayrollId, b.PayYear, b.PayMonth,
                             QStringLiteral("Nie znaleziono listy płac do wypłaty - wybierz listę jeszcze raz."),
                             QStringLiteral("Lista płac %s jest zatwierdzona - świadczenie urlopowe można wypłacić na liście roboczej."));
-    b.Id = FundWriteAndRecalculate(*FPayroll, QStringLiteral("swiadczenie_urlopowe"), HolidayBenefitColumns, b.Id, b.Version, AUser,
-                                     [&](TDbQuery& Q) {
-                                         SetParamInt(Q, QStringLiteral("id_firma"), b.CompanyId);
-                                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), b.PersonId);
-                                         SetParamInt(Q, QStringLiteral("rok"), b.Year);
-                                         SetParamDate(Q, QStringLiteral("urlop_od"), b.LeaveFrom);
-                                         SetParamCurrency(Q, QStringLiteral("kwota"), b.Amount);
-                                         SetParamInt(Q, QStringLiteral("rok_wyplaty"), b.PayYear);
-                                         SetParamInt(Q, QStringLiteral("miesiac_wyplaty"), b.PayMonth);
-                                         SetParamInt(Q, QStringLiteral("id_lista_plac"), b.PayrollId);
-                                         SetParamText(Q, QStringLiteral("uwagi"), b.Notes);
-                                     },
+    b.Id = FundWriteAndRecalculate(*FPayroll, QStringLiteral("swiadczenie_urlopowe"), HolidayBenefitMap.Names(), b.Id, b.Version, AUser,
+                                     PayrollBindCompanyRecord(HolidayBenefitMap, b),
                                      QStringLiteral("Świadczenie urlopowe zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
                                      persons);
     if (!FindBenefit(b.Id, ABenefit))

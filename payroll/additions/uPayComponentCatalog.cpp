@@ -1,6 +1,7 @@
 #include "payroll/additions/uPayComponentCatalog.h"
 
 #include "payroll/additions/uPayrollBonusRepository.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
@@ -22,8 +23,21 @@ namespace {
 QString CatalogParam(const char* AName) { return QString::fromLatin1(AName); }
 
 const QString ContractTable = QStringLiteral("umowa_o_prace_skladnik");
-const QStringList TemplateColumns = DbColumnList(QStringLiteral(
-    "nazwa, rodzaj, kwota, staly, zus, pit, chorobowe, aktywny, uwagi, sposob, procent, staz_od_lat, procent_max"));
+const TDbColumnMap<TPayComponentTemplate> TemplateMap =
+    TDbColumnMap<TPayComponentTemplate>()
+        .Text("nazwa", &TPayComponentTemplate::Name)
+        .Coded("rodzaj", &TPayComponentTemplate::Kind, PayComponentKindToDb, PayComponentKindFromDb)
+        .Money("kwota", &TPayComponentTemplate::Amount)
+        .Flag("staly", &TPayComponentTemplate::Fixed)
+        .Flag("zus", &TPayComponentTemplate::Zus)
+        .Flag("pit", &TPayComponentTemplate::Pit)
+        .Flag("chorobowe", &TPayComponentTemplate::SicknessBase)
+        .Flag("aktywny", &TPayComponentTemplate::Active)
+        .Text("uwagi", &TPayComponentTemplate::Notes)
+        .Coded("sposob", &TPayComponentTemplate::Method, PayComponentMethodToDb, PayComponentMethodFromDb)
+        .Money("procent", &TPayComponentTemplate::Percent)
+        .Int("staz_od_lat", &TPayComponentTemplate::SeniorityFrom)
+        .Money("procent_max", &TPayComponentTemplate::PercentMax);
 
 Currency ToHundredths(Currency AValue) { return AValue.Round(2, TRoundingMode::HalfAwayFromZero); }
 
@@ -39,22 +53,7 @@ void RequireComponentRight(TUserPermission ARight) { RequireSessionRight<EPayrol
 TPayComponentTemplate ReadTemplate(const TDbRow& R)
 {
     TPayComponentTemplate t;
-    t.Id = R.Int("id");
-    t.CompanyId = R.Int("id_firma");
-    t.Name = R.Text("nazwa");
-    t.Kind = PayComponentKindFromDb(R.Int("rodzaj"));
-    t.Amount = R.Money("kwota");
-    t.Fixed = PayrollRowFlag(R, "staly");
-    t.Zus = PayrollRowFlag(R, "zus");
-    t.Pit = PayrollRowFlag(R, "pit");
-    t.SicknessBase = PayrollRowFlag(R, "chorobowe");
-    t.Active = PayrollRowFlag(R, "aktywny");
-    t.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, t);
-    t.Method = PayComponentMethodFromDb(R.Int("sposob"));
-    t.Percent = R.Money("procent");
-    t.SeniorityFrom = R.Int("staz_od_lat");
-    t.PercentMax = R.Money("procent_max");
+    PayrollRowCompanyRecord(R, TemplateMap, t);
     t.UsageCount = R.Int("uzycia");
     return t;
 }
@@ -213,23 +212,8 @@ void TPayComponentCatalog::SaveTemplate(TPayComponentTemplate& ATemplate, const 
     qint32 id = t.Id;
     FPayroll->ChangeAndRecalculate(persons, [&] {
         id = PayrollWriteVersioned(
-            FPayroll->Connection(), CatalogParam("pelvan_skladnik"), TemplateColumns, t.Id, t.Version, AUser.trimmed(), stamp,
-            [&](TDbQuery& Q) {
-                SetParamInt(Q, CatalogParam("id_firma"), t.CompanyId);
-                SetParamText(Q, CatalogParam("nazwa"), t.Name);
-                SetParamInt(Q, CatalogParam("rodzaj"), PayComponentKindToDb(t.Kind));
-                SetParamCurrency(Q, CatalogParam("kwota"), t.Amount);
-                SetParamInt(Q, CatalogParam("staly"), t.Fixed ? 1 : 0);
-                SetParamInt(Q, CatalogParam("zus"), t.Zus ? 1 : 0);
-                SetParamInt(Q, CatalogParam("pit"), t.Pit ? 1 : 0);
-                SetParamInt(Q, CatalogParam("chorobowe"), t.SicknessBase ? 1 : 0);
-                SetParamInt(Q, CatalogParam("aktywny"), t.Active ? 1 : 0);
-                SetParamText(Q, CatalogParam("uwagi"), t.Notes);
-                SetParamInt(Q, CatalogParam("sposob"), PayComponentMethodToDb(t.Method));
-                SetParamCurrency(Q, CatalogParam("procent"), t.Percent);
-                SetParamInt(Q, CatalogParam("staz_od_lat"), t.SeniorityFrom);
-                SetParamCurrency(Q, CatalogParam("procent_max"), t.PercentMax);
-            },
+            FPayroll->Connection(), CatalogParam("pelvan_skladnik"), TemplateMap.Names(), t.Id, t.Version, AUser.trimmed(), stamp,
+            PayrollBindCompanyRecord(TemplateMap, t),
             Format(QStringLiteral("Składnik „%s” zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."), t.Name));
     });
     if (!FindTemplate(id, ATemplate))
