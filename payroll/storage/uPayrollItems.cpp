@@ -15,6 +15,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QCollator>
+#include <QDate>
 #include <QHash>
 #include <algorithm>
 
@@ -308,6 +309,65 @@ TPayrollItems TPayrollRepository::PersonItems(qint32 APersonId)
     if (std::optional<TPayrollItems> kept = KeptItems(APersonId))
         return *kept;
     return LoadItems(QStringLiteral("p.id_umowa_wykonawca = :id"), {QStringLiteral("id")}, {APersonId});
+}
+
+TPayrollItems TPayrollRepository::DraftCalculationItems(qint32 APersonId, bool AWithAbsences)
+{
+    if (AWithAbsences || FWholeCalculationItems || !FConnection->IsSQLite() || KeptItems(APersonId))
+        return PersonItems(APersonId);
+    const int approved = PayrollStatusToDb(TPayrollStatus::prsApproved);
+    TPayrollItems items = LoadItems(QStringLiteral("p.id_umowa_wykonawca = :id AND l.stan <> :stan"), {QStringLiteral("id"), QStringLiteral("stan")},
+                                    {APersonId, approved});
+    // A contract ending by a draft's month pays a leave equivalent, whose base reads the earlier items' components.
+    for (const TPayrollItem& X : std::as_const(items)) {
+        TEmploymentContract c;
+        if (!FindContract(X.ContractId, c) || (c.EndDate != 0 && DateOf(c.EndDate) <= EncodeDate(X.Year, X.Month, QDate(X.Year, X.Month, 1).daysInMonth())))
+            return PersonItems(APersonId);
+    }
+    // The approved items, which no change of a draft writes, with just what a draft's calculation reads of them:
+    // their bases, year totals, PPK and net, and the day and month that order them.
+    TSQLiteRows q(*FConnection, QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.podstawa_emerytalna, "
+                                               "p.podstawa_spoleczna, p.macierzynski_podstawa, p.podstawa_podatku, p.koszty, p.koszty_autorskie, "
+                                               "p.przychod_zwolniony, p.zfss_zwolniony, p.pit2, p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, "
+                                               "p.do_wyplaty, p.potracenia, l.numer AS numer_listy, l.rok, l.miesiac, l.data_wyplaty, l.id_firma, "
+                                               "EXISTS (SELECT 1 FROM lista_plac_potracenie d WHERE d.id_lista_plac_pozycja = p.id) AS z_potraceniami "
+                                               "FROM lista_plac_pozycja p") +
+                                QLatin1String(ItemJoins) + QStringLiteral("p.id_umowa_wykonawca = :id AND l.stan = :stan ORDER BY p.id"));
+    q.SetInt(QStringLiteral("id"), APersonId);
+    q.SetInt(QStringLiteral("stan"), approved);
+    const TSQLiteNamedRow r(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        // Their deductions count towards a title's later ones: read as stored.
+        if (r.Int("z_potraceniami") != 0)
+            return PersonItems(APersonId);
+        TPayrollItem X;
+        X.Id = r.Int("id");
+        X.PayrollId = r.Int("id_lista_plac");
+        X.ContractId = r.Int("id_umowa_o_prace");
+        X.PersonId = r.Int("id_umowa_wykonawca");
+        X.PensionBase = r.Money("podstawa_emerytalna");
+        X.SocialBase = r.Money("podstawa_spoleczna");
+        X.MaternityPensionBase = r.Money("macierzynski_podstawa");
+        X.TaxBase = r.Money("podstawa_podatku");
+        X.Costs = r.Money("koszty");
+        X.CopyrightCosts = r.Money("koszty_autorskie");
+        X.ExemptRevenue = r.Money("przychod_zwolniony");
+        X.SocialExempt = r.Money("zfss_zwolniony");
+        X.Pit2Reduction = r.Money("pit2");
+        X.PpkEmployer = r.Money("ppk_pracodawca");
+        X.PpkEmployerExtra = r.Money("ppk_pracodawca_dodatkowa");
+        X.Net = r.Money("do_wyplaty");
+        X.DeductionTotal = r.Money("potracenia");
+        X.PayrollNumber = r.Text("numer_listy");
+        X.Year = r.Int("rok");
+        X.Month = r.Int("miesiac");
+        X.PaymentDate = PayrollRowDay(r, "data_wyplaty");
+        X.PayrollStatus = TPayrollStatus::prsApproved;
+        X.CompanyId = r.Int("id_firma");
+        items << X;
+    }
+    std::sort(items.begin(), items.end(), [](const TPayrollItem& A, const TPayrollItem& B) { return A.Id < B.Id; });
+    return items;
 }
 
 TPayrollItems TPayrollRepository::GetCompanyItems(qint32 ACompanyId, int AYear)

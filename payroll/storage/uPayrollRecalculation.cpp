@@ -122,12 +122,16 @@ bool TPayrollRepository::PayerPaysBenefitsIn(qint32 ACompanyId, int AYear)
 
 void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
 {
-    TPayrollItems items = PersonItems(APersonId);
+    // Nothing is written until both passes end: the person, contracts, statements and openings are read once.
+    TApprovedReads reads;
+    TApprovedReads* const outerReads = std::exchange(FApprovedReads, &reads);
+    const auto restoreReads = qScopeGuard([&] { FApprovedReads = outerReads; });
+    const TAbsences absences = QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId);
+    TPayrollItems items = DraftCalculationItems(APersonId, !absences.isEmpty());
     if (items.isEmpty())
         return;
     const TContractBills bills = BillsOfPerson(APersonId);
-    const TAbsenceDays days =
-        ComputeAbsenceDays(APersonId, items, QueryAbsences(QStringLiteral("n.id_umowa_wykonawca = :id"), QStringLiteral("id"), APersonId));
+    const TAbsenceDays days = ComputeAbsenceDays(APersonId, items, absences);
     if (FDraftFloor) {
         FDraftFloor->Read = true;
         for (const TPayrollItem& X : std::as_const(items))
@@ -141,10 +145,6 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
     QHash<QPair<qint32, bool>, TPayComponents>* const outer = std::exchange(FProviderMemo, &providers);
     const auto restore = qScopeGuard([&] { FProviderMemo = outer; });
     {
-        // Nothing is written until both passes end: the person, contracts, statements and openings are read once.
-        TApprovedReads reads;
-        TApprovedReads* const outerReads = std::exchange(FApprovedReads, &reads);
-        const auto restoreReads = qScopeGuard([&] { FApprovedReads = outerReads; });
         // Twice, so that an item earlier in payment order also sees the final results of the later ones.
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < items.size(); ++i) {
@@ -157,6 +157,7 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
                 changed[i] = true;
             }
     }
+    FApprovedReads = outerReads;
     for (int i = 0; i < items.size(); ++i)
         if (changed[i])
             StoreItemCalculation(items[i]);

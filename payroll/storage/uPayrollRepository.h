@@ -150,6 +150,7 @@ public:
     // Every approved month recalculated by the check of a change of lists and items, also those the change
     // cannot reach: tests compare both ways.
     void SetWholeApprovedCheck(bool AWhole) { FWholeApprovedCheck = AWhole; }
+    void SetWholeCalculationItems(bool AWhole) { FWholeCalculationItems = AWhole; }
 
     // Module "Umowy" of the persons register first, then "Place"; EPayrollError with the migrator's text.
     void CreateSchema();
@@ -496,6 +497,10 @@ private:
     // and what it calculates or checks for a window of another function reads the items and bills it needs.
     TPayrollItems PersonItems(qint32 APersonId);
     TContractBills BillsOfPerson(qint32 APersonId);
+    // The person's items as the recalculation of their drafts reads them: the approved ones without what no
+    // draft's calculation reads (components, deductions, the other results) unless a path that reads those may
+    // run (absences, a contract ending, deductions), or the whole items when SetWholeCalculationItems is on.
+    TPayrollItems DraftCalculationItems(qint32 APersonId, bool AWithAbsences);
     friend class TWageHistoryRepository;
     friend class TWageHistoryMonthBatch;
     // The person's draft items only (no bills), under RecalculatePerson's or an approval's authority.
@@ -658,6 +663,7 @@ private:
     TPayrollClockFunc FClock;
     std::function<void()> FBeforeWriteTransaction;
     bool FWholeApprovedCheck = false;
+    bool FWholeCalculationItems = false;
     int FRunDepth = 0;
     QHash<qint64, TPayrollRates> FRunRates;
     QHash<qint64, bool> FRunPayer;

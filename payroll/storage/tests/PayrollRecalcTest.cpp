@@ -5,6 +5,7 @@
 
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/storage/uPayrollAdditionsLink.h"
+#include "platform/data/DbQuery.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/testing/MessageOf.h"
 
@@ -382,6 +383,88 @@ TEST_F(PayrollRecalcTest, TheCheckFromTheChangedMonthDecidesAsTheWholeCheck)
         EXPECT_EQ(fromChange, whole) << change.What;
         EXPECT_EQ(whole.first.contains(refused), change.Refused) << change.What << ": " << qPrintable(whole.first);
     }
+}
+
+TEST_F(PayrollRecalcTest, AYearStoresTheSameItemsWhetherTheApprovedOnesAreReadWholeOrNot)
+{
+    // 80 000,00 a month crosses the tax threshold and the ZUS limit; PPK paid as next month's income; a second,
+    // overlapping contract (costs limit); a contract ending in November (leave equivalent); an alimony title;
+    // a correction of February paid in June's month of payment.
+    const TEmploymentContract anna = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "80000");
+    const qint32 jan = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
+    SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 1, 2), "5000", jan);
+    SavedContract(QStringLiteral("UP/3/2025"), EncodeDate(2025, 3, 1), "2000", jan);
+    const qint32 ewa = AddPerson(QStringLiteral("Wrona"), QStringLiteral("Ewa"));
+    TEmploymentContract ending = NewEmploymentContract(Company, ewa, EncodeDate(2025, 1, 2));
+    ending.Number = QStringLiteral("UP/4/2025");
+    ending.Position = QStringLiteral("Kadrowa");
+    ending.MonthlySalary = Money("6000");
+    ending.EndDate = EncodeDate(2025, 11, 30);
+    Repo.SaveContract(ending, QStringLiteral("anna"));
+    const qint32 piotr = AddPerson(QStringLiteral("Sowa"), QStringLiteral("Piotr"));
+    SavedContract(QStringLiteral("UP/5/2025"), EncodeDate(2025, 1, 2), "7000", piotr);
+    Exec(QStringLiteral("UPDATE umowa_oswiadczenie SET pit2 = 1"));
+    TPpkSettings ppk = NewPpkSettings(Company, EncodeDate(2025, 1, 1));
+    ppk.Institution = QStringLiteral("PFR TFI");
+    ppk.IncomeMoment = TPpkIncomeMoment::pimNextMonth;
+    Repo.SavePpkSettings(ppk, QStringLiteral("anna"));
+    for (const qint32 member : {Person, jan}) {
+        TPpkMember m = NewPpkMember(Company, member, EncodeDate(2025, 1, 1));
+        m.EmployeeBasic = Currency::FromInt(2);
+        Repo.SavePpkMember(m, QStringLiteral("anna"));
+    }
+    TDeductionTitle alimony = NewDeductionTitle(Company, piotr, EncodeDate(2025, 3, 1));
+    alimony.Kind = TDeductionKind::dkAlimony;
+    alimony.Creditor = QStringLiteral("Komornik Jan Kowal");
+    alimony.Reference = QStringLiteral("Km 12/25");
+    alimony.MonthlyAmount = Money("500");
+    Repo.SaveDeduction(alimony, QStringLiteral("anna"));
+
+    const auto rows = [&](const QString& ASql) {
+        TDbQuery q(Db.Connection(), ASql);
+        QStringList all;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QStringList row;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                row << q.Fields(i).AsString();
+            all << row.join(QLatin1Char('|'));
+        }
+        return all;
+    };
+    const auto year = [&](bool AWhole) {
+        Repo.SetWholeCalculationItems(AWhole);
+        Db.Connection().StartTransaction();
+        for (int month = 1; month <= 12; ++month) {
+            TPayroll p = Repo.NewPayroll(Company, 2025, month);
+            Repo.SavePayroll(p, QStringLiteral("anna"));
+            Repo.AddEmployees(p.Id, QStringLiteral("anna"));
+            if (month == 6) {
+                const qint32 correction = AddPayroll(QStringLiteral("LP/K/2025"), 2025, 2, ToQDate(p.PaymentDate).toString(Qt::ISODate));
+                Repo.AddItem(correction, anna.Id, QStringLiteral("anna"));
+                Repo.ApprovePayroll(correction, QStringLiteral("anna"));
+            }
+            Repo.RecalculatePayroll(p.Id);
+            Repo.ApprovePayroll(p.Id, QStringLiteral("anna"));
+        }
+        const QStringList stored = rows(QStringLiteral("SELECT * FROM lista_plac_pozycja ORDER BY id")) +
+                                   rows(QStringLiteral("SELECT * FROM lista_plac_skladnik ORDER BY id")) +
+                                   rows(QStringLiteral("SELECT * FROM lista_plac_potracenie ORDER BY id"));
+        // The year reached what it means to show.
+        const auto count = [&](const QString& AWhere) { return Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + AWhere).toInt(); };
+        EXPECT_GT(count(QStringLiteral("lista_plac_pozycja WHERE podstawa_32 > 0")), 0) << "threshold crossed";
+        EXPECT_GT(count(QStringLiteral("lista_plac_pozycja WHERE brutto = 80000 AND podstawa_emerytalna < 80000")), 0) << "ZUS limit";
+        EXPECT_GT(count(QStringLiteral("lista_plac_pozycja WHERE ppk_przychod > 0")), 0) << "PPK income";
+        EXPECT_GT(count(QStringLiteral("lista_plac_potracenie")), 0) << "alimony";
+        EXPECT_EQ(count(QStringLiteral("lista_plac_skladnik WHERE rodzaj = %1 AND kwota > 0")
+                            .arg(PayComponentKindToDb(TPayComponentKind::pckLeaveEquivalent))),
+                  1)
+            << "leave equivalent";
+        Db.Connection().Rollback();
+        Repo.SetWholeCalculationItems(false);
+        return stored;
+    };
+    const QStringList whole = year(true);
+    EXPECT_EQ(year(false), whole);
 }
 
 TEST_F(PayrollRecalcTest, ABillsGuardReadsTheApprovedItemsForAUserOfCivilContractsAlone)
