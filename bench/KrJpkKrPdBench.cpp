@@ -3,8 +3,9 @@
 // collects the year's head and checks, writes the file streamed from the books to a temporary file, checks it
 // against the schema as it reads it and streams it into the store; the stored file is then written out as
 // "Zapisz plik..." does. Its seconds (from the click, the subject dialog before it left out) and peak memory
-// beside xmllint --noout --stream reading the written file, and the sqlite3 shell running the file's reads
-// (turnovers, documents, journal lines) and storing the written file in its table on a copy of the book.
+// beside xmllint --noout --stream reading the written file (and, as a second reference, with the schema), each
+// stage alone, and the sqlite3 shell running the file's reads (turnovers, documents, journal lines) and storing
+// the written file in its table on a copy of the book.
 // Usage: bench_kr_jpk_kr_pd [documents]
 
 #include "bench/BenchReference.h"
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
 
 #include <sys/resource.h>
 
@@ -49,6 +52,17 @@ double KrPdRun(const QString& AProgram, const QStringList& AArguments, const QSt
     return KrPdSeconds(t);
 }
 
+// The taxpayer's address and office, as the subject dialog asks them.
+void KrPdSubject(TKrJpkValues& AData)
+{
+    const std::pair<const char*, const char*> subject[] = {
+        {"Naglowek.KodUrzedu", "1471"}, {"Podmiot.KodKraju", "PL"},    {"Podmiot.Wojewodztwo", "mazowieckie"},
+        {"Podmiot.Powiat", "Warszawa"}, {"Podmiot.Gmina", "Warszawa"}, {"Podmiot.NrDomu", "12"},
+        {"Podmiot.Miejscowosc", "Warszawa"}, {"Podmiot.KodPocztowy", "00-950"}};
+    for (const auto& [key, value] : subject)
+        KrJpkSetValue(AData, QString::fromLatin1(key), QString::fromUtf8(value));
+}
+
 // The child: the window's "Utwórz plik" on the book's year, then the stored file written to AOut; prints
 // seconds, peak MB, bytes, documents and entries on one line.
 int KrPdWindow(const QString& ABook, const QString& AOut)
@@ -69,12 +83,7 @@ int KrPdWindow(const QString& ABook, const QString& AOut)
     TfrmKrJpk form(nullptr, &core, &jpk, &journal, firm, access, nullptr, nullptr, year.Id);
     form.SetClock([] { return EncodeDateTime(2026, 3, 15, 10, 0, 0, 0); });
     form.SetSubjectEditor([](TKrJpkValues& AData, const TKrJpkRpd&) {
-        const std::pair<const char*, const char*> subject[] = {
-            {"Naglowek.KodUrzedu", "1471"}, {"Podmiot.KodKraju", "PL"},    {"Podmiot.Wojewodztwo", "mazowieckie"},
-            {"Podmiot.Powiat", "Warszawa"}, {"Podmiot.Gmina", "Warszawa"}, {"Podmiot.NrDomu", "12"},
-            {"Podmiot.Miejscowosc", "Warszawa"}, {"Podmiot.KodPocztowy", "00-950"}};
-        for (const auto& [key, value] : subject)
-            KrJpkSetValue(AData, QString::fromLatin1(key), QString::fromUtf8(value));
+        KrPdSubject(AData);
         return true;
     });
     // The subject is a dialog of its own before "Utwórz plik": the clock runs from the click on it.
@@ -96,6 +105,47 @@ int KrPdWindow(const QString& ABook, const QString& AOut)
     std::printf("%.4f %.1f %lld %d %d\n", KrPdSeconds(t), KrPdPeakMb(), static_cast<long long>(made.XmlLength), made.DocumentCount,
                 made.EntryCount);
     return 0;
+}
+
+// Each stage of the window's path alone, one after another on the bench's own connection: what the
+// window runs in parallel (writer and schema check) shows here as the sum.
+void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCompany& AFirm,
+                const TKrYear& AYear)
+{
+    QElapsedTimer t;
+    t.start();
+    TKrJpkGenerator generator(&ACore, &AJournal, nullptr);
+    const TKrJpkData head = generator.CollectHead(AFirm, AYear.Id);
+    const double collect = KrPdSeconds(t);
+    QTemporaryFile written;
+    if (!written.open())
+        return;
+    TKrJpkFile file = TKrJpkFile::New(AFirm.Id, AYear.Id, AYear.DateFrom, AYear.DateTo);
+    KrPdSubject(file.Data);
+    t.restart();
+    WriteKrJpkXml(head, AJournal, written, file, EncodeDateTime(2026, 3, 15, 10, 0, 0, 0));
+    written.flush();
+    const double write = KrPdSeconds(t);
+    written.seek(0);
+    t.restart();
+    const QString error = CheckKrJpkXmlFile(written);
+    const double check = KrPdSeconds(t);
+    if (!CheckBenchReference(error.isEmpty(), QStringLiteral("the written file is not valid: %1").arg(error)))
+        return;
+    written.seek(0);
+    TKrJpkRepository store(&ACore);
+    t.restart();
+    store.SaveFile(file, QStringLiteral("bench"), &written);
+    const double save = KrPdSeconds(t);
+    t.restart();
+    QFile out(QProcess::nullDevice());
+    out.open(QIODevice::WriteOnly);
+    store.CopyFileXml(file.Id, out);
+    const double copy = KrPdSeconds(t);
+    store.DeleteFile(file.Id);
+    std::printf("  stages alone: head and journal summary %.3f s, writer %.3f s, schema check %.3f s, store %.3f s, "
+                "stored file written out %.3f s\n",
+                collect, write, check, save, copy);
 }
 
 } // namespace
@@ -153,11 +203,27 @@ int main(int argc, char** argv)
                 made, mb, madeOk ? qPrintable(figures[3]) : "-", madeOk ? qPrintable(figures[4]) : "-", peak);
     std::printf("  xmllint --noout --stream of that file: %.3f s; window / xmllint = %.2f (goal <= 2)\n", lint,
                 lint > 0 && made > 0 ? made / lint : 0.0);
+    // A second reference that checks what the window checks: the same reader with the schema.
+    QProcess schemaLint;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XML_CATALOG_FILES"), QStringLiteral(ARDENO_SCHEMA_DIR "/catalog.xml"));
+    schemaLint.setProcessEnvironment(env);
+    schemaLint.setStandardOutputFile(QProcess::nullDevice());
+    t.restart();
+    schemaLint.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--stream"),
+                                                 QStringLiteral("--schema"),
+                                                 QStringLiteral(ARDENO_SCHEMA_DIR "/jpk-kr-pd/Schemat_JPK_KR_PD(1)_v1-1.xsd"), path});
+    const double schemaLintSeconds = BenchProcessFinished(schemaLint, QStringLiteral("xmllint --schema")) ? KrPdSeconds(t) : -1;
+    std::printf("  xmllint --noout --stream --schema of that file: %.3f s; window / xmllint --schema = %.2f\n", schemaLintSeconds,
+                schemaLintSeconds > 0 && made > 0 ? made / schemaLintSeconds : 0.0);
     if (madeOk && CheckBenchReference(lint > 0, QStringLiteral("xmllint --stream did not run"))) {
         CheckBenchReference(figures[3].toInt() == documents, QStringLiteral("the file holds %1 documents, not %2").arg(figures[3]).arg(documents));
         CheckBenchGoal(peak <= 80, QStringLiteral("the window's file peaks at %1 MiB, over 80").arg(peak, 0, 'f', 1));
         CheckBenchGoal(made <= 2 * lint, QStringLiteral("the window's file takes %1 times xmllint --stream, over 2").arg(made / lint, 0, 'f', 2));
     }
+
+    if (madeOk)
+        KrPdStages(core, journal, firm, year);
 
     // The schema check of the window's file beside the same file with an error in every document (its
     // approver emptied): the errors cost no more than the reading.

@@ -7,6 +7,7 @@
 #include "ledger/statements/uKrFilingYears.h"
 #include "ledger/statements/uKrJpkXml.h"
 #include "ledger/statements/uKrSubjectData.h"
+#include "platform/data/DbConnection.h"
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/OutsideFile.h"
@@ -28,9 +29,8 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -419,20 +419,15 @@ bool TKrJpkFileForm::EditSubject()
 
 namespace {
 
-// The bytes of the file being written, handed to the schema check on its own thread as they come: the check
-// takes as long as the writing, and one after the other they took twice as long. Bounded, so the file
-// never waits in memory whole.
-class TKrJpkCheckPipe {
+// How far the file being written has reached its disk, for the schema check reading it on its own thread: the
+// check takes as long as the writing, and one after the other they took twice as long. The check reads the
+// file itself, so the writer never waits for it and the file can be stored while the check reads its tail.
+class TKrJpkWrittenSoFar {
 public:
-    // Writer side; once the check has finished reading, what follows is not kept.
-    void Push(const char* AData, qint64 ASize)
+    void Grew(qint64 AEnd)
     {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [&] { return FQueued < KrJpkPipeLimit || FDone; });
-        if (FDone)
-            return;
-        FChunks.emplace_back(AData, static_cast<qsizetype>(ASize));
-        FQueued += ASize;
+        const std::lock_guard lock(FLock);
+        FEnd = AEnd;
         FChanged.notify_all();
     }
     // The end of the file (also of a file whose writing failed).
@@ -442,62 +437,57 @@ public:
         FClosed = true;
         FChanged.notify_all();
     }
-    // Reader side: waits for bytes or the end; 0 at the end.
-    qint64 Read(char* ABuffer, qint64 ASize)
+    // Waits until the file reaches past AAt or ends; the bytes there are from AAt, 0 at the end.
+    qint64 Beyond(qint64 AAt)
     {
         std::unique_lock lock(FLock);
-        FChanged.wait(lock, [&] { return !FChunks.empty() || FClosed; });
-        if (FChunks.empty())
-            return 0;
-        QByteArray& first = FChunks.front();
-        const qint64 n = std::min<qint64>(ASize, first.size() - FOffset);
-        std::memcpy(ABuffer, first.constData() + FOffset, static_cast<size_t>(n));
-        FOffset += n;
-        if (FOffset == first.size()) {
-            FQueued -= first.size();
-            FChunks.pop_front();
-            FOffset = 0;
-        }
-        FChanged.notify_all();
-        return n;
-    }
-    void ReaderDone()
-    {
-        const std::lock_guard lock(FLock);
-        FDone = true;
-        FChunks.clear();
-        FChanged.notify_all();
+        FChanged.wait(lock, [&] { return FEnd > AAt || FClosed; });
+        return std::max<qint64>(0, FEnd - AAt);
     }
 
 private:
-    static constexpr qint64 KrJpkPipeLimit = 8 * 1024 * 1024;
     std::mutex FLock;
     std::condition_variable FChanged;
-    std::deque<QByteArray> FChunks;
-    qint64 FQueued = 0;
-    qint64 FOffset = 0;
+    qint64 FEnd = 0;
     bool FClosed = false;
-    bool FDone = false;
 };
 
-// The check's view of the pipe: a sequential device read on the check's thread.
-class TKrJpkPipeReader : public QIODevice {
+// The check's view of the file: its own handle, read only as far as the writer has come.
+class TKrJpkGrowingFileReader : public QIODevice {
 public:
-    explicit TKrJpkPipeReader(TKrJpkCheckPipe& APipe) : FPipe(APipe) { open(QIODevice::ReadOnly); }
+    TKrJpkGrowingFileReader(const QString& AFileName, TKrJpkWrittenSoFar& AWritten) : FFile(AFileName), FWritten(AWritten)
+    {
+        if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), FFile.errorString()));
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
     bool isSequential() const override { return true; }
 
 protected:
-    qint64 readData(char* AData, qint64 AMaxSize) override { return FPipe.Read(AData, AMaxSize); }
+    qint64 readData(char* AData, qint64 AMaxSize) override
+    {
+        const qint64 ready = FWritten.Beyond(FAt);
+        if (ready == 0)
+            return 0;
+        const qint64 n = FFile.read(AData, std::min(AMaxSize, ready));
+        if (n < 0)
+            setErrorString(FFile.errorString());
+        else
+            FAt += n;
+        return n;
+    }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    TKrJpkCheckPipe& FPipe;
+    QFile FFile;
+    TKrJpkWrittenSoFar& FWritten;
+    qint64 FAt = 0;
 };
 
-// The writer's device: each write goes to the file and, once written there, to the check.
+// The writer's device: each write goes to the file's disk before the check hears of it.
 class TKrJpkTeeWriter : public QIODevice {
 public:
-    TKrJpkTeeWriter(QIODevice& AFile, TKrJpkCheckPipe& APipe) : FFile(AFile), FPipe(APipe) { open(QIODevice::WriteOnly); }
+    TKrJpkTeeWriter(QFileDevice& AFile, TKrJpkWrittenSoFar& AWritten) : FFile(AFile), FWritten(AWritten) { open(QIODevice::WriteOnly); }
     bool isSequential() const override { return true; }
 
 protected:
@@ -505,17 +495,19 @@ protected:
     qint64 writeData(const char* AData, qint64 ASize) override
     {
         const qint64 n = FFile.write(AData, ASize);
-        if (n < 0) {
+        if (n < 0 || !FFile.flush()) {
             setErrorString(FFile.errorString());
-            return n;
+            return -1;
         }
-        FPipe.Push(AData, n);
+        FEnd += n;
+        FWritten.Grew(FEnd);
         return n;
     }
 
 private:
-    QIODevice& FFile;
-    TKrJpkCheckPipe& FPipe;
+    QFileDevice& FFile;
+    TKrJpkWrittenSoFar& FWritten;
+    qint64 FEnd = 0;
 };
 
 } // namespace
@@ -530,13 +522,49 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
     FIssues = CheckData(AFile);
     // The file goes to a private temporary file, is checked from there and streamed into the store.
     QTemporaryFile written;
+    // A file checked while it is written is stored as soon as it is whole, while the check reads its tail; the
+    // store's transaction waits for the check's answer and a refused file rolls it back.
+    TDbConnection& db = FStore->Connection();
+    bool pending = false;
+    std::exception_ptr storeFailed;
+    TKrJpkFile stored;
+    const auto rollBack = [&] {
+        if (!pending)
+            return;
+        pending = false;
+        try {
+            if (db.InTransaction())
+                db.Rollback();
+        } catch (...) {
+        }
+    };
+    const auto rollBackOnExit = qScopeGuard(rollBack);
+    const auto storeWhileChecking = [&] {
+        // Inside a caller's transaction nothing could be undone apart: stored after the check as before.
+        if (db.InTransaction() || !written.seek(0))
+            return;
+        stored = AFile;
+        stored.State = kjsCreated;
+        try {
+            db.StartTransaction();
+        } catch (const EDatabaseError&) {
+            return; // busy: the store after the check tries again and reports what it finds
+        }
+        pending = true;
+        try {
+            FStore->SaveFile(stored, FAccess.UserName, &written);
+        } catch (...) {
+            storeFailed = std::current_exception();
+            rollBack();
+        }
+    };
     if (!KrJpkHasErrors(FIssues)) {
         QString message;
         try {
             if (!written.open())
                 throw EStreamError(Format(QStringLiteral("Nie można utworzyć pliku tymczasowego: %s"), written.errorString()));
             if (ChecksWhileWriting())
-                message = WriteAndCheck(AFile, written);
+                message = WriteAndCheck(AFile, written, storeWhileChecking);
             else {
                 WriteXml(AFile, FClock(), written);
                 if (!written.flush() || !written.seek(0))
@@ -550,6 +578,7 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
             KrJpkAddError(FIssues, message);
     }
     if (KrJpkHasErrors(FIssues)) {
+        rollBack();
         ShowIssues();
         SwitchToChecks();
         SetStatus(Format(QStringLiteral("Nie utworzono pliku - błędy kontroli: %d."), KrJpkErrorCount(FIssues)), true);
@@ -557,6 +586,14 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
     }
     AFile.State = kjsCreated;
     const auto store = [&] {
+        if (storeFailed)
+            std::rethrow_exception(storeFailed);
+        if (pending) {
+            db.Commit();
+            pending = false;
+            AFile = stored;
+            return AFile.Id;
+        }
         if (!written.seek(0))
             throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), written.errorString()));
         FStore->SaveFile(AFile, FAccess.UserName, &written);
@@ -573,30 +610,35 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
          [&] { return ASuccess + QLatin1Char(' ') + StoredText(FCurrent); }});
 }
 
-QString TKrJpkFileForm::WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten)
+QString TKrJpkFileForm::WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, const std::function<void()>& AWhileChecking)
 {
-    TKrJpkCheckPipe pipe;
+    TKrJpkWrittenSoFar soFar;
+    auto in = std::make_unique<TKrJpkGrowingFileReader>(AWritten.fileName(), soFar);
     QString message;
     std::exception_ptr checkFailed;
+    std::atomic<bool> refused = false;
     std::thread check([&] {
         try {
-            TKrJpkPipeReader in(pipe);
-            message = CheckXmlFile(in);
+            message = CheckXmlFile(*in);
+            refused = !message.isEmpty();
         } catch (...) {
             checkFailed = std::current_exception();
+            refused = true;
         }
-        pipe.ReaderDone();
     });
     {
         // A failed write ends the file short: the check finishes on it and its answer is not used.
         const auto finish = qScopeGuard([&] {
-            pipe.Close();
+            soFar.Close();
             check.join();
         });
-        TKrJpkTeeWriter tee(AWritten, pipe);
+        TKrJpkTeeWriter tee(AWritten, soFar);
         WriteXml(AFile, FClock(), tee);
         if (!AWritten.flush())
             throw EStreamError(Format(QStringLiteral("Nie można zapisać pliku tymczasowego: %s"), AWritten.errorString()));
+        soFar.Close();
+        if (!refused && AWhileChecking)
+            AWhileChecking();
     }
     if (checkFailed)
         std::rethrow_exception(checkFailed);

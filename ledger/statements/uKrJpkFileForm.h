@@ -142,7 +142,9 @@ protected:
 
 private:
     // WriteXml with CheckXmlFile reading on its own thread as the file is written; the check's answer.
-    QString WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten);
+    // AWhileChecking, once the whole file is written and the check has found nothing yet, runs while the
+    // check reads the rest.
+    QString WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, const std::function<void()>& AWhileChecking);
     bool BuildAndSave(TKrJpkFile AFile, const QString& ASuccess);
     bool HasProductionSubmission() const;
     bool HasOpenFile() const;

@@ -513,6 +513,64 @@ TEST_F(KrJpkFormTest, ALongFileIsStreamedIntoTheStoreAndShownFromItsStart)
     EXPECT_EQ(W.Jpk.FileXml(form->Current()).toUtf8().size(), made.XmlLength);
 }
 
+// The check of a long file reads its tail while the whole file is already being stored: a file refused at its
+// last document leaves the stored file as it was, no transaction open and no temporary file, and the window makes
+// the file once the document is mended.
+TEST_F(KrJpkFormTest, ALongFileRefusedAtItsEndLeavesTheStoredFileAsItWas)
+{
+    TDbConnection& db = W.Db.Connection();
+    db.StartTransaction();
+    for (int i = 0; i < 2100; ++i)
+        W.Post("KASA", EncodeDate(2025, 4, 1 + i % 28), "100", "700", "12.34");
+    db.Commit();
+    const auto form = FormWithSubject();
+    ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
+    const TKrJpkFile before = form->Current();
+    const QByteArray stored = W.Jpk.FileXml(before).toUtf8();
+    ASSERT_GT(before.XmlLength, KrJpkInlineXmlLength);
+
+    const auto count = [&](const QString& ASql) {
+        TDbQuery q(db, ASql);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    // The last document of the journal without anyone who made or approved it: its D_9 is empty.
+    const auto setPeople = [&](const char* AName) {
+        db.ExecSQL(QStringLiteral("UPDATE kr_dokument SET utworzyl = '%1', zatwierdzil = '%1' WHERE id = (SELECT MAX(id) FROM kr_dokument)")
+                       .arg(QString::fromLatin1(AName)));
+    };
+    setPeople("");
+    const TTempDir temp;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.Path().toLocal8Bit());
+    const bool made = form->CreateFile();
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Nie utworzono pliku - błędy kontroli: 1.")) << form->StatusText().toStdString();
+    const QStringList errors = KrJpkTextsOf(form->Issues(), true);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("D_9"))) << errors[0].toStdString();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_TRUE(QDir(temp.Path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the temporary file is removed";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kr_jpk")), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik")), QStringLiteral("1"));
+    TKrJpkFile kept;
+    ASSERT_TRUE(W.Jpk.FindFile(before.Id, kept));
+    EXPECT_EQ(kept.Version, before.Version);
+    EXPECT_EQ(kept.Sha256, before.Sha256);
+    EXPECT_TRUE(W.Jpk.FileXml(kept).toUtf8() == stored);
+
+    setPeople("jan");
+    ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
+    EXPECT_EQ(form->Current().Id, before.Id);
+    EXPECT_NE(form->Current().Sha256, before.Sha256);
+    EXPECT_EQ(CheckKrJpkXml(W.Jpk.FileXml(form->Current())), QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik")), QStringLiteral("1"));
+}
+
 TEST_F(KrJpkFormTest, TheSubjectDataOpenFilledFromTheCompanyCardAndPassTheChecks)
 {
     SaveTestCompanySeat(W.Companies, W.Firm);
