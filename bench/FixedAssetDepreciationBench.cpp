@@ -1,7 +1,7 @@
 // Monthly write-offs of a large register: 10 000 cards of 12 000 zł at 20 % entered in December 2019. First
 // their 59 months up to November 2024 generated into a fresh SQLite file (590 000 rows); then the month's
-// write-offs of December 2024 over those 59 stored months, three times (the month's rows removed between
-// them), and the same month once more with every row unchanged; beside the sqlite3 shell's INSERT ... SELECT
+// write-offs of December 2024 over those 59 stored months, three times (each on the register as it was before
+// the month), and the same month once more with every row unchanged; beside the sqlite3 shell's INSERT ... SELECT
 // of the month's 10 000 rows from November's, in one transaction on a copy of the same file. The month's
 // generation is the figure with a goal (2 times the shell).
 // Usage: bench_fixed_asset_depreciation [cards=10000]
@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -93,15 +94,31 @@ int main(int argc, char** argv)
     bool ok = first.Created == rows;
     std::vector<double> month, shell, floor;
     TDepreciationGeneration monthly;
+    // Each round generates the month on the register as it stands before the month: the first two on copies
+    // of the file through connections of their own, the last on the bench's own file.
     for (int round = 0; round < 3; ++round) {
-        if (round > 0)
-            c.ExecSQL(QStringLiteral("DELETE FROM amortyzacja_odpis WHERE rok = 2024 AND miesiac = 12"));
         shell.push_back(shellRun(script));
         floor.push_back(shellRun(floorScript));
+        const QString roundFile = dir.filePath(QStringLiteral("round%1.db").arg(round));
+        std::unique_ptr<TDbConnection> copy;
+        std::unique_ptr<TFixedAssetRepository> copyRepo;
+        if (round < 2) {
+            QFile::remove(roundFile);
+            if (!QFile::copy(file, roundFile))
+                break;
+            copy = std::make_unique<TDbConnection>(QStringLiteral("SQLite"));
+            copy->SetDatabase(roundFile);
+            copy->Open();
+            copyRepo = std::make_unique<TFixedAssetRepository>(copy.get());
+        }
+        TFixedAssetRepository& r = copyRepo ? *copyRepo : repo;
         t.restart();
-        monthly = repo.GenerateDepreciation(companyId, 2024, 12);
+        monthly = r.GenerateDepreciation(companyId, 2024, 12);
         month.push_back(t.nsecsElapsed() / 1e9);
         ok = ok && monthly.Created == cards && monthly.Unchanged == rows;
+        copyRepo.reset();
+        copy.reset();
+        QFile::remove(roundFile);
     }
     t.restart();
     const TDepreciationGeneration again = repo.GenerateDepreciation(companyId, 2024, 12);

@@ -336,6 +336,33 @@ void FaStep8(TDbConnection& C)
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_srodek_trwaly_faktura_sprzedazy ON srodek_trwaly (id_faktura_sprzedazy)"));
 }
 
+// Per card, the months up to which its stored write-offs are known to equal its plan, and the plan's digest: a
+// month's generation then compares only later rows. On SQLite any write of a row in a covered month drops the
+// mark, whoever makes it; other engines never use the marks.
+void FaStep9(TDbConnection& C)
+{
+    const QString big = C.IsSQLite() ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+    C.ExecSQL(DbCreateTable(C, QStringLiteral("amortyzacja_zgodnosc"),
+                            DbColumn(QStringLiteral("id_srodek_trwaly"), DbIntegerType(C), true)
+                                + DbColumn(QStringLiteral("okres"), DbIntegerType(C), true)
+                                + DbColumn(QStringLiteral("skrot1"), big, true) + DbColumn(QStringLiteral("skrot2"), big, true),
+                            false,
+                            {QStringLiteral("CONSTRAINT fk_amortyzacja_zgodnosc_srodek FOREIGN KEY (id_srodek_trwaly) "
+                                            "REFERENCES srodek_trwaly (id)"),
+                             QStringLiteral("CONSTRAINT uq_amortyzacja_zgodnosc_srodek UNIQUE (id_srodek_trwaly)")}));
+    if (!C.IsSQLite())
+        return;
+    const QString drop = QStringLiteral("DELETE FROM amortyzacja_zgodnosc WHERE id_srodek_trwaly = %1.id_srodek_trwaly "
+                                        "AND okres >= %1.rok * 12 + %1.miesiac - 1;");
+    C.ExecSQL(QStringLiteral("CREATE TRIGGER tr_amortyzacja_odpis_zgodnosc_ins AFTER INSERT ON amortyzacja_odpis BEGIN ")
+              + drop.arg(QStringLiteral("NEW")) + QStringLiteral(" END"));
+    C.ExecSQL(QStringLiteral("CREATE TRIGGER tr_amortyzacja_odpis_zgodnosc_upd AFTER UPDATE OF id_srodek_trwaly, rok, miesiac, kwota, "
+                             "kwota_niekosztowa, umorzenie, wartosc_netto, jednorazowy ON amortyzacja_odpis BEGIN ")
+              + drop.arg(QStringLiteral("OLD")) + u' ' + drop.arg(QStringLiteral("NEW")) + QStringLiteral(" END"));
+    C.ExecSQL(QStringLiteral("CREATE TRIGGER tr_amortyzacja_odpis_zgodnosc_del AFTER DELETE ON amortyzacja_odpis BEGIN ")
+              + drop.arg(QStringLiteral("OLD")) + QStringLiteral(" END"));
+}
+
 // ARate as its shortest decimal text, rounded to four places with halves to even.
 Currency FaRateToFourPlaces(double ARate)
 {
@@ -374,6 +401,7 @@ bool RegisterFixedAssetMigrations()
     m.AddProc(FaModule, 6, QStringLiteral("Środki trwałe: odpisy z poprzedniego programu sprzed dnia przejścia (podgląd)"), FaStep6);
     m.AddProc(FaModule, 7, QStringLiteral("Środki trwałe: plan amortyzacji bilansowej, odpisy aktualizujące, środki trwałe w budowie"), FaStep7);
     m.AddProc(FaModule, 8, QStringLiteral("Środki trwałe: zbycie z ceną / wartością rynkową i VAT (faktura sprzedaży, wpis WEW)"), FaStep8);
+    m.AddProc(FaModule, 9, QStringLiteral("Środki trwałe: miesiące odpisów zgodne z planem (szybsze generowanie odpisów)"), FaStep9);
     return true;
 }
 
@@ -675,6 +703,8 @@ void TFixedAssetRepository::Delete(qint32 AId)
         };
         auto has = [&](const char* ATable) { return TableExists(*FConnection, QString::fromLatin1(ATable)); };
         exec(QStringLiteral("DELETE FROM amortyzacja_odpis WHERE id_srodek_trwaly = :id"));
+        if (has("amortyzacja_zgodnosc"))
+            exec(QStringLiteral("DELETE FROM amortyzacja_zgodnosc WHERE id_srodek_trwaly = :id"));
         if (has("amortyzacja_odpis_poprzedni"))
             exec(QStringLiteral("DELETE FROM amortyzacja_odpis_poprzedni WHERE id_srodek_trwaly = :id"));
         for (const char* t : {"srodek_trwaly_bilansowy", "srodek_trwaly_odpis_aktualizujacy", "srodek_trwaly_bilans_jednostki"})

@@ -15,8 +15,12 @@
 #include "users/uUsers.h"
 
 #include <QHash>
+#include <QPair>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -107,7 +111,9 @@ TWoStored WoStoredOf(const TRows& ARows, const auto& AInt, const auto& AMoney)
 // The stored write-offs of the cards ACondition selects, per card in the order of the months: one query for
 // a whole company instead of one per card. On SQLite the rows are read straight from the statement: a
 // generation reads every stored month of the register, and a value made per column was most of its time.
-QHash<qint32, TWoStoredList> WoReadStored(TDbConnection& C, const QString& ACondition, const QString& AParam, qint32 AValue)
+// AKeep, when given, passes over rows the caller already knows.
+QHash<qint32, TWoStoredList> WoReadStored(TDbConnection& C, const QString& ACondition, const QList<QPair<QString, qint32>>& AParams,
+                                          const std::function<bool(qint32 AAssetId, const TWoStored&)>& AKeep = {})
 {
     const QString sql = QStringLiteral("SELECT id, id_srodek_trwaly, rok, miesiac, kwota, kwota_niekosztowa, umorzenie, wartosc_netto, "
                                        "jednorazowy, stan FROM amortyzacja_odpis WHERE ")
@@ -116,6 +122,8 @@ QHash<qint32, TWoStoredList> WoReadStored(TDbConnection& C, const QString& ACond
     TWoStoredList* card = nullptr;
     qint32 cardId = 0;
     const auto add = [&](qint32 AId, TWoStored&& AStored) {
+        if (AKeep && !AKeep(AId, AStored))
+            return;
         if (card == nullptr || AId != cardId) {
             cardId = AId;
             card = &r[AId];
@@ -124,18 +132,101 @@ QHash<qint32, TWoStoredList> WoReadStored(TDbConnection& C, const QString& ACond
     };
     if (C.IsSQLite()) {
         TSQLiteRows q(C, sql);
-        q.SetInt(AParam, AValue);
+        for (const auto& p : AParams)
+            q.SetInt(p.first, p.second);
         const auto asInt = [](const TSQLiteRows& Q, int I) { return Q.AsInteger(I); };
         const auto asMoney = [](const TSQLiteRows& Q, int I) { return Q.AsCurrency(I); };
         for (q.Open(); !q.Eof(); q.Next())
             add(q.AsInteger(1), WoStoredOf(q, asInt, asMoney));
     } else {
         TDbQuery q(C, sql);
-        SetParamInt(q, AParam, AValue);
+        for (const auto& p : AParams)
+            SetParamInt(q, p.first, p.second);
         const auto asInt = [](const TDbQuery& Q, int I) { return Q.Fields(I).AsInteger(); };
         const auto asMoney = [](const TDbQuery& Q, int I) { return Q.Fields(I).AsCurrency(); };
         for (q.Open(); !q.Eof(); q.Next())
             add(q.Fields(1).AsInteger(), WoStoredOf(q, asInt, asMoney));
+    }
+    return r;
+}
+
+// A card's mark: its stored write-offs up to Period are one per month of the plan whose digest it keeps, each
+// equal to the plan's entry.
+struct TWoMark {
+    qint32 Period = -1;
+    quint64 Digest1 = 0;
+    quint64 Digest2 = 0;
+};
+
+quint64 WoRotl(quint64 AValue, int ABits)
+{
+    return (AValue << ABits) | (AValue >> (64 - ABits));
+}
+
+quint64 WoFinalMix(quint64 K)
+{
+    K ^= K >> 33;
+    K *= 0xff51afd7ed558ccdULL;
+    K ^= K >> 33;
+    K *= 0xc4ceb3fa99ae2b53ULL;
+    K ^= K >> 33;
+    return K;
+}
+
+// A 128-bit digest of what the generation compares in a plan (murmur3's x64 mixing over the entries' months
+// and values): equal digests stand for equal plans. A digest that changes with the program only costs one
+// full comparison.
+TWoMark WoPlanDigest(const TDepreciationPlan& APlan)
+{
+    constexpr quint64 c1 = 0x87c37b91114253d5ULL, c2 = 0x4cf5ad432745937fULL;
+    quint64 h1 = 0x9368e53c2f6af274ULL, h2 = 0x586dcd208f7cd3fdULL;
+    const auto block = [&](quint64 K1, quint64 K2) {
+        K1 *= c1;
+        K1 = WoRotl(K1, 31);
+        K1 *= c2;
+        h1 ^= K1;
+        h1 = WoRotl(h1, 27);
+        h1 += h2;
+        h1 = h1 * 5 + 0x52dce729;
+        K2 *= c2;
+        K2 = WoRotl(K2, 33);
+        K2 *= c1;
+        h2 ^= K2;
+        h2 = WoRotl(h2, 31);
+        h2 += h1;
+        h2 = h2 * 5 + 0x38495ab5;
+    };
+    for (const TDepreciationEntry& e : APlan.Entries) {
+        block((quint64(quint32(e.Year)) << 32) | (quint64(quint32(e.Month)) << 1) | (e.OneOff ? 1 : 0), quint64(e.Amount.Raw()));
+        block(quint64(e.NonDeductible.Raw()), quint64(e.Accumulated.Raw()));
+        block(quint64(e.NetValue.Raw()), 0);
+    }
+    const quint64 n = quint64(APlan.Entries.size());
+    h1 ^= n;
+    h2 ^= n;
+    h1 += h2;
+    h2 += h1;
+    h1 = WoFinalMix(h1);
+    h2 = WoFinalMix(h2);
+    h1 += h2;
+    h2 += h1;
+    TWoMark m;
+    m.Digest1 = h1;
+    m.Digest2 = h2;
+    return m;
+}
+
+QHash<qint32, TWoMark> WoReadMarks(TDbConnection& C, const QString& ACondition, const QString& AParam, qint32 AValue)
+{
+    QHash<qint32, TWoMark> r;
+    TSQLiteRows q(C, QStringLiteral("SELECT id_srodek_trwaly, okres, skrot1, skrot2 FROM amortyzacja_zgodnosc WHERE ") + ACondition);
+    q.SetInt(AParam, AValue);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TWoMark m;
+        m.Period = q.AsInteger(1);
+        m.Digest1 = quint64(q.AsInt64(2));
+        m.Digest2 = quint64(q.AsInt64(3));
+        r.insert(q.AsInteger(0), m);
     }
     return r;
 }
@@ -208,19 +299,33 @@ struct TFixedAssetRepository::TSyncStatements {
           Update(C, QStringLiteral("UPDATE amortyzacja_odpis SET kwota = :kwota, kwota_niekosztowa = :niekosztowa, "
                                    "umorzenie = :umorzenie, wartosc_netto = :netto, jednorazowy = :jednorazowy, "
                                    "data_modyfikacji = :teraz WHERE id = :id")),
-          Remove(C, QStringLiteral("DELETE FROM amortyzacja_odpis WHERE id = :id"))
+          Remove(C, QStringLiteral("DELETE FROM amortyzacja_odpis WHERE id = :id")),
+          UseMarks(C.IsSQLite() && TableExists(C, QStringLiteral("amortyzacja_zgodnosc")))
     {
+        if (UseMarks) {
+            MarkWrite = std::make_unique<TSQLiteRows>(
+                C, QStringLiteral("INSERT INTO amortyzacja_zgodnosc (id_srodek_trwaly, okres, skrot1, skrot2) VALUES (:id, :okres, :s1, :s2) "
+                                  "ON CONFLICT (id_srodek_trwaly) DO UPDATE SET okres = excluded.okres, skrot1 = excluded.skrot1, "
+                                  "skrot2 = excluded.skrot2"));
+            MarkDrop = std::make_unique<TSQLiteRows>(C, QStringLiteral("DELETE FROM amortyzacja_zgodnosc WHERE id_srodek_trwaly = :id"));
+        }
     }
 
-    // A whole company's changes and stored write-offs per card, read once for the generation.
+    // A whole company's changes and stored write-offs per card, read once for the generation. With Later
+    // only the rows after the months the cards' marks cover are there.
     struct TCompanyRows {
         QHash<qint32, TFixedAssetChanges> Changes;
         QHash<qint32, TWoStoredList> Stored;
+        bool Later = false;
     };
 
     TDbQuery Insert;
     TDbQuery Update;
     TDbQuery Remove;
+    const bool UseMarks;
+    std::unique_ptr<TSQLiteRows> MarkWrite;
+    std::unique_ptr<TSQLiteRows> MarkDrop;
+    QHash<qint32, TWoMark> Marks;
     qint32 CompanyId = -1;
     TDateTime Transition = 0;
     TBusinessSuspensions Suspensions;
@@ -310,25 +415,42 @@ void TFixedAssetRepository::SyncAsset(const TFixedAsset& AAsset, int ALastPeriod
         S.Transition = TransitionDate(AAsset.CompanyId);
         S.Suspensions = GetSuspensions(AAsset.CompanyId);
     }
-    if (S.WholeCompany == nullptr) {
-        S.Changes = GetChanges(AAsset.Id);
-        S.Stored = WoReadStored(*FConnection, QStringLiteral("id_srodek_trwaly = :id"), QStringLiteral("id"), AAsset.Id).value(AAsset.Id);
-    } else {
-        S.Changes = S.WholeCompany->Changes.value(AAsset.Id);
-        S.Stored = S.WholeCompany->Stored.value(AAsset.Id);
-    }
+    S.Changes = S.WholeCompany == nullptr ? GetChanges(AAsset.Id) : S.WholeCompany->Changes.value(AAsset.Id);
     TDepreciationPlan plan;
     CalculateDepreciationPlan(plan, AAsset, S.Changes, S.Transition, S.Suspensions);
+
+    // A mark whose digest is the plan's stands for its rows up to its month: they are counted unchanged unread.
+    TWoMark digest;
+    const TWoMark* mark = nullptr;
+    if (S.UseMarks) {
+        digest = WoPlanDigest(plan);
+        const auto it = S.Marks.constFind(AAsset.Id);
+        if (it != S.Marks.constEnd() && it->Digest1 == digest.Digest1 && it->Digest2 == digest.Digest2)
+            mark = &it.value();
+    }
+    int covered = -1;
+    if (S.WholeCompany != nullptr && (!S.WholeCompany->Later || mark != nullptr)) {
+        S.Stored = S.WholeCompany->Stored.value(AAsset.Id);
+        if (S.WholeCompany->Later)
+            covered = mark->Period;
+    } else {
+        S.Stored = WoReadStored(*FConnection, QStringLiteral("id_srodek_trwaly = :id"), {{QStringLiteral("id"), AAsset.Id}}).value(AAsset.Id);
+    }
     const TWoStoredList& stored = S.Stored;
     QHash<int, int> byPeriod;
     for (int i = 0; i < stored.size(); ++i)
         byPeriod.insert(DepreciationPeriod(stored.at(i).Year, stored.at(i).Month), i);
     const TDateTime now = Now();
+    const qsizetype differencesBefore = AGeneration.Differences.size();
 
     for (const TDepreciationEntry& e : plan.Entries) {
         const int period = DepreciationPeriod(e.Year, e.Month);
         if (period > ALastPeriod)
             continue;
+        if (period <= covered) {
+            ++AGeneration.Unchanged;
+            continue;
+        }
         const auto it = byPeriod.constFind(period);
         if (it == byPeriod.constEnd()) {
             TDbQuery& q = S.Insert;
@@ -368,23 +490,46 @@ void TFixedAssetRepository::SyncAsset(const TFixedAsset& AAsset, int ALastPeriod
     }
 
     // The plan's months, for the stored rows it no longer has: a search of the plan per stored row made the
-    // generation quadratic in a card's months.
-    std::vector<qint64> planMonths;
-    planMonths.reserve(plan.Entries.size());
-    for (const TDepreciationEntry& e : plan.Entries)
-        planMonths.push_back(WoMonthKey(e.Year, e.Month));
-    std::sort(planMonths.begin(), planMonths.end());
-    for (const TWoStored& r : stored) {
-        if (std::binary_search(planMonths.begin(), planMonths.end(), WoMonthKey(r.Year, r.Month)))
-            continue;
-        if (r.State == dsPosted) {
-            AGeneration.Differences << WoMonthText(AAsset.InventoryNumber, r.Month, r.Year);
-            continue;
+    // generation quadratic in a card's months. The covered rows all have their month in the plan.
+    if (!stored.isEmpty()) {
+        std::vector<qint64> planMonths;
+        planMonths.reserve(plan.Entries.size());
+        for (const TDepreciationEntry& e : plan.Entries)
+            planMonths.push_back(WoMonthKey(e.Year, e.Month));
+        std::sort(planMonths.begin(), planMonths.end());
+        for (const TWoStored& r : stored) {
+            if (std::binary_search(planMonths.begin(), planMonths.end(), WoMonthKey(r.Year, r.Month)))
+                continue;
+            if (r.State == dsPosted) {
+                AGeneration.Differences << WoMonthText(AAsset.InventoryNumber, r.Month, r.Year);
+                continue;
+            }
+            SetParamInt(S.Remove, QStringLiteral("id"), r.Id);
+            S.Remove.ExecSQL();
+            ++AGeneration.Removed;
         }
-        SetParamInt(S.Remove, QStringLiteral("id"), r.Id);
-        S.Remove.ExecSQL();
-        ++AGeneration.Removed;
     }
+
+    if (!S.UseMarks)
+        return;
+    // Every month up to the last is now the plan's unless a posted row differs; rows of later months were
+    // left as they were, so only a month the mark already covered stays covered above the last.
+    const int kept = mark != nullptr ? mark->Period : -1;
+    if (AGeneration.Differences.size() != differencesBefore) {
+        if (mark == nullptr) {
+            S.MarkDrop->SetInt(QStringLiteral("id"), AAsset.Id);
+            S.MarkDrop->Open();
+        }
+        return;
+    }
+    const int period = std::max(kept, ALastPeriod);
+    if (mark != nullptr && period == kept)
+        return;
+    S.MarkWrite->SetInt(QStringLiteral("id"), AAsset.Id);
+    S.MarkWrite->SetInt(QStringLiteral("okres"), period);
+    S.MarkWrite->SetInt(QStringLiteral("s1"), qint64(digest.Digest1));
+    S.MarkWrite->SetInt(QStringLiteral("s2"), qint64(digest.Digest2));
+    S.MarkWrite->Open();
 }
 
 void TFixedAssetRepository::RefreshAsset(qint32 AAssetId)
@@ -397,6 +542,8 @@ void TFixedAssetRepository::RefreshAsset(qint32 AAssetId)
         return;
     RunInTransaction(*FConnection, [&] {
         TSyncStatements s(*FConnection);
+        if (s.UseMarks)
+            s.Marks = WoReadMarks(*FConnection, QStringLiteral("id_srodek_trwaly = :id"), QStringLiteral("id"), AAssetId);
         TDepreciationGeneration dropped;
         SyncAsset(a, last, dropped, s);
     });
@@ -411,8 +558,31 @@ TDepreciationGeneration TFixedAssetRepository::SyncCompany(qint32 ACompanyId, in
         TSyncStatements::TCompanyRows rows;
         for (const TFixedAssetChange& c : GetCompanyChanges(ACompanyId))
             rows.Changes[c.AssetId].append(c);
-        rows.Stored = WoReadStored(*FConnection, QStringLiteral("id_srodek_trwaly IN (SELECT id FROM srodek_trwaly WHERE id_firma = :firma)"),
-                                   QStringLiteral("firma"), ACompanyId);
+        const QString cards = QStringLiteral("id_srodek_trwaly IN (SELECT id FROM srodek_trwaly WHERE id_firma = :firma)");
+        if (s.UseMarks)
+            s.Marks = WoReadMarks(*FConnection, cards, QStringLiteral("firma"), ACompanyId);
+        // With most cards marked only the rows after their marks are read; a card whose plan no longer has its
+        // mark's digest reads its own rows.
+        int first = std::numeric_limits<int>::max();
+        qsizetype marked = 0;
+        for (const TFixedAsset& a : assets)
+            if (const auto it = s.Marks.constFind(a.Id); it != s.Marks.constEnd()) {
+                first = std::min(first, it->Period);
+                ++marked;
+            }
+        rows.Later = marked * 4 >= assets.size() * 3 && marked > 0;
+        if (rows.Later) {
+            const auto keep = [&](qint32 AAssetId, const TWoStored& AStored) {
+                const auto it = s.Marks.constFind(AAssetId);
+                return it != s.Marks.constEnd() && DepreciationPeriod(AStored.Year, AStored.Month) > it->Period;
+            };
+            rows.Stored = WoReadStored(*FConnection, cards + QStringLiteral(" AND (rok, miesiac) > (:rok, :miesiac)"),
+                                       {{QStringLiteral("firma"), ACompanyId}, {QStringLiteral("rok"), first / 12},
+                                        {QStringLiteral("miesiac"), first % 12 + 1}},
+                                       keep);
+        } else {
+            rows.Stored = WoReadStored(*FConnection, cards, {{QStringLiteral("firma"), ACompanyId}});
+        }
         s.WholeCompany = &rows;
         for (const TFixedAsset& a : assets)
             SyncAsset(a, ALastPeriod, g, s);

@@ -1226,8 +1226,13 @@ void TSQLiteRows::Step()
     sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
     const int rc = sqlite3_step(stmt);
     FEof = rc != SQLITE_ROW;
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+    if (rc == SQLITE_ROW)
         return;
+    // A finished statement takes new bindings at once (an INSERT run again with other values).
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        return;
+    }
     sqlite3* db = sqlite3_db_handle(stmt);
     const EDatabaseError error = SQLiteError(db, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_sql(stmt));
     sqlite3_reset(stmt);
@@ -1262,6 +1267,17 @@ qint32 TSQLiteRows::AsInteger(int AColumn) const
     default: break;
     }
     return SQLiteRowsField(stmt, AColumn).AsInteger();
+}
+
+qint64 TSQLiteRows::AsInt64(int AColumn) const
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    sqlite3_value* c = sqlite3_column_value(stmt, AColumn);
+    switch (sqlite3_value_type(c)) {
+    case SQLITE_INTEGER: return sqlite3_value_int64(c);
+    case SQLITE_NULL: return 0;
+    default: return SQLiteRowsField(stmt, AColumn).AsInt64();
+    }
 }
 
 double TSQLiteRows::AsFloat(int AColumn) const

@@ -48,6 +48,7 @@ public:
     bool IsNull(int AColumn) const;
     QString AsString(int AColumn) const;
     qint32 AsInteger(int AColumn) const;
+    qint64 AsInt64(int AColumn) const;
     double AsFloat(int AColumn) const;
     TDateTime AsDateTime(int AColumn) const;
     Currency AsCurrency(int AColumn) const;

@@ -3,6 +3,7 @@
 #include "assets/register/uBusinessSuspensionRepository.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
+#include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uLogger.h"
 #include "platform/data/DbMonitor.h"
@@ -87,8 +88,8 @@ TEST_F(FixedAssetRepositoryTest, SchemaOnceWithItsConstraints)
         modules << v.Fields(0).AsString();
         EXPECT_EQ(v.Fields(1).AsInteger(), v.Fields(2).AsInteger()) << v.Fields(0).AsString().toStdString();
         if (v.Fields(0).AsString() == u"SrodkiTrwale") {
-            EXPECT_EQ(v.Fields(1).AsInteger(), 8);
-            EXPECT_EQ(v.Fields(4).AsInteger(), 8);
+            EXPECT_EQ(v.Fields(1).AsInteger(), 9);
+            EXPECT_EQ(v.Fields(4).AsInteger(), 9);
         } else if (v.Fields(0).AsString() == u"ZawieszenieDzialalnosci") {
             EXPECT_EQ(v.Fields(4).AsInteger(), 1);
         }
@@ -472,4 +473,110 @@ TEST_F(FixedAssetRepositoryTest, DisposalsOfAMonthWithTheDeductiblePartOfALimite
     EXPECT_EQ(Repo.SaleInvoiceIds(Company, 2025), (QList<qint32>{77}));
     EXPECT_TRUE(Repo.SaleInvoiceIds(Company, 2026).isEmpty());
     EXPECT_EQ(kept.Version, 1);
+}
+
+namespace {
+
+// One register's life of generations, summaries and rows, for a run with the cards' marks and one without.
+QStringList FrMarkedLife(TTestDatabase& ADb, int ACompany, TFixedAssetRepository& ARepo)
+{
+    QStringList log;
+    const auto sql = [&](const QString& AText) { ADb.Connection().ExecSQL(AText); };
+    const auto card = [&](const char* ANumber, const char* AValue, int ARate) {
+        TFixedAsset a = NewFixedAsset(ACompany, fakTangible, EncodeDate(2025, 3, 15));
+        a.InventoryNumber = QString::fromUtf8(ANumber);
+        a.Name = QStringLiteral("Maszyna");
+        a.KstSymbol = QStringLiteral("487");
+        a.InitialValue = FrAmount(AValue);
+        a.Rate = Currency::FromInt(ARate);
+        ARepo.Save(a);
+        return a;
+    };
+    TFixedAsset a = card("ST/1", "12000", 20);
+    TFixedAsset b = card("ST/2", "6000", 20);
+    TFixedAsset c = card("ST/3", "24000", 10);
+    const auto generate = [&](int AYear, int AMonth) { log << ARepo.GenerateDepreciation(ACompany, AYear, AMonth).Summary(); };
+    generate(2025, 6);
+    generate(2025, 9);
+    generate(2025, 9);
+    ARepo.MarkPosted(ACompany, 2025, 7, QStringLiteral("jan"));
+    generate(2025, 10);
+    // A card's rate changed (its own refresh), stored rows changed and removed by hand, a later month added by hand.
+    b.Rate = Currency::FromInt(30);
+    EXPECT_THROW(ARepo.Save(b), EFixedAssetLocked);
+    sql(QStringLiteral("UPDATE amortyzacja_odpis SET kwota = kwota + 1 WHERE id_srodek_trwaly = %1 AND miesiac = 5").arg(a.Id));
+    sql(QStringLiteral("UPDATE amortyzacja_odpis SET umorzenie = umorzenie + 1 WHERE id_srodek_trwaly = %1 AND miesiac = 7").arg(a.Id));
+    sql(QStringLiteral("DELETE FROM amortyzacja_odpis WHERE id_srodek_trwaly = %1 AND miesiac = 4").arg(c.Id));
+    sql(QStringLiteral("INSERT INTO amortyzacja_odpis (id_firma, id_srodek_trwaly, rok, miesiac, kwota, umorzenie, wartosc_netto) "
+                       "VALUES (%1, %2, 2025, 12, 5, 5, 5)").arg(ACompany).arg(b.Id));
+    generate(2025, 11);
+    generate(2025, 12);
+    // A plan changed outside the cards: a suspension over the posted month.
+    TBusinessSuspension summer;
+    summer.CompanyId = ACompany;
+    summer.SuspendedFrom = EncodeDate(2025, 6, 10);
+    summer.ResumedOn = EncodeDate(2025, 8, 20);
+    TBusinessSuspensionRepository(&ADb.Connection()).Save(summer, QStringLiteral("jan"));
+    log << ARepo.RefreshCompany(ACompany).Summary();
+    generate(2026, 2);
+    // An earlier month than the last, then the posting undone and the month again.
+    generate(2025, 11);
+    ARepo.UnmarkPosted(ACompany, 2025, 7, FixedAssetUnlock(QStringLiteral("zawieszenie")));
+    generate(2026, 2);
+    // A card liquidated after the posted months, and one value change of another card.
+    TFixedAsset sold;
+    ARepo.FindById(c.Id, sold);
+    sold.DisposalDate = EncodeDate(2025, 12, 20);
+    sold.DisposalKind = dkLiquidation;
+    sold.DisposalReason = QStringLiteral("zużycie");
+    ARepo.Save(sold);
+    TFixedAssetChange more;
+    more.AssetId = a.Id;
+    more.Date = EncodeDate(2025, 11, 5);
+    more.Kind = fckImprovement;
+    more.Amount = FrAmount("1200");
+    ARepo.SaveChange(more);
+    generate(2026, 3);
+    generate(2026, 3);
+    ARepo.MarkPosted(ACompany, 2026, 3, QStringLiteral("jan"));
+    generate(2026, 4);
+
+    TDbQuery q(ADb.Connection(), QStringLiteral("SELECT id_srodek_trwaly, rok, miesiac, kwota, kwota_niekosztowa, umorzenie, wartosc_netto, "
+                                                "jednorazowy, stan FROM amortyzacja_odpis ORDER BY id_srodek_trwaly, rok, miesiac"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QStringList row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row << q.Fields(i).AsString();
+        log << row.join(u' ');
+    }
+    return log;
+}
+
+} // namespace
+
+TEST_F(FixedAssetRepositoryTest, MarkedCardsGenerateWhatAFullComparisonGenerates)
+{
+    TTestDatabase plain;
+    const int plainCompany = plain.AddCompany();
+    TFixedAssetRepository plainRepo(&plain.Connection());
+    plainRepo.CreateSchema();
+    for (const char* t : {"tr_amortyzacja_odpis_zgodnosc_ins", "tr_amortyzacja_odpis_zgodnosc_upd", "tr_amortyzacja_odpis_zgodnosc_del"})
+        plain.Connection().ExecSQL(QStringLiteral("DROP TRIGGER ") + QString::fromLatin1(t));
+    plain.Connection().ExecSQL(QStringLiteral("DROP TABLE amortyzacja_zgodnosc"));
+    TDbTableCache::Forget(plain.Connection());
+    const QStringList expected = FrMarkedLife(plain, plainCompany, plainRepo);
+
+    Repo.CreateSchema();
+    QStringList laterReads;
+    const int hook = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+        if (AEvent.SQL.contains(QStringLiteral("(rok, miesiac) >")))
+            laterReads << AEvent.SQL;
+    });
+    const QStringList marked = FrMarkedLife(Db, Company, Repo);
+    RemoveSqlMonitor(hook);
+    EXPECT_EQ(marked, expected);
+    EXPECT_FALSE(laterReads.isEmpty()) << "the marked run read only the months after its marks";
+    ASSERT_GT(expected.size(), 20);
+    EXPECT_EQ(expected.at(2), u"Odpisy: nowe 0, przeliczone 0, usunięte 0, bez zmian 18.");
+    EXPECT_GT(Count(QStringLiteral("amortyzacja_zgodnosc")), 0);
 }
