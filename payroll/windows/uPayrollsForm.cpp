@@ -54,6 +54,52 @@ QString UnapproveQuestion(const QString& ANumber)
     return Format(QStringLiteral("Cofnąć zatwierdzenie listy płac %s? Zapisy w księdze z listy zostaną usunięte."), ANumber);
 }
 
+QString UnapprovedText(const QString& ANumber) { return QStringLiteral("Cofnięto zatwierdzenie listy płac ") + ANumber + QStringLiteral("."); }
+
+// Edits a copy of the focused row; the list is reloaded on that row whether it was saved or not.
+template <class TList, class TEditor>
+bool EditFocusedPayrollRow(TAppCodeForm& AForm, const TList& AItems, int AIndex, const QString& APickText, const TEditor& AEditor,
+                           const std::function<void(int ASelectId)>& AReload)
+{
+    if (AIndex < 0) {
+        AForm.SetStatus(APickText, true);
+        return false;
+    }
+    typename TList::value_type row = AItems[AIndex];
+    const int id = row.Id;
+    const bool saved = AEditor && AEditor(row);
+    AReload(id);
+    return saved;
+}
+
+// A write the user confirms first (a delete, taking back an approval); a refusal of the store stays in the
+// status line, else the window reloads and reports ADone.
+bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
+                           const std::function<void()>& AWrite, const std::function<void()>& AReload, const QString& ADone)
+{
+    if (!AConfirm || !AConfirm(AQuestion))
+        return false;
+    if (!CatchToStatus<EPayrollError>(AForm, AWrite))
+        return false;
+    AReload();
+    AForm.SetStatus(ADone);
+    return true;
+}
+
+// Approves the list and reads it back into APayroll before the window reloads.
+bool ApprovePayrollShown(TAppCodeForm& AForm, TPayrollRepository& ARepository, TPayroll& APayroll, const QString& AUserName,
+                         const std::function<void()>& AReload)
+{
+    if (!CatchToStatus<EPayrollError>(AForm, [&] { ARepository.ApprovePayroll(APayroll.Id, AUserName); }))
+        return false;
+    ARepository.FindPayroll(APayroll.Id, APayroll);
+    AReload();
+    // Asked only now: the approval went through, the warning says what stops the list reaching the ledger.
+    const QString warning = ARepository.PayrollApproveWarning(APayroll);
+    AForm.SetStatus(ApprovedText(APayroll.Number, warning), !warning.isEmpty());
+    return true;
+}
+
 // Refills a list's grid row by row, its focus-change handler held off by ALoading meanwhile, then focuses the
 // row of ASelectId (a missing row is no error).
 void FillPayrollGrid(TGridTableView* AView, int AIdColumn, int ASelectId, int ACount, bool& ALoading,
@@ -324,16 +370,8 @@ bool TfrmPayrolls::AddPayroll(int AYear, int AMonth)
 
 bool TfrmPayrolls::OpenPayroll()
 {
-    const int index = SelectedIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz listę płac."), true);
-        return false;
-    }
-    TPayroll p = FItems[index];
-    const int id = p.Id;
-    const bool saved = Editor && Editor(p);
-    LoadPayrolls(id);
-    return saved;
+    return EditFocusedPayrollRow(*this, FItems, SelectedIndex(), QStringLiteral("Zaznacz listę płac."), Editor,
+                                 [this](int AId) { LoadPayrolls(AId); });
 }
 
 bool TfrmPayrolls::DeletePayroll()
@@ -342,13 +380,9 @@ bool TfrmPayrolls::DeletePayroll()
     if (!FCanEdit || !FAccess.CanDeletePayrolls() || index < 0)
         return false;
     const TPayroll p = FItems[index];
-    if (!Confirm || !Confirm(Format(QStringLiteral("Usunąć listę płac %s (%s) z pozycjami?"), p.Number, p.PeriodText())))
-        return false;
-    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->DeletePayroll(p.Id); }))
-        return false;
-    LoadPayrolls(0);
-    SetStatus(QStringLiteral("Usunięto listę płac ") + p.Number + QStringLiteral("."));
-    return true;
+    return ConfirmedPayrollWrite(*this, Confirm, Format(QStringLiteral("Usunąć listę płac %s (%s) z pozycjami?"), p.Number, p.PeriodText()),
+                                 [&] { FRepository->DeletePayroll(p.Id); }, [this] { LoadPayrolls(0); },
+                                 QStringLiteral("Usunięto listę płac ") + p.Number + QStringLiteral("."));
 }
 
 bool TfrmPayrolls::ApprovePayroll()
@@ -357,14 +391,7 @@ bool TfrmPayrolls::ApprovePayroll()
     if (!FCanEdit || index < 0)
         return false;
     TPayroll p = FItems[index];
-    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->ApprovePayroll(p.Id, FAccess.UserName); }))
-        return false;
-    LoadPayrolls(p.Id);
-    FRepository->FindPayroll(p.Id, p);
-    // Asked only now: the approval went through, the warning says what stops the list reaching the ledger.
-    const QString warning = FRepository->PayrollApproveWarning(p);
-    SetStatus(ApprovedText(p.Number, warning), !warning.isEmpty());
-    return true;
+    return ApprovePayrollShown(*this, *FRepository, p, FAccess.UserName, [&] { LoadPayrolls(p.Id); });
 }
 
 bool TfrmPayrolls::UnapprovePayroll()
@@ -373,13 +400,8 @@ bool TfrmPayrolls::UnapprovePayroll()
     if (!FCanEdit || index < 0)
         return false;
     const TPayroll p = FItems[index];
-    if (!Confirm || !Confirm(UnapproveQuestion(p.Number)))
-        return false;
-    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->UnapprovePayroll(p.Id, FAccess.UserName); }))
-        return false;
-    LoadPayrolls(p.Id);
-    SetStatus(QStringLiteral("Cofnięto zatwierdzenie listy płac ") + p.Number + QStringLiteral("."));
-    return true;
+    return ConfirmedPayrollWrite(*this, Confirm, UnapproveQuestion(p.Number), [&] { FRepository->UnapprovePayroll(p.Id, FAccess.UserName); },
+                                 [&] { LoadPayrolls(p.Id); }, UnapprovedText(p.Number));
 }
 
 bool TfrmPayrolls::PrintPayroll()
@@ -654,16 +676,8 @@ bool TfrmPayroll::AddEmployees()
 
 bool TfrmPayroll::EditItem()
 {
-    const int index = SelectedItemIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz pracownika na liście."), true);
-        return false;
-    }
-    TPayrollItem item = FItems[index];
-    const int id = item.Id;
-    const bool saved = ItemEditor && ItemEditor(item);
-    LoadItems(id);
-    return saved;
+    return EditFocusedPayrollRow(*this, FItems, SelectedItemIndex(), QStringLiteral("Zaznacz pracownika na liście."), ItemEditor,
+                                 [this](int AId) { LoadItems(AId); });
 }
 
 bool TfrmPayroll::DeleteItem()
@@ -672,13 +686,9 @@ bool TfrmPayroll::DeleteItem()
     if (!CanChange() || index < 0)
         return false;
     const TPayrollItem item = FItems[index];
-    if (!Confirm || !Confirm(Format(QStringLiteral("Usunąć z listy pracownika %s?"), item.PersonName)))
-        return false;
-    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->DeleteItem(item.Id); }))
-        return false;
-    LoadItems(0);
-    SetStatus(QStringLiteral("Usunięto z listy: ") + item.PersonName + QStringLiteral("."));
-    return true;
+    return ConfirmedPayrollWrite(*this, Confirm, Format(QStringLiteral("Usunąć z listy pracownika %s?"), item.PersonName),
+                                 [&] { FRepository->DeleteItem(item.Id); }, [this] { LoadItems(0); },
+                                 QStringLiteral("Usunięto z listy: ") + item.PersonName + QStringLiteral("."));
 }
 
 bool TfrmPayroll::Recalculate()
@@ -696,28 +706,20 @@ bool TfrmPayroll::Approve()
 {
     if (!CanChange() || FPayroll.Id == 0)
         return false;
-    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->ApprovePayroll(FPayroll.Id, FAccess.UserName); }))
-        return false;
-    FRepository->FindPayroll(FPayroll.Id, FPayroll);
-    LoadItems(0);
-    // Asked only now: the approval went through, the warning says what stops the list reaching the ledger.
-    const QString warning = FRepository->PayrollApproveWarning(FPayroll);
-    SetStatus(ApprovedText(FPayroll.Number, warning), !warning.isEmpty());
-    return true;
+    return ApprovePayrollShown(*this, *FRepository, FPayroll, FAccess.UserName, [this] { LoadItems(0); });
 }
 
 bool TfrmPayroll::Unapprove()
 {
     if (!FCanEdit || FPayroll.Status != TPayrollStatus::prsApproved)
         return false;
-    if (!Confirm || !Confirm(UnapproveQuestion(FPayroll.Number)))
-        return false;
-    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->UnapprovePayroll(FPayroll.Id, FAccess.UserName); }))
-        return false;
-    FRepository->FindPayroll(FPayroll.Id, FPayroll);
-    LoadItems(0);
-    SetStatus(QStringLiteral("Cofnięto zatwierdzenie listy płac ") + FPayroll.Number + QStringLiteral("."));
-    return true;
+    return ConfirmedPayrollWrite(
+        *this, Confirm, UnapproveQuestion(FPayroll.Number), [this] { FRepository->UnapprovePayroll(FPayroll.Id, FAccess.UserName); },
+        [this] {
+            FRepository->FindPayroll(FPayroll.Id, FPayroll);
+            LoadItems(0);
+        },
+        UnapprovedText(FPayroll.Number));
 }
 
 bool TfrmPayroll::PrintPayroll()
