@@ -100,6 +100,14 @@ bool ApprovePayrollShown(TAppCodeForm& AForm, TPayrollRepository& ARepository, T
     return true;
 }
 
+// The index of the record of the focused grid row, found by the id in AIdColumn; -1 when no row is focused.
+template <class THelper, class TList>
+int FocusedPayrollRow(TGridTableView* AView, int AIdColumn, const TList& AItems)
+{
+    const int id = FocusedGridInt(AView, AIdColumn);
+    return id == 0 ? -1 : THelper::IndexOf(AItems, id);
+}
+
 // Refills a list's grid row by row, its focus-change handler held off by ALoading meanwhile, then focuses the
 // row of ASelectId (a missing row is no error).
 void FillPayrollGrid(TGridTableView* AView, int AIdColumn, int ASelectId, int ACount, bool& ALoading,
@@ -240,8 +248,7 @@ void TfrmPayrolls::LoadPayrolls(int ASelectId)
 
 int TfrmPayrolls::SelectedIndex() const
 {
-    const int id = FocusedGridInt(FView, plcId);
-    return id == 0 ? -1 : TPayrollArrayHelper::IndexOf(FItems, id);
+    return FocusedPayrollRow<TPayrollArrayHelper>(FView, plcId, FItems);
 }
 
 bool TfrmPayrolls::SelectPayroll(int AId)
@@ -601,8 +608,7 @@ void TfrmPayroll::LoadItems(int ASelectId)
 
 int TfrmPayroll::SelectedItemIndex() const
 {
-    const int id = FocusedGridInt(FView, picId);
-    return id == 0 ? -1 : TPayrollItemArrayHelper::IndexOf(FItems, id);
+    return FocusedPayrollRow<TPayrollItemArrayHelper>(FView, picId, FItems);
 }
 
 bool TfrmPayroll::SelectItem(int AId)
