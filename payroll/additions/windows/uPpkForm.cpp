@@ -52,21 +52,7 @@ TGridColumn* AddRateColumn(TGridTableView* AView, const QString& ACaption, int A
     return c;
 }
 
-int YearOf(TDateTime ADay)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADay, y, m, d);
-    return y;
-}
-
-int MonthOf(TDateTime ADay)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADay, y, m, d);
-    return m;
-}
-
-TDateTime StartOfTheMonth(TDateTime ADay) { return EncodeDate(YearOf(ADay), MonthOf(ADay), 1); }
+TDateTime StartOfTheMonth(TDateTime ADay) { return EncodeDate(YearOfDay(ADay), MonthOfDay(ADay), 1); }
 
 QVariant RateValue(Currency AValue) { return QVariant::fromValue(AValue); }
 
@@ -193,8 +179,8 @@ TfrmPpk::TfrmPpk(QWidget* AOwner, TPayrollRepository* ARepository, const TCompan
     BuildSettingsPage();
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
-    FYear->setCurrentIndex(FYear->findText(QString::number(YearOf(FToday))));
-    FMonth->setCurrentIndex(MonthOf(FToday) - 1);
+    FYear->setCurrentIndex(FYear->findText(QString::number(YearOfDay(FToday))));
+    FMonth->setCurrentIndex(MonthOfDay(FToday) - 1);
     connect(FYear, &QComboBox::currentIndexChanged, this, [this] { LoadMonth(); });
     connect(FMonth, &QComboBox::currentIndexChanged, this, [this] { LoadMonth(); });
 
@@ -243,7 +229,7 @@ void TfrmPpk::BuildMonthPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Wpłaty miesiąca"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Horizontal);
     QStringList years;
-    for (int y = YearOf(FToday) + 1; y >= 2019; --y)
+    for (int y = YearOfDay(FToday) + 1; y >= 2019; --y)
         years << QString::number(y);
     FYear = AddCombo(tools, QStringLiteral("Wypłaty w miesiącu:"), years, 80);
     FMonth = AddCombo(tools, QString(), PayrollMonthNames(), 120);
@@ -427,12 +413,12 @@ int TfrmPpk::SelectedYear() const
 {
     bool ok = false;
     const int year = FYear->currentText().trimmed().toInt(&ok);
-    return ok ? year : YearOf(FToday);
+    return ok ? year : YearOfDay(FToday);
 }
 
 int TfrmPpk::SelectedMonth() const
 {
-    return FMonth->currentIndex() >= 0 ? FMonth->currentIndex() + 1 : MonthOf(FToday);
+    return FMonth->currentIndex() >= 0 ? FMonth->currentIndex() + 1 : MonthOfDay(FToday);
 }
 
 void TfrmPpk::SetMonth(int AYear, int AMonth)
@@ -968,7 +954,7 @@ QString PpkDocumentStateText(const TPpkDocument& ADocument, const TPpkDocuments&
         if (d.ReportedDate != 0)
             return QStringLiteral("przekazano instytucji ") + DateToText(d.ReportedDate);
         if (d.Kind != TPpkDocumentKind::pdkResignation)
-            return QStringLiteral("do przekazania w pliku deklaracji za ") + MonthYearText(YearOf(d.EffectiveFrom), MonthOf(d.EffectiveFrom));
+            return QStringLiteral("do przekazania w pliku deklaracji za ") + MonthYearText(YearOfDay(d.EffectiveFrom), MonthOfDay(d.EffectiveFrom));
         return QStringLiteral("do przekazania instytucji do ") + DateToText(d.Date + 7) +
                (DateOf(ADay) > d.Date + 7 ? QStringLiteral(" - po terminie") : QString());
     case TPpkDocumentKind::pdkEnrolRequest: return QStringLiteral("umowa o prowadzenie PPK od ") + DateToText(d.EffectiveFrom);
