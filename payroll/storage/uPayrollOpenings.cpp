@@ -2,11 +2,13 @@
 
 #include "payroll/storage/uPayrollRepository.h"
 
+#include "db/uDbColumnMap.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
@@ -16,17 +18,36 @@ const QString AdjustmentSelect = QStringLiteral(
     "SELECT k.id, k.id_firma, k.id_umowa_wykonawca, k.rok, k.godziny, k.opis, k.utworzyl, k.data_utworzenia, w.nazwisko, w.imie "
     "FROM urlop_korekta k JOIN umowa_wykonawca w ON w.id = k.id_umowa_wykonawca WHERE ");
 
-const QStringList OpeningColumns = {
-    QStringLiteral("id_firma"),          QStringLiteral("id_umowa_wykonawca"),     QStringLiteral("rok"),
-    QStringLiteral("dzien_przejscia"),   QStringLiteral("przychod"),               QStringLiteral("koszty"),
-    QStringLiteral("przychod_autorskie"), QStringLiteral("koszty_autorskie"),      QStringLiteral("podstawa_opodatkowania"),
-    QStringLiteral("zaliczka"),          QStringLiteral("skladki_odliczone"),      QStringLiteral("skladka_zdrowotna"),
-    QStringLiteral("przychod_zwolniony"), QStringLiteral("ulga"),                  QStringLiteral("skladki_od_zwolnionego"),
-    QStringLiteral("podstawa_emerytalna"), QStringLiteral("nadgodziny"),           QStringLiteral("dni_chorobowe"),
-    QStringLiteral("niezdolnosc_od"),    QStringLiteral("dni_okresu_zasilkowego"), QStringLiteral("zasilek_zus"),
-    QStringLiteral("urlop_godziny"),     QStringLiteral("urlop_na_zadanie_dni"),   QStringLiteral("opieka_188_godziny"),
-    QStringLiteral("sila_wyzsza_godziny"), QStringLiteral("urlop_opiekunczy_dni"), QStringLiteral("uwagi"),
-    QStringLiteral("zmienil"),           QStringLiteral("data_modyfikacji")};
+// The opening's columns as a save writes and the reader reads them; the change's user and time follow.
+const TDbColumnMap<TPayrollOpening> OpeningMap = TDbColumnMap<TPayrollOpening>()
+                                                     .Int("id_firma", &TPayrollOpening::CompanyId)
+                                                     .Int("id_umowa_wykonawca", &TPayrollOpening::PersonId)
+                                                     .Int("rok", &TPayrollOpening::Year)
+                                                     .Day("dzien_przejscia", &TPayrollOpening::TransitionDate)
+                                                     .Money("przychod", &TPayrollOpening::Revenue)
+                                                     .Money("koszty", &TPayrollOpening::Costs)
+                                                     .Money("przychod_autorskie", &TPayrollOpening::CopyrightRevenue)
+                                                     .Money("koszty_autorskie", &TPayrollOpening::CopyrightCosts)
+                                                     .Money("podstawa_opodatkowania", &TPayrollOpening::TaxBase)
+                                                     .Money("zaliczka", &TPayrollOpening::Advance)
+                                                     .Money("skladki_odliczone", &TPayrollOpening::SocialDeducted)
+                                                     .Money("skladka_zdrowotna", &TPayrollOpening::Health)
+                                                     .Money("przychod_zwolniony", &TPayrollOpening::ExemptRevenue)
+                                                     .Coded("ulga", &TPayrollOpening::Relief, BillReliefToDb, BillReliefFromDb)
+                                                     .Money("skladki_od_zwolnionego", &TPayrollOpening::SocialExempt)
+                                                     .Money("podstawa_emerytalna", &TPayrollOpening::PensionBase)
+                                                     .Money("nadgodziny", &TPayrollOpening::OvertimeHours)
+                                                     .Int("dni_chorobowe", &TPayrollOpening::SickPayDays)
+                                                     .Day("niezdolnosc_od", &TPayrollOpening::IncapacityFrom)
+                                                     .Int("dni_okresu_zasilkowego", &TPayrollOpening::BenefitDays)
+                                                     .Flag("zasilek_zus", &TPayrollOpening::BenefitFromZus)
+                                                     .Money("urlop_godziny", &TPayrollOpening::LeaveHours)
+                                                     .Int("urlop_na_zadanie_dni", &TPayrollOpening::OnDemandDays)
+                                                     .Money("opieka_188_godziny", &TPayrollOpening::ChildCareHours)
+                                                     .Money("sila_wyzsza_godziny", &TPayrollOpening::ForceMajeureHours)
+                                                     .Int("urlop_opiekunczy_dni", &TPayrollOpening::CarerDays)
+                                                     .Text("uwagi", &TPayrollOpening::Notes);
+const QStringList OpeningColumns = OpeningMap.Names() << QStringLiteral("zmienil") << QStringLiteral("data_modyfikacji");
 
 QString OpeningSelect(bool AWithJoin)
 {
@@ -56,75 +77,17 @@ TLeaveAdjustment ReadAdjustment(const TDbQuery& Q)
 TPayrollOpening ReadOpening(const TDbQuery& Q)
 {
     TPayrollOpening o;
-    const auto i = [&](const char* AName) { return Q.FieldByName(QString::fromLatin1(AName)).AsInteger(); };
-    const auto c = [&](const char* AName) { return Q.FieldByName(QString::fromLatin1(AName)).AsCurrency(); };
-    const auto d = [&](const char* AName) { return TPayrollRepository::DateField(Q, QString::fromLatin1(AName)); };
-    o.Id = i("id");
-    o.CompanyId = i("id_firma");
-    o.PersonId = i("id_umowa_wykonawca");
-    o.Year = i("rok");
-    o.TransitionDate = d("dzien_przejscia");
-    o.Revenue = c("przychod");
-    o.Costs = c("koszty");
-    o.CopyrightRevenue = c("przychod_autorskie");
-    o.CopyrightCosts = c("koszty_autorskie");
-    o.TaxBase = c("podstawa_opodatkowania");
-    o.Advance = c("zaliczka");
-    o.SocialDeducted = c("skladki_odliczone");
-    o.Health = c("skladka_zdrowotna");
-    o.ExemptRevenue = c("przychod_zwolniony");
-    o.Relief = BillReliefFromDb(i("ulga"));
-    o.SocialExempt = c("skladki_od_zwolnionego");
-    o.PensionBase = c("podstawa_emerytalna");
-    o.OvertimeHours = c("nadgodziny");
-    o.SickPayDays = i("dni_chorobowe");
-    o.IncapacityFrom = d("niezdolnosc_od");
-    o.BenefitDays = i("dni_okresu_zasilkowego");
-    o.BenefitFromZus = i("zasilek_zus") == 1;
-    o.LeaveHours = c("urlop_godziny");
-    o.OnDemandDays = i("urlop_na_zadanie_dni");
-    o.ChildCareHours = c("opieka_188_godziny");
-    o.ForceMajeureHours = c("sila_wyzsza_godziny");
-    o.CarerDays = i("urlop_opiekunczy_dni");
-    o.Notes = Q.FieldByName(QStringLiteral("uwagi")).AsString();
-    o.ModifiedBy = Q.FieldByName(QStringLiteral("zmienil")).AsString();
-    const TDbField& at = Q.FieldByName(QStringLiteral("data_modyfikacji"));
-    o.ModifiedAt = at.IsNull() ? TDateTime(0) : at.AsDateTime();
+    const TDbRow r(Q);
+    o.Id = r.Int("id");
+    OpeningMap.Read(r, o);
+    o.ModifiedBy = r.Text("zmienil");
+    o.ModifiedAt = r.IsNull("data_modyfikacji") ? TDateTime(0) : r.DateTime("data_modyfikacji");
     return o;
 }
 
 void BindOpening(TDbQuery& Q, const TPayrollOpening& O, const QString& AUser, TDateTime ANow)
 {
-    const auto i = [&](const char* AName, int AValue) { SetParamInt(Q, QString::fromLatin1(AName), AValue); };
-    const auto c = [&](const char* AName, Currency AValue) { SetParamCurrency(Q, QString::fromLatin1(AName), AValue); };
-    const auto d = [&](const char* AName, TDateTime AValue) { SetParamDate(Q, QString::fromLatin1(AName), AValue); };
-    i("id_firma", O.CompanyId);
-    i("id_umowa_wykonawca", O.PersonId);
-    i("rok", O.Year);
-    d("dzien_przejscia", O.TransitionDate);
-    c("przychod", O.Revenue);
-    c("koszty", O.Costs);
-    c("przychod_autorskie", O.CopyrightRevenue);
-    c("koszty_autorskie", O.CopyrightCosts);
-    c("podstawa_opodatkowania", O.TaxBase);
-    c("zaliczka", O.Advance);
-    c("skladki_odliczone", O.SocialDeducted);
-    c("skladka_zdrowotna", O.Health);
-    c("przychod_zwolniony", O.ExemptRevenue);
-    i("ulga", BillReliefToDb(O.Relief));
-    c("skladki_od_zwolnionego", O.SocialExempt);
-    c("podstawa_emerytalna", O.PensionBase);
-    c("nadgodziny", O.OvertimeHours);
-    i("dni_chorobowe", O.SickPayDays);
-    d("niezdolnosc_od", O.IncapacityFrom);
-    i("dni_okresu_zasilkowego", O.BenefitDays);
-    i("zasilek_zus", O.BenefitFromZus ? 1 : 0);
-    c("urlop_godziny", O.LeaveHours);
-    i("urlop_na_zadanie_dni", O.OnDemandDays);
-    c("opieka_188_godziny", O.ChildCareHours);
-    c("sila_wyzsza_godziny", O.ForceMajeureHours);
-    i("urlop_opiekunczy_dni", O.CarerDays);
-    SetParamText(Q, QStringLiteral("uwagi"), O.Notes);
+    OpeningMap.Bind(Q, O);
     SetParamText(Q, QStringLiteral("zmienil"), AUser);
     SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), ANow);
 }

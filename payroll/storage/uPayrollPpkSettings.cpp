@@ -5,6 +5,7 @@
 #include "payroll/storage/uPayrollAdditionsLink.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
+#include "db/uDbColumnMap.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
@@ -18,11 +19,28 @@
 
 namespace {
 
-const QStringList SettingsColumns = DbColumnList(QStringLiteral(
-    "obowiazuje_od, instytucja, rachunek, numer_umowy, plik_format, pracodawca_dodatkowa, przychod_pracodawcy, uwagi"));
-const QStringList MemberColumns = DbColumnList(QStringLiteral(
-    "id_umowa_wykonawca, data_od, data_rezygnacji, wplata_podstawowa, wplata_dodatkowa, pracodawca_indywidualna, "
-    "pracodawca_dodatkowa, uwagi"));
+// The columns a save writes besides id_firma and the audit; the readers read them back the same way.
+const TDbColumnMap<TPpkSettings> SettingsMap = TDbColumnMap<TPpkSettings>()
+                                                   .Day("obowiazuje_od", &TPpkSettings::ValidFrom)
+                                                   .Text("instytucja", &TPpkSettings::Institution)
+                                                   .Text("rachunek", &TPpkSettings::Account)
+                                                   .Text("numer_umowy", &TPpkSettings::ContractNumber)
+                                                   .Coded("plik_format", &TPpkSettings::FileFormat, PpkFileFormatToDb, PpkFileFormatFromDb)
+                                                   .Money("pracodawca_dodatkowa", &TPpkSettings::EmployerExtra)
+                                                   .Coded("przychod_pracodawcy", &TPpkSettings::IncomeMoment, PpkIncomeMomentToDb,
+                                                          PpkIncomeMomentFromDb)
+                                                   .Text("uwagi", &TPpkSettings::Notes);
+const QStringList SettingsColumns = SettingsMap.Names();
+const TDbColumnMap<TPpkMember> MemberMap = TDbColumnMap<TPpkMember>()
+                                               .Int("id_umowa_wykonawca", &TPpkMember::PersonId)
+                                               .Day("data_od", &TPpkMember::DateFrom)
+                                               .Day("data_rezygnacji", &TPpkMember::ResignDate)
+                                               .Money("wplata_podstawowa", &TPpkMember::EmployeeBasic)
+                                               .Money("wplata_dodatkowa", &TPpkMember::EmployeeExtra)
+                                               .Flag("pracodawca_indywidualna", &TPpkMember::EmployerExtraOwn)
+                                               .Money("pracodawca_dodatkowa", &TPpkMember::EmployerExtra)
+                                               .Text("uwagi", &TPpkMember::Notes);
+const QStringList MemberColumns = MemberMap.Names();
 
 void RequirePayrollDelete()
 {
@@ -96,14 +114,7 @@ TPpkSettingsList TPayrollRepository::GetPpkSettings(qint32 ACompanyId)
         TPpkSettings s;
         s.Id = r.Int("id");
         s.CompanyId = r.Int("id_firma");
-        s.ValidFrom = PayrollRowDay(r, "obowiazuje_od");
-        s.Institution = r.Text("instytucja");
-        s.Account = r.Text("rachunek");
-        s.ContractNumber = r.Text("numer_umowy");
-        s.FileFormat = PpkFileFormatFromDb(r.Int("plik_format"));
-        s.EmployerExtra = r.Money("pracodawca_dodatkowa");
-        s.IncomeMoment = PpkIncomeMomentFromDb(r.Int("przychod_pracodawcy"));
-        s.Notes = r.Text("uwagi");
+        SettingsMap.Read(r, s);
         PayrollRowAudit(r, s);
         list << s;
     }
@@ -136,14 +147,7 @@ void TPayrollRepository::SavePpkSettings(TPpkSettings& ASettings, const QString&
             *FConnection, QStringLiteral("ppk_ustawienia"), SettingsColumns, s.Id, s.Version, user, at,
             [&](TDbQuery& Q) {
                 SetParamInt(Q, QStringLiteral("id_firma"), s.CompanyId);
-                SetParamDate(Q, QStringLiteral("obowiazuje_od"), s.ValidFrom);
-                SetParamText(Q, QStringLiteral("instytucja"), s.Institution);
-                SetParamText(Q, QStringLiteral("rachunek"), s.Account);
-                SetParamText(Q, QStringLiteral("numer_umowy"), s.ContractNumber);
-                SetParamInt(Q, QStringLiteral("plik_format"), PpkFileFormatToDb(s.FileFormat));
-                SetParamCurrency(Q, QStringLiteral("pracodawca_dodatkowa"), s.EmployerExtra);
-                SetParamInt(Q, QStringLiteral("przychod_pracodawcy"), PpkIncomeMomentToDb(s.IncomeMoment));
-                SetParamText(Q, QStringLiteral("uwagi"), s.Notes);
+                SettingsMap.Bind(Q, s);
             },
             QStringLiteral("Ustawienia PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
     });
@@ -189,14 +193,7 @@ TPpkMembers TPayrollRepository::QueryPpkMembers(const QString& ACondition, const
         TPpkMember m;
         m.Id = r.Int("id");
         m.CompanyId = r.Int("id_firma");
-        m.PersonId = r.Int("id_umowa_wykonawca");
-        m.DateFrom = PayrollRowDay(r, "data_od");
-        m.ResignDate = PayrollRowDay(r, "data_rezygnacji");
-        m.EmployeeBasic = r.Money("wplata_podstawowa");
-        m.EmployeeExtra = r.Money("wplata_dodatkowa");
-        m.EmployerExtraOwn = PayrollRowFlag(r, "pracodawca_indywidualna");
-        m.EmployerExtra = r.Money("pracodawca_dodatkowa");
-        m.Notes = r.Text("uwagi");
+        MemberMap.Read(r, m);
         PayrollRowAudit(r, m);
         m.PersonName = PayrollRowPersonName(r);
         list << m;
@@ -257,14 +254,7 @@ void TPayrollRepository::SavePpkMember(TPpkMember& AMember, const QString& AUser
             *FConnection, QStringLiteral("ppk_uczestnik"), MemberColumns, m.Id, m.Version, user, at,
             [&](TDbQuery& Q) {
                 SetParamInt(Q, QStringLiteral("id_firma"), m.CompanyId);
-                SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), m.PersonId);
-                SetParamDate(Q, QStringLiteral("data_od"), m.DateFrom);
-                SetParamDate(Q, QStringLiteral("data_rezygnacji"), m.ResignDate);
-                SetParamCurrency(Q, QStringLiteral("wplata_podstawowa"), m.EmployeeBasic);
-                SetParamCurrency(Q, QStringLiteral("wplata_dodatkowa"), m.EmployeeExtra);
-                SetParamInt(Q, QStringLiteral("pracodawca_indywidualna"), m.EmployerExtraOwn ? 1 : 0);
-                SetParamCurrency(Q, QStringLiteral("pracodawca_dodatkowa"), m.EmployerExtra);
-                SetParamText(Q, QStringLiteral("uwagi"), m.Notes);
+                MemberMap.Bind(Q, m);
             },
             QStringLiteral("Wpis PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
     });

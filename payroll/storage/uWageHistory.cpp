@@ -5,6 +5,7 @@
 #include "payroll/storage/uPayrollSchemaText.h"
 #include "payroll/storage/uRcaReports.h"
 
+#include "db/uDbColumnMap.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
@@ -15,6 +16,7 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
@@ -66,39 +68,43 @@ void CreateWageHistoryV44(TDbConnection& C)
                            QStringLiteral("CONSTRAINT uq_historia_wynagrodzen UNIQUE (id_umowa_wykonawca, rok, miesiac)")}));
 }
 
+// The month's columns besides id_firma and id_umowa_wykonawca, as a save writes and the reader reads them.
+const TDbColumnMap<TWageHistoryMonth> MonthMap =
+    TDbColumnMap<TWageHistoryMonth>()
+        .Int("rok", &TWageHistoryMonth::Year)
+        .Int("miesiac", &TWageHistoryMonth::Month)
+        .Flag("pelny_miesiac", &TWageHistoryMonth::FullMonth)
+        .Int("etat_licznik", &TWageHistoryMonth::WorkTimeNumerator)
+        .Int("etat_mianownik", &TWageHistoryMonth::WorkTimeDenominator)
+        .Money("skladniki_stale", &TWageHistoryMonth::FixedAmount)
+        .Money("pomniejszenie", &TWageHistoryMonth::FixedDeduction)
+        .Money("skladniki_zmienne", &TWageHistoryMonth::VariableAmount)
+        .Money("podstawa_emerytalna", &TWageHistoryMonth::SocialBase)
+        .Int("dni_pracy", &TWageHistoryMonth::RequiredDays)
+        .Int("dni_przepracowane", &TWageHistoryMonth::WorkedDays)
+        .Int("dni_usprawiedliwione", &TWageHistoryMonth::JustifiedDays)
+        .Money("zmienne_urlop", &TWageHistoryMonth::LeaveVariable)
+        .Money("godziny", &TWageHistoryMonth::WorkHours)
+        .Coded("premia_okres", &TWageHistoryMonth::BonusPeriod, BonusPeriodToDb, BonusPeriodFromDb)
+        .Money("premia_kwota", &TWageHistoryMonth::BonusAmount)
+        .Day("premia_za_od", &TWageHistoryMonth::BonusFrom)
+        .Day("premia_za_do", &TWageHistoryMonth::BonusTo)
+        .Coded(
+            "zrodlo", &TWageHistoryMonth::Source, [](TWageHistorySource A) { return A == TWageHistorySource::whsRca ? 1 : 0; },
+            [](qint32 ACode) { return ACode == 1 ? TWageHistorySource::whsRca : TWageHistorySource::whsManual; })
+        .Text("uwagi", &TWageHistoryMonth::Notes);
+
 TWageHistoryMonth ReadMonth(const TDbQuery& Q)
 {
     TWageHistoryMonth m;
-    const auto i = [&](const char* AName) { return Q.FieldByName(QString::fromLatin1(AName)).AsInteger(); };
-    const auto c = [&](const char* AName) { return Q.FieldByName(QString::fromLatin1(AName)).AsCurrency(); };
-    const auto t = [&](const char* AName) { return Q.FieldByName(QString::fromLatin1(AName)).AsString(); };
-    m.Id = i("id");
-    m.CompanyId = i("id_firma");
-    m.PersonId = i("id_umowa_wykonawca");
-    m.Year = i("rok");
-    m.Month = i("miesiac");
-    m.FullMonth = i("pelny_miesiac") == 1;
-    m.WorkTimeNumerator = i("etat_licznik");
-    m.WorkTimeDenominator = i("etat_mianownik");
-    m.FixedAmount = c("skladniki_stale");
-    m.FixedDeduction = c("pomniejszenie");
-    m.VariableAmount = c("skladniki_zmienne");
-    m.SocialBase = c("podstawa_emerytalna");
-    m.RequiredDays = i("dni_pracy");
-    m.WorkedDays = i("dni_przepracowane");
-    m.JustifiedDays = i("dni_usprawiedliwione");
-    m.LeaveVariable = c("zmienne_urlop");
-    m.WorkHours = c("godziny");
-    m.BonusPeriod = BonusPeriodFromDb(i("premia_okres"));
-    m.BonusAmount = c("premia_kwota");
-    m.BonusFrom = TPayrollRepository::DateField(Q, QStringLiteral("premia_za_od"));
-    m.BonusTo = TPayrollRepository::DateField(Q, QStringLiteral("premia_za_do"));
-    m.Source = i("zrodlo") == 1 ? TWageHistorySource::whsRca : TWageHistorySource::whsManual;
-    m.Notes = t("uwagi");
-    m.ModifiedBy = t("zmienil");
-    const TDbField& at = Q.FieldByName(QStringLiteral("data_modyfikacji"));
-    m.ModifiedAt = at.IsNull() ? TDateTime(0) : at.AsDateTime();
-    m.PersonName = (t("osoba_nazwisko").trimmed() + u' ' + t("osoba_imie").trimmed()).trimmed();
+    const TDbRow r(Q);
+    m.Id = r.Int("id");
+    m.CompanyId = r.Int("id_firma");
+    m.PersonId = r.Int("id_umowa_wykonawca");
+    MonthMap.Read(r, m);
+    m.ModifiedBy = r.Text("zmienil");
+    m.ModifiedAt = r.IsNull("data_modyfikacji") ? TDateTime(0) : r.DateTime("data_modyfikacji");
+    m.PersonName = (r.Text("osoba_nazwisko").trimmed() + u' ' + r.Text("osoba_imie").trimmed()).trimmed();
     return m;
 }
 
@@ -116,10 +122,7 @@ void SortMonths(TWageHistoryMonths& A, bool ANewestFirst)
 // The columns a save writes besides id_firma and id_umowa_wykonawca.
 const QStringList& WageHistoryWriteColumns()
 {
-    static const QStringList columns = DbColumnList(QStringLiteral(
-        "rok, miesiac, pelny_miesiac, etat_licznik, etat_mianownik, skladniki_stale, pomniejszenie, skladniki_zmienne, podstawa_emerytalna, "
-        "dni_pracy, dni_przepracowane, dni_usprawiedliwione, zmienne_urlop, godziny, premia_okres, premia_kwota, premia_za_od, premia_za_do, "
-        "zrodlo, uwagi, zmienil, data_modyfikacji"));
+    static const QStringList columns = MonthMap.Names() << QStringLiteral("zmienil") << QStringLiteral("data_modyfikacji");
     return columns;
 }
 
@@ -133,34 +136,13 @@ const QStringList& WageHistoryInsertColumns()
 void BindWageHistoryMonth(TDbQuery& Q, const TWageHistoryMonth& M)
 {
     const auto i = [&](const char* AName, int AValue) { SetParamInt(Q, QString::fromLatin1(AName), AValue); };
-    const auto a = [&](const char* AName, Currency AValue) { SetParamCurrency(Q, QString::fromLatin1(AName), AValue); };
-    const auto d = [&](const char* AName, TDateTime AValue) { SetParamDate(Q, QString::fromLatin1(AName), AValue); };
     if (Q.FindParam(QStringLiteral("id_firma")))
         i("id_firma", M.CompanyId);
     if (Q.FindParam(QStringLiteral("id_umowa_wykonawca")))
         i("id_umowa_wykonawca", M.PersonId);
     if (Q.FindParam(QStringLiteral("id")))
         i("id", M.Id);
-    i("rok", M.Year);
-    i("miesiac", M.Month);
-    i("pelny_miesiac", M.FullMonth ? 1 : 0);
-    i("etat_licznik", M.WorkTimeNumerator);
-    i("etat_mianownik", M.WorkTimeDenominator);
-    a("skladniki_stale", M.FixedAmount);
-    a("pomniejszenie", M.FixedDeduction);
-    a("skladniki_zmienne", M.VariableAmount);
-    a("podstawa_emerytalna", M.SocialBase);
-    i("dni_pracy", M.RequiredDays);
-    i("dni_przepracowane", M.WorkedDays);
-    i("dni_usprawiedliwione", M.JustifiedDays);
-    a("zmienne_urlop", M.LeaveVariable);
-    a("godziny", M.WorkHours);
-    i("premia_okres", BonusPeriodToDb(M.BonusPeriod));
-    a("premia_kwota", M.BonusAmount);
-    d("premia_za_od", M.BonusFrom);
-    d("premia_za_do", M.BonusTo);
-    i("zrodlo", M.Source == TWageHistorySource::whsRca ? 1 : 0);
-    SetParamText(Q, QStringLiteral("uwagi"), M.Notes);
+    MonthMap.Bind(Q, M);
 }
 
 bool ItemsApproveMonth(const TPayrollItems& AItems, int AYear, int AMonth)
