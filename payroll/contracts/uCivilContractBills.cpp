@@ -33,54 +33,11 @@ int CcbYearMonth(TDateTime ADay)
     return CcYearOf(ADay) * 100 + CcMonthOf(ADay);
 }
 
-// The calculated columns, always written together in this order.
-const QStringList CcbCalculationColumns{
-    QStringLiteral("tytul_ubezpieczenia"),     QStringLiteral("kod_tytulu"),          QStringLiteral("podstawa_emerytalna"),
-    QStringLiteral("podstawa_spoleczna"),      QStringLiteral("podstawa_zdrowotna"),  QStringLiteral("emerytalna_ubezpieczony"),
-    QStringLiteral("emerytalna_platnik"),      QStringLiteral("rentowa_ubezpieczony"), QStringLiteral("rentowa_platnik"),
-    QStringLiteral("chorobowa"),               QStringLiteral("wypadkowa"),           QStringLiteral("fp"),
-    QStringLiteral("fgsp"),                    QStringLiteral("zdrowotna"),           QStringLiteral("opodatkowanie"),
-    QStringLiteral("przychod_zwolniony"),      QStringLiteral("ulga"),                QStringLiteral("skladki_odliczone"),
-    QStringLiteral("koszty"),                  QStringLiteral("koszty_autorskie"),    QStringLiteral("podstawa_podatku"),
-    QStringLiteral("pit2"),                    QStringLiteral("podatek"),             QStringLiteral("do_wyplaty"),
-    QStringLiteral("ppk_podstawa"),            QStringLiteral("ppk_uczestnik"),       QStringLiteral("ppk_uczestnik_dodatkowa"),
-    QStringLiteral("ppk_podmiot"),             QStringLiteral("ppk_podmiot_dodatkowa"), QStringLiteral("ppk_przychod"),
-    QStringLiteral("potracenia")};
+const QStringList CcbCalculationColumns = CcBillCalculationMap().Names();
 
 void SetBillCalculationParams(TDbQuery& Q, const TContractBill& B)
 {
-    const auto money = [&](const char* AName, Currency AValue) { SetParamCurrency(Q, QString::fromLatin1(AName), AValue); };
-    SetParamInt(Q, QStringLiteral("tytul_ubezpieczenia"), ContractInsuranceToDb(B.Insurance));
-    SetParamText(Q, QStringLiteral("kod_tytulu"), B.InsuranceCode);
-    money("podstawa_emerytalna", B.PensionBase);
-    money("podstawa_spoleczna", B.SocialBase);
-    money("podstawa_zdrowotna", B.HealthBase);
-    money("emerytalna_ubezpieczony", B.PensionInsured);
-    money("emerytalna_platnik", B.PensionPayer);
-    money("rentowa_ubezpieczony", B.DisabilityInsured);
-    money("rentowa_platnik", B.DisabilityPayer);
-    money("chorobowa", B.Sickness);
-    money("wypadkowa", B.Accident);
-    money("fp", B.LaborFund);
-    money("fgsp", B.Fgsp);
-    money("zdrowotna", B.Health);
-    SetParamInt(Q, QStringLiteral("opodatkowanie"), ContractTaxModeToDb(B.TaxMode));
-    money("przychod_zwolniony", B.ExemptRevenue);
-    SetParamInt(Q, QStringLiteral("ulga"), BillReliefToDb(B.Relief));
-    money("skladki_odliczone", B.DeductedSocial);
-    money("koszty", B.Costs);
-    money("koszty_autorskie", B.CopyrightCosts);
-    money("podstawa_podatku", B.TaxBase);
-    money("pit2", B.Pit2Reduction);
-    money("podatek", B.Tax);
-    money("do_wyplaty", B.Net);
-    money("ppk_podstawa", B.PpkBase);
-    money("ppk_uczestnik", B.PpkEmployee);
-    money("ppk_uczestnik_dodatkowa", B.PpkEmployeeExtra);
-    money("ppk_podmiot", B.PpkEmployer);
-    money("ppk_podmiot_dodatkowa", B.PpkEmployerExtra);
-    money("ppk_przychod", B.PpkIncome);
-    money("potracenia", B.DeductionTotal);
+    CcBillCalculationMap().Bind(Q, B);
 }
 
 // What an approved bill shows and a recalculation must not change.

@@ -18,36 +18,11 @@ void CckRequireContractRight()
     CcRequireAnyRight({{CivilContractsFunction, {upEdit}}});
 }
 
-const QStringList CckColumns{
-    QStringLiteral("id_umowa_wykonawca"), QStringLiteral("rodzaj"),          QStringLiteral("numer"),
-    QStringLiteral("data_zawarcia"),      QStringLiteral("data_rozpoczecia"), QStringLiteral("data_zakonczenia"),
-    QStringLiteral("przedmiot"),          QStringLiteral("sposob_wynagrodzenia"), QStringLiteral("kwota"),
-    QStringLiteral("stawka_godzinowa"),   QStringLiteral("prawa_autorskie"), QStringLiteral("w_siedzibie"),
-    QStringLiteral("kod_zawodu"),         QStringLiteral("ochrona_egzekucja"), QStringLiteral("stan"),
-    QStringLiteral("zus_zgloszenie"),     QStringLiteral("zus_wyrejestrowanie"), QStringLiteral("rud_zgloszenie"),
-    QStringLiteral("uwagi")};
+const QStringList CckColumns = CcContractMap().Names();
 
 void CckBindContract(TDbQuery& Q, const TCivilContract& C)
 {
-    SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), C.PersonId);
-    SetParamInt(Q, QStringLiteral("rodzaj"), ContractKindToDb(C.Kind));
-    SetParamText(Q, QStringLiteral("numer"), C.Number);
-    SetParamDate(Q, QStringLiteral("data_zawarcia"), C.ConclusionDate);
-    SetParamDate(Q, QStringLiteral("data_rozpoczecia"), C.StartDate);
-    SetParamDate(Q, QStringLiteral("data_zakonczenia"), C.EndDate);
-    SetParamText(Q, QStringLiteral("przedmiot"), C.Subject);
-    SetParamInt(Q, QStringLiteral("sposob_wynagrodzenia"), ContractPayKindToDb(C.PayKind));
-    SetParamCurrency(Q, QStringLiteral("kwota"), C.Amount);
-    SetParamCurrency(Q, QStringLiteral("stawka_godzinowa"), C.HourlyRate);
-    SetParamInt(Q, QStringLiteral("prawa_autorskie"), C.CopyrightPercent);
-    SetParamInt(Q, QStringLiteral("w_siedzibie"), C.AtPayerPremises ? 1 : 0);
-    SetParamText(Q, QStringLiteral("kod_zawodu"), C.OccupationCode);
-    SetParamInt(Q, QStringLiteral("ochrona_egzekucja"), C.EnforcementProtected ? 1 : 0);
-    SetParamInt(Q, QStringLiteral("stan"), ContractStatusToDb(C.Status));
-    SetParamDate(Q, QStringLiteral("zus_zgloszenie"), C.ZusRegisteredOn);
-    SetParamDate(Q, QStringLiteral("zus_wyrejestrowanie"), C.ZusDeregisteredOn);
-    SetParamDate(Q, QStringLiteral("rud_zgloszenie"), C.RudSentOn);
-    SetParamText(Q, QStringLiteral("uwagi"), C.Notes);
+    CcContractMap().Bind(Q, C);
 }
 
 } // namespace

@@ -20,78 +20,19 @@ void CcpRequirePersonRight()
     CcRequireAnyRight({{CivilContractsFunction, {upEdit}}, {EmploymentContractsFunction, {upEdit}}});
 }
 
-const QStringList CcpPersonColumns{
-    QStringLiteral("imie"),          QStringLiteral("drugie_imie"),    QStringLiteral("nazwisko"),
-    QStringLiteral("pesel"),         QStringLiteral("nip"),            QStringLiteral("data_urodzenia"),
-    QStringLiteral("kod_kraju"),     QStringLiteral("wojewodztwo"),    QStringLiteral("powiat"),
-    QStringLiteral("gmina"),         QStringLiteral("ulica"),          QStringLiteral("nr_domu"),
-    QStringLiteral("nr_lokalu"),     QStringLiteral("miejscowosc"),    QStringLiteral("kod_pocztowy"),
-    QStringLiteral("poczta"),        QStringLiteral("kod_urzedu"),     QStringLiteral("oddzial_nfz"),
-    QStringLiteral("rachunek"),      QStringLiteral("email"),          QStringLiteral("telefon"),
-    QStringLiteral("uwagi"),         QStringLiteral("aktywny"),        QStringLiteral("nazwisko_rodowe"),
-    QStringLiteral("obywatelstwo"),  QStringLiteral("zameldowanie_kod_pocztowy"), QStringLiteral("zameldowanie_miejscowosc"),
-    QStringLiteral("zameldowanie_gmina"), QStringLiteral("zameldowanie_ulica"), QStringLiteral("zameldowanie_nr_domu"),
-    QStringLiteral("zameldowanie_nr_lokalu")};
+const QStringList CcpPersonColumns = CcPersonMap().Names() + CcRegisteredAddressMap().Names();
 
 void CcpBindPerson(TDbQuery& Q, const TContractPerson& P)
 {
-    const auto text = [&](const char* AName, const QString& AValue) { SetParamText(Q, QString::fromLatin1(AName), AValue); };
-    text("imie", P.FirstName);
-    text("drugie_imie", P.SecondName);
-    text("nazwisko", P.LastName);
-    text("pesel", P.Pesel);
-    text("nip", P.Nip);
-    SetParamDate(Q, QStringLiteral("data_urodzenia"), P.BirthDate);
-    text("kod_kraju", P.CountryCode);
-    text("wojewodztwo", P.Voivodeship);
-    text("powiat", P.County);
-    text("gmina", P.Commune);
-    text("ulica", P.Street);
-    text("nr_domu", P.HouseNumber);
-    text("nr_lokalu", P.FlatNumber);
-    text("miejscowosc", P.City);
-    text("kod_pocztowy", P.PostalCode);
-    text("poczta", P.Post);
-    text("kod_urzedu", P.TaxOfficeCode);
-    text("oddzial_nfz", P.NfzBranch);
-    text("rachunek", P.BankAccount);
-    text("email", P.Email);
-    text("telefon", P.Phone);
-    text("uwagi", P.Notes);
-    SetParamInt(Q, QStringLiteral("aktywny"), P.Active ? 1 : 0);
-    text("nazwisko_rodowe", P.FamilyName);
-    text("obywatelstwo", P.Citizenship);
-    text("zameldowanie_kod_pocztowy", P.Registered.PostalCode);
-    text("zameldowanie_miejscowosc", P.Registered.City);
-    text("zameldowanie_gmina", P.Registered.Commune);
-    text("zameldowanie_ulica", P.Registered.Street);
-    text("zameldowanie_nr_domu", P.Registered.HouseNumber);
-    text("zameldowanie_nr_lokalu", P.Registered.FlatNumber);
+    CcPersonMap().Bind(Q, P);
+    CcRegisteredAddressMap().Bind(Q, P.Registered);
 }
 
-const QStringList CcpStatementColumns{
-    QStringLiteral("obowiazuje_od"),        QStringLiteral("uczen_student"),        QStringLiteral("umowa_o_prace"),
-    QStringLiteral("inne_zlecenie"),        QStringLiteral("dzialalnosc"),          QStringLiteral("prawo_do_emerytury"),
-    QStringLiteral("niepelnosprawnosc"),    QStringLiteral("dobrowolne_chorobowe"), QStringLiteral("dobrowolne_spoleczne"),
-    QStringLiteral("pit2"),                 QStringLiteral("bez_ulgi_dla_mlodych"), QStringLiteral("ulga"),
-    QStringLiteral("uwagi")};
+const QStringList CcpStatementColumns = CcStatementMap().Names();
 
 void CcpBindStatement(TDbQuery& Q, const TPersonStatement& S)
 {
-    const auto flag = [&](const char* AName, bool AValue) { SetParamInt(Q, QString::fromLatin1(AName), AValue ? 1 : 0); };
-    SetParamDate(Q, QStringLiteral("obowiazuje_od"), S.ValidFrom);
-    flag("uczen_student", S.Student);
-    flag("umowa_o_prace", S.EmployedMinWage);
-    flag("inne_zlecenie", S.OtherMandateMinWage);
-    SetParamInt(Q, QStringLiteral("dzialalnosc"), PersonBusinessToDb(S.Business));
-    SetParamInt(Q, QStringLiteral("prawo_do_emerytury"), PensionRightToDb(S.PensionRight));
-    SetParamInt(Q, QStringLiteral("niepelnosprawnosc"), DisabilityDegreeToDb(S.Disability));
-    flag("dobrowolne_chorobowe", S.VoluntarySickness);
-    flag("dobrowolne_spoleczne", S.VoluntarySocial);
-    SetParamInt(Q, QStringLiteral("pit2"), Pit2FractionToDb(S.Pit2));
-    flag("bez_ulgi_dla_mlodych", S.YouthReliefWaived);
-    SetParamInt(Q, QStringLiteral("ulga"), TaxReliefToDb(S.Relief));
-    SetParamText(Q, QStringLiteral("uwagi"), S.Notes);
+    CcStatementMap().Bind(Q, S);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // What the parts of the civil-contract store share and nobody else uses.
 
+#include "db/uDbColumnMap.h"
 #include "payroll/model/uCivilContract.h"
 #include "users/uUsers.h"
 
@@ -24,3 +25,12 @@ QString CcNextRunningNumber(TDbQuery& AQuery, const QString& APrefix, const QStr
 
 int CcYearOf(TDateTime ADay);
 int CcMonthOf(TDateTime ADay);
+
+// The columns the saves write and the readers read back: a person's (its registered address apart, under
+// the zameldowanie_ columns), a statement's, a contract's besides id_firma, and a bill's calculated ones,
+// always written together in this order.
+const TDbColumnMap<TContractPerson>& CcPersonMap();
+const TDbColumnMap<TPersonAddress>& CcRegisteredAddressMap();
+const TDbColumnMap<TPersonStatement>& CcStatementMap();
+const TDbColumnMap<TCivilContract>& CcContractMap();
+const TDbColumnMap<TContractBill>& CcBillCalculationMap();
