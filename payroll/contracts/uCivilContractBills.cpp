@@ -266,17 +266,9 @@ void TCivilContractRepository::SaveBill(TContractBill& ABill, const QString& AUs
         const TContractBillsChangingProc changing = FBillsChanging ? FBillsChanging(copy.PersonId) : TContractBillsChangingProc();
         const TDateTime firstDay = existed && stored.PaymentDate < copy.PaymentDate ? stored.PaymentDate : copy.PaymentDate;
         const TDbAudit audit{AUser.trimmed(), FClock()};
-        const QStringList inputs{QStringLiteral("numer"),       QStringLiteral("data_wystawienia"), QStringLiteral("data_wyplaty"),
-                                 QStringLiteral("okres_od"),    QStringLiteral("okres_do"),         QStringLiteral("godziny"),
-                                 QStringLiteral("brutto")};
+        const QStringList inputs = CcBillInputMap().Names();
         const auto bindInputs = [&](TDbQuery& q) {
-            SetParamText(q, QStringLiteral("numer"), copy.Number);
-            SetParamDate(q, QStringLiteral("data_wystawienia"), copy.IssueDate);
-            SetParamDate(q, QStringLiteral("data_wyplaty"), copy.PaymentDate);
-            SetParamDate(q, QStringLiteral("okres_od"), copy.PeriodFrom);
-            SetParamDate(q, QStringLiteral("okres_do"), copy.PeriodTo);
-            SetParamCurrency(q, QStringLiteral("godziny"), copy.Hours);
-            SetParamCurrency(q, QStringLiteral("brutto"), copy.Gross);
+            CcBillInputMap().Bind(q, copy);
             SetParamText(q, QStringLiteral("uwagi"), copy.Notes);
         };
         if (existed) {

@@ -91,6 +91,19 @@ const TDbColumnMap<TCivilContract>& CcContractMap()
     return map;
 }
 
+const TDbColumnMap<TContractBill>& CcBillInputMap()
+{
+    static const TDbColumnMap<TContractBill> map = TDbColumnMap<TContractBill>()
+                                                       .Text("numer", &TContractBill::Number)
+                                                       .Day("data_wystawienia", &TContractBill::IssueDate)
+                                                       .Day("data_wyplaty", &TContractBill::PaymentDate)
+                                                       .Day("okres_od", &TContractBill::PeriodFrom)
+                                                       .Day("okres_do", &TContractBill::PeriodTo)
+                                                       .Money("godziny", &TContractBill::Hours)
+                                                       .Money("brutto", &TContractBill::Gross);
+    return map;
+}
+
 const TDbColumnMap<TContractBill>& CcBillCalculationMap()
 {
     using B = TContractBill;

@@ -116,13 +116,7 @@ TContractBill BillFromRow(const TDbRow& ARow)
     b.CompanyId = ARow.Int("id_firma");
     b.ContractId = ARow.Int("id_umowa");
     b.PersonId = ARow.Int("id_umowa_wykonawca");
-    b.Number = ARow.Text("numer");
-    b.IssueDate = PayrollRowDay(ARow, "data_wystawienia");
-    b.PaymentDate = PayrollRowDay(ARow, "data_wyplaty");
-    b.PeriodFrom = PayrollRowDay(ARow, "okres_od");
-    b.PeriodTo = PayrollRowDay(ARow, "okres_do");
-    b.Hours = ARow.Money("godziny");
-    b.Gross = ARow.Money("brutto");
+    CcBillInputMap().Read(ARow, b);
     CcBillCalculationMap().Read(ARow, b);
     b.Status = ContractBillStatusFromDb(ARow.Int("stan"));
     b.Notes = ARow.Text("uwagi");

@@ -17,6 +17,18 @@
 
 namespace {
 
+// The payer's settings as the save writes them and the reader reads them back.
+const TDbColumnMap<TContractPayerSettings> CcrPayerMap =
+    TDbColumnMap<TContractPayerSettings>()
+        .Text("kod_urzedu", &TContractPayerSettings::TaxOfficeCode)
+        .Text("pesel_wlasciciela", &TContractPayerSettings::OwnerPesel)
+        .Int("dzien_wyplaty", &TContractPayerSettings::PayDay)
+        .Flag("wyplata_nastepny_miesiac", &TContractPayerSettings::PayNextMonth)
+        .Text("rachunek_zus", &TContractPayerSettings::ZusAccount)
+        .Coded("zasilki", &TContractPayerSettings::BenefitsPayer, BenefitsPayerToDb, BenefitsPayerFromDb)
+        .Int("rodzaj_dokumentu_wlasciciela", &TContractPayerSettings::OwnerIdDocumentType)
+        .Text("numer_dokumentu_wlasciciela", &TContractPayerSettings::OwnerIdDocumentNumber);
+
 std::vector<TContractPersonUsageCheckItem>& CcrPersonUsageRegistry()
 {
     static std::vector<TContractPersonUsageCheckItem> items;
@@ -281,14 +293,7 @@ TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 ACompan
         return s;
     const TDbRow row(q);
     s.Id = row.Int("id");
-    s.TaxOfficeCode = row.Text("kod_urzedu");
-    s.OwnerPesel = row.Text("pesel_wlasciciela");
-    s.PayDay = row.Int("dzien_wyplaty");
-    s.PayNextMonth = row.Int("wyplata_nastepny_miesiac") == 1;
-    s.ZusAccount = row.Text("rachunek_zus");
-    s.BenefitsPayer = BenefitsPayerFromDb(row.Int("zasilki"));
-    s.OwnerIdDocumentType = row.Int("rodzaj_dokumentu_wlasciciela");
-    s.OwnerIdDocumentNumber = row.Text("numer_dokumentu_wlasciciela");
+    CcrPayerMap.Read(row, s);
     s.ModifiedBy = row.Text("zmienil");
     s.ModifiedAt = row.DateTime("data_modyfikacji");
     s.Version = row.Int("wersja");
@@ -318,27 +323,11 @@ void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& ASettin
             QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."),
             stored.ModifiedBy));
 
-    const QStringList columns{QStringLiteral("kod_urzedu"),
-                              QStringLiteral("pesel_wlasciciela"),
-                              QStringLiteral("dzien_wyplaty"),
-                              QStringLiteral("wyplata_nastepny_miesiac"),
-                              QStringLiteral("rachunek_zus"),
-                              QStringLiteral("zasilki"),
-                              QStringLiteral("rodzaj_dokumentu_wlasciciela"),
-                              QStringLiteral("numer_dokumentu_wlasciciela"),
-                              QStringLiteral("zmienil"),
-                              QStringLiteral("data_modyfikacji")};
+    const QStringList columns = CcrPayerMap.Names() << QStringLiteral("zmienil") << QStringLiteral("data_modyfikacji");
     const TDateTime at = FClock();
     const auto bind = [&](TDbQuery& q) {
         SetParamInt(q, QStringLiteral("id_firma"), s.CompanyId);
-        SetParamText(q, QStringLiteral("kod_urzedu"), s.TaxOfficeCode);
-        SetParamText(q, QStringLiteral("pesel_wlasciciela"), s.OwnerPesel);
-        SetParamInt(q, QStringLiteral("dzien_wyplaty"), s.PayDay);
-        SetParamInt(q, QStringLiteral("wyplata_nastepny_miesiac"), s.PayNextMonth ? 1 : 0);
-        SetParamText(q, QStringLiteral("rachunek_zus"), s.ZusAccount);
-        SetParamInt(q, QStringLiteral("zasilki"), BenefitsPayerToDb(s.BenefitsPayer));
-        SetParamInt(q, QStringLiteral("rodzaj_dokumentu_wlasciciela"), s.OwnerIdDocumentType);
-        SetParamText(q, QStringLiteral("numer_dokumentu_wlasciciela"), s.OwnerIdDocumentNumber);
+        CcrPayerMap.Bind(q, s);
         SetParamText(q, QStringLiteral("zmienil"), AUser.trimmed());
         SetParamDateTime(q, QStringLiteral("data_modyfikacji"), at);
         SetParamInt(q, QStringLiteral("wersja"), 0);

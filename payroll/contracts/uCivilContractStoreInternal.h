@@ -27,10 +27,11 @@ int CcYearOf(TDateTime ADay);
 int CcMonthOf(TDateTime ADay);
 
 // The columns the saves write and the readers read back: a person's (its registered address apart, under
-// the zameldowanie_ columns), a statement's, a contract's besides id_firma, and a bill's calculated ones,
-// always written together in this order.
+// the zameldowanie_ columns), a statement's, a contract's besides id_firma, and a bill's typed inputs and
+// its calculated columns, always written together in this order.
 const TDbColumnMap<TContractPerson>& CcPersonMap();
 const TDbColumnMap<TPersonAddress>& CcRegisteredAddressMap();
 const TDbColumnMap<TPersonStatement>& CcStatementMap();
 const TDbColumnMap<TCivilContract>& CcContractMap();
+const TDbColumnMap<TContractBill>& CcBillInputMap();
 const TDbColumnMap<TContractBill>& CcBillCalculationMap();
