@@ -82,6 +82,34 @@ public:
             }
     }
 
+    // The record as it is stored: each money, day and text member passed through AMoney, ADay and AText
+    // (rounded to the grosz, a whole day, trimmed, as the record's module rules), the others as they are.
+    template <class TMoney, class TDay, class TText>
+    T Normalized(const T& ARecord, TMoney AMoney, TDay ADay, TText AText) const
+    {
+        T r = ARecord;
+        for (const TColumn& c : FColumns)
+            switch (c.Kind) {
+            case TKind::Money: {
+                Currency& v = r.*std::get<Currency T::*>(c.Member);
+                v = AMoney(v);
+                break;
+            }
+            case TKind::Day: {
+                TDateTime& v = r.*std::get<TDateTime T::*>(c.Member);
+                v = ADay(v);
+                break;
+            }
+            case TKind::Text: {
+                QString& v = r.*std::get<QString T::*>(c.Member);
+                v = AText(v);
+                break;
+            }
+            default: break;
+            }
+        return r;
+    }
+
 private:
     enum class TKind { Int, IntOrNull, Flag, Money, Day, Text, Coded };
     using TMember = std::variant<std::monostate, qint32 T::*, bool T::*, Currency T::*, TDateTime T::*, QString T::*>;

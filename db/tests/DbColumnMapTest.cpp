@@ -160,3 +160,25 @@ TEST_F(DbColumnMapTest, UpdateBindsOnlyTheColumnsItNames)
     EXPECT_EQ(back.Name, QStringLiteral("po"));
     EXPECT_EQ(back.Count, 3);
 }
+
+TEST_F(DbColumnMapTest, NormalizedPassesOnlyMoneyDaysAndTextsThroughTheirRules)
+{
+    TColumnMapRecord r;
+    r.Count = 7;
+    r.RefId = 8;
+    r.Active = true;
+    r.Amount = Currency::FromString(QStringLiteral("10.555"));
+    r.Day = EncodeDate(2026, 5, 4) + 0.5;
+    r.Name = QStringLiteral("  Łódź ");
+    r.Colour = TColumnMapColour::Green;
+    const TColumnMapRecord n = RecordColumns.Normalized(
+        r, [](Currency A) { return A.Round(2, TRoundingMode::HalfAwayFromZero); }, [](TDateTime A) { return DateOf(A); },
+        [](const QString& A) { return A.trimmed(); });
+    EXPECT_EQ(n.Amount, Currency::FromString(QStringLiteral("10.56")));
+    EXPECT_EQ(n.Day, EncodeDate(2026, 5, 4));
+    EXPECT_EQ(n.Name, QStringLiteral("Łódź"));
+    EXPECT_EQ(n.Count, 7);
+    EXPECT_EQ(n.RefId, 8);
+    EXPECT_TRUE(n.Active);
+    EXPECT_EQ(n.Colour, TColumnMapColour::Green);
+}

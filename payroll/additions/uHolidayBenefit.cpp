@@ -126,11 +126,9 @@ THolidayBenefit NewHolidayBenefit(qint32 ACompanyId, qint32 APersonId, int AYear
 
 THolidayBenefit NormalizeHolidayBenefit(const THolidayBenefit& ABenefit)
 {
-    THolidayBenefit b = ABenefit;
-    b.LeaveFrom = b.LeaveFrom == 0 ? TDateTime(0) : DateOf(b.LeaveFrom);
-    b.Notes = b.Notes.trimmed();
-    b.Amount = RoundMoney(b.Amount);
-    return b;
+    return HolidayBenefitMap.Normalized(
+        ABenefit, [](Currency A) { return RoundMoney(A); }, [](TDateTime A) { return A == 0 ? TDateTime(0) : DateOf(A); },
+        [](const QString& A) { return A.trimmed(); });
 }
 
 Currency ProRataAmount(Currency AAmount, qint32 ANumerator, qint32 ADenominator)

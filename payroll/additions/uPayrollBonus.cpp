@@ -1,4 +1,5 @@
 #include "payroll/additions/uPayrollBonus.h"
+#include "payroll/additions/uPayrollBonusColumns.h"
 
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
@@ -48,6 +49,13 @@ const char* const AbsenceCaptions[AbsenceKindCount] = {
 QString Msg(const char* AText) { return QString::fromUtf8(AText); }
 
 TDateTime WholeDay(TDateTime A) { return std::trunc(A); }
+
+// What a stored bonus record holds: money to the grosz, whole days, trimmed texts.
+template <class T>
+T BonusStored(const TDbColumnMap<T>& AMap, const T& ARecord)
+{
+    return AMap.Normalized(ARecord, [](Currency A) { return RoundMoney(A); }, WholeDay, [](const QString& A) { return A.trimmed(); });
+}
 
 int YearOf(TDateTime A)
 {
@@ -288,11 +296,7 @@ Currency TBonusSales::AmountIn(TDateTime AFirstDay, TDateTime ALastDay) const
 
 TBonusType NormalizeBonusType(const TBonusType& AType)
 {
-    TBonusType t = AType;
-    t.Name = t.Name.trimmed();
-    t.Notes = t.Notes.trimmed();
-    t.Value = RoundMoney(t.Value);
-    t.MaxAmount = RoundMoney(t.MaxAmount);
+    TBonusType t = BonusStored(BonusTypeMap, AType);
     if (t.ForfeitDays < 1)
         t.ForfeitDays = 1;
     t.Thresholds = TBonusThresholdArrayHelper::Sorted(t.Thresholds);
@@ -305,23 +309,12 @@ TBonusType NormalizeBonusType(const TBonusType& AType)
 
 TBonusGrant NormalizeBonusGrant(const TBonusGrant& AGrant)
 {
-    TBonusGrant g = AGrant;
-    g.ForFrom = WholeDay(g.ForFrom);
-    g.ForTo = WholeDay(g.ForTo);
-    g.Notes = g.Notes.trimmed();
-    g.Amount = RoundMoney(g.Amount);
-    g.Sales = RoundMoney(g.Sales);
-    return g;
+    return BonusStored(BonusGrantMap, AGrant);
 }
 
 TBonusSales NormalizeBonusSales(const TBonusSales& ASales)
 {
-    TBonusSales s = ASales;
-    s.DateFrom = WholeDay(s.DateFrom);
-    s.DateTo = WholeDay(s.DateTo);
-    s.Amount = RoundMoney(s.Amount);
-    s.Notes = s.Notes.trimmed();
-    return s;
+    return BonusStored(BonusSalesMap, ASales);
 }
 
 namespace {

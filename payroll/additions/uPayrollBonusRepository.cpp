@@ -1,4 +1,5 @@
 #include "payroll/additions/uPayrollBonusRepository.h"
+#include "payroll/additions/uPayrollBonusColumns.h"
 #include "payroll/additions/uAdditionsStoreVersion.h"
 
 #include "payroll/additions/uPayrollBonusCalc.h"
@@ -28,55 +29,20 @@ using namespace bonusstore;
 
 namespace {
 
-const TDbColumnMap<TBonusType> TypeMap =
-    TDbColumnMap<TBonusType>()
-        .Text("nazwa", &TBonusType::Name)
-        .Coded("rodzaj", &TBonusType::Kind, BonusKindToDb, BonusKindFromDb)
-        .Coded("okres", &TBonusType::Period, BonusPeriodToDb, BonusPeriodFromDb)
-        .Coded("sposob", &TBonusType::Method, BonusMethodToDb, BonusMethodFromDb)
-        .Money("wartosc", &TBonusType::Value)
-        .Flag("zus", &TBonusType::Zus)
-        .Flag("pit", &TBonusType::Pit)
-        .Flag("aktywny", &TBonusType::Active)
-        .Text("uwagi", &TBonusType::Notes)
-        .Coded("prog_wartosc", &TBonusType::SalesValue, BonusSalesValueToDb, BonusSalesValueFromDb)
-        .Coded("prog_tryb", &TBonusType::SalesMode, BonusSalesModeToDb, BonusSalesModeFromDb)
-        .Money("limit_kwoty", &TBonusType::MaxAmount)
-        .Coded("nieobecnosci", &TBonusType::AbsenceKinds, BonusAbsenceKindsToDb, BonusAbsenceKindsFromDb)
-        .Coded("nieobecnosci_sposob", &TBonusType::AbsenceMode, BonusAbsenceModeToDb, BonusAbsenceModeFromDb)
-        .Int("utrata_od_dni", &TBonusType::ForfeitDays);
 // zmniejszana follows from the absence kinds: written, never read back.
-const QStringList TypeColumns = TypeMap.Names() << QStringLiteral("zmniejszana");
-const TDbColumnMap<TBonusGrant> GrantMap = TDbColumnMap<TBonusGrant>()
-                                               .Int("id_premia_rodzaj", &TBonusGrant::TypeId)
-                                               .Int("id_umowa_wykonawca", &TBonusGrant::PersonId)
-                                               .Day("za_okres_od", &TBonusGrant::ForFrom)
-                                               .Day("za_okres_do", &TBonusGrant::ForTo)
-                                               .Int("rok_wyplaty", &TBonusGrant::PayYear)
-                                               .Int("miesiac_wyplaty", &TBonusGrant::PayMonth)
-                                               .Int("id_lista_plac", &TBonusGrant::PayrollId)
-                                               .Money("kwota", &TBonusGrant::Amount)
-                                               .Text("uwagi", &TBonusGrant::Notes)
-                                               .Money("sprzedaz", &TBonusGrant::Sales);
-const TDbColumnMap<TBonusSales> SalesMap = TDbColumnMap<TBonusSales>()
-                                               .Int("id_umowa_wykonawca", &TBonusSales::PersonId)
-                                               .Day("data_od", &TBonusSales::DateFrom)
-                                               .Day("data_do", &TBonusSales::DateTo)
-                                               .Money("kwota", &TBonusSales::Amount)
-                                               .Coded("zrodlo", &TBonusSales::Source, BonusSalesSourceToDb, BonusSalesSourceFromDb)
-                                               .Text("uwagi", &TBonusSales::Notes);
+const QStringList TypeColumns = BonusTypeMap.Names() << QStringLiteral("zmniejszana");
 
 TBonusType ReadBonusType(const TDbRow& R)
 {
     TBonusType t;
-    PayrollRowCompanyRecord(R, TypeMap, t);
+    PayrollRowCompanyRecord(R, BonusTypeMap, t);
     return t;
 }
 
 TBonusGrant ReadBonusGrant(const TDbRow& R)
 {
     TBonusGrant g;
-    PayrollRowCompanyRecord(R, GrantMap, g);
+    PayrollRowCompanyRecord(R, BonusGrantMap, g);
     g.TypeName = R.Text("nazwa_rodzaju");
     g.PersonName = PayrollRowPersonName(R);
     return g;
@@ -85,7 +51,7 @@ TBonusGrant ReadBonusGrant(const TDbRow& R)
 TBonusSales ReadSales(const TDbRow& R)
 {
     TBonusSales s;
-    PayrollRowCompanyRecord(R, SalesMap, s);
+    PayrollRowCompanyRecord(R, BonusSalesMap, s);
     s.PersonName = PayrollRowPersonName(R);
     return s;
 }
@@ -293,7 +259,7 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AU
         id = PayrollWriteVersioned(
             FPayroll->Connection(), Par("premia_rodzaj"), TypeColumns, t.Id, t.Version, AUser.trimmed(), at,
             [&](TDbQuery& Q) {
-                PayrollBindCompanyRecord(TypeMap, t)(Q);
+                PayrollBindCompanyRecord(BonusTypeMap, t)(Q);
                 SetParamInt(Q, Par("zmniejszana"), SharesDefaultKind(t.AbsenceKinds) ? 1 : 0);
             },
             QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
@@ -456,7 +422,8 @@ void TPayrollBonusRepository::SaveGrantIn(TBonusGrant& AGrant, const QString& AU
     qint32 id = g.Id;
     RunInTransaction(FPayroll->Connection(), [&] {
         id = PayrollWriteVersioned(
-            FPayroll->Connection(), Par("premia"), GrantMap.Names(), g.Id, g.Version, AUser.trimmed(), at, PayrollBindCompanyRecord(GrantMap, g),
+            FPayroll->Connection(), Par("premia"), BonusGrantMap.Names(), g.Id, g.Version, AUser.trimmed(), at,
+            PayrollBindCompanyRecord(BonusGrantMap, g),
             QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         Recalculate(persons);
     });
@@ -587,8 +554,8 @@ void TPayrollBonusRepository::CheckSalesNotUsed(const TBonusGrants& AGrants, TDa
 void TPayrollBonusRepository::WriteSales(TBonusSales& ASales, const QString& AUser, TDateTime AAt)
 {
     ASales.Id = PayrollWriteVersioned(
-        FPayroll->Connection(), Par("premia_sprzedaz"), SalesMap.Names(), ASales.Id, ASales.Version, AUser.trimmed(), AAt,
-        PayrollBindCompanyRecord(SalesMap, ASales),
+        FPayroll->Connection(), Par("premia_sprzedaz"), BonusSalesMap.Names(), ASales.Id, ASales.Version, AUser.trimmed(), AAt,
+        PayrollBindCompanyRecord(BonusSalesMap, ASales),
         QStringLiteral("Wpis sprzedaży zmienił w międzyczasie inny użytkownik - odśwież listę."));
 }
 

@@ -1,4 +1,5 @@
 #include "payroll/additions/uSocialFund.h"
+#include "payroll/additions/uSocialFundColumns.h"
 
 #include "db/uAppDateText.h"
 #include "payroll/model/uCivilContract.h"
@@ -31,6 +32,13 @@ QString FundTrim(const QString& AText)
 TDateTime FundWholeDay(TDateTime ADate)
 {
     return std::floor(ADate);
+}
+
+// What a stored record of the fund holds: money to the grosz, whole days, trimmed texts.
+template <class T>
+T FundStored(const TDbColumnMap<T>& AMap, const T& ARecord)
+{
+    return AMap.Normalized(ARecord, [](Currency A) { return RoundMoney(A); }, FundWholeDay, FundTrim);
 }
 
 qint64 FundDayNumber(TDateTime ADate)
@@ -336,30 +344,17 @@ TSocialPreviousExemption NewSocialPreviousExemption(qint32 ACompanyId, qint32 AP
 
 TSocialFundYear NormalizeSocialFundYear(const TSocialFundYear& AFund)
 {
-    TSocialFundYear f = AFund;
-    f.BaseWage = RoundMoney(f.BaseWage);
-    f.WriteOffPerEmployee = RoundMoney(f.WriteOffPerEmployee);
-    f.Employees = RoundMoney(f.Employees);
-    f.Increase = RoundMoney(f.Increase);
-    f.OpeningBalance = RoundMoney(f.OpeningBalance);
-    f.Notes = FundTrim(f.Notes);
-    return f;
+    return FundStored(FundYearMap, AFund);
 }
 
 TSocialFundEntry NormalizeSocialFundEntry(const TSocialFundEntry& AEntry)
 {
-    TSocialFundEntry e = AEntry;
-    e.EntryDate = FundWholeDay(e.EntryDate);
-    e.Amount = RoundMoney(e.Amount);
-    e.Description = FundTrim(e.Description);
-    return e;
+    return FundStored(FundEntryMap, AEntry);
 }
 
 TSocialBenefitType NormalizeSocialBenefitType(const TSocialBenefitType& AType)
 {
-    TSocialBenefitType t = AType;
-    t.Name = FundTrim(t.Name);
-    t.Notes = FundTrim(t.Notes);
+    TSocialBenefitType t = FundStored(FundTypeMap, AType);
     for (TSocialBenefitThreshold& h : t.Thresholds) {
         h.IncomeTo = RoundMoney(h.IncomeTo);
         h.Amount = RoundMoney(h.Amount);
@@ -370,28 +365,17 @@ TSocialBenefitType NormalizeSocialBenefitType(const TSocialBenefitType& AType)
 
 TSocialIncomeStatement NormalizeSocialIncomeStatement(const TSocialIncomeStatement& AStatement)
 {
-    TSocialIncomeStatement s = AStatement;
-    s.FiledOn = FundWholeDay(s.FiledOn);
-    s.IncomePerPerson = RoundMoney(s.IncomePerPerson);
-    s.Notes = FundTrim(s.Notes);
-    return s;
+    return FundStored(FundStatementMap, AStatement);
 }
 
 TSocialBenefitGrant NormalizeSocialBenefitGrant(const TSocialBenefitGrant& AGrant)
 {
-    TSocialBenefitGrant g = AGrant;
-    g.GrantDate = FundWholeDay(g.GrantDate);
-    g.Amount = RoundMoney(g.Amount);
-    g.Notes = FundTrim(g.Notes);
-    return g;
+    return FundStored(FundGrantMap, AGrant);
 }
 
 TSocialPreviousExemption NormalizeSocialPreviousExemption(const TSocialPreviousExemption& AExemption)
 {
-    TSocialPreviousExemption p = AExemption;
-    p.Amount = RoundMoney(p.Amount);
-    p.Notes = FundTrim(p.Notes);
-    return p;
+    return FundStored(FundPreviousMap, AExemption);
 }
 
 TSocialBenefitThresholds SortedThresholds(const TSocialBenefitThresholds& AThresholds)
