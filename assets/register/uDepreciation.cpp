@@ -15,6 +15,13 @@ TDateTime DpNextMonth(TDateTime AMonth)
     return m == 12 ? EncodeDate(y + 1, 1, 1) : EncodeDate(y, m + 1, 1);
 }
 
+int DpDaysInMonth(int AYear, int AMonth)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (AYear % 4 == 0 && AYear % 100 != 0) || AYear % 400 == 0;
+    return AMonth == 2 && leap ? 29 : days[AMonth - 1];
+}
+
 // ANumerator / ADenominator taken exactly and rounded half up to the grosz.
 Currency DpGrosz(Currency ANumerator, std::int64_t ADenominator)
 {
@@ -164,6 +171,9 @@ void CalculateDepreciationPlan(TDepreciationPlan& APlan, const TFixedAsset& AAss
     };
 
     bool stopped = false;
+    // The month's year and number follow the month itself: a calendar conversion per month was most of a plan.
+    int year, monthNo, day;
+    DecodeDate(month, year, monthNo, day);
     for (int i = 0; i < DepreciationPlanMaxMonths; ++i) {
         if (end != 0 && month > end) {
             stopped = true;
@@ -180,8 +190,6 @@ void CalculateDepreciationPlan(TDepreciationPlan& APlan, const TFixedAsset& AAss
             stopped = true;
             break;
         }
-        int year, monthNo;
-        DpDecode(month, year, monthNo);
         if (monthNo == 1 && month != first)
             yearBase = value - accumulated;
 
@@ -278,7 +286,16 @@ void CalculateDepreciationPlan(TDepreciationPlan& APlan, const TFixedAsset& AAss
             stopped = true;
             break;
         }
-        month = DpNextMonth(month);
+        if (day == 1) {
+            month += DpDaysInMonth(year, monthNo);
+        } else {
+            month = DpNextMonth(month);
+            day = 1;
+        }
+        if (++monthNo > 12) {
+            monthNo = 1;
+            ++year;
+        }
     }
     if (!stopped)
         flushPending(); // the 1200-month cap
