@@ -14,6 +14,7 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 #include "refdata/rates/uExchangeRateRepository.h"
 #include "users/uUsers.h"
@@ -94,17 +95,21 @@ void FaBindCard(TDbQuery& q, const TFixedAsset& a)
     SetParamInt(q, QStringLiteral("id_rejestr_vat_zbycie"), a.DisposalVatEntryId);
 }
 
-TDateTime FaDay(const TDbRow& r, const char* AName)
+template <class TRow>
+TDateTime FaDay(const TRow& r, const char* AName)
 {
     return r.IsNull(AName) ? 0 : DateOf(r.DateTime(AName));
 }
 
-TDateTime FaTime(const TDbRow& r, const char* AName)
+template <class TRow>
+TDateTime FaTime(const TRow& r, const char* AName)
 {
     return r.IsNull(AName) ? 0 : r.DateTime(AName);
 }
 
-TFixedAsset FaReadCard(const TDbRow& r)
+// One card from TDbRow or, for the many cards of a generation, from SQLite's statement.
+template <class TRow>
+TFixedAsset FaReadCard(const TRow& r)
 {
     TFixedAsset a;
     a.Id = r.Int("id");
@@ -512,11 +517,19 @@ TFixedAsset TFixedAssetRepository::RequireStoredAsset(qint32 AAssetId)
 
 TFixedAssets TFixedAssetRepository::SelectAssets(const QString& ACondition, qint32 AId)
 {
-    TDbQuery q(*FConnection, QStringLiteral("SELECT id, ") + FaCardColumns().join(QStringLiteral(", "))
-                                 + QStringLiteral(" FROM srodek_trwaly WHERE ") + ACondition
-                                 + QStringLiteral(" ORDER BY numer_inwentarzowy, id"));
-    SetParamInt(q, QStringLiteral("id"), AId);
+    const QString sql = QStringLiteral("SELECT id, ") + FaCardColumns().join(QStringLiteral(", ")) + QStringLiteral(" FROM srodek_trwaly WHERE ")
+                        + ACondition + QStringLiteral(" ORDER BY numer_inwentarzowy, id");
     TFixedAssets r;
+    if (FConnection->IsSQLite()) {
+        TSQLiteRows rows(*FConnection, sql);
+        rows.SetInt(QStringLiteral("id"), AId);
+        TSQLiteNamedRow row(rows);
+        for (rows.Open(); !rows.Eof(); rows.Next())
+            r.append(FaReadCard(row));
+        return r;
+    }
+    TDbQuery q(*FConnection, sql);
+    SetParamInt(q, QStringLiteral("id"), AId);
     TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
         r.append(FaReadCard(row));
