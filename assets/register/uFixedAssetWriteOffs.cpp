@@ -330,6 +330,8 @@ struct TFixedAssetRepository::TSyncStatements {
     TDateTime Transition = 0;
     TBusinessSuspensions Suspensions;
     const TCompanyRows* WholeCompany = nullptr;
+    // Cards whose marks move on to the generation's last month unchanged otherwise, written at its end at once.
+    std::vector<qint32>* Advanced = nullptr;
     // The card being synchronised.
     TFixedAssetChanges Changes;
     TWoStoredList Stored;
@@ -525,6 +527,10 @@ void TFixedAssetRepository::SyncAsset(const TFixedAsset& AAsset, int ALastPeriod
     const int period = std::max(kept, ALastPeriod);
     if (mark != nullptr && period == kept)
         return;
+    if (mark != nullptr && S.Advanced != nullptr) {
+        S.Advanced->push_back(AAsset.Id);
+        return;
+    }
     S.MarkWrite->SetInt(QStringLiteral("id"), AAsset.Id);
     S.MarkWrite->SetInt(QStringLiteral("okres"), period);
     S.MarkWrite->SetInt(QStringLiteral("s1"), qint64(digest.Digest1));
@@ -584,8 +590,21 @@ TDepreciationGeneration TFixedAssetRepository::SyncCompany(qint32 ACompanyId, in
             rows.Stored = WoReadStored(*FConnection, cards, {{QStringLiteral("firma"), ACompanyId}});
         }
         s.WholeCompany = &rows;
+        std::vector<qint32> advanced;
+        s.Advanced = &advanced;
         for (const TFixedAsset& a : assets)
             SyncAsset(a, ALastPeriod, g, s);
+        if (!advanced.empty()) {
+            QByteArray ids = "[";
+            for (const qint32 id : advanced)
+                ids += QByteArray::number(id) + ',';
+            ids.back() = ']';
+            TSQLiteRows q(*FConnection, QStringLiteral("UPDATE amortyzacja_zgodnosc SET okres = :okres "
+                                                       "WHERE id_srodek_trwaly IN (SELECT value FROM json_each(:karty))"));
+            q.SetInt(QStringLiteral("okres"), ALastPeriod);
+            q.SetText(QStringLiteral("karty"), QString::fromLatin1(ids));
+            q.Open();
+        }
     });
     return g;
 }
