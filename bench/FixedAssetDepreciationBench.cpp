@@ -1,9 +1,9 @@
 // Monthly write-offs of a large register: 10 000 cards of 12 000 zł at 20 % entered in December 2019. First
 // their 59 months up to November 2024 generated into a fresh SQLite file (590 000 rows); then the month's
 // write-offs of December 2024 over those 59 stored months, three times (each on the register as it was before
-// the month), and the same month once more with every row unchanged; beside the sqlite3 shell's INSERT ... SELECT
-// of the month's 10 000 rows from November's, in one transaction on a copy of the same file. The month's
-// generation is the figure with a goal (2 times the shell).
+// the month), once without the cards' marks, and the same month once more with every row unchanged; beside
+// the sqlite3 shell's INSERT ... SELECT of the month's 10 000 rows from November's, in one transaction on a
+// copy of the same file. The month's generation is the figure with a goal (2 times the shell).
 // Usage: bench_fixed_asset_depreciation [cards=10000]
 
 #include "assets/register/uFixedAssetRepository.h"
@@ -94,27 +94,39 @@ int main(int argc, char** argv)
     bool ok = first.Created == rows;
     std::vector<double> month, shell, floor;
     TDepreciationGeneration monthly;
-    // Each round generates the month on the register as it stands before the month: the first two on copies
-    // of the file through connections of their own, the last on the bench's own file.
-    for (int round = 0; round < 3; ++round) {
-        shell.push_back(shellRun(script));
-        floor.push_back(shellRun(floorScript));
+    // Each round generates the month on the register as it stands before the month: the first three on copies
+    // of the file through connections of their own, the last on the bench's own file. The third has no marks
+    // (a register from before them, or every card's rows changed by hand): it compares every stored month.
+    double unmarked = 0;
+    for (int round = 0; round < 4; ++round) {
+        const bool full = round == 2;
+        if (!full) {
+            shell.push_back(shellRun(script));
+            floor.push_back(shellRun(floorScript));
+        }
         const QString roundFile = dir.filePath(QStringLiteral("round%1.db").arg(round));
         std::unique_ptr<TDbConnection> copy;
         std::unique_ptr<TFixedAssetRepository> copyRepo;
-        if (round < 2) {
+        if (round < 3) {
+            c.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             QFile::remove(roundFile);
             if (!QFile::copy(file, roundFile))
                 break;
             copy = std::make_unique<TDbConnection>(QStringLiteral("SQLite"));
             copy->SetDatabase(roundFile);
             copy->Open();
+            if (full)
+                copy->ExecSQL(QStringLiteral("DELETE FROM amortyzacja_zgodnosc"));
             copyRepo = std::make_unique<TFixedAssetRepository>(copy.get());
         }
         TFixedAssetRepository& r = copyRepo ? *copyRepo : repo;
         t.restart();
         monthly = r.GenerateDepreciation(companyId, 2024, 12);
-        month.push_back(t.nsecsElapsed() / 1e9);
+        const double seconds = t.nsecsElapsed() / 1e9;
+        if (full)
+            unmarked = seconds;
+        else
+            month.push_back(seconds);
         ok = ok && monthly.Created == cards && monthly.Unchanged == rows;
         copyRepo.reset();
         copy.reset();
@@ -142,12 +154,13 @@ int main(int argc, char** argv)
         std::printf("  sqlite3 shell, the month's INSERT ... SELECT of %d rows on a copy: %8.3f s (median 3)\n"
                     "  ratios: the month %.2f (goal 2), first generation %.2f, again %.2f\n",
                     cards, reference, BenchMedian(month) / reference, generate / reference, unchanged / reference);
+    std::printf("  the month without the cards' marks:          every stored month compared            %8.3f s\n", unmarked);
     const double floorSeconds = BenchMedian(floor);
     if (floorSeconds > 0)
-        std::printf("  sqlite3 shell, reading the %lld stored write-offs the month compares, then the same INSERT ... SELECT: %8.3f s "
-                    "(median 3) = %.2f times the INSERT ... SELECT alone: the shell doing what the month does, which compares "
-                    "every stored month with its card's plan; the month / that = %.2f\n",
-                    static_cast<long long>(rows), floorSeconds, reference > 0 ? floorSeconds / reference : 0.0, BenchMedian(month) / floorSeconds);
+        std::printf("  sqlite3 shell, reading the %lld stored write-offs, then the same INSERT ... SELECT: %8.3f s (median 3) = %.2f "
+                    "times the INSERT ... SELECT alone: what a month that compares every stored month cannot do without; the month "
+                    "without marks / that = %.2f\n",
+                    static_cast<long long>(rows), floorSeconds, reference > 0 ? floorSeconds / reference : 0.0, unmarked / floorSeconds);
     if (CheckBenchReference(reference > 0, QStringLiteral("no sqlite3 shell for the reference")))
         CheckBenchGoal(BenchMedian(month) <= 2 * reference,
                        QStringLiteral("the month takes %1 times the shell's INSERT ... SELECT, over 2").arg(BenchMedian(month) / reference, 0, 'f', 2));
