@@ -6,6 +6,7 @@
 #include "payroll/additions/uAdditionsStoreVersion.h"
 
 #include "payroll/additions/uPayrollBonusStoreInternal.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
@@ -27,8 +28,18 @@ using namespace bonusstore;
 
 namespace {
 
-const QStringList AwardColumns = DbColumnList(QStringLiteral(
-    "id_umowa_wykonawca, lata, data_nabycia, procent, podstawa, kwota, rok_wyplaty, miesiac_wyplaty, id_lista_plac, uwagi"));
+const TDbColumnMap<TJubileeAward> JubileeAwardMap =
+    TDbColumnMap<TJubileeAward>()
+        .Int("id_umowa_wykonawca", &TJubileeAward::PersonId)
+        .Int("lata", &TJubileeAward::Years)
+        .Day("data_nabycia", &TJubileeAward::RightDate)
+        .Money("procent", &TJubileeAward::Percent)
+        .Money("podstawa", &TJubileeAward::BaseSalary)
+        .Money("kwota", &TJubileeAward::Amount)
+        .Int("rok_wyplaty", &TJubileeAward::PayYear)
+        .Int("miesiac_wyplaty", &TJubileeAward::PayMonth)
+        .Int("id_lista_plac", &TJubileeAward::PayrollId)
+        .Text("uwagi", &TJubileeAward::Notes);
 
 TDateTime AwardDay(TDateTime AValue) { return std::floor(AValue); }
 
@@ -460,19 +471,7 @@ TJubileeAwards TPayrollBonusRepository::ReadJubileeAwards(const QString& ACondit
     const TDbRow row(*q);
     for (q->Open(); !q->Eof(); q->Next()) {
         TJubileeAward a;
-        a.Id = row.Int("id");
-        a.CompanyId = row.Int("id_firma");
-        a.PersonId = row.Int("id_umowa_wykonawca");
-        a.Years = row.Int("lata");
-        a.RightDate = PayrollRowDay(row, "data_nabycia");
-        a.Percent = row.Money("procent");
-        a.BaseSalary = row.Money("podstawa");
-        a.Amount = row.Money("kwota");
-        a.PayYear = row.Int("rok_wyplaty");
-        a.PayMonth = row.Int("miesiac_wyplaty");
-        a.PayrollId = row.Int("id_lista_plac");
-        a.Notes = row.Text("uwagi");
-        PayrollRowAudit(row, a);
+        PayrollRowCompanyRecord(row, JubileeAwardMap, a);
         a.PersonName = PayrollRowPersonName(row);
         list << a;
     }
@@ -539,20 +538,8 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QStr
     qint32 id = a.Id;
     RunInTransaction(FPayroll->Connection(), [&] {
         id = PayrollWriteVersioned(
-            FPayroll->Connection(), Par("nagroda_jubileuszowa"), AwardColumns, a.Id, a.Version, AUser.trimmed(), at,
-            [&](TDbQuery& Q) {
-                SetParamInt(Q, Par("id_firma"), a.CompanyId);
-                SetParamInt(Q, Par("id_umowa_wykonawca"), a.PersonId);
-                SetParamInt(Q, Par("lata"), a.Years);
-                SetParamDate(Q, Par("data_nabycia"), a.RightDate);
-                SetParamCurrency(Q, Par("procent"), a.Percent);
-                SetParamCurrency(Q, Par("podstawa"), a.BaseSalary);
-                SetParamCurrency(Q, Par("kwota"), a.Amount);
-                SetParamInt(Q, Par("rok_wyplaty"), a.PayYear);
-                SetParamInt(Q, Par("miesiac_wyplaty"), a.PayMonth);
-                SetParamInt(Q, Par("id_lista_plac"), a.PayrollId);
-                SetParamText(Q, Par("uwagi"), a.Notes);
-            },
+            FPayroll->Connection(), Par("nagroda_jubileuszowa"), JubileeAwardMap.Names(), a.Id, a.Version, AUser.trimmed(), at,
+            PayrollBindCompanyRecord(JubileeAwardMap, a),
             QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
         Recalculate(persons);
     });
