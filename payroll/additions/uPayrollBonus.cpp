@@ -64,15 +64,6 @@ int YearOf(TDateTime A)
     return y;
 }
 
-template <typename L>
-int IndexOfIdIn(const L& A, qint32 AId)
-{
-    for (int i = 0; i < A.size(); ++i)
-        if (A[i].Id == AId)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 int BonusKindToDb(TBonusKind AValue) { return int(AValue) + 1; }
@@ -161,9 +152,9 @@ int TBonusThresholdArrayHelper::IndexOfSalesFrom(const TBonusThresholds& A, Curr
     return -1;
 }
 
-int TBonusTypeArrayHelper::IndexOfId(const TBonusTypes& A, qint32 AId) { return IndexOfIdIn(A, AId); }
-int TBonusGrantArrayHelper::IndexOfId(const TBonusGrants& A, qint32 AId) { return IndexOfIdIn(A, AId); }
-int TBonusSalesArrayHelper::IndexOfId(const TBonusSalesList& A, qint32 AId) { return IndexOfIdIn(A, AId); }
+int TBonusTypeArrayHelper::IndexOfId(const TBonusTypes& A, qint32 AId) { return TRecordArrayHelper<TBonusType>::IndexOf(A, AId); }
+int TBonusGrantArrayHelper::IndexOfId(const TBonusGrants& A, qint32 AId) { return TRecordArrayHelper<TBonusGrant>::IndexOf(A, AId); }
+int TBonusSalesArrayHelper::IndexOfId(const TBonusSalesList& A, qint32 AId) { return TRecordArrayHelper<TBonusSales>::IndexOf(A, AId); }
 
 Currency TBonusSalesArrayHelper::Total(const TBonusSalesList& A)
 {

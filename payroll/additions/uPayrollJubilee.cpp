@@ -144,10 +144,7 @@ TJubileeThresholds TJubileeThresholdArrayHelper::Sorted(const TJubileeThresholds
 
 int TJubileeAwardArrayHelper::IndexOfId(const TJubileeAwards& A, qint32 AId)
 {
-    for (int i = 0; i < A.size(); ++i)
-        if (A[i].Id == AId)
-            return i;
-    return -1;
+    return TRecordArrayHelper<TJubileeAward>::IndexOf(A, AId);
 }
 
 int TJubileeAwardArrayHelper::IndexOfPersonYears(const TJubileeAwards& A, qint32 APersonId, qint32 AYears)

@@ -140,10 +140,7 @@ QString TPpkDocument::Caption() const
 
 int TPpkDocumentArrayHelper::IndexOfId(const TPpkDocuments& A, qint32 AId)
 {
-    for (int i = 0; i < A.size(); ++i)
-        if (A.at(i).Id == AId)
-            return i;
-    return -1;
+    return TRecordArrayHelper<TPpkDocument>::IndexOf(A, AId);
 }
 
 TPpkDocuments TPpkDocumentArrayHelper::OfKind(const TPpkDocuments& A, TPpkDocumentKind AKind)
@@ -523,10 +520,7 @@ QString TPpkRefund::PayoutText() const
 
 int TPpkRefundArrayHelper::IndexOfId(const TPpkRefunds& A, qint32 AId)
 {
-    for (int i = 0; i < A.size(); ++i)
-        if (A.at(i).Id == AId)
-            return i;
-    return -1;
+    return TRecordArrayHelper<TPpkRefund>::IndexOf(A, AId);
 }
 
 bool TPpkRefundArrayHelper::HasItem(const TPpkRefunds& A, qint32 AItemId)
