@@ -58,16 +58,21 @@ TPayComponentTemplate ReadTemplate(const TDbRow& R)
     return t;
 }
 
+// A contract's component: the template's percent is written beside these, and read by the method.
+const TDbColumnMap<TContractPayComponent> ContractComponentMap =
+    TDbColumnMap<TContractPayComponent>()
+        .Int("id_umowa_o_prace", &TContractPayComponent::ContractId)
+        .Int("id_pelvan_skladnik", &TContractPayComponent::TemplateId)
+        .Money("kwota", &TContractPayComponent::Amount)
+        .Day("data_od", &TContractPayComponent::ValidFrom)
+        .Day("data_do", &TContractPayComponent::ValidTo)
+        .Text("uwagi", &TContractPayComponent::Notes);
+
 TContractPayComponent ReadComponent(const TDbRow& R)
 {
     TContractPayComponent c;
     c.Id = R.Int("id");
-    c.ContractId = R.Int("id_umowa_o_prace");
-    c.TemplateId = R.Int("id_pelvan_skladnik");
-    c.Amount = R.Money("kwota");
-    c.ValidFrom = PayrollRowDay(R, "data_od");
-    c.ValidTo = PayrollRowDay(R, "data_do");
-    c.Notes = R.Text("uwagi");
+    ContractComponentMap.Read(R, c);
     c.CreatedBy = R.Text("utworzyl");
     c.CreatedAt = R.IsNull("data_utworzenia") ? TDateTime(0) : R.DateTime("data_utworzenia");
     c.ModifiedBy = R.Text("zmienil");
@@ -305,12 +310,9 @@ void TPayComponentCatalog::SaveContractComponent(TContractPayComponent& ACompone
     const TDateTime stamp = FPayroll->Now();
     const QString user = AUser.trimmed();
     FPayroll->ChangeAndRecalculate({contract.PersonId}, [&] {
+        // The contract stays as it was on an update: its SQL has no :id_umowa_o_prace.
         const auto bind = [&](TDbQuery& Q) {
-            SetParamInt(Q, CatalogParam("id_pelvan_skladnik"), c.TemplateId);
-            SetParamCurrency(Q, CatalogParam("kwota"), c.Amount);
-            SetParamDate(Q, CatalogParam("data_od"), c.ValidFrom);
-            SetParamDate(Q, CatalogParam("data_do"), c.ValidTo);
-            SetParamText(Q, CatalogParam("uwagi"), c.Notes);
+            ContractComponentMap.Bind(Q, c);
             SetParamText(Q, CatalogParam("zmienil"), user);
             SetParamDateTime(Q, CatalogParam("data_modyfikacji"), stamp);
             SetParamCurrency(Q, CatalogParam("procent"), c.Percent);
@@ -325,11 +327,10 @@ void TPayComponentCatalog::SaveContractComponent(TContractPayComponent& ACompone
             return;
         }
         c.Id = DbInsertReturningId(FPayroll->Connection(), ContractTable,
-                                   DbColumnList(QStringLiteral("id_umowa_o_prace, id_pelvan_skladnik, kwota, data_od, data_do, uwagi, utworzyl, "
-                                                               "data_utworzenia, zmienil, data_modyfikacji, procent")),
+                                   ContractComponentMap.Names() +
+                                       DbColumnList(QStringLiteral("utworzyl, data_utworzenia, zmienil, data_modyfikacji, procent")),
                                    [&](TDbQuery& Q) {
                                        bind(Q);
-                                       SetParamInt(Q, CatalogParam("id_umowa_o_prace"), c.ContractId);
                                        SetParamText(Q, CatalogParam("utworzyl"), user);
                                        SetParamDateTime(Q, CatalogParam("data_utworzenia"), stamp);
                                    });
