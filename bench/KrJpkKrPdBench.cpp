@@ -117,6 +117,10 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     TKrJpkGenerator generator(&ACore, &AJournal, nullptr);
     const TKrJpkData head = generator.CollectHead(AFirm, AYear.Id);
     const double collect = KrPdSeconds(t);
+    t.restart();
+    qint64 lines = 0;
+    AJournal.ReadJpkJournal(AFirm.Id, AYear.Id, [&](const TKrDocumentRow&, const TKrJournalLines& ALines) { lines += ALines.size(); });
+    const double read = KrPdSeconds(t);
     QTemporaryFile written;
     if (!written.open())
         return;
@@ -143,9 +147,10 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     store.CopyFileXml(file.Id, out);
     const double copy = KrPdSeconds(t);
     store.DeleteFile(file.Id);
-    std::printf("  stages alone: head and journal summary %.3f s, writer %.3f s, schema check %.3f s, store %.3f s, "
+    std::printf("  stages alone: head and journal summary %.3f s, journal read without writing %.3f s (%lld entries), writer %.3f s, "
+                "schema check %.3f s, store %.3f s, "
                 "stored file written out %.3f s\n",
-                collect, write, check, save, copy);
+                collect, read, static_cast<long long>(lines), write, check, save, copy);
 }
 
 } // namespace

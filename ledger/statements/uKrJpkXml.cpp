@@ -12,6 +12,15 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QScopeGuard>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -353,14 +362,114 @@ QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACre
     return xml;
 }
 
+namespace {
+
+// Documents read from the books, handed in batches to the thread that writes their lines: reading and writing
+// each took about half of the file's time. Bounded, so only a few batches are ever held; a written batch goes
+// back to the reading thread, which made its texts and frees them.
+class TKrJpkDocumentQueue {
+public:
+    using TBatch = std::vector<std::pair<TKrDocumentRow, TKrJournalLines>>;
+    static constexpr std::size_t BatchSize = 512;
+
+    // Reader side; once the writer has failed, batches are dropped. Answers a written batch to reuse, if any.
+    TBatch Push(TBatch&& ABatch)
+    {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [&] { return FBatches.size() < MaxBatches || FFailed; });
+        TBatch done;
+        if (!FDone.empty()) {
+            done = std::move(FDone.back());
+            FDone.pop_back();
+        }
+        if (!FFailed) {
+            FBatches.push_back(std::move(ABatch));
+            FChanged.notify_all();
+        }
+        lock.unlock();
+        done.clear();
+        return done;
+    }
+    void Close()
+    {
+        const std::lock_guard lock(FLock);
+        FClosed = true;
+        FChanged.notify_all();
+    }
+    // Writer side: ADone (written) handed back, the next batch taken; false at the end.
+    bool Pop(TBatch& ABatch)
+    {
+        std::unique_lock lock(FLock);
+        if (!ABatch.empty())
+            FDone.push_back(std::move(ABatch));
+        ABatch = {};
+        FChanged.wait(lock, [&] { return !FBatches.empty() || FClosed; });
+        if (FBatches.empty())
+            return false;
+        ABatch = std::move(FBatches.front());
+        FBatches.pop_front();
+        FChanged.notify_all();
+        return true;
+    }
+    void Failed()
+    {
+        const std::lock_guard lock(FLock);
+        FFailed = true;
+        FChanged.notify_all();
+    }
+
+private:
+    static constexpr std::size_t MaxBatches = 4;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<TBatch> FBatches;
+    std::vector<TBatch> FDone;
+    bool FClosed = false;
+    bool FFailed = false;
+};
+
+} // namespace
+
 qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, QIODevice& AOut, TKrJpkFile& AFile, TDateTime ACreatedAt)
 {
     TKrJpkXmlWriter w(AOut);
     TKrJpkPdWriter file(w, AHead);
     file.Head(AFile, ACreatedAt);
-    AJournals.ReadJpkJournal(AHead.Company.Id, AHead.Year.Id, [&](const TKrDocumentRow& ADocument, const TKrJournalLines& ALines) {
-        file.Document(ADocument, ALines.size(), [&](qsizetype i) -> const TKrJournalLine& { return ALines[i]; });
-    });
+    {
+        TKrJpkDocumentQueue queue;
+        std::exception_ptr writeFailed;
+        std::thread writer([&] {
+            try {
+                TKrJpkDocumentQueue::TBatch batch;
+                while (queue.Pop(batch))
+                    for (const auto& [document, lines] : batch)
+                        file.Document(document, lines.size(), [&](qsizetype i) -> const TKrJournalLine& { return lines[i]; });
+            } catch (...) {
+                writeFailed = std::current_exception();
+                queue.Failed();
+            }
+        });
+        {
+            // A failed read ends the queue too: the writer stops before the read's failure passes on.
+            const auto finish = qScopeGuard([&] {
+                queue.Close();
+                writer.join();
+            });
+            TKrJpkDocumentQueue::TBatch batch;
+            batch.reserve(TKrJpkDocumentQueue::BatchSize);
+            AJournals.ReadJpkJournal(AHead.Company.Id, AHead.Year.Id, [&](const TKrDocumentRow& ADocument, const TKrJournalLines& ALines) {
+                batch.emplace_back(ADocument, ALines);
+                if (batch.size() == TKrJpkDocumentQueue::BatchSize) {
+                    batch = queue.Push(std::move(batch));
+                    batch.reserve(TKrJpkDocumentQueue::BatchSize);
+                }
+            });
+            if (!batch.empty())
+                queue.Push(std::move(batch));
+        }
+        if (writeFailed)
+            std::rethrow_exception(writeFailed);
+    }
     file.Tail(AFile);
     AFile.Xml.clear();
     AFile.Sha256 = w.Finish();

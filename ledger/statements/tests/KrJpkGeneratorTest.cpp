@@ -267,6 +267,16 @@ protected:
             Journals.Approve(d.Id, QStringLiteral("test"));
         return d.Id;
     }
+    // The subject's file of the fixture's year, before it is written.
+    TKrJpkFile YearFile() const
+    {
+        TKrJpkFile f = GenSubject();
+        f.CompanyId = Firm.Id;
+        f.YearId = Year.Id;
+        f.DateFrom = Year.DateFrom;
+        f.DateTo = Year.DateTo;
+        return f;
+    }
     int FNumber = 0;
 };
 
@@ -390,11 +400,7 @@ TEST_F(KrJpkGeneratorTest, TheStreamedFileIsTheBuiltFileByteForByte)
 
     TGenFakeParties fake;
     TKrJpkGenerator generator(&Books, &Journals, &fake);
-    TKrJpkFile built = GenSubject();
-    built.CompanyId = Firm.Id;
-    built.YearId = Year.Id;
-    built.DateFrom = Year.DateFrom;
-    built.DateTo = Year.DateTo;
+    TKrJpkFile built = YearFile();
     TKrJpkFile streamed = built;
     const TDateTime at = EncodeDateTime(2026, 3, 15, 10, 0, 0, 0);
     const QString xml = BuildKrJpkXml(generator.Collect(Firm, Year.Id), built, at);
@@ -420,4 +426,62 @@ TEST_F(KrJpkGeneratorTest, TheStreamedFileIsTheBuiltFileByteForByte)
 
     QBuffer closed;
     EXPECT_FALSE(MessageOf<EStreamError>([&] { WriteKrJpkXml(head, Journals, closed, streamed, at); }).isEmpty());
+}
+
+namespace {
+
+// A device that takes the first ALimit bytes and refuses the rest.
+class TGenShortDevice : public QIODevice {
+public:
+    explicit TGenShortDevice(qint64 ALimit) : FLimit(ALimit) { open(QIODevice::WriteOnly); }
+    qint64 Taken = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 ASize) override
+    {
+        if (Taken + ASize > FLimit) {
+            setErrorString(QStringLiteral("dysk pełny"));
+            return -1;
+        }
+        Taken += ASize;
+        return ASize;
+    }
+
+private:
+    qint64 FLimit;
+};
+
+} // namespace
+
+// Documents are read and written on two threads in batches: a year of many batches comes out in the journal's
+// order byte for byte, and a device refusing the middle of the journal stops both with the write's error.
+TEST_F(KrJpkGeneratorTest, AStreamedYearOfManyBatchesKeepsItsOrderAndStopsOnARefusedWrite)
+{
+    Db.Connection().StartTransaction();
+    for (int i = 0; i < 3000; ++i)
+        Post(i % 3 ? "KASA" : "PK", EncodeDate(2025, 1 + i % 12, 1 + i % 28), "100", "700", i % 2 ? "12.34" : "0.05", true, 0,
+             QStringLiteral("Pozycja %1").arg(i));
+    Db.Connection().Commit();
+    TKrJpkGenerator generator(&Books, &Journals, nullptr);
+    TKrJpkFile built = YearFile();
+    TKrJpkFile streamed = built;
+    const TDateTime at = EncodeDateTime(2026, 3, 15, 10, 0, 0, 0);
+    const QByteArray xml = BuildKrJpkXml(generator.Collect(Firm, Year.Id), built, at).toUtf8();
+    const TKrJpkData head = generator.CollectHead(Firm, Year.Id);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(WriteKrJpkXml(head, Journals, out, streamed, at), xml.size());
+    EXPECT_TRUE(out.data() == xml);
+    EXPECT_EQ(streamed.Sha256, built.Sha256);
+    EXPECT_EQ(streamed.DocumentCount, 3000);
+
+    for (const qint64 limit : {qint64(0), qint64(200 * 1024), xml.size() / 2, xml.size() - 10}) {
+        TGenShortDevice device(limit);
+        TKrJpkFile again = built;
+        EXPECT_EQ(MessageOf<EStreamError>([&] { WriteKrJpkXml(head, Journals, device, again, at); }),
+                  QStringLiteral("Nie można zapisać pliku JPK: dysk pełny"))
+            << limit;
+        EXPECT_LE(device.Taken, limit);
+    }
 }
