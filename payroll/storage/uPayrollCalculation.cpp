@@ -21,8 +21,10 @@ int YearOf(TDateTime ADay)
 
 int YearMonthOf(TDateTime ADay)
 {
-    const QDate d = ToQDate(ADay);
-    return d.year() * 100 + d.month();
+    // One calendar conversion: every item of the person is compared with each one calculated.
+    int year = 0, month = 0, day = 0;
+    DecodeDate(ADay, year, month, day);
+    return year * 100 + month;
 }
 
 TDateTime LastOfMonth(int AYear, int AMonth)

@@ -315,58 +315,79 @@ TPayrollItems TPayrollRepository::DraftCalculationItems(qint32 APersonId, bool A
 {
     if (AWithAbsences || FWholeCalculationItems || !FConnection->IsSQLite() || KeptItems(APersonId))
         return PersonItems(APersonId);
-    const int approved = PayrollStatusToDb(TPayrollStatus::prsApproved);
-    TPayrollItems items = LoadItems(QStringLiteral("p.id_umowa_wykonawca = :id AND l.stan <> :stan"), {QStringLiteral("id"), QStringLiteral("stan")},
-                                    {APersonId, approved});
-    // A contract ending by a draft's month pays a leave equivalent, whose base reads the earlier items' components.
-    for (const TPayrollItem& X : std::as_const(items)) {
+    const auto kept = FItemsBeforeChange ? FItemsBeforeChange->constFind(APersonId) : QHash<qint32, TPayrollItems>::const_iterator();
+    bool deductions = false;
+    const TPayrollItems light = FItemsBeforeChange && kept != FItemsBeforeChange->cend() ? *kept : ItemsForDraftCalculation(APersonId, deductions);
+    if (deductions)
+        return PersonItems(APersonId);
+    TPayrollItems items;
+    QList<qint32> drafts;
+    for (const TPayrollItem& X : light) {
+        if (X.PayrollStatus == TPayrollStatus::prsApproved) {
+            items << X;
+            continue;
+        }
+        drafts << X.Id;
+        // A contract ending by a draft's month pays a leave equivalent, whose base reads the earlier items' components.
         TEmploymentContract c;
         if (!FindContract(X.ContractId, c) || (c.EndDate != 0 && DateOf(c.EndDate) <= EncodeDate(X.Year, X.Month, QDate(X.Year, X.Month, 1).daysInMonth())))
             return PersonItems(APersonId);
     }
-    // The approved items, which no change of a draft writes, with just what a draft's calculation reads of them:
-    // their bases, year totals, PPK and net, and the day and month that order them.
-    TSQLiteRows q(*FConnection, QStringLiteral("SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.podstawa_emerytalna, "
-                                               "p.podstawa_spoleczna, p.macierzynski_podstawa, p.podstawa_podatku, p.koszty, p.koszty_autorskie, "
-                                               "p.przychod_zwolniony, p.zfss_zwolniony, p.pit2, p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, "
-                                               "p.do_wyplaty, p.potracenia, l.numer AS numer_listy, l.rok, l.miesiac, l.data_wyplaty, l.id_firma, "
-                                               "EXISTS (SELECT 1 FROM lista_plac_potracenie d WHERE d.id_lista_plac_pozycja = p.id) AS z_potraceniami "
-                                               "FROM lista_plac_pozycja p") +
-                                QLatin1String(ItemJoins) + QStringLiteral("p.id_umowa_wykonawca = :id AND l.stan = :stan ORDER BY p.id"));
-    q.SetInt(QStringLiteral("id"), APersonId);
-    q.SetInt(QStringLiteral("stan"), approved);
-    const TSQLiteNamedRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        // Their deductions count towards a title's later ones: read as stored.
-        if (r.Int("z_potraceniami") != 0)
-            return PersonItems(APersonId);
-        TPayrollItem X;
-        X.Id = r.Int("id");
-        X.PayrollId = r.Int("id_lista_plac");
-        X.ContractId = r.Int("id_umowa_o_prace");
-        X.PersonId = r.Int("id_umowa_wykonawca");
-        X.PensionBase = r.Money("podstawa_emerytalna");
-        X.SocialBase = r.Money("podstawa_spoleczna");
-        X.MaternityPensionBase = r.Money("macierzynski_podstawa");
-        X.TaxBase = r.Money("podstawa_podatku");
-        X.Costs = r.Money("koszty");
-        X.CopyrightCosts = r.Money("koszty_autorskie");
-        X.ExemptRevenue = r.Money("przychod_zwolniony");
-        X.SocialExempt = r.Money("zfss_zwolniony");
-        X.Pit2Reduction = r.Money("pit2");
-        X.PpkEmployer = r.Money("ppk_pracodawca");
-        X.PpkEmployerExtra = r.Money("ppk_pracodawca_dodatkowa");
-        X.Net = r.Money("do_wyplaty");
-        X.DeductionTotal = r.Money("potracenia");
-        X.PayrollNumber = r.Text("numer_listy");
-        X.Year = r.Int("rok");
-        X.Month = r.Int("miesiac");
-        X.PaymentDate = PayrollRowDay(r, "data_wyplaty");
-        X.PayrollStatus = TPayrollStatus::prsApproved;
-        X.CompanyId = r.Int("id_firma");
-        items << X;
-    }
+    // The drafts whole; one of them found by its key rather than among all the person's items.
+    if (drafts.size() == 1)
+        items << LoadItems(QStringLiteral("p.id = :id"), {QStringLiteral("id")}, {drafts.first()});
+    else if (!drafts.isEmpty())
+        items << LoadItems(QStringLiteral("p.id_umowa_wykonawca = :id AND l.stan <> :stan"), {QStringLiteral("id"), QStringLiteral("stan")},
+                           {APersonId, PayrollStatusToDb(TPayrollStatus::prsApproved)});
     std::sort(items.begin(), items.end(), [](const TPayrollItem& A, const TPayrollItem& B) { return A.Id < B.Id; });
+    return items;
+}
+
+TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions)
+{
+    // The approved items, which no change of a draft writes, with just what a draft's calculation reads of them:
+    // their bases, year totals, PPK and net, and the day and month that order them; the others by list and day.
+    // Read by position (this runs for every person of a list); the keys keep every item's contract and person.
+    static const QString sql = QStringLiteral(
+        "SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.podstawa_emerytalna, p.podstawa_spoleczna, "
+        "p.macierzynski_podstawa, p.podstawa_podatku, p.koszty, p.koszty_autorskie, p.przychod_zwolniony, p.zfss_zwolniony, p.pit2, "
+        "p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, p.do_wyplaty, p.potracenia, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.id_firma, "
+        "l.stan, CASE WHEN l.stan = :stan THEN EXISTS (SELECT 1 FROM lista_plac_potracenie d WHERE d.id_lista_plac_pozycja = p.id) ELSE 0 END "
+        "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE p.id_umowa_wykonawca = :id ORDER BY p.id");
+    TSQLiteRows q(*FConnection, sql);
+    q.SetInt(QStringLiteral("id"), APersonId);
+    q.SetInt(QStringLiteral("stan"), PayrollStatusToDb(TPayrollStatus::prsApproved));
+    AApprovedDeductions = false;
+    TPayrollItems items;
+    items.reserve(16);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TPayrollItem& X = items.emplaceBack();
+        X.Id = q.AsInteger(0);
+        X.PayrollId = q.AsInteger(1);
+        X.ContractId = q.AsInteger(2);
+        X.PersonId = q.AsInteger(3);
+        X.PensionBase = q.AsCurrency(4);
+        X.SocialBase = q.AsCurrency(5);
+        X.MaternityPensionBase = q.AsCurrency(6);
+        X.TaxBase = q.AsCurrency(7);
+        X.Costs = q.AsCurrency(8);
+        X.CopyrightCosts = q.AsCurrency(9);
+        X.ExemptRevenue = q.AsCurrency(10);
+        X.SocialExempt = q.AsCurrency(11);
+        X.Pit2Reduction = q.AsCurrency(12);
+        X.PpkEmployer = q.AsCurrency(13);
+        X.PpkEmployerExtra = q.AsCurrency(14);
+        X.Net = q.AsCurrency(15);
+        X.DeductionTotal = q.AsCurrency(16);
+        X.PayrollNumber = q.AsString(17);
+        X.Year = q.AsInteger(18);
+        X.Month = q.AsInteger(19);
+        X.PaymentDate = q.IsNull(20) ? TDateTime(0) : DateOf(q.AsDateTime(20));
+        X.CompanyId = q.AsInteger(21);
+        X.PayrollStatus = PayrollStatusFromDb(q.AsInteger(22));
+        // Their deductions count towards a title's later ones: such items are read whole.
+        AApprovedDeductions = AApprovedDeductions || q.AsInteger(23) != 0;
+    }
     return items;
 }
 

@@ -5,6 +5,7 @@
 
 #include "db/uSessionUser.h"
 #include "payroll/model/uPayrollValidation.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/DateTime.h"
 #include "users/uUsers.h"
 
@@ -61,6 +62,16 @@ int EarliestMonthChanged(const QList<T>& ABefore, const QList<T>& AAfter, FSame 
     for (const T* gone : std::as_const(before))
         earliest = std::min(earliest, PaidMonthOfDay(gone->PaymentDate));
     return earliest;
+}
+
+// The rows the connection has inserted, updated or deleted since it opened; -1 where it cannot tell.
+qint64 RowsChangedSoFar(TDbConnection& AConnection)
+{
+    if (!AConnection.IsSQLite())
+        return -1;
+    TSQLiteRows q(AConnection, QStringLiteral("SELECT total_changes()"));
+    q.Open();
+    return q.Eof() ? -1 : static_cast<qint64>(q.AsFloat(0));
 }
 
 bool HasApprovedItem(const TPayrollItems& AItems)
@@ -213,18 +224,30 @@ TPayrollRepository::TItemsBefore TPayrollRepository::ItemsBefore(qint32 APersonI
 {
     TItemsBefore before;
     before.EarliestDraftMonth = std::numeric_limits<int>::max();
-    auto q = NewQuery(QStringLiteral("SELECT p.id, l.stan, l.data_wyplaty, l.numer FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
-                                     "WHERE p.id_umowa_wykonawca = :id ORDER BY p.id"));
-    q->ParamByName(QStringLiteral("id")).SetAsInteger(APersonId);
     int latestApproved = 0;
-    for (q->Open(); !q->Eof(); q->Next()) {
-        const TDateTime paid = DateField(*q, QStringLiteral("data_wyplaty"));
-        if (q->Fields(1).AsInteger() == PayrollStatusToDb(TPayrollStatus::prsApproved)) {
-            before.Approved.push_back({q->Fields(0).AsInteger(), paid, q->Fields(3).AsString()});
-            latestApproved = std::max(latestApproved, PaidMonthOfDay(paid));
+    const auto take = [&](qint32 AId, bool AApproved, TDateTime APaid, const QString& ANumber) {
+        if (AApproved) {
+            before.Approved.push_back({AId, APaid, ANumber});
+            latestApproved = std::max(latestApproved, PaidMonthOfDay(APaid));
         } else {
-            before.EarliestDraftMonth = std::min(before.EarliestDraftMonth, PaidMonthOfDay(paid));
+            before.EarliestDraftMonth = std::min(before.EarliestDraftMonth, PaidMonthOfDay(APaid));
         }
+    };
+    if (FConnection->IsSQLite()) {
+        // Read as the drafts' recalculation reads them, which a change that writes nothing spares a second read.
+        bool deductions = false;
+        TPayrollItems items = ItemsForDraftCalculation(APersonId, deductions);
+        for (const TPayrollItem& X : std::as_const(items))
+            take(X.Id, X.PayrollStatus == TPayrollStatus::prsApproved, X.PaymentDate, X.PayrollNumber);
+        if (!deductions)
+            before.ForDrafts = std::move(items);
+    } else {
+        auto q = NewQuery(QStringLiteral("SELECT p.id, l.stan, l.data_wyplaty, l.numer FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac "
+                                         "WHERE p.id_umowa_wykonawca = :id ORDER BY p.id"));
+        q->ParamByName(QStringLiteral("id")).SetAsInteger(APersonId);
+        for (q->Open(); !q->Eof(); q->Next())
+            take(q->Fields(0).AsInteger(), q->Fields(1).AsInteger() == PayrollStatusToDb(TPayrollStatus::prsApproved),
+                 DateField(*q, QStringLiteral("data_wyplaty")), q->Fields(3).AsString());
     }
     // Without an approved item there is nothing to compare.
     if (before.Approved.empty())
@@ -363,9 +386,19 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, con
                 else
                     before.push_back(ApprovedResults(person));
         }
+        const qint64 changesBefore = fromChange ? RowsChangedSoFar(*FConnection) : -1;
         AChange();
         ForgetRunPpk();
         const TCausedWriteScope reads(PayrollCalculationReads());
+        // A change that wrote nothing (a list recalculated or approved) leaves every item as read before it; a
+        // person's recalculation writes only their own drafts' results.
+        QHash<qint32, TPayrollItems> itemsAsBefore;
+        if (fromChange && changesBefore >= 0 && RowsChangedSoFar(*FConnection) == changesBefore)
+            for (int i = 0; i < APersons.size(); ++i)
+                if (itemsBefore[size_t(i)].ForDrafts)
+                    itemsAsBefore.insert(APersons[i], *itemsBefore[size_t(i)].ForDrafts);
+        const QHash<qint32, TPayrollItems>* const outerItems = std::exchange(FItemsBeforeChange, &itemsAsBefore);
+        const auto restoreItems = qScopeGuard([&] { FItemsBeforeChange = outerItems; });
         for (int i = 0; i < APersons.size(); ++i) {
             if (!fromChange) {
                 RecalculateCausedBy(APersons[i], AFromDate);

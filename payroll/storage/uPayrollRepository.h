@@ -501,6 +501,10 @@ private:
     // draft's calculation reads (components, deductions, the other results) unless a path that reads those may
     // run (absences, a contract ending, deductions), or the whole items when SetWholeCalculationItems is on.
     TPayrollItems DraftCalculationItems(qint32 APersonId, bool AWithAbsences);
+    // SQLite: the person's items with just those columns; tells whether an approved one has deductions.
+    TPayrollItems ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions);
+    // While a change that wrote nothing recalculates: each person's items as ItemsForDraftCalculation read them before it.
+    const QHash<qint32, TPayrollItems>* FItemsBeforeChange = nullptr;
     friend class TWageHistoryRepository;
     friend class TWageHistoryMonthBatch;
     // The person's draft items only (no bills), under RecalculatePerson's or an approval's authority.
@@ -528,6 +532,8 @@ private:
         bool DraftsRead = false;
         TPayrollItems Drafts;
         TContractBills Bills;
+        // All the items as ItemsForDraftCalculation reads them (SQLite, no approved item with deductions).
+        std::optional<TPayrollItems> ForDrafts;
     };
     TItemsBefore ItemsBefore(qint32 APersonId);
     // The earliest payment month of a draft among the items the person's recalculation read (the change's
