@@ -1,7 +1,8 @@
 #pragma once
-// The check every store of the payroll additions makes before it overwrites a record a window read.
+// The checks every store of the payroll additions makes before it writes a record a window edited.
 
 #include "payroll/model/uPayrollTypes.h"
+#include "payroll/model/uPayrollValidation.h"
 #include "platform/rtl/Format.h"
 
 #include <QString>
@@ -14,4 +15,16 @@ void RequireStoredVersion(const TRecord& AStored, qint32 AVersion, const QString
     if (AStored.Version != AVersion)
         throw EPayrollConflictError(Format(QStringLiteral("%s zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."),
                                            ASubject, AStored.ModifiedBy));
+}
+
+// The record a save goes on with: ANormalize's copy, refused with AValidate's message, of a company the
+// payroll store lets the session write in (APayroll.RequireCompany).
+template <typename TRecord, typename TPayroll, typename TNormalize, typename TValidate>
+TRecord RequireValidRecord(TPayroll& APayroll, const TRecord& ARecord, TNormalize ANormalize, TValidate AValidate)
+{
+    TRecord r = ANormalize(ARecord);
+    if (const TPayrollValidationResult v = AValidate(r); !v.Valid)
+        throw EPayrollError(v.Message);
+    APayroll.RequireCompany(r.CompanyId);
+    return r;
 }

@@ -236,10 +236,7 @@ bool TPayrollBonusRepository::FindBonusType(qint32 AId, TBonusType& AType)
 void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AUser)
 {
     RequireRight(AType.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
-    const TBonusType t = NormalizeBonusType(AType);
-    if (const TPayrollValidationResult v = ValidateBonusType(t); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(t.CompanyId);
+    const TBonusType t = RequireValidRecord(*FPayroll, AType, NormalizeBonusType, ValidateBonusType);
     const QString folded = AsciiFolded(t.Name);
     for (const TBonusType& other : GetBonusTypes(t.CompanyId, false))
         if (other.Id != t.Id && AsciiFolded(other.Name) == folded)
@@ -400,10 +397,7 @@ void TPayrollBonusRepository::SaveBonusGrant(TBonusGrant& AGrant, const QString&
 
 void TPayrollBonusRepository::SaveGrantIn(TBonusGrant& AGrant, const QString& AUser)
 {
-    TBonusGrant g = NormalizeBonusGrant(AGrant);
-    if (const TPayrollValidationResult v = ValidateBonusGrant(g); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(g.CompanyId);
+    TBonusGrant g = RequireValidRecord(*FPayroll, AGrant, NormalizeBonusGrant, ValidateBonusGrant);
     TBonusType type;
     if (!FindBonusType(g.TypeId, type) || type.CompanyId != g.CompanyId)
         throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju premii firmy."));
@@ -562,10 +556,7 @@ void TPayrollBonusRepository::WriteSales(TBonusSales& ASales, const QString& AUs
 void TPayrollBonusRepository::SaveSales(TBonusSales& ASales, const QString& AUser)
 {
     RequireRight(ASales.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
-    TBonusSales s = NormalizeBonusSales(ASales);
-    if (const TPayrollValidationResult v = ValidateBonusSales(s); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(s.CompanyId);
+    TBonusSales s = RequireValidRecord(*FPayroll, ASales, NormalizeBonusSales, ValidateBonusSales);
     CheckPersonCompany(s.CompanyId, s.PersonId);
     QList<qint32> persons{s.PersonId};
     if (s.Id != 0) {

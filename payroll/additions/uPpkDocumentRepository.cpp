@@ -396,10 +396,7 @@ void TPpkDocumentRepository::InsertRefund(const TPpkRefund& r, const QString& AU
 void TPpkDocumentRepository::SaveDocument(TPpkDocument& ADocument, const QString& AUser, TPpkRefundMode AMode)
 {
     RequirePayrollRight(ADocument.Id == 0 ? upAdd : upEdit);
-    TPpkDocument d = NormalizePpkDocument(ADocument);
-    if (const TPayrollValidationResult v = ValidatePpkDocument(d); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(d.CompanyId);
+    TPpkDocument d = RequireValidRecord(*FPayroll, ADocument, NormalizePpkDocument, ValidatePpkDocument);
     TContractPerson person;
     if (!FPayroll->Persons().FindPerson(d.PersonId, person) || person.CompanyId != d.CompanyId)
         throw EPayrollError(RpText("Pracownik nie należy do firmy."));

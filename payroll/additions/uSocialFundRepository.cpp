@@ -255,10 +255,7 @@ Currency TSocialFundRepository::KnownBaseWage(int AYear)
 void TSocialFundRepository::SaveYear(TSocialFundYear& AFund, const QString& AUser)
 {
     RequireFundWrite(AFund.Id == 0);
-    const TSocialFundYear f = NormalizeSocialFundYear(AFund);
-    if (const TPayrollValidationResult v = ValidateSocialFundYear(f); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(f.CompanyId);
+    const TSocialFundYear f = RequireValidRecord(*FPayroll, AFund, NormalizeSocialFundYear, ValidateSocialFundYear);
     TSocialFundYear stored;
     const bool exists = FindYear(f.CompanyId, f.Year, stored);
     if (exists && stored.Id != f.Id)
@@ -376,10 +373,7 @@ TSocialFundEntries TSocialFundRepository::GetEntries(qint32 ACompanyId, int AYea
 void TSocialFundRepository::SaveEntry(TSocialFundEntry& AEntry, const QString& AUser)
 {
     RequireFundWrite(AEntry.Id == 0);
-    TSocialFundEntry e = NormalizeSocialFundEntry(AEntry);
-    if (const TPayrollValidationResult v = ValidateSocialFundEntry(e); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(e.CompanyId);
+    TSocialFundEntry e = RequireValidRecord(*FPayroll, AEntry, NormalizeSocialFundEntry, ValidateSocialFundEntry);
     RequireFundCompany(e.CompanyId);
     RequireFund(e.CompanyId, e.Year, QStringLiteral("zapis funduszu"));
     const auto bindValues = [&](TDbQuery& Q) { FundEntryMap.Bind(Q, e); };
@@ -461,10 +455,7 @@ bool TSocialFundRepository::FindBenefitType(qint32 AId, TSocialBenefitType& ATyp
 void TSocialFundRepository::SaveBenefitType(TSocialBenefitType& AType, const QString& AUser)
 {
     RequireFundWrite(AType.Id == 0);
-    TSocialBenefitType t = NormalizeSocialBenefitType(AType);
-    if (const TPayrollValidationResult v = ValidateSocialBenefitType(t); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(t.CompanyId);
+    TSocialBenefitType t = RequireValidRecord(*FPayroll, AType, NormalizeSocialBenefitType, ValidateSocialBenefitType);
     for (const TSocialBenefitType& other : GetBenefitTypes(t.CompanyId, false))
         if (other.Id != t.Id && FundSameLatinCaseless(other.Name, t.Name))
             throw EPayrollError(Format(QStringLiteral("Rodzaj świadczenia „%s” już jest - popraw go zamiast dodawać nowy."), t.Name));
@@ -569,10 +560,7 @@ bool TSocialFundRepository::FindStatement(qint32 APersonId, int AYear, TSocialIn
 void TSocialFundRepository::SaveStatement(TSocialIncomeStatement& AStatement, const QString& AUser)
 {
     RequireFundWrite(AStatement.Id == 0, EmploymentContractsFunction);
-    const TSocialIncomeStatement st = NormalizeSocialIncomeStatement(AStatement);
-    if (const TPayrollValidationResult v = ValidateSocialIncomeStatement(st); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(st.CompanyId);
+    const TSocialIncomeStatement st = RequireValidRecord(*FPayroll, AStatement, NormalizeSocialIncomeStatement, ValidateSocialIncomeStatement);
     RequireFundCompany(st.CompanyId);
     RequireCompanyPerson(st.CompanyId, st.PersonId);
     TSocialIncomeStatement other;
@@ -753,10 +741,7 @@ void TSocialFundRepository::RequireEmployment(qint32 ACompanyId, qint32 APersonI
 void TSocialFundRepository::SaveGrant(TSocialBenefitGrant& AGrant, const QString& AUser)
 {
     RequireFundWrite(AGrant.Id == 0);
-    TSocialBenefitGrant g = NormalizeSocialBenefitGrant(AGrant);
-    if (const TPayrollValidationResult v = ValidateSocialBenefitGrant(g); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(g.CompanyId);
+    TSocialBenefitGrant g = RequireValidRecord(*FPayroll, AGrant, NormalizeSocialBenefitGrant, ValidateSocialBenefitGrant);
     TSocialBenefitType type;
     if (!FindBenefitType(g.BenefitTypeId, type) || type.CompanyId != g.CompanyId)
         throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju świadczenia firmy."));
@@ -893,10 +878,8 @@ Currency TSocialFundRepository::PreviousExempt(qint32 APersonId, int AYear)
 void TSocialFundRepository::SavePreviousExemption(TSocialPreviousExemption& AExemption, const QString& AUser)
 {
     RequireFundWrite(AExemption.Id == 0);
-    const TSocialPreviousExemption e = NormalizeSocialPreviousExemption(AExemption);
-    if (const TPayrollValidationResult v = ValidateSocialPreviousExemption(e); !v.Valid)
-        throw EPayrollError(v.Message);
-    FPayroll->RequireCompany(e.CompanyId);
+    const TSocialPreviousExemption e =
+        RequireValidRecord(*FPayroll, AExemption, NormalizeSocialPreviousExemption, ValidateSocialPreviousExemption);
     RequireCompanyPerson(e.CompanyId, e.PersonId);
     TSocialPreviousExemption other;
     if (FindPreviousExemption(e.PersonId, e.Year, other) && other.Id != e.Id)
