@@ -329,21 +329,8 @@ THolidayBenefits THolidayBenefitRepository::QueryBenefits(const QString& ACondit
 
 void THolidayBenefitRepository::FillBenefitPayments(qint32 ACompanyId, THolidayBenefits& ABenefits)
 {
-    if (ABenefits.isEmpty())
-        return;
-    QHash<qint32, int> index;
-    for (int i = 0; i < ABenefits.size(); ++i)
-        index.insert(ABenefits[i].Id, i);
-    for (const TFundComponentPayment& p : FundComponentPayments(Connection(), TPayComponentKind::pckHolidayBenefit, ACompanyId)) {
-        const auto it = index.constFind(p.SourceId);
-        if (it == index.constEnd())
-            continue;
-        THolidayBenefit& b = ABenefits[*it];
-        b.PaidAmount += p.Amount;
-        b.PayrollNumber = p.PayrollNumber;
-        b.Approved = p.Approved;
-        b.PaymentDate = p.PaymentDate;
-    }
+    FundFillPayments(Connection(), TPayComponentKind::pckHolidayBenefit, ACompanyId, ABenefits,
+                     [](THolidayBenefit& B, const TFundComponentPayment& P) { B.PaymentDate = P.PaymentDate; });
 }
 
 THolidayBenefits THolidayBenefitRepository::GetBenefits(qint32 ACompanyId, int AYear)

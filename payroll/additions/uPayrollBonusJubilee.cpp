@@ -6,6 +6,7 @@
 #include "payroll/additions/uAdditionsStoreVersion.h"
 
 #include "payroll/additions/uPayrollBonusStoreInternal.h"
+#include "payroll/additions/uSocialFundStoreInternal.h"
 #include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
@@ -480,26 +481,7 @@ TJubileeAwards TPayrollBonusRepository::ReadJubileeAwards(const QString& ACondit
 
 void TPayrollBonusRepository::FillPaidAwards(qint32 ACompanyId, TJubileeAwards& AAwards)
 {
-    if (AAwards.isEmpty())
-        return;
-    QHash<qint32, int> index;
-    for (int i = 0; i < AAwards.size(); ++i)
-        index.insert(AAwards[i].Id, i);
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral(
-        "SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
-        "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE l.id_firma = :id_firma AND s.rodzaj = :rodzaj"));
-    SetParamInt(*q, Par("id_firma"), ACompanyId);
-    SetParamInt(*q, Par("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckJubilee));
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next()) {
-        const auto it = index.constFind(row.Int("id_zrodla"));
-        if (it == index.constEnd())
-            continue;
-        TJubileeAward& a = AAwards[*it];
-        a.PaidAmount += row.Money("kwota");
-        a.PayrollNumber = row.Text("numer");
-        a.Approved = row.Int("stan") == 2;
-    }
+    FundFillPayments(FPayroll->Connection(), TPayComponentKind::pckJubilee, ACompanyId, AAwards);
 }
 
 TJubileeAwards TPayrollBonusRepository::GetJubileeAwards(qint32 ACompanyId, qint32 APersonId)

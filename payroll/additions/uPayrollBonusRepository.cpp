@@ -4,6 +4,7 @@
 
 #include "payroll/additions/uPayrollBonusCalc.h"
 #include "payroll/additions/uPayrollBonusStoreInternal.h"
+#include "payroll/additions/uSocialFundStoreInternal.h"
 #include "payroll/model/uPayrollCalendar.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
@@ -318,26 +319,7 @@ TBonusGrants TPayrollBonusRepository::QueryGrants(const QString& ACondition, con
 
 void TPayrollBonusRepository::FillPaidGrants(qint32 ACompanyId, TBonusGrants& AGrants)
 {
-    if (AGrants.isEmpty())
-        return;
-    QHash<qint32, int> index;
-    for (int i = 0; i < AGrants.size(); ++i)
-        index.insert(AGrants[i].Id, i);
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral(
-        "SELECT s.id_zrodla, s.kwota, l.numer, l.stan FROM lista_plac_skladnik s JOIN lista_plac_pozycja p ON p.id = s.id_lista_plac_pozycja "
-        "JOIN lista_plac l ON l.id = p.id_lista_plac WHERE l.id_firma = :id_firma AND s.rodzaj = :rodzaj"));
-    SetParamInt(*q, Par("id_firma"), ACompanyId);
-    SetParamInt(*q, Par("rodzaj"), PayComponentKindToDb(TPayComponentKind::pckBonusGrant));
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next()) {
-        const auto it = index.constFind(row.Int("id_zrodla"));
-        if (it == index.constEnd())
-            continue;
-        TBonusGrant& g = AGrants[*it];
-        g.PaidAmount += row.Money("kwota");
-        g.PayrollNumber = row.Text("numer");
-        g.Approved = row.Int("stan") == 2;
-    }
+    FundFillPayments(FPayroll->Connection(), TPayComponentKind::pckBonusGrant, ACompanyId, AGrants);
 }
 
 TBonusGrants TPayrollBonusRepository::GetBonusGrants(qint32 ACompanyId, qint32 AYear, qint32 APersonId)

@@ -663,20 +663,7 @@ TSocialBenefitGrants TSocialFundRepository::QueryGrants(const QString& AConditio
 
 void TSocialFundRepository::FillGrantPayments(TSocialBenefitGrants& AGrants, qint32 ACompanyId)
 {
-    if (AGrants.isEmpty())
-        return;
-    QHash<qint32, int> index;
-    for (int i = 0; i < AGrants.size(); ++i)
-        index.insert(AGrants[i].Id, i);
-    for (const TFundComponentPayment& p : FundComponentPayments(Connection(), TPayComponentKind::pckSocialBenefit, ACompanyId)) {
-        const auto it = index.constFind(p.SourceId);
-        if (it == index.constEnd())
-            continue;
-        TSocialBenefitGrant& g = AGrants[*it];
-        g.PaidAmount += p.Amount;
-        g.PayrollNumber = p.PayrollNumber;
-        g.Approved = p.Approved;
-    }
+    FundFillPayments(Connection(), TPayComponentKind::pckSocialBenefit, ACompanyId, AGrants);
 }
 
 TSocialBenefitGrants TSocialFundRepository::GetGrants(qint32 ACompanyId, int AYear, qint32 APersonId)

@@ -1,11 +1,13 @@
 #pragma once
 // What the social fund's and the holiday benefit's stores share: the payroll components that pay their
-// records, the approved list that freezes one, the draft list a payment is settled on, and the rights.
+// records (the bonus store's too), the approved list that freezes one, the draft list a payment is settled
+// on, and the rights.
 
 #include "payroll/model/uPayroll.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,32 @@ struct TFundComponentPayment {
     TDateTime PaymentDate = 0;
 };
 QList<TFundComponentPayment> FundComponentPayments(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ACompanyId);
+// Each record's payments by those components: PaidAmount summed, the PayrollNumber and Approved of the
+// last list read; with AOnEach also what a record keeps more of a payment.
+template <class T, class TOnEach>
+void FundFillPayments(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ACompanyId, QList<T>& ARecords, TOnEach AOnEach)
+{
+    if (ARecords.isEmpty())
+        return;
+    QHash<qint32, int> index;
+    for (int i = 0; i < ARecords.size(); ++i)
+        index.insert(ARecords[i].Id, i);
+    for (const TFundComponentPayment& p : FundComponentPayments(AConnection, AKind, ACompanyId)) {
+        const auto it = index.constFind(p.SourceId);
+        if (it == index.constEnd())
+            continue;
+        T& r = ARecords[*it];
+        r.PaidAmount += p.Amount;
+        r.PayrollNumber = p.PayrollNumber;
+        r.Approved = p.Approved;
+        AOnEach(r, p);
+    }
+}
+template <class T>
+void FundFillPayments(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ACompanyId, QList<T>& ARecords)
+{
+    FundFillPayments(AConnection, AKind, ACompanyId, ARecords, [](T&, const TFundComponentPayment&) {});
+}
 // The number of an approved list holding a component of AKind of the record; empty when none does.
 QString FundApprovedListOf(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ASourceId);
 // With a list chosen, its pay month (ANotFound, or AApprovedFormat with the number, when it is no draft
