@@ -14,17 +14,31 @@
 
 namespace {
 
-int YearOf(TDateTime ADay)
-{
-    return ToQDate(ADay).year();
-}
-
+// Year x 100 + month of the day. Every item of the person is compared with each one calculated, so days from
+// the epoch on are converted by arithmetic (the proleptic Gregorian calendar, as QDate's); earlier ones by QDate.
 int YearMonthOf(TDateTime ADay)
 {
-    // One calendar conversion: every item of the person is compared with each one calculated.
-    int year = 0, month = 0, day = 0;
-    DecodeDate(ADay, year, month, day);
+    const qint64 day = static_cast<qint64>(DateOf(ADay));
+    if (day < 0) {
+        int year = 0, month = 0, d = 0;
+        DecodeDate(ADay, year, month, d);
+        return year * 100 + month;
+    }
+    // Days since 0000-03-01: 1899-12-30 is day 693 899 of that count.
+    const qint64 z = day + 693899;
+    const qint64 era = z / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
     return year * 100 + month;
+}
+
+int YearOf(TDateTime ADay)
+{
+    return YearMonthOf(ADay) / 100;
 }
 
 TDateTime LastOfMonth(int AYear, int AMonth)

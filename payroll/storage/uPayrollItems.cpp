@@ -343,7 +343,7 @@ TPayrollItems TPayrollRepository::DraftCalculationItems(qint32 APersonId, bool A
     return items;
 }
 
-TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions)
+TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions, bool* AHasBills)
 {
     // The approved items, which no change of a draft writes, with just what a draft's calculation reads of them:
     // their bases, year totals, PPK and net, and the day and month that order them; the others by list and day.
@@ -352,7 +352,8 @@ TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, boo
         "SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.podstawa_emerytalna, p.podstawa_spoleczna, "
         "p.macierzynski_podstawa, p.podstawa_podatku, p.koszty, p.koszty_autorskie, p.przychod_zwolniony, p.zfss_zwolniony, p.pit2, "
         "p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, p.do_wyplaty, p.potracenia, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.id_firma, "
-        "l.stan, CASE WHEN l.stan = :stan THEN EXISTS (SELECT 1 FROM lista_plac_potracenie d WHERE d.id_lista_plac_pozycja = p.id) ELSE 0 END "
+        "l.stan, CASE WHEN l.stan = :stan THEN EXISTS (SELECT 1 FROM lista_plac_potracenie d WHERE d.id_lista_plac_pozycja = p.id) ELSE 0 END, "
+        "EXISTS (SELECT 1 FROM umowa_rachunek r WHERE r.id_umowa_wykonawca = :id) "
         "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE p.id_umowa_wykonawca = :id ORDER BY p.id");
     TSQLiteRows q(*FConnection, sql);
     q.SetInt(QStringLiteral("id"), APersonId);
@@ -387,6 +388,8 @@ TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, boo
         X.PayrollStatus = PayrollStatusFromDb(q.AsInteger(22));
         // Their deductions count towards a title's later ones: such items are read whole.
         AApprovedDeductions = AApprovedDeductions || q.AsInteger(23) != 0;
+        if (AHasBills)
+            *AHasBills = q.AsInteger(24) != 0;
     }
     return items;
 }

@@ -225,6 +225,7 @@ TPayrollRepository::TItemsBefore TPayrollRepository::ItemsBefore(qint32 APersonI
     TItemsBefore before;
     before.EarliestDraftMonth = std::numeric_limits<int>::max();
     int latestApproved = 0;
+    bool hasBills = true;
     const auto take = [&](qint32 AId, bool AApproved, TDateTime APaid, const QString& ANumber) {
         if (AApproved) {
             before.Approved.push_back({AId, APaid, ANumber});
@@ -236,7 +237,7 @@ TPayrollRepository::TItemsBefore TPayrollRepository::ItemsBefore(qint32 APersonI
     if (FConnection->IsSQLite()) {
         // Read as the drafts' recalculation reads them, which a change that writes nothing spares a second read.
         bool deductions = false;
-        TPayrollItems items = ItemsForDraftCalculation(APersonId, deductions);
+        TPayrollItems items = ItemsForDraftCalculation(APersonId, deductions, &hasBills);
         for (const TPayrollItem& X : std::as_const(items))
             take(X.Id, X.PayrollStatus == TPayrollStatus::prsApproved, X.PaymentDate, X.PayrollNumber);
         if (!deductions)
@@ -257,7 +258,9 @@ TPayrollRepository::TItemsBefore TPayrollRepository::ItemsBefore(qint32 APersonI
                                   {APersonId, PayrollStatusToDb(TPayrollStatus::prsApproved)});
         before.DraftsRead = true;
     }
-    before.Bills = BillsOfPerson(APersonId);
+    // Without any bill of the person there is none to read.
+    if (hasBills)
+        before.Bills = BillsOfPerson(APersonId);
     return before;
 }
 

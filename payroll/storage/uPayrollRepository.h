@@ -501,8 +501,9 @@ private:
     // draft's calculation reads (components, deductions, the other results) unless a path that reads those may
     // run (absences, a contract ending, deductions), or the whole items when SetWholeCalculationItems is on.
     TPayrollItems DraftCalculationItems(qint32 APersonId, bool AWithAbsences);
-    // SQLite: the person's items with just those columns; tells whether an approved one has deductions.
-    TPayrollItems ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions);
+    // SQLite: the person's items with just those columns; tells whether an approved one has deductions and,
+    // when there is an item, whether the person has any bill.
+    TPayrollItems ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions, bool* AHasBills = nullptr);
     // While a change that wrote nothing recalculates: each person's items as ItemsForDraftCalculation read them before it.
     const QHash<qint32, TPayrollItems>* FItemsBeforeChange = nullptr;
     friend class TWageHistoryRepository;
