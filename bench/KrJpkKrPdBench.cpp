@@ -118,6 +118,12 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     const TKrJpkData head = generator.CollectHead(AFirm, AYear.Id);
     const double collect = KrPdSeconds(t);
     t.restart();
+    AJournal.JpkJournalSummary(AFirm.Id, AYear.Id);
+    const double summary = KrPdSeconds(t);
+    t.restart();
+    AJournal.JpkContractorIds(AFirm.Id, AYear.Id);
+    const double contractors = KrPdSeconds(t);
+    t.restart();
     qint64 lines = 0;
     AJournal.ReadJpkJournal(AFirm.Id, AYear.Id, [&](const TKrDocumentRow&, const TKrJournalLines& ALines) { lines += ALines.size(); });
     const double read = KrPdSeconds(t);
@@ -147,10 +153,9 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     store.CopyFileXml(file.Id, out);
     const double copy = KrPdSeconds(t);
     store.DeleteFile(file.Id);
-    std::printf("  stages alone: head and journal summary %.3f s, journal read without writing %.3f s (%lld entries), writer %.3f s, "
-                "schema check %.3f s, store %.3f s, "
-                "stored file written out %.3f s\n",
-                collect, read, static_cast<long long>(lines), write, check, save, copy);
+    std::printf("  stages alone: head and journal summary %.3f s (of it the summary %.3f s, the contractors %.3f s), journal read "
+                "without writing %.3f s (%lld entries), writer %.3f s, schema check %.3f s, store %.3f s, stored file written out %.3f s\n",
+                collect, summary, contractors, read, static_cast<long long>(lines), write, check, save, copy);
 }
 
 } // namespace
