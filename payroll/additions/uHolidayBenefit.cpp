@@ -314,17 +314,11 @@ THolidayBenefit THolidayBenefitRepository::ReadBenefit(const TDbRow& R)
 
 THolidayBenefits THolidayBenefitRepository::QueryBenefits(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    TDbQuery q(Connection(), QStringLiteral("SELECT b.id, b.id_firma, b.id_umowa_wykonawca, b.rok, b.urlop_od, b.kwota, b.rok_wyplaty, b.miesiac_wyplaty, "
-                                            "b.id_lista_plac, b.uwagi, b.utworzyl, b.data_utworzenia, b.zmienil, b.data_modyfikacji, b.wersja, "
-                                            "w.nazwisko, w.imie FROM swiadczenie_urlopowe b JOIN umowa_wykonawca w ON w.id = b.id_umowa_wykonawca WHERE ") +
-                                 ACondition);
-    for (qsizetype i = 0; i < ANames.size(); ++i)
-        SetParamInt(q, ANames[i], AValues[i]);
-    THolidayBenefits list;
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        list << ReadBenefit(r);
-    return list;
+    const QString select = QStringLiteral(
+        "SELECT b.id, b.id_firma, b.id_umowa_wykonawca, b.rok, b.urlop_od, b.kwota, b.rok_wyplaty, b.miesiac_wyplaty, b.id_lista_plac, "
+        "b.uwagi, b.utworzyl, b.data_utworzenia, b.zmienil, b.data_modyfikacji, b.wersja, w.nazwisko, w.imie FROM swiadczenie_urlopowe b "
+        "JOIN umowa_wykonawca w ON w.id = b.id_umowa_wykonawca WHERE ");
+    return FundReadRows(Connection(), select + ACondition, ANames, AValues, ReadBenefit);
 }
 
 void THolidayBenefitRepository::FillBenefitPayments(qint32 ACompanyId, THolidayBenefits& ABenefits)

@@ -70,12 +70,6 @@ int FundCompareNames(const QString& A, const QString& B)
     return collator.compare(A, B);
 }
 
-void FundBindInts(TDbQuery& AQuery, const QStringList& ANames, const QList<qint32>& AValues)
-{
-    for (qsizetype i = 0; i < ANames.size(); ++i)
-        SetParamInt(AQuery, ANames[i], AValues[i]);
-}
-
 // The company's rows of a table aliased AAlias, of a year's column and of a person when those are not 0.
 struct TFundFilter {
     QString Condition;
@@ -521,16 +515,11 @@ TSocialIncomeStatement TSocialFundRepository::ReadStatement(const TDbRow& R)
 
 TSocialIncomeStatements TSocialFundRepository::QueryStatements(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    TDbQuery q(Connection(), QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.rok, s.data_zlozenia, s.dochod_na_osobe, s.liczba_osob, "
-                                            "s.uwagi, s.utworzyl, s.data_utworzenia, s.zmienil, s.data_modyfikacji, s.wersja, w.nazwisko, w.imie "
-                                            "FROM zfss_oswiadczenie s JOIN umowa_wykonawca w ON w.id = s.id_umowa_wykonawca WHERE ") +
-                                 ACondition);
-    FundBindInts(q, ANames, AValues);
-    TSocialIncomeStatements list;
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        list << ReadStatement(r);
-    return list;
+    const QString select = QStringLiteral(
+        "SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.rok, s.data_zlozenia, s.dochod_na_osobe, s.liczba_osob, s.uwagi, s.utworzyl, "
+        "s.data_utworzenia, s.zmienil, s.data_modyfikacji, s.wersja, w.nazwisko, w.imie FROM zfss_oswiadczenie s JOIN umowa_wykonawca w ON "
+        "w.id = s.id_umowa_wykonawca WHERE ");
+    return FundReadRows(Connection(), select + ACondition, ANames, AValues, ReadStatement);
 }
 
 TSocialIncomeStatements TSocialFundRepository::GetStatements(qint32 ACompanyId, int AYear, qint32 APersonId, TDateTime AToday)
@@ -647,18 +636,12 @@ TSocialBenefitGrant TSocialFundRepository::ReadGrant(const TDbRow& R)
 
 TSocialBenefitGrants TSocialFundRepository::QueryGrants(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    TDbQuery q(Connection(),
-               QStringLiteral("SELECT g.id, g.id_firma, g.id_zfss_rodzaj, g.id_umowa_wykonawca, g.forma, g.kwota, g.data_przyznania, g.rok_wyplaty, "
-                              "g.miesiac_wyplaty, g.id_lista_plac, g.uwagi, g.utworzyl, g.data_utworzenia, g.zmienil, g.data_modyfikacji, g.wersja, "
-                              "r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM zfss_swiadczenie g JOIN zfss_rodzaj r ON r.id = g.id_zfss_rodzaj "
-                              "JOIN umowa_wykonawca w ON w.id = g.id_umowa_wykonawca WHERE ") +
-                   ACondition + QStringLiteral(" ORDER BY g.id"));
-    FundBindInts(q, ANames, AValues);
-    TSocialBenefitGrants list;
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        list << ReadGrant(r);
-    return list;
+    const QString select = QStringLiteral(
+        "SELECT g.id, g.id_firma, g.id_zfss_rodzaj, g.id_umowa_wykonawca, g.forma, g.kwota, g.data_przyznania, g.rok_wyplaty, "
+        "g.miesiac_wyplaty, g.id_lista_plac, g.uwagi, g.utworzyl, g.data_utworzenia, g.zmienil, g.data_modyfikacji, g.wersja, "
+        "r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM zfss_swiadczenie g JOIN zfss_rodzaj r ON r.id = g.id_zfss_rodzaj "
+        "JOIN umowa_wykonawca w ON w.id = g.id_umowa_wykonawca WHERE ");
+    return FundReadRows(Connection(), select + ACondition + QStringLiteral(" ORDER BY g.id"), ANames, AValues, ReadGrant);
 }
 
 void TSocialFundRepository::FillGrantPayments(TSocialBenefitGrants& AGrants, qint32 ACompanyId)
@@ -806,19 +789,14 @@ TSocialPreviousExemption TSocialFundRepository::ReadPreviousExemption(const TDbR
 TSocialPreviousExemptions TSocialFundRepository::QueryPreviousExemptions(const QString& ACondition, const QStringList& ANames,
                                                                          const QList<qint32>& AValues)
 {
-    TSocialPreviousExemptions list;
     // The table comes with a later step than the rest of the fund.
     if (!HasPreviousTable())
-        return list;
-    TDbQuery q(Connection(), QStringLiteral("SELECT e.id, e.id_firma, e.id_umowa_wykonawca, e.rok, e.kwota, e.uwagi, e.utworzyl, e.data_utworzenia, "
-                                            "e.zmienil, e.data_modyfikacji, e.wersja, w.nazwisko, w.imie FROM zfss_poprzedni_program e "
-                                            "JOIN umowa_wykonawca w ON w.id = e.id_umowa_wykonawca WHERE ") +
-                                 ACondition + QStringLiteral(" ORDER BY e.id"));
-    FundBindInts(q, ANames, AValues);
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        list << ReadPreviousExemption(r);
-    return list;
+        return {};
+    const QString select = QStringLiteral(
+        "SELECT e.id, e.id_firma, e.id_umowa_wykonawca, e.rok, e.kwota, e.uwagi, e.utworzyl, e.data_utworzenia, e.zmienil, "
+        "e.data_modyfikacji, e.wersja, w.nazwisko, w.imie FROM zfss_poprzedni_program e JOIN umowa_wykonawca w ON "
+        "w.id = e.id_umowa_wykonawca WHERE ");
+    return FundReadRows(Connection(), select + ACondition + QStringLiteral(" ORDER BY e.id"), ANames, AValues, ReadPreviousExemption);
 }
 
 Currency TSocialFundRepository::ProgramExempt(qint32 APersonId, int AYear)
