@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -464,24 +465,41 @@ public:
     bool isSequential() const override { return true; }
 
 protected:
+    // The parser asks for a few kilobytes at a time: the file is read in larger pieces.
     qint64 readData(char* AData, qint64 AMaxSize) override
     {
-        const qint64 ready = FWritten.Beyond(FAt);
-        if (ready == 0)
-            return 0;
-        const qint64 n = FFile.read(AData, std::min(AMaxSize, ready));
-        if (n < 0)
-            setErrorString(FFile.errorString());
-        else
+        if (FTaken == FPiece.size()) {
+            const qint64 ready = FWritten.Beyond(FAt);
+            if (ready == 0)
+                return 0;
+            FPiece.resize(std::min<qint64>(ready, PieceSize));
+            const qint64 n = FFile.read(FPiece.data(), FPiece.size());
+            if (n < 0) {
+                setErrorString(FFile.errorString());
+                FPiece.clear();
+                FTaken = 0;
+                return -1;
+            }
+            FPiece.resize(n);
+            FTaken = 0;
             FAt += n;
+            if (n == 0)
+                return 0;
+        }
+        const qint64 n = std::min<qint64>(AMaxSize, FPiece.size() - FTaken);
+        std::memcpy(AData, FPiece.constData() + FTaken, static_cast<size_t>(n));
+        FTaken += n;
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    static constexpr qint64 PieceSize = 1024 * 1024;
     QFile FFile;
     TKrJpkWrittenSoFar& FWritten;
     qint64 FAt = 0;
+    QByteArray FPiece;
+    qsizetype FTaken = 0;
 };
 
 // The writer's device: each write goes to the file's disk before the check hears of it.
