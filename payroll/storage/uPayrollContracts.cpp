@@ -5,6 +5,7 @@
 
 #include "payroll/storage/uPayrollStoreInternal.h"
 
+#include "db/uDbColumnMap.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
@@ -37,50 +38,66 @@ const char* const ContractSelect =
     "u.rozliczana_od, w.nazwisko, w.imie FROM umowa_o_prace u JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca "
     "WHERE ";
 
+// The contract's columns an update writes; an insert adds the company and the creation.
+const TDbColumnMap<TEmploymentContract> ContractMap =
+    TDbColumnMap<TEmploymentContract>()
+        .Int("id_umowa_wykonawca", &TEmploymentContract::PersonId)
+        .Text("numer", &TEmploymentContract::Number)
+        .Coded("rodzaj", &TEmploymentContract::Kind, EmploymentKindToDb, EmploymentKindFromDb)
+        .Day("data_zawarcia", &TEmploymentContract::ConclusionDate)
+        .Day("data_rozpoczecia", &TEmploymentContract::StartDate)
+        .Day("data_zakonczenia", &TEmploymentContract::EndDate)
+        .Text("stanowisko", &TEmploymentContract::Position)
+        .Int("etat_licznik", &TEmploymentContract::WorkTimeNumerator)
+        .Int("etat_mianownik", &TEmploymentContract::WorkTimeDenominator)
+        .Coded("sposob_wynagrodzenia", &TEmploymentContract::PayKind, EmploymentPayKindToDb, EmploymentPayKindFromDb)
+        .Money("wynagrodzenie", &TEmploymentContract::MonthlySalary)
+        .Money("stawka_godzinowa", &TEmploymentContract::HourlyRate)
+        .Coded("koszty", &TEmploymentContract::CostsKind, EmploymentCostsKindToDb, EmploymentCostsKindFromDb)
+        .Int("prawa_autorskie", &TEmploymentContract::CopyrightPercent)
+        .Text("uwagi", &TEmploymentContract::Notes)
+        .Day("ubezpieczenie_chorobowe_od", &TEmploymentContract::SicknessInsuredFrom)
+        .Flag("bez_okresu_wyczekiwania", &TEmploymentContract::NoWaitingPeriod)
+        .Int("dni_chorobowe_poprzednio", &TEmploymentContract::PreviousSickDays)
+        .Int("staz_przed_umowa", &TEmploymentContract::PriorExperienceMonths)
+        .Coded("wyksztalcenie", &TEmploymentContract::Education, EducationLevelToDb, EducationLevelFromDb)
+        .Flag("pierwsza_praca", &TEmploymentContract::FirstJob)
+        .Coded("system_czasu_pracy", &TEmploymentContract::WorkTimeSystem, WorkTimeSystemToDb, WorkTimeSystemFromDb)
+        .Int("okres_rozliczeniowy", &TEmploymentContract::SettlementMonths)
+        .Flag("praca_nocna_8", &TEmploymentContract::LimitedNightWork)
+        .Text("kod_zawodu", &TEmploymentContract::OccupationCode)
+        .Text("rozwiazanie_tryb", &TEmploymentContract::TerminationModeCode)
+        .Text("rozwiazanie_podstawa", &TEmploymentContract::TerminationLegalCode)
+        .Text("rozwiazanie_podstawa_opis", &TEmploymentContract::TerminationLegalText)
+        .Int("rozwiazanie_strona", &TEmploymentContract::TerminationInitiatedBy)
+        .Flag("warunki_szczegolne", &TEmploymentContract::SpecialConditions)
+        .Day("zwolnienie_fp_do", &TEmploymentContract::FundsExemptTo)
+        .Text("miejsce_pracy", &TEmploymentContract::WorkPlace)
+        .Day("rozliczana_od", &TEmploymentContract::SettledFrom);
+
+// A dated change of terms as its insert writes it (its update leaves the contract as it is).
+const TDbColumnMap<TEmploymentChange> ChangeMap = TDbColumnMap<TEmploymentChange>()
+                                                      .Int("id_umowa_o_prace", &TEmploymentChange::ContractId)
+                                                      .Day("obowiazuje_od", &TEmploymentChange::ValidFrom)
+                                                      .Text("stanowisko", &TEmploymentChange::Position)
+                                                      .Int("etat_licznik", &TEmploymentChange::WorkTimeNumerator)
+                                                      .Int("etat_mianownik", &TEmploymentChange::WorkTimeDenominator)
+                                                      .Money("wynagrodzenie", &TEmploymentChange::MonthlySalary)
+                                                      .Money("stawka_godzinowa", &TEmploymentChange::HourlyRate)
+                                                      .Text("uwagi", &TEmploymentChange::Notes);
+
 template <class TRow>
 TEmploymentContract ReadContract(const TRow& r)
 {
     TEmploymentContract c;
     c.Id = r.Int("id");
     c.CompanyId = r.Int("id_firma");
-    c.PersonId = r.Int("id_umowa_wykonawca");
-    c.Number = r.Text("numer");
-    c.Kind = EmploymentKindFromDb(r.Int("rodzaj"));
-    c.ConclusionDate = PayrollRowDay(r, "data_zawarcia");
-    c.StartDate = PayrollRowDay(r, "data_rozpoczecia");
-    c.EndDate = PayrollRowDay(r, "data_zakonczenia");
-    c.Position = r.Text("stanowisko");
-    c.WorkTimeNumerator = r.Int("etat_licznik");
-    c.WorkTimeDenominator = r.Int("etat_mianownik");
-    c.PayKind = EmploymentPayKindFromDb(r.Int("sposob_wynagrodzenia"));
-    c.MonthlySalary = r.Money("wynagrodzenie");
-    c.HourlyRate = r.Money("stawka_godzinowa");
-    c.CostsKind = EmploymentCostsKindFromDb(r.Int("koszty"));
-    c.CopyrightPercent = r.Int("prawa_autorskie");
-    c.Notes = r.Text("uwagi");
+    ContractMap.Read(r, c);
     c.CreatedBy = r.Text("utworzyl");
     c.CreatedAt = r.DateTime("data_utworzenia");
     c.ModifiedBy = r.Text("zmienil");
     c.ModifiedAt = r.DateTime("data_modyfikacji");
     c.Version = r.Int("wersja");
-    c.SicknessInsuredFrom = PayrollRowDay(r, "ubezpieczenie_chorobowe_od");
-    c.NoWaitingPeriod = PayrollRowFlag(r, "bez_okresu_wyczekiwania");
-    c.PreviousSickDays = r.Int("dni_chorobowe_poprzednio");
-    c.PriorExperienceMonths = r.Int("staz_przed_umowa");
-    c.Education = EducationLevelFromDb(r.Int("wyksztalcenie"));
-    c.FirstJob = PayrollRowFlag(r, "pierwsza_praca");
-    c.WorkTimeSystem = WorkTimeSystemFromDb(r.Int("system_czasu_pracy"));
-    c.SettlementMonths = r.Int("okres_rozliczeniowy");
-    c.LimitedNightWork = PayrollRowFlag(r, "praca_nocna_8");
-    c.OccupationCode = r.Text("kod_zawodu");
-    c.TerminationModeCode = r.Text("rozwiazanie_tryb");
-    c.TerminationLegalCode = r.Text("rozwiazanie_podstawa");
-    c.TerminationLegalText = r.Text("rozwiazanie_podstawa_opis");
-    c.TerminationInitiatedBy = r.Int("rozwiazanie_strona");
-    c.SpecialConditions = PayrollRowFlag(r, "warunki_szczegolne");
-    c.FundsExemptTo = PayrollRowDay(r, "zwolnienie_fp_do");
-    c.WorkPlace = r.Text("miejsce_pracy");
-    c.SettledFrom = PayrollRowDay(r, "rozliczana_od");
     c.PersonName = (r.Text("nazwisko").trimmed() + QLatin1Char(' ') + r.Text("imie").trimmed()).trimmed();
     return c;
 }
@@ -276,14 +293,7 @@ TEmploymentChange ReadEmploymentChange(const TDbRow& r)
 {
     TEmploymentChange c;
     c.Id = r.Int("id");
-    c.ContractId = r.Int("id_umowa_o_prace");
-    c.ValidFrom = PayrollRowDay(r, "obowiazuje_od");
-    c.Position = r.Text("stanowisko");
-    c.WorkTimeNumerator = r.Int("etat_licznik");
-    c.WorkTimeDenominator = r.Int("etat_mianownik");
-    c.MonthlySalary = r.Money("wynagrodzenie");
-    c.HourlyRate = r.Money("stawka_godzinowa");
-    c.Notes = r.Text("uwagi");
+    ChangeMap.Read(r, c);
     c.CreatedBy = r.Text("utworzyl");
     c.CreatedAt = r.DateTime("data_utworzenia");
     return c;
@@ -362,56 +372,17 @@ QStringList TPayrollRepository::ContractWarnings(const TEmploymentContract& ACon
 
 namespace {
 
-// The contract's columns an update writes, in its order; an insert adds the company and the creation.
-const QStringList ContractWriteColumns{
-    QStringLiteral("id_umowa_wykonawca"), QStringLiteral("numer"), QStringLiteral("rodzaj"), QStringLiteral("data_zawarcia"),
-    QStringLiteral("data_rozpoczecia"), QStringLiteral("data_zakonczenia"), QStringLiteral("stanowisko"), QStringLiteral("etat_licznik"),
-    QStringLiteral("etat_mianownik"), QStringLiteral("sposob_wynagrodzenia"), QStringLiteral("wynagrodzenie"),
-    QStringLiteral("stawka_godzinowa"), QStringLiteral("koszty"), QStringLiteral("prawa_autorskie"), QStringLiteral("uwagi"),
-    QStringLiteral("zmienil"), QStringLiteral("data_modyfikacji"), QStringLiteral("ubezpieczenie_chorobowe_od"),
-    QStringLiteral("bez_okresu_wyczekiwania"), QStringLiteral("dni_chorobowe_poprzednio"), QStringLiteral("staz_przed_umowa"),
-    QStringLiteral("wyksztalcenie"), QStringLiteral("pierwsza_praca"), QStringLiteral("system_czasu_pracy"),
-    QStringLiteral("okres_rozliczeniowy"), QStringLiteral("praca_nocna_8"), QStringLiteral("kod_zawodu"), QStringLiteral("rozwiazanie_tryb"),
-    QStringLiteral("rozwiazanie_podstawa"), QStringLiteral("rozwiazanie_podstawa_opis"), QStringLiteral("rozwiazanie_strona"),
-    QStringLiteral("warunki_szczegolne"), QStringLiteral("zwolnienie_fp_do"), QStringLiteral("miejsce_pracy"), QStringLiteral("rozliczana_od")};
+const QStringList ContractWriteColumns = ContractMap.Names() << QStringLiteral("zmienil") << QStringLiteral("data_modyfikacji");
 
 void BindContract(TDbQuery& Q, const TEmploymentContract& C, const QString& AUser, TDateTime AAt)
 {
+    // Stored in whole grosze.
+    TEmploymentContract stored = C;
+    stored.MonthlySalary = RoundMoney(C.MonthlySalary);
+    stored.HourlyRate = RoundMoney(C.HourlyRate);
     SetParamInt(Q, QStringLiteral("id_firma"), C.CompanyId);
-    SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), C.PersonId);
-    SetParamText(Q, QStringLiteral("numer"), C.Number);
-    SetParamInt(Q, QStringLiteral("rodzaj"), EmploymentKindToDb(C.Kind));
-    SetParamDate(Q, QStringLiteral("data_zawarcia"), C.ConclusionDate);
-    SetParamDate(Q, QStringLiteral("data_rozpoczecia"), C.StartDate);
-    SetParamDate(Q, QStringLiteral("data_zakonczenia"), C.EndDate);
-    SetParamText(Q, QStringLiteral("stanowisko"), C.Position);
-    SetParamInt(Q, QStringLiteral("etat_licznik"), C.WorkTimeNumerator);
-    SetParamInt(Q, QStringLiteral("etat_mianownik"), C.WorkTimeDenominator);
-    SetParamInt(Q, QStringLiteral("sposob_wynagrodzenia"), EmploymentPayKindToDb(C.PayKind));
-    SetParamCurrency(Q, QStringLiteral("wynagrodzenie"), RoundMoney(C.MonthlySalary));
-    SetParamCurrency(Q, QStringLiteral("stawka_godzinowa"), RoundMoney(C.HourlyRate));
-    SetParamInt(Q, QStringLiteral("koszty"), EmploymentCostsKindToDb(C.CostsKind));
-    SetParamInt(Q, QStringLiteral("prawa_autorskie"), C.CopyrightPercent);
-    SetParamText(Q, QStringLiteral("uwagi"), C.Notes);
+    ContractMap.Bind(Q, stored);
     PayrollBindNewRowAudit(Q, AUser, AAt);
-    SetParamDate(Q, QStringLiteral("ubezpieczenie_chorobowe_od"), C.SicknessInsuredFrom);
-    SetParamInt(Q, QStringLiteral("bez_okresu_wyczekiwania"), C.NoWaitingPeriod ? 1 : 0);
-    SetParamInt(Q, QStringLiteral("dni_chorobowe_poprzednio"), C.PreviousSickDays);
-    SetParamInt(Q, QStringLiteral("staz_przed_umowa"), C.PriorExperienceMonths);
-    SetParamInt(Q, QStringLiteral("wyksztalcenie"), EducationLevelToDb(C.Education));
-    SetParamInt(Q, QStringLiteral("pierwsza_praca"), C.FirstJob ? 1 : 0);
-    SetParamInt(Q, QStringLiteral("system_czasu_pracy"), WorkTimeSystemToDb(C.WorkTimeSystem));
-    SetParamInt(Q, QStringLiteral("okres_rozliczeniowy"), C.SettlementMonths);
-    SetParamInt(Q, QStringLiteral("praca_nocna_8"), C.LimitedNightWork ? 1 : 0);
-    SetParamText(Q, QStringLiteral("kod_zawodu"), C.OccupationCode);
-    SetParamText(Q, QStringLiteral("rozwiazanie_tryb"), C.TerminationModeCode);
-    SetParamText(Q, QStringLiteral("rozwiazanie_podstawa"), C.TerminationLegalCode);
-    SetParamText(Q, QStringLiteral("rozwiazanie_podstawa_opis"), C.TerminationLegalText);
-    SetParamInt(Q, QStringLiteral("rozwiazanie_strona"), C.TerminationInitiatedBy);
-    SetParamInt(Q, QStringLiteral("warunki_szczegolne"), C.SpecialConditions ? 1 : 0);
-    SetParamDate(Q, QStringLiteral("zwolnienie_fp_do"), C.FundsExemptTo);
-    SetParamText(Q, QStringLiteral("miejsce_pracy"), C.WorkPlace);
-    SetParamDate(Q, QStringLiteral("rozliczana_od"), C.SettledFrom);
     SetParamInt(Q, QStringLiteral("wersja"), C.Version);
     SetParamInt(Q, QStringLiteral("id"), C.Id);
 }
@@ -527,14 +498,10 @@ void TPayrollRepository::SaveChange(TEmploymentChange& AChange, const QString& A
         if (other.Id != ch.Id && DateOf(other.ValidFrom) == ch.ValidFrom)
             throw EPayrollError(QStringLiteral("Zmiana warunków od tego dnia już jest - popraw ją zamiast dodawać nową."));
     const auto bind = [&](TDbQuery& Q) {
-        SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), ch.ContractId);
-        SetParamDate(Q, QStringLiteral("obowiazuje_od"), ch.ValidFrom);
-        SetParamText(Q, QStringLiteral("stanowisko"), ch.Position);
-        SetParamInt(Q, QStringLiteral("etat_licznik"), ch.WorkTimeNumerator);
-        SetParamInt(Q, QStringLiteral("etat_mianownik"), ch.WorkTimeDenominator);
-        SetParamCurrency(Q, QStringLiteral("wynagrodzenie"), RoundMoney(ch.MonthlySalary));
-        SetParamCurrency(Q, QStringLiteral("stawka_godzinowa"), RoundMoney(ch.HourlyRate));
-        SetParamText(Q, QStringLiteral("uwagi"), ch.Notes);
+        TEmploymentChange stored = ch;
+        stored.MonthlySalary = RoundMoney(ch.MonthlySalary);
+        stored.HourlyRate = RoundMoney(ch.HourlyRate);
+        ChangeMap.Bind(Q, stored);
         SetParamText(Q, QStringLiteral("utworzyl"), AUser.trimmed());
         SetParamDateTime(Q, QStringLiteral("data_utworzenia"), Now());
         SetParamInt(Q, QStringLiteral("id"), ch.Id);
@@ -548,10 +515,7 @@ void TPayrollRepository::SaveChange(TEmploymentChange& AChange, const QString& A
             q->ExecSQL();
         } else {
             ch.Id = DbInsertReturningId(*FConnection, QStringLiteral("umowa_o_prace_zmiana"),
-                                        {QStringLiteral("id_umowa_o_prace"), QStringLiteral("obowiazuje_od"), QStringLiteral("stanowisko"),
-                                         QStringLiteral("etat_licznik"), QStringLiteral("etat_mianownik"), QStringLiteral("wynagrodzenie"),
-                                         QStringLiteral("stawka_godzinowa"), QStringLiteral("uwagi"), QStringLiteral("utworzyl"),
-                                         QStringLiteral("data_utworzenia")},
+                                        ChangeMap.Names() << QStringLiteral("utworzyl") << QStringLiteral("data_utworzenia"),
                                         bind);
         }
         RecalculateCausedBy(contract.PersonId);

@@ -4,6 +4,7 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
+#include "db/uDbColumnMap.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
@@ -18,9 +19,26 @@
 
 namespace {
 
-const QStringList TitleColumns = DbColumnList(QStringLiteral(
-    "id_umowa_wykonawca, rodzaj, wierzyciel, adres_1, adres_2, sygnatura, rachunek, kwota_zadluzenia, kwota_miesieczna, data_od, "
-    "data_do, kolejnosc, uwagi, zakres, data_doreczenia, potracono_wczesniej"));
+// The title's columns a save writes besides id_firma and the audit; the reader reads them back the same way.
+const TDbColumnMap<TDeductionTitle> TitleMap =
+    TDbColumnMap<TDeductionTitle>()
+        .Int("id_umowa_wykonawca", &TDeductionTitle::PersonId)
+        .Coded("rodzaj", &TDeductionTitle::Kind, DeductionKindToDb, DeductionKindFromDb)
+        .Text("wierzyciel", &TDeductionTitle::Creditor)
+        .Text("adres_1", &TDeductionTitle::Address1)
+        .Text("adres_2", &TDeductionTitle::Address2)
+        .Text("sygnatura", &TDeductionTitle::Reference)
+        .Text("rachunek", &TDeductionTitle::Account)
+        .Money("kwota_zadluzenia", &TDeductionTitle::Debt)
+        .Money("kwota_miesieczna", &TDeductionTitle::MonthlyAmount)
+        .Day("data_od", &TDeductionTitle::DateFrom)
+        .Day("data_do", &TDeductionTitle::DateTo)
+        .Int("kolejnosc", &TDeductionTitle::Order)
+        .Text("uwagi", &TDeductionTitle::Notes)
+        .Coded("zakres", &TDeductionTitle::Scope, DeductionScopeToDb, DeductionScopeFromDb)
+        .Day("data_doreczenia", &TDeductionTitle::ServedDate)
+        .Money("potracono_wczesniej", &TDeductionTitle::PriorDeducted);
+const QStringList TitleColumns = TitleMap.Names();
 
 const QString SumsSelect = QStringLiteral(
     ", (SELECT COALESCE(SUM(d.kwota), 0) FROM lista_plac_potracenie d WHERE d.id_potracenie = t.id) + (SELECT COALESCE(SUM(b.kwota), 0) "
@@ -71,23 +89,8 @@ TDeductionTitles TPayrollRepository::QueryDeductionTitles(const QString& ACondit
         TDeductionTitle t;
         t.Id = r.Int("id");
         t.CompanyId = r.Int("id_firma");
-        t.PersonId = r.Int("id_umowa_wykonawca");
-        t.Kind = DeductionKindFromDb(r.Int("rodzaj"));
-        t.Creditor = r.Text("wierzyciel");
-        t.Address1 = r.Text("adres_1");
-        t.Address2 = r.Text("adres_2");
-        t.Reference = r.Text("sygnatura");
-        t.Account = r.Text("rachunek");
-        t.Debt = r.Money("kwota_zadluzenia");
-        t.MonthlyAmount = r.Money("kwota_miesieczna");
-        t.DateFrom = PayrollRowDay(r, "data_od");
-        t.DateTo = PayrollRowDay(r, "data_do");
-        t.Order = r.Int("kolejnosc");
-        t.Notes = r.Text("uwagi");
+        TitleMap.Read(r, t);
         PayrollRowAudit(r, t);
-        t.Scope = DeductionScopeFromDb(r.Int("zakres"));
-        t.ServedDate = PayrollRowDay(r, "data_doreczenia");
-        t.PriorDeducted = r.Money("potracono_wczesniej");
         t.PersonName = PayrollRowPersonName(r);
         t.Deducted = SumOf(r, "potracono");
         t.DeductedApproved = SumOf(r, "potracono_zatwierdzone");
@@ -158,22 +161,7 @@ void TPayrollRepository::SaveDeduction(TDeductionTitle& ATitle, const QString& A
             *FConnection, QStringLiteral("potracenie"), TitleColumns, t.Id, t.Version, user, at,
             [&](TDbQuery& Q) {
                 SetParamInt(Q, QStringLiteral("id_firma"), t.CompanyId);
-                SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), t.PersonId);
-                SetParamInt(Q, QStringLiteral("rodzaj"), DeductionKindToDb(t.Kind));
-                SetParamText(Q, QStringLiteral("wierzyciel"), t.Creditor);
-                SetParamText(Q, QStringLiteral("adres_1"), t.Address1);
-                SetParamText(Q, QStringLiteral("adres_2"), t.Address2);
-                SetParamText(Q, QStringLiteral("sygnatura"), t.Reference);
-                SetParamText(Q, QStringLiteral("rachunek"), t.Account);
-                SetParamCurrency(Q, QStringLiteral("kwota_zadluzenia"), t.Debt);
-                SetParamCurrency(Q, QStringLiteral("kwota_miesieczna"), t.MonthlyAmount);
-                SetParamDate(Q, QStringLiteral("data_od"), t.DateFrom);
-                SetParamDate(Q, QStringLiteral("data_do"), t.DateTo);
-                SetParamInt(Q, QStringLiteral("kolejnosc"), t.Order);
-                SetParamText(Q, QStringLiteral("uwagi"), t.Notes);
-                SetParamInt(Q, QStringLiteral("zakres"), DeductionScopeToDb(t.Scope));
-                SetParamDate(Q, QStringLiteral("data_doreczenia"), t.ServedDate);
-                SetParamCurrency(Q, QStringLiteral("potracono_wczesniej"), t.PriorDeducted);
+                TitleMap.Bind(Q, t);
             },
             QStringLiteral("Tytuł potrącenia zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
     });
