@@ -30,7 +30,7 @@ bool CcbComesBefore(const TContractBill& A, const TContractBill& B)
 
 int CcbYearMonth(TDateTime ADay)
 {
-    return CcYearOf(ADay) * 100 + CcMonthOf(ADay);
+    return YearOfDay(ADay) * 100 + MonthOfDay(ADay);
 }
 
 const QStringList CcbCalculationColumns = CcBillCalculationMap().Names();
@@ -70,7 +70,7 @@ void TCivilContractRepository::Calculate(TContractBill& ABill)
     TCivilContract contract;
     if (!FindContract(ABill.ContractId, contract))
         throw ECivilContractError(QStringLiteral("Nie znaleziono umowy rachunku."));
-    CalculateWith(ABill, PersonYearBills(contract.PersonId, CcYearOf(ABill.PaymentDate)));
+    CalculateWith(ABill, PersonYearBills(contract.PersonId, YearOfDay(ABill.PaymentDate)));
 }
 
 void TCivilContractRepository::CalculateWith(TContractBill& ABill, const TContractBills& AOthers)
@@ -88,12 +88,12 @@ void TCivilContractRepository::CalculateWith(TContractBill& ABill, const TContra
 
     TContractCalcContext context;
     context.MonthGross = ABill.Gross;
-    const int year = CcYearOf(ABill.PaymentDate);
-    const int month = CcMonthOf(ABill.PaymentDate);
+    const int year = YearOfDay(ABill.PaymentDate);
+    const int month = MonthOfDay(ABill.PaymentDate);
     for (const TContractBill& other : AOthers) {
-        if (other.Id == ABill.Id || CcYearOf(other.PaymentDate) != year)
+        if (other.Id == ABill.Id || YearOfDay(other.PaymentDate) != year)
             continue;
-        const bool sameMonth = CcMonthOf(other.PaymentDate) == month;
+        const bool sameMonth = MonthOfDay(other.PaymentDate) == month;
         if (sameMonth)
             context.MonthGross += other.Gross;
         if (CcbComesBefore(other, ABill)) {
@@ -162,7 +162,7 @@ void TCivilContractRepository::RecalculateDraftBills(qint32 APersonId, qint32 AY
 {
     TContractBills bills = PersonYearBills(APersonId, AYear);
     for (TContractBill& bill : bills) {
-        if (bill.Status == cbsApproved || (AExceptId != 0 && bill.Id == AExceptId) || CcMonthOf(bill.PaymentDate) < AMonth)
+        if (bill.Status == cbsApproved || (AExceptId != 0 && bill.Id == AExceptId) || MonthOfDay(bill.PaymentDate) < AMonth)
             continue;
         // Fed back into the list, so that every later bill sees this one as recalculated.
         TContractBill calculated = bill;
@@ -189,10 +189,10 @@ int TCivilContractRepository::ChangedApprovedBill(const TContractBills& ABills, 
 
 void TCivilContractRepository::RequireApprovedBillsKept(qint32 APersonId, const TContractBill& AStored, const TContractBill* AMoved)
 {
-    TContractBills year = PersonYearBills(APersonId, CcYearOf(AStored.PaymentDate));
+    TContractBills year = PersonYearBills(APersonId, YearOfDay(AStored.PaymentDate));
     const int at = TContractBillArrayHelper::IndexOf(year, AStored.Id);
     if (at >= 0) {
-        if (AMoved && CcYearOf(AMoved->PaymentDate) == CcYearOf(AStored.PaymentDate))
+        if (AMoved && YearOfDay(AMoved->PaymentDate) == YearOfDay(AStored.PaymentDate))
             year[at] = *AMoved;
         else
             year.removeAt(at);
@@ -250,7 +250,7 @@ void TCivilContractRepository::SaveBill(TContractBill& ABill, const QString& AUs
             throw ECivilContractError(Format(QStringLiteral("Rachunek o numerze %s już jest - zmień numer."), copy.Number));
 
         Calculate(copy);
-        TContractBills year = PersonYearBills(copy.PersonId, CcYearOf(copy.PaymentDate));
+        TContractBills year = PersonYearBills(copy.PersonId, YearOfDay(copy.PaymentDate));
         const int at = copy.Id != 0 ? TContractBillArrayHelper::IndexOf(year, copy.Id) : -1;
         if (at >= 0)
             year[at] = copy;
@@ -299,9 +299,9 @@ void TCivilContractRepository::SaveBill(TContractBill& ABill, const QString& AUs
                 SetParamInt(q, QStringLiteral("wersja"), 0);
             });
         }
-        RecalculateDraftBills(copy.PersonId, CcYearOf(copy.PaymentDate), CcMonthOf(copy.PaymentDate), 0);
+        RecalculateDraftBills(copy.PersonId, YearOfDay(copy.PaymentDate), MonthOfDay(copy.PaymentDate), 0);
         if (existed)
-            RecalculateDraftBills(copy.PersonId, CcYearOf(stored.PaymentDate), CcMonthOf(stored.PaymentDate), 0);
+            RecalculateDraftBills(copy.PersonId, YearOfDay(stored.PaymentDate), MonthOfDay(stored.PaymentDate), 0);
         if (changing)
             changing(firstDay);
     });
@@ -328,7 +328,7 @@ void TCivilContractRepository::DeleteBill(qint32 AId)
         TDbQuery del(*FConnection, QStringLiteral("DELETE FROM umowa_rachunek WHERE id = :id"));
         SetParamInt(del, QStringLiteral("id"), AId);
         del.ExecSQL();
-        RecalculateDraftBills(bill.PersonId, CcYearOf(bill.PaymentDate), CcMonthOf(bill.PaymentDate), 0);
+        RecalculateDraftBills(bill.PersonId, YearOfDay(bill.PaymentDate), MonthOfDay(bill.PaymentDate), 0);
         if (changing)
             changing(bill.PaymentDate);
     });
@@ -344,13 +344,13 @@ void TCivilContractRepository::RecalculateBills(qint32 APersonId, TDateTime AFro
     q.Open();
     if (q.Fields(0).IsNull())
         return;
-    const int fromYear = AFromDate != 0 ? CcYearOf(AFromDate) : 0;
-    const int firstYear = std::max(CcYearOf(q.Fields(0).AsDateTime()), fromYear);
-    const int lastYear = CcYearOf(q.Fields(1).AsDateTime());
+    const int fromYear = AFromDate != 0 ? YearOfDay(AFromDate) : 0;
+    const int firstYear = std::max(YearOfDay(q.Fields(0).AsDateTime()), fromYear);
+    const int lastYear = YearOfDay(q.Fields(1).AsDateTime());
     q.Close();
     RunInTransaction(*FConnection, [&] {
         for (int year = firstYear; year <= lastYear; ++year) {
-            const int month = year == fromYear ? CcMonthOf(AFromDate) : 1;
+            const int month = year == fromYear ? MonthOfDay(AFromDate) : 1;
             RecalculateDraftBills(APersonId, year, month, 0);
             if (!ACheckApproved)
                 continue;

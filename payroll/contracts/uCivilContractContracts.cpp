@@ -98,7 +98,7 @@ void TCivilContractRepository::SaveContract(TCivilContract& AContract, const QSt
         TContractBillFilter drafts = TContractBillFilter::ForContract(copy.Id);
         for (const TContractBill& bill : GetBills(copy.CompanyId, drafts))
             if (bill.Status == cbsDraft)
-                RecalculateDraftBills(bill.PersonId, CcYearOf(bill.PaymentDate), CcMonthOf(bill.PaymentDate), 0);
+                RecalculateDraftBills(bill.PersonId, YearOfDay(bill.PaymentDate), MonthOfDay(bill.PaymentDate), 0);
     });
     if (!FindContract(id, AContract))
         throw ECivilContractError(QStringLiteral("Nie odczytano zapisanej umowy."));

@@ -112,10 +112,10 @@ void TCivilContractRepository::DeletePerson(qint32 AId)
 
 void TCivilContractRepository::StatementsChanged(qint32 APersonId, TDateTime AFirstDay)
 {
-    const int firstYear = CcYearOf(AFirstDay);
-    const int lastYear = CcYearOf(Today()) + 1;
+    const int firstYear = YearOfDay(AFirstDay);
+    const int lastYear = YearOfDay(Today()) + 1;
     for (int year = firstYear; year <= lastYear; ++year)
-        RecalculateDraftBills(APersonId, year, year == firstYear ? CcMonthOf(AFirstDay) : 1, 0);
+        RecalculateDraftBills(APersonId, year, year == firstYear ? MonthOfDay(AFirstDay) : 1, 0);
     if (FStatementChanged)
         FStatementChanged(APersonId, AFirstDay);
 }

@@ -249,7 +249,7 @@ TCivilContracts TCivilContractRepository::GetContracts(qint32 ACompanyId, qint32
     }
     TCivilContracts contracts = QueryContracts(condition, params);
     if (AYear != 0)
-        contracts.removeIf([&](const TCivilContract& c) { return CcYearOf(c.ConclusionDate) != AYear; });
+        contracts.removeIf([&](const TCivilContract& c) { return YearOfDay(c.ConclusionDate) != AYear; });
     return contracts;
 }
 
@@ -320,8 +320,8 @@ TContractBills TCivilContractRepository::GetBills(qint32 ACompanyId, const TCont
     }
     TContractBills bills = QueryBills(condition, params, dates);
     bills.removeIf([&](const TContractBill& b) {
-        return (AFilter.Year != 0 && CcYearOf(b.PaymentDate) != AFilter.Year)
-               || (AFilter.Month != 0 && CcMonthOf(b.PaymentDate) != AFilter.Month);
+        return (AFilter.Year != 0 && YearOfDay(b.PaymentDate) != AFilter.Year)
+               || (AFilter.Month != 0 && MonthOfDay(b.PaymentDate) != AFilter.Month);
     });
     LoadBillDeductions(bills);
     return bills;
@@ -338,7 +338,7 @@ bool TCivilContractRepository::FindBill(qint32 AId, TContractBill& ABill)
 TContractBills TCivilContractRepository::PersonYearBills(qint32 APersonId, qint32 AYear)
 {
     TContractBills bills = QueryBills(CcBillsOfPersonOnly, {{QStringLiteral("id"), APersonId}});
-    bills.removeIf([&](const TContractBill& b) { return CcYearOf(b.PaymentDate) != AYear; });
+    bills.removeIf([&](const TContractBill& b) { return YearOfDay(b.PaymentDate) != AYear; });
     std::sort(bills.begin(), bills.end(), [](const TContractBill& A, const TContractBill& B) {
         const TDateTime a = DateOf(A.PaymentDate), b = DateOf(B.PaymentDate);
         return a != b ? a < b : A.Id < B.Id;

@@ -101,20 +101,6 @@ QString CcNextRunningNumber(TDbQuery& AQuery, const QString& APrefix, const QStr
     return APrefix + QString::number(highest + 1) + ASuffix;
 }
 
-int CcYearOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return y;
-}
-
-int CcMonthOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return m;
-}
-
 TLedgerMonthLock TLedgerMonthLock::Make(qint32 AYear, qint32 AMonth, const QString& ALedger)
 {
     return TLedgerMonthLock{AYear, AMonth, ALedger};

@@ -3,6 +3,7 @@
 
 #include "db/uDbColumnMap.h"
 #include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollCalendar.h"
 #include "users/uUsers.h"
 
 #include <QString>
@@ -23,8 +24,6 @@ void CcRequireAnyRight(std::initializer_list<TCcRight> ARights);
 // counts as 0.
 QString CcNextRunningNumber(TDbQuery& AQuery, const QString& APrefix, const QString& ASuffix);
 
-int CcYearOf(TDateTime ADay);
-int CcMonthOf(TDateTime ADay);
 
 // The columns the saves write and the readers read back: a person's (its registered address apart, under
 // the zameldowanie_ columns), a statement's, a contract's besides id_firma, and a bill's typed inputs and

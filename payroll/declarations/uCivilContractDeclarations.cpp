@@ -1,6 +1,7 @@
 #include "payroll/declarations/uCivilContractDeclarations.h"
 
 #include "payroll/model/uCivilContractCalc.h"
+#include "payroll/model/uPayrollCalendar.h"
 #include "platform/rtl/Format.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 
@@ -10,20 +11,6 @@
 #include <functional>
 
 namespace {
-
-int YearOf(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return y;
-}
-
-int MonthOf(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return m;
-}
 
 Currency Sum(const std::array<Currency, 12>& A)
 {
@@ -148,9 +135,9 @@ TContractYearTax ContractYearTax(const TContractBills& ABills, int AYear)
     TContractYearTax r;
     r.Year = AYear;
     for (const TContractBill& b : ABills) {
-        if (b.Status != TContractBillStatus::cbsApproved || b.PaymentDate == 0 || YearOf(b.PaymentDate) != AYear)
+        if (b.Status != TContractBillStatus::cbsApproved || b.PaymentDate == 0 || YearOfDay(b.PaymentDate) != AYear)
             continue;
-        const int m = MonthOf(b.PaymentDate) - 1;
+        const int m = MonthOfDay(b.PaymentDate) - 1;
         if (b.TaxMode == TContractTaxMode::ctmAdvance)
             r.Advances[m] += b.Tax;
         else if (b.TaxMode == TContractTaxMode::ctmLumpSum)
@@ -296,7 +283,7 @@ TContractPit11 ContractPit11(const TContractPerson& APerson, const TContractBill
     r.Year = AYear;
     r.Person = APerson;
     const auto counts = [&](const TContractBill& B) {
-        return B.Status == TContractBillStatus::cbsApproved && B.PaymentDate != 0 && YearOf(B.PaymentDate) == AYear;
+        return B.Status == TContractBillStatus::cbsApproved && B.PaymentDate != 0 && YearOfDay(B.PaymentDate) == AYear;
     };
     bool senior = false;
     for (const TContractBill& b : ABills)

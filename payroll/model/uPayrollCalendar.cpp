@@ -169,3 +169,17 @@ Currency ScaleToDailyNorm(Currency AValue, int ADailyNormMinutes)
                                               TRoundingMode::HalfEven);
     return Currency::FromRaw(static_cast<std::int64_t>(hundredths * 100));
 }
+
+int YearOfDay(TDateTime ADay)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(ADay, y, m, d);
+    return y;
+}
+
+int MonthOfDay(TDateTime ADay)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(ADay, y, m, d);
+    return m;
+}

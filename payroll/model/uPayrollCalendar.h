@@ -7,6 +7,10 @@
 #include "platform/rtl/DateTime.h"
 #include "refdata/calendar/uTaxCalendar.h"
 
+// The year and the month (1..12) of a day.
+int YearOfDay(TDateTime ADay);
+int MonthOfDay(TDateTime ADay);
+
 bool IsPublicHoliday(TDateTime ADate);
 // Monday to Friday that is not a public holiday.
 bool IsWorkingDay(TDateTime ADate);

@@ -17,7 +17,8 @@
 
 namespace {
 
-int YearOfDay(TDateTime ADay)
+// 0 for a missing day, so that it counts before every year.
+int PaidYearOfDay(TDateTime ADay)
 {
     return ADay == 0 ? 0 : ToQDate(ADay).year();
 }
@@ -150,7 +151,7 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
                 FDraftFloor->Month = std::min(FDraftFloor->Month, PaidMonthOfDay(X.PaymentDate));
     }
     std::stable_sort(items.begin(), items.end(), &TPayrollRepository::CompareItemsByPayment);
-    const int fromYear = YearOfDay(AFromDate);
+    const int fromYear = PaidYearOfDay(AFromDate);
     std::vector<bool> changed(items.size(), false);
     QHash<QPair<qint32, bool>, TPayComponents> providers;
     QHash<QPair<qint32, bool>, TPayComponents>* const outer = std::exchange(FProviderMemo, &providers);
@@ -160,7 +161,7 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < items.size(); ++i) {
                 const TPayrollItem& stored = items[i];
-                if (stored.PayrollStatus != TPayrollStatus::prsDraft || (stored.Year < fromYear && YearOfDay(stored.PaymentDate) < fromYear))
+                if (stored.PayrollStatus != TPayrollStatus::prsDraft || (stored.Year < fromYear && PaidYearOfDay(stored.PaymentDate) < fromYear))
                     continue;
                 TPayrollItem item = stored;
                 CalculateWith(item, items, bills, true, days);

@@ -3,6 +3,7 @@
 #include "db/uAppDateText.h"
 #include "db/uLogger.h"
 #include "payroll/hr/uParentalRightsRepository.h"
+#include "payroll/model/uPayrollCalendar.h"
 #include "payroll/hr/uZ3Certificate.h"
 #include "payroll/hr/uZ3Print.h"
 #include "payroll/model/uParentalRights.h"
@@ -40,13 +41,6 @@ enum { pvcNo, pvcFrom, pvcTo, pvcDays, pvcPay, pvcRate, pvcBase, pvcDaily, pvcAm
 const QString AbsencesTitle = QStringLiteral("Nieobecności");
 const QString ViewOnlyText = QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian w kadrach (pracownicy i umowy o pracę).");
 constexpr int FirstListedYear = 2020;
-
-int YearOfDay(TDateTime ADay)
-{
-    int year = 0, month = 0, day = 0;
-    DecodeDate(ADay, year, month, day);
-    return year;
-}
 
 // A day's cell, made once per distinct day of a load: a local date and time costs the C library's local-time
 // conversion, and a year's absences share a few hundred days.

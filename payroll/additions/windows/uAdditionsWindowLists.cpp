@@ -73,16 +73,3 @@ qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls)
     return index >= 1 && index <= APayrolls.size() ? APayrolls[index - 1].Id : 0;
 }
 
-int YearOfDay(TDateTime ADay)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADay, y, m, d);
-    return y;
-}
-
-int MonthOfDay(TDateTime ADay)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADay, y, m, d);
-    return m;
-}

@@ -4,6 +4,7 @@
 
 #include "db/uCompany.h"
 #include "payroll/model/uPayroll.h"
+#include "payroll/model/uPayrollCalendar.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/rtl/Currency.h"
@@ -35,8 +36,6 @@ TPayrolls FillDraftPayrollCombo(QComboBox* ACombo, TPayrollRepository& AReposito
                                 qint32 ASelectedId);
 // The id of the list chosen in such a combo; 0 for the first item.
 qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls);
-int YearOfDay(TDateTime ADay);
-int MonthOfDay(TDateTime ADay);
 
 // Runs a write; a refusal of the store (payroll or company) goes to the form's status line as an error.
 template <typename TWrite>

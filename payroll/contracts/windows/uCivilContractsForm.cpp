@@ -96,7 +96,7 @@ TDateTime ContractBillDay(const TCivilContract& AContract, const TContractBills&
 TContractBill ContractNewBill(TCivilContractRepository* ARepository, const TCivilContract& AContract, TDateTime ADay)
 {
     TContractBill bill = NewContractBill(AContract, ADay);
-    bill.Number = ARepository->NextBillNumber(AContract.CompanyId, ContractYearOf(ADay));
+    bill.Number = ARepository->NextBillNumber(AContract.CompanyId, YearOfDay(ADay));
     return bill;
 }
 
@@ -131,7 +131,7 @@ TfrmCivilContracts::TfrmCivilContracts(QWidget* AOwner, TCivilContractRepository
     AddButton(Tools(), QString::fromUtf8("Odśwież"), TAppIcon::aiRefresh, [this] { LoadContracts(0); });
 
     QStringList years{QStringLiteral("Wszystkie")};
-    for (int y = ContractYearOf(FToday) + 1; y >= 2020; --y)
+    for (int y = YearOfDay(FToday) + 1; y >= 2020; --y)
         years << QString::number(y);
     FYear = AddCombo(Filters(), QStringLiteral("Rok zawarcia:"), years, 100);
     FKind = AddCombo(Filters(), QStringLiteral("Rodzaj:"),
@@ -213,7 +213,7 @@ bool TfrmCivilContracts::Passes(const TCivilContract& AContract) const
 {
     bool ok = false;
     const int year = FYear->currentText().toInt(&ok);
-    if (ok && year != 0 && ContractYearOf(AContract.ConclusionDate) != year)
+    if (ok && year != 0 && YearOfDay(AContract.ConclusionDate) != year)
         return false;
     const int kind = FKind->currentIndex();
     if ((kind == 1 && AContract.Kind != ckMandate) || (kind == 2 && AContract.Kind != ckSpecificWork))
@@ -320,7 +320,7 @@ bool TfrmCivilContracts::AddContract(TContractKind AKind)
     // A contract added to the list of another year is concluded in that year.
     const TDateTime day = ProposedDayOfYear(FYear->currentText().toInt(), FToday);
     TCivilContract contract = NewCivilContract(FCompany.Id, 0, AKind, day);
-    contract.Number = FRepository->NextContractNumber(FCompany.Id, AKind, ContractYearOf(day));
+    contract.Number = FRepository->NextContractNumber(FCompany.Id, AKind, YearOfDay(day));
     const bool saved = FEditor && FEditor(contract) && contract.Id != 0;
     // A contract stored during a cancelled dialog is focused as well.
     LoadContracts(contract.Id);

@@ -97,13 +97,13 @@ TfrmContractBills::TfrmContractBills(QWidget* AOwner, TCivilContractRepository* 
     AddButton(Tools(), QString::fromUtf8("Odśwież"), TAppIcon::aiRefresh, [this] { LoadBills(0); });
 
     QStringList years;
-    const int year = ContractYearOf(FToday);
+    const int year = YearOfDay(FToday);
     for (int y = year + 1; y >= 2020; --y)
         years << QString::number(y);
     FYear = AddCombo(Filters(), QString::fromUtf8("Rok wypłaty:"), years, 90);
     FYear->setCurrentIndex(years.size() > 1 ? 1 : 0);
     FMonth = AddCombo(Filters(), QString::fromUtf8("Miesiąc:"), QStringList{QString::fromUtf8("Cały rok")} + PayrollMonthNames(), 140);
-    FMonth->setCurrentIndex(ContractMonthOf(FToday));
+    FMonth->setCurrentIndex(MonthOfDay(FToday));
 
     TGridTableView* view = AddListGrid(360);
     AddGridColumn(view, QStringLiteral("Numer"), TGridValueType::String, 90);

@@ -11,20 +11,6 @@ TContractConfirmFunc ContractConfirm(const QString& ATitle, const QString& AButt
     return [ATitle, AButton](const QString& AQuestion) { return Confirm(AQuestion, ATitle, false, AButton); };
 }
 
-int ContractYearOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return y;
-}
-
-int ContractMonthOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return m;
-}
-
 QString ContractStoreError(const std::function<void()>& AWrite)
 {
     try {

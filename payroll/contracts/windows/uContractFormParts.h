@@ -3,15 +3,12 @@
 // with No as the default answer.
 
 #include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollCalendar.h"
 
 #include <QStringList>
 #include <functional>
 
 class TAppCodeForm;
-
-// The year and the month of a day.
-int ContractYearOf(TDateTime ADay);
-int ContractMonthOf(TDateTime ADay);
 
 // Runs a write of the store: the message of its ECivilContractError or ECompanyError, empty when it went
 // through. Other exceptions pass.

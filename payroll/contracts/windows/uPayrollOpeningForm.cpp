@@ -38,13 +38,6 @@ void ShowAmount(TNumberEdit* AEdit, Currency AValue)
     AEdit->SetValue(AValue.ToDouble());
 }
 
-int YearOfDay(TDateTime ADay)
-{
-    int year = 0, month = 0, day = 0;
-    DecodeDate(ADay, year, month, day);
-    return year;
-}
-
 } // namespace
 
 TfrmPayrollOpening::TfrmPayrollOpening(QWidget* AOwner, TPayrollRepository* ARepository, qint32 ACompanyId, qint32 APersonId,
