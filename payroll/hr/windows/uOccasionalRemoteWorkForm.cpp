@@ -26,7 +26,6 @@
 namespace {
 
 const QString RwfTitle = QStringLiteral("Praca zdalna okazjonalna");
-const QString RwfViewOnly = QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę.");
 
 enum TRemoteWorkColumn { rwcId, rwcFrom, rwcTo, rwcDays, rwcRequest, rwcNotes, rwcSavedBy };
 
@@ -42,50 +41,30 @@ int RwfYear(TDateTime ADay)
 TfrmOccasionalRemoteWork::TfrmOccasionalRemoteWork(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
                                                    qint32 APersonId, const QString& APersonName, const TPayrollAccess& AAccess,
                                                    TDateTime AToday)
-    : TAppCodeForm(AOwner, RwfTitle, APersonName), FRepository(ARepository)
+    : TEmployeeRecordsForm(AOwner, RwfTitle, ARepository, QStringLiteral("Okno pracy zdalnej wymaga repozytorium kadr i płac."),
+                           ACompany, APersonId, APersonName, AAccess, AToday)
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno pracy zdalnej wymaga repozytorium kadr i płac."));
     resize(820, 460);
     FWork = std::make_unique<TOccasionalRemoteWorkRepository>(ARepository);
-    FCompany = ACompany;
-    FPersonId = APersonId;
-    FPersonName = APersonName;
-    FAccess = AAccess;
     TCompany found;
-    FCanEdit = AAccess.CanEditEmployment() && ARepository->Companies().FindById(ACompany.Id, found);
-    FToday = AToday != 0 ? DateOf(AToday) : DateOf(Now());
+    FCanEdit = FCanEdit && ARepository->Companies().FindById(ACompany.Id, found);
     FEditor = [this](TRemoteWorkEntry& AEntry) { return TfrmRemoteWorkEntry::Execute(FWork.get(), AEntry, FAccess.UserName, FCanEdit); };
-    FConfirm = [](const QString& AMessage) { return ::Confirm(AMessage, RwfTitle, false, QStringLiteral("Usuń")); };
 
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
-    FAddButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddEntry(); });
-    FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditEntry(); });
-    FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteEntry(); });
+    TLayoutGroup* tools = AddRecordTools([this] { AddEntry(); }, [this] { EditEntry(); }, [this] { DeleteEntry(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadEntries(0); });
 
-    FView = AddGrid(Body(), 260);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddRecordGrid([this] { EditEntry(); });
     AddGridDateColumn(FView, QStringLiteral("Od"), 95);
     AddGridDateColumn(FView, QStringLiteral("Do"), 95);
     AddGridColumn(FView, QStringLiteral("Dni"), TGridValueType::Integer, 60);
     AddGridDateColumn(FView, QStringLiteral("Wniosek z dnia"), 110);
     AddGridColumn(FView, QStringLiteral("Uwagi"), TGridValueType::String, 240);
     AddGridColumn(FView, QStringLiteral("Zapisał"), TGridValueType::String, 140);
-    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
-    BindGridActions(FView, {[this] { EditEntry(); }, {}, {}});
 
-    FSummary = AddSummaryLabel(Body());
-    AddLabel(Body(),
-             Format(QStringLiteral("Praca zdalna okazjonalna (art. 67³³ § 1 KP) - na wniosek pracownika złożony w postaci papierowej lub "
-                                   "elektronicznej, najwyżej %d dni w roku kalendarzowym. Dni z roku ustania stosunku pracy program wpisuje "
-                                   "do świadectwa pracy (pkt 6 ust. 10)."),
-                    RemoteWorkYearLimit),
-             true);
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    if (!FCanEdit)
-        SetStatus(RwfViewOnly);
+    AddRecordsFooter(Format(QStringLiteral("Praca zdalna okazjonalna (art. 67³³ § 1 KP) - na wniosek pracownika złożony w postaci papierowej lub "
+                                           "elektronicznej, najwyżej %d dni w roku kalendarzowym. Dni z roku ustania stosunku pracy program "
+                                           "wpisuje do świadectwa pracy (pkt 6 ust. 10)."),
+                            RemoteWorkYearLimit));
     LoadEntries(0);
 }
 
@@ -101,48 +80,16 @@ void TfrmOccasionalRemoteWork::Execute(TPayrollRepository* ARepository, const TC
 
 void TfrmOccasionalRemoteWork::LoadEntries(qint32 ASelectId)
 {
-    if (ASelectId == 0)
-        ASelectId = FocusedGridInt(FView, rwcId);
-    FItems = FWork->GetEntries(FCompany.Id, FPersonId);
-    FView->BeginUpdate();
-    SetGridRowCount(FView, static_cast<int>(FItems.size()));
-    for (int i = 0; i < FItems.size(); ++i) {
-        const TRemoteWorkEntry& e = FItems[i];
-        SetGridValue(FView, i, rwcId, e.Id);
+    ShowRecords(ASelectId, FWork->GetEntries(FCompany.Id, FPersonId), [this](int i, const TRemoteWorkEntry& e) {
         SetGridDate(FView, i, rwcFrom, e.DateFrom);
         SetGridDate(FView, i, rwcTo, e.DateTo);
         SetGridValue(FView, i, rwcDays, e.Days);
         SetGridDate(FView, i, rwcRequest, e.RequestDate);
         SetGridValue(FView, i, rwcNotes, QString(e.Notes).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         SetGridValue(FView, i, rwcSavedBy, e.ModifiedBy);
-    }
-    FView->EndUpdate();
-    if (ASelectId != 0)
-        LocateGridRow(FView, ASelectId, rwcId);
+    });
     const int year = RwfYear(FToday);
     FSummary->setText(RemoteWorkSummaryText(year, RemoteWorkDaysInYear(FItems, year, 0)));
-    UpdateButtons();
-}
-
-bool TfrmOccasionalRemoteWork::SelectEntry(qint32 AId)
-{
-    const bool found = LocateGridRow(FView, AId, rwcId);
-    UpdateButtons();
-    return found;
-}
-
-int TfrmOccasionalRemoteWork::SelectedIndex() const
-{
-    const qint32 id = FocusedGridInt(FView, rwcId);
-    return id == 0 ? -1 : IndexOfRemoteWorkEntry(FItems, id);
-}
-
-void TfrmOccasionalRemoteWork::UpdateButtons()
-{
-    const bool selected = SelectedIndex() != -1;
-    FAddButton->setEnabled(FCanEdit);
-    FEditButton->setEnabled(selected);
-    FDeleteButton->setEnabled(FCanEdit && selected);
 }
 
 bool TfrmOccasionalRemoteWork::AddEntry()
@@ -161,34 +108,16 @@ bool TfrmOccasionalRemoteWork::AddEntry()
 
 bool TfrmOccasionalRemoteWork::EditEntry()
 {
-    const int index = SelectedIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz wpis na liście."), true);
-        return false;
-    }
-    TRemoteWorkEntry e = FItems[index];
-    const bool saved = FEditor(e);
-    LoadEntries(e.Id);
-    return saved;
+    return EditFocused(QStringLiteral("Zaznacz wpis na liście."));
 }
 
 bool TfrmOccasionalRemoteWork::DeleteEntry()
 {
-    const int index = SelectedIndex();
-    if (!FCanEdit || index < 0)
-        return false;
-    const TRemoteWorkEntry e = FItems[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć pracę zdalną %s - %s?"), DateToText(e.DateFrom), DateToText(e.DateTo))))
-        return false;
-    try {
-        FWork->DeleteEntry(e.Id);
-    } catch (const EPayrollError& ex) {
-        SetStatus(ex.Message(), true);
-        return false;
-    }
-    LoadEntries(0);
-    SetStatus(QStringLiteral("Usunięto wpis pracy zdalnej."));
-    return true;
+    return DeleteFocused(
+        [](const TRemoteWorkEntry& e) {
+            return Format(QStringLiteral("Usunąć pracę zdalną %s - %s?"), DateToText(e.DateFrom), DateToText(e.DateTo));
+        },
+        [this](const TRemoteWorkEntry& e) { FWork->DeleteEntry(e.Id); }, QStringLiteral("Usunięto wpis pracy zdalnej."));
 }
 
 // ---- the entry ---------------------------------------------------------------------------------------------
@@ -237,7 +166,7 @@ TfrmRemoteWorkEntry::TfrmRemoteWorkEntry(QWidget* AOwner, TOccasionalRemoteWorkR
         SetControlEnabled(w, FCanEdit);
     ShowInfo();
     if (!FCanEdit)
-        SetStatus(RwfViewOnly);
+        SetStatus(EmploymentViewOnlyText());
 }
 
 bool TfrmRemoteWorkEntry::Execute(TOccasionalRemoteWorkRepository* AWork, TRemoteWorkEntry& AEntry, const QString& AUserName, bool ACanEdit)

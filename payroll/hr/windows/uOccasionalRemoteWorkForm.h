@@ -2,28 +2,18 @@
 // One employee's occasional remote work: the list of entries with the use of the yearly limit, and the
 // dialog in which one entry is typed and saved.
 
-#include "db/uCompany.h"
 #include "payroll/hr/uOccasionalRemoteWork.h"
-#include "payroll/model/uPayrollValidation.h"
-#include "ui/uAppCodeForm.h"
+#include "payroll/hr/windows/uEmployeeRecordsForm.h"
 
-#include <functional>
 #include <memory>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TDateEdit;
-class TGridTableView;
 class TNumberEdit;
-class TPayrollRepository;
 
-// Edits the entry in place; true when it was saved.
-using TRemoteWorkEditorFunc = std::function<bool(TRemoteWorkEntry&)>;
-// True for yes.
-using TRemoteWorkConfirmFunc = std::function<bool(const QString&)>;
-
-class TfrmOccasionalRemoteWork : public TAppCodeForm {
+class TfrmOccasionalRemoteWork : public TEmployeeRecordsForm<TRemoteWorkEntry> {
     Q_OBJECT
 public:
     // AToday 0: the system date. Raises EArgumentNilException without the repository (not owned).
@@ -35,36 +25,15 @@ public:
 
     // ASelectId 0 keeps the focused entry.
     void LoadEntries(qint32 ASelectId);
-    bool SelectEntry(qint32 AId);
+    bool SelectEntry(qint32 AId) { return SelectRecord(AId); }
     bool AddEntry();
     bool EditEntry();
     bool DeleteEntry();
 
-    const TRemoteWorkEntries& Items() const { return FItems; }
-    QLabel* SummaryLabel() const { return FSummary; }
-    TRemoteWorkEditorFunc& Editor() { return FEditor; }
-    TRemoteWorkConfirmFunc& Confirm() { return FConfirm; }
-
 private:
-    int SelectedIndex() const;
-    void UpdateButtons();
+    void Reload(qint32 ASelectId) override { LoadEntries(ASelectId); }
 
-    TPayrollRepository* FRepository;
     std::unique_ptr<TOccasionalRemoteWorkRepository> FWork;
-    TCompany FCompany;
-    qint32 FPersonId;
-    QString FPersonName;
-    TPayrollAccess FAccess;
-    bool FCanEdit = false;
-    TDateTime FToday;
-    TRemoteWorkEntries FItems;
-    TGridTableView* FView = nullptr;
-    QLabel* FSummary = nullptr;
-    QPushButton* FAddButton = nullptr;
-    QPushButton* FEditButton = nullptr;
-    QPushButton* FDeleteButton = nullptr;
-    TRemoteWorkEditorFunc FEditor;
-    TRemoteWorkConfirmFunc FConfirm;
 };
 
 class TfrmRemoteWorkEntry : public TAppCodeForm {

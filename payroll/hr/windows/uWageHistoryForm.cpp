@@ -31,7 +31,6 @@
 namespace {
 
 const QString WhfTitle = QStringLiteral("Historia wynagrodzeń");
-const QString WhfViewOnly = QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę.");
 
 enum TWageHistoryColumn {
     whcId, whcMonth, whcFixed, whcDeduction, whcVariable, whcRequiredDays, whcWorkedDays, whcJustifiedDays, whcFullMonth, whcWorkTime,
@@ -68,20 +67,11 @@ void WhfPreviousMonth(int& AYear, int& AMonth)
 
 TfrmWageHistory::TfrmWageHistory(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, qint32 APersonId,
                                  const QString& APersonName, const TPayrollAccess& AAccess, TDateTime AToday)
-    : TAppCodeForm(AOwner, WhfTitle, APersonName), FRepository(ARepository)
+    : TEmployeeRecordsForm(AOwner, WhfTitle, ARepository, QStringLiteral("Okno historii wynagrodzeń wymaga repozytorium kadr i płac."),
+                           ACompany, APersonId, APersonName, AAccess, AToday)
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno historii wynagrodzeń wymaga repozytorium kadr i płac."));
     FHistory = std::make_unique<TWageHistoryRepository>(ARepository);
-    FCompany = ACompany;
-    FPersonId = APersonId;
-    FPersonName = APersonName;
-    FAccess = AAccess;
-    FCanEdit = AAccess.CanEditEmployment();
-    FToday = AToday != 0 ? DateOf(AToday) : DateOf(Now());
-
     FEditor = [this](TWageHistoryMonth& AMonth) { return TfrmWageHistoryMonth::Execute(FHistory.get(), AMonth, FAccess.UserName, FCanEdit); };
-    FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, WhfTitle, false, QStringLiteral("Usuń")); };
     FFileFunc = [this](QString& AFileName) {
         QFileDialog dialog(this, QStringLiteral("Plik KEDU z raportami ZUS RCA"), QString(),
                            QStringLiteral("Pliki KEDU (*.xml);;Wszystkie pliki (*.*)"));
@@ -97,18 +87,13 @@ TfrmWageHistory::TfrmWageHistory(QWidget* AOwner, TPayrollRepository* ARepositor
     FMessageProc = [](const QString& AText) { ShowInformation(AText, QStringLiteral("Historia wynagrodzeń - raporty RCA")); };
 
     resize(1100, 520);
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
-    FAddButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddMonth(); });
-    FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditMonth(); });
-    FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteMonth(); });
+    TLayoutGroup* tools = AddRecordTools([this] { AddMonth(); }, [this] { EditMonth(); }, [this] { DeleteMonth(); });
     FRcaButton = AddButton(tools, QStringLiteral("Wczytaj z RCA..."), TAppIcon::aiDownload, [this] { ImportRca(); });
     FRcaButton->setToolTip(QStringLiteral("Raporty ZUS RCA z pliku KEDU (Płatnik albo poprzedni program płacowy) - podstawa składki "
                                           "chorobowej miesięcy pracownika"));
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadMonths(0); });
 
-    FView = AddGrid(Body(), 260);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddRecordGrid([this] { EditMonth(); });
     AddGridMonthColumn(FView, QStringLiteral("Miesiąc"), 100);
     AddGridAmountColumn(FView, QStringLiteral("Stałe"), 95);
     AddGridAmountColumn(FView, QStringLiteral("Pomniejszenie"), 95);
@@ -125,18 +110,10 @@ TfrmWageHistory::TfrmWageHistory(QWidget* AOwner, TPayrollRepository* ARepositor
     AddGridAmountColumn(FView, QStringLiteral("Premia okresowa"), 100);
     AddGridColumn(FView, QStringLiteral("Źródło"), TGridValueType::String, 80);
     AddGridColumn(FView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
-    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
-    BindGridActions(FView, {[this] { EditMonth(); }, {}, {}});
 
-    FSummary = AddSummaryLabel(Body());
-    AddLabel(Body(),
-             QStringLiteral("Miesiące sprzed przejścia do programu (dane z poprzedniego programu albo raporty RCA) - do podstawy "
-                            "wynagrodzenia chorobowego i zasiłków (12 miesięcy), zaświadczenia Z-3, wynagrodzenia za urlop i ekwiwalentu "
-                            "(3 i 12 miesięcy). Miesiąc z zatwierdzoną listą płac w programie program bierze z listy."),
-             true);
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    if (!FCanEdit)
-        SetStatus(WhfViewOnly);
+    AddRecordsFooter(QStringLiteral("Miesiące sprzed przejścia do programu (dane z poprzedniego programu albo raporty RCA) - do podstawy "
+                                    "wynagrodzenia chorobowego i zasiłków (12 miesięcy), zaświadczenia Z-3, wynagrodzenia za urlop i "
+                                    "ekwiwalentu (3 i 12 miesięcy). Miesiąc z zatwierdzoną listą płac w programie program bierze z listy."));
     LoadMonths(0);
 }
 
@@ -152,14 +129,7 @@ void TfrmWageHistory::Execute(TPayrollRepository* ARepository, const TCompany& A
 
 void TfrmWageHistory::LoadMonths(qint32 ASelectId)
 {
-    if (ASelectId == 0)
-        ASelectId = FocusedGridInt(FView, whcId);
-    FItems = FHistory->GetMonths(FCompany.Id, FPersonId);
-    FView->BeginUpdate();
-    SetGridRowCount(FView, static_cast<int>(FItems.size()));
-    for (int i = 0; i < FItems.size(); ++i) {
-        const TWageHistoryMonth& m = FItems[i];
-        SetGridValue(FView, i, whcId, m.Id);
+    ShowRecords(ASelectId, FHistory->GetMonths(FCompany.Id, FPersonId), [this](int i, const TWageHistoryMonth& m) {
         SetGridMonth(FView, i, whcMonth, m.Year, m.Month);
         SetGridValue(FView, i, whcFixed, QVariant::fromValue(m.FixedAmount));
         SetGridValue(FView, i, whcDeduction, QVariant::fromValue(m.FixedDeduction));
@@ -174,10 +144,7 @@ void TfrmWageHistory::LoadMonths(qint32 ASelectId)
         SetGridValue(FView, i, whcBonus, QVariant::fromValue(m.BonusAmount));
         SetGridValue(FView, i, whcSource, WageHistorySourceText(m.Source));
         SetGridValue(FView, i, whcNotes, QString(m.Notes).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' '));
-    }
-    FView->EndUpdate();
-    if (ASelectId != 0)
-        LocateGridRow(FView, ASelectId, whcId);
+    });
     if (FItems.isEmpty()) {
         FSummary->setText(QStringLiteral("Brak miesięcy w historii wynagrodzeń pracownika."));
     } else {
@@ -185,29 +152,12 @@ void TfrmWageHistory::LoadMonths(qint32 ASelectId)
         FSummary->setText(Format(QStringLiteral("Miesięcy w historii: %d (od %s do %s)."), static_cast<int>(FItems.size()),
                                  MonthYearText(earliest->Year, earliest->Month), MonthYearText(latest->Year, latest->Month)));
     }
-    UpdateButtons();
-}
-
-bool TfrmWageHistory::SelectMonth(qint32 AId)
-{
-    const bool found = LocateGridRow(FView, AId, whcId);
-    UpdateButtons();
-    return found;
-}
-
-int TfrmWageHistory::SelectedIndex() const
-{
-    const qint32 id = FocusedGridInt(FView, whcId);
-    return id == 0 ? -1 : TWageHistoryMonthArrayHelper::IndexOf(FItems, id);
 }
 
 void TfrmWageHistory::UpdateButtons()
 {
-    const bool selected = SelectedIndex() != -1;
-    FAddButton->setEnabled(FCanEdit);
+    TEmployeeRecordsForm::UpdateButtons();
     FRcaButton->setEnabled(FCanEdit);
-    FEditButton->setEnabled(selected);
-    FDeleteButton->setEnabled(FCanEdit && selected);
 }
 
 bool TfrmWageHistory::AddMonth()
@@ -236,34 +186,14 @@ bool TfrmWageHistory::AddMonth()
 
 bool TfrmWageHistory::EditMonth()
 {
-    const int index = SelectedIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz miesiąc na liście."), true);
-        return false;
-    }
-    TWageHistoryMonth m = FItems[index];
-    const bool saved = FEditor(m);
-    LoadMonths(m.Id);
-    return saved;
+    return EditFocused(QStringLiteral("Zaznacz miesiąc na liście."));
 }
 
 bool TfrmWageHistory::DeleteMonth()
 {
-    const int index = SelectedIndex();
-    if (!FCanEdit || index < 0)
-        return false;
-    const TWageHistoryMonth m = FItems[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć %s z historii wynagrodzeń?"), MonthYearText(m.Year, m.Month))))
-        return false;
-    try {
-        FHistory->DeleteMonth(m.Id);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadMonths(0);
-    SetStatus(QStringLiteral("Usunięto miesiąc z historii wynagrodzeń."));
-    return true;
+    return DeleteFocused(
+        [](const TWageHistoryMonth& m) { return Format(QStringLiteral("Usunąć %s z historii wynagrodzeń?"), MonthYearText(m.Year, m.Month)); },
+        [this](const TWageHistoryMonth& m) { FHistory->DeleteMonth(m.Id); }, QStringLiteral("Usunięto miesiąc z historii wynagrodzeń."));
 }
 
 TWageHistoryImport TfrmWageHistory::ImportRcaFile(const QString& AFileName)
@@ -355,7 +285,7 @@ TfrmWageHistoryMonth::TfrmWageHistoryMonth(QWidget* AOwner, TWageHistoryReposito
                                                       FBonusAmount, FBonusFrom, FBonusTo, FNotes, FSaveButton})
         SetControlEnabled(w, FCanEdit);
     if (!FCanEdit)
-        SetStatus(WhfViewOnly);
+        SetStatus(EmploymentViewOnlyText());
 }
 
 bool TfrmWageHistoryMonth::Execute(TWageHistoryRepository* AHistory, TWageHistoryMonth& AMonth, const QString& AUserName, bool ACanEdit)

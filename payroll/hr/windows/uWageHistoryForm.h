@@ -2,10 +2,8 @@
 // One person's wages of the months before the program: the list of months with their sums, added, edited
 // and deleted one by one or read from the ZUS RCA reports of a KEDU file, and the dialog of one month.
 
-#include "db/uCompany.h"
-#include "payroll/model/uPayrollValidation.h"
+#include "payroll/hr/windows/uEmployeeRecordsForm.h"
 #include "payroll/storage/uWageHistory.h"
-#include "ui/uAppCodeForm.h"
 
 #include <functional>
 #include <memory>
@@ -16,19 +14,13 @@ class QPlainTextEdit;
 class QPushButton;
 class TDateEdit;
 class TFilterComboBox;
-class TGridTableView;
 class TNumberEdit;
-class TPayrollRepository;
 
-// Edits the month in place; true when it was saved, the month then holding the saved entry.
-using TWageHistoryEditorFunc = std::function<bool(TWageHistoryMonth&)>;
-// True for yes.
-using TWageHistoryConfirmFunc = std::function<bool(const QString&)>;
 // True when a file was chosen; the name then holds it.
 using TWageHistoryFileFunc = std::function<bool(QString&)>;
 using TWageHistoryMessageProc = std::function<void(const QString&)>;
 
-class TfrmWageHistory : public TAppCodeForm {
+class TfrmWageHistory : public TEmployeeRecordsForm<TWageHistoryMonth> {
     Q_OBJECT
 public:
     // AToday 0: the system date. Raises EArgumentNilException without the repository (not owned).
@@ -40,7 +32,7 @@ public:
 
     // ASelectId 0 keeps the focused month.
     void LoadMonths(qint32 ASelectId);
-    bool SelectMonth(qint32 AId);
+    bool SelectMonth(qint32 AId) { return SelectRecord(AId); }
     bool AddMonth();
     bool EditMonth();
     bool DeleteMonth();
@@ -48,34 +40,15 @@ public:
     TWageHistoryImport ImportRcaFile(const QString& AFileName);
 
     TWageHistoryRepository* History() const { return FHistory.get(); }
-    const TWageHistoryMonths& Items() const { return FItems; }
-    QLabel* SummaryLabel() const { return FSummary; }
-    TWageHistoryEditorFunc& Editor() { return FEditor; }
-    TWageHistoryConfirmFunc& Confirm() { return FConfirm; }
     TWageHistoryFileFunc& FileFunc() { return FFileFunc; }
     TWageHistoryMessageProc& MessageProc() { return FMessageProc; }
 
 private:
-    int SelectedIndex() const;
-    void UpdateButtons();
+    void Reload(qint32 ASelectId) override { LoadMonths(ASelectId); }
+    void UpdateButtons() override;
 
-    TPayrollRepository* FRepository;
     std::unique_ptr<TWageHistoryRepository> FHistory;
-    TCompany FCompany;
-    qint32 FPersonId;
-    QString FPersonName;
-    TPayrollAccess FAccess;
-    bool FCanEdit = false;
-    TDateTime FToday;
-    TWageHistoryMonths FItems;
-    TGridTableView* FView = nullptr;
-    QLabel* FSummary = nullptr;
-    QPushButton* FAddButton = nullptr;
-    QPushButton* FEditButton = nullptr;
-    QPushButton* FDeleteButton = nullptr;
     QPushButton* FRcaButton = nullptr;
-    TWageHistoryEditorFunc FEditor;
-    TWageHistoryConfirmFunc FConfirm;
     TWageHistoryFileFunc FFileFunc;
     TWageHistoryMessageProc FMessageProc;
 };
