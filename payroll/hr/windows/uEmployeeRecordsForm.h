@@ -13,6 +13,7 @@
 #include <QList>
 
 #include <functional>
+#include <type_traits>
 
 class QLabel;
 class QPushButton;
@@ -122,8 +123,9 @@ protected:
     }
 
     // AQuestion(record) is asked, ADelete(record) deletes; a refusal of the store goes to the status line.
-    template <class TQuestion, class TDelete>
-    bool DeleteFocused(TQuestion AQuestion, TDelete ADelete, const QString& ADeletedText)
+    // ADeletedText: the status after the delete, a text or a function of the deleted record.
+    template <class TQuestion, class TDelete, class TDeletedText>
+    bool DeleteFocused(TQuestion AQuestion, TDelete ADelete, const TDeletedText& ADeletedText)
     {
         const int index = SelectedIndex();
         if (!FCanEdit || index < 0)
@@ -138,7 +140,10 @@ protected:
             return false;
         }
         Reload(0);
-        SetStatus(ADeletedText);
+        if constexpr (std::is_invocable_v<TDeletedText, const TRecord&>)
+            SetStatus(ADeletedText(record));
+        else
+            SetStatus(ADeletedText);
         return true;
     }
 

@@ -26,7 +26,6 @@ namespace {
 
 const QString EcfListTitle = QStringLiteral("Świadectwa pracy");
 const QString EcfTitle = QStringLiteral("Świadectwo pracy");
-const QString EcfViewOnly = QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian umów o pracę.");
 const QString EcfNoPrint = QStringLiteral("Wydruk świadectwa wymaga prawa wydruku w kadrach i płacach.");
 
 enum TCertificateColumn { eccId, eccNumber, eccIssued, eccFrom, eccTo, eccDelivered, eccCorrection, eccSavedBy };
@@ -58,37 +57,28 @@ QString TrimmedRight(const QString& AText)
 TfrmEmploymentCertificates::TfrmEmploymentCertificates(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
                                                        qint32 APersonId, const QString& APersonName, const TPayrollAccess& AAccess,
                                                        TDateTime AToday)
-    : TAppCodeForm(AOwner, EcfListTitle, APersonName)
+    : TEmployeeRecordsForm(AOwner, EcfListTitle, ARepository, QStringLiteral("Okno świadectw pracy wymaga repozytorium kadr i płac."),
+                           ACompany, APersonId, APersonName, AAccess, AToday)
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno świadectw pracy wymaga repozytorium kadr i płac."));
     resize(1000, 460);
     FCertificates = std::make_unique<TEmploymentCertificateRepository>(ARepository);
-    FCompany = ACompany;
-    FPersonId = APersonId;
-    FAccess = AAccess;
-    FCanEdit = AAccess.CanEditEmployment();
-    FToday = AToday != 0 ? DateOf(AToday) : DateOf(Now());
     FEditor = [this](TSavedCertificate& ACertificate) {
         return TfrmEmploymentCertificate::Execute(FCertificates.get(), ACertificate, FAccess.UserName, FCanEdit, FAccess.CanPrint());
     };
-    FConfirm = [](const QString& AMessage) { return ::Confirm(AMessage, EcfListTitle, false, QStringLiteral("Usuń")); };
     FShowDocument = [](const TPrintDocument& ADocument) { TPrintReport::ShowDocument(ADocument); };
 
     TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
-    FNewButton = AddButton(tools, QStringLiteral("Nowe świadectwo"), TAppIcon::aiAdd, [this] { NewCertificate(); });
-    FNewButton->setToolTip(
+    FAddButton = AddButton(tools, QStringLiteral("Nowe świadectwo"), TAppIcon::aiAdd, [this] { NewCertificate(); });
+    FAddButton->setToolTip(
         QStringLiteral("Świadectwo z danych programu - okresy, za które wydano już świadectwo, program pomija (art. 97 § 1 KP)"));
     FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditCertificate(); });
     FCorrectButton = AddButton(tools, QStringLiteral("Sprostowanie..."), TAppIcon::aiCopy, [this] { CorrectCertificate(); });
     FCorrectButton->setToolTip(QStringLiteral("Nowe świadectwo zamiast zaznaczonego, z jego treścią do poprawienia (art. 97 § 2¹ KP)"));
     FPreviewButton = AddButton(tools, QStringLiteral("Podgląd wydruku"), TAppIcon::aiPrint, [this] { PreviewCertificate(); });
     FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteCertificate(); });
-    FRefreshButton = AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadCertificates(0); });
+    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadCertificates(0); });
 
-    FView = AddGrid(Body(), 260);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddRecordGrid([this] { EditCertificate(); });
     AddGridColumn(FView, QStringLiteral("Numer"), TGridValueType::String, 110);
     AddGridDateColumn(FView, QStringLiteral("Wystawione"), 95);
     AddGridDateColumn(FView, QStringLiteral("Okres od"), 95);
@@ -96,18 +86,10 @@ TfrmEmploymentCertificates::TfrmEmploymentCertificates(QWidget* AOwner, TPayroll
     AddGridDateColumn(FView, QStringLiteral("Doręczone"), 95);
     AddGridColumn(FView, QStringLiteral("Sprostowanie"), TGridValueType::String, 260);
     AddGridColumn(FView, QStringLiteral("Zapisał"), TGridValueType::String, 140);
-    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
-    BindGridActions(FView, {[this] { EditCertificate(); }, {}, {}});
 
-    FSummary = AddSummaryLabel(Body());
-    AddLabel(Body(),
-             QStringLiteral("Świadectwo pracy wydaje się w dniu ustania stosunku pracy, a gdy nie jest to możliwe - w ciągu 7 dni (art. 97 "
-                            "§ 1¹ KP). Pracownik może w ciągu 14 dni wystąpić o sprostowanie - sprostowanie to nowe świadectwo (art. 97 § "
-                            "2¹ KP)."),
-             true);
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    if (!FCanEdit)
-        SetStatus(EcfViewOnly);
+    AddRecordsFooter(QStringLiteral("Świadectwo pracy wydaje się w dniu ustania stosunku pracy, a gdy nie jest to możliwe - w ciągu 7 "
+                                    "dni (art. 97 § 1¹ KP). Pracownik może w ciągu 14 dni wystąpić o sprostowanie - sprostowanie to "
+                                    "nowe świadectwo (art. 97 § 2¹ KP)."));
     LoadCertificates(0);
 }
 
@@ -123,14 +105,7 @@ void TfrmEmploymentCertificates::Execute(TPayrollRepository* ARepository, const 
 
 void TfrmEmploymentCertificates::LoadCertificates(qint32 ASelectId)
 {
-    if (ASelectId == 0)
-        ASelectId = FocusedGridInt(FView, eccId);
-    FItems = FCertificates->GetCertificates(FCompany.Id, FPersonId);
-    FView->BeginUpdate();
-    SetGridRowCount(FView, static_cast<int>(FItems.size()));
-    for (int i = 0; i < FItems.size(); ++i) {
-        const TSavedCertificate& c = FItems[i];
-        SetGridValue(FView, i, eccId, c.Id);
+    ShowRecords(ASelectId, FCertificates->GetCertificates(FCompany.Id, FPersonId), [this](int i, const TSavedCertificate& c) {
         SetGridValue(FView, i, eccNumber, c.Number);
         SetGridDate(FView, i, eccIssued, c.IssueDate);
         SetGridDate(FView, i, eccFrom, c.FirstDay());
@@ -138,31 +113,14 @@ void TfrmEmploymentCertificates::LoadCertificates(qint32 ASelectId)
         SetGridDate(FView, i, eccDelivered, c.DeliveryDate);
         SetGridValue(FView, i, eccCorrection, c.CorrectionText());
         SetGridValue(FView, i, eccSavedBy, c.ModifiedBy);
-    }
-    FView->EndUpdate();
-    if (ASelectId != 0)
-        LocateGridRow(FView, ASelectId, eccId);
+    });
     FSummary->setText(Format(QStringLiteral("Świadectw pracy: %d."), int(FItems.size())));
-    UpdateButtons();
-}
-
-bool TfrmEmploymentCertificates::SelectCertificate(qint32 AId)
-{
-    const bool found = LocateGridRow(FView, AId, eccId);
-    UpdateButtons();
-    return found;
-}
-
-int TfrmEmploymentCertificates::SelectedIndex() const
-{
-    const qint32 id = FocusedGridInt(FView, eccId);
-    return id == 0 ? -1 : TSavedCertificateArrayHelper::IndexOf(FItems, id);
 }
 
 void TfrmEmploymentCertificates::UpdateButtons()
 {
     const bool selected = SelectedIndex() != -1;
-    FNewButton->setEnabled(FCanEdit);
+    FAddButton->setEnabled(FCanEdit);
     FEditButton->setEnabled(selected);
     FCorrectButton->setEnabled(FCanEdit && selected);
     FPreviewButton->setEnabled(selected && FAccess.CanPrint());
@@ -248,21 +206,11 @@ bool TfrmEmploymentCertificates::PreviewCertificate()
 
 bool TfrmEmploymentCertificates::DeleteCertificate()
 {
-    const int index = SelectedIndex();
-    if (!FCanEdit || !FAccess.CanDeleteEmployment() || index < 0)
+    if (!FAccess.CanDeleteEmployment())
         return false;
-    const TSavedCertificate c = FItems[index];
-    if (!FConfirm(Format(QStringLiteral("Usunąć świadectwo pracy %s z rejestru?"), c.Number)))
-        return false;
-    try {
-        FCertificates->DeleteCertificate(c.Id);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadCertificates(0);
-    SetStatus(Format(QStringLiteral("Usunięto świadectwo pracy %s."), c.Number));
-    return true;
+    return DeleteFocused([](const TSavedCertificate& c) { return Format(QStringLiteral("Usunąć świadectwo pracy %s z rejestru?"), c.Number); },
+                         [this](const TSavedCertificate& c) { FCertificates->DeleteCertificate(c.Id); },
+                         [](const TSavedCertificate& c) { return Format(QStringLiteral("Usunięto świadectwo pracy %s."), c.Number); });
 }
 
 // ---- one certificate ---------------------------------------------------------------------------------------
@@ -335,7 +283,7 @@ TfrmEmploymentCertificate::TfrmEmploymentCertificate(QWidget* AOwner, TEmploymen
     connect(FValue, &QPlainTextEdit::textChanged, this, [this] { ValueChanged(); });
     ShowCertificate();
     if (!FCanEdit)
-        SetStatus(EcfViewOnly);
+        SetStatus(EmploymentViewOnlyText());
 }
 
 bool TfrmEmploymentCertificate::Execute(TEmploymentCertificateRepository* ACertificates, TSavedCertificate& ACertificate,

@@ -2,11 +2,9 @@
 // The employment certificates of one person: the register window with its list and actions, and the window
 // of one certificate in which its positions are reworded, recomputed, previewed and saved.
 
-#include "db/uCompany.h"
 #include "payroll/hr/uEmploymentCertificateRepository.h"
-#include "payroll/model/uPayrollValidation.h"
+#include "payroll/hr/windows/uEmployeeRecordsForm.h"
 #include "ui/print/uPrintDocument.h"
-#include "ui/uAppCodeForm.h"
 
 #include <functional>
 #include <memory>
@@ -18,15 +16,10 @@ class QPlainTextEdit;
 class QPushButton;
 class TDateEdit;
 class TGridTableView;
-class TPayrollRepository;
 
 using TCertificateDocumentProc = std::function<void(const TPrintDocument&)>;
-// Opens the certificate for editing; true when it was saved, the record then holding the saved certificate.
-using TCertificateEditorFunc = std::function<bool(TSavedCertificate&)>;
-// True for yes.
-using TCertificateConfirmFunc = std::function<bool(const QString&)>;
 
-class TfrmEmploymentCertificates : public TAppCodeForm {
+class TfrmEmploymentCertificates : public TEmployeeRecordsForm<TSavedCertificate> {
     Q_OBJECT
 public:
     // AToday 0: the system date. EArgumentNilException without the repository (not owned).
@@ -38,7 +31,7 @@ public:
 
     // ASelectId 0 keeps the focused certificate.
     void LoadCertificates(qint32 ASelectId);
-    bool SelectCertificate(qint32 AId);
+    bool SelectCertificate(qint32 AId) { return SelectRecord(AId); }
     bool NewCertificate();
     bool EditCertificate();
     bool CorrectCertificate();
@@ -46,35 +39,17 @@ public:
     bool DeleteCertificate();
 
     TEmploymentCertificateRepository* Certificates() const { return FCertificates.get(); }
-    const TSavedCertificates& Items() const { return FItems; }
-    QLabel* SummaryLabel() const { return FSummary; }
-    TCertificateEditorFunc& Editor() { return FEditor; }
-    TCertificateConfirmFunc& Confirm() { return FConfirm; }
     TCertificateDocumentProc& ShowDocument() { return FShowDocument; }
 
 private:
-    int SelectedIndex() const;
-    void UpdateButtons();
+    void Reload(qint32 ASelectId) override { LoadCertificates(ASelectId); }
+    void UpdateButtons() override;
     // The editor over ACertificate; true when it came back saved with an id. The list then focuses it.
     bool RunEditor(TSavedCertificate& ACertificate);
 
     std::unique_ptr<TEmploymentCertificateRepository> FCertificates;
-    TCompany FCompany;
-    qint32 FPersonId;
-    TPayrollAccess FAccess;
-    bool FCanEdit = false;
-    TDateTime FToday;
-    TSavedCertificates FItems;
-    TGridTableView* FView = nullptr;
-    QLabel* FSummary = nullptr;
-    QPushButton* FNewButton = nullptr;
-    QPushButton* FEditButton = nullptr;
     QPushButton* FCorrectButton = nullptr;
     QPushButton* FPreviewButton = nullptr;
-    QPushButton* FDeleteButton = nullptr;
-    QPushButton* FRefreshButton = nullptr;
-    TCertificateEditorFunc FEditor;
-    TCertificateConfirmFunc FConfirm;
     TCertificateDocumentProc FShowDocument;
 };
 
