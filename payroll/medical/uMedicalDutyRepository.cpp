@@ -58,55 +58,49 @@ bool ByName(const QString& A, const QString& B, int& AOrder)
     return AOrder != 0;
 }
 
+const TDbColumnMap<TMedicalDuty> DutyColumns = TDbColumnMap<TMedicalDuty>()
+                                                   .Int("id_firma", &TMedicalDuty::CompanyId)
+                                                   .Int("id_umowa_wykonawca", &TMedicalDuty::PersonId)
+                                                   .Coded("rodzaj", &TMedicalDuty::Kind, MedicalDutyKindToDb, MedicalDutyKindFromDb)
+                                                   .IntOrNull("id_umowa_o_prace", &TMedicalDuty::ContractId)
+                                                   .Day("data", &TMedicalDuty::Date)
+                                                   .Int("minuta_od", &TMedicalDuty::StartMinute)
+                                                   .Int("minuta_do", &TMedicalDuty::EndMinute)
+                                                   .Text("miejsce", &TMedicalDuty::Place)
+                                                   .Text("uwagi", &TMedicalDuty::Notes);
+
+const TDbColumnMap<TMedicalEmployee> NormColumns = TDbColumnMap<TMedicalEmployee>()
+                                                       .Int("id_firma", &TMedicalEmployee::CompanyId)
+                                                       .Int("id_umowa_wykonawca", &TMedicalEmployee::PersonId)
+                                                       .Int("id_umowa_o_prace", &TMedicalEmployee::ContractId)
+                                                       .Day("data_od", &TMedicalEmployee::DateFrom)
+                                                       .Day("data_do", &TMedicalEmployee::DateTo)
+                                                       .Int("norma_dobowa", &TMedicalEmployee::DailyMinutes)
+                                                       .Int("norma_tygodniowa", &TMedicalEmployee::WeeklyMinutes)
+                                                       .Text("uwagi", &TMedicalEmployee::Notes);
+
+const TDbColumnMap<TMedicalOptOut> OptOutColumns = TDbColumnMap<TMedicalOptOut>()
+                                                       .Int("id_firma", &TMedicalOptOut::CompanyId)
+                                                       .Int("id_umowa_wykonawca", &TMedicalOptOut::PersonId)
+                                                       .Day("data_od", &TMedicalOptOut::DateFrom)
+                                                       .Day("data_do", &TMedicalOptOut::DateTo)
+                                                       .Day("data_podpisania", &TMedicalOptOut::SignedOn)
+                                                       .Day("data_cofniecia", &TMedicalOptOut::RevokedOn)
+                                                       .Text("uwagi", &TMedicalOptOut::Notes);
+
 TMedicalDuty ReadDuty(const TDbRow& R)
 {
-    TMedicalDuty d;
-    d.Id = R.Int("id");
-    d.CompanyId = R.Int("id_firma");
-    d.PersonId = R.Int("id_umowa_wykonawca");
-    d.Kind = MedicalDutyKindFromDb(R.Int("rodzaj"));
-    d.ContractId = R.Int("id_umowa_o_prace");
-    d.Date = PayrollRowDay(R, "data");
-    d.StartMinute = R.Int("minuta_od");
-    d.EndMinute = R.Int("minuta_do");
-    d.Place = R.Text("miejsce");
-    d.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, d);
-    d.PersonName = PayrollRowJoinedPersonName(R);
-    return d;
+    return PayrollReadJoinedRow(R, DutyColumns);
 }
 
 TMedicalEmployee ReadEmployee(const TDbRow& R)
 {
-    TMedicalEmployee e;
-    e.Id = R.Int("id");
-    e.CompanyId = R.Int("id_firma");
-    e.PersonId = R.Int("id_umowa_wykonawca");
-    e.ContractId = R.Int("id_umowa_o_prace");
-    e.DateFrom = PayrollRowDay(R, "data_od");
-    e.DateTo = PayrollRowDay(R, "data_do");
-    e.DailyMinutes = R.Int("norma_dobowa");
-    e.WeeklyMinutes = R.Int("norma_tygodniowa");
-    e.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, e);
-    e.PersonName = PayrollRowJoinedPersonName(R);
-    return e;
+    return PayrollReadJoinedRow(R, NormColumns);
 }
 
 TMedicalOptOut ReadOptOut(const TDbRow& R)
 {
-    TMedicalOptOut c;
-    c.Id = R.Int("id");
-    c.CompanyId = R.Int("id_firma");
-    c.PersonId = R.Int("id_umowa_wykonawca");
-    c.DateFrom = PayrollRowDay(R, "data_od");
-    c.DateTo = PayrollRowDay(R, "data_do");
-    c.SignedOn = PayrollRowDay(R, "data_podpisania");
-    c.RevokedOn = PayrollRowDay(R, "data_cofniecia");
-    c.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, c);
-    c.PersonName = PayrollRowJoinedPersonName(R);
-    return c;
+    return PayrollReadJoinedRow(R, OptOutColumns);
 }
 
 // By person name, the latest period first, then id.
@@ -443,20 +437,7 @@ void TMedicalDutyRepository::SaveDuty(TMedicalDuty& ADuty, const QString& AUser)
 
     qint32 id = 0;
     RunInTransaction(FPayroll->Connection(), [&] {
-        id = SaveRow(DutyTable, d.Id, d.Version,
-                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, rodzaj, id_umowa_o_prace, data, minuta_od, minuta_do, miejsce, uwagi")),
-                     [&](TDbQuery& Q) {
-                         SetParamInt(Q, QStringLiteral("id_firma"), d.CompanyId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), d.PersonId);
-                         SetParamInt(Q, QStringLiteral("rodzaj"), MedicalDutyKindToDb(d.Kind));
-                         SetParamIntOrNull(Q, QStringLiteral("id_umowa_o_prace"), d.ContractId);
-                         SetParamDate(Q, QStringLiteral("data"), d.Date);
-                         SetParamInt(Q, QStringLiteral("minuta_od"), d.StartMinute);
-                         SetParamInt(Q, QStringLiteral("minuta_do"), d.EndMinute);
-                         SetParamText(Q, QStringLiteral("miejsce"), d.Place);
-                         SetParamText(Q, QStringLiteral("uwagi"), d.Notes);
-                     },
-                     AUser);
+        id = SaveRow(DutyTable, d, DutyColumns, AUser);
         TDateTime from = FirstOfMonth(d.Date);
         if (previous.Id != 0 && previous.PersonId != d.PersonId)
             RecalculatePersonCausedBy(*FPayroll, previous.PersonId, FirstOfMonth(previous.Date));
@@ -520,19 +501,7 @@ void TMedicalDutyRepository::SaveMedicalEmployee(TMedicalEmployee& APeriod, cons
             throw EPayrollError(MrText("Okres normy pracownika medycznego nakłada się na inny okres tej umowy."));
     qint32 id = 0;
     RunInTransaction(FPayroll->Connection(), [&] {
-        id = SaveRow(NormTable, p.Id, p.Version,
-                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, id_umowa_o_prace, data_od, data_do, norma_dobowa, norma_tygodniowa, uwagi")),
-                     [&](TDbQuery& Q) {
-                         SetParamInt(Q, QStringLiteral("id_firma"), p.CompanyId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), p.PersonId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), p.ContractId);
-                         SetParamDate(Q, QStringLiteral("data_od"), p.DateFrom);
-                         SetParamDate(Q, QStringLiteral("data_do"), p.DateTo);
-                         SetParamInt(Q, QStringLiteral("norma_dobowa"), p.DailyMinutes);
-                         SetParamInt(Q, QStringLiteral("norma_tygodniowa"), p.WeeklyMinutes);
-                         SetParamText(Q, QStringLiteral("uwagi"), p.Notes);
-                     },
-                     AUser);
+        id = SaveRow(NormTable, p, NormColumns, AUser);
         RecalculatePersonCausedBy(*FPayroll, p.PersonId, FirstOfMonth(p.DateFrom));
     });
     FindMedicalEmployee(id, APeriod);
@@ -591,18 +560,7 @@ void TMedicalDutyRepository::SaveOptOut(TMedicalOptOut& AConsent, const QString&
             throw EPayrollError(MrText("Okres zgody nakłada się na inną zgodę pracownika."));
     qint32 id = 0;
     RunInTransaction(FPayroll->Connection(), [&] {
-        id = SaveRow(OptOutTable, o.Id, o.Version,
-                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, data_od, data_do, data_podpisania, data_cofniecia, uwagi")),
-                     [&](TDbQuery& Q) {
-                         SetParamInt(Q, QStringLiteral("id_firma"), o.CompanyId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), o.PersonId);
-                         SetParamDate(Q, QStringLiteral("data_od"), o.DateFrom);
-                         SetParamDate(Q, QStringLiteral("data_do"), o.DateTo);
-                         SetParamDate(Q, QStringLiteral("data_podpisania"), o.SignedOn);
-                         SetParamDate(Q, QStringLiteral("data_cofniecia"), o.RevokedOn);
-                         SetParamText(Q, QStringLiteral("uwagi"), o.Notes);
-                     },
-                     AUser);
+        id = SaveRow(OptOutTable, o, OptOutColumns, AUser);
     });
     FindOptOut(id, AConsent);
 }

@@ -2,6 +2,7 @@
 // Rows of the payroll's module stores (medical duty, teachers) with wersja and the audit columns: one insert
 // or versioned update that tells a row deleted meanwhile from one changed meanwhile, and a delete by id.
 
+#include "db/uDbColumnMap.h"
 #include "db/uDbWrite.h"
 #include "platform/rtl/DateTime.h"
 
@@ -43,6 +44,12 @@ protected:
     // Inserts (id 0) or updates the row under its version at the payroll's clock; the id.
     qint32 SaveRow(const QString& ATable, qint32 AId, qint32 AVersion, const QStringList& AColumns, const TDbBindProc& ABind,
                    const QString& AUser);
+    // The same for a record whose columns AColumns names (id_firma first); its Id and Version are the row's.
+    template <class T>
+    qint32 SaveRow(const QString& ATable, const T& ARecord, const TDbColumnMap<T>& AColumns, const QString& AUser)
+    {
+        return SaveRow(ATable, ARecord.Id, ARecord.Version, AColumns.Names(), [&](TDbQuery& Q) { AColumns.Bind(Q, ARecord); }, AUser);
+    }
     void DeleteRow(const QString& ATable, qint32 AId);
 
     TPayrollRepository* FPayroll;

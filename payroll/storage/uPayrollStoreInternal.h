@@ -1,6 +1,7 @@
 #pragma once
 // Readers the payroll store's units share over a TDbRow (or a row of its calls, TSQLiteNamedRow).
 
+#include "db/uDbColumnMap.h"
 #include "payroll/contracts/uPayrollRowReaders.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/data/DbRow.h"
@@ -60,6 +61,18 @@ inline QString PayrollRowPersonName(const TDbRow& ARow)
 inline QString PayrollRowJoinedPersonName(const TDbRow& ARow)
 {
     return (ARow.Text("osoba_nazwisko").trimmed() + u' ' + ARow.Text("osoba_imie").trimmed()).trimmed();
+}
+
+// A module's row with the person joined: its id, AColumns, the audit columns and the person's name.
+template <class T>
+T PayrollReadJoinedRow(const TDbRow& ARow, const TDbColumnMap<T>& AColumns)
+{
+    T record;
+    record.Id = ARow.Int("id");
+    AColumns.Read(ARow, record);
+    PayrollRowAudit(ARow, record);
+    record.PersonName = PayrollRowJoinedPersonName(ARow);
+    return record;
 }
 
 // utworzyl and zmienil AUser, data_utworzenia and data_modyfikacji AAt: the audit of a row written new.
