@@ -80,34 +80,54 @@ bool PersonNameOrder(const QString& A, const QString& B, int& AOrder)
     return AOrder != 0;
 }
 
+const TDbColumnMap<TTeacherContract> TeacherColumns =
+    TDbColumnMap<TTeacherContract>()
+        .Int("id_firma", &TTeacherContract::CompanyId)
+        .Int("id_umowa_wykonawca", &TTeacherContract::PersonId)
+        .Int("id_umowa_o_prace", &TTeacherContract::ContractId)
+        .Day("data_od", &TTeacherContract::DateFrom)
+        .Day("data_do", &TTeacherContract::DateTo)
+        .Coded("stanowisko", &TTeacherContract::Post, TeacherPostToDb, TeacherPostFromDb)
+        .Text("stanowisko_opis", &TTeacherContract::PostName)
+        .Money("pensum_bazowe", &TTeacherContract::BasePensum)
+        .Coded("zmiana_pensum", &TTeacherContract::PensumChange, TeacherPensumChangeToDb, TeacherPensumChangeFromDb)
+        .Money("pensum", &TTeacherContract::Pensum)
+        .Text("podstawa_zmiany", &TTeacherContract::ChangeBasis)
+        .Coded("szkola", &TTeacherContract::School, TeacherSchoolToDb, TeacherSchoolFromDb)
+        .Flag("tydzien_4_dni", &TTeacherContract::FourDayWeek)
+        .Money("wynagrodzenie_zasadnicze", &TTeacherContract::BasicSalary)
+        .Money("dodatek_warunki", &TTeacherContract::ConditionsAllowance)
+        .Flag("dodatek_w_stawce", &TTeacherContract::AllowanceInRate)
+        .Flag("zgoda_ponad_1_4", &TTeacherContract::ExtraConsent)
+        .Flag("przedmioty_zawodowe", &TTeacherContract::Vocational)
+        .Int("godzina_minut", &TTeacherContract::LessonMinutes)
+        .Money("pozostale_godziny", &TTeacherContract::OtherWeeklyHours)
+        .Coded("wyplata", &TTeacherContract::PayMonth, TeacherPayMonthToDb, TeacherPayMonthFromDb)
+        .Text("uwagi", &TTeacherContract::Notes);
+
+const TDbColumnMap<TTeacherFreeDay> FreeDayColumns =
+    TDbColumnMap<TTeacherFreeDay>()
+        .Int("id_firma", &TTeacherFreeDay::CompanyId)
+        .Day("data_od", &TTeacherFreeDay::DateFrom)
+        .Day("data_do", &TTeacherFreeDay::DateTo)
+        .Coded("rodzaj", &TTeacherFreeDay::Kind, TeacherFreeDayKindToDb, TeacherFreeDayKindFromDb)
+        .Text("opis", &TTeacherFreeDay::Description)
+        .Text("uwagi", &TTeacherFreeDay::Notes);
+
+const TDbColumnMap<TTeacherEntry> EntryColumns =
+    TDbColumnMap<TTeacherEntry>()
+        .Int("id_firma", &TTeacherEntry::CompanyId)
+        .Int("id_umowa_wykonawca", &TTeacherEntry::PersonId)
+        .Int("id_umowa_o_prace", &TTeacherEntry::ContractId)
+        .Day("data", &TTeacherEntry::Date)
+        .Coded("rodzaj", &TTeacherEntry::Kind, TeacherEntryKindToDb, TeacherEntryKindFromDb)
+        .Coded("przyczyna", &TTeacherEntry::Reason, TeacherLostReasonToDb, TeacherLostReasonFromDb)
+        .Money("godziny", &TTeacherEntry::Hours)
+        .Text("uwagi", &TTeacherEntry::Description);
+
 TTeacherContract ReadTeacher(const TDbRow& R)
 {
-    TTeacherContract t;
-    t.Id = R.Int("id");
-    t.CompanyId = R.Int("id_firma");
-    t.PersonId = R.Int("id_umowa_wykonawca");
-    t.ContractId = R.Int("id_umowa_o_prace");
-    t.DateFrom = PayrollRowDay(R, "data_od");
-    t.DateTo = PayrollRowDay(R, "data_do");
-    t.Post = TeacherPostFromDb(R.Int("stanowisko"));
-    t.PostName = R.Text("stanowisko_opis");
-    t.BasePensum = R.Money("pensum_bazowe");
-    t.PensumChange = TeacherPensumChangeFromDb(R.Int("zmiana_pensum"));
-    t.Pensum = R.Money("pensum");
-    t.ChangeBasis = R.Text("podstawa_zmiany");
-    t.School = TeacherSchoolFromDb(R.Int("szkola"));
-    t.FourDayWeek = PayrollRowFlag(R, "tydzien_4_dni");
-    t.BasicSalary = R.Money("wynagrodzenie_zasadnicze");
-    t.ConditionsAllowance = R.Money("dodatek_warunki");
-    t.AllowanceInRate = PayrollRowFlag(R, "dodatek_w_stawce");
-    t.ExtraConsent = PayrollRowFlag(R, "zgoda_ponad_1_4");
-    t.Vocational = PayrollRowFlag(R, "przedmioty_zawodowe");
-    t.LessonMinutes = R.Int("godzina_minut");
-    t.OtherWeeklyHours = R.Money("pozostale_godziny");
-    t.PayMonth = TeacherPayMonthFromDb(R.Int("wyplata"));
-    t.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, t);
-    t.PersonName = PayrollRowJoinedPersonName(R);
+    TTeacherContract t = PayrollReadJoinedRow(R, TeacherColumns);
     t.ContractNumber = R.Text("numer_umowy");
     return t;
 }
@@ -133,31 +153,14 @@ TTeacherFreeDay ReadFreeDay(const TDbRow& R)
 {
     TTeacherFreeDay d;
     d.Id = R.Int("id");
-    d.CompanyId = R.Int("id_firma");
-    d.DateFrom = PayrollRowDay(R, "data_od");
-    d.DateTo = PayrollRowDay(R, "data_do");
-    d.Kind = TeacherFreeDayKindFromDb(R.Int("rodzaj"));
-    d.Description = R.Text("opis");
-    d.Notes = R.Text("uwagi");
+    FreeDayColumns.Read(R, d);
     PayrollRowAudit(R, d);
     return d;
 }
 
 TTeacherEntry ReadEntry(const TDbRow& R)
 {
-    TTeacherEntry e;
-    e.Id = R.Int("id");
-    e.CompanyId = R.Int("id_firma");
-    e.PersonId = R.Int("id_umowa_wykonawca");
-    e.ContractId = R.Int("id_umowa_o_prace");
-    e.Date = PayrollRowDay(R, "data");
-    e.Kind = TeacherEntryKindFromDb(R.Int("rodzaj"));
-    e.Reason = TeacherLostReasonFromDb(R.Int("przyczyna"));
-    e.Hours = R.Money("godziny");
-    e.Description = R.Text("uwagi");
-    PayrollRowAudit(R, e);
-    e.PersonName = PayrollRowJoinedPersonName(R);
-    return e;
+    return PayrollReadJoinedRow(R, EntryColumns);
 }
 
 TTeacherSubstitution ReadSubstitution(const TDbRow& R)
@@ -652,36 +655,13 @@ void TTeacherRepository::SaveTeacher(TTeacherContract& ATeacher, const QString& 
 
     qint32 id = 0;
     RunInTransaction(Connection(), [&] {
-        id = SaveRow(TeacherTable, t.Id, t.Version,
-                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, id_umowa_o_prace, data_od, data_do, stanowisko, stanowisko_opis, "
-                                                 "pensum_bazowe, zmiana_pensum, pensum, podstawa_zmiany, szkola, tydzien_4_dni, "
-                                                 "wynagrodzenie_zasadnicze, dodatek_warunki, dodatek_w_stawce, zgoda_ponad_1_4, "
-                                                 "przedmioty_zawodowe, godzina_minut, pozostale_godziny, wyplata, uwagi")),
-                     [&](TDbQuery& Q) {
-                         SetParamInt(Q, QStringLiteral("id_firma"), t.CompanyId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), t.PersonId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), t.ContractId);
-                         SetParamDate(Q, QStringLiteral("data_od"), t.DateFrom);
-                         SetParamDate(Q, QStringLiteral("data_do"), t.DateTo);
-                         SetParamInt(Q, QStringLiteral("stanowisko"), TeacherPostToDb(t.Post));
-                         SetParamText(Q, QStringLiteral("stanowisko_opis"), t.PostName);
-                         SetParamCurrency(Q, QStringLiteral("pensum_bazowe"), ColumnHours(t.BasePensum));
-                         SetParamInt(Q, QStringLiteral("zmiana_pensum"), TeacherPensumChangeToDb(t.PensumChange));
-                         SetParamCurrency(Q, QStringLiteral("pensum"), ColumnHours(t.Pensum));
-                         SetParamText(Q, QStringLiteral("podstawa_zmiany"), t.ChangeBasis);
-                         SetParamInt(Q, QStringLiteral("szkola"), TeacherSchoolToDb(t.School));
-                         SetParamInt(Q, QStringLiteral("tydzien_4_dni"), t.FourDayWeek ? 1 : 0);
-                         SetParamCurrency(Q, QStringLiteral("wynagrodzenie_zasadnicze"), RoundMoney(t.BasicSalary));
-                         SetParamCurrency(Q, QStringLiteral("dodatek_warunki"), RoundMoney(t.ConditionsAllowance));
-                         SetParamInt(Q, QStringLiteral("dodatek_w_stawce"), t.AllowanceInRate ? 1 : 0);
-                         SetParamInt(Q, QStringLiteral("zgoda_ponad_1_4"), t.ExtraConsent ? 1 : 0);
-                         SetParamInt(Q, QStringLiteral("przedmioty_zawodowe"), t.Vocational ? 1 : 0);
-                         SetParamInt(Q, QStringLiteral("godzina_minut"), t.LessonMinutes);
-                         SetParamCurrency(Q, QStringLiteral("pozostale_godziny"), ColumnHours(t.OtherWeeklyHours));
-                         SetParamInt(Q, QStringLiteral("wyplata"), TeacherPayMonthToDb(t.PayMonth));
-                         SetParamText(Q, QStringLiteral("uwagi"), t.Notes);
-                     },
-                     AUser);
+        TTeacherContract stored = t;
+        stored.BasePensum = ColumnHours(t.BasePensum);
+        stored.Pensum = ColumnHours(t.Pensum);
+        stored.BasicSalary = RoundMoney(t.BasicSalary);
+        stored.ConditionsAllowance = RoundMoney(t.ConditionsAllowance);
+        stored.OtherWeeklyHours = ColumnHours(t.OtherWeeklyHours);
+        id = SaveRow(TeacherTable, stored, TeacherColumns, AUser);
         RecalculatePersonCausedBy(*FPayroll, t.PersonId, 0);
     });
     if (!FindTeacher(id, ATeacher))
@@ -797,16 +777,7 @@ void TTeacherRepository::SaveFreeDay(TTeacherFreeDay& ADay, const QString& AUser
 
     qint32 id = 0;
     RunInTransaction(Connection(), [&] {
-        id = SaveRow(FreeDayTable, d.Id, d.Version, DbColumnList(QStringLiteral("id_firma, data_od, data_do, rodzaj, opis, uwagi")),
-                     [&](TDbQuery& Q) {
-                         SetParamInt(Q, QStringLiteral("id_firma"), d.CompanyId);
-                         SetParamDate(Q, QStringLiteral("data_od"), d.DateFrom);
-                         SetParamDate(Q, QStringLiteral("data_do"), d.DateTo);
-                         SetParamInt(Q, QStringLiteral("rodzaj"), TeacherFreeDayKindToDb(d.Kind));
-                         SetParamText(Q, QStringLiteral("opis"), d.Description);
-                         SetParamText(Q, QStringLiteral("uwagi"), d.Notes);
-                     },
-                     AUser);
+        id = SaveRow(FreeDayTable, d, FreeDayColumns, AUser);
         for (const qint32 person : persons)
             RecalculatePersonCausedBy(*FPayroll, person, 0);
     });
@@ -862,19 +833,9 @@ void TTeacherRepository::SaveEntry(TTeacherEntry& AEntry, const QString& AUser)
 
     qint32 id = 0;
     RunInTransaction(Connection(), [&] {
-        id = SaveRow(EntryTable, e.Id, e.Version,
-                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, id_umowa_o_prace, data, rodzaj, przyczyna, godziny, uwagi")),
-                     [&](TDbQuery& Q) {
-                         SetParamInt(Q, QStringLiteral("id_firma"), e.CompanyId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), e.PersonId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), e.ContractId);
-                         SetParamDate(Q, QStringLiteral("data"), e.Date);
-                         SetParamInt(Q, QStringLiteral("rodzaj"), TeacherEntryKindToDb(e.Kind));
-                         SetParamInt(Q, QStringLiteral("przyczyna"), TeacherLostReasonToDb(e.Reason));
-                         SetParamCurrency(Q, QStringLiteral("godziny"), ColumnHours(e.Hours));
-                         SetParamText(Q, QStringLiteral("uwagi"), e.Description);
-                     },
-                     AUser);
+        TTeacherEntry stored = e;
+        stored.Hours = ColumnHours(e.Hours);
+        id = SaveRow(EntryTable, stored, EntryColumns, AUser);
         RecalculatePersonCausedBy(*FPayroll, e.PersonId, 0);
         if (previous.Id != 0 && previous.PersonId != e.PersonId)
             RecalculatePersonCausedBy(*FPayroll, previous.PersonId, 0);
