@@ -11,6 +11,7 @@
 #include "payroll/storage/uPayrollStoreInternal.h"
 
 #include "db/uAppDateText.h"
+#include "db/uDbColumnMap.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
@@ -60,9 +61,12 @@ void PrBindCommon(TDbQuery& Q, const TParentalRecord& ARecord)
     SetParamText(Q, QStringLiteral("uwagi"), ARecord.Notes);
 }
 
-void PrBindDate(TDbQuery& Q, const char* AName, TDateTime AValue)
+// The kind of a stored code; an unknown one's row is left out by the reader.
+TParentalConsentKind PrConsentKindOf(int ACode)
 {
-    SetParamDate(Q, QString::fromLatin1(AName), DateOf(AValue));
+    TParentalConsentKind kind{};
+    ParentalConsentKindFromDb(ACode, kind);
+    return kind;
 }
 
 // The first column lists are the record's own columns between the person and the notes.
@@ -72,24 +76,14 @@ struct TPrKind;
 template <>
 struct TPrKind<TEmployeeChild> {
     static constexpr const char* Table = "pracownik_dziecko";
-    static constexpr const char* Columns = "imie, data_urodzenia, drugi_rodzic";
+    static inline const TDbColumnMap<TEmployeeChild> Own = TDbColumnMap<TEmployeeChild>()
+                                                              .Text("imie", &TEmployeeChild::FirstName)
+                                                              .Day("data_urodzenia", &TEmployeeChild::BirthDate)
+                                                              .Flag("drugi_rodzic", &TEmployeeChild::OtherParentUses);
     static constexpr const char* Word = ""; // no sex test
     static constexpr const char* NotFound = "Nie znaleziono dziecka - mogło zostać usunięte.";
     static constexpr const char* NotRead = "Nie odczytano zapisanego dziecka.";
     static constexpr const char* Overlap = "";
-    static bool Read(const TDbRow& R, TEmployeeChild& A)
-    {
-        A.FirstName = R.Text("imie");
-        A.BirthDate = PayrollRowDay(R, "data_urodzenia");
-        A.OtherParentUses = PayrollRowFlag(R, "drugi_rodzic");
-        return true;
-    }
-    static void Bind(TDbQuery& Q, const TEmployeeChild& A)
-    {
-        SetParamText(Q, QStringLiteral("imie"), A.FirstName);
-        PrBindDate(Q, "data_urodzenia", A.BirthDate);
-        SetParamInt(Q, QStringLiteral("drugi_rodzic"), A.OtherParentUses ? 1 : 0);
-    }
     static TEmployeeChild Normalized(const TEmployeeChild& A) { return NormalizeEmployeeChild(A); }
     static QString Validate(const TEmployeeChild& A, TDateTime AToday) { return ValidateEmployeeChild(A, AToday); }
     static bool Before(const TEmployeeChild& A, const TEmployeeChild& B) { return A.BirthDate < B.BirthDate; }
@@ -98,27 +92,16 @@ struct TPrKind<TEmployeeChild> {
 template <>
 struct TPrKind<TPregnancyPeriod> {
     static constexpr const char* Table = "pracownik_ciaza";
-    static constexpr const char* Columns = "data_od, data_do, termin_porodu, data_zaswiadczenia";
+    static inline const TDbColumnMap<TPregnancyPeriod> Own = TDbColumnMap<TPregnancyPeriod>()
+                                                                .Day("data_od", &TPregnancyPeriod::DateFrom)
+                                                                .Day("data_do", &TPregnancyPeriod::DateTo)
+                                                                .Day("termin_porodu", &TPregnancyPeriod::ExpectedBirth)
+                                                                .Day("data_zaswiadczenia", &TPregnancyPeriod::CertificateDate);
     static constexpr const char* Word = "Ciążę";
     static constexpr const char* NotFound = "Nie znaleziono okresu ciąży - mógł zostać usunięty.";
     static constexpr const char* NotRead = "Nie odczytano zapisanego okresu ciąży.";
     static constexpr const char* Overlap =
         "Okres ciąży nachodzi na zapisany okres od %s - popraw daty albo uzupełnij koniec poprzedniego okresu.";
-    static bool Read(const TDbRow& R, TPregnancyPeriod& A)
-    {
-        A.DateFrom = PayrollRowDay(R, "data_od");
-        A.DateTo = PayrollRowDay(R, "data_do");
-        A.ExpectedBirth = PayrollRowDay(R, "termin_porodu");
-        A.CertificateDate = PayrollRowDay(R, "data_zaswiadczenia");
-        return true;
-    }
-    static void Bind(TDbQuery& Q, const TPregnancyPeriod& A)
-    {
-        PrBindDate(Q, "data_od", A.DateFrom);
-        PrBindDate(Q, "data_do", A.DateTo);
-        PrBindDate(Q, "termin_porodu", A.ExpectedBirth);
-        PrBindDate(Q, "data_zaswiadczenia", A.CertificateDate);
-    }
     static TPregnancyPeriod Normalized(const TPregnancyPeriod& A) { return NormalizePregnancyPeriod(A); }
     static QString Validate(const TPregnancyPeriod& A, TDateTime) { return ValidatePregnancyPeriod(A); }
     static bool Before(const TPregnancyPeriod& A, const TPregnancyPeriod& B) { return A.DateFrom > B.DateFrom; }
@@ -127,29 +110,17 @@ struct TPrKind<TPregnancyPeriod> {
 template <>
 struct TPrKind<TBreastfeedingPeriod> {
     static constexpr const char* Table = "pracownik_karmienie";
-    static constexpr const char* Columns = "data_od, data_do, liczba_dzieci, data_oswiadczenia, przerwy_laczne";
+    static inline const TDbColumnMap<TBreastfeedingPeriod> Own = TDbColumnMap<TBreastfeedingPeriod>()
+                                                                    .Day("data_od", &TBreastfeedingPeriod::DateFrom)
+                                                                    .Day("data_do", &TBreastfeedingPeriod::DateTo)
+                                                                    .Int("liczba_dzieci", &TBreastfeedingPeriod::ChildrenCount)
+                                                                    .Day("data_oswiadczenia", &TBreastfeedingPeriod::StatementDate)
+                                                                    .Flag("przerwy_laczne", &TBreastfeedingPeriod::Combined);
     static constexpr const char* Word = "Karmienie piersią";
     static constexpr const char* NotFound = "Nie znaleziono okresu karmienia - mógł zostać usunięty.";
     static constexpr const char* NotRead = "Nie odczytano zapisanego okresu karmienia.";
     static constexpr const char* Overlap =
         "Okres karmienia nachodzi na zapisany okres od %s - popraw daty albo uzupełnij koniec poprzedniego okresu.";
-    static bool Read(const TDbRow& R, TBreastfeedingPeriod& A)
-    {
-        A.DateFrom = PayrollRowDay(R, "data_od");
-        A.DateTo = PayrollRowDay(R, "data_do");
-        A.ChildrenCount = R.Int("liczba_dzieci");
-        A.StatementDate = PayrollRowDay(R, "data_oswiadczenia");
-        A.Combined = PayrollRowFlag(R, "przerwy_laczne");
-        return true;
-    }
-    static void Bind(TDbQuery& Q, const TBreastfeedingPeriod& A)
-    {
-        PrBindDate(Q, "data_od", A.DateFrom);
-        PrBindDate(Q, "data_do", A.DateTo);
-        SetParamInt(Q, QStringLiteral("liczba_dzieci"), A.ChildrenCount);
-        PrBindDate(Q, "data_oswiadczenia", A.StatementDate);
-        SetParamInt(Q, QStringLiteral("przerwy_laczne"), A.Combined ? 1 : 0);
-    }
     static TBreastfeedingPeriod Normalized(const TBreastfeedingPeriod& A) { return NormalizeBreastfeedingPeriod(A); }
     static QString Validate(const TBreastfeedingPeriod& A, TDateTime) { return ValidateBreastfeedingPeriod(A); }
     static bool Before(const TBreastfeedingPeriod& A, const TBreastfeedingPeriod& B) { return A.DateFrom > B.DateFrom; }
@@ -158,29 +129,22 @@ struct TPrKind<TBreastfeedingPeriod> {
 template <>
 struct TPrKind<TParentalConsent> {
     static constexpr const char* Table = "pracownik_zgoda";
-    static constexpr const char* Columns = "rodzaj, data_od, data_do, data_zlozenia, data_cofniecia";
+    static inline const TDbColumnMap<TParentalConsent> Own =
+        TDbColumnMap<TParentalConsent>()
+            .Coded("rodzaj", &TParentalConsent::Kind, ParentalConsentKindToDb, PrConsentKindOf)
+            .Day("data_od", &TParentalConsent::DateFrom)
+            .Day("data_do", &TParentalConsent::DateTo)
+            .Day("data_zlozenia", &TParentalConsent::FiledOn)
+            .Day("data_cofniecia", &TParentalConsent::RevokedOn);
     static constexpr const char* Word = "";
     static constexpr const char* NotFound = "Nie znaleziono zgody - mogła zostać usunięta.";
     static constexpr const char* NotRead = "Nie odczytano zapisanej zgody.";
     static constexpr const char* Overlap = "";
     // A code the program does not know is left out of every answer.
-    static bool Read(const TDbRow& R, TParentalConsent& A)
+    static bool Known(const TDbRow& R)
     {
-        if (!ParentalConsentKindFromDb(R.Int("rodzaj"), A.Kind))
-            return false;
-        A.DateFrom = PayrollRowDay(R, "data_od");
-        A.DateTo = PayrollRowDay(R, "data_do");
-        A.FiledOn = PayrollRowDay(R, "data_zlozenia");
-        A.RevokedOn = PayrollRowDay(R, "data_cofniecia");
-        return true;
-    }
-    static void Bind(TDbQuery& Q, const TParentalConsent& A)
-    {
-        SetParamInt(Q, QStringLiteral("rodzaj"), ParentalConsentKindToDb(A.Kind));
-        PrBindDate(Q, "data_od", A.DateFrom);
-        PrBindDate(Q, "data_do", A.DateTo);
-        PrBindDate(Q, "data_zlozenia", A.FiledOn);
-        PrBindDate(Q, "data_cofniecia", A.RevokedOn);
+        TParentalConsentKind kind;
+        return ParentalConsentKindFromDb(R.Int("rodzaj"), kind);
     }
     static TParentalConsent Normalized(const TParentalConsent& A) { return NormalizeParentalConsent(A); }
     static QString Validate(const TParentalConsent& A, TDateTime) { return ValidateParentalConsent(A); }
@@ -191,7 +155,7 @@ struct TPrKind<TParentalConsent> {
 template <typename T>
 QStringList PrWriteColumns()
 {
-    return QStringList{QStringLiteral("id_firma"), QStringLiteral("id_umowa_wykonawca")} + DbColumnList(QString::fromLatin1(TPrKind<T>::Columns))
+    return QStringList{QStringLiteral("id_firma"), QStringLiteral("id_umowa_wykonawca")} + TPrKind<T>::Own.Names()
            + QStringList{QStringLiteral("uwagi")};
 }
 
@@ -315,9 +279,12 @@ QList<T> TParentalRightsRepository::SelectRows(qint32 ACompanyId, qint32 APerson
     const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next()) {
         T r;
+        if constexpr (requires { TPrKind<T>::Known(row); })
+            if (!TPrKind<T>::Known(row))
+                continue;
         PrReadCommon(row, r);
-        if (TPrKind<T>::Read(row, r))
-            rows << r;
+        TPrKind<T>::Own.Read(row, r);
+        rows << r;
     }
     return rows;
 }
@@ -508,7 +475,7 @@ void TParentalRightsRepository::SaveRecord(T& ARecord, const QString& AUser)
         }
         id = SaveRow(QString::fromLatin1(K::Table), r.Id, PrWriteColumns<T>(), [&](TDbQuery& Q) {
             PrBindCommon(Q, r);
-            K::Bind(Q, r);
+            K::Own.Bind(Q, r);
         }, AUser);
     });
     T saved;
