@@ -12,6 +12,7 @@
 
 #include "db/uAppDateText.h"
 #include "db/uCompanyRepository.h"
+#include "db/uDbColumnMap.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
@@ -31,6 +32,15 @@
 namespace {
 
 const QString RwTable = QStringLiteral("praca_zdalna_okazjonalna");
+
+const TDbColumnMap<TRemoteWorkEntry> RwColumns = TDbColumnMap<TRemoteWorkEntry>()
+                                                     .Int("id_firma", &TRemoteWorkEntry::CompanyId)
+                                                     .Int("id_umowa_wykonawca", &TRemoteWorkEntry::PersonId)
+                                                     .Day("data_od", &TRemoteWorkEntry::DateFrom)
+                                                     .Day("data_do", &TRemoteWorkEntry::DateTo)
+                                                     .Int("dni", &TRemoteWorkEntry::Days)
+                                                     .Day("data_wniosku", &TRemoteWorkEntry::RequestDate)
+                                                     .Text("uwagi", &TRemoteWorkEntry::Notes);
 constexpr int RwNotesLimit = 500;
 
 QString RwText(const char* AText)
@@ -168,13 +178,7 @@ TRemoteWorkEntries TOccasionalRemoteWorkRepository::Query(const QString& ACondit
     PayrollSelectJoinedRows(FPayroll->Connection(), RwTable, QStringLiteral("t"), ACondition, bind, [&](const TDbRow& R) {
         TRemoteWorkEntry e;
         e.Id = R.Int("id");
-        e.CompanyId = R.Int("id_firma");
-        e.PersonId = R.Int("id_umowa_wykonawca");
-        e.Days = R.Int("dni");
-        e.DateFrom = PayrollRowDay(R, "data_od");
-        e.DateTo = PayrollRowDay(R, "data_do");
-        e.RequestDate = PayrollRowDay(R, "data_wniosku");
-        e.Notes = R.Text("uwagi");
+        RwColumns.Read(R, e);
         e.CreatedBy = R.Text("utworzyl");
         e.CreatedAt = RwRowTime(R, "data_utworzenia");
         e.ModifiedBy = R.Text("zmienil");
@@ -261,13 +265,7 @@ void TOccasionalRemoteWorkRepository::SaveEntry(TRemoteWorkEntry& AEntry, const 
         const TDateTime now = FPayroll->Now();
         const QString user = AUser.trimmed();
         const auto bind = [&](TDbQuery& Q) {
-            SetParamInt(Q, QStringLiteral("id_firma"), e.CompanyId);
-            SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), e.PersonId);
-            SetParamDate(Q, QStringLiteral("data_od"), e.DateFrom);
-            SetParamDate(Q, QStringLiteral("data_do"), e.DateTo);
-            SetParamInt(Q, QStringLiteral("dni"), e.Days);
-            SetParamDate(Q, QStringLiteral("data_wniosku"), e.RequestDate);
-            SetParamText(Q, QStringLiteral("uwagi"), e.Notes);
+            RwColumns.Bind(Q, e);
             PayrollBindNewRowAudit(Q, user, now);
         };
         if (e.Id != 0) {
@@ -283,8 +281,7 @@ void TOccasionalRemoteWorkRepository::SaveEntry(TRemoteWorkEntry& AEntry, const 
             e.CreatedAt = stored.CreatedAt;
         } else {
             e.Id = DbInsertReturningId(FPayroll->Connection(), RwTable,
-                                       DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, data_od, data_do, dni, data_wniosku, uwagi, "
-                                                                   "utworzyl, data_utworzenia, zmienil, data_modyfikacji")),
+                                       RwColumns.Names() + DbColumnList(QStringLiteral("utworzyl, data_utworzenia, zmienil, data_modyfikacji")),
                                        bind);
             e.CreatedBy = user;
             e.CreatedAt = now;
