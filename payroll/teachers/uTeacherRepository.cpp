@@ -125,6 +125,18 @@ const TDbColumnMap<TTeacherEntry> EntryColumns =
         .Money("godziny", &TTeacherEntry::Hours)
         .Text("uwagi", &TTeacherEntry::Description);
 
+// The minutes and the consent stay apart: rows written before them have none of these columns.
+const TDbColumnMap<TTeacherSubstitution> SubstitutionColumns =
+    TDbColumnMap<TTeacherSubstitution>()
+        .Int("id_firma", &TTeacherSubstitution::CompanyId)
+        .Int("id_umowa_wykonawca", &TTeacherSubstitution::PersonId)
+        .Int("id_umowa_o_prace", &TTeacherSubstitution::ContractId)
+        .Day("data", &TTeacherSubstitution::Date)
+        .Money("godziny", &TTeacherSubstitution::Hours)
+        .Text("za_kogo", &TTeacherSubstitution::AbsentName)
+        .IntOrNull("id_umowa_wykonawca_nieobecny", &TTeacherSubstitution::AbsentPersonId)
+        .Flag("w_ramach_wynagrodzenia", &TTeacherSubstitution::WithinPay);
+
 TTeacherContract ReadTeacher(const TDbRow& R)
 {
     TTeacherContract t = PayrollReadJoinedRow(R, TeacherColumns);
@@ -165,16 +177,7 @@ TTeacherEntry ReadEntry(const TDbRow& R)
 
 TTeacherSubstitution ReadSubstitution(const TDbRow& R)
 {
-    TTeacherSubstitution s;
-    s.Id = R.Int("id");
-    s.CompanyId = R.Int("id_firma");
-    s.PersonId = R.Int("id_umowa_wykonawca");
-    s.ContractId = R.Int("id_umowa_o_prace");
-    s.Date = PayrollRowDay(R, "data");
-    s.Hours = R.Money("godziny");
-    s.AbsentName = R.Text("za_kogo");
-    s.AbsentPersonId = R.Int("id_umowa_wykonawca_nieobecny");
-    s.WithinPay = PayrollRowFlag(R, "w_ramach_wynagrodzenia");
+    TTeacherSubstitution s = PayrollReadJoinedRow(R, SubstitutionColumns);
     // Rows written before the times existed have none of these columns.
     if (const TDbField* f = R.FindField("od_minuty"))
         s.StartMinute = f->AsInteger();
@@ -183,8 +186,6 @@ TTeacherSubstitution ReadSubstitution(const TDbRow& R)
     if (const TDbField* f = R.FindField("zgoda_2cc"))
         s.Consent = f->AsInteger() == 1;
     s.Description = R.Text("uwagi");
-    PayrollRowAudit(R, s);
-    s.PersonName = PayrollRowJoinedPersonName(R);
     return s;
 }
 
@@ -884,18 +885,12 @@ void TTeacherRepository::SaveSubstitution(TTeacherSubstitution& ASubstitution, c
     const bool timed = TeacherSubstitutionHasTime(s);
     qint32 id = 0;
     RunInTransaction(Connection(), [&] {
+        TTeacherSubstitution stored = s;
+        stored.Hours = ColumnHours(s.Hours);
         id = SaveRow(SubstitutionTable, s.Id, s.Version,
-                     DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, id_umowa_o_prace, data, godziny, za_kogo, "
-                                                 "id_umowa_wykonawca_nieobecny, w_ramach_wynagrodzenia, od_minuty, do_minuty, zgoda_2cc, uwagi")),
+                     SubstitutionColumns.Names() + DbColumnList(QStringLiteral("od_minuty, do_minuty, zgoda_2cc, uwagi")),
                      [&](TDbQuery& Q) {
-                         SetParamInt(Q, QStringLiteral("id_firma"), s.CompanyId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), s.PersonId);
-                         SetParamInt(Q, QStringLiteral("id_umowa_o_prace"), s.ContractId);
-                         SetParamDate(Q, QStringLiteral("data"), s.Date);
-                         SetParamCurrency(Q, QStringLiteral("godziny"), ColumnHours(s.Hours));
-                         SetParamText(Q, QStringLiteral("za_kogo"), s.AbsentName);
-                         SetParamIntOrNull(Q, QStringLiteral("id_umowa_wykonawca_nieobecny"), s.AbsentPersonId);
-                         SetParamInt(Q, QStringLiteral("w_ramach_wynagrodzenia"), s.WithinPay ? 1 : 0);
+                         SubstitutionColumns.Bind(Q, stored);
                          if (timed) {
                              SetParamInt(Q, QStringLiteral("od_minuty"), s.StartMinute);
                              SetParamInt(Q, QStringLiteral("do_minuty"), s.EndMinute);
