@@ -315,24 +315,27 @@ TPayrollItems TPayrollRepository::DraftCalculationItems(qint32 APersonId, bool A
 {
     if (AWithAbsences || FWholeCalculationItems || !FConnection->IsSQLite() || KeptItems(APersonId))
         return PersonItems(APersonId);
-    const auto kept = FItemsBeforeChange ? FItemsBeforeChange->constFind(APersonId) : QHash<qint32, TPayrollItems>::const_iterator();
-    bool deductions = false;
-    const TPayrollItems light = FItemsBeforeChange && kept != FItemsBeforeChange->cend() ? *kept : ItemsForDraftCalculation(APersonId, deductions);
-    if (deductions)
-        return PersonItems(APersonId);
+    // Taken, not copied: the approved items stay as read and only the drafts are replaced.
     TPayrollItems items;
+    if (FItemsBeforeChange && FItemsBeforeChange->contains(APersonId)) {
+        items = FItemsBeforeChange->take(APersonId);
+    } else {
+        bool deductions = false;
+        items = ItemsForDraftCalculation(APersonId, deductions);
+        if (deductions)
+            return PersonItems(APersonId);
+    }
     QList<qint32> drafts;
-    for (const TPayrollItem& X : light) {
-        if (X.PayrollStatus == TPayrollStatus::prsApproved) {
-            items << X;
+    for (const TPayrollItem& X : std::as_const(items)) {
+        if (X.PayrollStatus == TPayrollStatus::prsApproved)
             continue;
-        }
         drafts << X.Id;
         // A contract ending by a draft's month pays a leave equivalent, whose base reads the earlier items' components.
         TEmploymentContract c;
         if (!FindContract(X.ContractId, c) || (c.EndDate != 0 && DateOf(c.EndDate) <= EncodeDate(X.Year, X.Month, QDate(X.Year, X.Month, 1).daysInMonth())))
             return PersonItems(APersonId);
     }
+    items.removeIf([](const TPayrollItem& X) { return X.PayrollStatus != TPayrollStatus::prsApproved; });
     // The drafts whole; one of them found by its key rather than among all the person's items.
     if (drafts.size() == 1)
         items << LoadItems(QStringLiteral("p.id = :id"), {QStringLiteral("id")}, {drafts.first()});

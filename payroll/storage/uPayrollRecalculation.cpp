@@ -400,8 +400,8 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, con
         if (fromChange && changesBefore >= 0 && RowsChangedSoFar(*FConnection) == changesBefore)
             for (int i = 0; i < APersons.size(); ++i)
                 if (itemsBefore[size_t(i)].ForDrafts)
-                    itemsAsBefore.insert(APersons[i], *itemsBefore[size_t(i)].ForDrafts);
-        const QHash<qint32, TPayrollItems>* const outerItems = std::exchange(FItemsBeforeChange, &itemsAsBefore);
+                    itemsAsBefore.insert(APersons[i], std::move(*itemsBefore[size_t(i)].ForDrafts));
+        QHash<qint32, TPayrollItems>* const outerItems = std::exchange(FItemsBeforeChange, &itemsAsBefore);
         const auto restoreItems = qScopeGuard([&] { FItemsBeforeChange = outerItems; });
         for (int i = 0; i < APersons.size(); ++i) {
             if (!fromChange) {

@@ -505,7 +505,7 @@ private:
     // when there is an item, whether the person has any bill.
     TPayrollItems ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions, bool* AHasBills = nullptr);
     // While a change that wrote nothing recalculates: each person's items as ItemsForDraftCalculation read them before it.
-    const QHash<qint32, TPayrollItems>* FItemsBeforeChange = nullptr;
+    QHash<qint32, TPayrollItems>* FItemsBeforeChange = nullptr;
     friend class TWageHistoryRepository;
     friend class TWageHistoryMonthBatch;
     // The person's draft items only (no bills), under RecalculatePerson's or an approval's authority.
