@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     } catch (const std::exception&) {
         // No private driver file (temporary folder not writable): checked SQL Server connections say so later.
     }
-    WireVerbilModules();
+    WireVerbilModulesAfterSignIn();
     const int code = ProgramMain(argc, argv);
     UnregisterStockHub();
     UnregisterPurchaseProductsUsage();

@@ -69,6 +69,7 @@
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
 #include "server/uServerMigrations.h"
+#include "shell/uVerbilAfterSignIn.h"
 #include "shell/uVerbilApp.h"
 #include "stock/hub/uVerbilStock.h"
 #include "stock/windows/uPurchaseProducts.h"
@@ -129,7 +130,7 @@ void RegisterFiscalObligationSlots()
 
 } // namespace
 
-void WireVerbilModules()
+void WireVerbilStartModules()
 {
     TAppStartup::ConnectionWindow() = &TfrmDbConnection::Execute;
     RegisterVerbilSignIn();
@@ -202,6 +203,10 @@ void WireVerbilModules()
     RegisterDocumentArchive();
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();
+}
+
+void WireVerbilSessionModules()
+{
     // The ledger's send window answers the books' sending service while the session's modules are linked.
     VerbilModules().RegisterLinks = [previous = VerbilModules().RegisterLinks](TVerbilSession& ASession) {
         if (previous) previous(ASession);
@@ -231,4 +236,16 @@ void WireVerbilModules()
     WireVerbilDocuments();
     RegisterVerbilAutoBackup();
     WireUpoPanel();
+}
+
+void WireVerbilModules()
+{
+    WireVerbilStartModules();
+    WireVerbilSessionModules();
+}
+
+void WireVerbilModulesAfterSignIn()
+{
+    WireVerbilStartModules();
+    VerbilAfterSignInWiring() = &WireVerbilSessionModules;
 }

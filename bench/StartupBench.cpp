@@ -315,9 +315,9 @@ int StbMain(int argc, char** argv)
         return 0;
     }
     if (arguments.value(1) == QLatin1String("--launch") && arguments.size() >= 4) {
-        // A child: the program's start with every module wired, as its executable does, on the parent's folder,
-        // reporting once its sign-in window is painted.
-        WireVerbilModules();
+        // A child: the program's start wired as its executable wires it, on the parent's folder, reporting once its
+        // sign-in window is painted.
+        WireVerbilModulesAfterSignIn();
         SetAppDataDirectory(arguments.at(2));
         qputenv("QEV_LOG_DIRECTORY", arguments.at(2).toUtf8());
         SetAppDialogHandler([](const TAppDialogOptions& AOptions) {

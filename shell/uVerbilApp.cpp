@@ -1,4 +1,5 @@
 #include "shell/uVerbilApp.h"
+#include "shell/uVerbilAfterSignIn.h"
 
 #include "users/uAppUser.h"
 
@@ -24,6 +25,7 @@
 
 #include <QDir>
 #include <optional>
+#include <utility>
 #include <QFileInfo>
 #include <malloc.h>
 
@@ -584,6 +586,23 @@ void ReleaseStartMemory(TVerbilSession& ASession)
 
 } // namespace
 
+std::function<void()>& VerbilAfterSignInWiring()
+{
+    static std::function<void()> wiring;
+    return wiring;
+}
+
+namespace {
+
+void RunAfterSignInWiring()
+{
+    // Taken out first: a later sign-in in the same run must not register everything a second time.
+    if (const std::function<void()> wire = std::exchange(VerbilAfterSignInWiring(), {}))
+        wire();
+}
+
+} // namespace
+
 bool StartProgram(TVerbilSession& ASession)
 {
     RegisterProgramFunctions();
@@ -614,12 +633,14 @@ bool StartProgram(TVerbilSession& ASession)
         // The sign-in is not part of this build: nobody is signed in and nothing else starts.
         LogWarning(QStringLiteral("Logowanie nie jest dostępne w tej wersji programu - okno główne bez zalogowanego "
                                   "użytkownika."));
+        RunAfterSignInWiring();
         return true;
     }
     ReleaseStartMemory(ASession);
     TUser user;
     if (!steps.Login(ASession, adminCreated, user))
         return false;
+    RunAfterSignInWiring();
     ASession.User = user;
     BindSessionWindowScale(ASession);
     SetServicesUser(ASession);

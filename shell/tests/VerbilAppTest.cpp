@@ -1,4 +1,5 @@
 #include "shell/tests/ShellTestSupport.h"
+#include "shell/uVerbilAfterSignIn.h"
 #include "db/uSessionUser.h"
 #include "users/uAppUser.h"
 
@@ -258,6 +259,50 @@ TEST_F(VerbilAppTest, StartProgramWithoutSignInLeavesNobodySignedIn)
     EXPECT_FALSE(Session.Database);
     EXPECT_FALSE(Session.Users);
     EXPECT_TRUE(Session.ConfigFileName.isEmpty());
+}
+
+// The registrations left for after the sign-in run once the user is known and before any step of his session
+// (the company choice here); not when the sign-in is refused, and not again at a later sign-in of the run.
+TEST_F(VerbilAppTest, WiringLeftForAfterTheSignInRunsOnceBeforeTheSessionStarts)
+{
+    int wired = 0;
+    bool accept = false;
+    VerbilAfterSignInWiring() = [&] { ++wired; };
+    int wiredAtLogin = -1;
+    VerbilStartupSteps().Login = [&](TVerbilSession& ASession, bool, TUser& AUser) {
+        wiredAtLogin = wired;
+        return accept && ASession.Users->FindByLogin(QStringLiteral("Admin"), AUser);
+    };
+    int wiredAtCompany = -1;
+    VerbilStartupSteps().SelectCompany = [&](TCompanyRepository&, TCompany&, bool, const std::function<bool(const TCompany&)>&) {
+        wiredAtCompany = wired;
+        return false;
+    };
+    Session.ConfigFileName = WriteConfig(SqliteParams());
+    EXPECT_FALSE(StartProgram(Session));
+    EXPECT_EQ(wiredAtLogin, 0);
+    EXPECT_EQ(wired, 0);
+    EXPECT_EQ(wiredAtCompany, -1);
+    CloseSession(Session);
+
+    accept = true;
+    for (int start = 0; start < 2; ++start) {
+        Session.ConfigFileName = WriteConfig(SqliteParams());
+        EXPECT_FALSE(StartProgram(Session));
+        EXPECT_EQ(wiredAtLogin, start);
+        EXPECT_EQ(wiredAtCompany, 1);
+        CloseSession(Session);
+    }
+    EXPECT_EQ(wired, 1);
+    EXPECT_FALSE(VerbilAfterSignInWiring());
+
+    // A build without a sign-in still gets every registration before its (empty) main window.
+    VerbilStartupSteps() = TVerbilStartupSteps();
+    VerbilAfterSignInWiring() = [&] { ++wired; };
+    Session.ConfigFileName = WriteConfig(SqliteParams());
+    EXPECT_TRUE(StartProgram(Session));
+    EXPECT_EQ(wired, 2);
+    VerbilAfterSignInWiring() = nullptr;
 }
 
 TEST_F(VerbilAppTest, SignInAndCompanyStepsOfTheStart)
