@@ -186,27 +186,28 @@ void WireVerbilStartModules()
     // The list "Korekty do zrobienia": its steps and the purchase hooks that add to it.
     RegisterCorrections();
     InstallRefDataHooks();
-    InstallKsefReconciliationHooks();
-    // The VAT register reads the final daily reports through the fiscal repository.
-    RegisterFiscalVatSource();
     RegisterRefDataWindows();
-    // The maker's news: the button in "Pomoc", the notices, and the checks after every sign-in.
-    RegisterServerContent();
     // After the reference data: its item "Wskaźniki" stays, and its function joins the payroll's.
     RegisterPayrollHub();
-    RegisterPayrollImportWindows();
     // The stock functions, the product repository of the session, the usage check "Faktury" and the group
     // "Towary i magazyn".
     RegisterStockHub();
-    // Catalogue items on purchase lines are kept from deletion.
-    RegisterPurchaseProductsUsage();
     RegisterDocumentArchive();
-    RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();
 }
 
 void WireVerbilSessionModules()
 {
+    // Slots of their own that nothing reads before the sign-in.
+    InstallKsefReconciliationHooks();
+    // The VAT register reads the final daily reports through the fiscal repository.
+    RegisterFiscalVatSource();
+    // The maker's news: the button in "Pomoc", the notices, and the checks after every sign-in.
+    RegisterServerContent();
+    RegisterPayrollImportWindows();
+    // Catalogue items on purchase lines are kept from deletion.
+    RegisterPurchaseProductsUsage();
+    RegisterCompanyAccountsWindows();
     // The ledger's send window answers the books' sending service while the session's modules are linked.
     VerbilModules().RegisterLinks = [previous = VerbilModules().RegisterLinks](TVerbilSession& ASession) {
         if (previous) previous(ASession);
