@@ -353,15 +353,10 @@ QString TSocialFundRepository::MissingBaseWageMessage(int AYear)
 
 TSocialFundEntries TSocialFundRepository::GetEntries(qint32 ACompanyId, int AYear)
 {
-    TDbQuery q(Connection(), QStringLiteral("SELECT id, id_firma, rok, rodzaj, data_zapisu, kwota, opis, utworzyl, data_utworzenia FROM zfss_zapis "
-                                            "WHERE id_firma = :id_firma AND rok = :rok ORDER BY data_zapisu, id"));
-    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-    SetParamInt(q, QStringLiteral("rok"), AYear);
-    TSocialFundEntries list;
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        list << ReadEntry(r);
-    return list;
+    return FundReadRows(Connection(),
+                        QStringLiteral("SELECT id, id_firma, rok, rodzaj, data_zapisu, kwota, opis, utworzyl, data_utworzenia FROM zfss_zapis "
+                                       "WHERE id_firma = :id_firma AND rok = :rok ORDER BY data_zapisu, id"),
+                        {QStringLiteral("id_firma"), QStringLiteral("rok")}, {ACompanyId, AYear}, ReadEntry);
 }
 
 void TSocialFundRepository::SaveEntry(TSocialFundEntry& AEntry, const QString& AUser)
@@ -415,13 +410,7 @@ void TSocialFundRepository::DeleteEntry(qint32 AId)
 
 TSocialBenefitTypes TSocialFundRepository::QueryBenefitTypes(const QString& ACondition, qint32 AValue)
 {
-    TDbQuery q(Connection(), FundTypeSelect + ACondition);
-    SetParamInt(q, QStringLiteral("value"), AValue);
-    TSocialBenefitTypes list;
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        list << ReadBenefitType(r);
-    q.Close();
+    TSocialBenefitTypes list = FundReadRows(Connection(), FundTypeSelect + ACondition, {QStringLiteral("value")}, {AValue}, ReadBenefitType);
     for (TSocialBenefitType& t : list)
         t.Thresholds = ReadThresholds(t.Id);
     return list;
