@@ -117,11 +117,7 @@ bool FirstEntitlingRest(const TRestPeriods& APeriods, int AYear, TRestPeriod& AR
 
 THolidayBenefit NewHolidayBenefit(qint32 ACompanyId, qint32 APersonId, int AYear)
 {
-    THolidayBenefit b;
-    b.CompanyId = ACompanyId;
-    b.PersonId = APersonId;
-    b.Year = AYear;
-    return b;
+    return NewPersonYearRecord<THolidayBenefit>(ACompanyId, APersonId, AYear);
 }
 
 THolidayBenefit NormalizeHolidayBenefit(const THolidayBenefit& ABenefit)

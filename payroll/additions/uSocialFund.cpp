@@ -317,10 +317,7 @@ TSocialBenefitType NewSocialBenefitType(qint32 ACompanyId)
 
 TSocialIncomeStatement NewSocialIncomeStatement(qint32 ACompanyId, qint32 APersonId, int AYear)
 {
-    TSocialIncomeStatement s;
-    s.CompanyId = ACompanyId;
-    s.PersonId = APersonId;
-    s.Year = AYear;
+    TSocialIncomeStatement s = NewPersonYearRecord<TSocialIncomeStatement>(ACompanyId, APersonId, AYear);
     s.FamilySize = 1;
     return s;
 }
@@ -335,11 +332,7 @@ TSocialBenefitGrant NewSocialBenefitGrant(qint32 ACompanyId, qint32 APersonId)
 
 TSocialPreviousExemption NewSocialPreviousExemption(qint32 ACompanyId, qint32 APersonId, int AYear)
 {
-    TSocialPreviousExemption p;
-    p.CompanyId = ACompanyId;
-    p.PersonId = APersonId;
-    p.Year = AYear;
-    return p;
+    return NewPersonYearRecord<TSocialPreviousExemption>(ACompanyId, APersonId, AYear);
 }
 
 TSocialFundYear NormalizeSocialFundYear(const TSocialFundYear& AFund)

@@ -172,6 +172,16 @@ struct TSocialFundSummary {
 TSocialFundYear NewSocialFundYear(qint32 ACompanyId, int AYear, Currency ABaseWage);
 TSocialFundEntry NewSocialFundEntry(qint32 ACompanyId, int AYear, TSocialFundEntryKind AKind);
 TSocialBenefitType NewSocialBenefitType(qint32 ACompanyId);
+// A new record of a company's person for a year: a statement, an exemption, a holiday benefit.
+template <class TRecord>
+TRecord NewPersonYearRecord(qint32 ACompanyId, qint32 APersonId, int AYear)
+{
+    TRecord r;
+    r.CompanyId = ACompanyId;
+    r.PersonId = APersonId;
+    r.Year = AYear;
+    return r;
+}
 TSocialIncomeStatement NewSocialIncomeStatement(qint32 ACompanyId, qint32 APersonId, int AYear);
 TSocialBenefitGrant NewSocialBenefitGrant(qint32 ACompanyId, qint32 APersonId);
 TSocialPreviousExemption NewSocialPreviousExemption(qint32 ACompanyId, qint32 APersonId, int AYear);
