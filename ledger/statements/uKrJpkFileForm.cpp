@@ -630,6 +630,7 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
 
 QString TKrJpkFileForm::WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, const std::function<void()>& AWhileChecking)
 {
+    PrepareCheck();
     TKrJpkWrittenSoFar soFar;
     auto in = std::make_unique<TKrJpkGrowingFileReader>(AWritten.fileName(), soFar);
     QString message;

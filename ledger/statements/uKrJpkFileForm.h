@@ -97,8 +97,10 @@ protected:
     virtual QString CheckXml(const QString& AXml) const = 0;
     // The schema check of what WriteXml wrote, read from the device's start; by default CheckXml of the text.
     virtual QString CheckXmlFile(QIODevice& AFile) const;
-    // True when CheckXmlFile may run on a thread of its own, reading the file as WriteXml writes it.
+    // True when CheckXmlFile may run on a thread of its own, reading the file as WriteXml writes it; it must
+    // then read no database: what it needs of one is read by PrepareCheck on the window's thread before.
     virtual bool ChecksWhileWriting() const { return false; }
+    virtual void PrepareCheck() {}
     virtual QString SchemaFile() const = 0;
     virtual QString SchemaVersion() const = 0;
     virtual QString ChecksPassedText() const = 0;

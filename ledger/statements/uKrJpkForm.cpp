@@ -89,7 +89,9 @@ void TfrmKrJpk::WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOu
 
 QString TfrmKrJpk::CheckXml(const QString& AXml) const { return CheckKrJpkXml(AXml); }
 
-QString TfrmKrJpk::CheckXmlFile(QIODevice& AFile) const { return CheckKrJpkXmlFile(AFile); }
+void TfrmKrJpk::PrepareCheck() { FSchemas = KrJpkSchemaSet(); }
+
+QString TfrmKrJpk::CheckXmlFile(QIODevice& AFile) const { return FSchemas ? CheckKrJpkXmlFile(AFile, *FSchemas) : CheckKrJpkXmlFile(AFile); }
 
 QString TfrmKrJpk::SchemaFile() const { return KrJpkSchemaFile; }
 

@@ -5,6 +5,9 @@
 #include "ledger/statements/uKrJpkFileForm.h"
 #include "ledger/statements/uKrJpkGenerator.h"
 #include "ledger/statements/uKrJpkRepository.h"
+#include "ledger/statements/uKrJpkXml.h"
+
+#include <optional>
 
 class TKrJournalRepository;
 
@@ -31,6 +34,7 @@ protected:
     QString CheckXml(const QString& AXml) const override;
     QString CheckXmlFile(QIODevice& AFile) const override;
     bool ChecksWhileWriting() const override { return true; }
+    void PrepareCheck() override;
     QString SchemaFile() const override;
     QString SchemaVersion() const override { return QStringLiteral("1-1"); }
     QString ChecksPassedText() const override;
@@ -46,5 +50,7 @@ private:
     TKrJournalRepository* FJournals;
     // The head of the year's file: the journal itself is read as the file is written, never held.
     TKrJpkData FData;
+    // The check's schemas, read before a check that runs on its own thread.
+    std::optional<TKrJpkSchemaSet> FSchemas;
     TKrJpkSubjectEditorFunc FSubjectEditor;
 };

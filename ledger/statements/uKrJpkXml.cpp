@@ -478,27 +478,41 @@ qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, Q
 
 namespace {
 
-QString KrJpkCheckWith(const TXmlDocument::TReadProc& ARead)
+QString KrJpkCheckWith(const TXmlDocument::TReadProc& ARead, const TKrJpkSchemaSet& ASchemas)
 {
-    if (!TXmlSchemaValidator::IsFileAvailable(KrJpkSchemaFile, GKrJpkSchemas))
-        return Format(QString::fromUtf8("Brak schematu XSD %s (%s) w schematach programu - nie można sprawdzić zgodności pliku."),
-                      QStringLiteral("JPK_KR_PD (1)"), KrJpkSchemaFile);
-    return TXmlSchemaValidator::ValidateFileStreaming(ARead, KrJpkSchemaFile, GKrJpkSchemas, QString(), false).Error;
+    if (!ASchemas.Error.isEmpty())
+        return ASchemas.Error;
+    return TXmlSchemaValidator::ValidateSetStreaming(ARead, ASchemas.Files, QString(), false).Error;
 }
 
-} // namespace
-
-QString CheckKrJpkXml(const QString& AXml) { return KrJpkCheckWith(XmlTextReadProc(AXml)); }
-
-QString CheckKrJpkXmlFile(QIODevice& AFile)
+TXmlDocument::TReadProc KrJpkDeviceReadProc(QIODevice& AFile)
 {
-    return KrJpkCheckWith([&AFile](char* ABuffer, qint64 ASize) -> qint64 {
+    return [&AFile](char* ABuffer, qint64 ASize) -> qint64 {
         const qint64 got = AFile.read(ABuffer, ASize);
         if (got < 0)
             throw EStreamError(Format(QString::fromUtf8("Nie można odczytać pliku JPK: %s"), AFile.errorString()));
         return got;
-    });
+    };
 }
+
+} // namespace
+
+TKrJpkSchemaSet KrJpkSchemaSet()
+{
+    TKrJpkSchemaSet set;
+    if (!TXmlSchemaValidator::IsFileAvailable(KrJpkSchemaFile, GKrJpkSchemas))
+        set.Error = Format(QString::fromUtf8("Brak schematu XSD %s (%s) w schematach programu - nie można sprawdzić zgodności pliku."),
+                           QStringLiteral("JPK_KR_PD (1)"), KrJpkSchemaFile);
+    else
+        set.Error = TXmlSchemaValidator::FileSet(KrJpkSchemaFile, GKrJpkSchemas, set.Files).Error;
+    return set;
+}
+
+QString CheckKrJpkXml(const QString& AXml) { return KrJpkCheckWith(XmlTextReadProc(AXml), KrJpkSchemaSet()); }
+
+QString CheckKrJpkXmlFile(QIODevice& AFile) { return KrJpkCheckWith(KrJpkDeviceReadProc(AFile), KrJpkSchemaSet()); }
+
+QString CheckKrJpkXmlFile(QIODevice& AFile, const TKrJpkSchemaSet& ASchemas) { return KrJpkCheckWith(KrJpkDeviceReadProc(AFile), ASchemas); }
 
 QStringList KrJpkXmlLines(const QString& AText)
 {

@@ -7,7 +7,10 @@
 
 #include <QStringList>
 
+#include "refdata/schemas/uXmlSchema.h"
+
 #include <functional>
+#include <vector>
 
 class QIODevice;
 class TKrJournalRepository;
@@ -32,6 +35,14 @@ QString KrJpkFileName(const QString& ANip, const TKrJpkFile& AFile);
 QString CheckKrJpkXml(const QString& AXml);
 // The same for the rest of a device, read piece by piece (a year's file of hundreds of megabytes).
 QString CheckKrJpkXmlFile(QIODevice& AFile);
+// The schema files of the check read from the program's schema store (a database) on the calling thread, so a
+// check on another thread reads none; Error says why there is no check.
+struct TKrJpkSchemaSet {
+    std::vector<TXmlSchemaFile> Files;
+    QString Error;
+};
+TKrJpkSchemaSet KrJpkSchemaSet();
+QString CheckKrJpkXmlFile(QIODevice& AFile, const TKrJpkSchemaSet& ASchemas);
 // CR LF, LF or CR end a line; an empty text has no lines.
 QStringList KrJpkXmlLines(const QString& AText);
 // UTF-8 without BOM, the file replaced; file-system errors pass on.

@@ -181,6 +181,14 @@ bool XmlValidatorFileSet(const QString& AMainFileName, TXmlSchemaRepository* ARe
 
 } // namespace
 
+TXmlSchemaValidationResult TXmlSchemaValidator::FileSet(const QString& AMainFileName, TXmlSchemaRepository* ARepository,
+                                                        TXmlSchemaFiles& ASet)
+{
+    TXmlSchemaValidationResult result;
+    XmlValidatorFileSet(AMainFileName, ARepository, ASet, result);
+    return result;
+}
+
 QStringList TXmlSchemaValidator::StandInsOf(const QString& AMainFileName, TXmlSchemaRepository* ARepository)
 {
     TXmlSchemaFiles set;

@@ -60,6 +60,9 @@ public:
                                                             bool AAllErrors);
     static TXmlSchemaValidationResult ValidateSetStreaming(const TXmlDocument::TReadProc& ARead, const TXmlSchemaFiles& ASet,
                                                            const QString& ACacheDir, bool AAllErrors = false);
+    // The main file's set from the repository (the built-in set without one), read on the calling thread so
+    // that a ValidateSetStreaming on another thread reads no database; the result's Error when it is missing.
+    static TXmlSchemaValidationResult FileSet(const QString& AMainFileName, TXmlSchemaRepository* ARepository, TXmlSchemaFiles& ASet);
     // Writes the set's folder (files only when missing or different) and returns its path.
     static QString MaterializeSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir);
     static QString MsxmlCompatible(const QString& ASchemaText);

@@ -204,13 +204,16 @@ struct TKrJpkFormsWorld {
     }
 };
 
-// Without a schema file in the program's store the file cannot be checked.
+// Without a schema file in the program's store the file cannot be checked; with ABuiltIn the store holds the
+// program's schemas, as the program's own store does.
 class TFormEmptySchemas {
 public:
-    explicit TFormEmptySchemas(TTestDatabase& ADb) : FRepository(&ADb.Connection())
+    explicit TFormEmptySchemas(TTestDatabase& ADb, bool ABuiltIn = false) : FRepository(&ADb.Connection())
     {
         RegisterXmlSchemaMigrations();
         FRepository.CreateSchema();
+        if (ABuiltIn)
+            FRepository.AddMissingBuiltIn();
         SetKrJpkSchemaRepository(&FRepository);
         SetKrJpkStSchemaRepository(&FRepository);
     }
@@ -515,9 +518,11 @@ TEST_F(KrJpkFormTest, ALongFileIsStreamedIntoTheStoreAndShownFromItsStart)
 
 // The check of a long file reads its tail while the whole file is already being stored: a file refused at its
 // last document leaves the stored file as it was, no transaction open and no temporary file, and the window makes
-// the file once the document is mended.
+// the file once the document is mended. The schemas come from the database's store, read before the check's
+// thread starts (the connection is the window's alone).
 TEST_F(KrJpkFormTest, ALongFileRefusedAtItsEndLeavesTheStoredFileAsItWas)
 {
+    const TFormEmptySchemas storedSchemas(W.Db, true);
     TDbConnection& db = W.Db.Connection();
     db.StartTransaction();
     for (int i = 0; i < 2100; ++i)
