@@ -351,17 +351,10 @@ bool TfrmPayrollImport::Check()
             return false;
         }
     }
-    try {
-        FResult = RunImport(false);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
+    if (!TryImport(false))
         return false;
-    }
     FChecked = true;
-    FillLines();
-    FTabs->setCurrentWidget(FLinesTab);
-    SetStatus(FirstLine(FResult.Text()), FResult.HasErrors());
-    UpdateButtons();
+    ShowResult();
     return true;
 }
 
@@ -383,25 +376,37 @@ bool TfrmPayrollImport::ImportData()
                         .arg(FResult.Count(piaError));
     if (!ConfirmFunc || !ConfirmFunc(question))
         return false;
-    try {
-        FResult = RunImport(true);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
+    if (!TryImport(true))
         return false;
-    }
     FImported = true;
     FChecked = false;
     if (IsTableKind(FKind) && !FTable.Headers.isEmpty()) {
         const QString key = TPayrollImportFields::ColumnsKey(FKind);
         WriteAppUserSetting(key, TPayrollImportFields::RememberColumns(ReadAppUserSetting(key, QString()), FKind, FTable.Headers, FMapping));
     }
+    ShowResult();
+    if (MessageProc)
+        MessageProc(FResult.Text());
+    return true;
+}
+
+bool TfrmPayrollImport::TryImport(bool ASave)
+{
+    try {
+        FResult = RunImport(ASave);
+    } catch (const EPayrollError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    return true;
+}
+
+void TfrmPayrollImport::ShowResult()
+{
     FillLines();
     FTabs->setCurrentWidget(FLinesTab);
     SetStatus(FirstLine(FResult.Text()), FResult.HasErrors());
     UpdateButtons();
-    if (MessageProc)
-        MessageProc(FResult.Text());
-    return true;
 }
 
 QString TfrmPayrollImport::ColumnText(int AColumn) const

@@ -85,6 +85,10 @@ private:
     QString ColumnText(int AColumn) const;
     // The check or the saving run of the current kind.
     TPayrollImportResult RunImport(bool ASave);
+    // The run into FResult; false, with the store's refusal in the status line, when it was refused.
+    bool TryImport(bool ASave);
+    // The result's lines on their tab and its first line in the status line.
+    void ShowResult();
 
     TPayrollRepository* FRepository = nullptr;
     std::unique_ptr<TPayrollImporter> FImporter;
