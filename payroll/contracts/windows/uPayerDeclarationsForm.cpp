@@ -127,6 +127,16 @@ TLayoutGroup* TfrmPayerDeclarations::AddTab(const QString& ACaption)
     return AddGroup(FTabs, ACaption);
 }
 
+TLayoutGroup* TfrmPayerDeclarations::AddYearTab(const QString& ACaption, const QString& AYearName, TLayoutGroup*& ARow,
+                                               TFilterComboBox*& AYear)
+{
+    TLayoutGroup* tab = AddTab(ACaption);
+    ARow = AddPanel(tab, TLayoutDirection::Horizontal);
+    AYear = AddYearCombo(ARow, QStringLiteral("Rok:"));
+    AYear->setObjectName(AYearName);
+    return tab;
+}
+
 TFilterComboBox* TfrmPayerDeclarations::AddYearCombo(TLayoutGroup* ARow, const QString& ACaption)
 {
     TFilterComboBox* combo = AddCombo(ARow, ACaption, YearItems(), 90);
@@ -247,10 +257,8 @@ bool TfrmPayerDeclarations::SaveNamedXml(QString& AName, const QString& AXml)
 
 void TfrmPayerDeclarations::BuildZusTab()
 {
-    TLayoutGroup* tab = AddTab(QString::fromUtf8("ZUS za miesiąc"));
-    TLayoutGroup* row = AddPanel(tab, TLayoutDirection::Horizontal);
-    FZusYear = AddYearCombo(row, QStringLiteral("Rok:"));
-    FZusYear->setObjectName(QStringLiteral("cmbZusYear"));
+    TLayoutGroup* row = nullptr;
+    TLayoutGroup* tab = AddYearTab(QString::fromUtf8("ZUS za miesiąc"), QStringLiteral("cmbZusYear"), row, FZusYear);
     FZusMonth = AddMonthCombo(row);
     FZusMonth->setObjectName(QStringLiteral("cmbZusMonth"));
     FKeduButton = AddButton(row, QStringLiteral("Zapisz plik KEDU (DRA i RCA)..."), aiSave, [this] { SaveKedu(); });
@@ -573,10 +581,8 @@ bool TfrmPayerDeclarations::SavePendingKedu()
 
 void TfrmPayerDeclarations::BuildTaxTab()
 {
-    TLayoutGroup* tab = AddTab(QStringLiteral("PIT za rok"));
-    TLayoutGroup* row = AddPanel(tab, TLayoutDirection::Horizontal);
-    FTaxYear = AddYearCombo(row, QStringLiteral("Rok:"));
-    FTaxYear->setObjectName(QStringLiteral("cmbTaxYear"));
+    TLayoutGroup* row = nullptr;
+    TLayoutGroup* tab = AddYearTab(QStringLiteral("PIT za rok"), QStringLiteral("cmbTaxYear"), row, FTaxYear);
     FTaxCorrection = AddCheck(row, QStringLiteral("Korekta"));
     FTaxCorrection->setObjectName(QStringLiteral("chkTaxCorrection"));
     FPit4RButton = AddButton(row, QStringLiteral("Zapisz PIT-4R..."), aiSave, [this] { SavePit4R(); });
@@ -742,10 +748,8 @@ bool TfrmPayerDeclarations::SendDeclaration(const QString& ADocument, int AYear,
 
 void TfrmPayerDeclarations::BuildPit11Tab()
 {
-    TLayoutGroup* tab = AddTab(QStringLiteral("PIT-11"));
-    TLayoutGroup* row = AddPanel(tab, TLayoutDirection::Horizontal);
-    FPit11Year = AddYearCombo(row, QStringLiteral("Rok:"));
-    FPit11Year->setObjectName(QStringLiteral("cmbPit11Year"));
+    TLayoutGroup* row = nullptr;
+    TLayoutGroup* tab = AddYearTab(QStringLiteral("PIT-11"), QStringLiteral("cmbPit11Year"), row, FPit11Year);
     FPit11Correction = AddCheck(row, QStringLiteral("Korekta"));
     FPit11Correction->setObjectName(QStringLiteral("chkPit11Correction"));
     FPit11Button = AddButton(row, QStringLiteral("Zapisz PIT-11..."), aiSave, [this] { SavePit11(); });
@@ -844,10 +848,8 @@ bool TfrmPayerDeclarations::PrintPit11()
 
 void TfrmPayerDeclarations::BuildPaymentTab()
 {
-    TLayoutGroup* tab = AddTab(QStringLiteral("Przelewy"));
-    TLayoutGroup* row = AddPanel(tab, TLayoutDirection::Horizontal);
-    FPaymentYear = AddYearCombo(row, QStringLiteral("Rok:"));
-    FPaymentYear->setObjectName(QStringLiteral("cmbPaymentYear"));
+    TLayoutGroup* row = nullptr;
+    TLayoutGroup* tab = AddYearTab(QStringLiteral("Przelewy"), QStringLiteral("cmbPaymentYear"), row, FPaymentYear);
     FPaymentMonth = AddMonthCombo(row);
     FPaymentMonth->setObjectName(QStringLiteral("cmbPaymentMonth"));
     FPaymentButton = AddButton(row, QString::fromUtf8("Utwórz przelewy robocze"), aiAdd, [this] { CreatePayments(); });

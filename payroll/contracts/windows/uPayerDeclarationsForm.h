@@ -131,6 +131,8 @@ private:
     void BuildSendTab();
     TLayoutGroup* AddTab(const QString& ACaption);
     TFilterComboBox* AddYearCombo(TLayoutGroup* ARow, const QString& ACaption);
+    // A tab whose first row, ARow, starts with the tab's year AYear ("Rok:", named AYearName).
+    TLayoutGroup* AddYearTab(const QString& ACaption, const QString& AYearName, TLayoutGroup*& ARow, TFilterComboBox*& AYear);
     TFilterComboBox* AddMonthCombo(TLayoutGroup* ARow);
     QStringList YearItems() const;
     int ComboYear(const TFilterComboBox* ACombo) const;
