@@ -82,18 +82,9 @@ QVariant DdPositiveAmount(Currency AValue) { return AValue > Currency() ? QVaria
 
 TfrmDeductions::TfrmDeductions(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
                                TDateTime AToday)
-    : TAppCodeForm(AOwner, QStringLiteral("Potrącenia z wynagrodzenia")), FRepository(ARepository)
+    : TPayrollCompanyForm(AOwner, QStringLiteral("Potrącenia z wynagrodzenia"), QStringLiteral("Okno potrąceń wymaga repozytorium kadr i płac."),
+                          ARepository, ACompany, AAccess, AToday)
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno potrąceń wymaga repozytorium kadr i płac."));
-    SetTitle(QStringLiteral("Potrącenia z wynagrodzenia"), Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText()));
-    FCompany = ACompany;
-    FAccess = AAccess;
-    FToday = AToday != 0 ? DateOf(AToday) : Date();
-    FCanEdit = AAccess.CanEditPayrolls();
-    // The repository refuses a delete without "kasowanie": the button is not offered for what it would refuse.
-    FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
-
     FEditor = [this](TDeductionTitle& A) { return TfrmDeduction::Execute(FRepository, FCompany, A, FAccess.UserName, FCanEdit); };
     FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, DdWindowTitle, false, QStringLiteral("Usuń")); };
     FLetter = [this](const TDeductionTitle& A) { TfrmDeductionLetter::Execute(FRepository, FCompany, A, FToday); };

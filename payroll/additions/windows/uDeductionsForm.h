@@ -4,6 +4,7 @@
 // (TfrmDeductions); one title with the legal limit of its kind and its own history (TfrmDeduction).
 
 #include "db/uCompany.h"
+#include "payroll/additions/windows/uPayrollCompanyForm.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollDeductions.h"
 #include "payroll/model/uPayrollValidation.h"
@@ -30,7 +31,7 @@ using TDeductionEditorFunc = std::function<bool(TDeductionTitle&)>;
 // The letter to the bailiff about a seizure title.
 using TDeductionLetterProc = std::function<void(const TDeductionTitle&)>;
 
-class TfrmDeductions : public TAppCodeForm {
+class TfrmDeductions : public TPayrollCompanyForm {
     Q_OBJECT
 public:
     // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
@@ -55,8 +56,6 @@ public:
     const TDeductionHistoryLines& History() const { return FHistory; }
     TGridTableView* HistoryView() const { return FHistoryView; }
     TAppDateRangeFilter* DateFilter() const { return FDates; }
-    bool CanEdit() const { return FCanEdit; }
-    TDateTime Today() const { return FToday; }
 
     TDeductionEditorFunc& Editor() { return FEditor; }
     TContractConfirmFunc& Confirm() { return FConfirm; }
@@ -71,12 +70,6 @@ private:
     void BuildHistoryPage();
     void ShowSaved(const TDeductionTitle& ATitle);
 
-    TPayrollRepository* FRepository;
-    TCompany FCompany;
-    TPayrollAccess FAccess;
-    bool FCanEdit = false;
-    bool FCanDelete = false;
-    TDateTime FToday = 0;
     TLayoutGroup* FTabs = nullptr;
     TDeductionTitles FItems;
     TGridTableView* FView = nullptr;

@@ -44,18 +44,10 @@ int IndexOfBenefit(const THolidayBenefits& ABenefits, qint32 AId)
 
 TfrmHolidayBenefits::TfrmHolidayBenefits(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
                                          const TPayrollAccess& AAccess, TDateTime AToday)
-    : TAppCodeForm(AOwner, HolidayTitle), FRepository(ARepository)
+    : TPayrollCompanyForm(AOwner, HolidayTitle, QStringLiteral("Okno świadczenia urlopowego wymaga repozytorium kadr i płac."), ARepository,
+                          ACompany, AAccess, AToday, QStringLiteral(" - pracodawca bez ZFŚS"))
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno świadczenia urlopowego wymaga repozytorium kadr i płac."));
-    SetTitle(HolidayTitle, Format(QStringLiteral("%s (NIP %s) - pracodawca bez ZFŚS"), ACompany.ShortName, ACompany.NipText()));
     FBenefits = std::make_unique<THolidayBenefitRepository>(ARepository);
-    FCompany = ACompany;
-    FAccess = AAccess;
-    FToday = AToday != 0 ? DateOf(AToday) : Date();
-    FCanEdit = AAccess.CanEditPayrolls();
-    // The store refuses a delete without "kasowanie": the button is not offered then.
-    FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
     FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, HolidayTitle, false, QStringLiteral("Usuń")); };
     resize(1100, 600);
 

@@ -5,6 +5,7 @@
 
 #include "db/uCompany.h"
 #include "payroll/additions/uHolidayBenefit.h"
+#include "payroll/additions/windows/uPayrollCompanyForm.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
@@ -22,7 +23,7 @@ class TGridTableView;
 class TNumberEdit;
 class TPayrollRepository;
 
-class TfrmHolidayBenefits : public TAppCodeForm {
+class TfrmHolidayBenefits : public TPayrollCompanyForm {
     Q_OBJECT
 public:
     // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
@@ -49,8 +50,6 @@ public:
     THolidayBenefitRepository& Benefits() const { return *FBenefits; }
     const THolidayCandidates& Candidates() const { return FCandidates; }
     const THolidayBenefits& Paid() const { return FPaid; }
-    bool CanEdit() const { return FCanEdit; }
-    TDateTime Today() const { return FToday; }
 
     TContractConfirmFunc& Confirm() { return FConfirm; }
 
@@ -60,13 +59,7 @@ private:
     void BuildSettingsPage();
     int PayYear() const;
 
-    TPayrollRepository* FRepository;
     std::unique_ptr<THolidayBenefitRepository> FBenefits;
-    TCompany FCompany;
-    TPayrollAccess FAccess;
-    bool FCanEdit = false;
-    bool FCanDelete = false;
-    TDateTime FToday = 0;
     bool FLoading = true;
     TFilterComboBox* FYear = nullptr;
     QCheckBox* FPays = nullptr;

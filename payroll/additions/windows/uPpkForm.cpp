@@ -129,17 +129,9 @@ int IndexById(TGridTableView* AView, const auto& AList)
 
 TfrmPpk::TfrmPpk(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
                  TDateTime AToday)
-    : TAppCodeForm(AOwner, QStringLiteral("PPK - Pracownicze Plany Kapitałowe")), FRepository(ARepository)
+    : TPayrollCompanyForm(AOwner, QStringLiteral("PPK - Pracownicze Plany Kapitałowe"), QStringLiteral("Okno PPK wymaga repozytorium kadr i płac."),
+                          ARepository, ACompany, AAccess, AToday)
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno PPK wymaga repozytorium kadr i płac."));
-    SetTitle(QStringLiteral("PPK - Pracownicze Plany Kapitałowe"), Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText()));
-    FCompany = ACompany;
-    FAccess = AAccess;
-    FToday = AToday != 0 ? DateOf(AToday) : Date();
-    FCanEdit = AAccess.CanEditPayrolls();
-    // The repository refuses a delete without "kasowanie": the button is hidden from what it would refuse.
-    FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
     FDocuments = std::make_unique<TPpkDocumentRepository>(ARepository);
 
     FMemberEditor = [this](TPpkMember& A) { return TfrmPpkMember::Execute(FRepository, FCompany, A, FAccess.UserName, FCanEdit); };

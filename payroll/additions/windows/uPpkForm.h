@@ -4,6 +4,7 @@
 // dated company settings; and the two dialogs of an entry and of a settings version.
 
 #include "db/uCompany.h"
+#include "payroll/additions/windows/uPayrollCompanyForm.h"
 #include "payroll/additions/windows/uPpkDocumentsForm.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollPpk.h"
@@ -38,7 +39,7 @@ using TPpkClockFunc = std::function<TDateTime()>;
 // What is due on a document on the day: reported or not, the objection or request of a transfer information.
 QString PpkDocumentStateText(const TPpkDocument& ADocument, const TPpkDocuments& ADocuments, TDateTime ADay);
 
-class TfrmPpk : public TAppCodeForm {
+class TfrmPpk : public TPayrollCompanyForm {
     Q_OBJECT
 public:
     // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
@@ -96,8 +97,6 @@ public:
     TGridTableView* TransferView() const { return FTransferView; }
     const TPpkRefunds& Refunds() const { return FRefunds; }
     TPpkDocumentRepository& DocumentRepository() const { return *FDocuments; }
-    bool CanEdit() const { return FCanEdit; }
-    TDateTime Today() const { return FToday; }
 
     TPpkMemberEditorFunc& MemberEditor() { return FMemberEditor; }
     TPpkSettingsEditorFunc& SettingsEditor() { return FSettingsEditor; }
@@ -125,12 +124,6 @@ private:
     void ShowMembers(qint32 ASelectId, const TPpkMembers& AMembers, const TPpkSettingsList& ASettings, const TContractPersons& APersons);
     void ShowNotices(const TPpkNotices& ANotices);
 
-    TPayrollRepository* FRepository;
-    TCompany FCompany;
-    TPayrollAccess FAccess;
-    bool FCanEdit = false;
-    bool FCanDelete = false;
-    TDateTime FToday = 0;
     TLayoutGroup* FTabs = nullptr;
     TPpkMembers FMembers;
     TGridTableView* FMemberView = nullptr;

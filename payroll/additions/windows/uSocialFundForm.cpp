@@ -881,19 +881,10 @@ void Refocus(TGridTableView* AView, qint32 AId)
 
 TfrmSocialFund::TfrmSocialFund(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
                                TDateTime AToday)
-    : TAppCodeForm(AOwner, SocialFundTitle), FRepository(ARepository)
+    : TPayrollCompanyForm(AOwner, SocialFundTitle, QStringLiteral("Okno funduszu socjalnego wymaga repozytorium kadr i płac."), ARepository,
+                          ACompany, AAccess, AToday, QStringLiteral(" - zakładowy fundusz świadczeń socjalnych"))
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Okno funduszu socjalnego wymaga repozytorium kadr i płac."));
-    SetTitle(SocialFundTitle,
-             Format(QStringLiteral("%s (NIP %s) - zakładowy fundusz świadczeń socjalnych"), ACompany.ShortName, ACompany.NipText()));
     FFund = std::make_unique<TSocialFundRepository>(ARepository);
-    FCompany = ACompany;
-    FAccess = AAccess;
-    FToday = AToday != 0 ? DateOf(AToday) : Date();
-    FCanEdit = AAccess.CanEditPayrolls();
-    // The store refuses a delete without "kasowanie": the buttons are not offered then.
-    FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
     FCanViewStatements = AAccess.CanViewEmployment();
     FCanEditStatements = FCanViewStatements && AAccess.CanEditEmployment();
     FCanDeleteStatements = FCanEditStatements && AAccess.CanDeleteEmployment();

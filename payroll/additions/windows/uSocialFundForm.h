@@ -8,6 +8,7 @@
 #include "db/uCompany.h"
 #include "payroll/additions/uSocialFund.h"
 #include "payroll/additions/windows/uAdditionsWindowLists.h"
+#include "payroll/additions/windows/uPayrollCompanyForm.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayroll.h"
 #include "ui/print/uPrintDocument.h"
@@ -245,7 +246,7 @@ using TSocialIncomeStatementEditorFunc = std::function<bool(TSocialIncomeStateme
 using TSocialBenefitGrantEditorFunc = std::function<bool(TSocialBenefitGrant&, bool AGroup, QStringList& ASkipped)>;
 using TSocialFundDocumentProc = std::function<void(const TPrintDocument&)>;
 
-class TfrmSocialFund : public TAppCodeForm {
+class TfrmSocialFund : public TPayrollCompanyForm {
     Q_OBJECT
 public:
     // AToday 0: the current date. Raises EArgumentNilException without the repository (not owned).
@@ -295,8 +296,6 @@ public:
     TGridTableView* PreviousView() const { return FPreviousView; }
     const TSocialIncomeStatements& Statements() const { return FStatements; }
     bool CanViewStatements() const { return FCanViewStatements; }
-    bool CanEdit() const { return FCanEdit; }
-    TDateTime Today() const { return FToday; }
 
     TSocialFundYearEditorFunc& YearEditor() { return FYearEditor; }
     TSocialFundEntryEditorFunc& EntryEditor() { return FEntryEditor; }
@@ -318,16 +317,10 @@ private:
     void YearChanged();
     void PreviousSaved(const TSocialPreviousExemption& AExemption);
 
-    TPayrollRepository* FRepository;
     std::unique_ptr<TSocialFundRepository> FFund;
-    TCompany FCompany;
-    TPayrollAccess FAccess;
-    bool FCanEdit = false;
-    bool FCanDelete = false;
     bool FCanViewStatements = false;
     bool FCanEditStatements = false;
     bool FCanDeleteStatements = false;
-    TDateTime FToday = 0;
     TFilterComboBox* FYear = nullptr;
     QLabel* FReminder = nullptr;
     TLayoutGroup* FTabs = nullptr;
