@@ -46,11 +46,30 @@ const QString DeclarationsCode = QStringLiteral("CIVIL_CONTRACT_DECLARATIONS");
 const QString EmploymentCode = QStringLiteral("EMPLOYMENT_CONTRACTS");
 const QString PayrollsCode = QStringLiteral("PAYROLLS");
 
-TPayrollWindowEntry PayrollRow(const char* AKey, const char* ACaption, TPayrollRibbonGroup AGroup, TAppIcon AIcon,
-                               const QStringList& AFunctions, const char* AHint, TPayrollWindowCreateFunc ACreate = nullptr)
+// One window of the hub, in the order of its group's buttons; what it leaves out is as MakePayrollWindowEntry
+// gives it.
+struct TPayrollBuiltInRow {
+    const char* Key;
+    const char* Caption;
+    TPayrollRibbonGroup Group;
+    TAppIcon Icon;
+    QStringList Functions;
+    const char* Hint;
+    TPayrollWindowCreateFunc Create;
+    TPayrollWindowKind Kind = pwkTab;
+    bool Shared = false;
+    bool RequiresCompany = true;
+    TPayrollWindowCheckFunc Check = nullptr;
+};
+
+QString TransfersAvailable(const TPayrollWindowContext& AContext)
 {
-    return MakePayrollWindowEntry(QString::fromUtf8(AKey), QString::fromUtf8(ACaption), QString::fromUtf8(AHint), AIcon, AGroup,
-                                  AFunctions, std::move(ACreate));
+    return AContext.Data.Transfers ? QString() : QStringLiteral("Przelewy są niedostępne - program nie ma modułu przelewów.");
+}
+
+QString IndicatorsAvailable(const TPayrollWindowContext& AContext)
+{
+    return AContext.Data.Indicators ? QString() : QStringLiteral("Wskaźniki nie są dostępne - brak połączenia z bazą danych.");
 }
 
 QString PayrollTrimmedPart(const QString& AFirst, const QString& ASecond, int AMax)
@@ -72,104 +91,99 @@ QWidget* CreateCompanyPayrollTab(const TPayrollWindowContext& AContext)
 
 TPayrollWindowEntries PayrollBuiltInRows()
 {
+    const TPayrollBuiltInRow table[] = {
+        {"PELVAN_OSOBY", "Osoby", prgStaff, aiContractor, {ContractsCode, EmploymentCode},
+         "Pracownicy i wykonawcy umów: dane osobowe i adres, urząd skarbowy, oddział NFZ, oświadczenia do ZUS i PIT",
+         CreatePersons},
+        {"PELVAN_UMOWY_O_PRACE", "Umowy o pracę", prgStaff, aiUsers, {EmploymentCode},
+         "Umowy o pracę: rodzaj, etat, wynagrodzenie, koszty, zmiany warunków (aneksy)",
+         CreateEmploymentContracts},
+        {"PELVAN_NIEOBECNOSCI", "Nieobecności", prgStaff, aiUser, {EmploymentCode},
+         "Nieobecności pracowników: zwolnienia lekarskie (wynagrodzenie chorobowe, zasiłki z ZUS), opieka, urlopy "
+         "macierzyńskie i bezpłatne",
+         CreateAbsences},
+        {"PELVAN_CZAS_PRACY", "Czas pracy", prgStaff, aiCalendar, {EmploymentCode},
+         "Harmonogramy czasu pracy (system podstawowy i równoważny - zmiany do 12 godz.), kontrola przepisów, karta "
+         "ewidencji, nadgodziny i praca w nocy",
+         CreateWorkSchedules},
+        {"PELVAN_UPRAWNIENIA_RODZICIELSKIE", "Uprawnienia rodzicielskie", prgStaff, aiFamily, {EmploymentCode},
+         "Ochrona pracownic w ciąży i karmiących piersią oraz rodziców dzieci do 8 lat: okresy ciąży i karmienia, przerwy "
+         "na karmienie (art. 187 KP), dzieci, zgody na nadgodziny, pracę w nocy, delegowanie i pracę ponad 8 godz. (art. "
+         "148, 178 KP)",
+         CreateParentalRights},
+        {"PELVAN_DYZURY_MEDYCZNE", "Dyżury medyczne", prgStaff, aiMedical, {EmploymentCode},
+         "Personel medyczny: grafik dyżurów z wynagrodzeniem (art. 95 ustawy o działalności leczniczej), norma 7 godz. 35 "
+         "min, zgody na pracę ponad 48 godz. (opt-out), kontrola odpoczynku i limitów",
+         CreateMedicalDuties},
+        {"PELVAN_NAUCZYCIELE", "Nauczyciele", prgStaff, aiSchool, {EmploymentCode},
+         "Nauczyciele (Karta Nauczyciela): wymiar zajęć, plan tygodniowy, godziny ponadwymiarowe i doraźne zastępstwa "
+         "(art. 35 KN), karta pracy, dni bez zajęć; wypłata na liście płac",
+         CreateTeachers},
+        {"PELVAN_LISTY_PLAC", "Listy płac", prgPay, aiBilling, {PayrollsCode},
+         "Listy płac za miesiąc: składniki wynagrodzenia, składki ZUS, zaliczka PIT, zatwierdzenie, wydruk listy i pasków "
+         "wypłaty",
+         CreatePayrolls},
+        {"PELVAN_PPK", "PPK", prgPay, aiPiggyBank, {PayrollsCode},
+         "Pracownicze Plany Kapitałowe: uczestnicy, dokumenty (deklaracje rezygnacji, wnioski, oświadczenia, informacje), "
+         "wypłaty transferowe, zwroty wpłat, wpłaty miesiąca według instytucji, osoby do zapisania, ponowne wpłaty co 4 "
+         "lata, ustawienia firmy",
+         CreatePpk},
+        {"PELVAN_POTRACENIA", "Potrącenia", prgPay, aiMinus, {PayrollsCode},
+         "Potrącenia z wynagrodzenia: komornik (alimenty i inne należności), zaliczki, kary, potrącenia dobrowolne; "
+         "granice i kwoty wolne (art. 87-91 KP), historia",
+         CreateDeductions},
+        {"PELVAN_PREMIE", "Premie", prgPay, aiAdd, {PayrollsCode},
+         "Premie regulaminowe i uznaniowe: rodzaje premii (miesięczne, kwartalne, roczne, jednorazowe; kwota albo % "
+         "wynagrodzenia zasadniczego), premie pojedynczo i grupowo, zestawienie",
+         CreateBonuses},
+        {"PELVAN_NAGRODY_JUBILEUSZOWE", "Nagrody jubileuszowe", prgPay, aiSuccess, {PayrollsCode},
+         "Nagrody jubileuszowe: progi z regulaminu, staż pracy z wcześniejszymi okresami, prognoza na 2 miesiące z kosztem "
+         "pracodawcy, wypłata na liście płac",
+         CreateJubilee},
+        {"PELVAN_ZFSS", "Fundusz socjalny", prgPay, aiUsers, {PayrollsCode},
+         "Zakładowy fundusz świadczeń socjalnych (ZFŚS): odpis i wpłaty z terminami, saldo, regulamin z progami "
+         "dochodowymi, oświadczenia, świadczenia (np. wczasy pod gruszą) na liście płac",
+         CreateSocialFund},
+        {"PELVAN_SWIADCZENIE_URLOPOWE", "Świadczenie urlopowe", prgPay, aiVehicle, {PayrollsCode},
+         "Świadczenie urlopowe pracodawcy, który nie tworzy ZFŚS: kwota roku, uprawnieni z urlopem co najmniej 14 dni, "
+         "wypłata na liście płac",
+         CreateHolidayBenefits},
+        {"PELVAN_SLOWNIK_SKLADNIKOW", "Słownik składników", prgPay, aiSettings, {EmploymentCode, PayrollsCode},
+         "Słownik składników wynagrodzenia firmy: premie, dodatki, nagrody - sposób wyliczenia (kwota, % wynagrodzenia, % za "
+         "lata stażu), cechy (ZUS, PIT, podstawa chorobowego), składniki startowe; wybór na pozycji listy płac i w składnikach "
+         "stałych umów o pracę",
+         CreatePayComponents, pwkModal},
+        {"PELVAN_ZUS_PIT", "ZUS i PIT płatnika", prgPayer, aiVerify, {DeclarationsCode},
+         "Raporty imienne i sumy DRA za miesiąc, zgłoszenia do ZUS i RUD, plik KEDU, PIT-4R, PIT-8AR, PIT-11, płatności "
+         "miesiąca",
+         CreatePayerDeclarations},
+        {"PELVAN_PRZELEWY", "Przelewy", prgPayer, aiBilling, {QStringLiteral("TRANSFERS")},
+         "Przelewy wynagrodzeń, składek ZUS i podatku, rachunki firmy, pliki dla banku",
+         CreateTransfers, pwkTab, true, true, TransfersAvailable},
+        {"PELVAN_USTAWIENIA_PLATNIKA", "Ustawienia płatnika", prgPayer, aiSettings,
+         {ContractsCode, DeclarationsCode, EmploymentCode, PayrollsCode},
+         "Urząd skarbowy płatnika (PIT-4R, PIT-8AR), PESEL właściciela (dokumenty ZUS), termin wypłaty wynagrodzeń",
+         CreatePayerSettings, pwkModal},
+        {"PELVAN_UMOWY", "Umowy", prgContracts, aiEdit, {ContractsCode},
+         "Umowy zlecenia i o dzieło: kwota albo stawka godzinowa, prawa autorskie, zgłoszenia ZUS i RUD",
+         CreateCivilContracts},
+        {"PELVAN_RACHUNKI", "Rachunki", prgContracts, aiBilling, {ContractsCode},
+         "Rachunki do umów: wyliczenie składek ZUS i zaliczki PIT, zatwierdzenie, wydruk",
+         CreateContractBills},
+        {"INDICATORS", "Wskaźniki", prgRegisters, aiExchangeRate, {QStringLiteral("INDICATORS")},
+         "Stawki składek ZUS, minimalne wynagrodzenie i stawka godzinowa, progi i limity podatkowe",
+         CreateIndicators, pwkTab, true, false, IndicatorsAvailable},
+    };
     TPayrollWindowEntries rows;
-    rows << PayrollRow("PELVAN_OSOBY", "Osoby", prgStaff, aiContractor, {ContractsCode, EmploymentCode},
-                       "Pracownicy i wykonawcy umów: dane osobowe i adres, urząd skarbowy, oddział NFZ, oświadczenia do ZUS i PIT",
-                       CreatePersons);
-    rows << PayrollRow("PELVAN_UMOWY_O_PRACE", "Umowy o pracę", prgStaff, aiUsers, {EmploymentCode},
-                       "Umowy o pracę: rodzaj, etat, wynagrodzenie, koszty, zmiany warunków (aneksy)", CreateEmploymentContracts);
-    rows << PayrollRow("PELVAN_NIEOBECNOSCI", "Nieobecności", prgStaff, aiUser, {EmploymentCode},
-                       "Nieobecności pracowników: zwolnienia lekarskie (wynagrodzenie chorobowe, zasiłki z ZUS), opieka, urlopy "
-                       "macierzyńskie i bezpłatne",
-                       CreateAbsences);
-    rows << PayrollRow("PELVAN_CZAS_PRACY", "Czas pracy", prgStaff, aiCalendar, {EmploymentCode},
-                       "Harmonogramy czasu pracy (system podstawowy i równoważny - zmiany do 12 godz.), kontrola przepisów, karta "
-                       "ewidencji, nadgodziny i praca w nocy",
-                       CreateWorkSchedules);
-    rows << PayrollRow("PELVAN_UPRAWNIENIA_RODZICIELSKIE", "Uprawnienia rodzicielskie", prgStaff, aiFamily, {EmploymentCode},
-                       "Ochrona pracownic w ciąży i karmiących piersią oraz rodziców dzieci do 8 lat: okresy ciąży i karmienia, przerwy "
-                       "na karmienie (art. 187 KP), dzieci, zgody na nadgodziny, pracę w nocy, delegowanie i pracę ponad 8 godz. (art. "
-                       "148, 178 KP)",
-                       CreateParentalRights);
-    rows << PayrollRow("PELVAN_DYZURY_MEDYCZNE", "Dyżury medyczne", prgStaff, aiMedical, {EmploymentCode},
-                       "Personel medyczny: grafik dyżurów z wynagrodzeniem (art. 95 ustawy o działalności leczniczej), norma 7 godz. 35 "
-                       "min, zgody na pracę ponad 48 godz. (opt-out), kontrola odpoczynku i limitów",
-                       CreateMedicalDuties);
-    rows << PayrollRow("PELVAN_NAUCZYCIELE", "Nauczyciele", prgStaff, aiSchool, {EmploymentCode},
-                       "Nauczyciele (Karta Nauczyciela): wymiar zajęć, plan tygodniowy, godziny ponadwymiarowe i doraźne zastępstwa "
-                       "(art. 35 KN), karta pracy, dni bez zajęć; wypłata na liście płac",
-                       CreateTeachers);
-    rows << PayrollRow("PELVAN_LISTY_PLAC", "Listy płac", prgPay, aiBilling, {PayrollsCode},
-                       "Listy płac za miesiąc: składniki wynagrodzenia, składki ZUS, zaliczka PIT, zatwierdzenie, wydruk listy i pasków "
-                       "wypłaty",
-                       CreatePayrolls);
-    rows << PayrollRow("PELVAN_PPK", "PPK", prgPay, aiPiggyBank, {PayrollsCode},
-                       "Pracownicze Plany Kapitałowe: uczestnicy, dokumenty (deklaracje rezygnacji, wnioski, oświadczenia, informacje), "
-                       "wypłaty transferowe, zwroty wpłat, wpłaty miesiąca według instytucji, osoby do zapisania, ponowne wpłaty co 4 "
-                       "lata, ustawienia firmy",
-                       CreatePpk);
-    rows << PayrollRow("PELVAN_POTRACENIA", "Potrącenia", prgPay, aiMinus, {PayrollsCode},
-                       "Potrącenia z wynagrodzenia: komornik (alimenty i inne należności), zaliczki, kary, potrącenia dobrowolne; "
-                       "granice i kwoty wolne (art. 87-91 KP), historia",
-                       CreateDeductions);
-    rows << PayrollRow("PELVAN_PREMIE", "Premie", prgPay, aiAdd, {PayrollsCode},
-                       "Premie regulaminowe i uznaniowe: rodzaje premii (miesięczne, kwartalne, roczne, jednorazowe; kwota albo % "
-                       "wynagrodzenia zasadniczego), premie pojedynczo i grupowo, zestawienie",
-                       CreateBonuses);
-    rows << PayrollRow("PELVAN_NAGRODY_JUBILEUSZOWE", "Nagrody jubileuszowe", prgPay, aiSuccess, {PayrollsCode},
-                       "Nagrody jubileuszowe: progi z regulaminu, staż pracy z wcześniejszymi okresami, prognoza na 2 miesiące z kosztem "
-                       "pracodawcy, wypłata na liście płac",
-                       CreateJubilee);
-    rows << PayrollRow("PELVAN_ZFSS", "Fundusz socjalny", prgPay, aiUsers, {PayrollsCode},
-                       "Zakładowy fundusz świadczeń socjalnych (ZFŚS): odpis i wpłaty z terminami, saldo, regulamin z progami "
-                       "dochodowymi, oświadczenia, świadczenia (np. wczasy pod gruszą) na liście płac",
-                       CreateSocialFund);
-    rows << PayrollRow("PELVAN_SWIADCZENIE_URLOPOWE", "Świadczenie urlopowe", prgPay, aiVehicle, {PayrollsCode},
-                       "Świadczenie urlopowe pracodawcy, który nie tworzy ZFŚS: kwota roku, uprawnieni z urlopem co najmniej 14 dni, "
-                       "wypłata na liście płac",
-                       CreateHolidayBenefits);
-    TPayrollWindowEntry components =
-        PayrollRow("PELVAN_SLOWNIK_SKLADNIKOW", "Słownik składników", prgPay, aiSettings, {EmploymentCode, PayrollsCode},
-                   "Słownik składników wynagrodzenia firmy: premie, dodatki, nagrody - sposób wyliczenia (kwota, % wynagrodzenia, % za "
-                   "lata stażu), cechy (ZUS, PIT, podstawa chorobowego), składniki startowe; wybór na pozycji listy płac i w składnikach "
-                   "stałych umów o pracę",
-                   CreatePayComponents);
-    components.Kind = pwkModal;
-    rows << components;
-    rows << PayrollRow("PELVAN_ZUS_PIT", "ZUS i PIT płatnika", prgPayer, aiVerify, {DeclarationsCode},
-                       "Raporty imienne i sumy DRA za miesiąc, zgłoszenia do ZUS i RUD, plik KEDU, PIT-4R, PIT-8AR, PIT-11, płatności "
-                       "miesiąca",
-                       CreatePayerDeclarations);
-    TPayrollWindowEntry transfers = PayrollRow("PELVAN_PRZELEWY", "Przelewy", prgPayer, aiBilling, {QStringLiteral("TRANSFERS")},
-                                               "Przelewy wynagrodzeń, składek ZUS i podatku, rachunki firmy, pliki dla banku",
-                                               CreateTransfers);
-    transfers.Shared = true;
-    transfers.Check = [](const TPayrollWindowContext& AContext) {
-        return AContext.Data.Transfers ? QString() : QStringLiteral("Przelewy są niedostępne - program nie ma modułu przelewów.");
-    };
-    rows << transfers;
-    TPayrollWindowEntry payer =
-        PayrollRow("PELVAN_USTAWIENIA_PLATNIKA", "Ustawienia płatnika", prgPayer, aiSettings,
-                   {ContractsCode, DeclarationsCode, EmploymentCode, PayrollsCode},
-                   "Urząd skarbowy płatnika (PIT-4R, PIT-8AR), PESEL właściciela (dokumenty ZUS), termin wypłaty wynagrodzeń",
-                   CreatePayerSettings);
-    payer.Kind = pwkModal;
-    rows << payer;
-    rows << PayrollRow("PELVAN_UMOWY", "Umowy", prgContracts, aiEdit, {ContractsCode},
-                       "Umowy zlecenia i o dzieło: kwota albo stawka godzinowa, prawa autorskie, zgłoszenia ZUS i RUD",
-                       CreateCivilContracts);
-    rows << PayrollRow("PELVAN_RACHUNKI", "Rachunki", prgContracts, aiBilling, {ContractsCode},
-                       "Rachunki do umów: wyliczenie składek ZUS i zaliczki PIT, zatwierdzenie, wydruk",
-                       CreateContractBills);
-    TPayrollWindowEntry indicators = PayrollRow("INDICATORS", "Wskaźniki", prgRegisters, aiExchangeRate, {QStringLiteral("INDICATORS")},
-                                                "Stawki składek ZUS, minimalne wynagrodzenie i stawka godzinowa, progi i limity podatkowe",
-                                                CreateIndicators);
-    indicators.RequiresCompany = false;
-    indicators.Shared = true;
-    indicators.Check = [](const TPayrollWindowContext& AContext) {
-        return AContext.Data.Indicators ? QString() : QStringLiteral("Wskaźniki nie są dostępne - brak połączenia z bazą danych.");
-    };
-    rows << indicators;
+    for (const TPayrollBuiltInRow& row : table) {
+        TPayrollWindowEntry entry = MakePayrollWindowEntry(QString::fromUtf8(row.Key), QString::fromUtf8(row.Caption),
+                                                           QString::fromUtf8(row.Hint), row.Icon, row.Group, row.Functions, row.Create);
+        entry.Kind = row.Kind;
+        entry.Shared = row.Shared;
+        entry.RequiresCompany = row.RequiresCompany;
+        entry.Check = row.Check;
+        rows << entry;
+    }
     return rows;
 }
 
