@@ -209,6 +209,13 @@ QByteArray PpkCp1250Bytes(const QString& AText)
     return EncodeCp1250(AText);
 }
 
+// The institutions read CSV in their Windows code page and XML in UTF-8.
+template <class TFile>
+QByteArray PpkFileContent(const TFile& AFile, TDateTime AGenerated)
+{
+    return AFile.Format == TPpkFileFormat::pffCsv ? PpkCp1250Bytes(AFile.CsvText()) : AFile.XmlText(AGenerated).toUtf8();
+}
+
 // ---- the XML writer -----------------------------------------------------------------------------------
 
 TPpkXmlWriter::TPpkXmlWriter(const QString& ANip, const QString& ARegon, const QString& AContractNumber, TDateTime AGenerated)
@@ -343,7 +350,7 @@ QString TPpkFile::CsvText() const
 
 QByteArray TPpkFile::Content(TDateTime AGenerated) const
 {
-    return Format == TPpkFileFormat::pffCsv ? PpkCp1250Bytes(CsvText()) : XmlText(AGenerated).toUtf8();
+    return PpkFileContent(*this, AGenerated);
 }
 
 // ---- declaration file ---------------------------------------------------------------------------------
@@ -379,7 +386,7 @@ QString TPpkDeclarationFile::CsvText() const
 
 QByteArray TPpkDeclarationFile::Content(TDateTime AGenerated) const
 {
-    return Format == TPpkFileFormat::pffCsv ? PpkCp1250Bytes(CsvText()) : XmlText(AGenerated).toUtf8();
+    return PpkFileContent(*this, AGenerated);
 }
 
 // ---- registration file --------------------------------------------------------------------------------
@@ -464,7 +471,7 @@ QString TPpkRegistrationFile::DeclarationsCsvText() const
 
 QByteArray TPpkRegistrationFile::Content(TDateTime AGenerated) const
 {
-    return Format == TPpkFileFormat::pffCsv ? PpkCp1250Bytes(CsvText()) : XmlText(AGenerated).toUtf8();
+    return PpkFileContent(*this, AGenerated);
 }
 
 QByteArray TPpkRegistrationFile::DeclarationContent() const

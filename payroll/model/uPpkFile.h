@@ -50,18 +50,22 @@ struct TPpkFileParticipant {
     Currency Total() const { return EmployeeBasic + EmployeeExtra + EmployerBasic + EmployerExtra; }
 };
 
-struct TPpkFile {
+// What each of the three files names of itself: the month, the institution, the layout and the employer.
+struct TPpkFileHead {
     int Year = 0;
     int Month = 0;
     QString Institution;
-    QString Account;
     TPpkFileFormat Format = TPpkFileFormat::pffXml;
     QString Nip;
     QString Regon;
     QString ContractNumber;
+    QStringList Warnings;
+};
+
+struct TPpkFile : TPpkFileHead {
+    QString Account;
     QList<TPpkFileParticipant> Participants;
     int Drafts = 0;
-    QStringList Warnings;
 
     QString Period() const;
     Currency Total() const;
@@ -85,16 +89,8 @@ struct TPpkDeclarant {
     TPpkDeclarations Declarations;
 };
 
-struct TPpkDeclarationFile {
-    int Year = 0;
-    int Month = 0;
-    QString Institution;
-    TPpkFileFormat Format = TPpkFileFormat::pffXml;
-    QString Nip;
-    QString Regon;
-    QString ContractNumber;
+struct TPpkDeclarationFile : TPpkFileHead {
     QList<TPpkDeclarant> Declarants;
-    QStringList Warnings;
 
     QString FileName() const;
     int DeclarationCount() const;
@@ -120,16 +116,8 @@ struct TPpkRegistrant {
     TPpkDeclarations Declarations;
 };
 
-struct TPpkRegistrationFile {
-    int Year = 0;
-    int Month = 0;
-    QString Institution;
-    TPpkFileFormat Format = TPpkFileFormat::pffXml;
-    QString Nip;
-    QString Regon;
-    QString ContractNumber;
+struct TPpkRegistrationFile : TPpkFileHead {
     QList<TPpkRegistrant> Registrants;
-    QStringList Warnings;
 
     QString FileName() const;
     // The companion file of a CSV registration's declarations.
