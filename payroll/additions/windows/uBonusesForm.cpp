@@ -659,7 +659,7 @@ TfrmBonusType::TfrmBonusType(QWidget* AOwner, TPayrollBonusRepository* ABonuses,
     FZus = AddCheck(checks, QStringLiteral("Oskładkowana (ZUS)"));
     FPit = AddCheck(checks, QStringLiteral("Opodatkowana (PIT)"));
     FActive = AddCheck(checks, QStringLiteral("Aktywny (do wyboru przy przyznawaniu premii)"));
-    FNotes = AddMemo(main, QStringLiteral("Uwagi:"), 30);
+    AddNotes(main, AType.Notes);
     AddLabel(main,
              QStringLiteral("% - od wynagrodzenia zasadniczego z umowy za okres premii. Od sprzedaży - według progów (zakładka „Progi "
                             "sprzedaży”) i sprzedaży pracownika w okresie premii."),
@@ -724,7 +724,6 @@ TfrmBonusType::TfrmBonusType(QWidget* AOwner, TPayrollBonusRepository* ABonuses,
     FZus->setChecked(AType.Zus);
     FPit->setChecked(AType.Pit);
     FActive->setChecked(AType.Active);
-    FNotes->setPlainText(AType.Notes);
     FSalesValue->setCurrentIndex(int(AType.SalesValue));
     FSalesMode->setCurrentIndex(int(AType.SalesMode));
     SetCurrencyEditValue(FMaxAmount, AType.MaxAmount);
@@ -891,7 +890,7 @@ TBonusType TfrmBonusType::ReadType() const
     t.Zus = FZus->isChecked();
     t.Pit = FPit->isChecked();
     t.Active = FActive->isChecked();
-    t.Notes = FNotes->toPlainText().trimmed();
+    t.Notes = NotesText();
     return t;
 }
 
@@ -946,7 +945,7 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuse
     TLayoutGroup* money = AddPanel(group, TLayoutDirection::Horizontal);
     FAmount = AddNumber(money, QStringLiteral("Kwota albo % (0 - z rodzaju premii):"), 2, 110);
     FSales = AddNumber(money, QStringLiteral("Sprzedaż w okresie (0 - z rejestru sprzedaży):"), 2, 130);
-    FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 30);
+    AddNotes(group, AGrant.Notes);
     FPreview = AddLabel(group, QString(), true);
     FPreview->setObjectName(QStringLiteral("lblPreview"));
     FPreview->setWordWrap(true);
@@ -1008,7 +1007,6 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuse
     FillPayrolls();
     SetCurrencyEditValue(FAmount, AGrant.Amount);
     SetCurrencyEditValue(FSales, AGrant.Sales);
-    FNotes->setPlainText(AGrant.Notes);
     for (QWidget* w : std::initializer_list<QWidget*>{FType, FYear, FIndex, FForFrom, FForTo, FPayYear, FPayMonth, FPayroll, FAmount, FSales, FNotes})
         w->setEnabled(CanEdit());
     if (FPerson)
@@ -1125,7 +1123,7 @@ TBonusGrant TfrmBonusGrant::ReadGrant() const
     const bool sales = type && type->Method == TBonusMethod::bmSales;
     g.Amount = sales ? Currency() : CurrencyEditValue(FAmount);
     g.Sales = sales ? CurrencyEditValue(FSales) : Currency();
-    g.Notes = FNotes->toPlainText().trimmed();
+    g.Notes = NotesText();
     return g;
 }
 

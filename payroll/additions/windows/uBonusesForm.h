@@ -187,7 +187,6 @@ private:
     QCheckBox* FZus = nullptr;
     QCheckBox* FPit = nullptr;
     QCheckBox* FActive = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
     TFilterComboBox* FSalesValue = nullptr;
     TFilterComboBox* FSalesMode = nullptr;
     TNumberEdit* FMaxAmount = nullptr;
@@ -248,7 +247,6 @@ private:
     TFilterComboBox* FPayroll = nullptr;
     TNumberEdit* FAmount = nullptr;
     TNumberEdit* FSales = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
     QLabel* FPreview = nullptr;
     TGridTableView* FView = nullptr;
 };

@@ -348,7 +348,7 @@ TfrmDeduction::TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, c
     FDateTo = AddDate(amounts, QStringLiteral("Do dnia wypłaty:"));
     FOrder = AddNumber(amounts, QStringLiteral("Kolejność:"), 0, 60);
     FOrder->setToolTip(QStringLiteral("Kolejność tytułów tego samego rodzaju (zbieg egzekucji) - mniejsza potrącana wcześniej"));
-    FNotes = AddMemo(data, QStringLiteral("Uwagi:"), 30);
+    AddNotes(data, ATitle.Notes);
 
     TLayoutGroup* creditorTab = AddGroup(FTabs, QStringLiteral("Wierzyciel i zajęcie"));
     TLayoutGroup* creditor = AddGroup(creditorTab, QStringLiteral("Wierzyciel (odbiorca przelewu)"));
@@ -385,7 +385,6 @@ TfrmDeduction::TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, c
     SetDateEditValue(FDateFrom, ATitle.DateFrom);
     SetDateEditValue(FDateTo, ATitle.DateTo);
     FOrder->SetValue(ATitle.Order);
-    FNotes->setPlainText(ATitle.Notes);
 
     for (QWidget* w : std::initializer_list<QWidget*>{FPerson, FKind, FScope, FServed, FCreditor, FAddress1, FAddress2, FReference, FAccount,
                                                       FDebt, FMonthly, FPriorDeducted, FDateFrom, FDateTo, FOrder, FNotes})
@@ -492,7 +491,7 @@ TDeductionTitle TfrmDeduction::ReadTitle() const
     t.Address2 = FAddress2->text().trimmed();
     t.Reference = FReference->text().trimmed();
     t.Account = FAccount->text().trimmed();
-    t.Notes = FNotes->toPlainText().trimmed();
+    t.Notes = NotesText();
     // The editors' values at the program's four-place scale; empty reads 0.
     t.Debt = FDebt->AsCurrency();
     t.MonthlyAmount = FMonthly->AsCurrency();

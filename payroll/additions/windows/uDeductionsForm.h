@@ -137,6 +137,5 @@ private:
     TNumberEdit* FMonthly = nullptr;
     TNumberEdit* FPriorDeducted = nullptr;
     TNumberEdit* FOrder = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
     TGridTableView* FHistoryView = nullptr;
 };

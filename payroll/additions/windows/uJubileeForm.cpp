@@ -615,7 +615,7 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABo
                             "zasadnicze z umowy w dniu nabycia prawa, a gdy regulamin wlicza dodatki (zakładka Progi) - także stałe "
                             "dodatki z ostatniej zatwierdzonej listy płac."),
              true);
-    FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
+    AddNotes(Body(), AAward.Notes);
 
     FYears->setCurrentIndex(TJubileeThresholdArrayHelper::IndexOfYears(FThresholds, AAward.Years));
     SetDateEditValue(FRightDate, AAward.RightDate);
@@ -625,7 +625,6 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABo
     SelectComboYear(FPayYear, AAward.PayYear != 0 ? AAward.PayYear : YearOfDay(FToday));
     FPayMonth->setCurrentIndex((AAward.PayMonth != 0 ? AAward.PayMonth : MonthOfDay(FToday)) - 1);
     FillPayrolls();
-    FNotes->setPlainText(AAward.Notes);
     for (QWidget* w : std::initializer_list<QWidget*>{FYears, FRightDate, FPercent, FBase, FAmount, FPayYear, FPayMonth, FPayroll, FNotes})
         w->setEnabled(CanEdit());
 
@@ -693,7 +692,7 @@ TJubileeAward TfrmJubileeAward::ReadAward() const
     a.PayYear = ComboYear(FPayYear, 0);
     a.PayMonth = ComboMonth(FPayMonth);
     a.PayrollId = DraftPayrollComboId(FPayroll, FPayrolls);
-    a.Notes = FNotes->toPlainText().trimmed();
+    a.Notes = NotesText();
     return a;
 }
 

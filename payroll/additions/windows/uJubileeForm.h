@@ -175,5 +175,4 @@ private:
     TFilterComboBox* FPayYear = nullptr;
     TFilterComboBox* FPayMonth = nullptr;
     TFilterComboBox* FPayroll = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
 };

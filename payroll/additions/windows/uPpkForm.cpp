@@ -817,7 +817,7 @@ TfrmPpkMember::TfrmPpkMember(QWidget* AOwner, TPayrollRepository* ARepository, c
                             "3). Obniżona wpłata podstawowa pracownika tylko przy wynagrodzeniu z różnych źródeł w miesiącu do 1,2 "
                             "minimalnego - w miesiącu z wyższym wynagrodzeniem program nalicza 2% (art. 27 ust. 2 i 5)."),
              true);
-    FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
+    AddNotes(Body(), AMember.Notes);
     FState = AddLabel(Body(), QString(), true);
     FState->setObjectName(QStringLiteral("lblState"));
 
@@ -828,7 +828,6 @@ TfrmPpkMember::TfrmPpkMember(QWidget* AOwner, TPayrollRepository* ARepository, c
     SetPercent(FEmployeeExtra, AMember.EmployeeExtra);
     FEmployerOwn->setChecked(AMember.EmployerExtraOwn);
     SetPercent(FEmployerExtra, AMember.EmployerExtra);
-    FNotes->setPlainText(AMember.Notes);
 
     for (QWidget* w : std::initializer_list<QWidget*>{FPerson, FDateFrom, FResignDate, FEmployeeBasic, FEmployeeExtra, FEmployerOwn, FNotes})
         w->setEnabled(ACanEdit);
@@ -879,7 +878,7 @@ TPpkMember TfrmPpkMember::ReadMember() const
     m.EmployeeExtra = PercentOf(FEmployeeExtra);
     m.EmployerExtraOwn = FEmployerOwn->isChecked();
     m.EmployerExtra = m.EmployerExtraOwn ? PercentOf(FEmployerExtra) : Currency();
-    m.Notes = FNotes->toPlainText().trimmed();
+    m.Notes = NotesText();
     return m;
 }
 

@@ -231,6 +231,5 @@ private:
     TNumberEdit* FEmployeeExtra = nullptr;
     QCheckBox* FEmployerOwn = nullptr;
     TNumberEdit* FEmployerExtra = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
     QLabel* FState = nullptr;
 };

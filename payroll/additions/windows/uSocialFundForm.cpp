@@ -131,7 +131,7 @@ TfrmSocialFundYear::TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* A
     TLayoutGroup* opening = AddPanel(group, TLayoutDirection::Horizontal);
     FOpening = AddNumber(opening, QStringLiteral("Saldo z poprzedniego roku:"), 2, 120);
     AddButton(opening, QStringLiteral("Saldo z rozliczenia poprzedniego roku"), TAppIcon::aiRefresh, [this] { ApplyOpeningBalance(); });
-    FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
+    AddNotes(Body(), AYear.Notes);
 
     const TSocialFundSummary summary = FFund->Summary(AYear.CompanyId, AYear.Year);
     const QString obligation =
@@ -155,7 +155,6 @@ TfrmSocialFundYear::TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* A
     SetCurrencyEditValue(FEmployees, AYear.Employees);
     SetCurrencyEditValue(FIncrease, AYear.Increase);
     SetCurrencyEditValue(FOpening, AYear.OpeningBalance);
-    FNotes->setPlainText(AYear.Notes);
     FinishRecordDialog({FCreates, FBase, FWriteOff, FEmployees, FIncrease, FOpening, FNotes});
 }
 
@@ -168,7 +167,7 @@ TSocialFundYear TfrmSocialFundYear::ReadYear() const
     y.Employees = NumberEditAmount(FEmployees);
     y.Increase = NumberEditAmount(FIncrease);
     y.OpeningBalance = NumberEditAmount(FOpening);
-    y.Notes = FNotes->toPlainText().trimmed();
+    y.Notes = NotesText();
     return y;
 }
 
@@ -279,13 +278,12 @@ TfrmSocialBenefitType::TfrmSocialBenefitType(QWidget* AOwner, TSocialFundReposit
                             "art. 8 ust. 1 ustawy o ZFŚS); świadczenie bez oceny sytuacji (wszystkim po równo) może zostać oskładkowane. Bony i "
                             "karty podarunkowe - PIT od całości (art. 21 ust. 1 pkt 67 ustawy o PIT)."),
              true);
-    FNotes = AddMemo(Body(), QStringLiteral("Uwagi:"), 30);
+    AddNotes(Body(), AType.Notes);
 
     FName->setText(AType.Name);
     FForm->setCurrentIndex(int(AType.Form));
     FNoStatement->setCurrentIndex(int(AType.NoStatement));
     FActive->setChecked(AType.Active);
-    FNotes->setPlainText(AType.Notes);
     ShowThresholds();
     FinishRecordDialog({FName, FForm, FNoStatement, FActive, FIncomeTo, FAmount, FNotes});
 }
@@ -337,7 +335,7 @@ TSocialBenefitType TfrmSocialBenefitType::ReadType() const
     t.NoStatement = FNoStatement->currentIndex() >= 0 ? TSocialNoStatementRule(FNoStatement->currentIndex())
                                                       : TSocialNoStatementRule::snsLowestAmount;
     t.Active = FActive->isChecked();
-    t.Notes = FNotes->toPlainText().trimmed();
+    t.Notes = NotesText();
     t.Thresholds = FThresholds;
     return t;
 }
@@ -369,7 +367,7 @@ TfrmSocialIncomeStatement::TfrmSocialIncomeStatement(QWidget* AOwner, TSocialFun
     TLayoutGroup* income = AddPanel(group, TLayoutDirection::Horizontal);
     FIncome = AddNumber(income, QStringLiteral("Dochód na osobę w rodzinie (miesięcznie):"), 2, 120);
     FFamily = AddNumber(income, QStringLiteral("Liczba osób w rodzinie:"), 0, 70);
-    FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 30);
+    AddNotes(group, AStatement.Notes);
     AddLabel(
         group,
         QStringLiteral("Dane osobowe do funduszu udostępnia się w formie oświadczenia (art. 8 ust. 1a ustawy o ZFŚS); pracodawca przegląda "
@@ -379,7 +377,6 @@ TfrmSocialIncomeStatement::TfrmSocialIncomeStatement(QWidget* AOwner, TSocialFun
     SetDateEditValue(FFiledOn, AStatement.FiledOn);
     SetCurrencyEditValue(FIncome, AStatement.IncomePerPerson);
     FFamily->SetValue(AStatement.FamilySize);
-    FNotes->setPlainText(AStatement.Notes);
     FinishRecordDialog({FPerson, FYear, FFiledOn, FIncome, FFamily, FNotes});
 }
 
@@ -391,7 +388,7 @@ TSocialIncomeStatement TfrmSocialIncomeStatement::ReadStatement() const
     s.FiledOn = DateEditValue(FFiledOn);
     s.IncomePerPerson = NumberEditAmount(FIncome);
     s.FamilySize = int(std::llround(NumberEditAmount(FFamily).ToDouble()));
-    s.Notes = FNotes->toPlainText().trimmed();
+    s.Notes = NotesText();
     return s;
 }
 
@@ -423,12 +420,11 @@ TfrmSocialPreviousExemption::TfrmSocialPreviousExemption(QWidget* AOwner, TSocia
     FYear = AddYearCombo(this, panel, QStringLiteral("Rok podatkowy:"), AExemption.Year);
     FAmount = AddNumber(panel, QStringLiteral("Zwolnione świadczenia z ZFŚS:"), 2, 120);
     FAmount->setObjectName(QStringLiteral("edtAmount"));
-    FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 30);
+    AddNotes(group, AExemption.Notes);
     FInfo = AddLabel(group, QString(), true);
     FInfo->setObjectName(QStringLiteral("lblInfo"));
 
     SetCurrencyEditValue(FAmount, AExemption.Amount);
-    FNotes->setPlainText(AExemption.Notes);
     connect(FPerson, &QComboBox::currentIndexChanged, this, [this] { UpdateInfo(); });
     connect(FYear, &QComboBox::currentIndexChanged, this, [this] { UpdateInfo(); });
     connect(FAmount, &TNumberEdit::ValueChanged, this, [this] { UpdateInfo(); });
@@ -443,7 +439,7 @@ TSocialPreviousExemption TfrmSocialPreviousExemption::ReadExemption() const
     e.PersonId = ComboPersonId(FPerson, FPersons);
     e.Year = ComboYear(FYear, 0);
     e.Amount = NumberEditAmount(FAmount);
-    e.Notes = FNotes->toPlainText().trimmed();
+    e.Notes = NotesText();
     return e;
 }
 
@@ -524,7 +520,7 @@ TfrmSocialBenefitGrant::TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepos
     FPayMonth = AddCombo(pay, QString(), MonthNameItems(), 120);
     FPayMonth->setObjectName(QStringLiteral("cmbPayMonth"));
     FPayroll = AddCombo(pay, QStringLiteral("Lista:"), {}, 260);
-    FNotes = AddMemo(group, QStringLiteral("Uwagi:"), 30);
+    AddNotes(group, AGrant.Notes);
     FPreview = AddLabel(group, QString(), true);
     FPreview->setObjectName(QStringLiteral("lblPreview"));
     if (FGroup) {
@@ -555,7 +551,6 @@ TfrmSocialBenefitGrant::TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepos
     FPayMonth->setCurrentIndex(payMonth - 1);
     LoadPayrolls();
     LoadGroupPersons();
-    FNotes->setPlainText(AGrant.Notes);
     if (FPerson)
         SetControlEnabled(FPerson, CanEdit());
 
@@ -615,7 +610,7 @@ TSocialBenefitGrant TfrmSocialBenefitGrant::ReadGrant() const
     g.PayYear = ComboYear(FPayYear, 0);
     g.PayMonth = ComboMonth(FPayMonth);
     g.PayrollId = DraftPayrollComboId(FPayroll, FPayrolls);
-    g.Notes = FNotes->toPlainText().trimmed();
+    g.Notes = NotesText();
     return g;
 }
 

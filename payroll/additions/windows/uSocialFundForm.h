@@ -66,7 +66,6 @@ private:
     TNumberEdit* FEmployees = nullptr;
     TNumberEdit* FIncrease = nullptr;
     TNumberEdit* FOpening = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
     QLabel* FInfo = nullptr;
 };
 
@@ -118,7 +117,6 @@ private:
     QPushButton* FAddButton = nullptr;
     QPushButton* FDeleteButton = nullptr;
     TGridTableView* FView = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
 };
 
 class TfrmSocialIncomeStatement : public TAppRecordDialogOf<TfrmSocialIncomeStatement, TSocialIncomeStatement> {
@@ -143,7 +141,6 @@ private:
     TDateEdit* FFiledOn = nullptr;
     TNumberEdit* FIncome = nullptr;
     TNumberEdit* FFamily = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
 };
 
 class TfrmSocialPreviousExemption : public TAppRecordDialogOf<TfrmSocialPreviousExemption, TSocialPreviousExemption> {
@@ -168,7 +165,6 @@ private:
     TFilterComboBox* FPerson = nullptr;
     TFilterComboBox* FYear = nullptr;
     TNumberEdit* FAmount = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
     QLabel* FInfo = nullptr;
 };
 
@@ -231,7 +227,6 @@ private:
     TFilterComboBox* FPayYear = nullptr;
     TFilterComboBox* FPayMonth = nullptr;
     TFilterComboBox* FPayroll = nullptr;
-    QPlainTextEdit* FNotes = nullptr;
     QLabel* FPreview = nullptr;
     TGridTableView* FView = nullptr;
 };
