@@ -314,7 +314,7 @@ THolidayBenefits THolidayBenefitRepository::QueryBenefits(const QString& ACondit
         "SELECT b.id, b.id_firma, b.id_umowa_wykonawca, b.rok, b.urlop_od, b.kwota, b.rok_wyplaty, b.miesiac_wyplaty, b.id_lista_plac, "
         "b.uwagi, b.utworzyl, b.data_utworzenia, b.zmienil, b.data_modyfikacji, b.wersja, w.nazwisko, w.imie FROM swiadczenie_urlopowe b "
         "JOIN umowa_wykonawca w ON w.id = b.id_umowa_wykonawca WHERE ");
-    return FundReadRows(Connection(), select + ACondition, ANames, AValues, ReadBenefit);
+    return PayrollReadRows(Connection(), select + ACondition, ANames, AValues, ReadBenefit);
 }
 
 void THolidayBenefitRepository::FillBenefitPayments(qint32 ACompanyId, THolidayBenefits& ABenefits)

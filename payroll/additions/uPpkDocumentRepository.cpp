@@ -186,19 +186,14 @@ void CreatePpkDocumentsV26(TDbConnection& C)
 TPpkRefunds LoadRefunds(TDbConnection& AConnection, const QString& ACondition, const QStringList& ANames,
                         const QList<qint32>& AValues)
 {
-    TDbQuery q(AConnection,
-               QStringLiteral("SELECT z.*, w.nazwisko, w.imie, p.id AS pozycja_zrodla, r.id AS rachunek_zrodla FROM ppk_zwrot z "
-                              "JOIN umowa_wykonawca w ON w.id = z.id_umowa_wykonawca "
-                              "LEFT JOIN lista_plac_pozycja p ON p.id = z.id_lista_plac_pozycja "
-                              "LEFT JOIN umowa_rachunek r ON r.id = z.id_umowa_rachunek WHERE ") +
-                   ACondition);
-    for (int i = 0; i < ANames.size(); ++i)
-        SetParamInt(q, ANames.at(i), AValues.value(i));
-    TPpkRefunds refunds;
-    const TDbRow row(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        refunds.append(ReadRefund(row));
-    q.Close();
+    TPpkRefunds refunds =
+        PayrollReadRows(AConnection,
+                        QStringLiteral("SELECT z.*, w.nazwisko, w.imie, p.id AS pozycja_zrodla, r.id AS rachunek_zrodla FROM ppk_zwrot z "
+                                       "JOIN umowa_wykonawca w ON w.id = z.id_umowa_wykonawca "
+                                       "LEFT JOIN lista_plac_pozycja p ON p.id = z.id_lista_plac_pozycja "
+                                       "LEFT JOIN umowa_rachunek r ON r.id = z.id_umowa_rachunek WHERE ") +
+                            ACondition,
+                        ANames, AValues, ReadRefund);
     if (!refunds.isEmpty()) {
         QStringList ids;
         for (const TPpkRefund& r : refunds)
@@ -240,16 +235,11 @@ TPpkDocumentRepository::TPpkDocumentRepository(TPayrollRepository* APayroll) : F
 TPpkDocuments TPpkDocumentRepository::QueryDocuments(const QString& ACondition, const QStringList& ANames,
                                                      const QList<qint32>& AValues)
 {
-    TDbQuery q(FPayroll->Connection(),
-               QStringLiteral("SELECT d.*, w.nazwisko, w.imie FROM ppk_dokument d "
-                              "JOIN umowa_wykonawca w ON w.id = d.id_umowa_wykonawca WHERE ") +
-                   ACondition);
-    for (int i = 0; i < ANames.size(); ++i)
-        SetParamInt(q, ANames.at(i), AValues.value(i));
-    TPpkDocuments list;
-    const TDbRow row(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        list.append(ReadDocument(row));
+    TPpkDocuments list = PayrollReadRows(
+        FPayroll->Connection(),
+        QStringLiteral("SELECT d.*, w.nazwisko, w.imie FROM ppk_dokument d JOIN umowa_wykonawca w ON w.id = d.id_umowa_wykonawca WHERE ") +
+            ACondition,
+        ANames, AValues, ReadDocument);
     std::stable_sort(list.begin(), list.end(), [](const TPpkDocument& A, const TPpkDocument& B) {
         if (A.Date != B.Date)
             return A.Date > B.Date;

@@ -353,7 +353,7 @@ QString TSocialFundRepository::MissingBaseWageMessage(int AYear)
 
 TSocialFundEntries TSocialFundRepository::GetEntries(qint32 ACompanyId, int AYear)
 {
-    return FundReadRows(Connection(),
+    return PayrollReadRows(Connection(),
                         QStringLiteral("SELECT id, id_firma, rok, rodzaj, data_zapisu, kwota, opis, utworzyl, data_utworzenia FROM zfss_zapis "
                                        "WHERE id_firma = :id_firma AND rok = :rok ORDER BY data_zapisu, id"),
                         {QStringLiteral("id_firma"), QStringLiteral("rok")}, {ACompanyId, AYear}, ReadEntry);
@@ -410,7 +410,7 @@ void TSocialFundRepository::DeleteEntry(qint32 AId)
 
 TSocialBenefitTypes TSocialFundRepository::QueryBenefitTypes(const QString& ACondition, qint32 AValue)
 {
-    TSocialBenefitTypes list = FundReadRows(Connection(), FundTypeSelect + ACondition, {QStringLiteral("value")}, {AValue}, ReadBenefitType);
+    TSocialBenefitTypes list = PayrollReadRows(Connection(), FundTypeSelect + ACondition, {QStringLiteral("value")}, {AValue}, ReadBenefitType);
     for (TSocialBenefitType& t : list)
         t.Thresholds = ReadThresholds(t.Id);
     return list;
@@ -508,7 +508,7 @@ TSocialIncomeStatements TSocialFundRepository::QueryStatements(const QString& AC
         "SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.rok, s.data_zlozenia, s.dochod_na_osobe, s.liczba_osob, s.uwagi, s.utworzyl, "
         "s.data_utworzenia, s.zmienil, s.data_modyfikacji, s.wersja, w.nazwisko, w.imie FROM zfss_oswiadczenie s JOIN umowa_wykonawca w ON "
         "w.id = s.id_umowa_wykonawca WHERE ");
-    return FundReadRows(Connection(), select + ACondition, ANames, AValues, ReadStatement);
+    return PayrollReadRows(Connection(), select + ACondition, ANames, AValues, ReadStatement);
 }
 
 TSocialIncomeStatements TSocialFundRepository::GetStatements(qint32 ACompanyId, int AYear, qint32 APersonId, TDateTime AToday)
@@ -630,7 +630,7 @@ TSocialBenefitGrants TSocialFundRepository::QueryGrants(const QString& AConditio
         "g.miesiac_wyplaty, g.id_lista_plac, g.uwagi, g.utworzyl, g.data_utworzenia, g.zmienil, g.data_modyfikacji, g.wersja, "
         "r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM zfss_swiadczenie g JOIN zfss_rodzaj r ON r.id = g.id_zfss_rodzaj "
         "JOIN umowa_wykonawca w ON w.id = g.id_umowa_wykonawca WHERE ");
-    return FundReadRows(Connection(), select + ACondition + QStringLiteral(" ORDER BY g.id"), ANames, AValues, ReadGrant);
+    return PayrollReadRows(Connection(), select + ACondition + QStringLiteral(" ORDER BY g.id"), ANames, AValues, ReadGrant);
 }
 
 void TSocialFundRepository::FillGrantPayments(TSocialBenefitGrants& AGrants, qint32 ACompanyId)
@@ -785,7 +785,7 @@ TSocialPreviousExemptions TSocialFundRepository::QueryPreviousExemptions(const Q
         "SELECT e.id, e.id_firma, e.id_umowa_wykonawca, e.rok, e.kwota, e.uwagi, e.utworzyl, e.data_utworzenia, e.zmienil, "
         "e.data_modyfikacji, e.wersja, w.nazwisko, w.imie FROM zfss_poprzedni_program e JOIN umowa_wykonawca w ON "
         "w.id = e.id_umowa_wykonawca WHERE ");
-    return FundReadRows(Connection(), select + ACondition + QStringLiteral(" ORDER BY e.id"), ANames, AValues, ReadPreviousExemption);
+    return PayrollReadRows(Connection(), select + ACondition + QStringLiteral(" ORDER BY e.id"), ANames, AValues, ReadPreviousExemption);
 }
 
 Currency TSocialFundRepository::ProgramExempt(qint32 APersonId, int AYear)

@@ -3,10 +3,7 @@
 // records (the bonus store's too), the approved list that freezes one, the draft list a payment is settled
 // on, and the rights.
 
-#include "db/uDbParams.h"
 #include "payroll/model/uPayroll.h"
-#include "platform/data/DbQuery.h"
-#include "platform/data/DbRow.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
@@ -15,25 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <type_traits>
 
 class TDbConnection;
 class TDbQuery;
 class TPayrollRepository;
-
-// The rows of ASql, its int parameters ANames set to AValues, each read by ARead(const TDbRow&).
-template <class TRead>
-auto FundReadRows(TDbConnection& AConnection, const QString& ASql, const QStringList& ANames, const QList<qint32>& AValues, TRead ARead)
-{
-    QList<std::decay_t<std::invoke_result_t<TRead, const TDbRow&>>> list;
-    TDbQuery q(AConnection, ASql);
-    for (qsizetype i = 0; i < ANames.size(); ++i)
-        SetParamInt(q, ANames.at(i), AValues.value(i));
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        list << ARead(r);
-    return list;
-}
 
 // One payroll component of AKind paying a record of the additions (its id in id_zrodla).
 struct TFundComponentPayment {

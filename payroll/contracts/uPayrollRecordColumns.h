@@ -1,9 +1,16 @@
 #pragma once
-// A company's versioned record (id, id_firma, its columns, the audit) read and written through its column map.
+// A company's versioned record (id, id_firma, its columns, the audit) read and written through its column map,
+// and the rows of a select read into records.
 
 #include "db/uDbColumnMap.h"
 #include "db/uDbWrite.h"
 #include "payroll/contracts/uPayrollRowReaders.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
+
+#include <QList>
+#include <QStringList>
+#include <type_traits>
 
 // id, id_firma, the mapped columns and the audit of the current row.
 template <class TRow, class T>
@@ -23,4 +30,18 @@ TDbBindProc PayrollBindCompanyRecord(const TDbColumnMap<T>& AMap, const T& AReco
         SetParamInt(Q, QStringLiteral("id_firma"), ARecord.CompanyId);
         AMap.Bind(Q, ARecord);
     };
+}
+
+// The rows of ASql, its int parameters ANames set to AValues, each read by ARead(const TDbRow&).
+template <class TRead>
+auto PayrollReadRows(TDbConnection& AConnection, const QString& ASql, const QStringList& ANames, const QList<qint32>& AValues, TRead ARead)
+{
+    QList<std::decay_t<std::invoke_result_t<TRead, const TDbRow&>>> list;
+    TDbQuery q(AConnection, ASql);
+    for (qsizetype i = 0; i < ANames.size(); ++i)
+        SetParamInt(q, ANames.at(i), AValues.value(i));
+    const TDbRow r(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        list << ARead(r);
+    return list;
 }
