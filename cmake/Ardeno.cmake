@@ -13,10 +13,20 @@ option(ARDENO_TESTS "Build the test executables and their support libraries" ON)
 option(ARDENO_WHOLE_TESTS "Also register every test executable run whole, all its tests in one process (label whole)" OFF)
 option(ARDENO_BENCH "Build the benchmarks" OFF)
 
-# mold links the large test executables several times faster than ld.bfd.
-find_program(ARDENO_MOLD mold)
-if(ARDENO_MOLD)
-  add_link_options(-fuse-ld=mold)
+option(ARDENO_STARTUP_ORDER "Link the program with the functions its start runs placed together (cmake/startup-order.txt)" OFF)
+
+if(ARDENO_STARTUP_ORDER)
+  # Each function in a section of its own, so that the link can put the ones run up to the sign-in window
+  # side by side: the start then faults in a few chunks of text instead of one or two in every library.
+  # mold has no symbol ordering; lld has.
+  add_compile_options(-ffunction-sections)
+  add_link_options(-fuse-ld=lld)
+else()
+  # mold links the large test executables several times faster than ld.bfd.
+  find_program(ARDENO_MOLD mold)
+  if(ARDENO_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
 endif()
 # The start-up code of every library lies together (.text.startup) instead of spread over the program's
 # text, so starting it faults in a fraction of the pages.
