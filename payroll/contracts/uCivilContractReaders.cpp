@@ -6,6 +6,7 @@
 #include "payroll/contracts/uCivilContractStoreInternal.h"
 #include "payroll/contracts/uPayrollRowReaders.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
@@ -17,48 +18,49 @@
 
 namespace {
 
-const QString CcPersonSelect = QStringLiteral(
-    "SELECT id, id_firma, imie, drugie_imie, nazwisko, pesel, nip, data_urodzenia, kod_kraju, wojewodztwo, powiat, gmina, "
-    "ulica, nr_domu, nr_lokalu, miejscowosc, kod_pocztowy, poczta, kod_urzedu, oddzial_nfz, rachunek, email, telefon, uwagi, "
-    "aktywny, utworzyl, data_utworzenia, zmienil, data_modyfikacji, wersja, nazwisko_rodowe, obywatelstwo, "
-    "zameldowanie_kod_pocztowy, zameldowanie_miejscowosc, zameldowanie_gmina, zameldowanie_ulica, zameldowanie_nr_domu, "
-    "zameldowanie_nr_lokalu FROM umowa_wykonawca WHERE ");
+// The columns, each after APrefix ("u."), for a select; the maps' columns come from the maps.
+QString CcSelectList(const QStringList& AColumns, const QString& APrefix = QString())
+{
+    QStringList columns;
+    for (const QString& c : AColumns)
+        columns << APrefix + c;
+    return columns.join(QStringLiteral(", "));
+}
+
+const QStringList CcAuditColumns = DbColumnList(QStringLiteral("utworzyl, data_utworzenia, zmienil, data_modyfikacji, wersja"));
+
+const QString CcPersonSelect = QStringLiteral("SELECT ")
+                               + CcSelectList(QStringList{QStringLiteral("id"), QStringLiteral("id_firma")} + CcPersonMap().Names()
+                                              + CcRegisteredAddressMap().Names() + CcAuditColumns)
+                               + QStringLiteral(" FROM umowa_wykonawca WHERE ");
 const QString CcPersonOrder = QStringLiteral(" ORDER BY nazwisko, imie, id");
 const QString CcPersonsOfCompany = QStringLiteral("id_firma = :id_firma");
 const QString CcOnlyActive = QStringLiteral(" AND aktywny = 1");
 const QString CcPersonById = QStringLiteral("id = :id");
 
-const QString CcStatementColumns = QStringLiteral(
-    "SELECT id, id_umowa_wykonawca, obowiazuje_od, uczen_student, umowa_o_prace, inne_zlecenie, dzialalnosc, "
-    "prawo_do_emerytury, niepelnosprawnosc, dobrowolne_chorobowe, dobrowolne_spoleczne, pit2, bez_ulgi_dla_mlodych, ulga, "
-    "uwagi, utworzyl, data_utworzenia FROM umowa_oswiadczenie ");
+const QString CcStatementColumns = QStringLiteral("SELECT id, id_umowa_wykonawca, ") + CcSelectList(CcStatementMap().Names())
+                                   + QStringLiteral(", utworzyl, data_utworzenia FROM umowa_oswiadczenie ");
 const QString CcStatementOrder = QStringLiteral(" ORDER BY obowiazuje_od DESC, id DESC");
 const QString CcStatementSelect = CcStatementColumns + QStringLiteral("WHERE id_umowa_wykonawca = :id") + CcStatementOrder;
 const QString CcCompanyStatementSelect =
     CcStatementColumns + QStringLiteral("WHERE id_umowa_wykonawca IN (SELECT id FROM umowa_wykonawca WHERE id_firma = :id)") +
     CcStatementOrder;
 
-const QString CcContractSelect = QStringLiteral(
-    "SELECT u.id, u.id_firma, u.id_umowa_wykonawca, u.rodzaj, u.numer, u.data_zawarcia, u.data_rozpoczecia, "
-    "u.data_zakonczenia, u.przedmiot, u.sposob_wynagrodzenia, u.kwota, u.stawka_godzinowa, u.prawa_autorskie, u.w_siedzibie, "
-    "u.stan, u.zus_zgloszenie, u.zus_wyrejestrowanie, u.rud_zgloszenie, u.uwagi, u.utworzyl, u.data_utworzenia, u.zmienil, "
-    "u.data_modyfikacji, u.wersja, u.kod_zawodu, u.ochrona_egzekucja, w.nazwisko, w.imie FROM umowa u "
-    "JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca WHERE ");
+const QString CcContractSelect = QStringLiteral("SELECT u.id, u.id_firma, ")
+                                 + CcSelectList(CcContractMap().Names() + CcAuditColumns, QStringLiteral("u."))
+                                 + QStringLiteral(", w.nazwisko, w.imie FROM umowa u JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca WHERE ");
 const QString CcContractOrder = QStringLiteral(" ORDER BY u.data_zawarcia DESC, u.id DESC");
 const QString CcContractsOfCompany = QStringLiteral("u.id_firma = :id_firma");
 const QString CcContractsOfPerson = QStringLiteral(" AND u.id_umowa_wykonawca = :id_osoby");
 const QString CcContractById = QStringLiteral("u.id = :id");
 
-const QString CcBillSelect = QStringLiteral(
-    "SELECT r.id, r.id_firma, r.id_umowa, r.id_umowa_wykonawca, r.numer, r.data_wystawienia, r.data_wyplaty, r.okres_od, "
-    "r.okres_do, r.godziny, r.brutto, r.tytul_ubezpieczenia, r.kod_tytulu, r.podstawa_emerytalna, r.podstawa_spoleczna, "
-    "r.podstawa_zdrowotna, r.emerytalna_ubezpieczony, r.emerytalna_platnik, r.rentowa_ubezpieczony, r.rentowa_platnik, "
-    "r.chorobowa, r.wypadkowa, r.fp, r.fgsp, r.zdrowotna, r.opodatkowanie, r.przychod_zwolniony, r.ulga, r.skladki_odliczone, "
-    "r.koszty, r.koszty_autorskie, r.podstawa_podatku, r.pit2, r.podatek, r.do_wyplaty, r.ppk_podstawa, r.ppk_uczestnik, "
-    "r.ppk_uczestnik_dodatkowa, r.ppk_podmiot, r.ppk_podmiot_dodatkowa, r.ppk_przychod, r.potracenia, r.stan, r.uwagi, "
-    "r.utworzyl, r.data_utworzenia, r.zmienil, r.data_modyfikacji, r.wersja, u.numer AS numer_umowy, u.rodzaj AS rodzaj_umowy, "
-    "w.nazwisko, w.imie FROM umowa_rachunek r JOIN umowa u ON u.id = r.id_umowa "
-    "JOIN umowa_wykonawca w ON w.id = r.id_umowa_wykonawca WHERE ");
+const QString CcBillSelect =
+    QStringLiteral("SELECT r.id, r.id_firma, r.id_umowa, r.id_umowa_wykonawca, ")
+    + CcSelectList(CcBillInputMap().Names() + CcBillCalculationMap().Names()
+                       + QStringList{QStringLiteral("stan"), QStringLiteral("uwagi")} + CcAuditColumns,
+                   QStringLiteral("r."))
+    + QStringLiteral(", u.numer AS numer_umowy, u.rodzaj AS rodzaj_umowy, w.nazwisko, w.imie FROM umowa_rachunek r "
+                     "JOIN umowa u ON u.id = r.id_umowa JOIN umowa_wykonawca w ON w.id = r.id_umowa_wykonawca WHERE ");
 const QString CcBillOrder = QStringLiteral(" ORDER BY r.data_wyplaty DESC, r.id DESC");
 const QString CcBillsOfCompany = QStringLiteral("r.id_firma = :id_firma");
 const QString CcBillsOfContract = QStringLiteral(" AND r.id_umowa = :id_umowa");
