@@ -38,12 +38,6 @@ const TDbColumnMap<THolidayBenefit> HolidayBenefitMap = TDbColumnMap<THolidayBen
                                                            .Text("uwagi", &THolidayBenefit::Notes);
 constexpr int HolidayNotesMaxLength = 500;
 
-int HolidayYearOf(TDateTime ADay)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADay, y, m, d);
-    return y;
-}
 
 bool HolidayYearValid(int AYear)
 {
@@ -107,7 +101,7 @@ bool FirstEntitlingRest(const TRestPeriods& APeriods, int AYear, TRestPeriod& AR
 {
     constexpr int entitlingDays = 14;
     for (const TRestPeriod& p : APeriods)
-        if (HolidayYearOf(p.LeaveFrom) == AYear && p.Days() >= entitlingDays) {
+        if (YearOfDay(p.LeaveFrom) == AYear && p.Days() >= entitlingDays) {
             ARest = p;
             return true;
         }
@@ -180,7 +174,7 @@ TPayrollValidationResult ValidateHolidayBenefit(const THolidayBenefit& ABenefit,
         return PayrollValidationError(F::pfPerson, QStringLiteral("Wybierz pracownika."));
     if (!HolidayYearValid(b.Year))
         return PayrollValidationError(F::pfMonth, QStringLiteral("Podaj rok świadczenia urlopowego."));
-    if (b.LeaveFrom == 0 || HolidayYearOf(b.LeaveFrom) != b.Year)
+    if (b.LeaveFrom == 0 || YearOfDay(b.LeaveFrom) != b.Year)
         return PayrollValidationError(F::pfDateFrom, Format(QStringLiteral("Podaj pierwszy dzień urlopu wypoczynkowego w %d r. (art. 3 ust. 5 ustawy o ZFŚS)."), b.Year));
     if (b.Amount <= Currency())
         return PayrollValidationError(F::pfComponentAmount, QStringLiteral("Podaj kwotę świadczenia urlopowego."));

@@ -1,5 +1,6 @@
 #include "payroll/additions/uPayrollBonus.h"
 #include "payroll/additions/uPayrollBonusColumns.h"
+#include "payroll/model/uPayrollCalendar.h"
 
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
@@ -57,12 +58,6 @@ T BonusStored(const TDbColumnMap<T>& AMap, const T& ARecord)
     return AMap.Normalized(ARecord, [](Currency A) { return RoundMoney(A); }, WholeDay, [](const QString& A) { return A.trimmed(); });
 }
 
-int YearOf(TDateTime A)
-{
-    int y, m, d;
-    DecodeDate(A, y, m, d);
-    return y;
-}
 
 } // namespace
 
@@ -400,7 +395,7 @@ TPayrollValidationResult ValidateBonusSales(const TBonusSales& ASales)
         return PayrollValidationError(TPayrollField::pfDateFrom, Msg("Podaj okres sprzedaży."));
     if (s.DateFrom > s.DateTo)
         return PayrollValidationError(TPayrollField::pfDateTo, Msg("Koniec okresu sprzedaży jest wcześniejszy niż początek."));
-    if (YearOf(s.DateFrom) < 2000 || YearOf(s.DateTo) > 2099)
+    if (YearOfDay(s.DateFrom) < 2000 || YearOfDay(s.DateTo) > 2099)
         return PayrollValidationError(TPayrollField::pfDateFrom, Msg("Okres sprzedaży - lata 2000-2099."));
     const Currency magnitude = s.Amount < Currency() ? -s.Amount : s.Amount;
     if (magnitude > MaxSales)

@@ -18,13 +18,6 @@
 
 namespace z3 {
 
-int YearOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return y;
-}
-
 int MonthIndex(TDateTime ADay)
 {
     int y, m, d;
@@ -490,7 +483,7 @@ void TZ3Builder::FillReferenceDate(TZ3Certificate& C) const
 void TZ3Builder::FillSickPay(TZ3Certificate& C) const
 {
     const TDateTime zusFrom = DateOf(C.ZusFrom);
-    const int year = YearOf(zusFrom);
+    const int year = YearOfDay(zusFrom);
     TDateTime last = zusFrom;
     for (const TZ3Period& p : C.BenefitPeriods)
         last = std::max(last, DateOf(p.DateTo));
@@ -506,7 +499,7 @@ void TZ3Builder::FillSickPay(TZ3Certificate& C) const
         const TDateTime date = DateOf(day.Date);
         if (day.Pay != TAbsencePay::apEmployer || date > last)
             continue;
-        const int dayYear = YearOf(date);
+        const int dayYear = YearOfDay(date);
         if (dayYear > year || (dayYear < year && (periodStart == 0 || date < periodStart)))
             continue;
         if (dayYear == year)
@@ -538,7 +531,7 @@ void TZ3Builder::FillInsured(TZ3Certificate& C) const
                 persons.insert(c.PersonId);
         return int(persons.size());
     };
-    const TDateTime reference = EncodeDate(YearOf(DateOf(C.ZusFrom)) - 1, 11, 30);
+    const TDateTime reference = EncodeDate(YearOfDay(DateOf(C.ZusFrom)) - 1, 11, 30);
     C.InsuredCount = insured(reference, reference);
     if (C.InsuredCount == 0) {
         TDateTime earliest = 0;

@@ -5,7 +5,6 @@
 
 namespace z3 {
 
-int YearOf(TDateTime ADay);
 int MonthIndex(TDateTime ADay);
 TDateTime MonthIndexStart(int AIndex);
 TDateTime MonthIndexEnd(int AIndex);

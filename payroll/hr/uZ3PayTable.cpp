@@ -2,6 +2,7 @@
 // base the program itself would use and the breaks in insurance.
 
 #include "payroll/hr/uZ3BuilderInternal.h"
+#include "payroll/model/uPayrollCalendar.h"
 
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/storage/uPayrollRepository.h"
@@ -151,7 +152,7 @@ void TZ3Builder::FillMonths(TZ3Certificate& C) const
 void TZ3Builder::FillPeriodicBonuses(TZ3Certificate& C) const
 {
     const TDateTime r = DateOf(C.ReferenceDate);
-    const int year = YearOf(r);
+    const int year = YearOfDay(r);
     const int quarterStart = MonthIndex(r) - MonthIndex(r) % 3;
     const Currency rate = EmployeeSocialRate(r);
     const TSicknessBaseMonths baseMonths = BaseMonths();
