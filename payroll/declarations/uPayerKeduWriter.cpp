@@ -3,24 +3,15 @@
 #include "platform/rtl/Format.h"
 #include "platform/xml/Xml.h"
 
-QString KeduDigits(const QString& AText)
-{
-    QString r;
-    for (const QChar c : AText)
-        if (c >= u'0' && c <= u'9')
-            r += c;
-    return r;
-}
-
 TPayerKeduPayer KeduPayerFromCompany(const TCompany& C, const QString& APesel, qint32 ADocumentType, const QString& ADocumentNumber)
 {
     TPayerKeduPayer p;
-    p.Nip = KeduDigits(C.Nip);
-    p.Regon = KeduDigits(C.Regon);
+    p.Nip = DigitsOnly(C.Nip);
+    p.Regon = DigitsOnly(C.Regon);
     p.ShortName = !C.ZusShortName.trimmed().isEmpty() ? C.ZusShortName.trimmed() : C.ShortName.trimmed();
     p.NaturalPerson = !C.FirstName.trimmed().isEmpty() && !C.LastName.trimmed().isEmpty();
     if (p.NaturalPerson) {
-        p.Pesel = KeduDigits(APesel);
+        p.Pesel = DigitsOnly(APesel);
         p.DocumentType = ADocumentType;
         p.DocumentNumber = NormalizeIdDocumentNumber(ADocumentNumber);
         p.LastName = C.LastName.trimmed();
@@ -43,9 +34,9 @@ bool TPayerKeduPayer::HasIdDocument() const
 QStringList TPayerKeduPayer::MissingData() const
 {
     QStringList r;
-    if (Nip.size() != 10 || KeduDigits(Nip) != Nip)
+    if (Nip.size() != 10 || DigitsOnly(Nip) != Nip)
         r << QStringLiteral("Płatnik: brak poprawnego NIP-u firmy.");
-    if (!Regon.isEmpty() && ((Regon.size() != 9 && Regon.size() != 14) || KeduDigits(Regon) != Regon))
+    if (!Regon.isEmpty() && ((Regon.size() != 9 && Regon.size() != 14) || DigitsOnly(Regon) != Regon))
         r << QStringLiteral("Płatnik: REGON ma 9 albo 14 cyfr.");
     if (NaturalPerson) {
         if (!IsValidPesel(Pesel))
@@ -174,7 +165,7 @@ void TPayerKeduWriter::Identifier(const QString& AName, int AYear, int AMonth)
 
 void TPayerKeduWriter::InsuranceTitle(const QString& AName, const QString& ACode)
 {
-    const QString digits = KeduDigits(ACode);
+    const QString digits = DigitsOnly(ACode);
     Open(AName);
     Value(QStringLiteral("p1"), digits.left(4));
     Value(QStringLiteral("p2"), digits.mid(4, 1));

@@ -41,7 +41,6 @@ struct TPayerKeduPayer {
     QStringList MissingData() const;
 };
 
-QString KeduDigits(const QString& AText);
 TPayerKeduPayer KeduPayerFromCompany(const TCompany& ACompany, const QString& APesel, qint32 ADocumentType, const QString& ADocumentNumber);
 TPayerKeduPayer KeduPayerFromCompany(const TCompany& ACompany, const TContractPayerSettings& ASettings);
 

@@ -117,7 +117,7 @@ QStringList RegistrationProblems(const TPayerRegistration& R, TDateTime AFillDat
         problems << l + U(": data urodzenia nie może być późniejsza niż data wypełnienia.");
     else if (PeselBirthDate(p.Pesel, peselDay) && DateOf(peselDay) != DateOf(born))
         problems << Format(U("%s: data urodzenia %s nie zgadza się z numerem PESEL (%s)."), l, DateToText(born), DateToText(peselDay));
-    if (KeduDigits(R.InsuranceCode).size() != 6)
+    if (DigitsOnly(R.InsuranceCode).size() != 6)
         problems << l + U(": brak kodu tytułu ubezpieczenia (6 cyfr).");
     if (R.EventDate == 0)
         problems << l + (R.Kind == TContractRegistrationKind::crkZwua ? U(": brak daty wyrejestrowania.") : U(": brak daty powstania obowiązku ubezpieczeń."));
@@ -177,7 +177,7 @@ QStringList RegistrationProblems(const TPayerRegistration& R, TDateTime AFillDat
 void WritePersonIdentity(TPayerKeduWriter& W, const TContractPerson& P)
 {
     W.Open(QStringLiteral("III"));
-    W.Value(QStringLiteral("p1"), KeduDigits(P.Pesel));
+    W.Value(QStringLiteral("p1"), DigitsOnly(P.Pesel));
     W.Value(QStringLiteral("p5"), TPayerKeduWriter::Text(P.LastName, 31, true));
     W.Value(QStringLiteral("p6"), TPayerKeduWriter::Text(P.FirstName, 22, true));
     W.Date(QStringLiteral("p7"), PersonBirthDate(P));
@@ -197,13 +197,13 @@ void WritePersonDetails(TPayerKeduWriter& W, const TContractPerson& P)
 void WriteAddressBlock(TPayerKeduWriter& W, const QString& ABlock, const TPersonAddress& A, const QString& APhone)
 {
     W.Open(ABlock);
-    W.Value(QStringLiteral("p1"), KeduDigits(A.PostalCode));
+    W.Value(QStringLiteral("p1"), DigitsOnly(A.PostalCode));
     W.Value(QStringLiteral("p2"), TPayerKeduWriter::Text(A.City, 26, true));
     W.Value(QStringLiteral("p3"), TPayerKeduWriter::Text(A.Commune, 26, true));
     W.Value(QStringLiteral("p4"), TPayerKeduWriter::Text(A.Street, 30, true));
     W.Value(QStringLiteral("p5"), TPayerKeduWriter::Text(A.HouseNumber, 7, true));
     W.Value(QStringLiteral("p6"), TPayerKeduWriter::Text(A.FlatNumber, 7, true));
-    const QString phone = KeduDigits(APhone);
+    const QString phone = DigitsOnly(APhone);
     if (phone.size() <= 12)
         W.Value(QStringLiteral("p7"), phone);
     W.Close(ABlock);
@@ -357,7 +357,7 @@ QString RegistrationFileName(const TPayerKeduPayer& APayer, const TPayerRegistra
     if (ARegistrations.size() == 1) {
         const TPayerRegistration& r = ARegistrations.front();
         return Format(QStringLiteral("ZUS_%s_%s_%s_%s.xml"), n, RegistrationKindText(r.Kind), FormatDateTime(QStringLiteral("yyyy-mm-dd"), r.EventDate),
-                      KeduDigits(r.Person.Pesel));
+                      DigitsOnly(r.Person.Pesel));
     }
     return Format(QStringLiteral("ZUS_%s_ZGLOSZENIA_%s_%d.xml"), n, FormatDateTime(QStringLiteral("yyyy-mm-dd"), ADate),
                   static_cast<int>(ARegistrations.size()));

@@ -27,7 +27,7 @@ QStringList MissingData(const TPayerKeduPayer& APayer, const TPayerZusMonth& AMo
         const QString name = report.Report.Person.FullName();
         if (!IsValidPesel(report.Report.Person.Pesel))
             r << Format(QStringLiteral("%s: brak poprawnego PESEL-u."), name);
-        if (KeduDigits(report.Report.InsuranceCode).size() != 6)
+        if (DigitsOnly(report.Report.InsuranceCode).size() != 6)
             r << Format(QStringLiteral("%s: brak kodu tytułu ubezpieczenia - przelicz dokumenty."), name);
     }
     const TDateTime monthEnd = EncodeDate(AMonth.Year, AMonth.Month, QDate(AMonth.Year, AMonth.Month, 1).daysInMonth());
@@ -43,7 +43,7 @@ QStringList MissingData(const TPayerKeduPayer& APayer, const TPayerZusMonth& AMo
     if (!AOwner.IsEmpty()) {
         if (!IsValidPesel(AOwner.Pesel))
             r << QStringLiteral("Właściciel: brak poprawnego PESEL-u.");
-        const QString title = KeduDigits(AOwner.InsuranceCode);
+        const QString title = DigitsOnly(AOwner.InsuranceCode);
         if (title.size() == 6) {
             if (AOwner.Holiday && HolidayInsuranceCode(title).isEmpty())
                 r << Format(QStringLiteral("Właściciel: kod tytułu %s nie ma odpowiednika w wakacjach składkowych (05 14 / 05 74 / 05 94)."),
@@ -66,7 +66,7 @@ void PersonBlock(TPayerKeduWriter& W, const QString& ALastName, const QString& A
     W.Value(QStringLiteral("p1"), TPayerKeduWriter::Text(ALastName, 31, true));
     W.Value(QStringLiteral("p2"), TPayerKeduWriter::Text(AFirstName, 22, true));
     W.Value(QStringLiteral("p3"), QStringLiteral("P"));
-    W.Value(QStringLiteral("p4"), KeduDigits(APesel));
+    W.Value(QStringLiteral("p4"), DigitsOnly(APesel));
     W.Close(QStringLiteral("A"));
 }
 
@@ -258,7 +258,7 @@ Currency TPayerOwnerZus::AnnualOverpayment() const
 
 QString HolidayInsuranceCode(const QString& ACode)
 {
-    const QString digits = KeduDigits(ACode);
+    const QString digits = DigitsOnly(ACode);
     const QString head = digits.left(4);
     QString holiday;
     if (head == QLatin1String("0510"))

@@ -47,15 +47,6 @@ using namespace z3;
 
 namespace {
 
-QString DigitsOf(const QString& AText)
-{
-    QString digits;
-    for (const QChar c : AText)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
-    return digits;
-}
-
 bool EmployerOrZus(TAbsencePay APay)
 {
     return APay == TAbsencePay::apEmployer || APay == TAbsencePay::apZus;
@@ -356,13 +347,13 @@ void TZ3Builder::Complete(TZ3Certificate& C) const
 
 void TZ3Builder::FillPayer(TZ3Certificate& C) const
 {
-    C.PayerNip = DigitsOf(FCompany.Nip);
-    C.PayerRegon = DigitsOf(FCompany.Regon);
+    C.PayerNip = DigitsOnly(FCompany.Nip);
+    C.PayerRegon = DigitsOnly(FCompany.Regon);
     const QString first = FCompany.FirstName.trimmed();
     const QString last = FCompany.LastName.trimmed();
     if (!first.isEmpty() && !last.isEmpty()) {
         C.PayerName = first + QLatin1Char(' ') + last;
-        C.PayerPesel = DigitsOf(FRepository->Persons().GetPayerSettings(FCompany.Id).OwnerPesel);
+        C.PayerPesel = DigitsOnly(FRepository->Persons().GetPayerSettings(FCompany.Id).OwnerPesel);
     } else {
         C.PayerName = FCompany.ShortName.trimmed().isEmpty() ? FCompany.Name.trimmed() : FCompany.ShortName.trimmed();
     }

@@ -34,15 +34,6 @@ bool TEzlaDocument::IsCare() const
     return Kinship >= 1 || CareBirthDate != 0;
 }
 
-QString EzlaDigits(const QString& AText)
-{
-    QString digits;
-    for (const QChar c : AText)
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    return digits;
-}
-
 QString EzlaNormalizeText(const QString& AText)
 {
     static const QString from = QString::fromUtf8("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
@@ -120,7 +111,7 @@ bool EzlaIsNo(const QString& AText)
 
 int EzlaKinship(const QString& AText)
 {
-    const QString digits = EzlaDigits(AText);
+    const QString digits = DigitsOnly(AText);
     return digits == QStringLiteral("1") || digits == QStringLiteral("2") || digits == QStringLiteral("3") ? digits.toInt() : 0;
 }
 
@@ -185,7 +176,7 @@ QString EzlaStatusText(TEzlaStatus AStatus)
 
 QString EzlaDocumentKey(const QString& AText)
 {
-    QString digits = EzlaDigits(AText);
+    QString digits = DigitsOnly(AText);
     if (digits.isEmpty())
         return QString();
     while (digits.size() > 1 && digits.startsWith(u'0'))

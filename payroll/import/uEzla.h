@@ -2,6 +2,7 @@
 // One e-ZLA sick-leave certificate, its cancellation or a ZLA/K notice, whatever it was read from, and the
 // small text rules every reader of them shares. No state.
 
+#include "db/uCompany.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
@@ -57,7 +58,6 @@ struct TEzlaDocument {
 };
 using TEzlaDocuments = QList<TEzlaDocument>;
 
-QString EzlaDigits(const QString& AText);
 // Polish letters to ASCII, lower case, only a-z and 0-9 with single spaces between the runs.
 QString EzlaNormalizeText(const QString& AText);
 // "yyyy-m-d" at the start (a time may follow) or the whole "d.m.yyyy"; an empty text is valid with no date.

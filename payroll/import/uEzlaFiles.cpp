@@ -53,13 +53,13 @@ QString TextAt(const TXmlNode& ANode, std::initializer_list<const char*> APath)
 
 int NumberOfDigits(const QString& AText)
 {
-    const QString digits = EzlaDigits(AText);
+    const QString digits = DigitsOnly(AText);
     return digits.isEmpty() ? 0 : digits.left(9).toInt();
 }
 
 QString TenDigitNip(const QString& AText)
 {
-    const QString digits = EzlaDigits(AText);
+    const QString digits = DigitsOnly(AText);
     return digits.size() == 10 ? digits : QString();
 }
 
@@ -76,7 +76,7 @@ TEzlaDocument ReadForm(const TXmlNode& AForm, const QString& AName)
     d.Source = AName;
     d.Series = TextAt(AForm, {"I", "p1", "p1"}).toUpper();
     d.Number = TextAt(AForm, {"I", "p1", "p2"});
-    d.Pesel = EzlaDigits(TextAt(AForm, {"II", "p1"}));
+    d.Pesel = DigitsOnly(TextAt(AForm, {"II", "p1"}));
     d.FirstName = TextAt(AForm, {"II", "p2"});
     d.LastName = TextAt(AForm, {"II", "p3"});
     d.Passport = TextAt(AForm, {"II", "p5"});
@@ -108,7 +108,7 @@ TEzlaDocument ReadEndNotice(const TXmlNode& AContent, const QString& AName)
     };
     d.Series = orElse("SeriaZaswiadczeniaLekarskiego", "Seria").toUpper();
     d.Number = orElse("NumerZaswiadczeniaLekarskiego", "Numer");
-    d.Pesel = EzlaDigits(TextAt(AContent, {"DaneIdentyfikacyjneUbezpieczonego", "PESEL"}));
+    d.Pesel = DigitsOnly(TextAt(AContent, {"DaneIdentyfikacyjneUbezpieczonego", "PESEL"}));
     d.Passport = TextAt(AContent, {"DaneIdentyfikacyjneUbezpieczonego", "SeriaNumerPaszportu"});
     d.FirstName = TextAt(AContent, {"DaneIdentyfikacyjneUbezpieczonego", "Imie"});
     d.LastName = TextAt(AContent, {"DaneIdentyfikacyjneUbezpieczonego", "Nazwisko"});
@@ -147,7 +147,7 @@ TEzlaDocuments ReadReport(const TXmlNode& ARoot, const QString& AName)
         if (TextAt(id, {"typ"}).toUpper().startsWith(QStringLiteral("PASZ")))
             d.Passport = TextAt(id, {"wartosc"});
         else
-            d.Pesel = EzlaDigits(TextAt(id, {"wartosc"}));
+            d.Pesel = DigitsOnly(TextAt(id, {"wartosc"}));
         d.FirstName = TextAt(holder, {"daneUbezpieczonego", "imie"});
         d.LastName = TextAt(holder, {"daneUbezpieczonego", "nazwisko"});
         d.Series = TextAt(document, {"seria"}).toUpper();
@@ -405,7 +405,7 @@ TEzlaDocuments ParseEzlaCsv(const QString& AText, const QString& AName)
         };
         d.Series = cell(0).toUpper();
         d.Number = cell(1);
-        d.Pesel = EzlaDigits(cell(2));
+        d.Pesel = DigitsOnly(cell(2));
         d.FirstName = cell(3);
         d.LastName = cell(4);
         d.Passport = cell(5);
@@ -417,7 +417,7 @@ TEzlaDocuments ParseEzlaCsv(const QString& AText, const QString& AName)
         d.Codes = EzlaLetterCodes(cell(11));
         d.Kinship = EzlaKinship(cell(12));
         EzlaReadDate(d, d.CareBirthDate, cell(13), QString::fromUtf8("data urodzenia osoby pod opieką"));
-        const QString kind = EzlaDigits(cell(14));
+        const QString kind = DigitsOnly(cell(14));
         if (kind.isEmpty() || kind == QStringLiteral("1"))
             d.PayerNip = TenDigitNip(cell(15));
         EzlaReadDate(d, d.IssueDate, cell(16), QStringLiteral("data wystawienia"));

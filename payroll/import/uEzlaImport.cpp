@@ -151,7 +151,7 @@ void TEzlaImport::Load()
     FAbsencesByPerson.clear();
     FAbsencesByKey.clear();
     for (int i = 0; i < FPersons.size(); ++i) {
-        const QString pesel = EzlaDigits(FPersons[i].Pesel);
+        const QString pesel = DigitsOnly(FPersons[i].Pesel);
         if (!pesel.isEmpty() && !FPersonByPesel.contains(pesel))
             FPersonByPesel.insert(pesel, i);
     }
@@ -172,7 +172,7 @@ void TEzlaImport::Load()
 
 int TEzlaImport::FindPerson(const QString& APesel) const
 {
-    const QString pesel = EzlaDigits(APesel);
+    const QString pesel = DigitsOnly(APesel);
     return pesel.isEmpty() ? -1 : FPersonByPesel.value(pesel, -1);
 }
 
@@ -345,8 +345,8 @@ TEzlaImportRow TEzlaImport::PlanDocument(const TEzlaDocument& ADocument, const T
     row.PersonName = ADocument.FullName();
     QStringList messages, notes;
 
-    const QString companyNip = EzlaDigits(FCompany.Nip);
-    if (!ADocument.PayerNip.isEmpty() && !companyNip.isEmpty() && EzlaDigits(ADocument.PayerNip) != companyNip) {
+    const QString companyNip = DigitsOnly(FCompany.Nip);
+    if (!ADocument.PayerNip.isEmpty() && !companyNip.isEmpty() && DigitsOnly(ADocument.PayerNip) != companyNip) {
         row.Message = QStringLiteral("zaświadczenie dla innego płatnika (NIP %1)").arg(ADocument.PayerNip);
         return row;
     }

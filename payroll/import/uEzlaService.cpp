@@ -104,7 +104,7 @@ QString TEzlaService::RequestXml(const TEzlaServiceSettings& ASettings, const QS
          + QStringLiteral("<dataOd>") + FormatDateTime(QStringLiteral("yyyy-mm-dd"), AFrom) + QStringLiteral("</dataOd>")
          + QStringLiteral("<login>") + EzlaXmlEscape(ASettings.Login.trimmed()) + QStringLiteral("</login>")
          + QStringLiteral("<haslo>") + EzlaXmlEscape(ASettings.Password) + QStringLiteral("</haslo>")
-         + QStringLiteral("<nip>") + EzlaDigits(ANip) + QStringLiteral("</nip>")
+         + QStringLiteral("<nip>") + DigitsOnly(ANip) + QStringLiteral("</nip>")
          + QStringLiteral("</zus:PobierzRaporty></soapenv:Body></soapenv:Envelope>");
 }
 
@@ -112,7 +112,7 @@ TEzlaServiceResult TEzlaService::Download(const TEzlaServiceSettings& ASettings,
 {
     if (!ASettings.HasCredentials())
         throw EEzlaServiceError(QStringLiteral("Podaj adres e-mail i hasło do usługi z harmonogramu raportu e-ZLA w eZUS."));
-    if (EzlaDigits(ANip).size() != 10)
+    if (DigitsOnly(ANip).size() != 10)
         throw EEzlaServiceError(QStringLiteral("Raporty e-ZLA pobiera się dla płatnika z NIP-em - uzupełnij NIP firmy."));
     qint32 status = 0;
     const QString reply = FTransport(FUrl, EzlaServiceSoapAction(), RequestXml(ASettings, ANip, AFrom), status);
@@ -226,7 +226,7 @@ QString EzlaXmlChildText(const TXmlNode& ANode, const QString& ALocalName)
 
 TProtectedRegistryValue EzlaSettingsValue(const QString& ANip)
 {
-    const QString digits = EzlaDigits(ANip);
+    const QString digits = DigitsOnly(ANip);
     return TProtectedRegistryValue::Make(QStringLiteral("Software\\QEV Software\\Pelvan i Place\\Raporty e-ZLA"), digits,
                                          (kEzlaSettingsEntropy.toString() + digits).toUtf8());
 }

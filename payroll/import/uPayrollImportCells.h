@@ -27,7 +27,7 @@ struct TImportCells {
     // carry; false, with the row's error line added to ALines, when there is none.
     bool FindPerson(const TContractPersons& APersons, const TPersonsByPesel& AByPesel, TPayrollImportLines& ALines)
     {
-        Pesel = TPayrollImportValues::OnlyDigits(Text("pesel"));
+        Pesel = DigitsOnly(Text("pesel"));
         Name = (Text("nazwisko") + u' ' + Text("imie")).trimmed();
         const int p = AByPesel.IndexOf(Pesel);
         if (p < 0) {

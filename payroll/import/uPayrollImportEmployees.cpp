@@ -42,7 +42,7 @@ public:
         QStringList order;
         QHash<QString, TPersonRows> groups;
         for (int r = 0; r < FValues.Table->RowCount(); ++r) {
-            const QString pesel = TPayrollImportValues::OnlyDigits(V(r, "pesel"));
+            const QString pesel = DigitsOnly(V(r, "pesel"));
             const QString name = (V(r, "nazwisko") + u' ' + V(r, "imie")).trimmed();
             if (pesel.isEmpty())
                 FResult.Lines << MakeImportLine(FValues.FileRow(r), name, {}, piaError, QStringLiteral("Brak PESEL-u."));
@@ -84,7 +84,7 @@ private:
         p.SecondName = name("drugie_imie");
         p.FamilyName = name("nazwisko_rodowe");
         p.Citizenship = First(ARows, "obywatelstwo");
-        p.Nip = TPayrollImportValues::OnlyDigits(First(ARows, "nip"));
+        p.Nip = DigitsOnly(First(ARows, "nip"));
         const QString birth = First(ARows, "data_urodzenia");
         if (!birth.isEmpty() && !TPayrollImportValues::TryDate(birth, p.BirthDate)) {
             p.BirthDate = 0;
@@ -100,7 +100,7 @@ private:
         p.County = name("powiat");
         p.Voivodeship = First(ARows, "wojewodztwo").toLower();
         p.CountryCode = First(ARows, "kraj").toUpper();
-        p.TaxOfficeCode = TPayrollImportValues::OnlyDigits(First(ARows, "urzad_skarbowy"));
+        p.TaxOfficeCode = DigitsOnly(First(ARows, "urzad_skarbowy"));
         p.NfzBranch = First(ARows, "nfz").toUpper();
         p.BankAccount = First(ARows, "rachunek");
         p.Email = First(ARows, "email");

@@ -28,15 +28,6 @@ bool Contains(const QString& AFolded, std::initializer_list<const char*> AWords)
 
 } // namespace
 
-QString TPayrollImportValues::OnlyDigits(const QString& AText)
-{
-    QString digits;
-    for (const QChar c : AText)
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    return digits;
-}
-
 bool TPayrollImportValues::TryDate(const QString& AText, TDateTime& ADate)
 {
     ADate = 0;
@@ -167,7 +158,7 @@ bool TPayrollImportValues::TryWorkTime(const QString& AText, int& ANumerator, in
         ANumerator = text.left(slash).trimmed().toInt(&ok);
         if (!ok)
             ANumerator = 0;
-        const QString digits = OnlyDigits(text.mid(slash + 1));
+        const QString digits = DigitsOnly(text.mid(slash + 1));
         ADenominator = digits.isEmpty() ? 0 : digits.left(9).toInt();
         return IsValidWorkTime(ANumerator, ADenominator);
     }
@@ -291,7 +282,7 @@ bool TPayrollImportValues::TryPeriod(const QString& AText, int& AYear, int& AMon
         year = d.year();
         month = d.month();
     } else {
-        QString digits = OnlyDigits(text);
+        QString digits = DigitsOnly(text);
         if (digits.size() == 5)
             digits.prepend(u'0');
         if (digits.size() != 6)
@@ -352,7 +343,7 @@ QString TPayrollImportValues::NameCase(const QString& AText)
 
 QString TPayrollImportValues::PostalCode(const QString& AText)
 {
-    const QString digits = OnlyDigits(AText);
+    const QString digits = DigitsOnly(AText);
     if (digits.size() == 5)
         return digits.left(2) + u'-' + digits.mid(2);
     return AText.trimmed();

@@ -3,6 +3,7 @@
 // amounts with currency words and thousands separators, a part of a full-time post, yes and no, the payroll
 // enumerations, a month, names written in capitals and postal codes. Pure; nothing raises.
 
+#include "db/uCompany.h"
 #include "payroll/model/uPayroll.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -10,7 +11,6 @@
 #include <QString>
 
 struct TPayrollImportValues {
-    static QString OnlyDigits(const QString& AText);
     static bool TryDate(const QString& AText, TDateTime& ADate);
     static bool TryAmount(const QString& AText, Currency& AAmount);
     static bool TryInteger(const QString& AText, int& AValue);

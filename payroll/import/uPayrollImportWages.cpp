@@ -24,7 +24,7 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
     {
         QList<qint32> inFile;
         for (int r = 0; r < ATable.RowCount(); ++r)
-            if (const int p = byPesel.IndexOf(TPayrollImportValues::OnlyDigits(values.Value(r, QStringLiteral("pesel")))); p >= 0)
+            if (const int p = byPesel.IndexOf(DigitsOnly(values.Value(r, QStringLiteral("pesel")))); p >= 0)
                 inFile << persons[p].Id;
         batch.ReadMonths(inFile);
     }

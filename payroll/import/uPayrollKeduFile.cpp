@@ -74,12 +74,12 @@ QString KeduCompound(const TXmlNode& ANode)
     const QString joined = KeduText(ANode, QStringLiteral("p1")) + KeduText(ANode, QStringLiteral("p2")) + KeduText(ANode, QStringLiteral("p3"));
     if (!joined.isEmpty())
         return joined;
-    return ANode.IsNull() ? QString() : TPayrollImportValues::OnlyDigits(ANode.Text());
+    return ANode.IsNull() ? QString() : DigitsOnly(ANode.Text());
 }
 
 void KeduIdentity(const TXmlNode& ABlock, TContractPerson& APerson)
 {
-    APerson.Pesel = TPayrollImportValues::OnlyDigits(KeduText(ABlock, QStringLiteral("p1")));
+    APerson.Pesel = DigitsOnly(KeduText(ABlock, QStringLiteral("p1")));
     APerson.LastName = TPayrollImportValues::NameCase(KeduText(ABlock, QStringLiteral("p5")));
     APerson.FirstName = TPayrollImportValues::NameCase(KeduText(ABlock, QStringLiteral("p6")));
     APerson.BirthDate = KeduDate(ABlock, QStringLiteral("p7"));
@@ -201,7 +201,7 @@ TPayrollKeduFile TPayrollKeduFile::Parse(const QString& AText, const QString& AF
                 e.LastName = KeduText(a, QStringLiteral("p1"));
                 e.FirstName = KeduText(a, QStringLiteral("p2"));
                 if (KeduText(a, QStringLiteral("p3")).compare(QStringLiteral("P"), Qt::CaseInsensitive) == 0)
-                    e.Pesel = TPayrollImportValues::OnlyDigits(KeduText(a, QStringLiteral("p4")));
+                    e.Pesel = DigitsOnly(KeduText(a, QStringLiteral("p4")));
                 e.InsuranceCode = KeduCompound(KeduChild(b, QStringLiteral("p1")));
                 e.Code = KeduText(b, QStringLiteral("p2"));
                 e.DateFrom = KeduDate(b, QStringLiteral("p3"));

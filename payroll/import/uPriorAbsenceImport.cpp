@@ -375,7 +375,7 @@ TPayrollImportResult TPayrollImporter::RunAbsences(const TPayrollTableFile& ATab
     for (int r = 0; r < ATable.RowCount(); ++r) {
         TPriorAbsenceEntry e;
         e.Row = values.FileRow(r);
-        e.Pesel = TPayrollImportValues::OnlyDigits(v(r, "pesel"));
+        e.Pesel = DigitsOnly(v(r, "pesel"));
         e.PersonName = TPayrollImportValues::NameCase((v(r, "nazwisko") + u' ' + v(r, "imie")).trimmed());
         e.Certificate = v(r, "zaswiadczenie");
         e.Notes = v(r, "uwagi");

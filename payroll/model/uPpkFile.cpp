@@ -37,7 +37,7 @@ TPpkIdentity TPpkIdentity::FromPerson(const TContractPerson& APerson)
     r.FirstName = PpkClipName(APerson.FirstName);
     r.SecondName = PpkClipName(APerson.SecondName);
     r.LastName = PpkClipName(APerson.LastName);
-    r.Pesel = PpkDigits(APerson.Pesel);
+    r.Pesel = DigitsOnly(APerson.Pesel);
     r.BirthDate = APerson.BirthDate;
     r.Female = APerson.IsFemale();
     r.Country = PpkCountryCode(APerson.Citizenship);
@@ -65,15 +65,6 @@ bool TPpkDeclaration::HasPercent() const
 }
 
 // ---- text functions -----------------------------------------------------------------------------------
-
-QString PpkDigits(const QString& AText)
-{
-    QString r;
-    for (const QChar c : AText)
-        if (c >= u'0' && c <= u'9')
-            r += c;
-    return r;
-}
 
 QString PpkClipName(const QString& AText)
 {
@@ -144,7 +135,7 @@ QString PpkCountryCode(const QString& ACitizenship)
 
 QString PpkMobilePhone(const QString& APhone)
 {
-    QString d = PpkDigits(APhone);
+    QString d = DigitsOnly(APhone);
     if (d.size() == 13 && d.startsWith(QStringLiteral("0048")))
         d = d.right(9);
     else if (d.size() == 11 && d.startsWith(QStringLiteral("48")))

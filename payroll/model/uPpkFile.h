@@ -149,7 +149,6 @@ private:
     int FDepth = 0;
 };
 
-QString PpkDigits(const QString& AText);
 QString PpkClipName(const QString& AText);
 // & < > and " escaped (the apostrophe is not); characters XML cannot hold are dropped.
 QString PpkXmlEscape(const QString& AText);

@@ -96,7 +96,7 @@ QString RegistrantPostalCode(const QString& ACountry, const QString& APostalCode
     const QString code = APostalCode.trimmed();
     if (ACountry != QStringLiteral("PL"))
         return code;
-    const QString digits = PpkDigits(code);
+    const QString digits = DigitsOnly(code);
     if (digits.size() != 5)
         return {};
     return digits.left(2) + u'-' + digits.mid(2);
@@ -178,8 +178,8 @@ TPpkFile TPpkFileBuilder::Contributions(const TPpkMonth& AMonth, int AGroupIndex
     file.Month = AMonth.Month;
     file.Institution = group.Institution;
     file.Account = group.Account;
-    file.Nip = PpkDigits(ACompany.Nip);
-    file.Regon = PpkDigits(ACompany.Regon);
+    file.Nip = DigitsOnly(ACompany.Nip);
+    file.Regon = DigitsOnly(ACompany.Regon);
     QStringList errors = PpkEmployerErrors(file.Nip, file.Regon);
 
     TDateTime lastPayment = 0;
@@ -256,8 +256,8 @@ QList<TPpkRegistrationFile> TPpkFileBuilder::Registrations(int AYear, int AMonth
                                                            const TEmploymentContracts& AContracts,
                                                            const TCompany& ACompany)
 {
-    const QString nip = PpkDigits(ACompany.Nip);
-    const QString regon = PpkDigits(ACompany.Regon);
+    const QString nip = DigitsOnly(ACompany.Nip);
+    const QString regon = DigitsOnly(ACompany.Regon);
     QStringList errors = PpkEmployerErrors(nip, regon);
     QList<TPpkInstitutionChange> changes;
     for (const TPpkInstitutionChange& c : TPpkCalc::InstitutionChanges(ASettings))
@@ -349,8 +349,8 @@ QList<TPpkDeclarationFile> TPpkFileBuilder::Declarations(int AYear, int AMonth, 
                                                          const TContractPersons& APersons,
                                                          const TPpkSettingsList& ASettings, const TCompany& ACompany)
 {
-    const QString nip = PpkDigits(ACompany.Nip);
-    const QString regon = PpkDigits(ACompany.Regon);
+    const QString nip = DigitsOnly(ACompany.Nip);
+    const QString regon = DigitsOnly(ACompany.Regon);
     QStringList errors = PpkEmployerErrors(nip, regon);
     QStringList notes;
     QList<TPpkDeclarationFile> files;

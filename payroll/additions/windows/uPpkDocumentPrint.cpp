@@ -89,15 +89,6 @@ QString ActText() { return PpText("ustawy z dnia 4 października 2018 r. o praco
 
 QString UpperTrimmed(const QString& AText) { return AText.trimmed().toUpper(); }
 
-QString PeselDigits(const QString& AText)
-{
-    QString digits;
-    for (const QChar c : AText)
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    return digits;
-}
-
 QString WithFinalPeriod(const QString& AText) { return AText.endsWith(u'.') ? AText : AText + u'.'; }
 
 QString DateOrDots(TDateTime ADay) { return ADay == 0 ? QString(10, u'.') : PrintDate(ADay); }
@@ -138,12 +129,12 @@ TDateTime PersonBirthDate(const TContractPerson& APerson)
     if (APerson.BirthDate != 0)
         return DateOf(APerson.BirthDate);
     TDateTime born = 0;
-    return PeselBirthDate(PeselDigits(APerson.Pesel), born) ? born : 0;
+    return PeselBirthDate(DigitsOnly(APerson.Pesel), born) ? born : 0;
 }
 
 QString PersonIdentityText(const TContractPerson& APerson)
 {
-    const QString digits = PeselDigits(APerson.Pesel);
+    const QString digits = DigitsOnly(APerson.Pesel);
     if (!digits.isEmpty())
         return QStringLiteral("PESEL ") + digits;
     const TDateTime born = PersonBirthDate(APerson);
@@ -158,7 +149,7 @@ bool IsForeignParticipant(const TContractPerson& APerson)
 
 QString SalutationText(const TContractPerson& APerson)
 {
-    const QString digits = PeselDigits(APerson.Pesel);
+    const QString digits = DigitsOnly(APerson.Pesel);
     if (!IsValidPesel(digits))
         return PpText("Szanowni Państwo,");
     return PeselIsFemale(digits) ? QStringLiteral("Szanowna Pani,") : QStringLiteral("Szanowny Panie,");
@@ -322,7 +313,7 @@ TPrintDocument PpkDeclarationPrint(const TPpkDocument& ADocument, const TContrac
     s.AddPair(PpText("Deklarację należy wypełnić wielkimi literami."), PpText("Deklarację składa się podmiotowi zatrudniającemu¹)."));
     s.AddColumn(QStringLiteral("Pozycja deklaracji"), 50, TPrintAlign::paLeft);
     s.AddColumn(PpText("Treść"), 50, TPrintAlign::paLeft);
-    QString pesel = PeselDigits(APerson.Pesel);
+    QString pesel = DigitsOnly(APerson.Pesel);
     if (pesel.isEmpty())
         pesel = PrintDate(PersonBirthDate(APerson));
     s.AddRow({QStringLiteral("1. Dane dotyczące uczestnika PPK"), QString()}, true);
@@ -382,7 +373,7 @@ TPrintDocument PpkReceiptPrint(const TPpkDocument& ADocument, const TContractPer
     if (!address.isEmpty())
         s.AddPair(PpText("Adres podmiotu zatrudniającego"), address);
     s.AddPair(QStringLiteral("Uczestnik PPK"), PersonFullName(APerson));
-    const QString pesel = PeselDigits(APerson.Pesel);
+    const QString pesel = DigitsOnly(APerson.Pesel);
     if (!pesel.isEmpty())
         s.AddPair(QStringLiteral("Numer PESEL"), pesel);
     else

@@ -17,7 +17,6 @@ namespace ppkprint {
 // "ustawy z dnia 4 października 2018 r. o pracowniczych planach kapitałowych".
 QString ActText();
 QString UpperTrimmed(const QString& AText);
-QString PeselDigits(const QString& AText);
 QString WithFinalPeriod(const QString& AText);
 // PrintDate, or ten dots for day 0.
 QString DateOrDots(TDateTime ADay);
