@@ -50,15 +50,15 @@ Currency CurrencyEditValue(const TNumberEdit* AEdit)
 void SetCurrencyEditValue(TNumberEdit* AEdit, Currency AValue) { AEdit->SetValue(AValue.ToDouble()); }
 
 TPayrolls FillDraftPayrollCombo(QComboBox* ACombo, TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth,
-                                qint32 ASelectedId)
+                                qint32 ASelectedId, const QString& AFirstItem, const QString& AItemFormat)
 {
     TPayrolls payrolls;
-    QStringList items{QStringLiteral("pierwsza lista płac za miesiąc z pracownikiem")};
+    QStringList items{AFirstItem};
     for (const TPayroll& p : ARepository.GetPayrolls(ACompanyId, 0, 0)) {
         if (p.Year != AYear || p.Month != AMonth || p.Status != TPayrollStatus::prsDraft)
             continue;
         payrolls.append(p);
-        items << Format(QStringLiteral("%s (wypłata %s)"), p.Number, DateToText(p.PaymentDate));
+        items << Format(AItemFormat, p.Number, DateToText(p.PaymentDate));
     }
     const QSignalBlocker block(ACombo);
     ACombo->clear();

@@ -9,6 +9,7 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QStringList>
@@ -30,10 +31,12 @@ int ComboMonth(const QComboBox* ACombo);
 // 0 for an empty editor, else its value to four places.
 Currency CurrencyEditValue(const TNumberEdit* AEdit);
 void SetCurrencyEditValue(TNumberEdit* AEdit, Currency AValue);
-// The company's draft lists of the pay month, in the store's order, as the combo's items after the first one,
-// "pierwsza lista płac za miesiąc z pracownikiem"; the list of ASelectedId chosen, else the first item.
+// The company's draft lists of the pay month, in the store's order, as the combo's items after AFirstItem, each
+// AItemFormat of its number and payment day; the list of ASelectedId chosen, else the first item.
 TPayrolls FillDraftPayrollCombo(QComboBox* ACombo, TPayrollRepository& ARepository, qint32 ACompanyId, int AYear, int AMonth,
-                                qint32 ASelectedId);
+                                qint32 ASelectedId,
+                                const QString& AFirstItem = QStringLiteral("pierwsza lista płac za miesiąc z pracownikiem"),
+                                const QString& AItemFormat = QStringLiteral("%s (wypłata %s)"));
 // The id of the list chosen in such a combo; 0 for the first item.
 qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls);
 
@@ -41,16 +44,7 @@ qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls);
 template <typename TWrite>
 bool ShowStoreRefusal(TAppCodeForm* AForm, TWrite AWrite)
 {
-    try {
-        AWrite();
-    } catch (const EPayrollError& E) {
-        AForm->SetStatus(E.Message(), true);
-        return false;
-    } catch (const ECompanyError& E) {
-        AForm->SetStatus(E.Message(), true);
-        return false;
-    }
-    return true;
+    return CatchToStatus<EPayrollError, ECompanyError>(*AForm, [&] { AWrite(); });
 }
 
 // Validates the record, stores it and only then hands back what the store gave; the first refusal goes to

@@ -233,26 +233,13 @@ void TfrmHolidayBenefits::LoadAll()
 
 void TfrmHolidayBenefits::FillPayrolls()
 {
-    const int year = PayYear();
-    const int month = ComboMonth(FPayMonth);
-    FPayrolls.clear();
-    QStringList items{QStringLiteral("pierwsza lista miesiąca")};
-    for (const TPayroll& p : FRepository->GetPayrolls(FCompany.Id, 0, 0)) {
-        if (p.Year != year || p.Month != month || p.Status != TPayrollStatus::prsDraft)
-            continue;
-        FPayrolls.append(p);
-        items << Format(QStringLiteral("%s - wypłata %s"), p.Number, DateToText(p.PaymentDate));
-    }
-    const QSignalBlocker block(FPayroll);
-    FPayroll->clear();
-    FPayroll->addItems(items);
-    FPayroll->setCurrentIndex(0);
+    FPayrolls = FillDraftPayrollCombo(FPayroll, *FRepository, FCompany.Id, PayYear(), ComboMonth(FPayMonth), 0,
+                                      QStringLiteral("pierwsza lista miesiąca"), QStringLiteral("%s - wypłata %s"));
 }
 
 qint32 TfrmHolidayBenefits::SelectedPayrollId() const
 {
-    const int index = FPayroll->currentIndex();
-    return index > 0 && index <= FPayrolls.size() ? FPayrolls[index - 1].Id : 0;
+    return DraftPayrollComboId(FPayroll, FPayrolls);
 }
 
 int TfrmHolidayBenefits::SelectedCandidateIndex() const

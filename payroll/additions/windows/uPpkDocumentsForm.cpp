@@ -113,15 +113,8 @@ bool AskPpkResignationPrint(bool& AReceipt)
 bool ShowPpkPrintout(TAppCodeForm* AForm, const TPpkPrintPreviewProc& APreview, const std::function<TPrintDocument()>& ABuild)
 {
     TPrintDocument doc;
-    try {
-        doc = ABuild();
-    } catch (const EPayrollError& E) {
-        AForm->SetStatus(E.Message(), true);
+    if (!CatchToStatus<EPayrollError, EPrintDocumentError>(*AForm, [&] { doc = ABuild(); }))
         return false;
-    } catch (const EPrintDocumentError& E) {
-        AForm->SetStatus(E.Message(), true);
-        return false;
-    }
     APreview(doc);
     return true;
 }

@@ -417,13 +417,7 @@ void TfrmPpk::SetMonth(int AYear, int AMonth)
 {
     const QSignalBlocker yearBlock(FYear);
     const QSignalBlocker monthBlock(FMonth);
-    const QString text = QString::number(AYear);
-    int index = FYear->findText(text);
-    if (index < 0) {
-        FYear->addItem(text);
-        index = FYear->count() - 1;
-    }
-    FYear->setCurrentIndex(index);
+    SelectComboYear(FYear, AYear);
     FMonth->setCurrentIndex(AMonth - 1);
     LoadMonth();
 }
