@@ -12,6 +12,7 @@
 #include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/model/uPayrollCalc.h"
 #include "payroll/model/uPayrollCalendar.h"
+#include "payroll/model/uPayrollNameOrder.h"
 #include "payroll/model/uWorkSchedule.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
@@ -20,7 +21,6 @@
 #include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -323,15 +323,7 @@ THolidayBenefits THolidayBenefitRepository::GetBenefits(qint32 ACompanyId, int A
                                        : QueryBenefits(QStringLiteral("b.id_firma = :id_firma AND b.rok = :rok"),
                                                        {QStringLiteral("id_firma"), QStringLiteral("rok")}, {ACompanyId, AYear});
     FillBenefitPayments(ACompanyId, list);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(list.begin(), list.end(), [&](const THolidayBenefit& A, const THolidayBenefit& B) {
-        if (const int byName = collator.compare(A.PersonName, B.PersonName); byName != 0)
-            return byName < 0;
-        if (A.Year != B.Year)
-            return A.Year > B.Year;
-        return A.Id < B.Id;
-    });
+    PayrollSortByName(list, &THolidayBenefit::PersonName, [](const THolidayBenefit& b) { return std::tuple(-b.Year, b.Id); });
     return list;
 }
 
@@ -473,10 +465,7 @@ THolidayCandidates THolidayBenefitRepository::Candidates(qint32 ACompanyId, int 
             cand.BenefitId = benefits[at].Id;
         list << cand;
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const THolidayCandidate& A, const THolidayCandidate& B) { return collator.compare(A.PersonName, B.PersonName) < 0; });
+    PayrollSortByName(list, &THolidayCandidate::PersonName);
     return list;
 }
 

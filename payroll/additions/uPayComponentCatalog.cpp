@@ -2,6 +2,7 @@
 
 #include "payroll/additions/uPayrollBonusRepository.h"
 #include "payroll/contracts/uPayrollRecordColumns.h"
+#include "payroll/model/uPayrollNameOrder.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
@@ -14,7 +15,6 @@
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
-#include <QCollator>
 #include <algorithm>
 #include <cmath>
 
@@ -96,18 +96,6 @@ TContractPayComponent ReadComponent(const TDbRow& R)
     return c;
 }
 
-template <class T, class Key>
-void SortByName(QList<T>& AList, Key AThen)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(AList.begin(), AList.end(), [&](const T& A, const T& B) {
-        if (const int byName = collator.compare(A.Name, B.Name); byName != 0)
-            return byName < 0;
-        return AThen(A) < AThen(B);
-    });
-}
-
 } // namespace
 
 TPayComponentCatalog::TPayComponentCatalog(TPayrollRepository* APayroll) : FPayroll(APayroll)
@@ -130,7 +118,7 @@ TPayComponentTemplates TPayComponentCatalog::QueryTemplates(const QString& ACond
     const TDbRow row(*q);
     for (q->Open(); !q->Eof(); q->Next())
         list << ReadTemplate(row);
-    SortByName(list, [](const TPayComponentTemplate& T) { return T.Id; });
+    PayrollSortByName(list, &TPayComponentTemplate::Name, [](const TPayComponentTemplate& T) { return T.Id; });
     return list;
 }
 
@@ -254,15 +242,7 @@ TContractPayComponents TPayComponentCatalog::QueryContractComponents(TDbConnecti
     const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
         list << ReadComponent(row);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(list.begin(), list.end(), [&](const TContractPayComponent& A, const TContractPayComponent& B) {
-        if (const int byName = collator.compare(A.Name, B.Name); byName != 0)
-            return byName < 0;
-        if (A.ValidFrom != B.ValidFrom)
-            return A.ValidFrom < B.ValidFrom;
-        return A.Id < B.Id;
-    });
+    PayrollSortByName(list, &TContractPayComponent::Name, [](const TContractPayComponent& c) { return std::tuple(c.ValidFrom, c.Id); });
     return list;
 }
 

@@ -6,6 +6,7 @@
 #include "payroll/additions/uPayrollBonusStoreInternal.h"
 #include "payroll/additions/uSocialFundStoreInternal.h"
 #include "payroll/model/uPayrollCalendar.h"
+#include "payroll/model/uPayrollNameOrder.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
@@ -218,12 +219,7 @@ TBonusTypes TPayrollBonusRepository::GetBonusTypes(qint32 ACompanyId, bool AActi
 {
     TBonusTypes types = QueryTypes(QStringLiteral("r.id_firma = :id_firma") + (AActiveOnly ? QStringLiteral(" AND r.aktywny = 1") : QString()),
                                    Par("id_firma"), ACompanyId);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(types.begin(), types.end(), [&](const TBonusType& A, const TBonusType& B) {
-        const int byName = collator.compare(A.Name, B.Name);
-        return byName != 0 ? byName < 0 : A.Id < B.Id;
-    });
+    PayrollSortByName(types, &TBonusType::Name, [](const TBonusType& t) { return t.Id; });
     return types;
 }
 
@@ -486,14 +482,7 @@ TBonusSalesList TPayrollBonusRepository::GetSales(qint32 ACompanyId, TDateTime A
         if (APersonId != 0)
             SetParamInt(Q, Par("id_osoby"), APersonId);
     });
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(list.begin(), list.end(), [&](const TBonusSales& A, const TBonusSales& B) {
-        if (A.DateFrom != B.DateFrom)
-            return A.DateFrom > B.DateFrom;
-        const int byName = collator.compare(A.PersonName, B.PersonName);
-        return byName != 0 ? byName < 0 : A.Id < B.Id;
-    });
+    PayrollSortByPeriodThenName(list, [](const TBonusSales& s) { return s.DateFrom; });
     return list;
 }
 

@@ -10,6 +10,7 @@
 #include "db/uSessionUser.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollNameOrder.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 #include "refdata/indicators/uIndicatorCatalog.h"
@@ -20,7 +21,6 @@
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QPair>
 #include <QSet>
@@ -59,17 +59,6 @@ void RequireFundCompany(qint32 ACompanyId)
                                            "pracujesz."));
 }
 
-// Names in the user's locale, case ignored.
-int FundCompareNames(const QString& A, const QString& B)
-{
-    static const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator.compare(A, B);
-}
-
 // The company's rows of a table aliased AAlias, of a year's column and of a person when those are not 0.
 struct TFundFilter {
     QString Condition;
@@ -92,19 +81,6 @@ struct TFundFilter {
         Values << AValue;
     }
 };
-
-// Newest period first (AKey descending), then by the person's name, then by id.
-template <class T, class K>
-void FundSortByPeriodThenName(QList<T>& AList, K AKey)
-{
-    std::stable_sort(AList.begin(), AList.end(), [&](const T& A, const T& B) {
-        if (AKey(A) != AKey(B))
-            return AKey(A) > AKey(B);
-        if (const int byName = FundCompareNames(A.PersonName, B.PersonName); byName != 0)
-            return byName < 0;
-        return A.Id < B.Id;
-    });
-}
 
 
 QChar FundFoldLatinLetter(QChar AChar)
@@ -420,11 +396,7 @@ TSocialBenefitTypes TSocialFundRepository::GetBenefitTypes(qint32 ACompanyId, bo
 {
     TSocialBenefitTypes list =
         QueryBenefitTypes(AActiveOnly ? QStringLiteral("id_firma = :value AND aktywny = 1") : QStringLiteral("id_firma = :value"), ACompanyId);
-    std::stable_sort(list.begin(), list.end(), [](const TSocialBenefitType& A, const TSocialBenefitType& B) {
-        if (const int byName = FundCompareNames(A.Name, B.Name); byName != 0)
-            return byName < 0;
-        return A.Id < B.Id;
-    });
+    PayrollSortByName(list, &TSocialBenefitType::Name, [](const TSocialBenefitType& t) { return t.Id; });
     return list;
 }
 
@@ -523,7 +495,7 @@ TSocialIncomeStatements TSocialFundRepository::GetStatements(qint32 ACompanyId, 
         for (TSocialIncomeStatement& st : list)
             st.ReviewReason = StatementReviewReason(st, granted.contains({st.PersonId, st.Year}), AToday);
     }
-    FundSortByPeriodThenName(list, [](const TSocialIncomeStatement& A) { return A.Year; });
+    PayrollSortByPeriodThenName(list, [](const TSocialIncomeStatement& A) { return A.Year; });
     return list;
 }
 
@@ -643,7 +615,7 @@ TSocialBenefitGrants TSocialFundRepository::GetGrants(qint32 ACompanyId, int AYe
     const TFundFilter filter("g", ACompanyId, "rok_wyplaty", AYear, APersonId);
     TSocialBenefitGrants list = QueryGrants(filter.Condition, filter.Names, filter.Values);
     FillGrantPayments(list, ACompanyId);
-    FundSortByPeriodThenName(list, [](const TSocialBenefitGrant& A) { return A.PayYear * 100 + A.PayMonth; });
+    PayrollSortByPeriodThenName(list, [](const TSocialBenefitGrant& A) { return A.PayYear * 100 + A.PayMonth; });
     return list;
 }
 
@@ -805,7 +777,7 @@ TSocialPreviousExemptions TSocialFundRepository::GetPreviousExemptions(qint32 AC
     TSocialPreviousExemptions list = QueryPreviousExemptions(filter.Condition, filter.Names, filter.Values);
     for (TSocialPreviousExemption& e : list)
         e.ProgramExempt = ProgramExempt(e.PersonId, e.Year);
-    FundSortByPeriodThenName(list, [](const TSocialPreviousExemption& A) { return A.Year; });
+    PayrollSortByPeriodThenName(list, [](const TSocialPreviousExemption& A) { return A.Year; });
     return list;
 }
 

@@ -1,10 +1,9 @@
 #include "payroll/model/uPpkFileBuilder.h"
 
 #include "payroll/model/uPayrollMonth.h"
+#include "payroll/model/uPayrollNameOrder.h"
 
-#include <QCollator>
 #include <QHash>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -77,13 +76,8 @@ TFile& FileFor(QList<TFile>& AFiles, int AYear, int AMonth, const TPpkSettings& 
 template <typename T>
 void SortByName(QList<T>& AList)
 {
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(AList.begin(), AList.end(), [&collator](const T& A, const T& B) {
-        const int c = collator.compare(A.Identity.LastName + u' ' + A.Identity.FirstName,
-                                       B.Identity.LastName + u' ' + B.Identity.FirstName);
-        return c != 0 ? c < 0 : A.Identity.PersonId < B.Identity.PersonId;
-    });
+    PayrollSortByName(
+        AList, [](const T& A) { return A.Identity.LastName + u' ' + A.Identity.FirstName; }, [](const T& A) { return A.Identity.PersonId; });
 }
 
 TDateTime LastDayOfMonth(int AYear, int AMonth)

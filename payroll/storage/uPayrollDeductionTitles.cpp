@@ -8,12 +8,12 @@
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
+#include "payroll/model/uPayrollNameOrder.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
-#include <QCollator>
 #include <QDate>
 #include <algorithm>
 
@@ -106,21 +106,8 @@ TDeductionTitles TPayrollRepository::GetDeductions(qint32 ACompanyId, qint32 APe
         APersonId != 0 ? QueryDeductionTitles(QStringLiteral("t.id_firma = :id_firma AND t.id_umowa_wykonawca = :id_osoby"),
                                               {QStringLiteral("id_firma"), QStringLiteral("id_osoby")}, {ACompanyId, APersonId}, true)
                        : QueryDeductionTitles(QStringLiteral("t.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId}, true);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(list.begin(), list.end(), [&](const TDeductionTitle& A, const TDeductionTitle& B) {
-        if (const int byName = collator.compare(A.PersonName, B.PersonName); byName != 0)
-            return byName < 0;
-        if (A.PersonId != B.PersonId)
-            return A.PersonId < B.PersonId;
-        if (A.Kind != B.Kind)
-            return A.Kind < B.Kind;
-        if (A.Order != B.Order)
-            return A.Order < B.Order;
-        if (A.DateFrom != B.DateFrom)
-            return A.DateFrom < B.DateFrom;
-        return A.Id < B.Id;
-    });
+    PayrollSortByName(list, &TDeductionTitle::PersonName,
+                      [](const TDeductionTitle& t) { return std::tuple(t.PersonId, t.Kind, t.Order, t.DateFrom, t.Id); });
     return list;
 }
 

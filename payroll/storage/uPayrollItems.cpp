@@ -8,13 +8,13 @@
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "payroll/model/uPayrollDeductions.h"
+#include "payroll/model/uPayrollNameOrder.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
 #include "platform/data/SQLiteRows.h"
 #include "platform/rtl/DateTime.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QHash>
 #include <algorithm>
@@ -281,12 +281,7 @@ TPayrollItems TPayrollRepository::GetItems(qint32 APayrollId)
 {
     RequirePayrollDataRead<EPayrollError>(PayrollListFunctions());
     TPayrollItems items = LoadItems(QStringLiteral("p.id_lista_plac = :id"), {QStringLiteral("id")}, {APayrollId});
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(items.begin(), items.end(), [&](const TPayrollItem& A, const TPayrollItem& B) {
-        const int byName = collator.compare(A.PersonName, B.PersonName);
-        return byName != 0 ? byName < 0 : A.Id < B.Id;
-    });
+    PayrollSortByName(items, &TPayrollItem::PersonName, [](const TPayrollItem& i) { return i.Id; });
     return items;
 }
 

@@ -4,12 +4,12 @@
 #include "payroll/storage/uPayrollRepository.h"
 
 #include "db/uCompanyRepository.h"
+#include "payroll/model/uPayrollNameOrder.h"
 #include "payroll/model/uPpkFileBuilder.h"
 #include "payroll/storage/uPayrollAdditionsLink.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -53,13 +53,7 @@ TPpkMonth TPayrollRepository::PpkMonth(qint32 ACompanyId, int AYear, int AMonth)
     const TContractBills bills = FPersons->GetBills(ACompanyId, TContractBillFilter::ForMonth(AYear, AMonth));
     const TPpkExclusions excluded = PpkRefundsOf(TPayrollAdditionsLink::Global().CompanyRefundExclusions, *FConnection, ACompanyId);
     TPpkMonth month = BuildPpkMonth(items, bills, GetPpkSettings(ACompanyId), AYear, AMonth, excluded);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(month.Lines.begin(), month.Lines.end(), [&](const TPpkMonthLine& A, const TPpkMonthLine& B) {
-        if (const int byName = collator.compare(A.PersonName, B.PersonName); byName != 0)
-            return byName < 0;
-        return A.ItemId < B.ItemId;
-    });
+    PayrollSortByName(month.Lines, &TPpkMonthLine::PersonName, [](const TPpkMonthLine& l) { return l.ItemId; });
     return month;
 }
 

@@ -9,12 +9,12 @@
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
+#include "payroll/model/uPayrollNameOrder.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
-#include <QCollator>
 #include <algorithm>
 
 namespace {
@@ -206,17 +206,7 @@ TPpkMembers TPayrollRepository::GetPpkMembers(qint32 ACompanyId, qint32 APersonI
     TPpkMembers list = APersonId != 0 ? QueryPpkMembers(QStringLiteral("c.id_firma = :id_firma AND c.id_umowa_wykonawca = :id_osoby"),
                                                         {QStringLiteral("id_firma"), QStringLiteral("id_osoby")}, {ACompanyId, APersonId})
                                       : QueryPpkMembers(QStringLiteral("c.id_firma = :id_firma"), {QStringLiteral("id_firma")}, {ACompanyId});
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(list.begin(), list.end(), [&](const TPpkMember& A, const TPpkMember& B) {
-        if (const int byName = collator.compare(A.PersonName, B.PersonName); byName != 0)
-            return byName < 0;
-        if (A.PersonId != B.PersonId)
-            return A.PersonId < B.PersonId;
-        if (DateOf(A.DateFrom) != DateOf(B.DateFrom))
-            return DateOf(A.DateFrom) < DateOf(B.DateFrom);
-        return A.Id < B.Id;
-    });
+    PayrollSortByName(list, &TPpkMember::PersonName, [](const TPpkMember& m) { return std::tuple(m.PersonId, DateOf(m.DateFrom), m.Id); });
     return list;
 }
 
