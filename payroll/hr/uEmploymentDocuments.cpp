@@ -235,6 +235,15 @@ QString TEmploymentDocumentBuilder::PlaceAndDate(TDateTime ADate)
     return text;
 }
 
+void TEmploymentDocumentBuilder::AddAgreementParties(TPrintSection& ASection)
+{
+    ASection.AddPair(u"Miejscowość i data"_s, PlaceAndDate(FDate));
+    ASection.AddPair(u"Pracodawca"_s, EmployerText());
+    ASection.AddPair(u"reprezentowany przez"_s, RepresentativeText());
+    ASection.AddPair(u"Pracownik"_s, EmployeeText());
+    ASection.AddPair(u"Umowa o pracę"_s, ConclusionText());
+}
+
 QString TEmploymentDocumentBuilder::WorkTimeDescription(const TEmploymentTerms& ATerms)
 {
     QString text = WorkTimeFractionText(ATerms.WorkTimeNumerator, ATerms.WorkTimeDenominator);

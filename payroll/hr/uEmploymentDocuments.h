@@ -71,6 +71,8 @@ private:
     QString RepresentativeText() const;
     QString EmployeeText();
     QString PlaceAndDate(TDateTime ADate);
+    // The two sides of an agreement on the document's day and the contract it concerns.
+    void AddAgreementParties(TPrintSection& ASection);
     static QString WorkTimeDescription(const TEmploymentTerms& ATerms);
     static QString PayDescription(const TEmploymentTerms& ATerms);
     static QString SignatureBlock(const QString& ALeft, const QString& ARight);

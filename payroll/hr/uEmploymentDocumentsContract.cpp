@@ -170,11 +170,7 @@ TPrintDocument TEmploymentDocumentBuilder::ChangeDocument()
     const QString title = u"Porozumienie zmieniające warunki umowy o pracę"_s;
     TPrintDocument d = TPrintDocument::Make(title, ContractSubtitle(), false);
     TPrintSection s = TPrintSection::Make(title);
-    s.AddPair(u"Miejscowość i data"_s, PlaceAndDate(FDate));
-    s.AddPair(u"Pracodawca"_s, EmployerText());
-    s.AddPair(u"reprezentowany przez"_s, RepresentativeText());
-    s.AddPair(u"Pracownik"_s, EmployeeText());
-    s.AddPair(u"Umowa o pracę"_s, ConclusionText());
+    AddAgreementParties(s);
     s.AddPair(u"Zmiana obowiązuje od dnia"_s, PrintDate(v));
     s.AddColumn(u"Warunek"_s, 24, TPrintAlign::paLeft);
     s.AddColumn(u"Dotychczas"_s, 38, TPrintAlign::paLeft);

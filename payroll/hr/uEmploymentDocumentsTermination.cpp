@@ -88,11 +88,7 @@ TPrintDocument TEmploymentDocumentBuilder::TerminationDocument()
     switch (group) {
     case TTerminationGroup::tgAgreement: {
         const TDateTime t = endDate != 0 ? endDate : FDate;
-        s.AddPair(u"Miejscowość i data"_s, PlaceAndDate(FDate));
-        s.AddPair(u"Pracodawca"_s, EmployerText());
-        s.AddPair(u"reprezentowany przez"_s, RepresentativeText());
-        s.AddPair(u"Pracownik"_s, EmployeeText());
-        s.AddPair(u"Umowa o pracę"_s, ConclusionText());
+        AddAgreementParties(s);
         s.AddPair(u"Rozwiązanie z dniem"_s, PrintDate(t));
         s.AddPair(u"Tryb i podstawa prawna"_s, mode);
         const QString side = ContractTerminationSide(FContract);

@@ -128,10 +128,7 @@ int RemoteWorkDaysInYear(const TRemoteWorkEntries& AEntries, int AYear, qint32 A
 
 int IndexOfRemoteWorkEntry(const TRemoteWorkEntries& AEntries, qint32 AId)
 {
-    for (int i = 0; i < AEntries.size(); ++i)
-        if (AEntries[i].Id == AId)
-            return i;
-    return -1;
+    return TRecordArrayHelper<TRemoteWorkEntry>::IndexOf(AEntries, AId);
 }
 
 QString ValidateRemoteWorkEntry(const TRemoteWorkEntry& AEntry)

@@ -100,10 +100,7 @@ QStringList PersonItems(const TContractPersons& APersons)
 
 int PersonIndex(const TContractPersons& APersons, qint32 AId)
 {
-    for (int i = 0; i < APersons.size(); ++i)
-        if (APersons[i].Id == AId)
-            return i;
-    return -1;
+    return TRecordArrayHelper<TContractPerson>::IndexOf(APersons, AId);
 }
 
 bool PaidByPayer(TAbsencePay APay, bool APayerPays)
