@@ -19,13 +19,14 @@ bool PayrollRowFlag(const TRow& ARow, const char* AColumn)
     return ARow.Int(AColumn) == 1;
 }
 
-// utworzyl, data_utworzenia, zmienil, data_modyfikacji and wersja of the row.
-template <class TRow>
-void PayrollRowAudit(const TRow& ARow, TRecordAudit& AAudit)
+// utworzyl, data_utworzenia, zmienil, data_modyfikacji of the row, and wersja for a record that keeps a version.
+template <class TRow, class TAudit>
+void PayrollRowAudit(const TRow& ARow, TAudit& AAudit)
 {
     AAudit.CreatedBy = ARow.Text("utworzyl");
     AAudit.CreatedAt = ARow.IsNull("data_utworzenia") ? TDateTime(0) : ARow.DateTime("data_utworzenia");
     AAudit.ModifiedBy = ARow.Text("zmienil");
     AAudit.ModifiedAt = ARow.IsNull("data_modyfikacji") ? TDateTime(0) : ARow.DateTime("data_modyfikacji");
-    AAudit.Version = ARow.Int("wersja");
+    if constexpr (requires { AAudit.Version; })
+        AAudit.Version = ARow.Int("wersja");
 }

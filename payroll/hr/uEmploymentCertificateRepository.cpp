@@ -32,11 +32,6 @@ constexpr int CertCaptionLimit = 500;
 
 const QString CertNotFound = u"Nie znaleziono świadectwa pracy - mogło zostać usunięte."_s;
 
-TDateTime CertRowTime(const TDbRow& R, const char* AColumn)
-{
-    return R.IsNull(AColumn) ? TDateTime(0) : R.DateTime(AColumn);
-}
-
 QString CertDateText(TDateTime ADay)
 {
     return DateOf(ADay) == 0 ? QString() : ToQDate(DateOf(ADay)).toString(u"yyyy-MM-dd"_s);
@@ -144,11 +139,7 @@ TSavedCertificates TEmploymentCertificateRepository::QueryHeaders(const QString&
         s.CorrectsId = R.Int("id_sprostowane");
         s.IncludePay = PayrollRowFlag(R, "wynagrodzenie");
         s.Notes = R.Text("uwagi");
-        s.CreatedBy = R.Text("utworzyl");
-        s.CreatedAt = CertRowTime(R, "data_utworzenia");
-        s.ModifiedBy = R.Text("zmienil");
-        s.ModifiedAt = CertRowTime(R, "data_modyfikacji");
-        s.Version = R.Int("wersja");
+        PayrollRowAudit(R, s);
         s.PersonName = (R.Text("osoba_nazwisko") + u' ' + R.Text("osoba_imie")).trimmed();
         result << s;
     });

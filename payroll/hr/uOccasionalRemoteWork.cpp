@@ -64,11 +64,6 @@ int RwCalendarDays(TDateTime AFirst, TDateTime ALast)
     return static_cast<int>(std::lround(DateOf(ALast) - DateOf(AFirst))) + 1;
 }
 
-TDateTime RwRowTime(const TDbRow& R, const char* AColumn)
-{
-    return R.IsNull(AColumn) ? TDateTime(0) : R.DateTime(AColumn);
-}
-
 } // namespace
 
 // ---- schema ------------------------------------------------------------------------------------------------
@@ -176,10 +171,7 @@ TRemoteWorkEntries TOccasionalRemoteWorkRepository::Query(const QString& ACondit
         TRemoteWorkEntry e;
         e.Id = R.Int("id");
         RwColumns.Read(R, e);
-        e.CreatedBy = R.Text("utworzyl");
-        e.CreatedAt = RwRowTime(R, "data_utworzenia");
-        e.ModifiedBy = R.Text("zmienil");
-        e.ModifiedAt = RwRowTime(R, "data_modyfikacji");
+        PayrollRowAudit(R, e);
         e.PersonName = (R.Text("osoba_nazwisko") + u' ' + R.Text("osoba_imie")).trimmed();
         entries << e;
     });

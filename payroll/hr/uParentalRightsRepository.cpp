@@ -47,10 +47,7 @@ void PrReadCommon(const TDbRow& R, TParentalRecord& ARecord)
     ARecord.CompanyId = R.Int("id_firma");
     ARecord.PersonId = R.Int("id_umowa_wykonawca");
     ARecord.Notes = R.Text("uwagi");
-    ARecord.CreatedBy = R.Text("utworzyl");
-    ARecord.CreatedAt = R.IsNull("data_utworzenia") ? TDateTime(0) : R.DateTime("data_utworzenia");
-    ARecord.ModifiedBy = R.Text("zmienil");
-    ARecord.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
+    PayrollRowAudit(R, ARecord);
     ARecord.PersonName = (R.Text("osoba_nazwisko") + u' ' + R.Text("osoba_imie")).trimmed();
 }
 
