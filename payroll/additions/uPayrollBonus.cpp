@@ -16,9 +16,7 @@ namespace {
 template <typename T, int N>
 T EnumFromDb(int ACode, const char* AMessage)
 {
-    if (ACode < 1 || ACode > N)
-        throw EPayrollError(Format(QString::fromUtf8(AMessage), ACode));
-    return static_cast<T>(ACode - 1);
+    return PayrollEnumFromCode<T>(ACode, 1, N, AMessage);
 }
 
 template <int N>

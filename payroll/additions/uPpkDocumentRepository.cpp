@@ -962,9 +962,7 @@ TPpkEmployedFunc TPpkDocumentRepository::EmployedFunc(qint32 ACompanyId)
 TPpkEmployedFunc TPpkDocumentRepository::EmployedFunc(const TEmploymentContracts& AContracts, const TCivilContracts& ACivilContracts)
 {
     // By person: the function is asked about every participant.
-    QHash<qint32, TEmploymentContracts> employment;
-    for (const TEmploymentContract& c : AContracts)
-        employment[c.PersonId].append(c);
+    const QHash<qint32, TEmploymentContracts> employment = RecordsByPerson(AContracts);
     QHash<qint32, TCivilContracts> mandates;
     for (const TCivilContract& c : ACivilContracts)
         if (c.Kind == ckMandate)

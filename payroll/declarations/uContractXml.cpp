@@ -24,12 +24,7 @@ TContractXml::TContractXml()
 QString TContractXml::Escape(const QString& AText)
 {
     // A typed name can carry a control character or half a surrogate pair; either makes the file unreadable.
-    QString r = XmlAllowedText(AText);
-    r.replace(u'&', QStringLiteral("&amp;"));
-    r.replace(u'<', QStringLiteral("&lt;"));
-    r.replace(u'>', QStringLiteral("&gt;"));
-    r.replace(u'"', QStringLiteral("&quot;"));
-    return r;
+    return XmlEscaped(AText, xefQuote);
 }
 
 void TContractXml::Open(const QString& AName, const QString& AAttributes)
@@ -68,9 +63,7 @@ QStringList TContractPayer::MissingData() const
 TContractPayer ContractPayerFromCompany(const TCompany& C, const QString& ATaxOfficeCode)
 {
     TContractPayer p;
-    for (const QChar c : C.Nip)
-        if (c >= u'0' && c <= u'9')
-            p.Nip += c;
+    p.Nip = DigitsOnly(C.Nip);
     p.FirstName = C.FirstName.trimmed();
     p.LastName = C.LastName.trimmed();
     p.NaturalPerson = !p.FirstName.isEmpty() && !p.LastName.isEmpty();

@@ -701,18 +701,10 @@ TPayerPit11List TPayerDeclarations::Pit11List(TPayrollRepository& ARepository, q
     const TEmploymentContracts contracts = ARepository.GetContracts(ACompanyId, 0);
     const TPayrollOpenings openings = ARepository.GetOpenings(ACompanyId, 0);
     // Grouped by person once, so the list does not scan every row for every person.
-    QHash<qint32, TContractBills> billsOf;
-    for (const TContractBill& b : bills)
-        billsOf[b.PersonId].append(b);
-    QHash<qint32, TPayrollItems> itemsOf;
-    for (const TPayrollItem& item : items)
-        itemsOf[item.PersonId].append(item);
-    QHash<qint32, TEmploymentContracts> contractsOf;
-    for (const TEmploymentContract& c : contracts)
-        contractsOf[c.PersonId].append(c);
-    QHash<qint32, TPayrollOpenings> openingsOf;
-    for (const TPayrollOpening& o : openings)
-        openingsOf[o.PersonId].append(o);
+    const QHash<qint32, TContractBills> billsOf = RecordsByPerson(bills);
+    const QHash<qint32, TPayrollItems> itemsOf = RecordsByPerson(items);
+    const QHash<qint32, TEmploymentContracts> contractsOf = RecordsByPerson(contracts);
+    const QHash<qint32, TPayrollOpenings> openingsOf = RecordsByPerson(openings);
 
     TPayerPit11List r;
     for (const TContractPerson& person : ARepository.Persons().GetPersons(ACompanyId, true)) {

@@ -99,11 +99,7 @@ bool TPayerRegistration::NeedsTermination() const
 
 bool IsEmployeeInsuranceTitle(const QString& ACode)
 {
-    QString digits;
-    for (const QChar c : ACode)
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    const QString prefix = digits.left(4);
+    const QString prefix = DigitsOnly(ACode).left(4);
     return prefix == QStringLiteral("0110") || prefix == QStringLiteral("0111") || prefix == QStringLiteral("0120") ||
            prefix == QStringLiteral("0125") || prefix == QStringLiteral("0126");
 }

@@ -157,9 +157,7 @@ int PayComponentKindToDb(TPayComponentKind AValue) { return int(AValue) + 1; }
 
 TPayComponentKind PayComponentKindFromDb(int ACode)
 {
-    if (ACode < 1 || ACode > int(PrComponentKinds.size()))
-        throw EPayrollError(Format(QString::fromUtf8("Nieznany rodzaj składnika wynagrodzenia: %d."), ACode));
-    return static_cast<TPayComponentKind>(ACode - 1);
+    return PayrollEnumFromCode<TPayComponentKind>(ACode, 1, int(PrComponentKinds.size()), "Nieznany rodzaj składnika wynagrodzenia: %d.");
 }
 
 QString PayComponentKindText(TPayComponentKind AValue) { return QString::fromUtf8(PrKindRow(AValue).Text); }
@@ -168,9 +166,7 @@ int DeductionKindToDb(TDeductionKind AValue) { return int(AValue) + 1; }
 
 TDeductionKind DeductionKindFromDb(int ACode)
 {
-    if (ACode < 1 || ACode > int(PrDeductionKinds.size()))
-        throw EPayrollError(Format(QString::fromUtf8("Nieznany rodzaj potrącenia: %d."), ACode));
-    return static_cast<TDeductionKind>(ACode - 1);
+    return PayrollEnumFromCode<TDeductionKind>(ACode, 1, int(PrDeductionKinds.size()), "Nieznany rodzaj potrącenia: %d.");
 }
 
 QString DeductionKindText(TDeductionKind AValue) { return QString::fromUtf8(PrDeductionRow(AValue).Text); }

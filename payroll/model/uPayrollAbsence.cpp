@@ -70,8 +70,6 @@ Currency AbRatio(Currency A, std::int64_t B, std::int64_t C)
         static_cast<std::int64_t>(RoundedDivide(static_cast<__int128>(A.Raw()) * B, C, TRoundingMode::HalfEven)));
 }
 
-[[noreturn]] void AbUnknown(const char* AMessage, int ACode) { throw EPayrollError(Format(AbText(AMessage), ACode)); }
-
 } // namespace
 
 // ---- Kinds ----
@@ -80,9 +78,7 @@ int AbsenceKindToDb(TAbsenceKind AValue) { return int(AValue) + 1; }
 
 TAbsenceKind AbsenceKindFromDb(int ACode)
 {
-    if (ACode < 1 || ACode > AbKindCount)
-        AbUnknown("Nieznany rodzaj nieobecności: %d.", ACode);
-    return TAbsenceKind(ACode - 1);
+    return PayrollEnumFromCode<TAbsenceKind>(ACode, 1, AbKindCount, "Nieznany rodzaj nieobecności: %d.");
 }
 
 QString AbsenceKindText(TAbsenceKind AValue)
@@ -129,9 +125,7 @@ int MaternityLeaveToDb(TMaternityLeave AValue) { return int(AValue); }
 
 TMaternityLeave MaternityLeaveFromDb(int ACode)
 {
-    if (ACode < 0 || ACode > 4)
-        AbUnknown("Nieznany rodzaj urlopu z zasiłkiem macierzyńskim: %d.", ACode);
-    return TMaternityLeave(ACode);
+    return PayrollEnumFromCode<TMaternityLeave>(ACode, 0, 4, "Nieznany rodzaj urlopu z zasiłkiem macierzyńskim: %d.");
 }
 
 QString MaternityLeaveText(TMaternityLeave AValue)
@@ -166,9 +160,7 @@ int MaternityOtherTitlesToDb(TMaternityOtherTitles AValue) { return int(AValue);
 
 TMaternityOtherTitles MaternityOtherTitlesFromDb(int ACode)
 {
-    if (ACode < 0 || ACode > 2)
-        AbUnknown("Nieznany zbieg tytułów zasiłku macierzyńskiego: %d.", ACode);
-    return TMaternityOtherTitles(ACode);
+    return PayrollEnumFromCode<TMaternityOtherTitles>(ACode, 0, 2, "Nieznany zbieg tytułów zasiłku macierzyńskiego: %d.");
 }
 
 QString MaternityOtherTitlesText(TMaternityOtherTitles AValue)

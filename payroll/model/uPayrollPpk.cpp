@@ -373,12 +373,8 @@ TPpkNotices PpkEnrolmentNotices(const TEmploymentContracts& AContracts, const TC
     }
 
     // A company of thousands: each person looks only at its own contracts and memberships.
-    QHash<qint32, TEmploymentContracts> contractsOf;
-    for (const TEmploymentContract& c : AContracts)
-        contractsOf[c.PersonId].append(c);
-    QHash<qint32, TPpkMembers> membersOf;
-    for (const TPpkMember& m : AMembers)
-        membersOf[m.PersonId].append(m);
+    const QHash<qint32, TEmploymentContracts> contractsOf = RecordsByPerson(AContracts);
+    const QHash<qint32, TPpkMembers> membersOf = RecordsByPerson(AMembers);
     for (const TContractPerson& p : APersons) {
         const auto own = contractsOf.constFind(p.Id);
         if (own == contractsOf.cend())

@@ -2,6 +2,13 @@
 
 #include "platform/rtl/Format.h"
 
+int PayrollCodeOrdinal(int ACode, int AFirst, int ALast, const char* AUnknown)
+{
+    if (ACode < AFirst || ACode > ALast)
+        throw EPayrollError(Format(QString::fromUtf8(AUnknown), ACode));
+    return ACode - AFirst;
+}
+
 int WorkTimeSystemToDb(TWorkTimeSystem AValue) { return int(AValue) + 1; }
 
 TWorkTimeSystem WorkTimeSystemFromDb(int ACode)

@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,15 @@ ARDENO_DECLARE_EXCEPTION(EPayrollConflictError, EPayrollError);
     int Stem##ToDb(Type AValue);        \
     Type Stem##FromDb(int ACode);       \
     QString Stem##Text(Type AValue);
+
+// The code read back as the value AFirst stands for and the ones after it, up to ALast; EPayrollError with
+// AUnknown (UTF-8, "%d" for the code) for a code outside them.
+int PayrollCodeOrdinal(int ACode, int AFirst, int ALast, const char* AUnknown);
+template <typename E>
+E PayrollEnumFromCode(int ACode, int AFirst, int ALast, const char* AUnknown)
+{
+    return static_cast<E>(PayrollCodeOrdinal(ACode, AFirst, ALast, AUnknown));
+}
 
 // Stored as ordinal + 1.
 enum class TWorkTimeSystem { wtsBasic, wtsEquivalent };
@@ -62,6 +72,16 @@ struct TRecordArrayHelper {
         return -1;
     }
 };
+
+// The records grouped by their PersonId, each person's in the list's order.
+template <typename T>
+QHash<qint32, QList<T>> RecordsByPerson(const QList<T>& A)
+{
+    QHash<qint32, QList<T>> result;
+    for (const T& e : A)
+        result[e.PersonId].append(e);
+    return result;
+}
 
 // The plain sum of AAmountOf over the records.
 template <typename T, typename F>

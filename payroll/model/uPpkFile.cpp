@@ -74,12 +74,7 @@ QString PpkClipName(const QString& AText)
 QString PpkXmlEscape(const QString& AText)
 {
     // A typed name can carry a control character or half a surrogate pair; either makes the file unreadable.
-    QString r = XmlAllowedText(AText);
-    r.replace(u'&', QStringLiteral("&amp;"));
-    r.replace(u'<', QStringLiteral("&lt;"));
-    r.replace(u'>', QStringLiteral("&gt;"));
-    r.replace(u'"', QStringLiteral("&quot;"));
-    return r;
+    return XmlEscaped(AText, xefQuote);
 }
 
 QString PpkDateText(TDateTime ADate)

@@ -34,9 +34,7 @@ int ScheduleDayKindToDb(TScheduleDayKind AValue) { return int(AValue) + 1; }
 
 TScheduleDayKind ScheduleDayKindFromDb(int ACode)
 {
-    if (ACode < 1 || ACode > int(WsDayKinds.size()))
-        throw EPayrollError(Format(QStringLiteral("Nieznany rodzaj dnia harmonogramu: %d."), ACode));
-    return TScheduleDayKind(ACode - 1);
+    return PayrollEnumFromCode<TScheduleDayKind>(ACode, 1, int(WsDayKinds.size()), "Nieznany rodzaj dnia harmonogramu: %d.");
 }
 
 QString ScheduleDayKindCode(TScheduleDayKind AValue) { return QString::fromUtf8(WsDayKindRow(AValue).Code); }

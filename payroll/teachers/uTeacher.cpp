@@ -246,9 +246,7 @@ int TeacherEntryKindToDb(TTeacherEntryKind AValue)
 
 TTeacherEntryKind TeacherEntryKindFromDb(int ACode)
 {
-    if (ACode < 1 || ACode > 4)
-        throw EPayrollError(Format(TrText("Nieznany rodzaj wpisu realizacji godzin nauczyciela: %d."), ACode));
-    return TTeacherEntryKind(ACode - 1);
+    return PayrollEnumFromCode<TTeacherEntryKind>(ACode, 1, 4, "Nieznany rodzaj wpisu realizacji godzin nauczyciela: %d.");
 }
 
 QString TeacherEntryKindText(TTeacherEntryKind AValue)

@@ -95,9 +95,7 @@ struct TPpkMemberToday {
 QHash<qint32, TPpkMemberToday> PpkMembersToday(const TPpkMembers& AMembers, const TPpkSettingsList& ASettings,
                                                 const TContractPersons& APersons, TDateTime AToday)
 {
-    QHash<qint32, TPpkMembers> byPerson;
-    for (const TPpkMember& m : AMembers)
-        byPerson[m.PersonId].append(m);
+    const QHash<qint32, TPpkMembers> byPerson = RecordsByPerson(AMembers);
     QHash<qint32, TPpkMemberToday> result;
     QHash<qint32, TContractPerson> persons;
     for (const TContractPerson& p : APersons)
