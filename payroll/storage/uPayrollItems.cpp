@@ -310,33 +310,58 @@ TPayrollItems TPayrollRepository::DraftCalculationItems(qint32 APersonId, bool A
 {
     if (AWithAbsences || FWholeCalculationItems || !FConnection->IsSQLite() || KeptItems(APersonId))
         return PersonItems(APersonId);
+    // A contract ending by a draft's month pays a leave equivalent, whose base reads the earlier items' components.
+    const auto endsByItsMonth = [&](const TPayrollItem& ADraft) {
+        TEmploymentContract c;
+        return !FindContract(ADraft.ContractId, c) ||
+               (c.EndDate != 0 && DateOf(c.EndDate) <= EncodeDate(ADraft.Year, ADraft.Month, QDate(ADraft.Year, ADraft.Month, 1).daysInMonth()));
+    };
     // Taken, not copied: the approved items stay as read and only the drafts are replaced.
     TPayrollItems items;
+    QList<qint32> drafts;
+    bool draftsRead = false;
     if (FItemsBeforeChange && FItemsBeforeChange->contains(APersonId)) {
-        items = FItemsBeforeChange->take(APersonId);
+        TItemsBeforeChange before = FItemsBeforeChange->take(APersonId);
+        items = std::move(before.Items);
+        if (before.Written) {
+            // The change wrote drafts only: those read before (if still there) and the items it added.
+            for (const TPayrollItem& X : std::as_const(items))
+                if (X.PayrollStatus != TPayrollStatus::prsApproved)
+                    drafts << X.Id;
+            TSQLiteRows q(*FConnection, QStringLiteral("SELECT id FROM lista_plac_pozycja WHERE id_umowa_wykonawca = :id AND id > :od"));
+            q.SetInt(QStringLiteral("id"), APersonId);
+            q.SetInt(QStringLiteral("od"), before.AddedAfter);
+            for (q.Open(); !q.Eof(); q.Next())
+                drafts << q.AsInteger(0);
+            draftsRead = true;
+        }
     } else {
         bool deductions = false;
         items = ItemsForDraftCalculation(APersonId, deductions);
         if (deductions)
             return PersonItems(APersonId);
     }
-    QList<qint32> drafts;
-    for (const TPayrollItem& X : std::as_const(items)) {
-        if (X.PayrollStatus == TPayrollStatus::prsApproved)
-            continue;
-        drafts << X.Id;
-        // A contract ending by a draft's month pays a leave equivalent, whose base reads the earlier items' components.
-        TEmploymentContract c;
-        if (!FindContract(X.ContractId, c) || (c.EndDate != 0 && DateOf(c.EndDate) <= EncodeDate(X.Year, X.Month, QDate(X.Year, X.Month, 1).daysInMonth())))
-            return PersonItems(APersonId);
-    }
+    if (!draftsRead)
+        for (const TPayrollItem& X : std::as_const(items)) {
+            if (X.PayrollStatus == TPayrollStatus::prsApproved)
+                continue;
+            drafts << X.Id;
+            if (endsByItsMonth(X))
+                return PersonItems(APersonId);
+        }
     items.removeIf([](const TPayrollItem& X) { return X.PayrollStatus != TPayrollStatus::prsApproved; });
     // The drafts whole; one of them found by its key rather than among all the person's items.
+    TPayrollItems whole;
     if (drafts.size() == 1)
-        items << LoadItems(QStringLiteral("p.id = :id"), {QStringLiteral("id")}, {drafts.first()});
+        whole = LoadItems(QStringLiteral("p.id = :id"), {QStringLiteral("id")}, {drafts.first()});
     else if (!drafts.isEmpty())
-        items << LoadItems(QStringLiteral("p.id_umowa_wykonawca = :id AND l.stan <> :stan"), {QStringLiteral("id"), QStringLiteral("stan")},
-                           {APersonId, PayrollStatusToDb(TPayrollStatus::prsApproved)});
+        whole = LoadItems(QStringLiteral("p.id_umowa_wykonawca = :id AND l.stan <> :stan"), {QStringLiteral("id"), QStringLiteral("stan")},
+                          {APersonId, PayrollStatusToDb(TPayrollStatus::prsApproved)});
+    if (draftsRead)
+        for (const TPayrollItem& X : std::as_const(whole))
+            if (X.PayrollStatus == TPayrollStatus::prsApproved || endsByItsMonth(X))
+                return PersonItems(APersonId);
+    items << whole;
     std::sort(items.begin(), items.end(), [](const TPayrollItem& A, const TPayrollItem& B) { return A.Id < B.Id; });
     return items;
 }

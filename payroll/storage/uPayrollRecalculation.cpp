@@ -75,6 +75,16 @@ qint64 RowsChangedSoFar(TDbConnection& AConnection)
     return q.Eof() ? -1 : static_cast<qint64>(q.AsFloat(0));
 }
 
+// The last item id SQLite handed out, which AUTOINCREMENT never hands out again; -1 where it cannot tell.
+qint64 LastItemIdHandedOut(TDbConnection& AConnection)
+{
+    if (!AConnection.IsSQLite())
+        return -1;
+    TSQLiteRows q(AConnection, QStringLiteral("SELECT MAX(seq) FROM sqlite_sequence WHERE UPPER(name) = 'LISTA_PLAC_POZYCJA'"));
+    q.Open();
+    return q.Eof() || q.IsNull(0) ? -1 : q.AsInt64(0);
+}
+
 bool HasApprovedItem(const TPayrollItems& AItems)
 {
     return std::any_of(AItems.begin(), AItems.end(), [](const TPayrollItem& X) { return X.PayrollStatus == TPayrollStatus::prsApproved; });
@@ -391,17 +401,20 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, con
                     before.push_back(ApprovedResults(person));
         }
         const qint64 changesBefore = fromChange ? RowsChangedSoFar(*FConnection) : -1;
+        const qint64 lastItemId = fromChange ? LastItemIdHandedOut(*FConnection) : -1;
         AChange();
         ForgetRunPpk();
         const TCausedWriteScope reads(PayrollCalculationReads());
-        // A change that wrote nothing (a list recalculated or approved) leaves every item as read before it; a
-        // person's recalculation writes only their own drafts' results.
-        QHash<qint32, TPayrollItems> itemsAsBefore;
-        if (fromChange && changesBefore >= 0 && RowsChangedSoFar(*FConnection) == changesBefore)
+        // A change that wrote nothing (a list recalculated or approved) leaves every item as read before it; one
+        // that wrote rows wrote drafts only, so the approved items read before stand. A person's recalculation
+        // writes only their own drafts' results.
+        QHash<qint32, TItemsBeforeChange> itemsAsBefore;
+        const bool written = !(changesBefore >= 0 && RowsChangedSoFar(*FConnection) == changesBefore);
+        if (fromChange && (!written || (changesBefore >= 0 && lastItemId >= 0)))
             for (int i = 0; i < APersons.size(); ++i)
                 if (itemsBefore[size_t(i)].ForDrafts)
-                    itemsAsBefore.insert(APersons[i], std::move(*itemsBefore[size_t(i)].ForDrafts));
-        QHash<qint32, TPayrollItems>* const outerItems = std::exchange(FItemsBeforeChange, &itemsAsBefore);
+                    itemsAsBefore.insert(APersons[i], {std::move(*itemsBefore[size_t(i)].ForDrafts), written, lastItemId});
+        QHash<qint32, TItemsBeforeChange>* const outerItems = std::exchange(FItemsBeforeChange, &itemsAsBefore);
         const auto restoreItems = qScopeGuard([&] { FItemsBeforeChange = outerItems; });
         for (int i = 0; i < APersons.size(); ++i) {
             if (!fromChange) {

@@ -504,8 +504,15 @@ private:
     // SQLite: the person's items with just those columns; tells whether an approved one has deductions and,
     // when there is an item, whether the person has any bill.
     TPayrollItems ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions, bool* AHasBills = nullptr);
-    // While a change that wrote nothing recalculates: each person's items as ItemsForDraftCalculation read them before it.
-    QHash<qint32, TPayrollItems>* FItemsBeforeChange = nullptr;
+    // While a change of lists and items recalculates: each person's items as ItemsForDraftCalculation read them
+    // before it. When the change wrote rows (only drafts), the approved ones stand and the drafts are those read
+    // then and any item added after AddedAfter (the last item id handed out before the change).
+    struct TItemsBeforeChange {
+        TPayrollItems Items;
+        bool Written = false;
+        qint64 AddedAfter = 0;
+    };
+    QHash<qint32, TItemsBeforeChange>* FItemsBeforeChange = nullptr;
     friend class TWageHistoryRepository;
     friend class TWageHistoryMonthBatch;
     // The person's draft items only (no bills), under RecalculatePerson's or an approval's authority.

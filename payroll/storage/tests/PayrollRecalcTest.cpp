@@ -392,7 +392,7 @@ TEST_F(PayrollRecalcTest, AYearStoresTheSameItemsWhetherTheApprovedOnesAreReadWh
     // a correction of February paid in June's month of payment.
     const TEmploymentContract anna = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "80000");
     const qint32 jan = AddPerson(QStringLiteral("Lis"), QStringLiteral("Jan"));
-    SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 1, 2), "5000", jan);
+    const TEmploymentContract jans = SavedContract(QStringLiteral("UP/2/2025"), EncodeDate(2025, 1, 2), "5000", jan);
     SavedContract(QStringLiteral("UP/3/2025"), EncodeDate(2025, 3, 1), "2000", jan);
     const qint32 ewa = AddPerson(QStringLiteral("Wrona"), QStringLiteral("Ewa"));
     TEmploymentContract ending = NewEmploymentContract(Company, ewa, EncodeDate(2025, 1, 2));
@@ -402,7 +402,7 @@ TEST_F(PayrollRecalcTest, AYearStoresTheSameItemsWhetherTheApprovedOnesAreReadWh
     ending.EndDate = EncodeDate(2025, 11, 30);
     Repo.SaveContract(ending, QStringLiteral("anna"));
     const qint32 piotr = AddPerson(QStringLiteral("Sowa"), QStringLiteral("Piotr"));
-    SavedContract(QStringLiteral("UP/5/2025"), EncodeDate(2025, 1, 2), "7000", piotr);
+    const TEmploymentContract piotrs = SavedContract(QStringLiteral("UP/5/2025"), EncodeDate(2025, 1, 2), "7000", piotr);
     Exec(QStringLiteral("UPDATE umowa_oswiadczenie SET pit2 = 1"));
     TPpkSettings ppk = NewPpkSettings(Company, EncodeDate(2025, 1, 1));
     ppk.Institution = QStringLiteral("PFR TFI");
@@ -443,6 +443,12 @@ TEST_F(PayrollRecalcTest, AYearStoresTheSameItemsWhetherTheApprovedOnesAreReadWh
                 Repo.AddItem(correction, anna.Id, QStringLiteral("anna"));
                 Repo.ApprovePayroll(correction, QStringLiteral("anna"));
             }
+            if (month == 9) {
+                // A draft left open to the end, older than every later list; an item added and deleted on it.
+                const qint32 open = AddPayroll(QStringLiteral("LP/D/2025"), 2025, 9, ToQDate(p.PaymentDate).toString(Qt::ISODate));
+                Repo.AddItem(open, piotrs.Id, QStringLiteral("anna"));
+                Repo.DeleteItem(Repo.AddItem(open, jans.Id, QStringLiteral("anna")).Id);
+            }
             Repo.RecalculatePayroll(p.Id);
             Repo.ApprovePayroll(p.Id, QStringLiteral("anna"));
         }
@@ -455,6 +461,7 @@ TEST_F(PayrollRecalcTest, AYearStoresTheSameItemsWhetherTheApprovedOnesAreReadWh
         EXPECT_GT(count(QStringLiteral("lista_plac_pozycja WHERE brutto = 80000 AND podstawa_emerytalna < 80000")), 0) << "ZUS limit";
         EXPECT_GT(count(QStringLiteral("lista_plac_pozycja WHERE ppk_przychod > 0")), 0) << "PPK income";
         EXPECT_GT(count(QStringLiteral("lista_plac_potracenie")), 0) << "alimony";
+        EXPECT_EQ(count(QStringLiteral("lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE l.stan <> 2")), 1) << "open draft";
         EXPECT_EQ(count(QStringLiteral("lista_plac_skladnik WHERE rodzaj = %1 AND kwota > 0")
                             .arg(PayComponentKindToDb(TPayComponentKind::pckLeaveEquivalent))),
                   1)
