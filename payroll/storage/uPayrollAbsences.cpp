@@ -87,12 +87,8 @@ TAbsence ReadAbsence(const TRow& R)
     a.CompensationRequest = PayrollRowDay(R, "wyrownanie_wniosek");
     a.PriorProgram = PayrollRowFlag(R, "poprzedni_program");
     a.Notes = R.Text("uwagi");
-    a.CreatedBy = R.Text("utworzyl");
-    a.CreatedAt = R.IsNull("data_utworzenia") ? TDateTime(0) : R.DateTime("data_utworzenia");
-    a.ModifiedBy = R.Text("zmienil");
-    a.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
-    a.Version = R.Int("wersja");
-    a.PersonName = (R.Text("nazwisko").trimmed() + QLatin1Char(' ') + R.Text("imie").trimmed()).trimmed();
+    PayrollRowAudit(R, a);
+    a.PersonName = PayrollRowPersonName(R);
     return a;
 }
 

@@ -3,6 +3,7 @@
 
 #include "payroll/storage/uPayrollRepository.h"
 
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
 #include "db/uDbColumnMap.h"
@@ -90,15 +91,8 @@ template <class TRow>
 TEmploymentContract ReadContract(const TRow& r)
 {
     TEmploymentContract c;
-    c.Id = r.Int("id");
-    c.CompanyId = r.Int("id_firma");
-    ContractMap.Read(r, c);
-    c.CreatedBy = r.Text("utworzyl");
-    c.CreatedAt = r.DateTime("data_utworzenia");
-    c.ModifiedBy = r.Text("zmienil");
-    c.ModifiedAt = r.DateTime("data_modyfikacji");
-    c.Version = r.Int("wersja");
-    c.PersonName = (r.Text("nazwisko").trimmed() + QLatin1Char(' ') + r.Text("imie").trimmed()).trimmed();
+    PayrollRowCompanyRecord(r, ContractMap, c);
+    c.PersonName = PayrollRowPersonName(r);
     return c;
 }
 

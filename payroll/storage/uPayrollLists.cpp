@@ -45,11 +45,7 @@ TPayrolls ReadPayrolls(TDbQuery& AQuery)
         p.AccidentRate = r.Money("stopa_wypadkowa");
         p.Status = PayrollStatusFromDb(r.Int("stan"));
         p.Notes = r.Text("uwagi");
-        p.CreatedBy = r.Text("utworzyl");
-        p.CreatedAt = r.DateTime("data_utworzenia");
-        p.ModifiedBy = r.Text("zmienil");
-        p.ModifiedAt = r.DateTime("data_modyfikacji");
-        p.Version = r.Int("wersja");
+        PayrollRowAudit(r, p);
         p.ItemCount = r.Int("liczba_pozycji");
         p.Gross = RoundMoney(r.Money("suma_brutto"));
         p.Net = RoundMoney(r.Money("suma_do_wyplaty"));

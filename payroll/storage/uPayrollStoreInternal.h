@@ -52,7 +52,8 @@ Currency PayrollMonthlyPay(const TEmploymentContract& AContract, const TEmployme
                            int ADailyNormMinutes);
 
 // "Nowak Anna" of the person's columns nazwisko and imie.
-inline QString PayrollRowPersonName(const TDbRow& ARow)
+template <class TRow>
+QString PayrollRowPersonName(const TRow& ARow)
 {
     return (ARow.Text("nazwisko").trimmed() + u' ' + ARow.Text("imie").trimmed()).trimmed();
 }

@@ -58,10 +58,7 @@ T WtReadDay(const TDbRow& R)
     d.StartMinute = R.Int("poczatek");
     d.Minutes = R.Int("minuty");
     d.Notes = R.Text("uwagi");
-    d.CreatedBy = R.Text("utworzyl");
-    d.CreatedAt = R.DateTime("data_utworzenia");
-    d.ModifiedBy = R.Text("zmienil");
-    d.ModifiedAt = R.DateTime("data_modyfikacji");
+    PayrollRowAudit(R, d);
     return d;
 }
 
