@@ -296,10 +296,7 @@ void THolidayBenefitRepository::SaveSettings(const THolidayBenefitSettings& ASet
 
 THolidayBenefit THolidayBenefitRepository::ReadBenefit(const TDbRow& R)
 {
-    THolidayBenefit b;
-    PayrollRowCompanyRecord(R, HolidayBenefitMap, b);
-    b.PersonName = PayrollRowPersonName(R);
-    return b;
+    return PayrollRowPersonRecord(R, HolidayBenefitMap);
 }
 
 THolidayBenefits THolidayBenefitRepository::QueryBenefits(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)

@@ -470,12 +470,8 @@ TJubileeAwards TPayrollBonusRepository::ReadJubileeAwards(const QString& ACondit
         SetParamInt(*q, name, value);
     TJubileeAwards list;
     const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next()) {
-        TJubileeAward a;
-        PayrollRowCompanyRecord(row, JubileeAwardMap, a);
-        a.PersonName = PayrollRowPersonName(row);
-        list << a;
-    }
+    for (q->Open(); !q->Eof(); q->Next())
+        list << PayrollRowPersonRecord(row, JubileeAwardMap);
     return list;
 }
 

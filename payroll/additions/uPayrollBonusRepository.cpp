@@ -43,19 +43,14 @@ TBonusType ReadBonusType(const TDbRow& R)
 
 TBonusGrant ReadBonusGrant(const TDbRow& R)
 {
-    TBonusGrant g;
-    PayrollRowCompanyRecord(R, BonusGrantMap, g);
+    TBonusGrant g = PayrollRowPersonRecord(R, BonusGrantMap);
     g.TypeName = R.Text("nazwa_rodzaju");
-    g.PersonName = PayrollRowPersonName(R);
     return g;
 }
 
 TBonusSales ReadSales(const TDbRow& R)
 {
-    TBonusSales s;
-    PayrollRowCompanyRecord(R, BonusSalesMap, s);
-    s.PersonName = PayrollRowPersonName(R);
-    return s;
+    return PayrollRowPersonRecord(R, BonusSalesMap);
 }
 
 // Case of the letters A to Z alone: "Premia" and "PREMIA" are one name, "Ł" and "ł" are not folded.

@@ -88,10 +88,7 @@ const QStringList RefundColumns = DbColumnList(QStringLiteral(
 
 TPpkDocument ReadDocument(const TDbRow& r)
 {
-    TPpkDocument d;
-    PayrollRowCompanyRecord(r, DocumentMap, d);
-    d.PersonName = PayrollRowPersonName(r);
-    return d;
+    return PayrollRowPersonRecord(r, DocumentMap);
 }
 
 TPpkRefund ReadRefund(const TDbRow& r)

@@ -468,10 +468,7 @@ void TSocialFundRepository::DeleteBenefitType(qint32 AId)
 
 TSocialIncomeStatement TSocialFundRepository::ReadStatement(const TDbRow& R)
 {
-    TSocialIncomeStatement st;
-    PayrollRowCompanyRecord(R, FundStatementMap, st);
-    st.PersonName = PayrollRowPersonName(R);
-    return st;
+    return PayrollRowPersonRecord(R, FundStatementMap);
 }
 
 TSocialIncomeStatements TSocialFundRepository::QueryStatements(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
@@ -588,10 +585,8 @@ TContractPersons TSocialFundRepository::Employees(qint32 ACompanyId, int AYear, 
 
 TSocialBenefitGrant TSocialFundRepository::ReadGrant(const TDbRow& R)
 {
-    TSocialBenefitGrant g;
-    PayrollRowCompanyRecord(R, FundGrantMap, g);
+    TSocialBenefitGrant g = PayrollRowPersonRecord(R, FundGrantMap);
     g.TypeName = R.Text("nazwa_rodzaju");
-    g.PersonName = PayrollRowPersonName(R);
     return g;
 }
 
@@ -741,10 +736,7 @@ void TSocialFundRepository::DeleteGrant(qint32 AId)
 
 TSocialPreviousExemption TSocialFundRepository::ReadPreviousExemption(const TDbRow& R)
 {
-    TSocialPreviousExemption e;
-    PayrollRowCompanyRecord(R, FundPreviousMap, e);
-    e.PersonName = PayrollRowPersonName(R);
-    return e;
+    return PayrollRowPersonRecord(R, FundPreviousMap);
 }
 
 TSocialPreviousExemptions TSocialFundRepository::QueryPreviousExemptions(const QString& ACondition, const QStringList& ANames,

@@ -86,12 +86,7 @@ TDeductionTitles TPayrollRepository::QueryDeductionTitles(const QString& ACondit
     TDeductionTitles list;
     const TDbRow r(q);
     for (q.Open(); !q.Eof(); q.Next()) {
-        TDeductionTitle t;
-        t.Id = r.Int("id");
-        t.CompanyId = r.Int("id_firma");
-        TitleMap.Read(r, t);
-        PayrollRowAudit(r, t);
-        t.PersonName = PayrollRowPersonName(r);
+        TDeductionTitle t = PayrollRowPersonRecord(r, TitleMap);
         t.Deducted = SumOf(r, "potracono");
         t.DeductedApproved = SumOf(r, "potracono_zatwierdzone");
         list << t;

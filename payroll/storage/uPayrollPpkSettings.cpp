@@ -189,15 +189,8 @@ TPpkMembers TPayrollRepository::QueryPpkMembers(const QString& ACondition, const
         SetParamInt(q, AParamNames[i], AParamValues.value(i));
     TPpkMembers list;
     const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TPpkMember m;
-        m.Id = r.Int("id");
-        m.CompanyId = r.Int("id_firma");
-        MemberMap.Read(r, m);
-        PayrollRowAudit(r, m);
-        m.PersonName = PayrollRowPersonName(r);
-        list << m;
-    }
+    for (q.Open(); !q.Eof(); q.Next())
+        list << PayrollRowPersonRecord(r, MemberMap);
     return list;
 }
 

@@ -2,6 +2,7 @@
 // Readers the payroll store's units share over a TDbRow (or a row of its calls, TSQLiteNamedRow).
 
 #include "db/uDbColumnMap.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/contracts/uPayrollRowReaders.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/data/DbRow.h"
@@ -73,6 +74,16 @@ T PayrollReadJoinedRow(const TDbRow& ARow, const TDbColumnMap<T>& AColumns)
     AColumns.Read(ARow, record);
     PayrollRowAudit(ARow, record);
     record.PersonName = PayrollRowJoinedPersonName(ARow);
+    return record;
+}
+
+// A company's row with the person joined as nazwisko and imie: PayrollRowCompanyRecord and the person's name.
+template <class T>
+T PayrollRowPersonRecord(const TDbRow& ARow, const TDbColumnMap<T>& AColumns)
+{
+    T record;
+    PayrollRowCompanyRecord(ARow, AColumns, record);
+    record.PersonName = PayrollRowPersonName(ARow);
     return record;
 }
 
