@@ -217,14 +217,9 @@ TPayComponents HolidayBenefitPayComponents(TPayrollRepository& APayroll, const T
     for (q.Open(); !q.Eof(); q.Next()) {
         if (r.Money("kwota") <= Currency())
             continue;
+        // The kind's own flags: taxed, outside every contribution base, paid with the pay.
         TPayComponent c = NewPayComponent(TPayComponentKind::pckHolidayBenefit, RoundMoney(r.Money("kwota")));
         c.Name = Format(QStringLiteral("Świadczenie urlopowe za %d r."), r.Int("rok"));
-        c.Fixed = false;
-        c.Zus = false;
-        c.Pit = true;
-        c.SicknessBase = false;
-        c.NoPayout = false;
-        c.SocialExempt = false;
         c.SourceId = r.Int("id");
         list << c;
     }

@@ -105,7 +105,6 @@ TPayComponents PayrollItemBonusComponents(TPayrollRepository& APayroll, const TP
             continue;
         TPayComponent c = NewPayComponent(TPayComponentKind::pckBonusGrant, computed.Amount);
         c.Name = BonusComponentName(type, g, computed.Detail);
-        c.Fixed = false;
         c.Zus = type.Zus;
         c.Pit = type.Pit;
         c.SicknessBase = type.InSicknessBase();
@@ -124,12 +123,9 @@ TPayComponents PayrollItemBonusComponents(TPayrollRepository& APayroll, const TP
     for (awards->Open(); !awards->Eof(); awards->Next()) {
         TJubileeAward a;
         a.Years = row.Int("lata");
+        // The kind's own flags: outside every contribution base, taxed only.
         TPayComponent c = NewPayComponent(TPayComponentKind::pckJubilee, row.Money("kwota"));
         c.Name = a.Caption();
-        c.Fixed = false;
-        c.Zus = false; // outside every contribution base, taxed only
-        c.Pit = true;
-        c.SicknessBase = false;
         c.ForFrom = c.ForTo = PayrollRowDay(row, "data_nabycia");
         c.SourceId = row.Int("id");
         result << c;

@@ -69,6 +69,7 @@ Currency SocialExemptComponentsTotal(const TPayComponents& AComponents)
 
 TPayComponent SocialGrantPayComponent(const TSocialBenefitGrant& AGrant)
 {
+    // The kind's own flags: taxed, outside every contribution base; the form decides the payout and the exemption.
     TPayComponent c = NewPayComponent(TPayComponentKind::pckSocialBenefit, RoundMoney(AGrant.Amount));
     QString name = AGrant.TypeName.trimmed();
     if (name.isEmpty())
@@ -76,10 +77,6 @@ TPayComponent SocialGrantPayComponent(const TSocialBenefitGrant& AGrant)
     if (AGrant.Form != TSocialBenefitForm::sbfCash)
         name = Format(QStringLiteral("%s (%s - bez wypłaty)"), name, SocialBenefitFormCaption(AGrant.Form));
     c.Name = name.left(FundComponentNameMax);
-    c.Fixed = false;
-    c.Zus = false;
-    c.Pit = true;
-    c.SicknessBase = false;
     c.NoPayout = !SocialBenefitFormPaidWithPay(AGrant.Form);
     c.SocialExempt = SocialBenefitFormSocialExempt(AGrant.Form);
     c.SourceId = AGrant.Id;
