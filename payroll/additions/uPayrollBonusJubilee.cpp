@@ -512,15 +512,10 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QStr
             throw EPayrollError(Format(QStringLiteral("Nagroda za %d lat pracy dla tego pracownika już jest (lista za %s)."), a.Years,
                                        MonthYearText(other.PayYear, other.PayMonth)));
     CheckPayrollTarget(a.CompanyId, a.PersonId, a.PayrollId, a.PayYear, a.PayMonth, QStringLiteral("Nagrodę"));
-    const TDateTime at = FPayroll->Now();
-    qint32 id = a.Id;
-    RunInTransaction(FPayroll->Connection(), [&] {
-        id = PayrollWriteVersioned(
-            FPayroll->Connection(), Par("nagroda_jubileuszowa"), JubileeAwardMap.Names(), a.Id, a.Version, AUser.trimmed(), at,
-            PayrollBindCompanyRecord(JubileeAwardMap, a),
-            QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        Recalculate(persons);
-    });
+    const qint32 id = FundWriteAndRecalculate(*FPayroll, Par("nagroda_jubileuszowa"), JubileeAwardMap.Names(), a.Id, a.Version, AUser,
+                                              PayrollBindCompanyRecord(JubileeAwardMap, a),
+                                              QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
+                                              Distinct(persons));
     TJubileeAwards read = ReadJubileeAwards(QStringLiteral("a.id = :id"), {{Par("id"), id}});
     if (read.isEmpty())
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanej nagrody jubileuszowej."));
@@ -536,8 +531,5 @@ void TPayrollBonusRepository::DeleteJubileeAward(qint32 AId)
         return;
     FPayroll->RequireCompany(stored.first().CompanyId);
     CheckNotOnApprovedPayroll(TPayComponentKind::pckJubilee, AId, QStringLiteral("Nagroda jubileuszowa"));
-    RunInTransaction(FPayroll->Connection(), [&] {
-        DeleteWhere(*FPayroll, "DELETE FROM nagroda_jubileuszowa WHERE id = :id", AId);
-        Recalculate({stored.first().PersonId});
-    });
+    FundDeleteAndRecalculate(*FPayroll, "nagroda_jubileuszowa", AId, stored.first().PersonId);
 }

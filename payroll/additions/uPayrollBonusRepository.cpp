@@ -68,15 +68,6 @@ bool SharesDefaultKind(const TBonusAbsenceKinds& AKinds)
     return (AKinds.Bits & DefaultBonusAbsenceKinds().Bits) != 0;
 }
 
-QList<qint32> Distinct(const QList<qint32>& AIds)
-{
-    QList<qint32> r;
-    for (const qint32 id : AIds)
-        if (id != 0 && !r.contains(id))
-            r << id;
-    return r;
-}
-
 // What makes two sales entries the same entry for the import: person, days and amount.
 struct TSalesKey {
     qint32 Person = 0;
@@ -280,13 +271,8 @@ void TPayrollBonusRepository::DeleteBonusType(qint32 AId)
     if (!QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{Par("id"), AId}}).isEmpty())
         throw EPayrollError(
             Format(QStringLiteral("Rodzaj premii „%s” ma przyznane premie - usuń je albo oznacz rodzaj jako nieaktywny."), t.Name));
-    RunInTransaction(FPayroll->Connection(), [&] {
-        for (const char* sql : {"DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", "DELETE FROM premia_rodzaj WHERE id = :id"}) {
-            auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QString::fromLatin1(sql));
-            SetParamInt(*q, Par("id"), AId);
-            q->ExecSQL();
-        }
-    });
+    FundDeleteById(FPayroll->Connection(), {"DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", "DELETE FROM premia_rodzaj WHERE id = :id"},
+                   AId);
 }
 
 // ---- granted bonuses ------------------------------------------------------------------------------------
@@ -385,15 +371,10 @@ void TPayrollBonusRepository::SaveGrantIn(TBonusGrant& AGrant, const QString& AU
         persons << stored.PersonId;
     }
     CheckPayrollTarget(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth, QStringLiteral("Premię"));
-    const TDateTime at = FPayroll->Now();
-    qint32 id = g.Id;
-    RunInTransaction(FPayroll->Connection(), [&] {
-        id = PayrollWriteVersioned(
-            FPayroll->Connection(), Par("premia"), BonusGrantMap.Names(), g.Id, g.Version, AUser.trimmed(), at,
-            PayrollBindCompanyRecord(BonusGrantMap, g),
-            QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        Recalculate(persons);
-    });
+    const qint32 id = FundWriteAndRecalculate(*FPayroll, Par("premia"), BonusGrantMap.Names(), g.Id, g.Version, AUser,
+                                              PayrollBindCompanyRecord(BonusGrantMap, g),
+                                              QStringLiteral("Premię zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
+                                              Distinct(persons));
     if (!FindBonusGrant(id, AGrant))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanej premii."));
 }
@@ -422,12 +403,7 @@ void TPayrollBonusRepository::DeleteBonusGrant(qint32 AId)
     if (!FindBonusGrant(AId, g))
         return;
     CheckNotOnApprovedPayroll(TPayComponentKind::pckBonusGrant, AId, QStringLiteral("Premia"));
-    RunInTransaction(FPayroll->Connection(), [&] {
-        auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("DELETE FROM premia WHERE id = :id"));
-        SetParamInt(*q, Par("id"), AId);
-        q->ExecSQL();
-        Recalculate({g.PersonId});
-    });
+    FundDeleteAndRecalculate(*FPayroll, "premia", AId, g.PersonId);
 }
 
 TBonusComputation TPayrollBonusRepository::GrantComputation(const TBonusGrant& AGrant)
@@ -552,12 +528,7 @@ void TPayrollBonusRepository::DeleteSales(qint32 AId)
     if (!FindSales(AId, s))
         return;
     CheckSalesNotUsed(s.PersonId, s.DateFrom, s.DateTo);
-    RunInTransaction(FPayroll->Connection(), [&] {
-        auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("DELETE FROM premia_sprzedaz WHERE id = :id"));
-        SetParamInt(*q, Par("id"), AId);
-        q->ExecSQL();
-        Recalculate({s.PersonId});
-    });
+    FundDeleteAndRecalculate(*FPayroll, "premia_sprzedaz", AId, s.PersonId);
 }
 
 TBonusSalesImport TPayrollBonusRepository::ImportSales(qint32 ACompanyId, const QString& AText, const QString& AUser)

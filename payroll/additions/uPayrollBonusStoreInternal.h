@@ -6,11 +6,22 @@
 #include "platform/data/DbRow.h"
 #include "users/uUsers.h"
 
+#include <QList>
 #include <QString>
 
 namespace bonusstore {
 
 inline QString Par(const char* AName) { return QString::fromLatin1(AName); }
+
+// The ids once each, without 0, in their first order: the persons a write recalculates.
+inline QList<qint32> Distinct(const QList<qint32>& AIds)
+{
+    QList<qint32> r;
+    for (const qint32 id : AIds)
+        if (id != 0 && !r.contains(id))
+            r << id;
+    return r;
+}
 
 // Before the write reads anything: EPayrollError with the right's message unless the session user holds it
 // on the payroll lists now.

@@ -1,5 +1,6 @@
 #include "payroll/additions/uPpkDocumentRepository.h"
 #include "payroll/additions/uAdditionsStoreVersion.h"
+#include "payroll/additions/uSocialFundStoreInternal.h"
 
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollSchemaText.h"
@@ -513,12 +514,7 @@ void TPpkDocumentRepository::DeleteDocument(qint32 AId)
             FPayroll->DeletePpkMember(member.Id);
         else if (undo == TMemberUndo::muSave)
             FPayroll->SavePpkMember(member, member.ModifiedBy);
-        TDbQuery refundsQuery(FPayroll->Connection(), QStringLiteral("DELETE FROM ppk_zwrot WHERE id_ppk_dokument = :id"));
-        SetParamInt(refundsQuery, QStringLiteral("id"), d.Id);
-        refundsQuery.ExecSQL();
-        TDbQuery q(FPayroll->Connection(), QStringLiteral("DELETE FROM ppk_dokument WHERE id = :id"));
-        SetParamInt(q, QStringLiteral("id"), d.Id);
-        q.ExecSQL();
+        FundDeleteById(FPayroll->Connection(), {"DELETE FROM ppk_zwrot WHERE id_ppk_dokument = :id", "DELETE FROM ppk_dokument WHERE id = :id"}, d.Id);
         if (!refunds.isEmpty())
             RecalculatePersonCausedBy(*FPayroll, d.PersonId, 0);
     });

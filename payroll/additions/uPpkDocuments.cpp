@@ -623,26 +623,22 @@ TPpkExclusions DocRefundSources(const TPpkRefunds& ARefunds, bool AWithKept)
     return result;
 }
 
+// The part of the refunds paid back (a kept one stays in the account).
+Currency DocRefundedSum(const TPpkRefunds& ARefunds, Currency (TPpkRefund::*APart)() const)
+{
+    Currency sum;
+    for (const TPpkRefund& r : ARefunds)
+        if (!r.Kept)
+            sum += (r.*APart)();
+    return sum;
+}
+
 } // namespace
 
 TPpkExclusions PpkRefundExclusions(const TPpkRefunds& ARefunds) { return DocRefundSources(ARefunds, false); }
 
 TPpkExclusions PpkRefundSources(const TPpkRefunds& ARefunds) { return DocRefundSources(ARefunds, true); }
 
-Currency PpkRefundEmployeeSum(const TPpkRefunds& ARefunds)
-{
-    Currency sum;
-    for (const TPpkRefund& r : ARefunds)
-        if (!r.Kept)
-            sum += r.EmployeeTotal();
-    return sum;
-}
+Currency PpkRefundEmployeeSum(const TPpkRefunds& ARefunds) { return DocRefundedSum(ARefunds, &TPpkRefund::EmployeeTotal); }
 
-Currency PpkRefundEmployerSum(const TPpkRefunds& ARefunds)
-{
-    Currency sum;
-    for (const TPpkRefund& r : ARefunds)
-        if (!r.Kept)
-            sum += r.EmployerTotal();
-    return sum;
-}
+Currency PpkRefundEmployerSum(const TPpkRefunds& ARefunds) { return DocRefundedSum(ARefunds, &TPpkRefund::EmployerTotal); }
