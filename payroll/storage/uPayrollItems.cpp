@@ -2,6 +2,7 @@
 // the user's components and the stored result of a calculation.
 
 #include "payroll/storage/uPayrollRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
 
 #include "payroll/storage/uPayrollStoreInternal.h"
 
@@ -366,25 +367,81 @@ TPayrollItems TPayrollRepository::DraftCalculationItems(qint32 APersonId, bool A
     return items;
 }
 
+// What ItemsForDraftCalculation reads of an approved item, kept compact: a company's years of approved lists
+// stay in memory between operations.
+struct TPayrollRepository::TKeptApprovedRows {
+    struct TRow {
+        qint32 Id, PayrollId, ContractId, CompanyId;
+        qint16 Year, Month;
+        TDateTime PaymentDate;
+        Currency PensionBase, SocialBase, MaternityPensionBase, TaxBase, Costs, CopyrightCosts, ExemptRevenue, SocialExempt, Pit2Reduction,
+            PpkEmployer, PpkEmployerExtra, Net, DeductionTotal;
+        QString PayrollNumber;
+    };
+    QString Mark;
+    QHash<qint32, std::vector<TRow>> Persons;
+    qsizetype Rows = 0;
+    // Beyond it no more persons are kept (ten years of 1 000 employees' monthly lists).
+    static constexpr qsizetype MaxRows = 120000;
+};
+
+QString TPayrollRepository::ReadApprovedMark()
+{
+    if (!FConnection->IsSQLite())
+        return {};
+    // Without every trigger (a table rebuilt since) the mark would not follow every write.
+    static const QString triggers = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN ('") +
+                                    ApprovedListsMarkTriggers().join(QStringLiteral("', '")) + QStringLiteral("')");
+    {
+        TSQLiteRows q(*FConnection, triggers);
+        q.Open();
+        if (q.Eof() || q.AsInteger(0) != ApprovedListsMarkTriggers().size())
+            return {};
+    }
+    TSQLiteRows q(*FConnection, QStringLiteral("SELECT znacznik FROM ") + ApprovedListsMarkTable());
+    q.Open();
+    return q.Eof() ? QString() : q.AsString(0);
+}
+
 TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions, bool* AHasBills)
 {
     // The approved items, which no change of a draft writes, with just what a draft's calculation reads of them:
     // their bases, year totals, PPK and net, and the day and month that order them; the others by list and day.
     // Read by position (this runs for every person of a list); the keys keep every item's contract and person.
-    static const QString sql = QStringLiteral(
+    static const QString select = QStringLiteral(
         "SELECT p.id, p.id_lista_plac, p.id_umowa_o_prace, p.id_umowa_wykonawca, p.podstawa_emerytalna, p.podstawa_spoleczna, "
         "p.macierzynski_podstawa, p.podstawa_podatku, p.koszty, p.koszty_autorskie, p.przychod_zwolniony, p.zfss_zwolniony, p.pit2, "
         "p.ppk_pracodawca, p.ppk_pracodawca_dodatkowa, p.do_wyplaty, p.potracenia, l.numer, l.rok, l.miesiac, l.data_wyplaty, l.id_firma, "
         "l.stan, CASE WHEN l.stan = :stan THEN EXISTS (SELECT 1 FROM lista_plac_potracenie d WHERE d.id_lista_plac_pozycja = p.id) ELSE 0 END, "
         "EXISTS (SELECT 1 FROM umowa_rachunek r WHERE r.id_umowa_wykonawca = :id) "
-        "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE p.id_umowa_wykonawca = :id ORDER BY p.id");
-    TSQLiteRows q(*FConnection, sql);
+        "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE p.id_umowa_wykonawca = :id");
+    static const QString all = select + QStringLiteral(" ORDER BY p.id");
+    // The index on the person holds the item's id: the kept ones are passed over without reading their rows.
+    static const QString others = select + QStringLiteral(" AND p.id NOT IN (SELECT value FROM json_each(:zatwierdzone)) ORDER BY p.id");
+    const bool keeping = !FApprovedMark.isEmpty();
+    if (keeping && (!FKeptApproved || FKeptApproved->Mark != FApprovedMark)) {
+        FKeptApproved = std::make_shared<TKeptApprovedRows>();
+        FKeptApproved->Mark = FApprovedMark;
+    }
+    const std::vector<TKeptApprovedRows::TRow>* kept = nullptr;
+    if (keeping)
+        if (const auto it = FKeptApproved->Persons.constFind(APersonId); it != FKeptApproved->Persons.cend())
+            kept = &*it;
+    TSQLiteRows q(*FConnection, kept ? others : all);
     q.SetInt(QStringLiteral("id"), APersonId);
     q.SetInt(QStringLiteral("stan"), PayrollStatusToDb(TPayrollStatus::prsApproved));
+    if (kept) {
+        QStringList ids;
+        for (const TKeptApprovedRows::TRow& R : *kept)
+            ids << QString::number(R.Id);
+        q.SetText(QStringLiteral("zatwierdzone"), u'[' + ids.join(u',') + u']');
+    }
     AApprovedDeductions = false;
+    bool rows = false;
     TPayrollItems items;
     items.reserve(16);
     for (q.Open(); !q.Eof(); q.Next()) {
+        rows = true;
         TPayrollItem& X = items.emplaceBack();
         X.Id = q.AsInteger(0);
         X.PayrollId = q.AsInteger(1);
@@ -413,6 +470,34 @@ TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, boo
         AApprovedDeductions = AApprovedDeductions || q.AsInteger(23) != 0;
         if (AHasBills)
             *AHasBills = q.AsInteger(24) != 0;
+    }
+    if (kept) {
+        if (!rows && AHasBills) {
+            TSQLiteRows b(*FConnection, QStringLiteral("SELECT EXISTS (SELECT 1 FROM umowa_rachunek r WHERE r.id_umowa_wykonawca = :id)"));
+            b.SetInt(QStringLiteral("id"), APersonId);
+            b.Open();
+            *AHasBills = !b.Eof() && b.AsInteger(0) != 0;
+        }
+        for (const TKeptApprovedRows::TRow& R : *kept) {
+            TPayrollItem& X = items.emplaceBack();
+            X.Id = R.Id, X.PayrollId = R.PayrollId, X.ContractId = R.ContractId, X.PersonId = APersonId;
+            X.PensionBase = R.PensionBase, X.SocialBase = R.SocialBase, X.MaternityPensionBase = R.MaternityPensionBase;
+            X.TaxBase = R.TaxBase, X.Costs = R.Costs, X.CopyrightCosts = R.CopyrightCosts, X.ExemptRevenue = R.ExemptRevenue;
+            X.SocialExempt = R.SocialExempt, X.Pit2Reduction = R.Pit2Reduction, X.PpkEmployer = R.PpkEmployer;
+            X.PpkEmployerExtra = R.PpkEmployerExtra, X.Net = R.Net, X.DeductionTotal = R.DeductionTotal;
+            X.PayrollNumber = R.PayrollNumber, X.Year = R.Year, X.Month = R.Month, X.PaymentDate = R.PaymentDate;
+            X.CompanyId = R.CompanyId, X.PayrollStatus = TPayrollStatus::prsApproved;
+        }
+        std::sort(items.begin(), items.end(), [](const TPayrollItem& A, const TPayrollItem& B) { return A.Id < B.Id; });
+    } else if (keeping && !AApprovedDeductions && FKeptApproved->Rows < TKeptApprovedRows::MaxRows) {
+        std::vector<TKeptApprovedRows::TRow> approved;
+        for (const TPayrollItem& X : std::as_const(items))
+            if (X.PayrollStatus == TPayrollStatus::prsApproved)
+                approved.push_back({X.Id, X.PayrollId, X.ContractId, X.CompanyId, qint16(X.Year), qint16(X.Month), X.PaymentDate, X.PensionBase,
+                                    X.SocialBase, X.MaternityPensionBase, X.TaxBase, X.Costs, X.CopyrightCosts, X.ExemptRevenue, X.SocialExempt,
+                                    X.Pit2Reduction, X.PpkEmployer, X.PpkEmployerExtra, X.Net, X.DeductionTotal, X.PayrollNumber});
+        FKeptApproved->Rows += qsizetype(approved.size());
+        FKeptApproved->Persons.insert(APersonId, std::move(approved));
     }
     return items;
 }

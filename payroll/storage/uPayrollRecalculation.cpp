@@ -394,6 +394,9 @@ void TPayrollRepository::ChangeAndRecalculate(const QList<qint32>& APersons, con
         std::vector<TItemsBefore> itemsBefore;
         {
             const TCausedWriteScope reads(PayrollCalculationReads());
+            // Read under the write lock, so the approved items kept with it stand until the change.
+            FApprovedMark = fromChange ? ReadApprovedMark() : QString();
+            const auto forgetMark = qScopeGuard([&] { FApprovedMark.clear(); });
             for (const qint32 person : APersons)
                 if (fromChange)
                     itemsBefore.push_back(ItemsBefore(person));

@@ -504,6 +504,15 @@ private:
     // SQLite: the person's items with just those columns; tells whether an approved one has deductions and,
     // when there is an item, whether the person has any bill.
     TPayrollItems ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions, bool* AHasBills = nullptr);
+    // SQLite: the approved items' rows as ItemsForDraftCalculation reads them, kept between operations under the
+    // mark of approved lists they were read with (a write of an approved list, its items or their deductions on
+    // any connection changes it); a person's other items are read each time.
+    struct TKeptApprovedRows;
+    std::shared_ptr<TKeptApprovedRows> FKeptApproved;
+    // While a list change reads its persons' items before the change: the mark read in its transaction (empty:
+    // nothing is kept).
+    QString FApprovedMark;
+    QString ReadApprovedMark();
     // While a change of lists and items recalculates: each person's items as ItemsForDraftCalculation read them
     // before it. When the change wrote rows (only drafts), the approved ones stand and the drafts are those read
     // then and any item added after AddedAfter (the last item id handed out before the change).

@@ -4,6 +4,7 @@
 #include "payroll/storage/uWageHistory.h"
 
 #include "db/uDbMigrations.h"
+#include "payroll/model/uPayroll.h"
 #include "platform/data/DbConnection.h"
 
 #include <QStringList>
@@ -284,11 +285,57 @@ void OpeningDataV8(TDbConnection& C)
 
 bool GPayrollMigrationsRegistered = false;
 
+// SQLite only: the repository keeps the approved items' rows between operations while this mark stands, so
+// every write that can change what it keeps changes the mark, whichever connection makes it.
+void ApprovedListsMarkV45(TDbConnection& C)
+{
+    if (!C.IsSQLite())
+        return;
+    const QString table = ApprovedListsMarkTable();
+    C.ExecSQL(CreateTable(TPlaceTypes(C), table, {QStringLiteral("znacznik TEXT NOT NULL")}, Audit::None, {}));
+    C.ExecSQL(QStringLiteral("INSERT INTO %1 (znacznik) VALUES (hex(randomblob(8)))").arg(table));
+    const QString bump = QStringLiteral(" BEGIN UPDATE %1 SET znacznik = hex(randomblob(8)); END").arg(table);
+    const QString approved = QString::number(PayrollStatusToDb(TPayrollStatus::prsApproved));
+    const QString listOf = QStringLiteral("(SELECT stan FROM lista_plac WHERE id = %1.id_lista_plac) = ") + approved;
+    const QString itemOf =
+        QStringLiteral("(SELECT l.stan FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE p.id = %1.id_lista_plac_pozycja) = ") +
+        approved;
+    const QStringList& names = ApprovedListsMarkTriggers();
+    const QStringList whens = {
+        QStringLiteral("AFTER UPDATE ON lista_plac WHEN OLD.stan = %1 OR NEW.stan = %1").arg(approved),
+        QStringLiteral("AFTER DELETE ON lista_plac WHEN OLD.stan = %1").arg(approved),
+        QStringLiteral("AFTER INSERT ON lista_plac_pozycja WHEN ") + listOf.arg(QStringLiteral("NEW")),
+        QStringLiteral("AFTER UPDATE ON lista_plac_pozycja WHEN ") + listOf.arg(QStringLiteral("OLD")) + QStringLiteral(" OR ") +
+            listOf.arg(QStringLiteral("NEW")),
+        QStringLiteral("BEFORE DELETE ON lista_plac_pozycja WHEN ") + listOf.arg(QStringLiteral("OLD")),
+        QStringLiteral("AFTER INSERT ON lista_plac_potracenie WHEN ") + itemOf.arg(QStringLiteral("NEW")),
+        QStringLiteral("AFTER UPDATE ON lista_plac_potracenie WHEN ") + itemOf.arg(QStringLiteral("OLD")) + QStringLiteral(" OR ") +
+            itemOf.arg(QStringLiteral("NEW")),
+        QStringLiteral("BEFORE DELETE ON lista_plac_potracenie WHEN ") + itemOf.arg(QStringLiteral("OLD"))};
+    for (int i = 0; i < names.size(); ++i)
+        C.ExecSQL(QStringLiteral("CREATE TRIGGER ") + names[i] + u' ' + whens[i] + bump);
+}
+
 } // namespace
 
 QString PayrollModule()
 {
     return QStringLiteral("Place");
+}
+
+QString ApprovedListsMarkTable()
+{
+    return QStringLiteral("lista_plac_zatwierdzone_znacznik");
+}
+
+const QStringList& ApprovedListsMarkTriggers()
+{
+    static const QStringList names = {
+        QStringLiteral("tr_lista_plac_zatwierdzona_zmiana"),   QStringLiteral("tr_lista_plac_zatwierdzona_usuniecie"),
+        QStringLiteral("tr_lista_plac_pozycja_zatw_dodanie"),  QStringLiteral("tr_lista_plac_pozycja_zatw_zmiana"),
+        QStringLiteral("tr_lista_plac_pozycja_zatw_usuniecie"), QStringLiteral("tr_lista_plac_potracenie_zatw_dodanie"),
+        QStringLiteral("tr_lista_plac_potracenie_zatw_zmiana"), QStringLiteral("tr_lista_plac_potracenie_zatw_usuniecie")};
+    return names;
 }
 
 bool RegisterPayrollMigrations()
@@ -378,6 +425,7 @@ bool RegisterPayrollMigrations()
         AddColumns(C, QStringLiteral("umowa_o_prace"), {Col(QStringLiteral("rozliczana_od"), T.Date)});
         AddColumns(C, QStringLiteral("nieobecnosc"), {SmallZero(T, QStringLiteral("poprzedni_program"))});
     });
+    step(45, "znacznik zmian zatwierdzonych list płac", ApprovedListsMarkV45);
     RegisterWageHistory();
     return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The payroll tables of module "Place": the steps this library owns (1-11, 15-18, 20, 24, 29, 42, 43, and the
-// wage history's 44).
+// The payroll tables of module "Place": the steps this library owns (1-11, 15-18, 20, 24, 29, 42, 43, the
+// wage history's 44, and 45).
 // Other payroll libraries register their own steps of the same key; the migrator orders them by number.
 
 #include <QString>
+#include <QStringList>
 
 class TDbConnection;
 
@@ -13,6 +14,11 @@ QString PayrollModule(); // "Place"
 // libraries share the key, so the key's presence cannot tell). The module stays deferred: it is migrated
 // when a session first opens the payroll. Also registers the wage history's person-usage check.
 bool RegisterPayrollMigrations();
+
+// SQLite: the one-row table whose mark the triggers of step 45 change with every write of an approved list,
+// of its items or of their deductions, on any connection; and those triggers' names.
+QString ApprovedListsMarkTable();
+const QStringList& ApprovedListsMarkTriggers();
 
 // The component kinds a payroll component may have; step 29 widened them to this.
 constexpr int PayrollComponentKindMax = 60;

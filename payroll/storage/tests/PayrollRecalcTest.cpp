@@ -474,6 +474,45 @@ TEST_F(PayrollRecalcTest, AYearStoresTheSameItemsWhetherTheApprovedOnesAreReadWh
     EXPECT_EQ(year(false), whole);
 }
 
+TEST_F(PayrollRecalcTest, ApprovedItemsKeptBetweenOperationsFollowAnotherStationsWrites)
+{
+    // 80 000,00 a month: February's tax depends on January's income (the threshold).
+    SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "80000");
+    const qint32 january = AddPayroll(QStringLiteral("LP/1/2025"), 2025, 1, QStringLiteral("2025-01-31"));
+    const qint32 february = AddPayroll(QStringLiteral("LP/2/2025"), 2025, 2, QStringLiteral("2025-02-28"));
+    // Another station, and one that has kept nothing, over the same database; this one first reads the
+    // person's items with January approved.
+    TPayrollRepository other{&Db.Connection(), Rates, {}};
+    other.AddEmployees(january, QStringLiteral("ewa"));
+    other.ApprovePayroll(january, QStringLiteral("ewa"));
+    other.AddEmployees(february, QStringLiteral("ewa"));
+    const qint32 item = Repo.GetItems(february).first().Id;
+    const QString asApproved = StoredRows(item);
+    const auto recalculated = [&] {
+        Repo.RecalculatePayroll(february);
+        const QString kept = StoredRows(item);
+        TPayrollRepository fresh{&Db.Connection(), Rates, {}};
+        fresh.RecalculatePayroll(february);
+        EXPECT_EQ(kept, StoredRows(item));
+        return kept;
+    };
+    EXPECT_EQ(recalculated(), asApproved);
+
+    // Withdrawn, paid more and approved again.
+    other.UnapprovePayroll(january, QStringLiteral("ewa"));
+    TPayrollItem paid = other.GetItems(january).first();
+    paid.Overtime50 = Money("20");
+    other.SaveItem(paid, QStringLiteral("ewa"));
+    other.ApprovePayroll(january, QStringLiteral("ewa"));
+    EXPECT_NE(recalculated(), asApproved);
+
+    // Withdrawn and its item deleted: February stands alone.
+    other.UnapprovePayroll(january, QStringLiteral("ewa"));
+    other.DeleteItem(other.GetItems(january).first().Id);
+    EXPECT_NE(recalculated(), asApproved);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM lista_plac_pozycja")), QStringLiteral("1"));
+}
+
 TEST_F(PayrollRecalcTest, ABillsGuardReadsTheApprovedItemsForAUserOfCivilContractsAlone)
 {
     const TEmploymentContract c = SavedContract(QStringLiteral("UP/1/2025"), EncodeDate(2025, 1, 2), "5000");

@@ -48,7 +48,7 @@ TEST_F(PayrollSchemaTest, CreateSchemaTwiceRecordsEveryStepOnce)
     TDbQuery q(Db.Connection(), QStringLiteral("SELECT wersja FROM wersja_bazy WHERE modul = 'Place' ORDER BY wersja"));
     for (q.Open(); !q.Eof(); q.Next())
         EXPECT_TRUE(steps.insert(q.Fields(0).AsInteger()).second) << "step " << q.Fields(0).AsInteger() << " recorded twice";
-    EXPECT_EQ(steps, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26, 29, 35, 37, 38, 39, 42, 43, 44}));
+    EXPECT_EQ(steps, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26, 29, 35, 37, 38, 39, 42, 43, 44, 45}));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'Place' AND wersja = 1")),
               QStringLiteral("Pelvan i płace: umowy o pracę, zmiany warunków, listy płac, pozycje i składniki"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'Place' AND wersja = 29")),
@@ -212,7 +212,7 @@ TEST(PayrollSchemaUpgradeTest, RebuildsKeepStoredComponentsWithTheirIds)
     ASSERT_TRUE(m.MigrateModule(c, QStringLiteral("Firmy"), error)) << error.toStdString();
     ASSERT_TRUE(m.MigrateModule(c, QStringLiteral("Umowy"), error)) << error.toStdString();
     // Every later step marked as done, so that only step 1 runs; the marks go before the rest runs.
-    const QString later = QStringLiteral("2,3,4,5,6,7,8,9,10,11,13,14,15,16,17,18,19,20,21,22,24,25,29,35,42,43,44");
+    const QString later = QStringLiteral("2,3,4,5,6,7,8,9,10,11,13,14,15,16,17,18,19,20,21,22,24,25,29,35,42,43,44,45");
     for (const QString& step : later.split(u','))
         c.ExecSQL(QStringLiteral("INSERT INTO wersja_bazy (modul, wersja, opis, data_wykonania) VALUES ('Place', %1, 'x', '2020-01-01')").arg(step));
     ASSERT_TRUE(m.MigrateModule(c, PayrollModule(), error)) << error.toStdString();
@@ -254,7 +254,7 @@ TEST(PayrollSchemaUpgradeTest, RebuildsKeepStoredComponentsWithTheirIds)
     EXPECT_FALSE(definition.contains(QStringLiteral("BETWEEN 1 AND 20"))) << definition.toStdString();
     c.ExecSQL(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa) VALUES (1, 2, 'Nowy')"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(id) FROM lista_plac_skladnik")), QStringLiteral("58")) << "ids handed out before never come back";
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'Place'")), QStringLiteral("32"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'Place'")), QStringLiteral("33"));
 }
 
 } // namespace
