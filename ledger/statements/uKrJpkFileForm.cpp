@@ -532,20 +532,10 @@ private:
 
 bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
 {
-    if (!Collect())
-        return false;
-    AFile.Data = FSubject;
-    AFile.DateFrom = FYear.DateFrom;
-    AFile.DateTo = FYear.DateTo;
-    FIssues = CheckData(AFile);
-    // The file goes to a private temporary file, is checked from there and streamed into the store.
-    QTemporaryFile written;
-    // A file checked while it is written is stored as soon as it is whole, while the check reads its tail; the
-    // store's transaction waits for the check's answer and a refused file rolls it back.
+    // One write transaction from the first read to the store: the head, the journal and the stored file see one
+    // state of the books (no other workstation commits in between), and a refused file rolls it back.
     TDbConnection& db = FStore->Connection();
     bool pending = false;
-    std::exception_ptr storeFailed;
-    TKrJpkFile stored;
     const auto rollBack = [&] {
         if (!pending)
             return;
@@ -557,20 +547,49 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
         }
     };
     const auto rollBackOnExit = qScopeGuard(rollBack);
+    if (!db.InTransaction()) {
+        try {
+            db.StartTransaction();
+            pending = true;
+        } catch (const EDatabaseError&) {
+            // busy: read as before, and the store tries again and reports what it finds
+        }
+    }
+    FHoldsBooks = pending;
+    const bool collected = Collect();
+    FHoldsBooks = false;
+    if (!collected)
+        return false;
+    AFile.Data = FSubject;
+    AFile.DateFrom = FYear.DateFrom;
+    AFile.DateTo = FYear.DateTo;
+    FIssues = CheckData(AFile);
+    // The file goes to a private temporary file, is checked from there and streamed into the store.
+    QTemporaryFile written;
+    // A file checked while it is written is stored as soon as it is whole, while the check reads its tail; the
+    // store's transaction waits for the check's answer and a refused file rolls it back.
+    std::exception_ptr storeFailed;
+    bool storedEarly = false;
+    TKrJpkFile stored;
     const auto storeWhileChecking = [&] {
-        // Inside a caller's transaction nothing could be undone apart: stored after the check as before.
-        if (db.InTransaction() || !written.seek(0))
+        if (!written.seek(0))
             return;
+        if (!pending) {
+            // Inside a caller's transaction nothing could be undone apart: stored after the check as before.
+            if (db.InTransaction())
+                return;
+            try {
+                db.StartTransaction();
+            } catch (const EDatabaseError&) {
+                return;
+            }
+            pending = true;
+        }
         stored = AFile;
         stored.State = kjsCreated;
         try {
-            db.StartTransaction();
-        } catch (const EDatabaseError&) {
-            return; // busy: the store after the check tries again and reports what it finds
-        }
-        pending = true;
-        try {
             FStore->SaveFile(stored, FAccess.UserName, &written);
+            storedEarly = true;
         } catch (...) {
             storeFailed = std::current_exception();
             rollBack();
@@ -606,15 +625,17 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
     const auto store = [&] {
         if (storeFailed)
             std::rethrow_exception(storeFailed);
+        if (!storedEarly) {
+            if (!written.seek(0))
+                throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), written.errorString()));
+            FStore->SaveFile(AFile, FAccess.UserName, &written);
+        }
         if (pending) {
             db.Commit();
             pending = false;
-            AFile = stored;
-            return AFile.Id;
         }
-        if (!written.seek(0))
-            throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), written.errorString()));
-        FStore->SaveFile(AFile, FAccess.UserName, &written);
+        if (storedEarly)
+            AFile = stored;
         return AFile.Id;
     };
     const auto show = [this](bool AOutdated) {

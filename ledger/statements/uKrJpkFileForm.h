@@ -89,6 +89,9 @@ protected:
 
     // The structure's pieces. Collect shows its own failure and answers false.
     virtual bool Collect() = 0;
+    // True inside Collect when the window's connection holds the write lock of a transaction of its own that
+    // has changed nothing yet: other connections to the book then see just what it sees.
+    bool HoldsBooks() const { return FHoldsBooks; }
     virtual TKrJpkIssues CheckData(const TKrJpkFile& AFile) const = 0;
     // The file written to AOut (a private temporary file) and the record filled: name, hash, counts, totals.
     // By default BuildXml's whole text; a structure of many lines writes as it reads the books.
@@ -157,6 +160,7 @@ private:
     void FillXmlLines();
     // The lines of the current file shown so far; a long one's are read from the store a page at a time.
     QStringList FXmlLines;
+    bool FHoldsBooks = false;
     qint64 FXmlOffset = 0;
     bool FXmlMore = false;
     bool FXmlFilling = false;

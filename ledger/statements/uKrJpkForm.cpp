@@ -72,7 +72,8 @@ int TfrmKrJpk::RefreshOpen(qint32 ACompanyId)
 bool TfrmKrJpk::Collect()
 {
     try {
-        FData = FGenerator->CollectHead(FCompany, FYear.Id);
+        const std::unique_ptr<TKrJpkBesideReads> beside = HoldsBooks() ? TKrJpkBesideReads::Open(FBooks->Connection()) : nullptr;
+        FData = FGenerator->CollectHead(FCompany, FYear.Id, beside.get());
         return true;
     } catch (const EKrError& e) {
         SetStatus(e.Message(), true);

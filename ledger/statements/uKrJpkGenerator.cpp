@@ -1,15 +1,24 @@
 #include "ledger/statements/uKrJpkGenerator.h"
 
+#include "db/uCompanyRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrMarkers.h"
 #include "ledger/core/uKrRepository.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
+
+#include <QScopeGuard>
+
+#include <sqlite3.h>
 
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -117,12 +126,84 @@ TKrJpkData TKrJpkGenerator::Collect(const TCompany& ACompany, qint32 AYearId)
     return d;
 }
 
-TKrJpkData TKrJpkGenerator::CollectHead(const TCompany& ACompany, qint32 AYearId)
+std::unique_ptr<TKrJpkBesideReads> TKrJpkBesideReads::Open(TDbConnection& AMain)
+{
+    const QString file = AMain.Database();
+    if (!AMain.IsSQLite() || !AMain.InTransaction() || file.isEmpty() || file == QLatin1String(":memory:") || file.startsWith(QLatin1String("file:")))
+        return nullptr;
+    sqlite3* const main = static_cast<sqlite3*>(AMain.NativeHandle());
+    // Only the holder of the write lock: a reader's transaction could see an older state than a new one.
+    if (!main || sqlite3_txn_state(main, "main") != SQLITE_TXN_WRITE)
+        return nullptr;
+    {
+        TDbQuery mode(AMain, QStringLiteral("PRAGMA journal_mode"));
+        mode.Open();
+        // In another journal mode a second reader would wait for the store's commit.
+        if (mode.Eof() || mode.Fields(0).AsString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return nullptr;
+    }
+    std::unique_ptr<TKrJpkBesideReads> r(new TKrJpkBesideReads);
+    r->FConnection = std::make_unique<TDbConnection>(AMain.ProviderName());
+    r->FConnection->SetDatabase(file);
+    r->FConnection->SetPassword(AMain.Password());
+    QStringList options = AMain.SpecificOptions();
+    options.removeIf([](const QString& AOption) { return AOption.startsWith(QLatin1String("SQLite.ForceCreateDatabase"), Qt::CaseInsensitive); });
+    r->FConnection->SetSpecificOptions(options);
+    try {
+        r->FConnection->Open();
+        // BEGIN alone takes no snapshot: the first read does, while the window's connection still holds the lock.
+        r->FConnection->ExecSQL(QStringLiteral("BEGIN"));
+        TDbQuery pin(*r->FConnection, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        pin.Open();
+    } catch (const EDatabaseError&) {
+        return nullptr;
+    }
+    r->FCompanies = std::make_unique<TCompanyRepository>(r->FConnection.get());
+    r->FCore = std::make_unique<TKrRepository>(r->FConnection.get(), r->FCompanies.get());
+    r->FJournal = std::make_unique<TKrJournalRepository>(r->FCore.get());
+    return r;
+}
+
+TKrJpkBesideReads::~TKrJpkBesideReads()
+{
+    FJournal.reset();
+    FCore.reset();
+    FCompanies.reset();
+    try {
+        if (FConnection && FConnection->InTransaction())
+            FConnection->ExecSQL(QStringLiteral("ROLLBACK"));
+    } catch (const EDatabaseError&) {
+        // closing ends the read anyway
+    }
+}
+
+TKrJpkData TKrJpkGenerator::CollectHead(const TCompany& ACompany, qint32 AYearId, TKrJpkBesideReads* ABeside)
 {
     TKrJpkData d;
-    ReadHead(d, ACompany, AYearId);
-    AddParties(d, FJournals->JpkContractorIds(ACompany.Id, AYearId));
-    const TKrJournalRepository::TKrJpkJournalSummary summary = FJournals->JpkJournalSummary(ACompany.Id, AYearId);
+    QList<qint32> contractors;
+    TKrJournalRepository::TKrJpkJournalSummary summary;
+    if (ABeside) {
+        std::exception_ptr besideFailed;
+        std::thread beside([&] {
+            try {
+                contractors = ABeside->Journal().JpkContractorIds(ACompany.Id, AYearId);
+                summary = ABeside->Journal().JpkJournalSummary(ACompany.Id, AYearId);
+            } catch (...) {
+                besideFailed = std::current_exception();
+            }
+        });
+        {
+            const auto join = qScopeGuard([&] { beside.join(); });
+            ReadHead(d, ACompany, AYearId);
+        }
+        if (besideFailed)
+            std::rethrow_exception(besideFailed);
+    } else {
+        ReadHead(d, ACompany, AYearId);
+        contractors = FJournals->JpkContractorIds(ACompany.Id, AYearId);
+        summary = FJournals->JpkJournalSummary(ACompany.Id, AYearId);
+    }
+    AddParties(d, contractors);
     d.DocumentCount = summary.Documents;
     d.WithoutKindCount = summary.WithoutKind;
     d.BufferCount = summary.Buffer;

@@ -8,7 +8,10 @@
 #include "ledger/statements/uKrJpk.h"
 
 #include <array>
+#include <memory>
 
+class TCompanyRepository;
+class TDbConnection;
 class TKrRepository;
 class TKrJournalRepository;
 
@@ -35,6 +38,25 @@ struct TKrJpkData {
 
 using TKrJpkRpd = std::array<Currency, 8>;
 
+// A second connection to the book of AMain that reads the state AMain's write transaction sees. Opened only
+// while AMain holds the write lock and has changed nothing yet, so that no commit can come between the two;
+// Open gives null where that cannot be had (not a file in WAL mode, or not holding the lock).
+class TKrJpkBesideReads {
+public:
+    static std::unique_ptr<TKrJpkBesideReads> Open(TDbConnection& AMain);
+    ~TKrJpkBesideReads();
+    TKrJpkBesideReads(const TKrJpkBesideReads&) = delete;
+    TKrJpkBesideReads& operator=(const TKrJpkBesideReads&) = delete;
+    TKrJournalRepository& Journal() { return *FJournal; }
+
+private:
+    TKrJpkBesideReads() = default;
+    std::unique_ptr<TDbConnection> FConnection;
+    std::unique_ptr<TCompanyRepository> FCompanies;
+    std::unique_ptr<TKrRepository> FCore;
+    std::unique_ptr<TKrJournalRepository> FJournal;
+};
+
 class TKrJpkGenerator {
 public:
     // Raises EArgumentNilException without the books or the journals; none is owned, the parties may be nil.
@@ -43,7 +65,9 @@ public:
     // Reads the books again on every call. Raises EKrJpkError for a missing year or one of another company.
     TKrJpkData Collect(const TCompany& ACompany, qint32 AYearId);
     // The same without the documents and their entries, which a streamed file reads as it writes them.
-    TKrJpkData CollectHead(const TCompany& ACompany, qint32 AYearId);
+    // With ABeside (the same books on a connection of its own that sees what this one sees) the journal's
+    // summary and contractors are read there on a second thread while the turnovers are read here.
+    TKrJpkData CollectHead(const TCompany& ACompany, qint32 AYearId, TKrJpkBesideReads* ABeside = nullptr);
     // Errors stop the file, warnings are shown beside it; only the subject data of the file is read.
     static TKrJpkIssues Check(const TKrJpkData& AData, const TKrJpkFile& AFile);
     // K_1..K_3 credit minus debit and K_4..K_6 debit minus credit of the rows marked PD1..PD6 (S_12_3).

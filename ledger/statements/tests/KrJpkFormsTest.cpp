@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileDialog>
 #include <QTimer>
@@ -39,6 +40,9 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -574,6 +578,46 @@ TEST_F(KrJpkFormTest, ALongFileRefusedAtItsEndLeavesTheStoredFileAsItWas)
     EXPECT_NE(form->Current().Sha256, before.Sha256);
     EXPECT_EQ(CheckKrJpkXml(W.Jpk.FileXml(form->Current())), QString());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik")), QStringLiteral("1"));
+}
+
+// Another workstation changes amounts of a document while the file is being made, after its turnovers were
+// read and before its journal is: the change waits for the file and lands after it, so the file's turnovers
+// and journal agree (they differed by the change when the journal was read in a transaction of its own).
+TEST_F(KrJpkFormTest, AChangeCommittedDuringTheFileLandsAfterItAndNeverHalfInside)
+{
+    const auto form = FormWithSubject();
+    const auto sums = [](const QString& AXml, const QString& AElement) {
+        Currency total;
+        const QRegularExpression re(QStringLiteral("<%1>([-0-9.]+)</%1>").arg(AElement));
+        for (auto it = re.globalMatch(AXml); it.hasNext();)
+            total += FormAmount(it.next().captured(1).toLatin1().constData());
+        return total;
+    };
+    std::future<void> other;
+    form->SetClock([&] {
+        if (!other.valid()) {
+            other = std::async(std::launch::async, [&] {
+                const auto c = W.Db.OpenConnection();
+                c->ExecSQL(QStringLiteral("UPDATE kr_zapis SET kwota = kwota + 100 WHERE id_kr_dokument = (SELECT MAX(id) FROM kr_dokument)"));
+            });
+            // Time enough for a change that is not held back to land.
+            other.wait_for(std::chrono::milliseconds(300));
+        }
+        return EncodeDateTime(2026, 3, 15, 10, 0, 0, 0);
+    });
+    ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
+    ASSERT_TRUE(other.valid());
+    ASSERT_NO_THROW(other.get());
+    const QString first = W.Jpk.FileXml(form->Current());
+    EXPECT_EQ(sums(first, QStringLiteral("C_4")), FormAmount("1230.00"));
+    EXPECT_EQ(sums(first, QStringLiteral("S_8")), FormAmount("1230.00"));
+
+    other = std::future<void>();
+    form->SetClock([] { return EncodeDateTime(2026, 3, 15, 10, 0, 0, 0); });
+    ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
+    const QString second = W.Jpk.FileXml(form->Current());
+    EXPECT_EQ(sums(second, QStringLiteral("C_4")), FormAmount("1330.00"));
+    EXPECT_EQ(sums(second, QStringLiteral("S_8")), FormAmount("1330.00"));
 }
 
 TEST_F(KrJpkFormTest, TheSubjectDataOpenFilledFromTheCompanyCardAndPassTheChecks)
