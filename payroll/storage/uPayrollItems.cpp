@@ -403,6 +403,21 @@ QString TPayrollRepository::ReadApprovedMark()
     return q.Eof() ? QString() : q.AsString(0);
 }
 
+void TPayrollRepository::KeepApprovedAfterApproval(const QString& AMarkBefore, qint32 APayrollId)
+{
+    if (AMarkBefore.isEmpty() || !FKeptApproved || FKeptApproved->Mark != AMarkBefore)
+        return;
+    const QString now = ReadApprovedMark();
+    if (now.isEmpty()) {
+        FKeptApproved.reset();
+        return;
+    }
+    // The list's items were drafts when kept rows were read; none of them is among those.
+    for (std::vector<TKeptApprovedRows::TRow>& rows : FKeptApproved->Persons)
+        FKeptApproved->Rows -= qsizetype(std::erase_if(rows, [&](const TKeptApprovedRows::TRow& R) { return R.PayrollId == APayrollId; }));
+    FKeptApproved->Mark = now;
+}
+
 TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, bool& AApprovedDeductions, bool* AHasBills)
 {
     // The approved items, which no change of a draft writes, with just what a draft's calculation reads of them:
@@ -471,6 +486,7 @@ TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, boo
         if (AHasBills)
             *AHasBills = q.AsInteger(24) != 0;
     }
+    const qsizetype fresh = items.size();
     if (kept) {
         if (!rows && AHasBills) {
             TSQLiteRows b(*FConnection, QStringLiteral("SELECT EXISTS (SELECT 1 FROM umowa_rachunek r WHERE r.id_umowa_wykonawca = :id)"));
@@ -488,17 +504,27 @@ TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, boo
             X.PayrollNumber = R.PayrollNumber, X.Year = R.Year, X.Month = R.Month, X.PaymentDate = R.PaymentDate;
             X.CompanyId = R.CompanyId, X.PayrollStatus = TPayrollStatus::prsApproved;
         }
-        std::sort(items.begin(), items.end(), [](const TPayrollItem& A, const TPayrollItem& B) { return A.Id < B.Id; });
-    } else if (keeping && !AApprovedDeductions && FKeptApproved->Rows < TKeptApprovedRows::MaxRows) {
-        std::vector<TKeptApprovedRows::TRow> approved;
-        for (const TPayrollItem& X : std::as_const(items))
-            if (X.PayrollStatus == TPayrollStatus::prsApproved)
-                approved.push_back({X.Id, X.PayrollId, X.ContractId, X.CompanyId, qint16(X.Year), qint16(X.Month), X.PaymentDate, X.PensionBase,
+    }
+    if (keeping) {
+        // The approved ones read now join those kept; a person with an approved item's deductions keeps none,
+        // as such items are read whole.
+        if (AApprovedDeductions) {
+            if (kept)
+                FKeptApproved->Rows -= qsizetype(kept->size());
+            FKeptApproved->Persons.remove(APersonId);
+        } else if (kept || FKeptApproved->Rows < TKeptApprovedRows::MaxRows) {
+            std::vector<TKeptApprovedRows::TRow>& keep = FKeptApproved->Persons[APersonId];
+            for (qsizetype i = 0; i < fresh; ++i)
+                if (const TPayrollItem& X = items[i]; X.PayrollStatus == TPayrollStatus::prsApproved) {
+                    keep.push_back({X.Id, X.PayrollId, X.ContractId, X.CompanyId, qint16(X.Year), qint16(X.Month), X.PaymentDate, X.PensionBase,
                                     X.SocialBase, X.MaternityPensionBase, X.TaxBase, X.Costs, X.CopyrightCosts, X.ExemptRevenue, X.SocialExempt,
                                     X.Pit2Reduction, X.PpkEmployer, X.PpkEmployerExtra, X.Net, X.DeductionTotal, X.PayrollNumber});
-        FKeptApproved->Rows += qsizetype(approved.size());
-        FKeptApproved->Persons.insert(APersonId, std::move(approved));
+                    ++FKeptApproved->Rows;
+                }
+        }
     }
+    if (kept)
+        std::sort(items.begin(), items.end(), [](const TPayrollItem& A, const TPayrollItem& B) { return A.Id < B.Id; });
     return items;
 }
 

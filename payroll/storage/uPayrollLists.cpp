@@ -260,6 +260,7 @@ void TPayrollRepository::ApprovePayroll(qint32 AId, const QString& AUser)
         if (p.ItemCount == 0)
             throw EPayrollError(QStringLiteral("Lista płac %1 nie ma pozycji - dodaj pracowników.").arg(p.Number));
         const QList<qint32> persons = PayrollPersons(AId);
+        const QString markBefore = ReadApprovedMark();
         // The list's own items are recalculated a last time while it is still a draft; after the approval
         // the persons' other drafts follow it.
         ChangeAndRecalculate(persons, [] {}, 0, TGuardedWrites::ListsAndItems);
@@ -283,6 +284,7 @@ void TPayrollRepository::ApprovePayroll(qint32 AId, const QString& AUser)
         for (const qint32 person : persons)
             if (withDrafts.contains(person))
                 RecalculateItems(person, 0);
+        KeepApprovedAfterApproval(markBefore, AId);
     });
 }
 

@@ -160,7 +160,9 @@ void TPayrollRepository::RecalculateItems(qint32 APersonId, TDateTime AFromDate)
             if (X.PayrollStatus != TPayrollStatus::prsApproved)
                 FDraftFloor->Month = std::min(FDraftFloor->Month, PaidMonthOfDay(X.PaymentDate));
     }
-    std::stable_sort(items.begin(), items.end(), &TPayrollRepository::CompareItemsByPayment);
+    // Mostly in that order already: a sort would move every (large) item.
+    if (!std::is_sorted(items.begin(), items.end(), &TPayrollRepository::CompareItemsByPayment))
+        std::stable_sort(items.begin(), items.end(), &TPayrollRepository::CompareItemsByPayment);
     const int fromYear = PaidYearOfDay(AFromDate);
     std::vector<bool> changed(items.size(), false);
     QHash<QPair<qint32, bool>, TPayComponents> providers;

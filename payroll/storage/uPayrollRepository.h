@@ -513,6 +513,9 @@ private:
     // nothing is kept).
     QString FApprovedMark;
     QString ReadApprovedMark();
+    // Within the approval of list APayrollId, after its writes: the items kept under AMarkBefore were approved
+    // before and none of them changed (the write lock was held), so they stay kept under the mark now.
+    void KeepApprovedAfterApproval(const QString& AMarkBefore, qint32 APayrollId);
     // While a change of lists and items recalculates: each person's items as ItemsForDraftCalculation read them
     // before it. When the change wrote rows (only drafts), the approved ones stand and the drafts are those read
     // then and any item added after AddedAfter (the last item id handed out before the change).
