@@ -123,6 +123,17 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     t.restart();
     AJournal.JpkContractorIds(AFirm.Id, AYear.Id);
     const double contractors = KrPdSeconds(t);
+    // As the window reads the head: under its write lock, the summary and contractors on a second connection.
+    double beside = -1;
+    TDbConnection& db = ACore.Connection();
+    db.StartTransaction();
+    t.restart();
+    if (const std::unique_ptr<TKrJpkBesideReads> reads = TKrJpkBesideReads::Open(db)) {
+        generator.CollectHead(AFirm, AYear.Id, reads.get());
+        beside = KrPdSeconds(t);
+    }
+    db.Rollback();
+    CheckBenchReference(beside >= 0, QStringLiteral("the second read connection did not open on the bench's book"));
     t.restart();
     qint64 lines = 0;
     AJournal.ReadJpkJournal(AFirm.Id, AYear.Id, [&](const TKrDocumentRow&, const TKrJournalLines& ALines) { lines += ALines.size(); });
@@ -153,9 +164,10 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     store.CopyFileXml(file.Id, out);
     const double copy = KrPdSeconds(t);
     store.DeleteFile(file.Id);
-    std::printf("  stages alone: head and journal summary %.3f s (of it the summary %.3f s, the contractors %.3f s), journal read "
-                "without writing %.3f s (%lld entries), writer %.3f s, schema check %.3f s, store %.3f s, stored file written out %.3f s\n",
-                collect, summary, contractors, read, static_cast<long long>(lines), write, check, save, copy);
+    std::printf("  stages alone: head and journal summary %.3f s (of it the summary %.3f s, the contractors %.3f s; with those two read "
+                "beside the turnovers on a second connection, as the window does: %.3f s), journal read without writing %.3f s "
+                "(%lld entries), writer %.3f s, schema check %.3f s, store %.3f s, stored file written out %.3f s\n",
+                collect, summary, contractors, beside, read, static_cast<long long>(lines), write, check, save, copy);
 }
 
 } // namespace
@@ -226,6 +238,13 @@ int main(int argc, char** argv)
     const double schemaLintSeconds = BenchProcessFinished(schemaLint, QStringLiteral("xmllint --schema")) ? KrPdSeconds(t) : -1;
     std::printf("  xmllint --noout --stream --schema of that file: %.3f s; window / xmllint --schema = %.2f\n", schemaLintSeconds,
                 schemaLintSeconds > 0 && made > 0 ? made / schemaLintSeconds : 0.0);
+    // The library's SAX validation, which the window's check uses: the floor of the check alone.
+    t.restart();
+    schemaLint.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--sax"),
+                                                 QStringLiteral("--schema"),
+                                                 QStringLiteral(ARDENO_SCHEMA_DIR "/jpk-kr-pd/Schemat_JPK_KR_PD(1)_v1-1.xsd"), path});
+    const double saxLintSeconds = BenchProcessFinished(schemaLint, QStringLiteral("xmllint --sax --schema")) ? KrPdSeconds(t) : -1;
+    std::printf("  xmllint --noout --sax --schema of that file (the check's own way): %.3f s\n", saxLintSeconds);
     if (madeOk && CheckBenchReference(lint > 0, QStringLiteral("xmllint --stream did not run"))) {
         CheckBenchReference(figures[3].toInt() == documents, QStringLiteral("the file holds %1 documents, not %2").arg(figures[3]).arg(documents));
         CheckBenchGoal(peak <= 80, QStringLiteral("the window's file peaks at %1 MiB, over 80").arg(peak, 0, 'f', 1));
