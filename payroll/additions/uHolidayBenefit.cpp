@@ -321,14 +321,8 @@ THolidayBenefits THolidayBenefitRepository::GetBenefits(qint32 ACompanyId, int A
 
 bool THolidayBenefitRepository::FindBenefit(qint32 AId, THolidayBenefit& ABenefit)
 {
-    THolidayBenefits found = QueryBenefits(QStringLiteral("b.id = :id"), {QStringLiteral("id")}, {AId});
-    if (found.isEmpty()) {
-        ABenefit = THolidayBenefit();
-        return false;
-    }
-    FillBenefitPayments(found.first().CompanyId, found);
-    ABenefit = found.first();
-    return true;
+    return FundFindWithPayments(QueryBenefits(QStringLiteral("b.id = :id"), {QStringLiteral("id")}, {AId}), ABenefit,
+                                [this](qint32 ACompanyId, THolidayBenefits& AList) { FillBenefitPayments(ACompanyId, AList); });
 }
 
 bool THolidayBenefitRepository::ContractOnDay(qint32 APersonId, TDateTime ADay, TEmploymentContract& AContract)

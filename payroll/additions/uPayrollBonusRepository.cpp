@@ -338,14 +338,8 @@ TBonusGrants TPayrollBonusRepository::GetBonusGrants(qint32 ACompanyId, qint32 A
 
 bool TPayrollBonusRepository::FindBonusGrant(qint32 AId, TBonusGrant& AGrant)
 {
-    TBonusGrants found = QueryGrants(QStringLiteral("g.id = :id"), {{Par("id"), AId}});
-    if (found.isEmpty()) {
-        AGrant = TBonusGrant();
-        return false;
-    }
-    FillPaidGrants(found.first().CompanyId, found);
-    AGrant = found.first();
-    return true;
+    return FundFindWithPayments(QueryGrants(QStringLiteral("g.id = :id"), {{Par("id"), AId}}), AGrant,
+                                [this](qint32 ACompanyId, TBonusGrants& AList) { FillPaidGrants(ACompanyId, AList); });
 }
 
 void TPayrollBonusRepository::SaveBonusGrant(TBonusGrant& AGrant, const QString& AUser)

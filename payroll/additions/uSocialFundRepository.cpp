@@ -610,14 +610,8 @@ TSocialBenefitGrants TSocialFundRepository::GetGrants(qint32 ACompanyId, int AYe
 
 bool TSocialFundRepository::FindGrant(qint32 AId, TSocialBenefitGrant& AGrant)
 {
-    TSocialBenefitGrants found = QueryGrants(QStringLiteral("g.id = :id"), {QStringLiteral("id")}, {AId});
-    if (found.isEmpty()) {
-        AGrant = TSocialBenefitGrant();
-        return false;
-    }
-    FillGrantPayments(found, found.first().CompanyId);
-    AGrant = found.first();
-    return true;
+    return FundFindWithPayments(QueryGrants(QStringLiteral("g.id = :id"), {QStringLiteral("id")}, {AId}), AGrant,
+                                [this](qint32 ACompanyId, TSocialBenefitGrants& AList) { FillGrantPayments(AList, ACompanyId); });
 }
 
 Currency TSocialFundRepository::SuggestedAmount(qint32 ATypeId, qint32 APersonId, int AYear, QString& AReason)

@@ -53,6 +53,19 @@ void FundFillPayments(TDbConnection& AConnection, TPayComponentKind AKind, qint3
 {
     FundFillPayments(AConnection, AKind, ACompanyId, ARecords, [](T&, const TFundComponentPayment&) {});
 }
+// The record of AFound (a select by its id) with its payments, AFill(company id, list) filling them; without
+// one a new record and false.
+template <class T, class TFill>
+bool FundFindWithPayments(QList<T> AFound, T& ARecord, TFill AFill)
+{
+    if (AFound.isEmpty()) {
+        ARecord = T();
+        return false;
+    }
+    AFill(AFound.first().CompanyId, AFound);
+    ARecord = AFound.first();
+    return true;
+}
 // The number of an approved list holding a component of AKind of the record; empty when none does.
 QString FundApprovedListOf(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ASourceId);
 // With a list chosen, its pay month (ANotFound, or AApprovedFormat with the number, when it is no draft
