@@ -865,11 +865,9 @@ TPpkTransferStatuses BuildPpkTransferStatuses(const TPpkDocuments& ADocuments, c
 
 TPpkNotices FilterPpkReenrolNotices(const TPpkNotices& ANotices, const TPpkDocuments& ADocuments)
 {
-    TPpkNotices result;
-    for (const TPpkNotice& n : ANotices)
-        if (!IsReenrolNotice(n) || !HasReenrolInfoOfYear(ADocuments, n.PersonId, ToQDate(n.Date).year()))
-            result.append(n);
-    return result;
+    return RecordsWhere(ANotices, [&ADocuments](const TPpkNotice& n) {
+        return !IsReenrolNotice(n) || !HasReenrolInfoOfYear(ADocuments, n.PersonId, ToQDate(n.Date).year());
+    });
 }
 
 TPpkNotices PpkDocumentNotices(const TPpkDocuments& ADocuments, const TPpkRefunds& ARefunds, const TPpkMembers& AMembers,

@@ -145,11 +145,7 @@ int TPpkDocumentArrayHelper::IndexOfId(const TPpkDocuments& A, qint32 AId)
 
 TPpkDocuments TPpkDocumentArrayHelper::OfKind(const TPpkDocuments& A, TPpkDocumentKind AKind)
 {
-    TPpkDocuments result;
-    for (const TPpkDocument& d : A)
-        if (d.Kind == AKind)
-            result.append(d);
-    return result;
+    return RecordsWhere(A, [AKind](const TPpkDocument& d) { return d.Kind == AKind; });
 }
 
 bool TPpkDocumentArrayHelper::FindRelated(const TPpkDocuments& A, TPpkDocumentKind AKind, qint32 ARelatedId,

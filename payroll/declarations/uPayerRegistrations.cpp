@@ -127,11 +127,7 @@ TEmploymentContract TEmploymentPeriod::LastContract() const
 
 TPayerRegistrations PendingRegistrations(const TPayerRegistrations& AList)
 {
-    TPayerRegistrations pending;
-    for (const TPayerRegistration& r : AList)
-        if (!r.IsFiled())
-            pending << r;
-    return pending;
+    return RecordsWhere(AList, [](const TPayerRegistration& r) { return !r.IsFiled(); });
 }
 
 TPayerRegistrations TPayerDeclarations::EmploymentRegistrations(const TEmploymentContracts& AContracts, const TContractPersons& APersons,

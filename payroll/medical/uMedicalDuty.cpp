@@ -353,11 +353,7 @@ QString TMedicalViolation::FullText() const
 
 TMedicalDuties MedicalDutiesOfKind(const TMedicalDuties& ADuties, TMedicalDutyKind AKind)
 {
-    TMedicalDuties result;
-    for (const TMedicalDuty& d : ADuties)
-        if (d.Kind == AKind)
-            result << d;
-    return result;
+    return RecordsWhere(ADuties, [AKind](const TMedicalDuty& d) { return d.Kind == AKind; });
 }
 
 int MedicalDutiesMinutes(const TMedicalDuties& ADuties)

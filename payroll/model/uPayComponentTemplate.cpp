@@ -113,11 +113,7 @@ int TPayComponentTemplateArrayHelper::IndexOfName(const TPayComponentTemplates& 
 
 TPayComponentTemplates ActiveTemplates(const TPayComponentTemplates& ATemplates, qint32 AKeepId)
 {
-    TPayComponentTemplates r;
-    for (const TPayComponentTemplate& t : ATemplates)
-        if (t.Active || (AKeepId != 0 && t.Id == AKeepId))
-            r.append(t);
-    return r;
+    return RecordsWhere(ATemplates, [AKeepId](const TPayComponentTemplate& t) { return t.Active || (AKeepId != 0 && t.Id == AKeepId); });
 }
 
 // ---- contract components ------------------------------------------------------------------------------

@@ -357,11 +357,7 @@ bool TAbsenceDay::FromAccidentInsurance() const { return Kind == AK::akWorkAccid
 
 TAbsenceDays TAbsenceDayArrayHelper::OfAbsence(const TAbsenceDays& A, qint32 AAbsenceId)
 {
-    TAbsenceDays r;
-    for (const TAbsenceDay& d : A)
-        if (d.AbsenceId == AAbsenceId)
-            r.append(d);
-    return r;
+    return RecordsWhere(A, [AAbsenceId](const TAbsenceDay& d) { return d.AbsenceId == AAbsenceId; });
 }
 
 TAbsenceDays TAbsenceDayArrayHelper::Between(const TAbsenceDays& A, TDateTime AFrom, TDateTime ATo)

@@ -201,11 +201,7 @@ int TPpkMemberArrayHelper::IndexOf(const TPpkMembers& A, qint32 AId)
 
 TPpkMembers TPpkMemberArrayHelper::OfPerson(const TPpkMembers& A, qint32 APersonId)
 {
-    TPpkMembers result;
-    for (const TPpkMember& m : A)
-        if (m.PersonId == APersonId)
-            result.append(m);
-    return result;
+    return RecordsWhere(A, [APersonId](const TPpkMember& m) { return m.PersonId == APersonId; });
 }
 
 bool TPpkMemberArrayHelper::FindOn(const TPpkMembers& A, qint32 APersonId, TDateTime ADate, TPpkMember& AMember)

@@ -73,6 +73,17 @@ struct TRecordArrayHelper {
     }
 };
 
+// The records APredicate holds for, in the list's order.
+template <typename T, typename TPredicate>
+QList<T> RecordsWhere(const QList<T>& A, TPredicate APredicate)
+{
+    QList<T> result;
+    for (const T& e : A)
+        if (APredicate(e))
+            result.append(e);
+    return result;
+}
+
 // The records grouped by their PersonId, each person's in the list's order.
 template <typename T>
 QHash<qint32, QList<T>> RecordsByPerson(const QList<T>& A)

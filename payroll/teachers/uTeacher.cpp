@@ -594,11 +594,7 @@ bool IsTeacherHolidayDay(const TTeacherFreeDays& ADays, TDateTime ADay)
 
 TTeacherFreeDays TeacherHolidaysOnly(const TTeacherFreeDays& ADays)
 {
-    TTeacherFreeDays result;
-    for (const TTeacherFreeDay& d : ADays)
-        if (d.Kind == TTeacherFreeDayKind::fdkHolidays)
-            result << d;
-    return result;
+    return RecordsWhere(ADays, [](const TTeacherFreeDay& d) { return d.Kind == TTeacherFreeDayKind::fdkHolidays; });
 }
 
 // ---- Entries and substitutions -----------------------------------------------------------------------------
