@@ -2,8 +2,9 @@
 // after eleven approved months, in ms and SQL statements per employee, beside the same items prepared and
 // calculated in memory by the payroll model, and beside the sqlite3 shell inserting the rows January's list
 // wrote. Goals: January's RecalculatePayroll within 50 times the in-memory time; December's list within 1.2
-// times January's; January's list within 4 times the shell.
-// Usage: bench_payroll_recalc [employees=1000]
+// times January's; January's list within 4 times the shell. Each figure is the median of several years, each
+// in a new book (a single run on a shared machine varies by a tenth).
+// Usage: bench_payroll_recalc [employees=1000] [years=3]
 
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
@@ -16,8 +17,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,40 +52,63 @@ void Print(const char* AWhat, const TTimed& ATimed, int AEmployees)
                 double(ATimed.Statements) / AEmployees);
 }
 
+// One year's three operations in January and in December.
+struct TYearFigures {
+    TTimed Add1, Recalc1, Approve1, Add12, Recalc12, Approve12;
+};
+
+// The median time of one operation over the years, with its statements.
+TTimed Median(const std::vector<TYearFigures>& AYears, TTimed TYearFigures::*AWhich)
+{
+    std::vector<TTimed> all;
+    for (const TYearFigures& Y : AYears)
+        all.push_back(Y.*AWhich);
+    std::sort(all.begin(), all.end(), [](const TTimed& A, const TTimed& B) { return A.Ms < B.Ms; });
+    return all[all.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int employees = argc > 1 ? std::atoi(argv[1]) : 1000;
-    TPayrollBenchStore store;
-    TDbConnection& c = store.Connection;
-    const int company = store.Company;
-    TPayrollRepository& payroll = store.Payroll;
-
-    AddBenchEmployees(c, company, employees, [](int i) { return Currency::FromInt(4666 + 7 * (i % 1000)); },
-                      [](int) { return EncodeDate(2024, 1, 1); });
-
+    const int years = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::unique_ptr<TPayrollBenchStore> book;
     TPayroll first;
-    TTimed add1, recalc1, approve1, add12, recalc12, approve12;
     QMap<QString, qint64> beforeJanuary, afterJanuary;
-    for (int month = 1; month <= 12; ++month) {
-        TPayroll p = payroll.NewPayroll(company, 2025, month);
-        payroll.SavePayroll(p, QStringLiteral("bench"));
-        if (month == 1)
-            beforeJanuary = MaxRowIds(c);
-        const TTimed add = Timed([&] { payroll.AddEmployees(p.Id, QStringLiteral("bench")); });
-        const TTimed recalc = Timed([&] { payroll.RecalculatePayroll(p.Id); });
-        const TTimed approve = Timed([&] { payroll.ApprovePayroll(p.Id, QStringLiteral("bench")); });
-        if (month == 1) {
-            first = p;
-            add1 = add, recalc1 = recalc, approve1 = approve;
-            afterJanuary = MaxRowIds(c);
-        } else if (month == 12) {
-            add12 = add, recalc12 = recalc, approve12 = approve;
+    std::vector<TYearFigures> figures;
+    for (int year = 0; year < years; ++year) {
+        book.reset();
+        book = std::make_unique<TPayrollBenchStore>();
+        TDbConnection& c = book->Connection;
+        AddBenchEmployees(c, book->Company, employees, [](int i) { return Currency::FromInt(4666 + 7 * (i % 1000)); },
+                          [](int) { return EncodeDate(2024, 1, 1); });
+        TYearFigures& F = figures.emplace_back();
+        for (int month = 1; month <= 12; ++month) {
+            TPayroll p = book->Payroll.NewPayroll(book->Company, 2025, month);
+            book->Payroll.SavePayroll(p, QStringLiteral("bench"));
+            if (month == 1)
+                beforeJanuary = MaxRowIds(c);
+            const TTimed add = Timed([&] { book->Payroll.AddEmployees(p.Id, QStringLiteral("bench")); });
+            const TTimed recalc = Timed([&] { book->Payroll.RecalculatePayroll(p.Id); });
+            const TTimed approve = Timed([&] { book->Payroll.ApprovePayroll(p.Id, QStringLiteral("bench")); });
+            if (month == 1) {
+                first = p;
+                F.Add1 = add, F.Recalc1 = recalc, F.Approve1 = approve;
+                afterJanuary = MaxRowIds(c);
+            } else if (month == 12) {
+                F.Add12 = add, F.Recalc12 = recalc, F.Approve12 = approve;
+            }
         }
-        std::fflush(stdout);
     }
+    TPayrollBenchStore& store = *book;
+    TDbConnection& c = store.Connection;
+    TPayrollRepository& payroll = store.Payroll;
+    const int company = store.Company;
+    const TTimed add1 = Median(figures, &TYearFigures::Add1), recalc1 = Median(figures, &TYearFigures::Recalc1),
+                 approve1 = Median(figures, &TYearFigures::Approve1), add12 = Median(figures, &TYearFigures::Add12),
+                 recalc12 = Median(figures, &TYearFigures::Recalc12), approve12 = Median(figures, &TYearFigures::Approve12);
     c.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     int shellRows = 0;
     const double shell = ShellInsertSeconds(store.File, beforeJanuary, afterJanuary, shellRows) * 1000;
@@ -112,7 +139,7 @@ int main(int argc, char** argv)
     CheckBenchReference(first.Id != 0 && payroll.GetItems(first.Id).size() == employees,
                         QStringLiteral("the first list holds %1 items, not %2").arg(payroll.GetItems(first.Id).size()).arg(employees));
 
-    std::printf("employees: %d\n", employees);
+    std::printf("employees: %d, the median of %d years\n", employees, years);
     Print("January AddEmployees", add1, employees);
     Print("January RecalculatePayroll", recalc1, employees);
     Print("January ApprovePayroll", approve1, employees);
