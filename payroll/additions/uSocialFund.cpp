@@ -4,11 +4,13 @@
 #include "db/uAppDateText.h"
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayroll.h"
+#include "payroll/model/uPayrollCalendar.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ZlotyRounding.h"
 #include "refdata/indicators/uIndicatorFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -46,19 +48,34 @@ qint64 FundDayNumber(TDateTime ADate)
     return static_cast<qint64>(std::floor(ADate));
 }
 
-int FundYearOf(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return y;
-}
+// The fund's enumerations: codes are the ordinal + 1, captions in the enumeration's order; a code of no
+// value is an ESocialFundError with Unknown ("%d" for the code).
+template <class E, std::size_t N>
+struct TFundEnumCodec {
+    const char* Unknown;
+    std::array<const char*, N> Captions;
 
-int FundFromCode(int ACode, int ACount, const char* AMessage)
-{
-    if (ACode < 1 || ACode > ACount)
-        throw ESocialFundError(Format(QString::fromUtf8(AMessage), ACode));
-    return ACode - 1;
-}
+    int ToDb(E AValue) const { return static_cast<int>(AValue) + 1; }
+    E FromDb(int ACode) const
+    {
+        if (ACode < 1 || ACode > int(N))
+            throw ESocialFundError(Format(QString::fromUtf8(Unknown), ACode));
+        return static_cast<E>(ACode - 1);
+    }
+    QString Caption(E AValue) const
+    {
+        const auto i = static_cast<std::size_t>(AValue);
+        return i < N ? QString::fromUtf8(Captions[i]) : QString();
+    }
+};
+
+const TFundEnumCodec<TSocialBenefitForm, 4> FundFormCodec{
+    "Nieznana forma świadczenia z ZFŚS: %d.",
+    {"pieniężne - z wynagrodzeniem", "pieniężne - przelewem z rachunku funduszu", "rzeczowe", "bon / karta podarunkowa"}};
+const TFundEnumCodec<TSocialNoStatementRule, 2> FundNoStatementCodec{"Nieznana zasada dla osoby bez oświadczenia: %d.",
+                                                                     {"najniższa kwota z progów", "brak prawa do świadczenia"}};
+const TFundEnumCodec<TSocialFundEntryKind, 3> FundEntryKindCodec{
+    "Nieznany rodzaj zapisu funduszu: %d.", {"Wpłata odpisu na rachunek funduszu", "Inny wpływ", "Inny wydatek"}};
 
 // An exact fraction: the day-weighted averages are sums of ratios of small integers, and their rounding to 0.0001
 // must not depend on binary noise.
@@ -172,62 +189,17 @@ bool FundYearOutOfRange(int AYear)
 
 } // namespace
 
-int SocialBenefitFormToDb(TSocialBenefitForm AValue)
-{
-    return static_cast<int>(AValue) + 1;
-}
+int SocialBenefitFormToDb(TSocialBenefitForm AValue) { return FundFormCodec.ToDb(AValue); }
+TSocialBenefitForm SocialBenefitFormFromDb(int ACode) { return FundFormCodec.FromDb(ACode); }
+QString SocialBenefitFormCaption(TSocialBenefitForm AValue) { return FundFormCodec.Caption(AValue); }
 
-TSocialBenefitForm SocialBenefitFormFromDb(int ACode)
-{
-    return static_cast<TSocialBenefitForm>(FundFromCode(ACode, 4, "Nieznana forma świadczenia z ZFŚS: %d."));
-}
+int SocialNoStatementRuleToDb(TSocialNoStatementRule AValue) { return FundNoStatementCodec.ToDb(AValue); }
+TSocialNoStatementRule SocialNoStatementRuleFromDb(int ACode) { return FundNoStatementCodec.FromDb(ACode); }
+QString SocialNoStatementRuleCaption(TSocialNoStatementRule AValue) { return FundNoStatementCodec.Caption(AValue); }
 
-QString SocialBenefitFormCaption(TSocialBenefitForm AValue)
-{
-    switch (AValue) {
-    case TSocialBenefitForm::sbfCash: return QStringLiteral("pieniężne - z wynagrodzeniem");
-    case TSocialBenefitForm::sbfFundTransfer: return QStringLiteral("pieniężne - przelewem z rachunku funduszu");
-    case TSocialBenefitForm::sbfInKind: return QStringLiteral("rzeczowe");
-    case TSocialBenefitForm::sbfVoucher: return QStringLiteral("bon / karta podarunkowa");
-    }
-    return {};
-}
-
-int SocialNoStatementRuleToDb(TSocialNoStatementRule AValue)
-{
-    return static_cast<int>(AValue) + 1;
-}
-
-TSocialNoStatementRule SocialNoStatementRuleFromDb(int ACode)
-{
-    return static_cast<TSocialNoStatementRule>(FundFromCode(ACode, 2, "Nieznana zasada dla osoby bez oświadczenia: %d."));
-}
-
-QString SocialNoStatementRuleCaption(TSocialNoStatementRule AValue)
-{
-    return AValue == TSocialNoStatementRule::snsLowestAmount ? QStringLiteral("najniższa kwota z progów")
-                                                             : QStringLiteral("brak prawa do świadczenia");
-}
-
-int SocialFundEntryKindToDb(TSocialFundEntryKind AValue)
-{
-    return static_cast<int>(AValue) + 1;
-}
-
-TSocialFundEntryKind SocialFundEntryKindFromDb(int ACode)
-{
-    return static_cast<TSocialFundEntryKind>(FundFromCode(ACode, 3, "Nieznany rodzaj zapisu funduszu: %d."));
-}
-
-QString SocialFundEntryKindCaption(TSocialFundEntryKind AValue)
-{
-    switch (AValue) {
-    case TSocialFundEntryKind::sfeTransfer: return QStringLiteral("Wpłata odpisu na rachunek funduszu");
-    case TSocialFundEntryKind::sfeIncome: return QStringLiteral("Inny wpływ");
-    case TSocialFundEntryKind::sfeExpense: return QStringLiteral("Inny wydatek");
-    }
-    return {};
-}
+int SocialFundEntryKindToDb(TSocialFundEntryKind AValue) { return FundEntryKindCodec.ToDb(AValue); }
+TSocialFundEntryKind SocialFundEntryKindFromDb(int ACode) { return FundEntryKindCodec.FromDb(ACode); }
+QString SocialFundEntryKindCaption(TSocialFundEntryKind AValue) { return FundEntryKindCodec.Caption(AValue); }
 
 bool SocialBenefitFormPaidWithPay(TSocialBenefitForm AValue)
 {
@@ -400,7 +372,7 @@ Currency BuiltInSocialFundBaseWage(int AYear)
     Currency value;
     TDateTime validFrom = 0;
     for (const TIndicatorValue& v : BuiltInIndicatorValues())
-        if (v.Code == SocialFundBaseIndicator && FundYearOf(v.ValidFrom) == AYear && v.ValidFrom >= validFrom) {
+        if (v.Code == SocialFundBaseIndicator && YearOfDay(v.ValidFrom) == AYear && v.ValidFrom >= validFrom) {
             validFrom = v.ValidFrom;
             value = v.Value;
         }
@@ -490,7 +462,7 @@ TSocialFundSummary BuildSocialFundSummary(const TSocialFundYear& AFund, bool ACo
 
 QString SocialFundTransferReminderText(const TSocialFundSummary& ASummary, TDateTime AToday)
 {
-    if (!ASummary.CreatesFund || FundYearOf(AToday) != ASummary.Year || ASummary.TotalWriteOff() <= Currency())
+    if (!ASummary.CreatesFund || YearOfDay(AToday) != ASummary.Year || ASummary.TotalWriteOff() <= Currency())
         return {};
     const qint64 day = FundDayNumber(AToday);
     const TDateTime may = SocialFundFirstInstallmentDeadline(ASummary.Year);
@@ -542,7 +514,7 @@ Currency SuggestedBenefitAmount(const TSocialBenefitType& AType, bool AHasStatem
 
 QString StatementReviewReason(const TSocialIncomeStatement& AStatement, bool AHasGrants, TDateTime AToday)
 {
-    const int year = FundYearOf(AToday);
+    const int year = YearOfDay(AToday);
     if (AStatement.Year <= year - 6)
         return Format(QStringLiteral("upłynęło %d lat od końca roku (przedawnienie składek i podatku)"), 5);
     if (AStatement.Year < year && !AHasGrants)
@@ -585,7 +557,7 @@ TPayrollValidationResult ValidateSocialFundEntry(const TSocialFundEntry& AEntry)
     const TSocialFundEntry e = NormalizeSocialFundEntry(AEntry);
     if (e.EntryDate == 0)
         return PayrollValidationError(TPayrollField::pfDateFrom, QStringLiteral("Podaj datę zapisu."));
-    if (FundYearOf(e.EntryDate) != e.Year)
+    if (YearOfDay(e.EntryDate) != e.Year)
         return PayrollValidationError(TPayrollField::pfDateFrom, Format(QStringLiteral("Data zapisu musi być w roku funduszu %d."), e.Year));
     if (e.Amount <= Currency())
         return PayrollValidationError(TPayrollField::pfComponentAmount, QStringLiteral("Podaj kwotę zapisu."));
