@@ -2,6 +2,7 @@
 
 #include "payroll/additions/uSocialFundRepository.h"
 #include "payroll/model/uPayrollCalc.h"
+#include "payroll/model/uPayrollCalendar.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -17,13 +18,6 @@ constexpr int FundOverLimitNameKept = 69;
 qint64 FundOrderId(qint32 AId)
 {
     return AId == 0 ? std::numeric_limits<qint32>::max() : AId;
-}
-
-int FundPayYear(TDateTime ADay)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADay, y, m, d);
-    return y;
 }
 
 } // namespace
@@ -122,12 +116,12 @@ TPayComponents SplitOverExemptLimit(const TPayComponents& AComponents, Currency 
 Currency SocialExemptGrantsBefore(TPayrollRepository& APayroll, TSocialFundRepository& AFund, const TPayrollItem& AItem,
                                   const TEmploymentContract& AContract)
 {
-    const int year = FundPayYear(AItem.PaymentDate);
+    const int year = YearOfDay(AItem.PaymentDate);
     const TPayrollItems items = APayroll.GetPersonItems(AContract.PersonId);
     const TEmploymentContracts contracts = APayroll.GetContracts(AContract.CompanyId, AContract.PersonId);
     Currency total;
     for (const TPayrollItem& i : items) {
-        if ((AItem.Id != 0 && i.Id == AItem.Id) || i.PaymentDate == 0 || FundPayYear(i.PaymentDate) != year || !ItemPaidBefore(i, AItem))
+        if ((AItem.Id != 0 && i.Id == AItem.Id) || i.PaymentDate == 0 || YearOfDay(i.PaymentDate) != year || !ItemPaidBefore(i, AItem))
             continue;
         const auto contract = std::find_if(contracts.cbegin(), contracts.cend(), [&](const TEmploymentContract& c) { return c.Id == i.ContractId; });
         if (contract == contracts.cend() || !APayroll.IsGrantContract(i, *contract))
@@ -153,7 +147,7 @@ TPayComponents SocialBenefitPayComponents(TPayrollRepository& APayroll, const TP
     if (total > Currency() && AItem.PaymentDate != 0) {
         // The item calculation limits the exemption by this program's items; only the previous program's
         // use is for the split here.
-        const Currency previous = fund.PreviousExempt(AContract.PersonId, FundPayYear(AItem.PaymentDate));
+        const Currency previous = fund.PreviousExempt(AContract.PersonId, YearOfDay(AItem.PaymentDate));
         if (previous > Currency())
             components = SplitOverExemptLimit(components,
                                               ExemptPartOfBenefit(total, previous, SocialExemptGrantsBefore(APayroll, fund, AItem, AContract)));

@@ -10,6 +10,7 @@
 #include "db/uSessionUser.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uCivilContract.h"
+#include "payroll/model/uPayrollCalendar.h"
 #include "payroll/model/uPayrollNameOrder.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
@@ -98,13 +99,6 @@ bool FundSameLatinCaseless(const QString& A, const QString& B)
         if (FundFoldLatinLetter(A.at(i)) != FundFoldLatinLetter(B.at(i)))
             return false;
     return true;
-}
-
-int FundYearOfDay(TDateTime ADay)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADay, y, m, d);
-    return y;
 }
 
 } // namespace
@@ -304,7 +298,7 @@ Currency TSocialFundRepository::BalanceAfter(qint32 ACompanyId, int AYear, Curre
 
 QString TSocialFundRepository::TransferReminder(qint32 ACompanyId, TDateTime AToday)
 {
-    return SocialFundTransferReminderText(Summary(ACompanyId, FundYearOfDay(AToday)), AToday);
+    return SocialFundTransferReminderText(Summary(ACompanyId, YearOfDay(AToday)), AToday);
 }
 
 Currency TSocialFundRepository::BasicWriteOff(qint32 ACompanyId, int AYear)
@@ -746,7 +740,7 @@ Currency TSocialFundRepository::ProgramExempt(qint32 APersonId, int AYear)
     if (APersonId == 0)
         return total;
     for (const TPayrollItem& item : FPayroll->GetPersonItems(APersonId))
-        if (item.PaymentDate != 0 && FundYearOfDay(item.PaymentDate) == AYear)
+        if (item.PaymentDate != 0 && YearOfDay(item.PaymentDate) == AYear)
             total += item.SocialExempt;
     return total;
 }
