@@ -186,14 +186,6 @@ TParentalConsent NormalizeParentalConsent(const TParentalConsent& AValue);
 
 template <typename T>
 struct TParentalArrayHelper : TRecordArrayHelper<T> {
-    static QList<T> OfPerson(const QList<T>& A, qint32 APersonId)
-    {
-        QList<T> r;
-        for (const T& e : A)
-            if (e.PersonId == APersonId)
-                r.append(e);
-        return r;
-    }
     // The first other period of the same person whose dates overlap; -1 if none.
     static int FindOverlap(const QList<T>& A, const T& APeriod)
     {
@@ -211,9 +203,7 @@ using TEmployeeChildArrayHelper = TParentalArrayHelper<TEmployeeChild>;
 using TPregnancyPeriodArrayHelper = TParentalArrayHelper<TPregnancyPeriod>;
 using TBreastfeedingPeriodArrayHelper = TParentalArrayHelper<TBreastfeedingPeriod>;
 using TParentalConsentArrayHelper = TParentalArrayHelper<TParentalConsent>;
-struct TParentalViolationArrayHelper {
-    static void Add(TParentalViolations& A, const TParentalViolation& AValue) { A.append(AValue); }
-};
+struct TParentalViolationArrayHelper : TRecordArrayHelper<TParentalViolation> {};
 
 TParentalWorkDay NewParentalWorkDay(TDateTime ADay, int AStartMinute, int AMinutes);
 TParentalWorkDay ParentalWorkDayFromSchedule(const TScheduleDay& ADay, const TScheduleSettings& ASettings,

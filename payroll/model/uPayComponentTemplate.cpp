@@ -94,14 +94,6 @@ Currency TPayComponentTemplate::SeniorityPercentFor(int AYears) const
     return Method == TPayComponentMethod::pcmSeniority ? SeniorityPercent(AYears, Percent, SeniorityFrom, PercentMax) : Currency();
 }
 
-int TPayComponentTemplateArrayHelper::IndexOf(const TPayComponentTemplates& A, qint32 AId)
-{
-    for (int i = 0; i < A.size(); ++i)
-        if (A[i].Id == AId)
-            return i;
-    return -1;
-}
-
 int TPayComponentTemplateArrayHelper::IndexOfName(const TPayComponentTemplates& A, const QString& AName)
 {
     const QString wanted = AName.trimmed();
@@ -204,14 +196,6 @@ TPayrollContractComponent TContractPayComponent::ToPayrollComponent(int AYears) 
     r.Method = Method;
     r.Percent = PercentFor(AYears);
     return r;
-}
-
-int TContractPayComponentArrayHelper::IndexOf(const TContractPayComponents& A, qint32 AId)
-{
-    for (int i = 0; i < A.size(); ++i)
-        if (A[i].Id == AId)
-            return i;
-    return -1;
 }
 
 // ---- texts --------------------------------------------------------------------------------------------

@@ -46,10 +46,7 @@ using TPayComponentTemplates = QList<TPayComponentTemplate>;
 // A company and kind, active, by amount, with the flags a new component of the kind has.
 TPayComponentTemplate NewPayComponentTemplate(qint32 ACompanyId, TPayComponentKind AKind);
 
-struct TPayComponentTemplateArrayHelper {
-    static int Count(const TPayComponentTemplates& A) { return int(A.size()); }
-    static void Add(TPayComponentTemplates& A, const TPayComponentTemplate& AItem) { A.append(AItem); }
-    static int IndexOf(const TPayComponentTemplates& A, qint32 AId);
+struct TPayComponentTemplateArrayHelper : TRecordArrayHelper<TPayComponentTemplate> {
     // Trimmed names compared without regard to case; -1 when absent.
     static int IndexOfName(const TPayComponentTemplates& A, const QString& AName);
 };
@@ -94,11 +91,7 @@ struct TContractPayComponent {
 };
 using TContractPayComponents = QList<TContractPayComponent>;
 
-struct TContractPayComponentArrayHelper {
-    static int Count(const TContractPayComponents& A) { return int(A.size()); }
-    static void Add(TContractPayComponents& A, const TContractPayComponent& AItem) { A.append(AItem); }
-    static int IndexOf(const TContractPayComponents& A, qint32 AId);
-};
+struct TContractPayComponentArrayHelper : TRecordArrayHelper<TContractPayComponent> {};
 
 // "12,5%" (at most two decimals, no trailing zeros, the user's number format).
 QString PayPercentText(Currency APercent);

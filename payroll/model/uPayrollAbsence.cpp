@@ -311,22 +311,6 @@ TAbsenceValidationResult ValidateAbsence(const TAbsence& AAbsence)
     return {};
 }
 
-void TAbsenceArrayHelper::Delete(TAbsences& A, int AIndex)
-{
-    const int last = int(A.size()) - 1;
-    if (AIndex < 0 || AIndex > last)
-        throw ERangeError(Format(QStringLiteral("Indeks %d poza zakresem tablicy (0..%d)."), AIndex, last));
-    A.removeAt(AIndex);
-}
-
-int TAbsenceArrayHelper::IndexOf(const TAbsences& A, qint32 AId)
-{
-    for (int i = 0; i < A.size(); ++i)
-        if (A[i].Id == AId)
-            return i;
-    return -1;
-}
-
 // ---- Classified days ----
 
 QString TAbsenceDay::ZusCode() const

@@ -99,13 +99,7 @@ TAbsence NormalizeAbsence(const TAbsence& AAbsence);
 // The first failed check of the normalised copy.
 TAbsenceValidationResult ValidateAbsence(const TAbsence& AAbsence);
 
-struct TAbsenceArrayHelper {
-    static int Count(const TAbsences& A) { return int(A.size()); }
-    static void Add(TAbsences& A, const TAbsence& AItem) { A.append(AItem); }
-    // ERangeError "Indeks %d poza zakresem tablicy (0..%d)." outside the array.
-    static void Delete(TAbsences& A, int AIndex);
-    static int IndexOf(const TAbsences& A, qint32 AId);
-};
+struct TAbsenceArrayHelper : TRecordArrayHelper<TAbsence> {};
 
 struct TAbsenceDay {
     TDateTime Date = 0;
@@ -136,8 +130,7 @@ struct TAbsenceDay {
 };
 using TAbsenceDays = QList<TAbsenceDay>;
 
-struct TAbsenceDayArrayHelper {
-    static int Count(const TAbsenceDays& A) { return int(A.size()); }
+struct TAbsenceDayArrayHelper : TRecordArrayHelper<TAbsenceDay> {
     static TAbsenceDays OfAbsence(const TAbsenceDays& A, qint32 AAbsenceId);
     static TAbsenceDays Between(const TAbsenceDays& A, TDateTime AFrom, TDateTime ATo);
     static int CountPay(const TAbsenceDays& A, TAbsencePay APay);

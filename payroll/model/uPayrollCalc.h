@@ -126,9 +126,7 @@ struct TPayrollContractComponent {
 };
 using TPayrollContractComponents = QList<TPayrollContractComponent>;
 
-struct TPayrollContractComponentArrayHelper {
-    static void Add(TPayrollContractComponents& A, const TPayrollContractComponent& AItem) { A.append(AItem); }
-};
+struct TPayrollContractComponentArrayHelper : TRecordArrayHelper<TPayrollContractComponent> {};
 // -1 if none.
 int IndexOfContractComponent(const TPayrollContractComponents& A, qint32 ASourceId);
 // Years × percent per year, capped when the cap is above 0; 0 below one year, the minimum or without a percent.

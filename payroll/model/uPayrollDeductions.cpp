@@ -95,14 +95,6 @@ QString TDeductionTitle::DisplayText() const
     return text;
 }
 
-int TDeductionTitleArrayHelper::IndexOf(const TDeductionTitles& A, qint32 AId)
-{
-    for (int i = 0; i < A.size(); ++i)
-        if (A.at(i).Id == AId)
-            return i;
-    return -1;
-}
-
 void TDeductionMonth::AddItem(const TPayrollItem& AItem)
 {
     NetBefore += AItem.NetBeforeDeductions();

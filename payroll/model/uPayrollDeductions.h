@@ -54,11 +54,7 @@ struct TDeductionTitle : TRecordAudit {
 };
 using TDeductionTitles = QList<TDeductionTitle>;
 
-struct TDeductionTitleArrayHelper {
-    static int Count(const TDeductionTitles& A) { return int(A.size()); }
-    static void Add(TDeductionTitles& A, const TDeductionTitle& AItem) { A.append(AItem); }
-    static int IndexOf(const TDeductionTitles& A, qint32 AId);
-};
+struct TDeductionTitleArrayHelper : TRecordArrayHelper<TDeductionTitle> {};
 
 struct TDeductionRequest {
     TDeductionTitle Title;

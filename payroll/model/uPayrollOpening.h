@@ -53,8 +53,7 @@ struct TPayrollOpening {
 };
 using TPayrollOpenings = QList<TPayrollOpening>;
 
-struct TPayrollOpeningArrayHelper {
-    static void Add(TPayrollOpenings& A, const TPayrollOpening& AItem) { A.append(AItem); }
+struct TPayrollOpeningArrayHelper : TRecordArrayHelper<TPayrollOpening> {
     // The first record of the person and year; -1 when absent.
     static int IndexOf(const TPayrollOpenings& A, qint32 APersonId, qint32 AYear);
 };

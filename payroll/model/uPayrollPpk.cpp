@@ -134,14 +134,6 @@ QString PpkFileExtension(TPpkFileFormat AValue)
     return AValue == TPpkFileFormat::pffCsv ? QStringLiteral(".csv") : QStringLiteral(".PPK");
 }
 
-int TPpkSettingsArrayHelper::IndexOf(const TPpkSettingsList& A, qint32 AId)
-{
-    for (int i = 0; i < A.size(); ++i)
-        if (A.at(i).Id == AId)
-            return i;
-    return -1;
-}
-
 TPpkSettings NewPpkSettings(qint32 ACompanyId, TDateTime ADate)
 {
     TPpkSettings s;
@@ -190,19 +182,6 @@ QString TPpkMember::EmployeeRatesText() const
 }
 
 QString PpkPercentText(Currency AValue) { return FormatCurr(QStringLiteral("0.##"), AValue) + u'%'; }
-
-int TPpkMemberArrayHelper::IndexOf(const TPpkMembers& A, qint32 AId)
-{
-    for (int i = 0; i < A.size(); ++i)
-        if (A.at(i).Id == AId)
-            return i;
-    return -1;
-}
-
-TPpkMembers TPpkMemberArrayHelper::OfPerson(const TPpkMembers& A, qint32 APersonId)
-{
-    return RecordsWhere(A, [APersonId](const TPpkMember& m) { return m.PersonId == APersonId; });
-}
 
 bool TPpkMemberArrayHelper::FindOn(const TPpkMembers& A, qint32 APersonId, TDateTime ADate, TPpkMember& AMember)
 {

@@ -41,11 +41,7 @@ struct TPpkSettings : TRecordAudit {
 };
 using TPpkSettingsList = QList<TPpkSettings>;
 
-struct TPpkSettingsArrayHelper {
-    static int Count(const TPpkSettingsList& A) { return int(A.size()); }
-    static void Add(TPpkSettingsList& A, const TPpkSettings& AItem) { A.append(AItem); }
-    static int IndexOf(const TPpkSettingsList& A, qint32 AId);
-};
+struct TPpkSettingsArrayHelper : TRecordArrayHelper<TPpkSettings> {};
 
 TPpkSettings NewPpkSettings(qint32 ACompanyId, TDateTime ADate);
 TPpkSettings NormalizePpkSettings(const TPpkSettings& ASettings);
@@ -72,11 +68,7 @@ struct TPpkMember : TRecordAudit {
 };
 using TPpkMembers = QList<TPpkMember>;
 
-struct TPpkMemberArrayHelper {
-    static int Count(const TPpkMembers& A) { return int(A.size()); }
-    static void Add(TPpkMembers& A, const TPpkMember& AItem) { A.append(AItem); }
-    static int IndexOf(const TPpkMembers& A, qint32 AId);
-    static TPpkMembers OfPerson(const TPpkMembers& A, qint32 APersonId);
+struct TPpkMemberArrayHelper : TRecordArrayHelper<TPpkMember> {
     // The person's latest membership not after the day (of one day the higher id).
     static bool FindOn(const TPpkMembers& A, qint32 APersonId, TDateTime ADate, TPpkMember& AMember);
 };

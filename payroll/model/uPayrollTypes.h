@@ -53,8 +53,8 @@ struct TRecordAudit {
 // ERangeError "Indeks %d poza zakresem tablicy (0..%d)." for an index outside a list of ACount items.
 void CheckRecordIndex(int AIndex, int ACount);
 
-// Count, Add, Delete (CheckRecordIndex first, so the list stays as it was) and IndexOf (-1 for an id not
-// there) of a list of records; each member is made only for a record that has what it reads.
+// Count, Add, Delete (CheckRecordIndex first, so the list stays as it was), IndexOf (-1 for an id not
+// there) and OfPerson of a list of records; each member is made only for a record that has what it reads.
 template <typename T>
 struct TRecordArrayHelper {
     static int Count(const QList<T>& A) { return int(A.size()); }
@@ -71,6 +71,7 @@ struct TRecordArrayHelper {
                 return i;
         return -1;
     }
+    static QList<T> OfPerson(const QList<T>& A, qint32 APersonId);
 };
 
 // The records APredicate holds for, in the list's order.
@@ -82,6 +83,12 @@ QList<T> RecordsWhere(const QList<T>& A, TPredicate APredicate)
         if (APredicate(e))
             result.append(e);
     return result;
+}
+
+template <typename T>
+QList<T> TRecordArrayHelper<T>::OfPerson(const QList<T>& A, qint32 APersonId)
+{
+    return RecordsWhere(A, [APersonId](const T& e) { return e.PersonId == APersonId; });
 }
 
 // The records grouped by their PersonId, each person's in the list's order.

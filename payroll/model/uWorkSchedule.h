@@ -53,9 +53,7 @@ struct TScheduleDay {
 };
 using TScheduleDays = QList<TScheduleDay>;
 
-struct TScheduleDayArrayHelper {
-    static int Count(const TScheduleDays& ADays) { return int(ADays.size()); }
-    static void Add(TScheduleDays& ADays, const TScheduleDay& ADay) { ADays.append(ADay); }
+struct TScheduleDayArrayHelper : TRecordArrayHelper<TScheduleDay> {
     // The first day of that date; an empty day and false when none.
     static bool Find(const TScheduleDays& ADays, TDateTime ADate, TScheduleDay& ADay);
     static TScheduleDays Between(const TScheduleDays& ADays, TDateTime AFirst, TDateTime ALast);

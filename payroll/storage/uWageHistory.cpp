@@ -301,14 +301,6 @@ QString ValidateWageHistoryMonth(const TWageHistoryMonth& M)
     return {};
 }
 
-int TWageHistoryMonthArrayHelper::IndexOf(const TWageHistoryMonths& A, qint32 AId)
-{
-    for (int i = 0; i < A.size(); ++i)
-        if (A[i].Id == AId)
-            return i;
-    return -1;
-}
-
 int TWageHistoryMonthArrayHelper::IndexOfMonth(const TWageHistoryMonths& A, int AYear, int AMonth)
 {
     for (int i = 0; i < A.size(); ++i)

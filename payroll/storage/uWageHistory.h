@@ -59,10 +59,7 @@ TWageHistoryMonth NormalizeWageHistoryMonth(const TWageHistoryMonth& AMonth);
 // The first rule the (normalised) month breaks; empty when none.
 QString ValidateWageHistoryMonth(const TWageHistoryMonth& AMonth);
 
-struct TWageHistoryMonthArrayHelper {
-    static int Count(const TWageHistoryMonths& A) { return int(A.size()); }
-    static void Add(TWageHistoryMonths& A, const TWageHistoryMonth& AItem) { A.append(AItem); }
-    static int IndexOf(const TWageHistoryMonths& A, qint32 AId);
+struct TWageHistoryMonthArrayHelper : TRecordArrayHelper<TWageHistoryMonth> {
     static int IndexOfMonth(const TWageHistoryMonths& A, int AYear, int AMonth);
 };
 
