@@ -4,7 +4,7 @@
 // wrote. Goals: January's RecalculatePayroll within 50 times the in-memory time; December's list within 1.2
 // times January's; January's list within 4 times the shell. Each figure is the median of several years, each
 // in a new book (a single run on a shared machine varies by a tenth).
-// Usage: bench_payroll_recalc [employees=1000] [years=3]
+// Usage: bench_payroll_recalc [employees=1000] [years=5]
 
 #include "bench/BenchReference.h"
 #include "bench/BenchShell.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int employees = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int years = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int years = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     std::unique_ptr<TPayrollBenchStore> book;
     TPayroll first;
     QMap<QString, qint64> beforeJanuary, afterJanuary;

@@ -432,7 +432,7 @@ TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, boo
         "FROM lista_plac_pozycja p JOIN lista_plac l ON l.id = p.id_lista_plac WHERE p.id_umowa_wykonawca = :id");
     static const QString all = select + QStringLiteral(" ORDER BY p.id");
     // The index on the person holds the item's id: the kept ones are passed over without reading their rows.
-    static const QString others = select + QStringLiteral(" AND p.id NOT IN (SELECT value FROM json_each(:zatwierdzone)) ORDER BY p.id");
+    static const QString others = select + QStringLiteral(" AND instr(:zatwierdzone, ',' || p.id || ',') = 0 ORDER BY p.id");
     const bool keeping = !FApprovedMark.isEmpty();
     if (keeping && (!FKeptApproved || FKeptApproved->Mark != FApprovedMark)) {
         FKeptApproved = std::make_shared<TKeptApprovedRows>();
@@ -449,7 +449,7 @@ TPayrollItems TPayrollRepository::ItemsForDraftCalculation(qint32 APersonId, boo
         QStringList ids;
         for (const TKeptApprovedRows::TRow& R : *kept)
             ids << QString::number(R.Id);
-        q.SetText(QStringLiteral("zatwierdzone"), u'[' + ids.join(u',') + u']');
+        q.SetText(QStringLiteral("zatwierdzone"), u',' + ids.join(u',') + u',');
     }
     AApprovedDeductions = false;
     bool rows = false;
