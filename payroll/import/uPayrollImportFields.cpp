@@ -167,65 +167,52 @@ bool HasColumn(TPayrollImportKind AKind, const TPayrollImportMapping& AMapping, 
     return i >= 0 && i < AMapping.size() && AMapping[i] >= 0;
 }
 
+// Per kind, in the enumeration's order: the caption, the description of the file and the template's file
+// name (none for KEDU, which has no table to fill).
+struct TImportKindTexts {
+    const char* Caption;
+    const char* Description;
+    const char* TemplateFileName;
+};
+const TImportKindTexts ImportKindTexts[] = {
+    {"Pracownicy i umowy o pracę",
+     "Plik CSV albo Excel (XLSX): wiersz na umowę o pracę albo zmianę warunków pracownika (dane osoby - w pierwszym wierszu osoby; "
+     "wiersz bez daty od - tylko dane osoby). Umowy - przebieg zatrudnienia sprzed przejścia: zakończone - tylko historia, trwająca - "
+     "rozliczana w programie od dnia przejścia.",
+     "Szablon - pracownicy i umowy.csv"},
+    {"Historia wynagrodzeń (miesiące sprzed programu)",
+     "Plik CSV albo Excel (XLSX): wiersz na pracownika (PESEL) i miesiąc - składniki do podstawy chorobowego, Z-3, urlopu i ekwiwalentu "
+     "(miesiąc już w historii - poprawiany).",
+     "Szablon - historia wynagrodzeń.csv"},
+    {"Dane roku przejścia (PIT, ZUS, chorobowe, urlopy)",
+     "Plik CSV albo Excel (XLSX): wiersz na pracownika (PESEL) - sumy roku od 1 stycznia do dnia przed przejściem (PIT-11, limit "
+     "30-krotności, dni chorobowego, urlopy); dane na ten rok - poprawiane.",
+     "Szablon - dane roku przejścia.csv"},
+    {"Nieobecności sprzed programu (choroby, zasiłki, urlopy bezpłatne)",
+     "Plik CSV albo Excel (XLSX): wiersz na okres nieobecności pracownika (PESEL) sprzed rozliczeń w programie - rodzaj (nazwa albo kod "
+     "ZUS z raportu RSA), daty od - do. Zapis jako nieobecność „Rozliczona w poprzednim programie” (świadectwo pracy, Z-3, ciągłość "
+     "choroby); okresy stykające się - łączone.",
+     "Szablon - nieobecności.csv"},
+    {"Plik KEDU z Płatnika (ZUA / ZZA / ZWUA / ZIUA, raporty RCA i RSA)",
+     "Plik KEDU (XML) wyeksportowany z Płatnika albo poprzedniego programu: osoby ze zgłoszeń ZUA / ZZA (dane, adresy, oddział NFZ), "
+     "ZWUA i ZIUA, miesiące raportów RCA do historii wynagrodzeń oraz świadczenia i przerwy z raportów RSA jako nieobecności sprzed "
+     "programu.",
+     nullptr},
+};
+static_assert(std::size(ImportKindTexts) == std::size_t(pikKedu) + 1);
+
+const TImportKindTexts& ImportKindRow(TPayrollImportKind AKind) { return ImportKindTexts[int(AKind)]; }
+
 } // namespace
 
-QString ImportKindCaption(TPayrollImportKind AKind)
-{
-    switch (AKind) {
-    case pikEmployees:
-        return U("Pracownicy i umowy o pracę");
-    case pikWages:
-        return U("Historia wynagrodzeń (miesiące sprzed programu)");
-    case pikOpenings:
-        return U("Dane roku przejścia (PIT, ZUS, chorobowe, urlopy)");
-    case pikAbsences:
-        return U("Nieobecności sprzed programu (choroby, zasiłki, urlopy bezpłatne)");
-    case pikKedu:
-        return U("Plik KEDU z Płatnika (ZUA / ZZA / ZWUA / ZIUA, raporty RCA i RSA)");
-    }
-    return QString();
-}
+QString ImportKindCaption(TPayrollImportKind AKind) { return U(ImportKindRow(AKind).Caption); }
 
-QString ImportKindDescription(TPayrollImportKind AKind)
-{
-    switch (AKind) {
-    case pikEmployees:
-        return U("Plik CSV albo Excel (XLSX): wiersz na umowę o pracę albo zmianę warunków pracownika (dane osoby - w pierwszym wierszu osoby; "
-                 "wiersz bez daty od - tylko dane osoby). Umowy - przebieg zatrudnienia sprzed przejścia: zakończone - tylko historia, trwająca - "
-                 "rozliczana w programie od dnia przejścia.");
-    case pikWages:
-        return U("Plik CSV albo Excel (XLSX): wiersz na pracownika (PESEL) i miesiąc - składniki do podstawy chorobowego, Z-3, urlopu i ekwiwalentu "
-                 "(miesiąc już w historii - poprawiany).");
-    case pikOpenings:
-        return U("Plik CSV albo Excel (XLSX): wiersz na pracownika (PESEL) - sumy roku od 1 stycznia do dnia przed przejściem (PIT-11, limit "
-                 "30-krotności, dni chorobowego, urlopy); dane na ten rok - poprawiane.");
-    case pikAbsences:
-        return U("Plik CSV albo Excel (XLSX): wiersz na okres nieobecności pracownika (PESEL) sprzed rozliczeń w programie - rodzaj (nazwa albo kod "
-                 "ZUS z raportu RSA), daty od - do. Zapis jako nieobecność „Rozliczona w poprzednim programie” (świadectwo pracy, Z-3, ciągłość "
-                 "choroby); okresy stykające się - łączone.");
-    case pikKedu:
-        return U("Plik KEDU (XML) wyeksportowany z Płatnika albo poprzedniego programu: osoby ze zgłoszeń ZUA / ZZA (dane, adresy, oddział NFZ), "
-                 "ZWUA i ZIUA, miesiące raportów RCA do historii wynagrodzeń oraz świadczenia i przerwy z raportów RSA jako nieobecności sprzed "
-                 "programu.");
-    }
-    return QString();
-}
+QString ImportKindDescription(TPayrollImportKind AKind) { return U(ImportKindRow(AKind).Description); }
 
 QString ImportTemplateFileName(TPayrollImportKind AKind)
 {
-    switch (AKind) {
-    case pikEmployees:
-        return U("Szablon - pracownicy i umowy.csv");
-    case pikWages:
-        return U("Szablon - historia wynagrodzeń.csv");
-    case pikOpenings:
-        return U("Szablon - dane roku przejścia.csv");
-    case pikAbsences:
-        return U("Szablon - nieobecności.csv");
-    case pikKedu:
-        return QString();
-    }
-    return QString();
+    const char* name = ImportKindRow(AKind).TemplateFileName;
+    return name ? U(name) : QString();
 }
 
 bool IsTableKind(TPayrollImportKind AKind)
