@@ -52,6 +52,19 @@ struct TImportCells {
     QString Pesel;
     QString Name;
 
+    // ARow(cells, person) for each row of the table whose PESEL finds a stored person among APersons; a row
+    // that finds none gets its error line in ALines.
+    template <class F>
+    static void ForEachPersonRow(const TRowValues& AValues, int ARowCount, const TContractPersons& APersons,
+                                 const TPersonsByPesel& AByPesel, TPayrollImportLines& ALines, F ARow)
+    {
+        for (int r = 0; r < ARowCount; ++r) {
+            TImportCells cells(AValues, r);
+            if (cells.FindPerson(APersons, AByPesel, ALines))
+                ARow(cells, *cells.Found);
+        }
+    }
+
 private:
     template <class TValue, class TTarget>
     void Parse(const char* AKey, TTarget& ATarget, bool (*ATry)(const QString&, TValue&), const char* AWhat)

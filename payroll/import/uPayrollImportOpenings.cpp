@@ -24,14 +24,10 @@ TPayrollImportResult TPayrollImporter::RunOpenings(const TPayrollTableFile& ATab
     DecodeDate(ASettings.Transition, year, month, day);
     QSet<qint32> met;
     TPayrollImportResult result;
-    for (int r = 0; r < ATable.RowCount(); ++r) {
-        TImportCells cells(values, r);
-        if (!cells.FindPerson(persons, byPesel, result.Lines))
-            continue;
-        const TContractPerson& person = *cells.Found;
+    TImportCells::ForEachPersonRow(values, ATable.RowCount(), persons, byPesel, result.Lines, [&](TImportCells& cells, const TContractPerson& person) {
         if (met.contains(person.Id)) {
             result.Lines << cells.Line(piaError, QStringLiteral("Drugi wiersz pracownika w pliku."));
-            continue;
+            return;
         }
         met.insert(person.Id);
 
@@ -74,20 +70,20 @@ TPayrollImportResult TPayrollImporter::RunOpenings(const TPayrollTableFile& ATab
         }
         if (!cells.Errors.isEmpty()) {
             result.Lines << cells.Line(piaError, cells.Errors.join(u' '));
-            continue;
+            return;
         }
         if (ASave) {
             try {
                 RunInSavepoint(FPayroll->Connection(), [&] { FPayroll->SaveOpening(o, AUser); });
             } catch (const EPayrollError& e) {
                 result.Lines << cells.Line(piaError, e.Message());
-                continue;
+                return;
             }
         }
         result.Lines << cells.Line(update ? piaUpdate : piaNew,
                                    QStringLiteral("%1 r. do %2: przychód %3, zaliczki %4")
                                        .arg(year)
                                        .arg(DateToText(o.LastPriorDay()), ImportAmountText(o.Revenue), ImportAmountText(o.Advance)));
-    }
+    });
     return result;
 }

@@ -31,11 +31,7 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
     QHash<int, QString> labels; // of year × 100 + month
     QSet<qint64> seen;
     TPayrollImportResult result;
-    for (int r = 0; r < ATable.RowCount(); ++r) {
-        TImportCells cells(values, r);
-        if (!cells.FindPerson(persons, byPesel, result.Lines))
-            continue;
-        const TContractPerson& person = *cells.Found;
+    TImportCells::ForEachPersonRow(values, ATable.RowCount(), persons, byPesel, result.Lines, [&](TImportCells& cells, const TContractPerson& person) {
 
         int year = 0, month = 0;
         bool period = false;
@@ -46,7 +42,7 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
                      && year >= 2000 && year <= 2099 && month >= 1 && month <= 12;
         if (!period) {
             result.Lines << cells.Line(piaError, QStringLiteral("Podaj miesiąc (okres RRRR-MM albo rok i miesiąc)."));
-            continue;
+            return;
         }
         auto known = labels.constFind(year * 100 + month);
         if (known == labels.cend())
@@ -56,7 +52,7 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
         const qint64 key = qint64(person.Id) * 1000000 + year * 100 + month;
         if (seen.contains(key)) {
             result.Lines << cells.Line(piaError, QStringLiteral("%1 - drugi wiersz tego miesiąca w pliku.").arg(label));
-            continue;
+            return;
         }
         seen.insert(key);
 
@@ -99,19 +95,19 @@ TPayrollImportResult TPayrollImporter::RunWages(const TPayrollTableFile& ATable,
         }
         if (!cells.Errors.isEmpty()) {
             result.Lines << cells.Line(piaError, label + QStringLiteral(": ") + cells.Errors.join(u' '));
-            continue;
+            return;
         }
         if (ASave) {
             try {
                 batch.SaveMonth(m, AUser);
             } catch (const EPayrollError& e) {
                 result.Lines << cells.Line(piaError, label + QStringLiteral(": ") + e.Message());
-                continue;
+                return;
             }
         }
         result.Lines << cells.Line(update ? piaUpdate : piaNew,
                                    QStringLiteral("%1: stałe %2, zmienne %3")
                                        .arg(label, ImportAmountText(m.FixedAmount), ImportAmountText(m.VariableAmount)));
-    }
+    });
     return result;
 }
