@@ -161,17 +161,20 @@ void OwnerBlocks(TPayerKeduWriter& W, const TPayerOwnerZus& O, int AYear, int& A
         W.Amount(QStringLiteral("p5"), O.Sickness > Currency() ? O.SocialBase : Currency());
         W.Amount(QStringLiteral("p6"), O.Accident > Currency() ? O.SocialBase : Currency());
     };
+    // The bases, then pension, disability, sickness and accident from field AFirst on, and their sum.
+    const auto contributions = [&](int AFirst) {
+        bases();
+        const Currency amounts[] = {O.Pension, O.Disability, O.Sickness, O.Accident};
+        for (int i = 0; i < 4; ++i)
+            W.Amount(QStringLiteral("p%1").arg(AFirst + i), amounts[i]);
+        W.Amount(QStringLiteral("p29"), O.SocialTotal());
+    };
     if (O.Holiday) {
         OpenBlock(W, ABlock);
         PersonBlock(W, O.LastName, O.FirstName, O.Pesel);
         W.Open(QStringLiteral("B"));
         W.InsuranceTitle(QStringLiteral("p1"), HolidayInsuranceCode(O.InsuranceCode));
-        bases();
-        W.Amount(QStringLiteral("p15"), O.Pension);
-        W.Amount(QStringLiteral("p16"), O.Disability);
-        W.Amount(QStringLiteral("p17"), O.Sickness);
-        W.Amount(QStringLiteral("p18"), O.Accident);
-        W.Amount(QStringLiteral("p29"), O.SocialTotal());
+        contributions(15);
         W.Close(QStringLiteral("B"));
         W.Close(QStringLiteral("III"));
     }
@@ -183,12 +186,7 @@ void OwnerBlocks(TPayerKeduWriter& W, const TPayerOwnerZus& O, int AYear, int& A
         for (const char* f : {"p4", "p5", "p6", "p29"})
             W.Amount(QString::fromLatin1(f), {});
     } else {
-        bases();
-        W.Amount(QStringLiteral("p7"), O.Pension);
-        W.Amount(QStringLiteral("p8"), O.Disability);
-        W.Amount(QStringLiteral("p9"), O.Sickness);
-        W.Amount(QStringLiteral("p10"), O.Accident);
-        W.Amount(QStringLiteral("p29"), O.SocialTotal());
+        contributions(7);
     }
     W.Close(QStringLiteral("B"));
     HealthC(W, O.HealthBase, {}, O.HealthDue());
