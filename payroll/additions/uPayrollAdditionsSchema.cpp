@@ -246,26 +246,15 @@ void ConvertBonusSicknessFlags(TDbConnection& AConnection)
 
 void AddPayrollAdditionsSteps()
 {
-    TDbMigrator::Global().AddProc(PayrollModule(), 13,
-                                  QStringLiteral("Pelvan i płace: premie (rodzaje i przyznane, okres premii w składniku listy płac)"), BonusesV13);
-    TDbMigrator::Global().AddProc(PayrollModule(), 14, S("Pelvan i płace: nagrody jubileuszowe (progi, staż, wypłaty)"), JubileeV14);
-    TDbMigrator::Global().AddProc(PayrollModule(), 19, S("Pelvan i płace: podstawa nagrody jubileuszowej z dodatkami"),
-                                  JubileeSettingV19);
-    TDbMigrator::Global().AddProc(PayrollModule(), 21,
-                                  S("Pelvan i płace: premie od sprzedaży (progi, rejestr sprzedaży) i nieobecności w premiach"),
-                                  SalesBonusesV21);
-    TDbMigrator::Global().AddProc(PayrollModule(), 22,
-                                  QStringLiteral("Pelvan i płace: zakładowy fundusz świadczeń socjalnych (fundusz, regulamin, oświadczenia, świadczenia)"),
-                                  CreateSocialFundTables);
-    TDbMigrator::Global().AddProc(PayrollModule(), 25, QStringLiteral("Pelvan i płace: świadczenie urlopowe pracodawcy bez ZFŚS"),
-                                  CreateHolidayBenefitTables);
-    TDbMigrator::Global().AddProc(PayrollModule(), 26, QStringLiteral("Pelvan i płace: dokumenty PPK i zwroty wpłat"),
-                                  CreatePpkDocumentsV26);
-    TDbMigrator::Global().AddProc(PayrollModule(), 35, QStringLiteral("Pelvan i płace: zwolnienie świadczeń z ZFŚS wykorzystane u poprzedniego programu"),
-                                  CreateSocialFundPreviousTable);
-    TDbMigrator::Global().AddProc(PayrollModule(), 37, S("Pelvan i płace: słownik składników wynagrodzenia i składniki stałe umów o pracę"),
-                                  PayComponentsV37);
-    TDbMigrator::Global().AddProc(PayrollModule(), 38, S("Pelvan i płace: znacznik składników i rodzajów premii startowych firmy"), StarterMarksV38);
-    TDbMigrator::Global().AddProc(PayrollModule(), 39, S("Pelvan i płace: składniki procentowe (% wynagrodzenia zasadniczego, % za lata stażu)"),
-                                  PercentComponentsV39);
+    AddPayrollMigrationStep(13, "premie (rodzaje i przyznane, okres premii w składniku listy płac)", BonusesV13);
+    AddPayrollMigrationStep(14, "nagrody jubileuszowe (progi, staż, wypłaty)", JubileeV14);
+    AddPayrollMigrationStep(19, "podstawa nagrody jubileuszowej z dodatkami", JubileeSettingV19);
+    AddPayrollMigrationStep(21, "premie od sprzedaży (progi, rejestr sprzedaży) i nieobecności w premiach", SalesBonusesV21);
+    AddPayrollMigrationStep(22, "zakładowy fundusz świadczeń socjalnych (fundusz, regulamin, oświadczenia, świadczenia)", CreateSocialFundTables);
+    AddPayrollMigrationStep(25, "świadczenie urlopowe pracodawcy bez ZFŚS", CreateHolidayBenefitTables);
+    AddPayrollMigrationStep(26, "dokumenty PPK i zwroty wpłat", CreatePpkDocumentsV26);
+    AddPayrollMigrationStep(35, "zwolnienie świadczeń z ZFŚS wykorzystane u poprzedniego programu", CreateSocialFundPreviousTable);
+    AddPayrollMigrationStep(37, "słownik składników wynagrodzenia i składniki stałe umów o pracę", PayComponentsV37);
+    AddPayrollMigrationStep(38, "znacznik składników i rodzajów premii startowych firmy", StarterMarksV38);
+    AddPayrollMigrationStep(39, "składniki procentowe (% wynagrodzenia zasadniczego, % za lata stażu)", PercentComponentsV39);
 }

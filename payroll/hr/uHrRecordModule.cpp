@@ -17,13 +17,9 @@ const QString HrCertificateKey = QStringLiteral("SwiadectwaPracy");
 
 void RegisterHrRecordSteps()
 {
-    TDbMigrator::Global().AddProc(PayrollModule(), 28,
-                                  QStringLiteral("Pelvan i płace: uprawnienia rodzicielskie (dzieci, ciąża, karmienie piersią, zgody pracowników)"),
-                                  CreateParentalRightsSchema);
-    TDbMigrator::Global().AddProc(PayrollModule(), 40, QStringLiteral("Pelvan i płace: rejestr świadectw pracy (zapis, sprostowanie)"),
-                                  CreateEmploymentCertificateTables);
-    TDbMigrator::Global().AddProc(PayrollModule(), 41, QStringLiteral("Pelvan i płace: praca zdalna okazjonalna (art. 67³³ KP)"),
-                                  CreateRemoteWorkSchema);
+    AddPayrollMigrationStep(28, "uprawnienia rodzicielskie (dzieci, ciąża, karmienie piersią, zgody pracowników)", CreateParentalRightsSchema);
+    AddPayrollMigrationStep(40, "rejestr świadectw pracy (zapis, sprostowanie)", CreateEmploymentCertificateTables);
+    AddPayrollMigrationStep(41, "praca zdalna okazjonalna (art. 67³³ KP)", CreateRemoteWorkSchema);
 }
 
 void InstallHrRecordHooks()

@@ -124,12 +124,8 @@ namespace {
 
 void AddMedicalDutySteps()
 {
-    TDbMigrator::Global().AddProc(PayrollModule(), 30,
-                                  MrText("Pelvan i płace: dyżury medyczne (ustawienia, norma pracownika medycznego, dyżury, zgody opt-out)"),
-                                  CreateMedicalDutyTables);
-    TDbMigrator::Global().AddProc(PayrollModule(), 31,
-                                  MrText("Pelvan i płace: gotowość do udzielania świadczeń (rodzaj wpisu grafiku dyżurów, wynagrodzenie)"),
-                                  AddMedicalStandby);
+    AddPayrollMigrationStep(30, "dyżury medyczne (ustawienia, norma pracownika medycznego, dyżury, zgody opt-out)", CreateMedicalDutyTables);
+    AddPayrollMigrationStep(31, "gotowość do udzielania świadczeń (rodzaj wpisu grafiku dyżurów, wynagrodzenie)", AddMedicalStandby);
 }
 
 } // namespace

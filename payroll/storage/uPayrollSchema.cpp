@@ -338,6 +338,11 @@ const QStringList& ApprovedListsMarkTriggers()
     return names;
 }
 
+void AddPayrollMigrationStep(int AVersion, const char* ADescription, TDbMigrationProc AProc)
+{
+    TDbMigrator::Global().AddProc(PayrollModule(), AVersion, QStringLiteral("Pelvan i płace: ") + QString::fromUtf8(ADescription), std::move(AProc));
+}
+
 bool RegisterPayrollMigrations()
 {
     if (GPayrollMigrationsRegistered)
@@ -345,9 +350,7 @@ bool RegisterPayrollMigrations()
     GPayrollMigrationsRegistered = true;
     TDbMigrator& m = TDbMigrator::Global();
     const QString place = PayrollModule();
-    const auto step = [&](int AVersion, const char* ADescription, TDbMigrationProc AProc) {
-        m.AddProc(place, AVersion, QStringLiteral("Pelvan i płace: ") + QString::fromUtf8(ADescription), std::move(AProc));
-    };
+    const auto step = &AddPayrollMigrationStep;
     const auto rebuild = [&](int AVersion, const char* ADescription, TDbMigrationProc AProc) {
         m.AddRebuildProc(place, AVersion, QStringLiteral("Pelvan i płace: ") + QString::fromUtf8(ADescription), std::move(AProc));
     };

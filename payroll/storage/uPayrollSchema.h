@@ -5,10 +5,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TDbConnection;
 
 QString PayrollModule(); // "Place"
+
+// A step of the payroll tables, described "Pelvan i płace: <ADescription>" (UTF-8).
+void AddPayrollMigrationStep(int AVersion, const char* ADescription, std::function<void(TDbConnection&)> AProc);
 
 // Registers this library's steps once per process (a step registered twice is refused, and several
 // libraries share the key, so the key's presence cannot tell). The module stays deferred: it is migrated

@@ -807,9 +807,7 @@ void RegisterWageHistory()
 {
     if (!GWageHistoryRegistered) {
         GWageHistoryRegistered = true;
-        TDbMigrator::Global().AddProc(PayrollModule(), 44,
-                                      QStringLiteral("Pelvan i płace: historia wynagrodzeń sprzed programu (podstawa chorobowego, Z-3, urlop)"),
-                                      CreateWageHistoryV44);
+        AddPayrollMigrationStep(44, "historia wynagrodzeń sprzed programu (podstawa chorobowego, Z-3, urlop)", CreateWageHistoryV44);
     }
     TCivilContractRepository::RegisterPersonUsageCheck(QStringLiteral("HistoriaWynagrodzen"), [](TDbConnection& AConnection, qint32 APersonId) {
         return TWageHistoryRepository::PersonUsage(AConnection, APersonId);
