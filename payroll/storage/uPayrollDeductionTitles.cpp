@@ -1,6 +1,7 @@
 // Deduction titles of a company's persons: stored under their versions with what each withheld so far, the
 // history of the amounts withheld on payroll lists and bills, and the amount a bill leaves free.
 
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
@@ -73,25 +74,20 @@ TDeductionHistoryLine HistoryLine(const TDbRow& R)
 TDeductionTitles TPayrollRepository::QueryDeductionTitles(const QString& ACondition, const QStringList& AParamNames,
                                                           const QList<qint32>& AParamValues, bool AWithSums)
 {
-    TDbQuery q(*FConnection,
+    return PayrollReadRows(*FConnection,
                QStringLiteral("SELECT t.id, t.id_firma, t.id_umowa_wykonawca, t.rodzaj, t.wierzyciel, t.adres_1, t.adres_2, t.sygnatura, "
                               "t.rachunek, t.kwota_zadluzenia, t.kwota_miesieczna, t.data_od, t.data_do, t.kolejnosc, t.uwagi, t.utworzyl, "
                               "t.data_utworzenia, t.zmienil, t.data_modyfikacji, t.wersja, t.zakres, t.data_doreczenia, "
                               "t.potracono_wczesniej, w.nazwisko, w.imie")
                    + (AWithSums ? SumsSelect : QString())
                    + QStringLiteral(" FROM potracenie t JOIN umowa_wykonawca w ON w.id = t.id_umowa_wykonawca WHERE ") + ACondition
-                   + QStringLiteral(" ORDER BY t.rodzaj, t.kolejnosc, t.data_od, t.id"));
-    for (int i = 0; i < AParamNames.size(); ++i)
-        SetParamInt(q, AParamNames[i], AParamValues.value(i));
-    TDeductionTitles list;
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TDeductionTitle t = PayrollRowPersonRecord(r, TitleMap);
-        t.Deducted = SumOf(r, "potracono");
-        t.DeductedApproved = SumOf(r, "potracono_zatwierdzone");
-        list << t;
-    }
-    return list;
+                   + QStringLiteral(" ORDER BY t.rodzaj, t.kolejnosc, t.data_od, t.id"),
+               AParamNames, AParamValues, [](const TDbRow& r) {
+                   TDeductionTitle t = PayrollRowPersonRecord(r, TitleMap);
+                   t.Deducted = SumOf(r, "potracono");
+                   t.DeductedApproved = SumOf(r, "potracono_zatwierdzone");
+                   return t;
+               });
 }
 
 TDeductionTitles TPayrollRepository::GetDeductions(qint32 ACompanyId, qint32 APersonId)

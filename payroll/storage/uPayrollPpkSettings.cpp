@@ -1,6 +1,7 @@
 // The company's PPK settings by date and the persons' memberships: stored under their versions, one a day,
 // with the affected persons' drafts recalculated in the write's transaction; and a person's rates on a day.
 
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollAdditionsLink.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
@@ -104,21 +105,15 @@ QList<qint32> TPayrollRepository::CompanyPersons(qint32 ACompanyId)
 
 TPpkSettingsList TPayrollRepository::GetPpkSettings(qint32 ACompanyId)
 {
-    TDbQuery q(*FConnection, QStringLiteral("SELECT id, id_firma, obowiazuje_od, instytucja, rachunek, numer_umowy, plik_format, "
-                                            "pracodawca_dodatkowa, przychod_pracodawcy, uwagi, utworzyl, data_utworzenia, zmienil, "
-                                            "data_modyfikacji, wersja FROM ppk_ustawienia WHERE id_firma = :id_firma ORDER BY obowiazuje_od, id"));
-    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-    TPpkSettingsList list;
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TPpkSettings s;
-        s.Id = r.Int("id");
-        s.CompanyId = r.Int("id_firma");
-        SettingsMap.Read(r, s);
-        PayrollRowAudit(r, s);
-        list << s;
-    }
-    return list;
+    return PayrollReadRows(*FConnection,
+                           QStringLiteral("SELECT id, id_firma, obowiazuje_od, instytucja, rachunek, numer_umowy, plik_format, "
+                                          "pracodawca_dodatkowa, przychod_pracodawcy, uwagi, utworzyl, data_utworzenia, zmienil, "
+                                          "data_modyfikacji, wersja FROM ppk_ustawienia WHERE id_firma = :id_firma ORDER BY obowiazuje_od, id"),
+                           {QStringLiteral("id_firma")}, {ACompanyId}, [](const TDbRow& r) {
+                               TPpkSettings s;
+                               PayrollRowCompanyRecord(r, SettingsMap, s);
+                               return s;
+                           });
 }
 
 void TPayrollRepository::SavePpkSettings(TPpkSettings& ASettings, const QString& AUser)
@@ -179,19 +174,13 @@ void TPayrollRepository::DeletePpkSettings(qint32 AId)
 
 TPpkMembers TPayrollRepository::QueryPpkMembers(const QString& ACondition, const QStringList& AParamNames, const QList<qint32>& AParamValues)
 {
-    TDbQuery q(*FConnection,
+    return PayrollReadRows(*FConnection,
                QStringLiteral("SELECT c.id, c.id_firma, c.id_umowa_wykonawca, c.data_od, c.data_rezygnacji, c.wplata_podstawowa, "
                               "c.wplata_dodatkowa, c.pracodawca_indywidualna, c.pracodawca_dodatkowa, c.uwagi, c.utworzyl, "
                               "c.data_utworzenia, c.zmienil, c.data_modyfikacji, c.wersja, w.nazwisko, w.imie FROM ppk_uczestnik c "
                               "JOIN umowa_wykonawca w ON w.id = c.id_umowa_wykonawca WHERE ")
-                   + ACondition + QStringLiteral(" ORDER BY c.data_od, c.id"));
-    for (int i = 0; i < AParamNames.size(); ++i)
-        SetParamInt(q, AParamNames[i], AParamValues.value(i));
-    TPpkMembers list;
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        list << PayrollRowPersonRecord(r, MemberMap);
-    return list;
+                   + ACondition + QStringLiteral(" ORDER BY c.data_od, c.id"),
+               AParamNames, AParamValues, [](const TDbRow& r) { return PayrollRowPersonRecord(r, MemberMap); });
 }
 
 TPpkMembers TPayrollRepository::GetPpkMembers(qint32 ACompanyId, qint32 APersonId)

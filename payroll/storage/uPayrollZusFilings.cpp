@@ -1,6 +1,7 @@
 // The marks that an employee's ZUS registration documents were filed: set, moved to another day or cleared,
 // one row per document.
 
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/storage/uPayrollStoreInternal.h"
 
@@ -24,22 +25,19 @@ TContractRegistrationKind FilingKindFromDb(int ACode)
 
 TPayrollZusFilings TPayrollRepository::GetZusFilings(qint32 ACompanyId)
 {
-    TDbQuery q(*FConnection, QStringLiteral("SELECT id_umowa_wykonawca, rodzaj, data_zdarzenia, kod_tytulu, data_zlozenia, utworzyl FROM "
-                                            "pelvan_zgloszenie_zus WHERE id_firma = :id_firma ORDER BY id_umowa_wykonawca, data_zdarzenia, rodzaj"));
-    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-    TPayrollZusFilings list;
-    const TDbRow r(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TPayrollZusFiling f;
-        f.PersonId = r.Int("id_umowa_wykonawca");
-        f.Kind = FilingKindFromDb(r.Int("rodzaj"));
-        f.EventDate = PayrollRowDay(r, "data_zdarzenia");
-        f.InsuranceCode = r.Text("kod_tytulu");
-        f.FiledOn = PayrollRowDay(r, "data_zlozenia");
-        f.FiledBy = r.Text("utworzyl");
-        list << f;
-    }
-    return list;
+    return PayrollReadRows(*FConnection,
+                           QStringLiteral("SELECT id_umowa_wykonawca, rodzaj, data_zdarzenia, kod_tytulu, data_zlozenia, utworzyl FROM "
+                                          "pelvan_zgloszenie_zus WHERE id_firma = :id_firma ORDER BY id_umowa_wykonawca, data_zdarzenia, rodzaj"),
+                           {QStringLiteral("id_firma")}, {ACompanyId}, [](const TDbRow& r) {
+                               TPayrollZusFiling f;
+                               f.PersonId = r.Int("id_umowa_wykonawca");
+                               f.Kind = FilingKindFromDb(r.Int("rodzaj"));
+                               f.EventDate = PayrollRowDay(r, "data_zdarzenia");
+                               f.InsuranceCode = r.Text("kod_tytulu");
+                               f.FiledOn = PayrollRowDay(r, "data_zlozenia");
+                               f.FiledBy = r.Text("utworzyl");
+                               return f;
+                           });
 }
 
 void TPayrollRepository::SaveZusFiling(qint32 ACompanyId, const TPayrollZusFiling& AFiling, const QString& AUser)
