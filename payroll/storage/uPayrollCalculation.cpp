@@ -62,7 +62,11 @@ TPayComponents Called(const TAdditionComponents& ASlot, TPayrollRepository& ARep
 
 bool TPayrollRepository::SameMonth(TDateTime A, TDateTime B)
 {
-    return YearMonthOf(A) == YearMonthOf(B);
+    // Called for every pair of a person's items: days over a month apart need no calendar.
+    const TDateTime a = DateOf(A), b = DateOf(B);
+    if (a - b > 31 || b - a > 31)
+        return false;
+    return YearMonthOf(a) == YearMonthOf(b);
 }
 
 bool TPayrollRepository::CompareItemIds(const TPayrollItem& A, const TPayrollItem& B)
