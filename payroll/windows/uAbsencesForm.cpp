@@ -1,4 +1,5 @@
 #include "payroll/windows/uAbsencesForm.h"
+#include "payroll/contracts/windows/uContractFormParts.h"
 
 #include "db/uAppDateText.h"
 #include "db/uLogger.h"
@@ -960,17 +961,8 @@ bool TfrmAbsences::DeleteAbsence()
     const QString notice = TfrmAbsence::AbsenceNoticeText(TfrmAbsence::SavedAbsenceNotice(), *FRepository, a);
     if (!notice.isEmpty())
         question += QStringLiteral("\r\n\r\n") + notice;
-    if (!Confirm || !Confirm(question))
-        return false;
-    try {
-        FRepository->DeleteAbsence(a.Id, FAccess.UserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadAbsences(0);
-    SetStatus(QStringLiteral("Usunięto nieobecność - listy płac robocze przeliczone."));
-    return true;
+    return ConfirmedPayrollWrite(*this, Confirm, question, [&] { FRepository->DeleteAbsence(a.Id, FAccess.UserName); },
+                                 [this] { LoadAbsences(0); }, QStringLiteral("Usunięto nieobecność - listy płac robocze przeliczone."));
 }
 
 bool TfrmAbsences::ImportEzla()
@@ -1127,15 +1119,8 @@ bool TfrmAbsences::DeleteAdjustment()
     if (found == FAdjustments.end())
         return false;
     const TLeaveAdjustment a = *found;
-    if (!Confirm || !Confirm(Format(QStringLiteral("Usunąć korektę urlopu: %s, %s godz. (%s)?"), a.PersonName, HoursText(a.Hours), a.Description)))
-        return false;
-    try {
-        FRepository->DeleteLeaveAdjustment(a.Id);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadLeave();
-    SetStatus(QStringLiteral("Usunięto korektę urlopu."));
-    return true;
+    return ConfirmedPayrollWrite(*this, Confirm,
+                                 Format(QStringLiteral("Usunąć korektę urlopu: %s, %s godz. (%s)?"), a.PersonName, HoursText(a.Hours), a.Description),
+                                 [&] { FRepository->DeleteLeaveAdjustment(a.Id); }, [this] { LoadLeave(); },
+                                 QStringLiteral("Usunięto korektę urlopu."));
 }

@@ -632,23 +632,10 @@ bool TfrmEmploymentContract::DeleteChange()
     if (!FCanEdit || index < 0)
         return false;
     const TEmploymentChange change = FChanges[index];
-    if (!ConfirmedDelete(Format(QStringLiteral("Usunąć zmianę warunków od %s?"), PayrollDateText(change.ValidFrom)),
-                         [&] { FRepository->DeleteChange(change.Id); }))
+    if (!ConfirmedPayrollWrite(*this, Confirm, Format(QStringLiteral("Usunąć zmianę warunków od %s?"), PayrollDateText(change.ValidFrom)),
+                               [&] { FRepository->DeleteChange(change.Id); }))
         return false;
     LoadChanges();
-    return true;
-}
-
-bool TfrmEmploymentContract::ConfirmedDelete(const QString& AQuestion, const std::function<void()>& ADelete)
-{
-    if (!Confirm || !Confirm(AQuestion))
-        return false;
-    try {
-        ADelete();
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     return true;
 }
 
@@ -746,15 +733,13 @@ bool TfrmEmploymentContract::DeletePayComponent()
     if (!FCanEdit || index < 0)
         return false;
     const TContractPayComponent component = FPayComponents[index];
-    if (!ConfirmedDelete(Format(QStringLiteral("Usunąć składnik „%s” (%s) z umowy?"), component.Name, component.PeriodText()),
-                         [&] {
-                             if (FCatalog.DeleteContractComponent)
-                                 FCatalog.DeleteContractComponent(component.Id);
-                         }))
-        return false;
-    LoadPayComponents();
-    SetStatus(Format(QStringLiteral("Usunięto składnik „%s” - listy płac robocze przeliczone."), component.Name));
-    return true;
+    return ConfirmedPayrollWrite(
+        *this, Confirm, Format(QStringLiteral("Usunąć składnik „%s” (%s) z umowy?"), component.Name, component.PeriodText()),
+        [&] {
+            if (FCatalog.DeleteContractComponent)
+                FCatalog.DeleteContractComponent(component.Id);
+        },
+        [this] { LoadPayComponents(); }, Format(QStringLiteral("Usunięto składnik „%s” - listy płac robocze przeliczone."), component.Name));
 }
 
 void TfrmEmploymentContract::ShowTemplates()

@@ -117,7 +117,6 @@ private:
     void UpdateControls();
     void RefreshWarnings();
     // Asks AQuestion, then runs ADelete; the store's refusal goes to the status line.
-    bool ConfirmedDelete(const QString& AQuestion, const std::function<void()>& ADelete);
     void SetTitles();
 
     TPayrollRepository* FRepository = nullptr;

@@ -1,4 +1,5 @@
 #include "payroll/windows/uEmploymentContractsForm.h"
+#include "payroll/contracts/windows/uContractFormParts.h"
 
 #include "payroll/windows/uEmploymentContractForm.h"
 
@@ -331,17 +332,9 @@ bool TfrmEmploymentContracts::DeleteContract()
     if (!FCanEdit || !FAccess.CanDeleteEmployment() || index < 0)
         return false;
     const TEmploymentContract c = FVisible[index];
-    if (!Confirm || !Confirm(Format(QStringLiteral("Usunąć umowę o pracę %s (%s)?"), c.Number, c.PersonName)))
-        return false;
-    try {
-        FRepository->DeleteContract(c.Id);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadContracts(0);
-    SetStatus(QStringLiteral("Usunięto umowę o pracę ") + c.Number + QStringLiteral("."));
-    return true;
+    return ConfirmedPayrollWrite(*this, Confirm, Format(QStringLiteral("Usunąć umowę o pracę %s (%s)?"), c.Number, c.PersonName),
+                                 [&] { FRepository->DeleteContract(c.Id); }, [this] { LoadContracts(0); },
+                                 QStringLiteral("Usunięto umowę o pracę ") + c.Number + QStringLiteral("."));
 }
 
 void TfrmEmploymentContracts::ShowPersons()

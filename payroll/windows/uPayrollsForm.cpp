@@ -72,20 +72,6 @@ bool EditFocusedPayrollRow(TAppCodeForm& AForm, const TList& AItems, int AIndex,
     return saved;
 }
 
-// A write the user confirms first (a delete, taking back an approval); a refusal of the store stays in the
-// status line, else the window reloads and reports ADone.
-bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
-                           const std::function<void()>& AWrite, const std::function<void()>& AReload, const QString& ADone)
-{
-    if (!AConfirm || !AConfirm(AQuestion))
-        return false;
-    if (!CatchToStatus<EPayrollError>(AForm, AWrite))
-        return false;
-    AReload();
-    AForm.SetStatus(ADone);
-    return true;
-}
-
 // Approves the list and reads it back into APayroll before the window reloads.
 bool ApprovePayrollShown(TAppCodeForm& AForm, TPayrollRepository& ARepository, TPayroll& APayroll, const QString& AUserName,
                          const std::function<void()>& AReload)

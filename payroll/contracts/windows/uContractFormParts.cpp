@@ -1,6 +1,8 @@
 #include "payroll/contracts/windows/uContractFormParts.h"
 
 #include "db/uCompany.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppDialogs.h"
 
@@ -30,4 +32,22 @@ bool ContractStoreWrite(TAppCodeForm* AForm, const std::function<void()>& AWrite
         return true;
     AForm->SetStatus(error, true);
     return false;
+}
+
+bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
+                           const std::function<void()>& AWrite)
+{
+    if (!AConfirm || !AConfirm(AQuestion))
+        return false;
+    return CatchToStatus<EPayrollError>(AForm, AWrite);
+}
+
+bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
+                           const std::function<void()>& AWrite, const std::function<void()>& AReload, const QString& ADone)
+{
+    if (!ConfirmedPayrollWrite(AForm, AConfirm, AQuestion, AWrite))
+        return false;
+    AReload();
+    AForm.SetStatus(ADone);
+    return true;
 }

@@ -15,6 +15,13 @@ class TAppCodeForm;
 QString ContractStoreError(const std::function<void()>& AWrite);
 // The same with the message in the form's status line as an error; True when the write went through.
 bool ContractStoreWrite(TAppCodeForm* AForm, const std::function<void()>& AWrite);
+// A write of the payroll store the user confirms first (a delete, taking back an approval): a refusal of the
+// store (EPayrollError) goes to the status line as an error; True when the write went through.
+bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
+                           const std::function<void()>& AWrite);
+// The same; after the write the window reloads and reports ADone.
+bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
+                           const std::function<void()>& AWrite, const std::function<void()>& AReload, const QString& ADone);
 // Asks under ATitle with AButton as the confirming button.
 TContractConfirmFunc ContractConfirm(const QString& ATitle, const QString& AButton);
 

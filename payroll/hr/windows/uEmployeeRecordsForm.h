@@ -4,6 +4,7 @@
 // first column, the summary line and the edit and delete steps on the focused record.
 
 #include "db/uCompany.h"
+#include "payroll/contracts/windows/uContractFormParts.h"
 #include "payroll/model/uPayrollTypes.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
@@ -131,14 +132,8 @@ protected:
         if (!FCanEdit || index < 0)
             return false;
         const TRecord record = FItems[index];
-        if (!FConfirm(AQuestion(record)))
+        if (!ConfirmedPayrollWrite(*this, FConfirm, AQuestion(record), [&] { ADelete(record); }))
             return false;
-        try {
-            ADelete(record);
-        } catch (const EPayrollError& e) {
-            SetStatus(e.Message(), true);
-            return false;
-        }
         Reload(0);
         if constexpr (std::is_invocable_v<TDeletedText, const TRecord&>)
             SetStatus(ADeletedText(record));

@@ -1,4 +1,5 @@
 #include "payroll/hr/windows/uParentalRightsForm.h"
+#include "payroll/contracts/windows/uContractFormParts.h"
 
 #include "payroll/hr/windows/uParentalRecordForm.h"
 #include "payroll/model/uPayrollTypes.h"
@@ -501,15 +502,7 @@ bool TfrmParentalRights::DeleteRecord(TParentalTab ATab)
     case TParentalTab::ptEmployees:
         break;
     }
-    if (!erase || !FConfirm(question))
+    if (!erase)
         return false;
-    try {
-        erase();
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadAll();
-    SetStatus(QStringLiteral("Usunięto wpis."));
-    return true;
+    return ConfirmedPayrollWrite(*this, FConfirm, question, erase, [this] { LoadAll(); }, QStringLiteral("Usunięto wpis."));
 }

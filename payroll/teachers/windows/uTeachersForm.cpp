@@ -1,4 +1,5 @@
 #include "payroll/teachers/windows/uTeachersForm.h"
+#include "payroll/contracts/windows/uContractFormParts.h"
 
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollTypes.h"
@@ -671,13 +672,7 @@ bool TfrmTeachers::DeleteFocused(const QList<TRecord>& ARecords, TGridTableView*
 
 bool TfrmTeachers::RunDelete(const QString& AQuestion, const std::function<void()>& ADelete, const QString& ADone)
 {
-    if (!FConfirm(AQuestion))
-        return false;
-    if (!CatchToStatus<EPayrollError>(*this, ADelete))
-        return false;
-    LoadAll();
-    SetStatus(ADone);
-    return true;
+    return ConfirmedPayrollWrite(*this, FConfirm, AQuestion, ADelete, [this] { LoadAll(); }, ADone);
 }
 
 bool TfrmTeachers::AddTeacher()
