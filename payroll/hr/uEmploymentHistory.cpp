@@ -46,6 +46,16 @@ void CheckPerson(const TEmploymentHistorySettings& ASettings, const TEmploymentH
         Refuse(QStringLiteral("Wpisz co najmniej jedną umowę o pracę (zmiany warunków dotyczą umów z wierszy)."));
 }
 
+// A row's amount is the hourly rate or the monthly salary, by the contract's kind of pay.
+template <class TTerms>
+void SetHistoryPay(TTerms& ATerms, TEmploymentPayKind APayKind, const Currency& AAmount)
+{
+    if (APayKind == TEmploymentPayKind::epkHourly)
+        ATerms.HourlyRate = AAmount;
+    else
+        ATerms.MonthlySalary = AAmount;
+}
+
 TEmploymentContract ContractOfRow(const TEmploymentHistorySettings& ASettings, const TEmploymentHistoryRow& ARow,
                                   int ASeniority, bool& AAutoNumber)
 {
@@ -60,10 +70,7 @@ TEmploymentContract ContractOfRow(const TEmploymentHistorySettings& ASettings, c
     c.WorkTimeNumerator = ARow.WorkTimeNumerator;
     c.WorkTimeDenominator = ARow.WorkTimeDenominator;
     c.PayKind = ARow.PayKind;
-    if (c.PayKind == TEmploymentPayKind::epkHourly)
-        c.HourlyRate = ARow.Amount;
-    else
-        c.MonthlySalary = ARow.Amount;
+    SetHistoryPay(c, c.PayKind, ARow.Amount);
     c.Education = ASettings.Education;
     c.PriorExperienceMonths = std::min(ASeniority, EmploymentHistoryMaxPriorMonths);
     const TDateTime transition = DateOf(ASettings.Transition);
@@ -153,10 +160,7 @@ void PlanChanges(const TEmploymentHistoryRows& ARows, TEmploymentHistoryPlan& AP
             change.WorkTimeNumerator = row.WorkTimeNumerator;
             change.WorkTimeDenominator = row.WorkTimeDenominator;
         }
-        if (contract.PayKind == TEmploymentPayKind::epkHourly)
-            change.HourlyRate = row.Amount;
-        else
-            change.MonthlySalary = row.Amount;
+        SetHistoryPay(change, contract.PayKind, row.Amount);
         change.Notes = QStringLiteral("Przebieg zatrudnienia sprzed programu.");
         // The check wants a stored contract; this one is stored only with the plan.
         change.ContractId = -1;

@@ -938,16 +938,8 @@ bool TfrmAbsences::AddAbsence()
 
 bool TfrmAbsences::EditAbsence()
 {
-    const int index = SelectedIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz nieobecność na liście."), true);
-        return false;
-    }
-    TAbsence a = FItems[index];
-    const int id = a.Id;
-    const bool result = Editor && Editor(a);
-    LoadAbsences(id);
-    return result;
+    return EditFocusedPayrollRow(*this, FItems, SelectedIndex(), QStringLiteral("Zaznacz nieobecność na liście."), Editor,
+                                 [this](int AId) { LoadAbsences(AId); });
 }
 
 bool TfrmAbsences::DeleteAbsence()

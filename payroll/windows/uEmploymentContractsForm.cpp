@@ -314,16 +314,8 @@ bool TfrmEmploymentContracts::AddContract()
 
 bool TfrmEmploymentContracts::EditContract()
 {
-    const int index = SelectedIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz umowę na liście."), true);
-        return false;
-    }
-    TEmploymentContract c = FVisible[index];
-    const int id = c.Id;
-    const bool saved = Editor && Editor(c);
-    LoadContracts(id);
-    return saved;
+    return EditFocusedPayrollRow(*this, FVisible, SelectedIndex(), QStringLiteral("Zaznacz umowę na liście."), Editor,
+                                 [this](int AId) { LoadContracts(AId); });
 }
 
 bool TfrmEmploymentContracts::DeleteContract()
@@ -384,53 +376,40 @@ bool TfrmEmploymentContracts::ShowHistory()
     return true;
 }
 
-namespace {
-
-// The four commands on the selected employee that only need a right and call their window.
-template <class TProc>
-bool RunEmployeeCommand(TfrmEmploymentContracts* AForm, const TEmploymentContract* AContract, bool AAllowed, const QString& ADenied,
-                        const TProc& AProc)
+// The four commands on the selected employee that only need the view right and call their window.
+bool TfrmEmploymentContracts::RunOnSelectedEmployee(const QString& ADenied, const std::function<void(const TEmploymentContract&)>& AProc)
 {
-    if (!AContract)
+    TEmploymentContract c;
+    if (!SelectedForEmployee(c))
         return false;
-    if (!AAllowed) {
-        AForm->SetStatus(ADenied, true);
+    if (!FAccess.CanViewEmployment()) {
+        SetStatus(ADenied, true);
         return false;
     }
     if (AProc)
-        AProc(*AContract);
+        AProc(c);
     return true;
 }
 
-} // namespace
-
 bool TfrmEmploymentContracts::ShowWageHistory()
 {
-    TEmploymentContract c;
-    return RunEmployeeCommand(this, SelectedForEmployee(c) ? &c : nullptr, FAccess.CanViewEmployment(),
-                              QStringLiteral("Historia wynagrodzeń wymaga prawa podglądu umów o pracę."), WageHistoryProc);
+    return RunOnSelectedEmployee(QStringLiteral("Historia wynagrodzeń wymaga prawa podglądu umów o pracę."), WageHistoryProc);
 }
 
 bool TfrmEmploymentContracts::ShowDocuments()
 {
-    TEmploymentContract c;
     // The documents window opens the certificate register, an HR record: only its previews need the print right.
-    return RunEmployeeCommand(this, SelectedForEmployee(c) ? &c : nullptr, FAccess.CanViewEmployment(),
-                              QStringLiteral("Dokumenty kadrowe wymagają prawa podglądu umów o pracę."), DocumentsProc);
+    return RunOnSelectedEmployee(QStringLiteral("Dokumenty kadrowe wymagają prawa podglądu umów o pracę."), DocumentsProc);
 }
 
 bool TfrmEmploymentContracts::ShowParentalRights()
 {
-    TEmploymentContract c;
-    return RunEmployeeCommand(this, SelectedForEmployee(c) ? &c : nullptr, FAccess.CanViewEmployment(),
-                              QStringLiteral("Uprawnienia rodzicielskie wymagają prawa podglądu umów o pracę."), ParentalProc);
+    return RunOnSelectedEmployee(QStringLiteral("Uprawnienia rodzicielskie wymagają prawa podglądu umów o pracę."), ParentalProc);
 }
 
 bool TfrmEmploymentContracts::ShowRemoteWork()
 {
-    TEmploymentContract c;
-    return RunEmployeeCommand(this, SelectedForEmployee(c) ? &c : nullptr, FAccess.CanViewEmployment(),
-                              QStringLiteral("Praca zdalna okazjonalna wymaga prawa podglądu umów o pracę."), RemoteWorkProc);
+    return RunOnSelectedEmployee(QStringLiteral("Praca zdalna okazjonalna wymaga prawa podglądu umów o pracę."), RemoteWorkProc);
 }
 
 bool TfrmEmploymentContracts::ShowImport()

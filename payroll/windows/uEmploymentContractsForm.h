@@ -84,6 +84,8 @@ private:
     void UpdateButtons();
     // The selected contract for a command on the employee; false with the status when none.
     bool SelectedForEmployee(TEmploymentContract& AContract);
+    // The view right, else ADenied in the status line; then AProc of the selected employee's contract.
+    bool RunOnSelectedEmployee(const QString& ADenied, const std::function<void(const TEmploymentContract&)>& AProc);
 
     TPayrollRepository* FRepository = nullptr;
     TCompany FCompany;

@@ -56,22 +56,6 @@ QString UnapproveQuestion(const QString& ANumber)
 
 QString UnapprovedText(const QString& ANumber) { return QStringLiteral("Cofnięto zatwierdzenie listy płac ") + ANumber + QStringLiteral("."); }
 
-// Edits a copy of the focused row; the list is reloaded on that row whether it was saved or not.
-template <class TList, class TEditor>
-bool EditFocusedPayrollRow(TAppCodeForm& AForm, const TList& AItems, int AIndex, const QString& APickText, const TEditor& AEditor,
-                           const std::function<void(int ASelectId)>& AReload)
-{
-    if (AIndex < 0) {
-        AForm.SetStatus(APickText, true);
-        return false;
-    }
-    typename TList::value_type row = AItems[AIndex];
-    const int id = row.Id;
-    const bool saved = AEditor && AEditor(row);
-    AReload(id);
-    return saved;
-}
-
 // Approves the list and reads it back into APayroll before the window reloads.
 bool ApprovePayrollShown(TAppCodeForm& AForm, TPayrollRepository& ARepository, TPayroll& APayroll, const QString& AUserName,
                          const std::function<void()>& AReload)

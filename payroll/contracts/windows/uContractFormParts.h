@@ -1,20 +1,35 @@
 #pragma once
 // What the dialogs of persons, contracts and payer settings share: store errors and the question
-// with No as the default answer.
+// with No as the default answer; the payroll windows' edit of a focused row and their confirmed writes.
 
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollCalendar.h"
+#include "ui/uAppCodeForm.h"
 
 #include <QStringList>
 #include <functional>
-
-class TAppCodeForm;
 
 // Runs a write of the store: the message of its ECivilContractError or ECompanyError, empty when it went
 // through. Other exceptions pass.
 QString ContractStoreError(const std::function<void()>& AWrite);
 // The same with the message in the form's status line as an error; True when the write went through.
 bool ContractStoreWrite(TAppCodeForm* AForm, const std::function<void()>& AWrite);
+// Edits a copy of the focused row (APickText in the status line without one); the list is reloaded on that row whether it was saved or not.
+template <class TList, class TEditor>
+bool EditFocusedPayrollRow(TAppCodeForm& AForm, const TList& AItems, int AIndex, const QString& APickText, const TEditor& AEditor,
+                           const std::function<void(int ASelectId)>& AReload)
+{
+    if (AIndex < 0) {
+        AForm.SetStatus(APickText, true);
+        return false;
+    }
+    typename TList::value_type row = AItems[AIndex];
+    const int id = row.Id;
+    const bool saved = AEditor && AEditor(row);
+    AReload(id);
+    return saved;
+}
+
 // A write of the payroll store the user confirms first (a delete, taking back an approval): a refusal of the
 // store (EPayrollError) goes to the status line as an error; True when the write went through.
 bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,

@@ -237,13 +237,8 @@ void TfrmTeachers::FillCard()
 
 bool TfrmTeachers::ShowCard(qint32 AContractId)
 {
-    const int index = IndexOfTeacherMonth(FMonths, AContractId);
-    if (index < 0)
+    if (!SelectQuietly(FCardCombo, IndexOfTeacherMonth(FMonths, AContractId)))
         return false;
-    const bool loading = FLoading;
-    FLoading = true;
-    FCardCombo->setCurrentIndex(index);
-    FLoading = loading;
     FillCard();
     if (QTabWidget* tabs = TabWidget())
         tabs->setCurrentIndex(int(TTeacherTab::ttCard));

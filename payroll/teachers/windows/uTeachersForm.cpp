@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -668,6 +669,15 @@ bool TfrmTeachers::DeleteFocused(const QList<TRecord>& ARecords, TGridTableView*
     }
     const TRecord record = ARecords[i];
     return RunDelete(AQuestion(record), [&] { ADelete(record); }, ADone);
+}
+
+bool TfrmTeachers::SelectQuietly(TFilterComboBox* ACombo, int AIndex)
+{
+    if (AIndex < 0)
+        return false;
+    const QScopedValueRollback<bool> quiet(FLoading, true);
+    ACombo->setCurrentIndex(AIndex);
+    return true;
 }
 
 bool TfrmTeachers::RunDelete(const QString& AQuestion, const std::function<void()>& ADelete, const QString& ADone)

@@ -140,6 +140,8 @@ private:
     void FillMonth();
     void FillRecords();
     void FillFreeDays();
+    // Sets the choice as loading, so its change handler does not fill the page as well; false without one.
+    bool SelectQuietly(TFilterComboBox* ACombo, int AIndex);
     void FillCardChoice();
     void FillCard();
     void FillHolidayChoice();

@@ -158,13 +158,8 @@ void TfrmTeachers::FillHolidays()
 
 bool TfrmTeachers::SelectHoliday(qint32 AFreeDayId)
 {
-    const int index = RecordIndexOfId(FHolidayList, AFreeDayId);
-    if (index < 0)
+    if (!SelectQuietly(FHolidayCombo, RecordIndexOfId(FHolidayList, AFreeDayId)))
         return false;
-    const bool loading = FLoading;
-    FLoading = true;
-    FHolidayCombo->setCurrentIndex(index);
-    FLoading = loading;
     FillHolidays();
     return true;
 }
