@@ -613,17 +613,11 @@ bool TfrmEmploymentContract::AddChange()
 
 bool TfrmEmploymentContract::EditChange()
 {
-    const int index = SelectedChangeIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz zmianę na liście."), true);
-        return false;
-    }
-    TEmploymentChange change = FChanges[index];
-    const qint32 id = change.Id;
-    const bool saved = ChangeEditor && ChangeEditor(change);
-    LoadChanges();
-    LocateGridRow(FChangeView, id, chcId);
-    return saved;
+    return EditFocusedPayrollRow(*this, FChanges, SelectedChangeIndex(), QStringLiteral("Zaznacz zmianę na liście."), ChangeEditor,
+                                 [this](int AId) {
+                                     LoadChanges();
+                                     LocateGridRow(FChangeView, AId, chcId);
+                                 });
 }
 
 bool TfrmEmploymentContract::DeleteChange()
@@ -713,18 +707,12 @@ bool TfrmEmploymentContract::AddPayComponent()
 
 bool TfrmEmploymentContract::EditPayComponent()
 {
-    const int index = SelectedPayComponentIndex();
-    if (index < 0) {
-        SetStatus(QStringLiteral("Zaznacz składnik na liście."), true);
-        return false;
-    }
-    TContractPayComponent component = FPayComponents[index];
-    const qint32 id = component.Id;
-    const bool saved = PayComponentEditor && PayComponentEditor(component);
-    LoadPayComponents();
-    LocateGridRow(FPayComponentView, id, pccId);
-    UpdateControls();
-    return saved;
+    return EditFocusedPayrollRow(*this, FPayComponents, SelectedPayComponentIndex(), QStringLiteral("Zaznacz składnik na liście."),
+                                 PayComponentEditor, [this](int AId) {
+                                     LoadPayComponents();
+                                     LocateGridRow(FPayComponentView, AId, pccId);
+                                     UpdateControls();
+                                 });
 }
 
 bool TfrmEmploymentContract::DeletePayComponent()

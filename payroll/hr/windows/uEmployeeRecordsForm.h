@@ -112,15 +112,7 @@ protected:
     // The list is read again after the editor, whether it saved or not.
     bool EditFocused(const QString& APickText)
     {
-        const int index = SelectedIndex();
-        if (index < 0) {
-            SetStatus(APickText, true);
-            return false;
-        }
-        TRecord record = FItems[index];
-        const bool saved = FEditor(record);
-        Reload(record.Id);
-        return saved;
+        return EditFocusedPayrollRow(*this, FItems, SelectedIndex(), APickText, FEditor, [this](int AId) { Reload(AId); });
     }
 
     // AQuestion(record) is asked, ADelete(record) deletes; a refusal of the store goes to the status line.
