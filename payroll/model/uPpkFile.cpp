@@ -346,14 +346,6 @@ QString TPpkDeclarationFile::FileName() const
     return PpkFileName(QStringLiteral("deklaracje"), Year, Month, Institution, PpkFileExtension(Format));
 }
 
-int TPpkDeclarationFile::DeclarationCount() const
-{
-    int n = 0;
-    for (const TPpkDeclarant& d : Declarants)
-        n += int(d.Declarations.size());
-    return n;
-}
-
 QString TPpkDeclarationFile::XmlText(TDateTime AGenerated) const
 {
     TPpkXmlWriter w(Nip, Regon, ContractNumber, AGenerated);
@@ -385,14 +377,6 @@ QString TPpkRegistrationFile::FileName() const
 QString TPpkRegistrationFile::DeclarationFileName() const
 {
     return PpkFileName(QStringLiteral("rejestracja_deklaracje"), Year, Month, Institution, PpkFileExtension(TPpkFileFormat::pffCsv));
-}
-
-int TPpkRegistrationFile::DeclarationCount() const
-{
-    int n = 0;
-    for (const TPpkRegistrant& r : Registrants)
-        n += int(r.Declarations.size());
-    return n;
 }
 
 QString TPpkRegistrationFile::XmlText(TDateTime AGenerated) const

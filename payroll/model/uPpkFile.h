@@ -89,11 +89,21 @@ struct TPpkDeclarant {
     TPpkDeclarations Declarations;
 };
 
+// The declarations of all the participants of a file.
+template <typename TParticipant>
+int PpkDeclarationCount(const QList<TParticipant>& AParticipants)
+{
+    int n = 0;
+    for (const TParticipant& p : AParticipants)
+        n += int(p.Declarations.size());
+    return n;
+}
+
 struct TPpkDeclarationFile : TPpkFileHead {
     QList<TPpkDeclarant> Declarants;
 
     QString FileName() const;
-    int DeclarationCount() const;
+    int DeclarationCount() const { return PpkDeclarationCount(Declarants); }
     QString XmlText(TDateTime AGenerated) const;
     QString CsvText() const;
     QByteArray Content(TDateTime AGenerated) const;
@@ -122,7 +132,7 @@ struct TPpkRegistrationFile : TPpkFileHead {
     QString FileName() const;
     // The companion file of a CSV registration's declarations.
     QString DeclarationFileName() const;
-    int DeclarationCount() const;
+    int DeclarationCount() const { return PpkDeclarationCount(Registrants); }
     QString XmlText(TDateTime AGenerated) const;
     QString CsvText() const;
     QString DeclarationsCsvText() const;
