@@ -137,10 +137,7 @@ void TPayrollRepository::SaveDeduction(TDeductionTitle& ATitle, const QString& A
     ChangeAndRecalculate(persons, [&] {
         id = PayrollWriteVersioned(
             *FConnection, QStringLiteral("potracenie"), TitleColumns, t.Id, t.Version, user, at,
-            [&](TDbQuery& Q) {
-                SetParamInt(Q, QStringLiteral("id_firma"), t.CompanyId);
-                TitleMap.Bind(Q, t);
-            },
+            PayrollBindCompanyRecord(TitleMap, t),
             QStringLiteral("Tytuł potrącenia zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
     });
     if (!FindDeduction(id, ATitle))

@@ -140,10 +140,7 @@ void TPayrollRepository::SavePpkSettings(TPpkSettings& ASettings, const QString&
     ChangeAndRecalculate(CompanyPersons(s.CompanyId), [&] {
         id = PayrollWriteVersioned(
             *FConnection, QStringLiteral("ppk_ustawienia"), SettingsColumns, s.Id, s.Version, user, at,
-            [&](TDbQuery& Q) {
-                SetParamInt(Q, QStringLiteral("id_firma"), s.CompanyId);
-                SettingsMap.Bind(Q, s);
-            },
+            PayrollBindCompanyRecord(SettingsMap, s),
             QStringLiteral("Ustawienia PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
     });
     const TPpkSettingsList stored = GetPpkSettings(s.CompanyId);
@@ -224,10 +221,7 @@ void TPayrollRepository::SavePpkMember(TPpkMember& AMember, const QString& AUser
     ChangeAndRecalculate(persons, [&] {
         id = PayrollWriteVersioned(
             *FConnection, QStringLiteral("ppk_uczestnik"), MemberColumns, m.Id, m.Version, user, at,
-            [&](TDbQuery& Q) {
-                SetParamInt(Q, QStringLiteral("id_firma"), m.CompanyId);
-                MemberMap.Bind(Q, m);
-            },
+            PayrollBindCompanyRecord(MemberMap, m),
             QStringLiteral("Wpis PPK zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
     });
     const TPpkMembers found = QueryPpkMembers(QStringLiteral("c.id = :id"), {QStringLiteral("id")}, {id});
