@@ -178,55 +178,43 @@ void TPayrollRepository::DeleteDeduction(qint32 AId)
 TDeductionHistoryLines TPayrollRepository::GetDeductionHistory(qint32 ACompanyId, qint32 ATitleId)
 {
     const QString byTitle = ATitleId != 0 ? QStringLiteral(" AND t.id = :id_tytulu") : QString();
-    const auto bind = [&](TDbQuery& Q) {
-        SetParamInt(Q, QStringLiteral("id_firma"), ACompanyId);
-        SetParamInt(Q, QStringLiteral("id_tytulu"), ATitleId);
-    };
-    TDeductionHistoryLines items;
-    {
-        TDbQuery q(*FConnection,
+    const QStringList names{QStringLiteral("id_firma"), QStringLiteral("id_tytulu")};
+    const QList<qint32> values{ACompanyId, ATitleId};
+    const TDeductionHistoryLines items = PayrollReadRows(*FConnection,
                    QStringLiteral("SELECT d.id_potracenie, d.kwota, p.id AS id_pozycji, p.id_umowa_wykonawca, l.id AS id_listy, l.numer, l.rok, "
                                   "l.miesiac, l.data_wyplaty, l.stan, t.rodzaj, t.wierzyciel, t.sygnatura, w.nazwisko, w.imie FROM "
                                   "lista_plac_potracenie d JOIN potracenie t ON t.id = d.id_potracenie JOIN lista_plac_pozycja p ON "
                                   "p.id = d.id_lista_plac_pozycja JOIN lista_plac l ON l.id = p.id_lista_plac JOIN umowa_wykonawca w ON "
                                   "w.id = p.id_umowa_wykonawca WHERE t.id_firma = :id_firma")
-                       + byTitle + QStringLiteral(" ORDER BY l.data_wyplaty DESC, d.id DESC"));
-        bind(q);
-        const TDbRow r(q);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            TDeductionHistoryLine h = HistoryLine(r);
-            h.ItemId = r.Int("id_pozycji");
-            h.PersonId = r.Int("id_umowa_wykonawca");
-            h.PayrollId = r.Int("id_listy");
-            h.PayrollNumber = r.Text("numer");
-            h.Year = r.Int("rok");
-            h.Month = r.Int("miesiac");
-            items << h;
-        }
-    }
-    TDeductionHistoryLines bills;
-    {
-        TDbQuery q(*FConnection,
+                       + byTitle + QStringLiteral(" ORDER BY l.data_wyplaty DESC, d.id DESC"),
+                   names, values, [](const TDbRow& r) {
+                       TDeductionHistoryLine h = HistoryLine(r);
+                       h.ItemId = r.Int("id_pozycji");
+                       h.PersonId = r.Int("id_umowa_wykonawca");
+                       h.PayrollId = r.Int("id_listy");
+                       h.PayrollNumber = r.Text("numer");
+                       h.Year = r.Int("rok");
+                       h.Month = r.Int("miesiac");
+                       return h;
+                   });
+    const TDeductionHistoryLines bills = PayrollReadRows(*FConnection,
                    QStringLiteral("SELECT b.id_potracenie, b.kwota, r.id AS id_rachunku, r.id_umowa_wykonawca, r.numer, r.data_wyplaty, r.stan, "
                                   "t.rodzaj, t.wierzyciel, t.sygnatura, w.nazwisko, w.imie FROM umowa_rachunek_potracenie b JOIN potracenie t "
                                   "ON t.id = b.id_potracenie JOIN umowa_rachunek r ON r.id = b.id_umowa_rachunek JOIN umowa_wykonawca w ON "
                                   "w.id = r.id_umowa_wykonawca WHERE t.id_firma = :id_firma")
-                       + byTitle + QStringLiteral(" ORDER BY r.data_wyplaty DESC, b.id DESC"));
-        bind(q);
-        const TDbRow r(q);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            TDeductionHistoryLine h = HistoryLine(r);
-            h.BillId = r.Int("id_rachunku");
-            h.PersonId = r.Int("id_umowa_wykonawca");
-            h.PayrollNumber = r.Text("numer");
-            if (h.PaymentDate != 0) {
-                const QDate d = ToQDate(h.PaymentDate);
-                h.Year = d.year();
-                h.Month = d.month();
-            }
-            bills << h;
-        }
-    }
+                       + byTitle + QStringLiteral(" ORDER BY r.data_wyplaty DESC, b.id DESC"),
+                   names, values, [](const TDbRow& r) {
+                       TDeductionHistoryLine h = HistoryLine(r);
+                       h.BillId = r.Int("id_rachunku");
+                       h.PersonId = r.Int("id_umowa_wykonawca");
+                       h.PayrollNumber = r.Text("numer");
+                       if (h.PaymentDate != 0) {
+                           const QDate d = ToQDate(h.PaymentDate);
+                           h.Year = d.year();
+                           h.Month = d.month();
+                       }
+                       return h;
+                   });
     // Both newest first: merged, a payroll line before a bill line of its day.
     TDeductionHistoryLines result;
     result.reserve(items.size() + bills.size());
