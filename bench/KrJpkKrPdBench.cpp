@@ -144,14 +144,24 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     TKrJpkFile file = TKrJpkFile::New(AFirm.Id, AYear.Id, AYear.DateFrom, AYear.DateTo);
     KrPdSubject(file.Data);
     t.restart();
-    WriteKrJpkXml(head, AJournal, written, file, EncodeDateTime(2026, 3, 15, 10, 0, 0, 0));
+    // Cut as the window cuts it for its check in pieces.
+    TKrJpkWrittenFile pieces;
+    const int perPiece = KrJpkPieceDocuments(head.DocumentCount);
+    WriteKrJpkXml(head, AJournal, written, file, EncodeDateTime(2026, 3, 15, 10, 0, 0, 0), [&](qint64 AAt) { pieces.Cut(AAt); }, perPiece);
     written.flush();
     const double write = KrPdSeconds(t);
+    pieces.Grew(written.size());
+    pieces.Close();
     written.seek(0);
     t.restart();
     const QString error = CheckKrJpkXmlFile(written);
     const double check = KrPdSeconds(t);
     if (!CheckBenchReference(error.isEmpty(), QStringLiteral("the written file is not valid: %1").arg(error)))
+        return;
+    t.restart();
+    const QString piecesError = CheckKrJpkXmlPieces(written.fileName(), pieces, KrJpkSchemaSet()).Error;
+    const double piecesCheck = KrPdSeconds(t);
+    if (!CheckBenchReference(piecesError.isEmpty(), QStringLiteral("the written file is not valid in pieces: %1").arg(piecesError)))
         return;
     written.seek(0);
     TKrJpkRepository store(&ACore);
@@ -166,8 +176,9 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     store.DeleteFile(file.Id);
     std::printf("  stages alone: head and journal summary %.3f s (of it the summary %.3f s, the contractors %.3f s; with those two read "
                 "beside the turnovers on a second connection, as the window does: %.3f s), journal read without writing %.3f s "
-                "(%lld entries), writer %.3f s, schema check %.3f s, store %.3f s, stored file written out %.3f s\n",
-                collect, summary, contractors, beside, read, static_cast<long long>(lines), write, check, save, copy);
+                "(%lld entries), writer %.3f s, schema check of the whole file %.3f s, the same as pieces of %d documents at once, as the "
+                "window checks it: %.3f s, store %.3f s, stored file written out %.3f s\n",
+                collect, summary, contractors, beside, read, static_cast<long long>(lines), write, check, perPiece, piecesCheck, save, copy);
 }
 
 } // namespace
@@ -260,13 +271,28 @@ int main(int argc, char** argv)
         QFile valid(path);
         const QString invalidPath = book.Dir.filePath(QStringLiteral("bledny.xml"));
         QFile invalid(invalidPath);
+        // Both cut for the check in pieces where the window's writer cuts: the head's end, then every so many documents.
+        TKrJpkWrittenFile validPieces, invalidPieces;
+        const int perPiece = KrJpkPieceDocuments(documents);
         if (valid.open(QIODevice::ReadOnly) && invalid.open(QIODevice::WriteOnly)) {
+            int journal = 0;
             while (!valid.atEnd()) {
+                const qint64 at = valid.pos();
                 QByteArray line = valid.readLine();
+                if (line == "  <Dziennik>\r\n" && perPiece > 0 && (journal == 0 || journal % perPiece == 0)) {
+                    validPieces.Cut(at);
+                    invalidPieces.Cut(invalid.pos());
+                }
+                if (line == "  <Dziennik>\r\n")
+                    ++journal;
                 if (line.contains("<D_9>jan</D_9>"))
                     line.replace("<D_9>jan</D_9>", "<D_9></D_9>");
                 invalid.write(line);
             }
+            validPieces.Grew(valid.size());
+            invalidPieces.Grew(invalid.pos());
+            validPieces.Close();
+            invalidPieces.Close();
             invalid.close();
             valid.seek(0);
             t.restart();
@@ -276,9 +302,25 @@ int main(int argc, char** argv)
             t.restart();
             const QString invalidError = CheckKrJpkXmlFile(invalid);
             const double invalidCheck = KrPdSeconds(t);
+            invalid.close();
+            const TKrJpkSchemaSet schemas = KrJpkSchemaSet();
+            t.restart();
+            const QString validPiecesError = CheckKrJpkXmlPieces(path, validPieces, schemas).Error;
+            const double validPiecesCheck = KrPdSeconds(t);
+            t.restart();
+            const QString invalidPiecesError = CheckKrJpkXmlPieces(invalidPath, invalidPieces, schemas).Error;
+            const double invalidPiecesCheck = KrPdSeconds(t);
             std::printf("  schema check of the file: %.3f s; of the file with an error in each of its %d documents: %.3f s; "
-                        "invalid / valid = %.2f (goal <= 2)\n",
-                        validCheck, documents, invalidCheck, validCheck > 0 ? invalidCheck / validCheck : 0.0);
+                        "invalid / valid = %.2f (goal <= 2); the same in pieces, as the window checks: %.3f s and %.3f s, "
+                        "invalid / valid = %.2f, the same first error: %s\n",
+                        validCheck, documents, invalidCheck, validCheck > 0 ? invalidCheck / validCheck : 0.0, validPiecesCheck,
+                        invalidPiecesCheck, validPiecesCheck > 0 ? invalidPiecesCheck / validPiecesCheck : 0.0,
+                        validPiecesError.isEmpty() && invalidPiecesError == invalidError ? "yes" : "NO");
+            CheckBenchReference(validPiecesError.isEmpty() && invalidPiecesError == invalidError,
+                                QStringLiteral("the check in pieces found \"%1\" and \"%2\"").arg(validPiecesError, invalidPiecesError));
+            CheckBenchGoal(invalidPiecesCheck <= 2 * validPiecesCheck,
+                           QStringLiteral("the invalid file is checked in pieces in %1 times the valid one, over 2")
+                               .arg(invalidPiecesCheck / validPiecesCheck, 0, 'f', 2));
             if (CheckBenchReference(validError.isEmpty() && !invalidError.isEmpty(),
                                    QStringLiteral("the check found \"%1\" in the valid file and \"%2\" in the invalid one").arg(validError, invalidError)))
                 CheckBenchGoal(invalidCheck <= 2 * validCheck,

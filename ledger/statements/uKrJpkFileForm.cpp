@@ -420,43 +420,13 @@ bool TKrJpkFileForm::EditSubject()
 
 namespace {
 
-// How far the file being written has reached its disk, for the schema check reading it on its own thread: the
-// check takes as long as the writing, and one after the other they took twice as long. The check reads the
-// file itself, so the writer never waits for it and the file can be stored while the check reads its tail.
-class TKrJpkWrittenSoFar {
-public:
-    void Grew(qint64 AEnd)
-    {
-        const std::lock_guard lock(FLock);
-        FEnd = AEnd;
-        FChanged.notify_all();
-    }
-    // The end of the file (also of a file whose writing failed).
-    void Close()
-    {
-        const std::lock_guard lock(FLock);
-        FClosed = true;
-        FChanged.notify_all();
-    }
-    // Waits until the file reaches past AAt or ends; the bytes there are from AAt, 0 at the end.
-    qint64 Beyond(qint64 AAt)
-    {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [&] { return FEnd > AAt || FClosed; });
-        return std::max<qint64>(0, FEnd - AAt);
-    }
-
-private:
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    qint64 FEnd = 0;
-    bool FClosed = false;
-};
-
-// The check's view of the file: its own handle, read only as far as the writer has come.
+// The schema check reads the file on its own thread while it is written: the check takes as long as the
+// writing, and one after the other they took twice as long. The check reads the file itself, so the writer
+// never waits for it and the file can be stored while the check reads its tail.
+// The whole file's check view of it: its own handle, read only as far as the writer has come.
 class TKrJpkGrowingFileReader : public QIODevice {
 public:
-    TKrJpkGrowingFileReader(const QString& AFileName, TKrJpkWrittenSoFar& AWritten) : FFile(AFileName), FWritten(AWritten)
+    TKrJpkGrowingFileReader(const QString& AFileName, TKrJpkWrittenFile& AWritten) : FFile(AFileName), FWritten(AWritten)
     {
         if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), FFile.errorString()));
@@ -496,7 +466,7 @@ protected:
 private:
     static constexpr qint64 PieceSize = 1024 * 1024;
     QFile FFile;
-    TKrJpkWrittenSoFar& FWritten;
+    TKrJpkWrittenFile& FWritten;
     qint64 FAt = 0;
     QByteArray FPiece;
     qsizetype FTaken = 0;
@@ -505,7 +475,7 @@ private:
 // The writer's device: each write goes to the file's disk before the check hears of it.
 class TKrJpkTeeWriter : public QIODevice {
 public:
-    TKrJpkTeeWriter(QFileDevice& AFile, TKrJpkWrittenSoFar& AWritten) : FFile(AFile), FWritten(AWritten) { open(QIODevice::WriteOnly); }
+    TKrJpkTeeWriter(QFileDevice& AFile, TKrJpkWrittenFile& AWritten) : FFile(AFile), FWritten(AWritten) { open(QIODevice::WriteOnly); }
     bool isSequential() const override { return true; }
 
 protected:
@@ -524,7 +494,7 @@ protected:
 
 private:
     QFileDevice& FFile;
-    TKrJpkWrittenSoFar& FWritten;
+    TKrJpkWrittenFile& FWritten;
     qint64 FEnd = 0;
 };
 
@@ -652,14 +622,16 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
 QString TKrJpkFileForm::WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, const std::function<void()>& AWhileChecking)
 {
     PrepareCheck();
-    TKrJpkWrittenSoFar soFar;
-    auto in = std::make_unique<TKrJpkGrowingFileReader>(AWritten.fileName(), soFar);
+    TKrJpkWrittenFile soFar;
+    FWrittenFile = &soFar;
+    const auto forget = qScopeGuard([this] { FWrittenFile = nullptr; });
+    const QString fileName = AWritten.fileName();
     QString message;
     std::exception_ptr checkFailed;
     std::atomic<bool> refused = false;
     std::thread check([&] {
         try {
-            message = CheckXmlFile(*in);
+            message = CheckWrittenFile(fileName, soFar);
             refused = !message.isEmpty();
         } catch (...) {
             checkFailed = std::current_exception();
@@ -696,6 +668,12 @@ void TKrJpkFileForm::WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice
 }
 
 QString TKrJpkFileForm::CheckXmlFile(QIODevice& AFile) const { return CheckXml(QString::fromUtf8(AFile.readAll())); }
+
+QString TKrJpkFileForm::CheckWrittenFile(const QString& AFileName, TKrJpkWrittenFile& AWritten) const
+{
+    TKrJpkGrowingFileReader in(AFileName, AWritten);
+    return CheckXmlFile(in);
+}
 
 QString TKrJpkFileForm::CurrentXml() const { return FStore->FileXml(FCurrent); }
 

@@ -20,6 +20,7 @@ class QTabWidget;
 class TAppGridSearch;
 class TFilterComboBox;
 class TKrRepository;
+class TKrJpkWrittenFile;
 
 using TKrJpkConfirmFunc = std::function<bool(const QString& AText)>;
 using TKrJpkClockFunc = std::function<TDateTime()>;
@@ -100,6 +101,10 @@ protected:
     virtual QString CheckXml(const QString& AXml) const = 0;
     // The schema check of what WriteXml wrote, read from the device's start; by default CheckXml of the text.
     virtual QString CheckXmlFile(QIODevice& AFile) const;
+    // The check of the file being written, on the check's own thread: by default CheckXmlFile of it as it grows.
+    virtual QString CheckWrittenFile(const QString& AFileName, TKrJpkWrittenFile& AWritten) const;
+    // The file being written and checked, for a writer that cuts it into pieces; nil outside WriteAndCheck.
+    TKrJpkWrittenFile* WrittenFile() const { return FWrittenFile; }
     // True when CheckXmlFile may run on a thread of its own, reading the file as WriteXml writes it; it must
     // then read no database: what it needs of one is read by PrepareCheck on the window's thread before.
     virtual bool ChecksWhileWriting() const { return false; }
@@ -166,6 +171,7 @@ private:
     bool FXmlFilling = false;
     // While a long stored file is saved to disk: its bytes, streamed from the store.
     std::function<void(QIODevice&)> FStreamedSave;
+    TKrJpkWrittenFile* FWrittenFile = nullptr;
     TFilterComboBox* FYearCombo = nullptr;
     TAppGridSearch* FSearch = nullptr;
     QLabel* FSummary = nullptr;

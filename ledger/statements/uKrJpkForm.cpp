@@ -85,7 +85,11 @@ TKrJpkIssues TfrmKrJpk::CheckData(const TKrJpkFile& AFile) const { return TKrJpk
 
 void TfrmKrJpk::WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOut)
 {
-    WriteKrJpkXml(FData, *FJournals, AOut, AFile, ACreatedAt);
+    // A long year is cut into pieces that the check reads at once (see CheckWrittenFile).
+    TKrJpkWrittenFile* const written = WrittenFile();
+    const int perPiece = written ? KrJpkPieceDocuments(FData.DocumentCount) : 0;
+    WriteKrJpkXml(FData, *FJournals, AOut, AFile, ACreatedAt, perPiece > 0 ? std::function<void(qint64)>([written](qint64 AAt) { written->Cut(AAt); }) : nullptr,
+                  perPiece);
 }
 
 QString TfrmKrJpk::CheckXml(const QString& AXml) const { return CheckKrJpkXml(AXml); }
@@ -93,6 +97,11 @@ QString TfrmKrJpk::CheckXml(const QString& AXml) const { return CheckKrJpkXml(AX
 void TfrmKrJpk::PrepareCheck() { FSchemas = KrJpkSchemaSet(); }
 
 QString TfrmKrJpk::CheckXmlFile(QIODevice& AFile) const { return FSchemas ? CheckKrJpkXmlFile(AFile, *FSchemas) : CheckKrJpkXmlFile(AFile); }
+
+QString TfrmKrJpk::CheckWrittenFile(const QString& AFileName, TKrJpkWrittenFile& AWritten) const
+{
+    return CheckKrJpkXmlPieces(AFileName, AWritten, FSchemas ? *FSchemas : KrJpkSchemaSet()).Error;
+}
 
 QString TfrmKrJpk::SchemaFile() const { return KrJpkSchemaFile; }
 

@@ -33,6 +33,7 @@ protected:
     void WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOut) override;
     QString CheckXml(const QString& AXml) const override;
     QString CheckXmlFile(QIODevice& AFile) const override;
+    QString CheckWrittenFile(const QString& AFileName, TKrJpkWrittenFile& AWritten) const override;
     bool ChecksWhileWriting() const override { return true; }
     void PrepareCheck() override;
     QString SchemaFile() const override;

@@ -13,8 +13,14 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -430,20 +436,28 @@ private:
 
 } // namespace
 
-qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, QIODevice& AOut, TKrJpkFile& AFile, TDateTime ACreatedAt)
+qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, QIODevice& AOut, TKrJpkFile& AFile, TDateTime ACreatedAt,
+                     const std::function<void(qint64)>& ACut, int APieceDocuments)
 {
     TKrJpkXmlWriter w(AOut);
     TKrJpkPdWriter file(w, AHead);
     file.Head(AFile, ACreatedAt);
+    if (ACut)
+        ACut(w.Flush());
     {
         TKrJpkDocumentQueue queue;
         std::exception_ptr writeFailed;
         std::thread writer([&] {
             try {
                 TKrJpkDocumentQueue::TBatch batch;
+                int written = 0;
                 while (queue.Pop(batch))
-                    for (const auto& [document, lines] : batch)
+                    for (const auto& [document, lines] : batch) {
+                        if (ACut && APieceDocuments > 0 && written > 0 && written % APieceDocuments == 0)
+                            ACut(w.Flush());
                         file.Document(document, lines.size(), [&](qsizetype i) -> const TKrJournalLine& { return lines[i]; });
+                        ++written;
+                    }
             } catch (...) {
                 writeFailed = std::current_exception();
                 queue.Failed();
@@ -496,6 +510,191 @@ TXmlDocument::TReadProc KrJpkDeviceReadProc(QIODevice& AFile)
 }
 
 } // namespace
+
+void TKrJpkWrittenFile::Grew(qint64 AEnd)
+{
+    const std::lock_guard lock(FLock);
+    FEnd = AEnd;
+    FChanged.notify_all();
+}
+
+void TKrJpkWrittenFile::Cut(qint64 AOffset)
+{
+    const std::lock_guard lock(FLock);
+    if (FHeadEnd < 0)
+        FHeadEnd = AOffset;
+    else
+        FCuts.push_back(AOffset);
+    FChanged.notify_all();
+}
+
+void TKrJpkWrittenFile::Close()
+{
+    const std::lock_guard lock(FLock);
+    FClosed = true;
+    FChanged.notify_all();
+}
+
+qint64 TKrJpkWrittenFile::Beyond(qint64 AAt)
+{
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [&] { return FEnd > AAt || FClosed; });
+    return std::max<qint64>(0, FEnd - AAt);
+}
+
+bool TKrJpkWrittenFile::PieceBegins(int APiece, qint64& AAt, qint64& AHeadEnd)
+{
+    std::unique_lock lock(FLock);
+    const auto known = [&] { return std::ssize(FCuts) >= APiece; };
+    FChanged.wait(lock, [&] { return known() || FClosed; });
+    if (!known())
+        return false;
+    AAt = APiece == 0 ? 0 : FCuts[static_cast<std::size_t>(APiece - 1)];
+    AHeadEnd = FHeadEnd;
+    return true;
+}
+
+qint64 TKrJpkWrittenFile::PieceReady(int APiece, qint64 AAt, bool& ALast)
+{
+    std::unique_lock lock(FLock);
+    const auto ends = [&] { return std::ssize(FCuts) > APiece; };
+    FChanged.wait(lock, [&] { return FEnd > AAt || ends() || FClosed; });
+    ALast = !ends() && FClosed;
+    const qint64 end = ends() ? FCuts[static_cast<std::size_t>(APiece)] : FEnd;
+    return std::max<qint64>(0, end - AAt);
+}
+
+namespace {
+
+// Below this a year is checked whole: each piece checks the head again, and a small file is checked in moments.
+constexpr int KrJpkMinPieceDocumentsDefault = 10000;
+std::atomic<int> GKrJpkMinPieceDocuments = KrJpkMinPieceDocumentsDefault;
+
+int KrJpkCheckThreads() { return std::clamp(QThread::idealThreadCount() - 1, 1, 4); }
+
+// A closing that makes a run of Dziennik valid on its own: the real one comes only with the last piece.
+const QByteArray KrJpkPieceClosing = QByteArrayLiteral(
+    "  <Ctrl>\r\n    <C_1>1</C_1>\r\n    <C_2>0.00</C_2>\r\n    <C_3>1</C_3>\r\n    <C_4>0.00</C_4>\r\n    <C_5>0.00</C_5>\r\n"
+    "  </Ctrl>\r\n  <RPD>\r\n    <K_1>0.00</K_1>\r\n    <K_2>0.00</K_2>\r\n    <K_3>0.00</K_3>\r\n    <K_4>0.00</K_4>\r\n"
+    "    <K_5>0.00</K_5>\r\n    <K_6>0.00</K_6>\r\n    <K_7>0.00</K_7>\r\n    <K_8>0.00</K_8>\r\n  </RPD>\r\n</JPK>\r\n");
+
+// One piece as its check reads it: the file's head (but for the first piece), its own run read from the
+// growing file, then the closing (but for the last piece); the lines of its own run are counted on the way.
+class TKrJpkPieceReader {
+public:
+    TKrJpkPieceReader(const QString& AFileName, TKrJpkWrittenFile& AWritten, int APiece, qint64 AAt, qint64 AHeadEnd)
+        : FFile(AFileName), FWritten(AWritten), FPiece(APiece), FAt(AAt)
+    {
+        if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), FFile.errorString()));
+        if (APiece > 0) {
+            FHead.resize(AHeadEnd);
+            if (FFile.read(FHead.data(), AHeadEnd) != AHeadEnd)
+                throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), FFile.errorString()));
+            HeadLines = static_cast<int>(FHead.count('\n'));
+        }
+        if (!FFile.seek(AAt))
+            throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), FFile.errorString()));
+    }
+    qint64 Read(char* ABuffer, qint64 ASize)
+    {
+        if (FHeadTaken < FHead.size())
+            return Copy(FHead, FHeadTaken, ABuffer, ASize);
+        if (!FRunDone) {
+            bool last = false;
+            const qint64 ready = FWritten.PieceReady(FPiece, FAt, last);
+            if (ready > 0) {
+                const qint64 n = FFile.read(ABuffer, std::min(ASize, ready));
+                if (n < 0)
+                    throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), FFile.errorString()));
+                if (n > 0) {
+                    FAt += n;
+                    RunLines += static_cast<int>(std::count(ABuffer, ABuffer + n, '\n'));
+                    return n;
+                }
+            }
+            FRunDone = true;
+            FLast = last;
+        }
+        return FLast ? 0 : Copy(KrJpkPieceClosing, FClosingTaken, ABuffer, ASize);
+    }
+    int HeadLines = 0;
+    int RunLines = 0;
+
+private:
+    static qint64 Copy(const QByteArray& AFrom, qsizetype& ATaken, char* ABuffer, qint64 ASize)
+    {
+        const qint64 n = std::min<qint64>(ASize, AFrom.size() - ATaken);
+        std::memcpy(ABuffer, AFrom.constData() + ATaken, static_cast<size_t>(n));
+        ATaken += n;
+        return n;
+    }
+    QFile FFile;
+    TKrJpkWrittenFile& FWritten;
+    int FPiece;
+    qint64 FAt;
+    QByteArray FHead;
+    qsizetype FHeadTaken = 0;
+    qsizetype FClosingTaken = 0;
+    bool FRunDone = false;
+    bool FLast = false;
+};
+
+} // namespace
+
+int KrJpkPieceDocuments(int ADocuments)
+{
+    const int pieces = 2 * KrJpkCheckThreads();
+    const int minimum = std::max(1, GKrJpkMinPieceDocuments.load());
+    if (pieces < 2 || ADocuments < 2 * minimum)
+        return 0;
+    return std::max(minimum, (ADocuments + pieces - 1) / pieces);
+}
+
+void SetKrJpkMinPieceDocuments(int ADocuments) { GKrJpkMinPieceDocuments = ADocuments > 0 ? ADocuments : KrJpkMinPieceDocumentsDefault; }
+
+TXmlSchemaValidationResult CheckKrJpkXmlPieces(const QString& AFileName, TKrJpkWrittenFile& AWritten, const TKrJpkSchemaSet& ASchemas,
+                                               bool AAllErrors)
+{
+    if (!ASchemas.Error.isEmpty()) {
+        TXmlSchemaValidationResult result;
+        result.Error = ASchemas.Error;
+        return result;
+    }
+    std::mutex lock;
+    std::map<int, std::unique_ptr<TKrJpkPieceReader>> readers;
+    TXmlSchemaValidator::TPieces pieces;
+    pieces.Threads = KrJpkCheckThreads();
+    pieces.Piece = [&](int APiece, TXmlDocument::TReadProc& ARead) {
+        qint64 at = 0, headEnd = 0;
+        if (!AWritten.PieceBegins(APiece, at, headEnd))
+            return false;
+        auto reader = std::make_unique<TKrJpkPieceReader>(AFileName, AWritten, APiece, at, headEnd);
+        TKrJpkPieceReader* r = reader.get();
+        {
+            const std::lock_guard guard(lock);
+            readers[APiece] = std::move(reader);
+        }
+        ARead = [r](char* ABuffer, qint64 ASize) { return r->Read(ABuffer, ASize); };
+        return true;
+    };
+    // Lines of piece i: its repeated head is dropped, its own run follows the runs before it.
+    std::vector<int> firstLines;
+    pieces.FileLine = [&](int APiece, int ALine) {
+        if (firstLines.empty()) {
+            int line = 1;
+            for (const auto& [i, reader] : readers) {
+                firstLines.push_back(line);
+                line += reader->RunLines;
+            }
+        }
+        const TKrJpkPieceReader& r = *readers.at(APiece);
+        if (APiece == 0)
+            return ALine;
+        return ALine <= r.HeadLines ? 0 : ALine - r.HeadLines - 1 + firstLines[static_cast<std::size_t>(APiece)];
+    };
+    return TXmlSchemaValidator::ValidateSetStreamingPieces(pieces, ASchemas.Files, QString(), AAllErrors);
+}
 
 TKrJpkSchemaSet KrJpkSchemaSet()
 {

@@ -8,8 +8,11 @@
 #include <QStringList>
 
 #include "refdata/schemas/uXmlSchema.h"
+#include "refdata/schemas/uXmlSchemaValidator.h"
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class QIODevice;
@@ -26,8 +29,11 @@ QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACre
 // The same file written to AOut as the journal is read from the books, one document held at a time, from
 // the head data of TKrJpkGenerator::CollectHead; the record gets all but the text. Returns the bytes written;
 // a refused write raises EStreamError.
+// With ACut, the file is cut for the piecewise check: ACut gets the offset where the head ends (the first
+// Dziennik), then every APieceDocuments documents the offset of the Dziennik starting the next piece; the
+// bytes up to an offset have reached AOut when it is told.
 qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, QIODevice& AOut, TKrJpkFile& AFile,
-                     TDateTime ACreatedAt);
+                     TDateTime ACreatedAt, const std::function<void(qint64)>& ACut = {}, int APieceDocuments = 0);
 // "JPK_KR_PD_<NIP digits>_<year of DateTo>[_korekta].xml".
 QString KrJpkFileName(const QString& ANip, const TKrJpkFile& AFile);
 // Empty when the text matches the schema, else the first problem (with its line); a program without the
@@ -43,6 +49,38 @@ struct TKrJpkSchemaSet {
 };
 TKrJpkSchemaSet KrJpkSchemaSet();
 QString CheckKrJpkXmlFile(QIODevice& AFile, const TKrJpkSchemaSet& ASchemas);
+// How far a file being written has reached its disk, and where its pieces for the check begin, for checks
+// reading it on other threads while it is written (the writer never waits for them).
+class TKrJpkWrittenFile {
+public:
+    void Grew(qint64 AEnd);
+    // The first call: where the head ends; each later one: where a piece begins.
+    void Cut(qint64 AOffset);
+    // The end of the file (also of a file whose writing failed).
+    void Close();
+    // Waits until the file reaches past AAt or ends; the bytes there are from AAt, 0 at the end.
+    qint64 Beyond(qint64 AAt);
+    // Waits until piece APiece is known to begin (false: the file ended before it); piece 0 begins at 0.
+    bool PieceBegins(int APiece, qint64& AAt, qint64& AHeadEnd);
+    // Waits until bytes from AAt are ready or piece APiece is known to end there; ALast: the file's own end.
+    qint64 PieceReady(int APiece, qint64 AAt, bool& ALast);
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    qint64 FEnd = 0;
+    qint64 FHeadEnd = -1;
+    std::vector<qint64> FCuts;
+    bool FClosed = false;
+};
+// Documents per piece of the piecewise check for a year of ADocuments; 0: the file is checked whole.
+int KrJpkPieceDocuments(int ADocuments);
+// The smallest piece in documents (a test makes pieces of a small year); 0 restores the program's own.
+void SetKrJpkMinPieceDocuments(int ADocuments);
+// The file checked as pieces at once, each with the file's head and a closing: the same answer as the check
+// of the whole file (the schema has no identity constraints; each Dziennik is checked on its own).
+TXmlSchemaValidationResult CheckKrJpkXmlPieces(const QString& AFileName, TKrJpkWrittenFile& AWritten,
+                                               const TKrJpkSchemaSet& ASchemas, bool AAllErrors = false);
 // CR LF, LF or CR end a line; an empty text has no lines.
 QStringList KrJpkXmlLines(const QString& AText);
 // UTF-8 without BOM, the file replaced; file-system errors pass on.

@@ -98,6 +98,12 @@ public:
         return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), TSha256::DigestSize).toBase64());
     }
     qint64 WrittenBytes() const { return FWritten; }
+    // A streaming writer's lines so far written out: the offset where the next line begins.
+    qint64 Flush()
+    {
+        Write();
+        return FWritten;
+    }
 
 private:
     static constexpr qsizetype FlushChars = 64 * 1024;

@@ -18,6 +18,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <optional>
+#include <thread>
 #include <memory>
 #include <mutex>
 
@@ -340,6 +344,24 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSet(const QString& AXml,
     return result;
 }
 
+namespace {
+
+// Without a tree there is no node path: each error names its element and line.
+void XmlValidatorStreamingIssues(TXmlSchemaValidationResult& AResult, const std::vector<TXmlIssue>& AIssues, bool AAllErrors)
+{
+    const auto text = [](const TXmlIssue& AIssue) {
+        return AIssue.Line > 0 ? AIssue.Text() + QString::fromUtf8(" (wiersz %1)").arg(AIssue.Line) : AIssue.Text();
+    };
+    if (AIssues.empty())
+        return;
+    AResult.Error = QString::fromUtf8("Dokument niezgodny ze schematem %1: %2").arg(AResult.Schema.Description(), text(AIssues.front()));
+    if (AAllErrors)
+        for (const TXmlIssue& issue : AIssues)
+            AResult.Errors << text(issue);
+}
+
+} // namespace
+
 TXmlSchemaValidationResult TXmlSchemaValidator::ValidateFileStreaming(const QString& AXml, const QString& AMainFileName,
                                                                       TXmlSchemaRepository* ARepository, const QString& ACacheDir,
                                                                       bool AAllErrors)
@@ -383,16 +405,80 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSetStreaming(const TXmlD
         result.Error = QString::fromUtf8("Dokument nie jest poprawnym XML: ") + e.Message().trimmed();
         return result;
     }
-    // Without a tree there is no node path: each error names its element and line.
-    const auto text = [](const TXmlIssue& AIssue) {
-        return AIssue.Line > 0 ? AIssue.Text() + QString::fromUtf8(" (wiersz %1)").arg(AIssue.Line) : AIssue.Text();
-    };
-    if (issues.empty())
+    XmlValidatorStreamingIssues(result, issues, AAllErrors);
+    return result;
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSetStreamingPieces(const TPieces& APieces, const TXmlSchemaFiles& ASet,
+                                                                           const QString& ACacheDir, bool AAllErrors)
+{
+    TXmlSchemaValidationResult result;
+    const auto schema = XmlValidatorCompileSet<TXmlStreamSchema>(ASet, ACacheDir, result);
+    if (!schema)
         return result;
-    result.Error = QString::fromUtf8("Dokument niezgodny ze schematem %1: %2").arg(result.Schema.Description(), text(issues.front()));
-    if (AAllErrors)
-        for (const TXmlIssue& issue : issues)
-            result.Errors << text(issue);
+    struct TOutcome {
+        std::vector<TXmlIssue> Issues;
+        std::optional<EXmlParseError> NotXml;
+        std::exception_ptr Failed;
+    };
+    std::mutex lock;
+    std::map<int, TOutcome> outcomes;
+    std::atomic<int> next = 0;
+    std::atomic<bool> failed = false;
+    const auto work = [&] {
+        while (!failed) {
+            const int i = next++;
+            TOutcome outcome;
+            try {
+                TXmlDocument::TReadProc read;
+                if (!APieces.Piece(i, read))
+                    return;
+                outcome.Issues = schema->Validate(read, true);
+            } catch (const EXmlParseError& e) {
+                outcome.NotXml = e;
+            } catch (...) {
+                outcome.Failed = std::current_exception();
+                failed = true;
+            }
+            const std::lock_guard guard(lock);
+            outcomes.emplace(i, std::move(outcome));
+        }
+    };
+    {
+        std::vector<std::thread> threads;
+        for (int t = 1; t < std::max(1, APieces.Threads); ++t)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
+    }
+    // As the whole document's check: a failed read first, then the first place that is not XML, then the
+    // validity errors in the document's order (each piece's are in order, the pieces follow one another).
+    for (const auto& [i, outcome] : outcomes)
+        if (outcome.Failed)
+            std::rethrow_exception(outcome.Failed);
+    for (const auto& [i, outcome] : outcomes)
+        if (outcome.NotXml) {
+            const EXmlParseError& e = *outcome.NotXml;
+            const int line = e.Line() > 0 ? APieces.FileLine(i, e.Line()) : 0;
+            const QString message = line > 0 && e.Line() != line
+                                        ? e.Reason() + QString::fromUtf8(" (wiersz %1, kolumna %2)").arg(line).arg(e.Column())
+                                        : e.Message();
+            result.Error = QString::fromUtf8("Dokument nie jest poprawnym XML: ") + message.trimmed();
+            return result;
+        }
+    std::vector<TXmlIssue> issues;
+    for (auto& [i, outcome] : outcomes)
+        for (TXmlIssue& issue : outcome.Issues) {
+            if (issue.Line > 0) {
+                issue.Line = APieces.FileLine(i, issue.Line);
+                if (issue.Line == 0)
+                    continue;
+            } else if (std::any_of(issues.begin(), issues.end(), [&](const TXmlIssue& AKept) { return AKept.Line == 0 && AKept.Message == issue.Message; }))
+                continue;
+            issues.push_back(std::move(issue));
+        }
+    XmlValidatorStreamingIssues(result, issues, AAllErrors);
     return result;
 }
 

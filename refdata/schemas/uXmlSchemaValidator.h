@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TXmlSchemaRepository;
 
 struct TXmlSchemaValidationResult {
@@ -60,6 +62,18 @@ public:
                                                             bool AAllErrors);
     static TXmlSchemaValidationResult ValidateSetStreaming(const TXmlDocument::TReadProc& ARead, const TXmlSchemaFiles& ASet,
                                                            const QString& ACacheDir, bool AAllErrors = false);
+    // A document checked as pieces on several threads at once, for a schema without identity constraints whose
+    // repeated element is checked each on its own: piece i is the document's head, a run of whole repeated
+    // elements and a closing. APiece(i, read) gives piece i's reader, false past the last (it may wait for the
+    // piece to be written); AFileLine(i, line), asked once all pieces are read, gives the document's line of a
+    // line of piece i, 0 for a line the piece repeats from the head. The answer is the whole document's check.
+    struct TPieces {
+        int Threads = 1;
+        std::function<bool(int, TXmlDocument::TReadProc&)> Piece;
+        std::function<int(int, int)> FileLine;
+    };
+    static TXmlSchemaValidationResult ValidateSetStreamingPieces(const TPieces& APieces, const TXmlSchemaFiles& ASet,
+                                                                 const QString& ACacheDir, bool AAllErrors = false);
     // The main file's set from the repository (the built-in set without one), read on the calling thread so
     // that a ValidateSetStreaming on another thread reads no database; the result's Error when it is missing.
     static TXmlSchemaValidationResult FileSet(const QString& AMainFileName, TXmlSchemaRepository* ARepository, TXmlSchemaFiles& ASet);

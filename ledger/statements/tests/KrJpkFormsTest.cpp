@@ -527,6 +527,10 @@ TEST_F(KrJpkFormTest, ALongFileIsStreamedIntoTheStoreAndShownFromItsStart)
 TEST_F(KrJpkFormTest, ALongFileRefusedAtItsEndLeavesTheStoredFileAsItWas)
 {
     const TFormEmptySchemas storedSchemas(W.Db, true);
+    // Checked as pieces at once, as a long year is.
+    SetKrJpkMinPieceDocuments(100);
+    const auto wholeAgain = qScopeGuard([] { SetKrJpkMinPieceDocuments(0); });
+    ASSERT_GT(KrJpkPieceDocuments(2100), 0);
     TDbConnection& db = W.Db.Connection();
     db.StartTransaction();
     for (int i = 0; i < 2100; ++i)
@@ -576,8 +580,13 @@ TEST_F(KrJpkFormTest, ALongFileRefusedAtItsEndLeavesTheStoredFileAsItWas)
     ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
     EXPECT_EQ(form->Current().Id, before.Id);
     EXPECT_NE(form->Current().Sha256, before.Sha256);
-    EXPECT_EQ(CheckKrJpkXml(W.Jpk.FileXml(form->Current())), QString());
+    const QString mended = W.Jpk.FileXml(form->Current());
+    EXPECT_EQ(CheckKrJpkXml(mended), QString());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik")), QStringLiteral("1"));
+    // The refused file had the same lines: its error names the line of the last D_9 in the whole file.
+    const qsizetype lastD9 = mended.lastIndexOf(QStringLiteral("<D_9>"));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("(wiersz %1)").arg(QStringView(mended).left(lastD9).count(u'\n') + 1)))
+        << errors[0].toStdString();
 }
 
 // Another workstation changes amounts of a document while the file is being made, after its turnovers were

@@ -485,3 +485,115 @@ TEST_F(KrJpkGeneratorTest, AStreamedYearOfManyBatchesKeepsItsOrderAndStopsOnARef
         EXPECT_LE(device.Taken, limit);
     }
 }
+
+namespace {
+
+// Where the n-th (from 0; -1: the last) occurrence of ANeedle from AFrom begins; -1 when there is none.
+qsizetype GenFindAt(const QByteArray& AText, const QByteArray& ANeedle, qsizetype AFrom, int AOccurrence)
+{
+    qsizetype at = AOccurrence < 0 ? AText.lastIndexOf(ANeedle) : AText.indexOf(ANeedle, AFrom);
+    for (int i = 0; i < AOccurrence && at >= 0; ++i)
+        at = AText.indexOf(ANeedle, at + 1);
+    return at;
+}
+
+// That occurrence replaced by a text of the same length, so the file's cuts stay where the writer made them.
+void GenReplaceAt(QByteArray& AText, const char* ANeedle, const char* AWith, qsizetype AFrom = 0, int AOccurrence = 0)
+{
+    const QByteArray with(AWith);
+    ASSERT_EQ(qstrlen(ANeedle), with.size());
+    const qsizetype at = GenFindAt(AText, ANeedle, AFrom, AOccurrence);
+    ASSERT_GE(at, 0) << ANeedle;
+    AText.replace(at, with.size(), with);
+}
+
+// The character after that occurrence made an "x": a value of the wrong type.
+void GenSpoilAfter(QByteArray& AText, const char* ANeedle, qsizetype AFrom = 0, int AOccurrence = 0)
+{
+    const qsizetype at = GenFindAt(AText, ANeedle, AFrom, AOccurrence);
+    ASSERT_GE(at, 0) << ANeedle;
+    AText[at + qstrlen(ANeedle)] = 'x';
+}
+
+} // namespace
+
+// The file checked as pieces at once (each with the file's head and a closing) answers as the whole file's
+// check: the same errors, lines and messages for a valid year and for errors in the head, in the first, a middle
+// and the last Dziennik, right at a cut, in the tail, across pieces, in the content model and in the XML itself.
+TEST_F(KrJpkGeneratorTest, AYearCheckedAsPiecesAnswersAsTheWholeFile)
+{
+    Db.Connection().StartTransaction();
+    for (int i = 0; i < 1500; ++i)
+        Post(i % 3 ? "KASA" : "PK", EncodeDate(2025, 1 + i % 12, 1 + i % 28), "100", "700", i % 2 ? "12.34" : "0.05", true, 0,
+             QStringLiteral("Pozycja %1").arg(i));
+    Db.Connection().Commit();
+    TKrJpkGenerator generator(&Books, &Journals, nullptr);
+    const TKrJpkData head = generator.CollectHead(Firm, Year.Id);
+    TKrJpkFile file = YearFile();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    std::vector<qint64> cuts;
+    WriteKrJpkXml(head, Journals, out, file, EncodeDateTime(2026, 3, 15, 10, 0, 0, 0), [&](qint64 AAt) { cuts.push_back(AAt); }, 200);
+    const QByteArray valid = out.data();
+    ASSERT_EQ(cuts.size(), 8u) << "the head's end and seven cuts";
+    for (const qint64 cut : cuts)
+        EXPECT_EQ(valid.mid(cut, 14), QByteArrayLiteral("  <Dziennik>\r\n")) << cut;
+    const qint64 cut = cuts[3];
+
+    SetKrJpkMinPieceDocuments(100);
+    EXPECT_EQ(KrJpkPieceDocuments(99), 0);
+    EXPECT_GE(KrJpkPieceDocuments(2100), 100);
+    SetKrJpkMinPieceDocuments(0);
+    EXPECT_EQ(KrJpkPieceDocuments(15000), 0) << "a small year is checked whole";
+
+    const TKrJpkSchemaSet schemas = KrJpkSchemaSet();
+    ASSERT_EQ(schemas.Error, QString());
+    const QTemporaryDir folder;
+    struct TCase {
+        const char* Name;
+        std::function<void(QByteArray&)> Spoil;
+        int Errors; // -1: not XML
+    };
+    const std::vector<TCase> cases = {
+        {"valid", [](QByteArray&) {}, 0},
+        {"head", [](QByteArray& AText) { GenReplaceAt(AText, "<DataOd>2025-", "<DataOd>2025/"); }, 1},
+        {"first Dziennik", [](QByteArray& AText) { GenReplaceAt(AText, "<D_6>2025-", "<D_6>2025/"); }, 1},
+        {"at a cut", [&](QByteArray& AText) { GenSpoilAfter(AText, "<D_6>", cut); }, 1},
+        {"middle", [](QByteArray& AText) { GenReplaceAt(AText, "<D_8>2025-", "<D_8>2025/", 0, 750); }, 1},
+        {"content model", [](QByteArray& AText) {
+             GenReplaceAt(AText, "<D_5>", "<D_Q>", 0, 900);
+             GenReplaceAt(AText, "</D_5>", "</D_Q>", AText.indexOf("<D_Q>"));
+         }, 1},
+        {"last Dziennik", [](QByteArray& AText) { GenSpoilAfter(AText, "<Z_4>", 0, -1); }, 1},
+        {"tail", [](QByteArray& AText) { GenSpoilAfter(AText, "<C_1>"); }, 1},
+        {"across pieces", [&](QByteArray& AText) {
+             GenReplaceAt(AText, "<D_7>2025-", "<D_7>2025/", 0, 3);
+             GenSpoilAfter(AText, "<D_11>", cut - 600);
+             GenReplaceAt(AText, "<D_7>2025-", "<D_7>2025/", cut);
+             GenReplaceAt(AText, "<D_7>2025-", "<D_7>2025/", 0, 1400);
+             GenSpoilAfter(AText, "<K_3>");
+         }, 5},
+        {"not XML in a middle piece", [&](QByteArray& AText) { GenReplaceAt(AText, "</D_9>", "</D_9<", cut + 5000); }, -1},
+    };
+    for (const TCase& c : cases) {
+        QByteArray text = valid;
+        c.Spoil(text);
+        const QString name = folder.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".xml"));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+        f.close();
+        TKrJpkWrittenFile written;
+        written.Grew(text.size());
+        for (const qint64 at : cuts)
+            written.Cut(at);
+        written.Close();
+        const TXmlSchemaValidationResult pieces = CheckKrJpkXmlPieces(name, written, schemas, true);
+        const TXmlSchemaValidationResult whole = TXmlSchemaValidator::ValidateSetStreaming(QString::fromUtf8(text), schemas.Files, QString(), true);
+        EXPECT_EQ(pieces.Error, whole.Error) << c.Name;
+        EXPECT_EQ(pieces.Errors, whole.Errors) << c.Name;
+        if (c.Errors < 0)
+            EXPECT_TRUE(whole.Error.startsWith(QStringLiteral("Dokument nie jest poprawnym XML"))) << c.Name << whole.Error.toStdString();
+        else
+            EXPECT_EQ(whole.Errors.size(), c.Errors) << c.Name << whole.Errors.join(u'\n').toStdString();
+    }
+}
