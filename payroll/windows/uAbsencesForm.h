@@ -10,6 +10,7 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/print/uPrintDocument.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 #include "ui/uAppCodeForm.h"
 
@@ -17,18 +18,7 @@
 #include <QList>
 #include <functional>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class TAppDateRangeFilter;
-class TAppGridSearch;
-class TDateEdit;
-class TFilterComboBox;
 class TLayoutGroup;
-class TNumberEdit;
 
 struct TLeaveCard {
     TContractPerson Person;

@@ -13,19 +13,10 @@
 #include "payroll/storage/uPayrollAdditionsLink.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <functional>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class TDateEdit;
-class TFilterComboBox;
-class TNumberEdit;
 
 // True when the change or the component was saved; it comes back with its id.
 using TEmploymentChangeEditorFunc = std::function<bool(TEmploymentChange&)>;

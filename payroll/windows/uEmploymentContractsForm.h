@@ -8,14 +8,10 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <QStringList>
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TFilterComboBox;
 
 using TEmploymentContractEditorFunc = std::function<bool(TEmploymentContract&)>;
 using TEmploymentPersonsProc = std::function<void()>;

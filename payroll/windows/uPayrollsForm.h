@@ -11,20 +11,11 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "payroll/windows/uPayrollPrint.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <QVariant>
 #include <functional>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TAppDateRangeFilter;
-class TDateEdit;
-class TFilterComboBox;
-class TNumberEdit;
 
 using TPayrollEditorFunc = std::function<bool(TPayroll&)>;
 using TPayrollItemEditorFunc = std::function<bool(TPayrollItem&)>;

@@ -14,16 +14,11 @@
 #include "payroll/storage/uPayrollRepository.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <functional>
 #include <memory>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TAppGridSearch;
-class TFilterComboBox;
 
 using TScheduleDayEditorFunc = std::function<bool(TScheduleDay& ADay)>;
 using TWorkRecordEditorFunc =

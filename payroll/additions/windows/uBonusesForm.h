@@ -11,22 +11,12 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TAppDateRangeFilter;
-class TAppGridSearch;
-class TDateEdit;
-class TFilterComboBox;
-class TGridTableView;
-class TNumberEdit;
 class TPayrollBonusRepository;
 class TPayrollRepository;
 

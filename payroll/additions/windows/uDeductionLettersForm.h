@@ -3,14 +3,9 @@
 
 #include "payroll/additions/windows/uDeductionLetters.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class TDateEdit;
-class TFilterComboBox;
 
 using TDeductionLetterPreviewProc = std::function<void(const TPrintDocument& ADocument)>;
 

@@ -9,21 +9,12 @@
 #include "payroll/model/uPayrollDeductions.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <QSet>
 #include <functional>
 
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TAppDateRangeFilter;
-class TAppGridSearch;
-class TDateEdit;
-class TFilterComboBox;
-class TGridTableView;
-class TNumberEdit;
 class TPayrollRepository;
 
 // True when the title was stored; it then holds what the repository stored (id, version).

@@ -10,17 +10,11 @@
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <QList>
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class TAppGridSearch;
-class TFilterComboBox;
-class TGridTableView;
-class TNumberEdit;
 class TPayrollRepository;
 
 class TfrmHolidayBenefits : public TPayrollCompanyForm {

@@ -10,21 +10,12 @@
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TAppGridSearch;
-class TDateEdit;
-class TFilterComboBox;
-class TGridTableView;
-class TNumberEdit;
 class TPayrollBonusRepository;
 class TPayrollRepository;
 
@@ -151,7 +142,6 @@ public:
                      const QString& AUserName, bool ACanEdit);
 
     TJubileeAward ReadAward() const;
-
 
 protected:
     bool DoSave() override;

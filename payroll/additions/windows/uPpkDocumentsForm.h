@@ -10,18 +10,11 @@
 #include "payroll/model/uPayrollPpk.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <QList>
 #include <functional>
 
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TDateEdit;
-class TFilterComboBox;
-class TGridTableView;
-class TNumberEdit;
 class TPayrollRepository;
 
 // True when the document was stored; it then holds the stored id and version.

@@ -10,22 +10,13 @@
 #include "payroll/model/uPayrollPpk.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <QByteArray>
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TAppGridSearch;
-class TDateEdit;
-class TFilterComboBox;
-class TGridTableView;
-class TNumberEdit;
 class TPayrollRepository;
 class TPpkDocumentRepository;
 

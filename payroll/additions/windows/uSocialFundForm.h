@@ -13,23 +13,13 @@
 #include "payroll/model/uPayroll.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <QStringList>
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TAppGridSearch;
-class TDateEdit;
-class TFilterComboBox;
-class TGridTableView;
-class TNumberEdit;
 class TPayrollRepository;
 class TSocialFundRepository;
 
@@ -53,7 +43,6 @@ public:
     TSocialFundYear ReadYear() const;
     void ApplyWriteOff();
     void ApplyOpeningBalance();
-
 
 protected:
     bool DoSave() override;

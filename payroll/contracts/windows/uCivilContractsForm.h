@@ -3,11 +3,9 @@
 // contract, and the contract dialog on three tabs with the contract's bills.
 
 #include "payroll/contracts/windows/uContractBillForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <QStringList>
-
-class QCheckBox;
-class QTabWidget;
 
 // Opens the contract dialog; the contract may change also on False (stored, then cancelled).
 using TCivilContractEditorFunc = std::function<bool(TCivilContract& AContract)>;

@@ -6,18 +6,10 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uCivilContract.h"
 #include "ui/drafts/uAppRecordListForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <QVariant>
 #include <functional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TDateEdit;
-class TFilterComboBox;
-class TNumberEdit;
 
 // Opens the bill dialog; on True the bill holds what was stored.
 using TContractBillEditorFunc = std::function<bool(TContractBill& ABill)>;

@@ -7,15 +7,10 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uCivilContract.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <QStringList>
 #include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class TFilterComboBox;
 
 struct TContractPayerDefaults {
     QString OwnerPesel;

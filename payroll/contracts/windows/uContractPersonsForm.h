@@ -7,20 +7,12 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uCivilContract.h"
 #include "ui/drafts/uAppRecordListForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <QStringList>
 #include <functional>
 #include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class TDateEdit;
-class TFilterComboBox;
 
 // Opens the person dialog; the person may change also on False (stored, then cancelled).
 using TContractPersonEditorFunc = std::function<bool(TContractPerson& APerson)>;

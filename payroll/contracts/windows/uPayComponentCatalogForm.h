@@ -8,19 +8,12 @@
 #include "payroll/model/uPayComponentTemplate.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/drafts/uAppRecordListForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class TDateEdit;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TFilterComboBox;
-class TNumberEdit;
 class TPayComponentCatalog;
 class TPayrollRepository;
 

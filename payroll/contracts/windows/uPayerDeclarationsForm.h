@@ -15,17 +15,12 @@
 #include "payroll/model/uCivilContract.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <QStringList>
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class TAppGridSearch;
-class TFilterComboBox;
-class TGridTableView;
 class TPayrollRepository;
 
 using TPayerDocumentProc = std::function<void(const TPrintDocument& ADocument)>;

@@ -6,14 +6,8 @@
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollOpening.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
-class QCheckBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class TDateEdit;
-class TFilterComboBox;
-class TNumberEdit;
 class TPayrollRepository;
 
 class TfrmPayrollOpening : public TAppCodeForm {

@@ -9,6 +9,7 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppGridRecords.h"
 
 #include <QList>
@@ -16,9 +17,6 @@
 #include <functional>
 #include <type_traits>
 
-class QLabel;
-class QPushButton;
-class TGridTableView;
 class TPayrollRepository;
 
 // The status line of an HR window opened without the employment contracts' edit right.

@@ -5,17 +5,10 @@
 #include "payroll/hr/uEmploymentCertificateRepository.h"
 #include "payroll/hr/windows/uEmployeeRecordsForm.h"
 #include "ui/print/uPrintDocument.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TDateEdit;
-class TGridTableView;
 
 using TCertificateDocumentProc = std::function<void(const TPrintDocument&)>;
 

@@ -6,14 +6,10 @@
 #include "payroll/hr/uEmploymentDocuments.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <functional>
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class TDateEdit;
-class TFilterComboBox;
 class TPayrollRepository;
 
 using TEmploymentDocumentProc = std::function<void(const TPrintDocument&)>;

@@ -8,14 +8,8 @@
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollValidation.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TDateEdit;
-class TFilterComboBox;
-class TGridTableView;
-class TNumberEdit;
 class TPayrollRepository;
 
 class TfrmEmploymentHistory : public TAppCodeForm {

@@ -4,14 +4,9 @@
 
 #include "payroll/hr/uOccasionalRemoteWork.h"
 #include "payroll/hr/windows/uEmployeeRecordsForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <memory>
-
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class TDateEdit;
-class TNumberEdit;
 
 class TfrmOccasionalRemoteWork : public TEmployeeRecordsForm<TRemoteWorkEntry> {
     Q_OBJECT

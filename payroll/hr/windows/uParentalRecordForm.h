@@ -5,14 +5,7 @@
 #include "payroll/hr/uParentalRightsRepository.h"
 #include "ui/uAppCodeForm.h"
 #include "payroll/contracts/windows/uPersonRecordDialog.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class TDateEdit;
-class TFilterComboBox;
-class TNumberEdit;
+#include "ui/uAppFormWidgets.h"
 
 class TParentalRecordForm : public TPersonRecordDialog {
     Q_OBJECT
@@ -69,7 +62,6 @@ public:
     TBreastfeedingPeriod ReadPeriod() const;
     void UpdatePreview();
 
-
 protected:
     bool DoSave() override;
 
@@ -89,7 +81,6 @@ public:
     TfrmParentalConsent(QWidget* AOwner, TParentalRightsRepository* ARights, const TParentalConsent& AConsent, const QString& AUserName,
                         bool ACanEdit);
     TParentalConsent ReadConsent() const;
-
 
 protected:
     bool DoSave() override;

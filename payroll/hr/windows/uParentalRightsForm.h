@@ -9,16 +9,12 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "payroll/contracts/windows/uPayrollEmploymentForm.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 
-class QLabel;
-class QPushButton;
-class TAppGridSearch;
-class TDateEdit;
-class TGridTableView;
 class TPayrollRepository;
 
 enum class TParentalTab { ptEmployees, ptPregnancy, ptBreastfeeding, ptChildren, ptConsents };

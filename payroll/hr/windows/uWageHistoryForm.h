@@ -4,17 +4,10 @@
 
 #include "payroll/hr/windows/uEmployeeRecordsForm.h"
 #include "payroll/storage/uWageHistory.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class TDateEdit;
-class TFilterComboBox;
-class TNumberEdit;
 
 // True when a file was chosen; the name then holds it.
 using TWageHistoryFileFunc = std::function<bool(QString&)>;

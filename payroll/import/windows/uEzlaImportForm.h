@@ -10,17 +10,11 @@
 #include "ui/uAppCodeForm.h"
 
 #include "db/uCompany.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class TDateEdit;
-class TGridTableView;
 class TPayrollRepository;
 
 using TEzlaOpenFileFunc = std::function<QString()>;

@@ -9,18 +9,11 @@
 #include "ui/uAppCodeForm.h"
 
 #include "db/uCompany.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class TDateEdit;
-class TFilterComboBox;
-class TGridTableView;
 class TPayrollRepository;
 
 using TPayrollImportFileFunc = std::function<bool(TPayrollImportKind AKind, QString& AFileName)>;

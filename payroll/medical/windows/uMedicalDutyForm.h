@@ -9,20 +9,12 @@
 #include "payroll/contracts/windows/uPayrollEmploymentForm.h"
 #include "ui/uAppCodeForm.h"
 #include "payroll/contracts/windows/uPersonRecordDialog.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TAppDateRangeFilter;
-class TAppGridSearch;
-class TDateEdit;
-class TFilterComboBox;
-class TNumberEdit;
 class TPayrollRepository;
 
 enum class TMedicalDutyTab { mdtDuties, mdtEmployees, mdtOptOuts, mdtSettings };
@@ -171,7 +163,6 @@ public:
     // The entry the controls show; AError the hours message when they cannot be read.
     TMedicalDuty ReadDuty(QString& AError) const;
     void UpdateInfo();
-
 
 protected:
     bool DoSave() override;

@@ -5,22 +5,13 @@
 
 #include "payroll/teachers/uTeacherRepository.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
 #include <array>
 #include <initializer_list>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class TDateEdit;
-class TFilterComboBox;
-class TNumberEdit;
 
 // "Nowak Anna - UP/1/2025 (od 01.09.2025)" for pickers.
 QString EmploymentContractCaption(const TEmploymentContract& AContract);

@@ -11,18 +11,12 @@
 #include "ui/print/uPrintDocument.h"
 #include "payroll/contracts/windows/uPayrollEmploymentForm.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTabWidget;
-class TAppDateRangeFilter;
-class TDateEdit;
-class TFilterComboBox;
 class TGridColumn;
 class TPayrollRepository;
 
