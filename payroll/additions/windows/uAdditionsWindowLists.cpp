@@ -5,6 +5,7 @@
 
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
+#include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/NumberEdit.h"
 
 #include <QComboBox>
@@ -65,6 +66,14 @@ TPayrolls FillDraftPayrollCombo(QComboBox* ACombo, TPayrollRepository& AReposito
     ACombo->addItems(items);
     ACombo->setCurrentIndex(TPayrollArrayHelper::IndexOf(payrolls, ASelectedId) + 1);
     return payrolls;
+}
+
+TLayoutGroup* AddBodyTabs(TAppCodeForm* AForm)
+{
+    TLayoutGroup* tabs = AForm->AddGroup(AForm->Body(), QString(), TLayoutDirection::Tabbed);
+    tabs->setObjectName(QStringLiteral("grpTabs"));
+    AForm->Body()->SetItemStretch(tabs, 1);
+    return tabs;
 }
 
 qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls)

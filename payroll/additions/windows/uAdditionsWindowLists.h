@@ -11,11 +11,10 @@
 #include "platform/rtl/DateTime.h"
 #include "ui/uAppCatchToStatus.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppFormWidgets.h"
 
 #include <QStringList>
 
-class QComboBox;
-class TNumberEdit;
 class TPayrollRepository;
 
 // From the year after the day's year down to 2020, newest first; empty when that next year is before 2020.
@@ -40,6 +39,9 @@ TPayrolls FillDraftPayrollCombo(QComboBox* ACombo, TPayrollRepository& AReposito
 // The id of the list chosen in such a combo; 0 for the first item.
 qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls);
 
+// The tabbed group that fills the window's body, named "grpTabs".
+TLayoutGroup* AddBodyTabs(TAppCodeForm* AForm);
+
 // Runs a write; a refusal of the store (payroll or company) goes to the form's status line as an error.
 template <typename TWrite>
 bool ShowStoreRefusal(TAppCodeForm* AForm, TWrite AWrite)
@@ -47,16 +49,21 @@ bool ShowStoreRefusal(TAppCodeForm* AForm, TWrite AWrite)
     return CatchToStatus<EPayrollError, ECompanyError>(*AForm, [&] { AWrite(); });
 }
 
+// False with the check's message on the form's status line as an error when the record is not valid.
+inline bool ShowValidation(TAppCodeForm* AForm, const TPayrollValidationResult& ACheck)
+{
+    if (!ACheck.Valid)
+        AForm->SetStatus(ACheck.Message, true);
+    return ACheck.Valid;
+}
+
 // Validates the record, stores it and only then hands back what the store gave; the first refusal goes to
 // the status line and the dialog keeps its input.
 template <typename T, typename TValidate, typename TStore>
 bool SaveValidated(TAppCodeForm* AForm, T ARecord, T& AStored, TValidate AValidate, TStore AStore)
 {
-    const TPayrollValidationResult check = AValidate(ARecord);
-    if (!check.Valid) {
-        AForm->SetStatus(check.Message, true);
+    if (!ShowValidation(AForm, AValidate(ARecord)))
         return false;
-    }
     if (!ShowStoreRefusal(AForm, [&] { AStore(ARecord); }))
         return false;
     AStored = ARecord;

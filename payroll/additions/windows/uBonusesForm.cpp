@@ -142,9 +142,7 @@ TfrmBonuses::TfrmBonuses(QWidget* AOwner, TPayrollRepository* ARepository, const
     };
 
     resize(1200, 600);
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     BuildGrantsPage();
     BuildSalesPage();
     BuildTypesPage();
@@ -643,9 +641,7 @@ TfrmBonusType::TfrmBonusType(QWidget* AOwner, TPayrollBonusRepository* ABonuses,
     FThresholds = TBonusThresholdArrayHelper::Sorted(AType.Thresholds);
     FAbsenceKinds = AType.AbsenceKinds;
     resize(760, height());
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
 
     TLayoutGroup* main = AddGroup(FTabs, QStringLiteral("Rodzaj premii"));
     FName = AddText(main, QStringLiteral("Nazwa (składnik listy płac):"), 100);
@@ -1191,20 +1187,12 @@ bool TfrmBonusGrant::DoSave()
         }
         grant.PersonId = persons.first();
     }
-    const TPayrollValidationResult check = ValidateBonusGrant(grant);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
-        return false;
-    }
-    if (!ShowStoreRefusal(this, [&] {
-            if (FGroup)
-                FBonuses->GrantToGroup(grant, persons, UserName());
-            else
-                FBonuses->SaveBonusGrant(grant, UserName());
-        }))
-        return false;
-    FRecord = grant;
-    return true;
+    return SaveValidated(this, grant, FRecord, ValidateBonusGrant, [&](TBonusGrant& AGrant) {
+        if (FGroup)
+            FBonuses->GrantToGroup(AGrant, persons, UserName());
+        else
+            FBonuses->SaveBonusGrant(AGrant, UserName());
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

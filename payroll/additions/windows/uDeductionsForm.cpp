@@ -90,9 +90,7 @@ TfrmDeductions::TfrmDeductions(QWidget* AOwner, TPayrollRepository* ARepository,
     FLetter = [this](const TDeductionTitle& A) { TfrmDeductionLetter::Execute(FRepository, FCompany, A, FToday); };
 
     resize(1200, 600);
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     BuildTitlesPage();
     BuildHistoryPage();
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
@@ -315,9 +313,7 @@ TfrmDeduction::TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, c
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okno potrącenia wymaga repozytorium kadr i płac."));
     resize(900, height());
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
 
     TLayoutGroup* data = AddGroup(FTabs, QStringLiteral("Dane tytułu"));
     TLayoutGroup* title = AddGroup(data, QStringLiteral("Tytuł potrącenia"));

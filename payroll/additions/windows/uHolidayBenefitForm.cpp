@@ -57,9 +57,7 @@ TfrmHolidayBenefits::TfrmHolidayBenefits(QWidget* AOwner, TPayrollRepository* AR
     FRefreshButton = AddButton(top, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FWriteOff = AddSummaryLabel(top);
     FWriteOff->setObjectName(QStringLiteral("lblWriteOff"));
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     BuildCandidatesPage();
     BuildPaidPage();
     BuildSettingsPage();

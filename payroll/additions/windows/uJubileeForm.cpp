@@ -68,9 +68,7 @@ TfrmJubilee::TfrmJubilee(QWidget* AOwner, TPayrollRepository* ARepository, const
     FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, JubileeTitle, false, QStringLiteral("Usuń")); };
 
     resize(1200, 600);
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     BuildForecastPage();
     BuildEmployeesPage();
     BuildAwardsPage();
@@ -700,14 +698,6 @@ bool TfrmJubileeAward::DoSave()
 {
     if (!CanEdit())
         return false;
-    TJubileeAward award = ReadAward();
-    const TPayrollValidationResult check = ValidateJubileeAward(award);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
-        return false;
-    }
-    if (!ShowStoreRefusal(this, [&] { FBonuses->SaveJubileeAward(award, UserName()); }))
-        return false;
-    FRecord = award;
-    return true;
+    return SaveValidated(this, ReadAward(), FRecord, ValidateJubileeAward,
+                         [&](TJubileeAward& AAward) { FBonuses->SaveJubileeAward(AAward, UserName()); });
 }

@@ -590,11 +590,8 @@ bool TfrmPpkDocument::Save()
     if (!FCanEdit)
         return false;
     TPpkDocument d = ReadDocument();
-    const TPayrollValidationResult check = ValidatePpkDocument(d);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
+    if (!ShowValidation(this, ValidatePpkDocument(d)))
         return false;
-    }
     const TPpkDocument copy = d;
     bool cancelled = false;
     const bool saved = ShowStoreRefusal(this, [&] {

@@ -157,9 +157,7 @@ TfrmPpk::TfrmPpk(QWidget* AOwner, TPayrollRepository* ARepository, const TCompan
     FPrintPreview = TPrintReport::ShowDocument;
 
     resize(1200, 600);
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     BuildMembersPage();
     BuildDocumentsPage();
     BuildTransfersPage();

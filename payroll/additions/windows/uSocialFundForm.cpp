@@ -799,11 +799,8 @@ bool TfrmSocialBenefitGrant::DoSave()
     TSocialBenefitGrant checked = grant;
     if (FGroup && checked.Amount == Currency())
         checked.Amount = Currency::FromInt(1);
-    const TPayrollValidationResult check = ValidateSocialBenefitGrant(checked);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
+    if (!ShowValidation(this, ValidateSocialBenefitGrant(checked)))
         return false;
-    }
     if (FGroup) {
         grant.PersonId = 0;
         int saved = 0;
@@ -905,9 +902,7 @@ TfrmSocialFund::TfrmSocialFund(QWidget* AOwner, TPayrollRepository* ARepository,
     FYear = AddCombo(top, QStringLiteral("Rok:"), FundYearItems(FToday), 80);
     FReminder = AddSummaryLabel(top);
     FReminder->setObjectName(QStringLiteral("lblReminder"));
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     BuildFundPage();
     BuildGrantsPage();
     BuildTypesPage();
