@@ -68,6 +68,18 @@ TPayrolls FillDraftPayrollCombo(QComboBox* ACombo, TPayrollRepository& AReposito
     return payrolls;
 }
 
+TContractPersons ContractEmployees(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 AKeepId, const QSet<qint32>& AAlsoIds)
+{
+    QSet<qint32> ids = AAlsoIds;
+    for (const TEmploymentContract& c : ARepository.GetContracts(ACompanyId, 0))
+        ids.insert(c.PersonId);
+    TContractPersons persons;
+    for (const TContractPerson& p : ARepository.GetEmployees(ACompanyId, true))
+        if (ids.contains(p.Id) || (AKeepId != 0 && p.Id == AKeepId))
+            persons.append(p);
+    return persons;
+}
+
 TLayoutGroup* AddBodyTabs(TAppCodeForm* AForm)
 {
     TLayoutGroup* tabs = AForm->AddGroup(AForm->Body(), QString(), TLayoutDirection::Tabbed);

@@ -13,6 +13,7 @@
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppFormWidgets.h"
 
+#include <QSet>
 #include <QStringList>
 
 class TPayrollRepository;
@@ -38,6 +39,11 @@ TPayrolls FillDraftPayrollCombo(QComboBox* ACombo, TPayrollRepository& AReposito
                                 const QString& AItemFormat = QStringLiteral("%s (wypłata %s)"));
 // The id of the list chosen in such a combo; 0 for the first item.
 qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls);
+
+// The company's persons (with inactive ones) who have an employment contract or are among AAlsoIds, and the
+// person of AKeepId when not 0, so that a record's own person stays selectable; in the register's order.
+TContractPersons ContractEmployees(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 AKeepId,
+                                   const QSet<qint32>& AAlsoIds = {});
 
 // The tabbed group that fills the window's body, named "grpTabs".
 TLayoutGroup* AddBodyTabs(TAppCodeForm* AForm);

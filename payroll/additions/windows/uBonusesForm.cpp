@@ -108,18 +108,6 @@ QString AbsenceGroupText(TAbsenceKind AKind)
     return QStringLiteral("Nieobecności bez wynagrodzenia");
 }
 
-TContractPersons BonusEmployees(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 APersonId)
-{
-    QSet<qint32> employed;
-    for (const TEmploymentContract& c : ARepository.GetContracts(ACompanyId, 0))
-        employed.insert(c.PersonId);
-    TContractPersons persons;
-    for (const TContractPerson& p : ARepository.GetEmployees(ACompanyId, true))
-        if (employed.contains(p.Id) || (APersonId != 0 && p.Id == APersonId))
-            persons.append(p);
-    return persons;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 
 TfrmBonuses::TfrmBonuses(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess,
@@ -915,7 +903,7 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuse
     for (const TBonusType& t : FBonuses->GetBonusTypes(FCompany.Id, false))
         if (t.Active || t.Id == AGrant.TypeId)
             FTypes.append(t);
-    FPersons = BonusEmployees(FBonuses->Payroll(), FCompany.Id, AGrant.PersonId);
+    FPersons = ContractEmployees(FBonuses->Payroll(), FCompany.Id, AGrant.PersonId);
     FSelected = QList<bool>(FPersons.size(), false);
     const TDateTime today = Date();
     resize(900, height());
@@ -1206,7 +1194,7 @@ TfrmBonusSalesEntry::TfrmBonusSalesEntry(QWidget* AOwner, TPayrollBonusRepositor
 {
     if (!ABonuses)
         throw EArgumentNilException(QStringLiteral("Okno sprzedaży wymaga repozytorium premii."));
-    FPersons = BonusEmployees(FBonuses->Payroll(), ACompany.Id, ASales.PersonId);
+    FPersons = ContractEmployees(FBonuses->Payroll(), ACompany.Id, ASales.PersonId);
     const TDateTime today = Date();
     resize(640, height());
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Sprzedaż"));

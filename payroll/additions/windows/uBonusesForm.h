@@ -36,9 +36,6 @@ constexpr qint64 BonusSalesFileMaxBytes = 20 * 1024 * 1024;
 QString BonusAmountText(const TBonusType& AType);
 // "Choroba i zasiłki", "Urlop wypoczynkowy", "Inne nieobecności płatne" or "Nieobecności bez wynagrodzenia".
 QString AbsenceGroupText(TAbsenceKind AKind);
-// The company's employees (with inactive ones) who have an employment contract, and the person of APersonId
-// when not 0, so that a record's own person stays selectable.
-TContractPersons BonusEmployees(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 APersonId);
 
 class TfrmBonuses : public TBonusCompanyForm {
     Q_OBJECT

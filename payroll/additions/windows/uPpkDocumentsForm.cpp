@@ -40,17 +40,11 @@ QString PdMonthText(TDateTime ADay) { return MonthYearText(YearOfDay(ADay), Mont
 
 TContractPersons PpkDocumentPersons(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 APersonId)
 {
-    QSet<qint32> ids;
-    for (const TEmploymentContract& c : ARepository.GetContracts(ACompanyId, 0))
-        ids.insert(c.PersonId);
+    QSet<qint32> mandates;
     for (const TCivilContract& c : ARepository.Persons().GetContracts(ACompanyId, 0, 0))
         if (c.Kind == ckMandate && c.Status != cstCancelled)
-            ids.insert(c.PersonId);
-    TContractPersons result;
-    for (const TContractPerson& p : ARepository.GetEmployees(ACompanyId, true))
-        if (ids.contains(p.Id) || (APersonId != 0 && p.Id == APersonId))
-            result.append(p);
-    return result;
+            mandates.insert(c.PersonId);
+    return ContractEmployees(ARepository, ACompanyId, APersonId, mandates);
 }
 
 Currency CurrencyEditAmount(const TNumberEdit* AEdit) { return CurrencyEditValue(AEdit); }

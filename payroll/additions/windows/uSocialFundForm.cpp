@@ -97,18 +97,6 @@ qint32 ComboPersonId(const QComboBox* ACombo, const TContractPersons& APersons)
 
 QString FteText(Currency AFte) { return FormatFloat(QStringLiteral("0.00"), AFte.ToDouble()); }
 
-TContractPersons FundPersons(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 APersonId)
-{
-    QSet<qint32> employed;
-    for (const TEmploymentContract& c : ARepository.GetContracts(ACompanyId, 0))
-        employed.insert(c.PersonId);
-    TContractPersons persons;
-    for (const TContractPerson& p : ARepository.GetEmployees(ACompanyId, true))
-        if (employed.contains(p.Id) || p.Id == APersonId)
-            TContractPersonArrayHelper::Add(persons, p);
-    return persons;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 
 TfrmSocialFundYear::TfrmSocialFundYear(QWidget* AOwner, TSocialFundRepository* AFund, const TSocialFundYear& AYear,
@@ -358,7 +346,7 @@ TfrmSocialIncomeStatement::TfrmSocialIncomeStatement(QWidget* AOwner, TSocialFun
     if (!AFund)
         throw EArgumentNilException(QStringLiteral("Okno oświadczenia wymaga repozytorium ZFŚS."));
     resize(720, height());
-    FPersons = FundPersons(FFund->Payroll(), AStatement.CompanyId, AStatement.PersonId);
+    FPersons = ContractEmployees(FFund->Payroll(), AStatement.CompanyId, AStatement.PersonId);
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Oświadczenie"));
     FPerson = AddPersonCombo(this, group, FPersons, AStatement.PersonId);
     TLayoutGroup* when = AddPanel(group, TLayoutDirection::Horizontal);
@@ -413,7 +401,7 @@ TfrmSocialPreviousExemption::TfrmSocialPreviousExemption(QWidget* AOwner, TSocia
         throw EArgumentNilException(QStringLiteral("Okno zwolnienia z poprzedniego programu wymaga repozytorium ZFŚS."));
     FLoading = true;
     resize(720, height());
-    FPersons = FundPersons(FFund->Payroll(), AExemption.CompanyId, AExemption.PersonId);
+    FPersons = ContractEmployees(FFund->Payroll(), AExemption.CompanyId, AExemption.PersonId);
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Zwolnienie wykorzystane przed przejściem do programu"));
     FPerson = AddPersonCombo(this, group, FPersons, AExemption.PersonId);
     TLayoutGroup* panel = AddPanel(group, TLayoutDirection::Horizontal);
@@ -501,7 +489,7 @@ TfrmSocialBenefitGrant::TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepos
         if (t.Active || t.Id == AGrant.BenefitTypeId)
             FTypes.append(t);
     if (!FGroup)
-        FPersons = FundPersons(FFund->Payroll(), FCompany.Id, AGrant.PersonId);
+        FPersons = ContractEmployees(FFund->Payroll(), FCompany.Id, AGrant.PersonId);
     QStringList types;
     for (const TSocialBenefitType& t : FTypes)
         types << Format(QStringLiteral("%s (%s)"), t.Name, SocialBenefitFormCaption(t.Form));

@@ -30,8 +30,6 @@ inline QStringList MonthNameItems() { return MonthItems(); }
 inline void SelectYearItem(QComboBox* ACombo, int AYear) { SelectComboYear(ACombo, AYear); }
 // Two decimals under the regional settings: 12,50.
 QString FteText(Currency AFte);
-// The company's persons with an employment contract, and APersonId even without one, in the register's order.
-TContractPersons FundPersons(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 APersonId);
 
 class TfrmSocialFundYear : public TAppRecordDialogOf<TfrmSocialFundYear, TSocialFundYear> {
     Q_OBJECT

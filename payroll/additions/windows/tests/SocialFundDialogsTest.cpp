@@ -3,6 +3,7 @@
 // and benefits granted to one person or a group, with the amounts worked out by hand.
 
 #include "payroll/additions/windows/uSocialFundForm.h"
+#include "payroll/additions/windows/uAdditionsWindowLists.h"
 #include "ui/testing/uAppWindowParts.h"
 #include "payroll/additions/windows/tests/WindowGridCells.h"
 
@@ -177,8 +178,8 @@ TEST_F(SocialFundDialogsTest, TheUnitsYearListsPersonsAndFullTimeEquivalents)
             list << p.Id;
         return list;
     };
-    EXPECT_EQ(ids(FundPersons(Repo, Company, 0)), (QList<qint32>{Jan, Anna}));
-    EXPECT_EQ(ids(FundPersons(Repo, Company, ewa)), (QList<qint32>{Jan, Anna, ewa}));
+    EXPECT_EQ(ids(ContractEmployees(Repo, Company, 0)), (QList<qint32>{Jan, Anna}));
+    EXPECT_EQ(ids(ContractEmployees(Repo, Company, ewa)), (QList<qint32>{Jan, Anna, ewa}));
 }
 
 TEST_F(SocialFundDialogsTest, AnEntryIsRefusedOutsideItsYearAndSavedInIt)
