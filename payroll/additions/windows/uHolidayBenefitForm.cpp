@@ -276,12 +276,8 @@ bool TfrmHolidayBenefits::SaveSettings()
     THolidayBenefitSettings settings = FBenefits->GetSettings(FCompany.Id, year);
     settings.Pays = FPays->isChecked();
     settings.FullTimeAmount = CurrencyEditValue(FAmount);
-    try {
-        FBenefits->SaveSettings(settings, FAccess.UserName);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
+    if (!CatchToStatus<EPayrollError>(*this, [&] { FBenefits->SaveSettings(settings, FAccess.UserName); }))
         return false;
-    }
     LoadAll();
     SetStatus(Format(QStringLiteral("Zapisano ustawienia świadczenia urlopowego na %d r."), year));
     return true;
@@ -321,12 +317,10 @@ int TfrmHolidayBenefits::PayOutPersons(const QList<qint32>& APersonIds)
     const int payYear = PayYear();
     const int payMonth = ComboMonth(FPayMonth);
     int count = 0;
-    try {
-        count = FBenefits->PayOut(FCompany.Id, Year(), APersonIds, payYear, payMonth, SelectedPayrollId(), FAccess.UserName);
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
+    const qint32 payrollId = SelectedPayrollId();
+    if (!CatchToStatus<EPayrollError>(
+            *this, [&] { count = FBenefits->PayOut(FCompany.Id, Year(), APersonIds, payYear, payMonth, payrollId, FAccess.UserName); }))
         return 0;
-    }
     LoadAll();
     int late = 0;
     for (const THolidayBenefit& b : FPaid)

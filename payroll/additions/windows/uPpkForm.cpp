@@ -640,12 +640,8 @@ bool TfrmPpk::SaveRegistrationFile()
     const int year = SelectedYear();
     const int month = SelectedMonth();
     QList<TPpkRegistrationFile> files;
-    try {
-        files = FRepository->PpkRegistrationFiles(FCompany.Id, year, month);
-    } catch (const EPpkFileError& E) {
-        SetStatus(E.Message(), true);
+    if (!CatchToStatus<EPpkFileError>(*this, [&] { files = FRepository->PpkRegistrationFiles(FCompany.Id, year, month); }))
         return false;
-    }
     QStringList lines, warnings;
     for (const TPpkRegistrationFile& file : files) {
         if (!FSaveFile(file.FileName(), file.Content(FClock())))
@@ -669,12 +665,8 @@ bool TfrmPpk::SaveDeclarationsFile()
     const int year = SelectedYear();
     const int month = SelectedMonth();
     QList<TPpkDeclarationFile> files;
-    try {
-        files = FRepository->PpkDeclarationFiles(FCompany.Id, year, month);
-    } catch (const EPpkFileError& E) {
-        SetStatus(E.Message(), true);
+    if (!CatchToStatus<EPpkFileError>(*this, [&] { files = FRepository->PpkDeclarationFiles(FCompany.Id, year, month); }))
         return false;
-    }
     QStringList lines, warnings;
     for (const TPpkDeclarationFile& file : files) {
         if (!FSaveFile(file.FileName(), file.Content(FClock())))
