@@ -12,6 +12,7 @@
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 
 #include <QCheckBox>
@@ -30,14 +31,6 @@ void SetSummary(QLabel* ALabel, const QString& AText)
 {
     SetPlainLabelText(ALabel, AText);
     ALabel->setToolTip(AText);
-}
-
-int IndexOfBenefit(const THolidayBenefits& ABenefits, qint32 AId)
-{
-    for (int i = 0; i < ABenefits.size(); ++i)
-        if (ABenefits[i].Id == AId)
-            return i;
-    return -1;
 }
 
 } // namespace
@@ -185,7 +178,7 @@ void TfrmHolidayBenefits::LoadAll()
     SetGridRowCount(FCandidateView, int(FCandidates.size()));
     for (int i = 0; i < FCandidates.size(); ++i) {
         const THolidayCandidate& c = FCandidates[i];
-        const int paid = c.BenefitId != 0 ? IndexOfBenefit(FPaid, c.BenefitId) : -1;
+        const int paid = RecordIndexOfId(FPaid, c.BenefitId);
         SetGridValue(FCandidateView, i, ccPerson, c.PersonId);
         SetGridValue(FCandidateView, i, ccName, c.PersonName);
         SetGridDate(FCandidateView, i, ccRestFrom, c.Rest.DateFrom);
@@ -254,7 +247,7 @@ int TfrmHolidayBenefits::SelectedCandidateIndex() const
 int TfrmHolidayBenefits::SelectedBenefitIndex() const
 {
     const qint32 id = FocusedGridInt(FPaidView, pcId);
-    return id == 0 ? -1 : IndexOfBenefit(FPaid, id);
+    return RecordIndexOfId(FPaid, id);
 }
 
 void TfrmHolidayBenefits::UpdateButtons()

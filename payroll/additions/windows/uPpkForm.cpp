@@ -22,6 +22,7 @@
 #include "ui/print/uPrintReport.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 
 #include <QCheckBox>
@@ -114,13 +115,7 @@ QHash<qint32, TPpkMemberToday> PpkMembersToday(const TPpkMembers& AMembers, cons
 
 int IndexById(TGridTableView* AView, const auto& AList)
 {
-    const qint32 id = FocusedGridInt(AView, 0);
-    if (id == 0)
-        return -1;
-    for (int i = 0; i < AList.size(); ++i)
-        if (AList[i].Id == id)
-            return i;
-    return -1;
+    return RecordIndexOfId(AList, FocusedGridInt(AView, 0));
 }
 
 } // namespace
