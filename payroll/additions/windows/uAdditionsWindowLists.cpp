@@ -7,6 +7,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/uAppGrid.h"
 
 #include <QComboBox>
 
@@ -78,6 +79,15 @@ TContractPersons ContractEmployees(TPayrollRepository& ARepository, qint32 AComp
         if (ids.contains(p.Id) || (AKeepId != 0 && p.Id == AKeepId))
             persons.append(p);
     return persons;
+}
+
+TGridTableView* AddRecordListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight, const QString& AKeyCaption)
+{
+    TGridTableView* view = AForm->AddGrid(AGroup, AHeight);
+    AGroup->SetItemStretch(view, 1);
+    SetupReadOnlyGrid(view);
+    AddGridColumn(view, AKeyCaption, TGridValueType::Integer, 0, true);
+    return view;
 }
 
 TLayoutGroup* AddBodyTabs(TAppCodeForm* AForm)

@@ -160,10 +160,7 @@ void TfrmBonuses::BuildGrantsPage()
     FDeleteGrantButton->setObjectName(QStringLiteral("btnDeleteGrant"));
     AddButton(tools, QStringLiteral("Zestawienie"), TAppIcon::aiPrint, [this] { FShowDocument(Report()); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
-    FGrantView = AddGrid(page, 360);
-    page->SetItemStretch(FGrantView, 1);
-    SetupReadOnlyGrid(FGrantView);
-    AddGridColumn(FGrantView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FGrantView = AddRecordListGrid(this, page, 360);
     AddGridColumn(FGrantView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
     AddGridColumn(FGrantView, QStringLiteral("Rodzaj premii"), TGridValueType::String, 160);
     AddGridColumn(FGrantView, QStringLiteral("Za okres"), TGridValueType::String, 140);

@@ -358,10 +358,7 @@ TfrmDeduction::TfrmDeduction(QWidget* AOwner, TPayrollRepository* ARepository, c
     FServed = AddDate(seizure, QStringLiteral("Zajęcie doręczono:"));
 
     TLayoutGroup* history = AddGroup(FTabs, QStringLiteral("Historia potrąceń"));
-    FHistoryView = AddGrid(history, 120);
-    history->SetItemStretch(FHistoryView, 1);
-    SetupReadOnlyGrid(FHistoryView);
-    AddGridColumn(FHistoryView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FHistoryView = AddRecordListGrid(this, history, 120);
     DdAddHistoryColumns(FHistoryView, 100);
     FSummary = AddLabel(history, QString(), true);
     FSummary->setWordWrap(true);

@@ -87,10 +87,7 @@ void TfrmHolidayBenefits::BuildCandidatesPage()
     FPayOneButton = AddButton(tools, QStringLiteral("Wypłać zaznaczonemu"), TAppIcon::aiAdd, [this] { PayOutSelected(); });
     FPayAllButton = AddButton(tools, QStringLiteral("Wypłać wszystkim bez świadczenia"), TAppIcon::aiAdd, [this] { PayOutAll(); });
     FCandidateSearch = new TAppGridSearch(this, tools, {}, 200);
-    FCandidateView = AddGrid(page, 150);
-    page->SetItemStretch(FCandidateView, 1);
-    SetupReadOnlyGrid(FCandidateView);
-    AddGridColumn(FCandidateView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FCandidateView = AddRecordListGrid(this, page, 150);
     AddGridColumn(FCandidateView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
     AddGridDateColumn(FCandidateView, QStringLiteral("Wypoczynek od"), 100);
     AddGridDateColumn(FCandidateView, QStringLiteral("Wypoczynek do"), 100);
@@ -113,10 +110,7 @@ void TfrmHolidayBenefits::BuildPaidPage()
     FPaidSearch = new TAppGridSearch(this, tools, {}, 200);
     FPaidSummary = AddSummaryLabel(tools);
     FPaidSummary->setObjectName(QStringLiteral("lblPaidSummary"));
-    FPaidView = AddGrid(page, 150);
-    page->SetItemStretch(FPaidView, 1);
-    SetupReadOnlyGrid(FPaidView);
-    AddGridColumn(FPaidView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FPaidView = AddRecordListGrid(this, page, 150);
     AddGridColumn(FPaidView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
     AddGridDateColumn(FPaidView, QStringLiteral("Urlop od"), 100);
     AddGridMonthColumn(FPaidView, QStringLiteral("Lista płac za"), 100);

@@ -92,10 +92,7 @@ void TfrmJubilee::BuildForecastPage()
     FPayButton = AddButton(tools, QStringLiteral("Wypłać na liście płac..."), TAppIcon::aiAdd, [this] { PayForecast(); });
     AddButton(tools, QStringLiteral("Staż pracownika..."), TAppIcon::aiEdit, [this] { EditForecastSeniority(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
-    FForecastView = AddGrid(page, 320);
-    page->SetItemStretch(FForecastView, 1);
-    SetupReadOnlyGrid(FForecastView);
-    AddGridColumn(FForecastView, QStringLiteral("Lp."), TGridValueType::Integer, 0, true);
+    FForecastView = AddRecordListGrid(this, page, 320, QStringLiteral("Lp."));
     AddGridColumn(FForecastView, QStringLiteral("Pracownik"), TGridValueType::String, 180);
     AddGridColumn(FForecastView, QStringLiteral("Staż na dziś"), TGridValueType::String, 150);
     AddGridColumn(FForecastView, QStringLiteral("Próg (lata)"), TGridValueType::Integer, 70);
@@ -117,10 +114,7 @@ void TfrmJubilee::BuildEmployeesPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Staż pracowników"));
     TLayoutGroup* tools = AddPanel(page, TLayoutDirection::Flow);
     AddButton(tools, QStringLiteral("Staż pracownika..."), TAppIcon::aiEdit, [this] { EditEmployeeSeniority(); });
-    FEmployeeView = AddGrid(page, 320);
-    page->SetItemStretch(FEmployeeView, 1);
-    SetupReadOnlyGrid(FEmployeeView);
-    AddGridColumn(FEmployeeView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FEmployeeView = AddRecordListGrid(this, page, 320);
     AddGridColumn(FEmployeeView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
     AddGridDateColumn(FEmployeeView, QStringLiteral("Staż u płatnika od (wpisany)"), 120);
     AddGridColumn(FEmployeeView, QStringLiteral("Wcześniejsze okresy"), TGridValueType::Integer, 90);
@@ -137,10 +131,7 @@ void TfrmJubilee::BuildAwardsPage()
     FEditAwardButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditAward(); });
     FDeleteAwardButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteAward(); });
     FDeleteAwardButton->setObjectName(QStringLiteral("btnDeleteAward"));
-    FAwardView = AddGrid(page, 320);
-    page->SetItemStretch(FAwardView, 1);
-    SetupReadOnlyGrid(FAwardView);
-    AddGridColumn(FAwardView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FAwardView = AddRecordListGrid(this, page, 320);
     AddGridColumn(FAwardView, QStringLiteral("Pracownik"), TGridValueType::String, 180);
     AddGridColumn(FAwardView, QStringLiteral("Lata"), TGridValueType::Integer, 60);
     AddGridDateColumn(FAwardView, QStringLiteral("Dzień nabycia prawa"), 100);
@@ -172,10 +163,7 @@ void TfrmJubilee::BuildThresholdsPage()
     FWithAllowances = AddCheck(page, QStringLiteral("Podstawa nagrody z dodatkami stałymi (gdy tak stanowi regulamin; dodatki z ostatniej "
                                                     "zatwierdzonej listy płac) - zapis z progami"));
     FWithAllowances->setObjectName(QStringLiteral("chkWithAllowances"));
-    FThresholdView = AddGrid(page, 240);
-    page->SetItemStretch(FThresholdView, 1);
-    SetupReadOnlyGrid(FThresholdView);
-    AddGridColumn(FThresholdView, QStringLiteral("Lata"), TGridValueType::Integer, 0, true);
+    FThresholdView = AddRecordListGrid(this, page, 240, QStringLiteral("Lata"));
     AddGridColumn(FThresholdView, QStringLiteral("Lata stażu"), TGridValueType::Integer, 90);
     AddPercentColumn(FThresholdView, QStringLiteral("% wynagrodzenia"), 120);
     AddLabel(page,

@@ -776,10 +776,7 @@ TfrmPpkIssue::TfrmPpkIssue(QWidget* AOwner, TPpkDocumentRepository* ADocuments, 
     AddButton(tools, QStringLiteral("Zaznacz / odznacz"), TAppIcon::aiOk, [this] { ToggleFocused(); });
     AddButton(tools, QStringLiteral("Zaznacz wszystkich"), TAppIcon::aiOkAll, [this] { SetAll(true); });
     AddButton(tools, QStringLiteral("Odznacz wszystkich"), TAppIcon::aiNo, [this] { SetAll(false); });
-    FView = AddGrid(group, 240);
-    group->SetItemStretch(FView, 1);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FView = AddRecordListGrid(this, group, 240);
     AddGridColumn(FView, PdText("Wydać"), TGridValueType::Boolean, 60);
     AddGridColumn(FView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
     if (reenrol) {

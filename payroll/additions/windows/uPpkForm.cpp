@@ -185,10 +185,7 @@ void TfrmPpk::BuildMembersPage()
     FDeleteMemberButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteMember(); });
     FDeleteMemberButton->setObjectName(QStringLiteral("btnDeleteMember"));
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
-    FMemberView = AddGrid(page, 320);
-    page->SetItemStretch(FMemberView, 1);
-    SetupReadOnlyGrid(FMemberView);
-    AddGridColumn(FMemberView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FMemberView = AddRecordListGrid(this, page, 320);
     AddGridColumn(FMemberView, QStringLiteral("Pracownik"), TGridValueType::String, 180);
     AddGridDateColumn(FMemberView, QStringLiteral("Od dnia"), 90);
     AddGridDateColumn(FMemberView, QStringLiteral("Rezygnacja (deklaracja)"), 110);
@@ -231,10 +228,7 @@ void TfrmPpk::BuildMonthPage()
     FSaveDeclarationsButton->setToolTip(
         QStringLiteral("Plik „Deklaracje uczestnika PPK” dla instytucji finansowej: rezygnacje, wznowienia (na wniosek i co 4 lata) i "
                        "zmiany wysokości wpłat z dniem w wybranym miesiącu - z wpisów uczestników"));
-    FMonthView = AddGrid(page, 300);
-    page->SetItemStretch(FMonthView, 1);
-    SetupReadOnlyGrid(FMonthView);
-    AddGridColumn(FMonthView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FMonthView = AddRecordListGrid(this, page, 300);
     AddGridColumn(FMonthView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
     AddGridColumn(FMonthView, QStringLiteral("Lista płac"), TGridValueType::String, 90);
     AddGridDateColumn(FMonthView, QStringLiteral("Dzień wypłaty"), 90);
@@ -256,10 +250,7 @@ void TfrmPpk::BuildNoticesPage()
     FReenrolButton = AddButton(tools, QStringLiteral("Informacje o ponownych wpłatach..."), TAppIcon::aiMail, [this] { IssueReenrolInfos(); });
     FReenrolButton->setToolTip(QStringLiteral("Informacja o ponownym dokonywaniu wpłat (art. 23 ust. 5) osobom z ostrzeżeniem ponownych "
                                               "wpłat bez wydanej informacji w tym cyklu: wydruk i dzień doręczenia"));
-    FNoticeView = AddGrid(page, 320);
-    page->SetItemStretch(FNoticeView, 1);
-    SetupReadOnlyGrid(FNoticeView);
-    AddGridColumn(FNoticeView, QStringLiteral("Lp."), TGridValueType::Integer, 0, true);
+    FNoticeView = AddRecordListGrid(this, page, 320, QStringLiteral("Lp."));
     AddGridColumn(FNoticeView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
     AddGridColumn(FNoticeView, QStringLiteral("Rodzaj"), TGridValueType::String, 150);
     AddGridDateColumn(FNoticeView, QStringLiteral("Termin"), 90);
@@ -276,10 +267,7 @@ void TfrmPpk::BuildSettingsPage()
     FEditSettingsButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditSettings(); });
     FDeleteSettingsButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteSettings(); });
     FDeleteSettingsButton->setObjectName(QStringLiteral("btnDeleteSettings"));
-    FSettingsView = AddGrid(page, 200);
-    page->SetItemStretch(FSettingsView, 1);
-    SetupReadOnlyGrid(FSettingsView);
-    AddGridColumn(FSettingsView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FSettingsView = AddRecordListGrid(this, page, 200);
     AddGridDateColumn(FSettingsView, QStringLiteral("Obowiązuje od"), 100);
     AddGridColumn(FSettingsView, QStringLiteral("Instytucja finansowa"), TGridValueType::String, 220);
     AddGridColumn(FSettingsView, QStringLiteral("Rachunek do wpłat"), TGridValueType::String, 220);
