@@ -138,8 +138,7 @@ TfrmBonuses::TfrmBonuses(QWidget* AOwner, TPayrollRepository* ARepository, const
 
     SelectComboYear(FYear, YearOfDay(FToday));
     connect(FYear, &QComboBox::currentIndexChanged, this, [this] { LoadGrants(0); });
-    if (!FCanEdit)
-        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    ShowViewOnlyStatus();
     LoadAll();
 }
 

@@ -95,8 +95,7 @@ TfrmDeductions::TfrmDeductions(QWidget* AOwner, TPayrollRepository* ARepository,
     BuildHistoryPage();
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 
-    if (!FCanEdit)
-        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    ShowViewOnlyStatus();
     LoadTitles(0);
     LoadHistory();
 }

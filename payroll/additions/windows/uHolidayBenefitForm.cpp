@@ -69,8 +69,7 @@ TfrmHolidayBenefits::TfrmHolidayBenefits(QWidget* AOwner, TPayrollRepository* AR
             if (!FLoading)
                 FillPayrolls();
         });
-    if (!FCanEdit)
-        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    ShowViewOnlyStatus();
     LoadAll();
 }
 

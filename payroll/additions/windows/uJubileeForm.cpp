@@ -78,8 +78,7 @@ TfrmJubilee::TfrmJubilee(QWidget* AOwner, TPayrollRepository* ARepository, const
     FThresholdYears->setEnabled(FCanEdit);
     FThresholdPercent->setEnabled(FCanEdit);
     FWithAllowances->setEnabled(FCanEdit);
-    if (!FCanEdit)
-        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    ShowViewOnlyStatus();
     LoadAll();
 }
 

@@ -18,3 +18,9 @@ TPayrollCompanyForm::TPayrollCompanyForm(QWidget* AOwner, const QString& ATitle,
     // The stores refuse a delete without "kasowanie": the delete buttons are not offered then.
     FCanDelete = FCanEdit && AAccess.CanDeletePayrolls();
 }
+
+void TPayrollCompanyForm::ShowViewOnlyStatus()
+{
+    if (!FCanEdit)
+        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+}

@@ -20,6 +20,8 @@ protected:
     TPayrollCompanyForm(QWidget* AOwner, const QString& ATitle, const QString& ANoStoreText, TPayrollRepository* ARepository,
                         const TCompany& ACompany, const TPayrollAccess& AAccess, TDateTime AToday,
                         const QString& ASubtitleTail = QString());
+    // Without the payroll edit right the status line says the window only shows the data.
+    void ShowViewOnlyStatus();
 
     TPayrollRepository* FRepository;
     TCompany FCompany;

@@ -167,8 +167,7 @@ TfrmPpk::TfrmPpk(QWidget* AOwner, TPayrollRepository* ARepository, const TCompan
     connect(FYear, &QComboBox::currentIndexChanged, this, [this] { LoadMonth(); });
     connect(FMonth, &QComboBox::currentIndexChanged, this, [this] { LoadMonth(); });
 
-    if (!FCanEdit)
-        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    ShowViewOnlyStatus();
     LoadAll();
 }
 

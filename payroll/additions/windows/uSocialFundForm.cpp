@@ -902,8 +902,7 @@ TfrmSocialFund::TfrmSocialFund(QWidget* AOwner, TPayrollRepository* ARepository,
 
     SelectYearItem(FYear, YearOfDay(FToday));
     connect(FYear, &QComboBox::currentIndexChanged, this, [this] { YearChanged(); });
-    if (!FCanEdit)
-        SetStatus(QStringLiteral("Tylko podgląd - zmiany wymagają prawa zmian list płac."));
+    ShowViewOnlyStatus();
     LoadAll();
 }
 
