@@ -111,9 +111,8 @@ QString ContractSubtitle(const TCompany& ACompany)
 
 TfrmCivilContracts::TfrmCivilContracts(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany,
                                        const TCivilContractAccess& AAccess, TDateTime AToday, const QStringList& ATaxOffices)
-    : TAppRecordListForm(AOwner, QString::fromUtf8("Umowy zlecenia i o dzieło"), ContractSubtitle(ACompany)), FRepository(ARepository),
-      FCompany(ACompany), FAccess(AAccess), FCanEdit(AAccess.CanEditContracts()), FToday(AToday != 0 ? DateOf(AToday) : Date()),
-      FTaxOffices(ATaxOffices)
+    : TContractListForm(AOwner, QString::fromUtf8("Umowy zlecenia i o dzieło"), ACompany, AAccess.CanEditContracts()),
+      FRepository(ARepository), FAccess(AAccess), FToday(AToday != 0 ? DateOf(AToday) : Date()), FTaxOffices(ATaxOffices)
 {
     if (!ARepository)
         throw EArgumentNilException(QString::fromUtf8("Okno umów wymaga repozytorium umów."));
@@ -231,21 +230,15 @@ bool TfrmCivilContracts::Passes(const TCivilContract& AContract) const
     return ContractAsciiLower(AContract.Number + u' ' + AContract.PersonName + u' ' + AContract.Subject).contains(search);
 }
 
-void TfrmCivilContracts::LoadContracts(int ASelectId)
-{
-    Reload(ASelectId);
-    SummaryLabel()->setText(SummaryText());
-}
-
 void TfrmCivilContracts::LoadRecords(int)
 {
     FAll = FRepository->GetContracts(FCompany.Id, 0, 0);
-    FVisible.clear();
+    FItems.clear();
     for (const TCivilContract& contract : FAll)
         if (Passes(contract))
-            FVisible.append(contract);
+            FItems.append(contract);
     FillRows([this](int ARow) {
-        const TCivilContract& c = FVisible.at(ARow);
+        const TCivilContract& c = FItems.at(ARow);
         TGridTableView* view = View();
         SetGridValue(view, ARow, ccNumber, c.Number);
         SetGridValue(view, ARow, ccKind, ContractKindText(c.Kind));
@@ -262,10 +255,10 @@ void TfrmCivilContracts::LoadRecords(int)
 
 QString TfrmCivilContracts::SummaryText() const
 {
-    QString text = Format(QString::fromUtf8("Umów: %d (wszystkich w firmie: %d)."), static_cast<int>(FVisible.size()),
+    QString text = Format(QString::fromUtf8("Umów: %d (wszystkich w firmie: %d)."), static_cast<int>(FItems.size()),
                           static_cast<int>(FAll.size()));
     int overdue = 0;
-    for (const TCivilContract& contract : FVisible)
+    for (const TCivilContract& contract : FItems)
         if (RegistrationText(contract, FToday).contains(QStringLiteral("po terminie")))
             ++overdue;
     if (overdue > 0)
@@ -281,7 +274,7 @@ void TfrmCivilContracts::UpdateActions()
     FAddWorkButton->setEnabled(FCanEdit);
     FEditButton->setEnabled(chosen);
     FDeleteButton->setEnabled(FCanEdit && chosen);
-    FBillButton->setEnabled(FCanEdit && chosen && FVisible.at(index).Status != cstCancelled);
+    FBillButton->setEnabled(FCanEdit && chosen && FItems.at(index).Status != cstCancelled);
 }
 
 void TfrmCivilContracts::SetFilter(int AYear, int AKind, int AState)
@@ -306,59 +299,32 @@ void TfrmCivilContracts::SetSearchText(const QString& AText)
     LoadContracts(0);
 }
 
-bool TfrmCivilContracts::SelectContract(int AId)
-{
-    const bool found = LocateGridRow(View(), AId, ccId);
-    UpdateActions();
-    return found;
-}
-
 bool TfrmCivilContracts::AddContract(TContractKind AKind)
 {
-    if (!FCanEdit)
-        return false;
-    // A contract added to the list of another year is concluded in that year.
-    const TDateTime day = ProposedDayOfYear(FYear->currentText().toInt(), FToday);
-    TCivilContract contract = NewCivilContract(FCompany.Id, 0, AKind, day);
-    contract.Number = FRepository->NextContractNumber(FCompany.Id, AKind, YearOfDay(day));
-    const bool saved = FEditor && FEditor(contract) && contract.Id != 0;
-    // A contract stored during a cancelled dialog is focused as well.
-    LoadContracts(contract.Id);
-    if (saved)
-        SetStatus(QString::fromUtf8("Zapisano umowę ") + contract.Number + u'.');
-    return saved;
+    return AddThroughEditor(
+        [&] {
+            // A contract added to the list of another year is concluded in that year.
+            const TDateTime day = ProposedDayOfYear(FYear->currentText().toInt(), FToday);
+            TCivilContract contract = NewCivilContract(FCompany.Id, 0, AKind, day);
+            contract.Number = FRepository->NextContractNumber(FCompany.Id, AKind, YearOfDay(day));
+            return contract;
+        },
+        [](const TCivilContract& AContract) { return QString::fromUtf8("Zapisano umowę ") + AContract.Number + u'.'; });
 }
 
 bool TfrmCivilContracts::EditContract()
 {
-    const int index = SelectedIndex();
-    if (!ValidIndex(index)) {
-        SetStatus(QString::fromUtf8("Zaznacz umowę na liście."), true);
-        return false;
-    }
-    TCivilContract contract = FVisible.at(index);
-    const int id = contract.Id;
-    const bool saved = FEditor && FEditor(contract);
-    LoadContracts(id);
-    return saved;
+    return EditFocused(QString::fromUtf8("Zaznacz umowę na liście."));
 }
 
 bool TfrmCivilContracts::DeleteContract()
 {
-    const int index = SelectedIndex();
-    if (!FCanEdit || !ValidIndex(index))
-        return false;
-    const TCivilContract contract = FVisible.at(index);
-    if (!FConfirm(Format(QString::fromUtf8("Usunąć umowę %s (%s)?"), contract.Number, contract.PersonName)))
-        return false;
-    try {
-        FRepository->DeleteContract(contract.Id);
-    } catch (const ECivilContractError& e) {
-        return Failed(e);
-    }
-    LoadContracts(0);
-    SetStatus(QString::fromUtf8("Usunięto umowę ") + contract.Number + u'.');
-    return true;
+    return ConfirmedWrite<ECivilContractError>(
+        [](const TCivilContract& AContract) {
+            return Format(QString::fromUtf8("Usunąć umowę %s (%s)?"), AContract.Number, AContract.PersonName);
+        },
+        [this](const TCivilContract& AContract) { FRepository->DeleteContract(AContract.Id); },
+        [](const TCivilContract& AContract) { return QString::fromUtf8("Usunięto umowę ") + AContract.Number + u'.'; });
 }
 
 bool TfrmCivilContracts::AddBill()
@@ -366,7 +332,7 @@ bool TfrmCivilContracts::AddBill()
     const int index = SelectedIndex();
     if (!FCanEdit || !ValidIndex(index))
         return false;
-    const TCivilContract contract = FVisible.at(index);
+    const TCivilContract contract = FItems.at(index);
     const TContractBills bills = FRepository->GetBills(FCompany.Id, TContractBillFilter::ForContract(contract.Id));
     TContractBill bill = ContractNewBill(FRepository, contract, ContractBillDay(contract, bills, FToday));
     const bool saved = FBillEditor && FBillEditor(bill) && bill.Id != 0;

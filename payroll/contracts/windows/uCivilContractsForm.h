@@ -3,14 +3,13 @@
 // contract, and the contract dialog on three tabs with the contract's bills.
 
 #include "payroll/contracts/windows/uContractBillForm.h"
+#include "payroll/contracts/windows/uContractListForm.h"
 #include "ui/uAppFormWidgets.h"
 
 #include <QStringList>
 
-// Opens the contract dialog; the contract may change also on False (stored, then cancelled).
-using TCivilContractEditorFunc = std::function<bool(TCivilContract& AContract)>;
-
-class TfrmCivilContracts : public TAppRecordListForm {
+// Its editor opens the contract dialog; the contract may change also on False (stored, then cancelled).
+class TfrmCivilContracts : public TContractListForm<TCivilContract> {
     Q_OBJECT
 public:
     // AToday 0: the system date. Raises EArgumentNilException without the repository (not owned).
@@ -21,29 +20,24 @@ public:
     static QString RegistrationText(const TCivilContract& AContract, TDateTime ADay);
 
     // ASelectId 0: the contract focused now.
-    void LoadContracts(int ASelectId);
+    void LoadContracts(int ASelectId) { LoadList(ASelectId); }
     // AYear 0: every year; a year not listed leaves the year list without a selection.
     void SetFilter(int AYear, int AKind, int AState);
     void SetSearchText(const QString& AText);
-    bool SelectContract(int AId);
+    bool SelectContract(int AId) { return SelectRecord(AId); }
     bool AddContract(TContractKind AKind);
     bool EditContract();
     bool DeleteContract();
     bool AddBill();
 
-    const TCivilContracts& Items() const { return FVisible; }
     const TCivilContracts& AllContracts() const { return FAll; }
-    QString SummaryText() const;
-    TCivilContractEditorFunc& Editor() { return FEditor; }
+    QString SummaryText() const override;
     TContractBillEditorFunc& BillEditor() { return FBillEditor; }
-    TContractConfirmFunc& Confirmation() { return FConfirm; }
     TContractBillPrintProc& PrintProc() { return FPrint; }
     // Opens the persons window; replaceable so that tests need not show it.
     std::function<void()>& PersonsProc() { return FPersonsProc; }
 
 protected:
-    int RecordCount() const override { return static_cast<int>(FVisible.size()); }
-    int RecordId(int AIndex) const override { return FVisible.at(AIndex).Id; }
     void LoadRecords(int ASelectId) override;
     void UpdateActions() override;
 
@@ -51,13 +45,10 @@ private:
     bool Passes(const TCivilContract& AContract) const;
 
     TCivilContractRepository* FRepository;
-    TCompany FCompany;
     TCivilContractAccess FAccess;
-    bool FCanEdit;
     TDateTime FToday;
     QStringList FTaxOffices;
     TCivilContracts FAll;
-    TCivilContracts FVisible;
     TFilterComboBox* FYear = nullptr;
     TFilterComboBox* FKind = nullptr;
     TFilterComboBox* FState = nullptr;
@@ -67,9 +58,7 @@ private:
     QPushButton* FEditButton = nullptr;
     QPushButton* FDeleteButton = nullptr;
     QPushButton* FBillButton = nullptr;
-    TCivilContractEditorFunc FEditor;
     TContractBillEditorFunc FBillEditor;
-    TContractConfirmFunc FConfirm;
     TContractBillPrintProc FPrint;
     std::function<void()> FPersonsProc;
 };

@@ -81,8 +81,7 @@ QString BillTotalsText(const TContractBills& ABills)
 
 TfrmContractBills::TfrmContractBills(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany,
                                      const TCivilContractAccess& AAccess, TDateTime AToday)
-    : TAppRecordListForm(AOwner, BillsTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
-      FRepository(ARepository), FCompany(ACompany), FAccess(AAccess), FCanEdit(AAccess.CanEditContracts()),
+    : TContractListForm(AOwner, BillsTitle, ACompany, AAccess.CanEditContracts()), FRepository(ARepository), FAccess(AAccess),
       FToday(AToday != 0 ? DateOf(AToday) : Date())
 {
     if (!ARepository)
@@ -162,12 +161,6 @@ int TfrmContractBills::PeriodYear() const
     return ok ? year : 0;
 }
 
-void TfrmContractBills::LoadBills(int ASelectId)
-{
-    Reload(ASelectId);
-    SummaryLabel()->setText(SummaryText());
-}
-
 QString TfrmContractBills::SummaryText() const
 {
     QString text = BillTotalsText(FItems);
@@ -216,13 +209,6 @@ void TfrmContractBills::UpdateActions()
     FUnapproveButton->setEnabled(FCanEdit && approved);
 }
 
-bool TfrmContractBills::SelectBill(int AId)
-{
-    const bool found = LocateGridRow(View(), AId, cbcId);
-    UpdateActions();
-    return found;
-}
-
 void TfrmContractBills::ShowApproved(const TContractBill& ABill)
 {
     bool isError = false;
@@ -234,15 +220,9 @@ void TfrmContractBills::ShowApproved(const TContractBill& ABill)
 bool TfrmContractBills::EditBill()
 {
     const int index = SelectedIndex();
-    if (!ValidIndex(index)) {
-        SetStatus(QString::fromUtf8("Zaznacz rachunek na liście."), true);
-        return false;
-    }
-    TContractBill bill = FItems.at(index);
-    const bool wasDraft = bill.Status == cbsDraft;
-    const int id = bill.Id;
-    const bool ok = FEditor && FEditor(bill);
-    LoadBills(id);
+    const bool wasDraft = ValidIndex(index) && FItems.at(index).Status == cbsDraft;
+    TContractBill bill;
+    const bool ok = EditFocused(QString::fromUtf8("Zaznacz rachunek na liście."), &bill);
     if (ok && wasDraft && bill.Status == cbsApproved)
         ShowApproved(bill);
     return ok;
@@ -250,20 +230,10 @@ bool TfrmContractBills::EditBill()
 
 bool TfrmContractBills::DeleteBill()
 {
-    const int index = SelectedIndex();
-    if (!FCanEdit || !ValidIndex(index))
-        return false;
-    const TContractBill bill = FItems.at(index);
-    if (!FConfirm(Format(QString::fromUtf8("Usunąć rachunek %s (%s)?"), bill.Number, bill.PersonName)))
-        return false;
-    try {
-        FRepository->DeleteBill(bill.Id);
-    } catch (const ECivilContractError& e) {
-        return Failed(e);
-    }
-    LoadBills(0);
-    SetStatus(QString::fromUtf8("Usunięto rachunek ") + bill.Number + u'.');
-    return true;
+    return ConfirmedWrite<ECivilContractError>(
+        [](const TContractBill& ABill) { return Format(QString::fromUtf8("Usunąć rachunek %s (%s)?"), ABill.Number, ABill.PersonName); },
+        [this](const TContractBill& ABill) { FRepository->DeleteBill(ABill.Id); },
+        [](const TContractBill& ABill) { return QString::fromUtf8("Usunięto rachunek ") + ABill.Number + u'.'; });
 }
 
 bool TfrmContractBills::ApproveBill()
@@ -286,20 +256,13 @@ bool TfrmContractBills::ApproveBill()
 
 bool TfrmContractBills::UnapproveBill()
 {
-    const int index = SelectedIndex();
-    if (!FCanEdit || !ValidIndex(index))
-        return false;
-    const TContractBill bill = FItems.at(index);
-    if (!FConfirm(Format(QString::fromUtf8("Cofnąć zatwierdzenie rachunku %s? Zapisy w księdze z rachunku zostaną usunięte."), bill.Number)))
-        return false;
-    try {
-        FRepository->UnapproveBill(bill.Id, FAccess.UserName);
-    } catch (const std::exception& e) {
-        return Failed(e);
-    }
-    LoadBills(bill.Id);
-    SetStatus(QString::fromUtf8("Cofnięto zatwierdzenie rachunku ") + bill.Number + u'.');
-    return true;
+    // The list is read again with the bill still focused.
+    return ConfirmedWrite<std::exception>(
+        [](const TContractBill& ABill) {
+            return Format(QString::fromUtf8("Cofnąć zatwierdzenie rachunku %s? Zapisy w księdze z rachunku zostaną usunięte."), ABill.Number);
+        },
+        [this](const TContractBill& ABill) { FRepository->UnapproveBill(ABill.Id, FAccess.UserName); },
+        [](const TContractBill& ABill) { return QString::fromUtf8("Cofnięto zatwierdzenie rachunku ") + ABill.Number + u'.'; });
 }
 
 bool TfrmContractBills::PrintBill()

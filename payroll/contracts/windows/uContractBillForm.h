@@ -5,7 +5,7 @@
 #include "db/uCompany.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uCivilContract.h"
-#include "ui/drafts/uAppRecordListForm.h"
+#include "payroll/contracts/windows/uContractListForm.h"
 #include "ui/uAppFormWidgets.h"
 
 #include <QVariant>
@@ -23,7 +23,7 @@ QString BillApprovalStatusText(TCivilContractRepository* ARepository, const TCon
 // "Rachunków: …; brutto …; …" of the bills, with the enforcement deductions when there are any.
 QString BillTotalsText(const TContractBills& ABills);
 
-class TfrmContractBills : public TAppRecordListForm {
+class TfrmContractBills : public TContractListForm<TContractBill> {
     Q_OBJECT
 public:
     // AToday 0: the system date. Raises EArgumentNilException without the repository (not owned).
@@ -35,23 +35,18 @@ public:
     // A year not listed leaves the year list without a selection (every year); AMonth 0: the whole year.
     void SetPeriod(int AYear, int AMonth);
     // ASelectId 0: the bill focused now.
-    void LoadBills(int ASelectId);
+    void LoadBills(int ASelectId) { LoadList(ASelectId); }
     int SelectedBillIndex() const { return SelectedIndex(); }
-    bool SelectBill(int AId);
+    bool SelectBill(int AId) { return SelectRecord(AId); }
     bool EditBill();
     bool DeleteBill();
     bool ApproveBill();
     bool UnapproveBill();
     bool PrintBill();
 
-    const TContractBills& Items() const { return FItems; }
-    QString SummaryText() const;
-    TContractBillEditorFunc& Editor() { return FEditor; }
-    TContractConfirmFunc& Confirmation() { return FConfirm; }
+    QString SummaryText() const override;
 
 protected:
-    int RecordCount() const override { return static_cast<int>(FItems.size()); }
-    int RecordId(int AIndex) const override { return FItems.at(AIndex).Id; }
     void LoadRecords(int ASelectId) override;
     void UpdateActions() override;
 
@@ -61,11 +56,8 @@ private:
     int PeriodYear() const;
 
     TCivilContractRepository* FRepository;
-    TCompany FCompany;
     TCivilContractAccess FAccess;
-    bool FCanEdit;
     TDateTime FToday;
-    TContractBills FItems;
     TFilterComboBox* FYear = nullptr;
     TFilterComboBox* FMonth = nullptr;
     QPushButton* FEditButton = nullptr;
@@ -73,8 +65,6 @@ private:
     QPushButton* FApproveButton = nullptr;
     QPushButton* FUnapproveButton = nullptr;
     QPushButton* FPrintButton = nullptr;
-    TContractBillEditorFunc FEditor;
-    TContractConfirmFunc FConfirm;
     TContractBillPrintProc FPrint;
 };
 

@@ -86,9 +86,8 @@ int StatementIndexOfId(const TPersonStatements& AList, int AId)
 
 TfrmContractPersons::TfrmContractPersons(QWidget* AOwner, TCivilContractRepository* ARepository, const TCompany& ACompany,
                                          const TCivilContractAccess& AAccess, const QStringList& ATaxOffices, const QString& ATitle)
-    : TAppRecordListForm(AOwner, ATitle.isEmpty() ? PersonsDefaultTitle : ATitle,
-                         Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
-      FRepository(ARepository), FCompany(ACompany), FAccess(AAccess), FCanEdit(AAccess.CanEditContracts()), FTaxOffices(ATaxOffices)
+    : TContractListForm(AOwner, ATitle.isEmpty() ? PersonsDefaultTitle : ATitle, ACompany, AAccess.CanEditContracts()),
+      FRepository(ARepository), FAccess(AAccess), FTaxOffices(ATaxOffices)
 {
     if (!ARepository)
         throw EArgumentNilException(QString::fromUtf8("Okno wykonawców wymaga repozytorium umów."));
@@ -127,11 +126,10 @@ TfrmContractPersons::TfrmContractPersons(QWidget* AOwner, TCivilContractReposito
     LoadPersons(0);
 }
 
-void TfrmContractPersons::LoadPersons(int ASelectId)
+QString TfrmContractPersons::SummaryText() const
 {
-    Reload(ASelectId);
-    SummaryLabel()->setText(Format(QString::fromUtf8("Wykonawców: %d (wszystkich w firmie: %d)."), static_cast<int>(FVisible.size()),
-                                   static_cast<int>(FAll.size())));
+    return Format(QString::fromUtf8("Wykonawców: %d (wszystkich w firmie: %d)."), static_cast<int>(FItems.size()),
+                  static_cast<int>(FAll.size()));
 }
 
 void TfrmContractPersons::LoadRecords(int)
@@ -139,19 +137,19 @@ void TfrmContractPersons::LoadRecords(int)
     FAll = FRepository->GetPersons(FCompany.Id, true);
     const QString search = FSearch ? FSearch->text().trimmed().toLower() : QString();
     const bool inactive = FInactive && FInactive->isChecked();
-    FVisible.clear();
+    FItems.clear();
     for (const TContractPerson& person : FAll) {
         if (!person.Active && !inactive)
             continue;
         const QString text = (person.LastFirstName() + u' ' + person.Pesel + u' ' + person.City).toLower();
         if (search.isEmpty() || text.contains(search))
-            FVisible.append(person);
+            FItems.append(person);
     }
     const TDateTime today = Today();
     // One read for the whole list instead of one per person.
     const QHash<qint32, TPersonStatements> statements = FRepository->GetCompanyStatements(FCompany.Id);
     FillRows([this, today, &statements](int ARow) {
-        const TContractPerson& person = FVisible.at(ARow);
+        const TContractPerson& person = FItems.at(ARow);
         TGridTableView* view = View();
         SetGridValue(view, ARow, cpcName, person.LastFirstName());
         SetGridValue(view, ARow, cpcPesel, person.Pesel);
@@ -182,57 +180,28 @@ void TfrmContractPersons::SetShowInactive(bool AShow)
     LoadPersons(0);
 }
 
-bool TfrmContractPersons::SelectPerson(int AId)
-{
-    const bool found = LocateGridRow(View(), AId, cpcId);
-    UpdateActions();
-    return found;
-}
-
 bool TfrmContractPersons::AddPerson()
 {
-    if (!FCanEdit)
-        return false;
-    TContractPerson person = NewContractPerson(FCompany.Id);
-    const bool saved = FEditor && FEditor(person) && person.Id != 0;
-    // A person stored during a cancelled dialog is focused as well.
-    LoadPersons(person.Id);
-    if (saved)
-        SetStatus(QString::fromUtf8("Zapisano wykonawcę ") + person.FullName() + u'.');
-    return saved;
+    return AddThroughEditor([this] { return NewContractPerson(FCompany.Id); },
+                            [](const TContractPerson& APerson) { return QString::fromUtf8("Zapisano wykonawcę ") + APerson.FullName() + u'.'; });
 }
 
 bool TfrmContractPersons::EditPerson()
 {
-    const int index = SelectedIndex();
-    if (!ValidIndex(index)) {
-        SetStatus(QString::fromUtf8("Zaznacz wykonawcę na liście."), true);
-        return false;
-    }
-    TContractPerson person = FVisible.at(index);
-    const int id = person.Id;
-    const bool saved = FEditor && FEditor(person);
-    LoadPersons(id);
-    return saved;
+    return EditFocused(QString::fromUtf8("Zaznacz wykonawcę na liście."));
 }
 
 bool TfrmContractPersons::DeletePerson()
 {
-    const int index = SelectedIndex();
-    if (!FCanEdit || !ValidIndex(index))
-        return false;
-    const TContractPerson person = FVisible.at(index);
-    const QString whom = FRepository->PersonIsEmployee(person.Id) ? QStringLiteral("pracownika ") : QString::fromUtf8("wykonawcę ");
-    if (!FConfirm(QString::fromUtf8("Usunąć ") + whom + person.FullName() + QString::fromUtf8(" (z oświadczeniami)?")))
-        return false;
-    try {
-        FRepository->DeletePerson(person.Id);
-    } catch (const ECivilContractError& e) {
-        return Failed(e);
-    }
-    LoadPersons(0);
-    SetStatus(QString::fromUtf8("Usunięto ") + whom + person.FullName() + u'.');
-    return true;
+    // Asked once, before the question: once deleted, the person is nobody's employee.
+    QString whom;
+    return ConfirmedWrite<ECivilContractError>(
+        [&](const TContractPerson& APerson) {
+            whom = FRepository->PersonIsEmployee(APerson.Id) ? QStringLiteral("pracownika ") : QString::fromUtf8("wykonawcę ");
+            return QString::fromUtf8("Usunąć ") + whom + APerson.FullName() + QString::fromUtf8(" (z oświadczeniami)?");
+        },
+        [this](const TContractPerson& APerson) { FRepository->DeletePerson(APerson.Id); },
+        [&](const TContractPerson& APerson) { return QString::fromUtf8("Usunięto ") + whom + APerson.FullName() + u'.'; });
 }
 
 // ---- one person ----

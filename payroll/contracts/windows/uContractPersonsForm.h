@@ -6,7 +6,7 @@
 #include "db/uCompany.h"
 #include "payroll/contracts/uCivilContractRepository.h"
 #include "payroll/model/uCivilContract.h"
-#include "ui/drafts/uAppRecordListForm.h"
+#include "payroll/contracts/windows/uContractListForm.h"
 #include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
@@ -14,11 +14,10 @@
 #include <functional>
 #include <vector>
 
-// Opens the person dialog; the person may change also on False (stored, then cancelled).
-using TContractPersonEditorFunc = std::function<bool(TContractPerson& APerson)>;
 using TPersonStatementEditorFunc = std::function<bool(TPersonStatement& AStatement)>;
 
-class TfrmContractPersons : public TAppRecordListForm {
+// Its editor opens the person dialog; the person may change also on False (stored, then cancelled).
+class TfrmContractPersons : public TContractListForm<TContractPerson> {
     Q_OBJECT
 public:
     // ATitle empty: "Wykonawcy umów". Raises EArgumentNilException without the repository (not owned).
@@ -26,43 +25,34 @@ public:
                         const TCivilContractAccess& AAccess, const QStringList& ATaxOffices, const QString& ATitle = QString());
 
     // ASelectId 0: the person focused now.
-    void LoadPersons(int ASelectId);
+    void LoadPersons(int ASelectId) { LoadList(ASelectId); }
     void SetSearchText(const QString& AText);
     void SetShowInactive(bool AShow);
     // False when the person is not listed.
-    bool SelectPerson(int AId);
+    bool SelectPerson(int AId) { return SelectRecord(AId); }
     bool AddPerson();
     bool EditPerson();
     bool DeletePerson();
 
     const TContractPersons& AllPersons() const { return FAll; }
-    const TContractPersons& VisiblePersons() const { return FVisible; }
-    bool CanEdit() const { return FCanEdit; }
+    const TContractPersons& VisiblePersons() const { return FItems; }
     QLineEdit* SearchEdit() const { return FSearch; }
-    TContractPersonEditorFunc& Editor() { return FEditor; }
-    TContractConfirmFunc& Confirmation() { return FConfirm; }
+    QString SummaryText() const override;
 
 protected:
-    int RecordCount() const override { return static_cast<int>(FVisible.size()); }
-    int RecordId(int AIndex) const override { return FVisible.at(AIndex).Id; }
     void LoadRecords(int ASelectId) override;
     void UpdateActions() override;
 
 private:
     TCivilContractRepository* FRepository;
-    TCompany FCompany;
     TCivilContractAccess FAccess;
-    bool FCanEdit;
     QStringList FTaxOffices;
     TContractPersons FAll;
-    TContractPersons FVisible;
     QLineEdit* FSearch = nullptr;
     QCheckBox* FInactive = nullptr;
     QPushButton* FAddButton = nullptr;
     QPushButton* FEditButton = nullptr;
     QPushButton* FDeleteButton = nullptr;
-    TContractPersonEditorFunc FEditor;
-    TContractConfirmFunc FConfirm;
 };
 
 class TfrmContractPerson : public TAppCodeForm {

@@ -40,8 +40,7 @@ void ShowTemplateValue(TNumberEdit* AEdit, Currency AValue) { AEdit->SetValue(AV
 
 TfrmPayComponentTemplates::TfrmPayComponentTemplates(QWidget* AOwner, TPayrollRepository* ARepository, const TCompany& ACompany,
                                                      const TPayrollAccess& AAccess)
-    : TAppRecordListForm(AOwner, TemplatesTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
-      FRepository(ARepository), FCompany(ACompany), FAccess(AAccess), FCanEdit(AAccess.CanEditPayrolls())
+    : TContractListForm(AOwner, TemplatesTitle, ACompany, AAccess.CanEditPayrolls()), FRepository(ARepository), FAccess(AAccess)
 {
     if (!ARepository)
         throw EArgumentNilException(QString::fromUtf8("Okno słownika składników wymaga repozytorium kadr i płac."));
@@ -87,13 +86,6 @@ void TfrmPayComponentTemplates::Execute(TPayrollRepository* ARepository, const T
     form.exec();
 }
 
-void TfrmPayComponentTemplates::LoadTemplates(int ASelectId)
-{
-    Reload(ASelectId);
-    SummaryLabel()->setText(SummaryText());
-    UpdateActions();
-}
-
 void TfrmPayComponentTemplates::LoadRecords(int)
 {
     FItems = FCatalog->GetTemplates(FCompany.Id, false);
@@ -130,55 +122,23 @@ void TfrmPayComponentTemplates::UpdateActions()
     FDeleteButton->setEnabled(FCanEdit && chosen);
 }
 
-bool TfrmPayComponentTemplates::SelectTemplate(int AId)
-{
-    const bool found = LocateGridRow(View(), AId, ptcId);
-    UpdateActions();
-    return found;
-}
-
 bool TfrmPayComponentTemplates::AddTemplate()
 {
-    if (!FCanEdit)
-        return false;
-    TPayComponentTemplate t = NewPayComponentTemplate(FCompany.Id, TPayComponentKind::pckAllowance);
-    const bool saved = FEditor && FEditor(t) && t.Id != 0;
-    LoadTemplates(t.Id);
-    if (saved)
-        SetStatus(Format(QString::fromUtf8("Zapisano składnik „%s”."), t.Name));
-    return saved;
+    return AddThroughEditor([this] { return NewPayComponentTemplate(FCompany.Id, TPayComponentKind::pckAllowance); },
+                            [](const TPayComponentTemplate& T) { return Format(QString::fromUtf8("Zapisano składnik „%s”."), T.Name); });
 }
 
 bool TfrmPayComponentTemplates::EditTemplate()
 {
-    const int index = SelectedIndex();
-    if (!ValidIndex(index)) {
-        SetStatus(QString::fromUtf8("Zaznacz składnik na liście."), true);
-        return false;
-    }
-    TPayComponentTemplate t = FItems.at(index);
-    const int id = t.Id;
-    const bool saved = FEditor && FEditor(t);
-    LoadTemplates(id);
-    return saved;
+    return EditFocused(QString::fromUtf8("Zaznacz składnik na liście."));
 }
 
 bool TfrmPayComponentTemplates::DeleteTemplate()
 {
-    const int index = SelectedIndex();
-    if (!FCanEdit || !ValidIndex(index))
-        return false;
-    const TPayComponentTemplate t = FItems.at(index);
-    if (!FConfirm || !FConfirm(Format(QString::fromUtf8("Usunąć składnik „%s” ze słownika?"), t.Name)))
-        return false;
-    try {
-        FCatalog->DeleteTemplate(t.Id);
-    } catch (const EPayrollError& E) {
-        return Failed(E);
-    }
-    LoadTemplates(0);
-    SetStatus(Format(QString::fromUtf8("Usunięto składnik „%s”."), t.Name));
-    return true;
+    return ConfirmedWrite<EPayrollError>(
+        [](const TPayComponentTemplate& T) { return Format(QString::fromUtf8("Usunąć składnik „%s” ze słownika?"), T.Name); },
+        [this](const TPayComponentTemplate& T) { FCatalog->DeleteTemplate(T.Id); },
+        [](const TPayComponentTemplate& T) { return Format(QString::fromUtf8("Usunięto składnik „%s”."), T.Name); });
 }
 
 int TfrmPayComponentTemplates::AddStarterTemplates()

@@ -7,7 +7,7 @@
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayComponentTemplate.h"
 #include "payroll/model/uPayrollValidation.h"
-#include "ui/drafts/uAppRecordListForm.h"
+#include "payroll/contracts/windows/uContractListForm.h"
 #include "ui/uAppFormWidgets.h"
 #include "ui/uAppRecordDialog.h"
 
@@ -24,7 +24,7 @@ using TContractPayComponentEditorFunc = std::function<bool(TContractPayComponent
 // The moment the component dialog takes the current month from.
 using TPayComponentClockFunc = std::function<TDateTime()>;
 
-class TfrmPayComponentTemplates : public TAppRecordListForm {
+class TfrmPayComponentTemplates : public TContractListForm<TPayComponentTemplate> {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without the repository (not owned).
@@ -33,9 +33,9 @@ public:
     static void Execute(TPayrollRepository* ARepository, const TCompany& ACompany, const TPayrollAccess& AAccess);
 
     // ASelectId 0: the template focused now.
-    void LoadTemplates(int ASelectId);
+    void LoadTemplates(int ASelectId) { LoadList(ASelectId); }
     // False when the template is not listed.
-    bool SelectTemplate(int AId);
+    bool SelectTemplate(int AId) { return SelectRecord(AId); }
     bool AddTemplate();
     bool EditTemplate();
     bool DeleteTemplate();
@@ -43,31 +43,21 @@ public:
     int AddStarterTemplates();
 
     TPayComponentCatalog& Catalog() const { return *FCatalog; }
-    const TPayComponentTemplates& Items() const { return FItems; }
-    QString SummaryText() const;
-    bool CanEdit() const { return FCanEdit; }
-    TPayComponentTemplateEditorFunc& Editor() { return FEditor; }
+    QString SummaryText() const override;
     TContractConfirmFunc& Confirm() { return FConfirm; }
 
 protected:
-    int RecordCount() const override { return int(FItems.size()); }
-    int RecordId(int AIndex) const override { return FItems.at(AIndex).Id; }
     void LoadRecords(int ASelectId) override;
     void UpdateActions() override;
 
 private:
     TPayrollRepository* FRepository;
     std::unique_ptr<TPayComponentCatalog> FCatalog;
-    TCompany FCompany;
     TPayrollAccess FAccess;
-    bool FCanEdit;
-    TPayComponentTemplates FItems;
     QPushButton* FAddButton = nullptr;
     QPushButton* FEditButton = nullptr;
     QPushButton* FDeleteButton = nullptr;
     QPushButton* FStarterButton = nullptr;
-    TPayComponentTemplateEditorFunc FEditor;
-    TContractConfirmFunc FConfirm;
 };
 
 class TfrmPayComponentTemplate : public TAppRecordDialogOf<TfrmPayComponentTemplate, TPayComponentTemplate> {
