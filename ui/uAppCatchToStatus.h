@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs a window's action and puts the message of any of the listed errors on its status line as an error.
-// Errors not listed pass through. ui/ knows no module's errors, hence the template parameters.
+// Errors not listed pass through. ui/ knows no module's errors, hence the template parameters. The same for
+// a module's validation result.
 
 #include <type_traits>
 
@@ -48,4 +49,14 @@ bool CatchToStatus(TForm& AForm, TAction&& AAction)
 {
     static_assert(sizeof...(TErrors) > 0, "list the errors to show");
     return AppCatchToStatusDetail::Run<TErrors...>(AAction, AForm);
+}
+
+// True when ACheck (a validation result with Valid and Message) passed; else its message goes to AForm's
+// status line as an error.
+template <class TForm, class TCheck>
+bool ValidToStatus(TForm& AForm, const TCheck& ACheck)
+{
+    if (!ACheck.Valid)
+        AForm.SetStatus(ACheck.Message, true);
+    return ACheck.Valid;
 }

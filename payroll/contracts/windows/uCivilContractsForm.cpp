@@ -17,6 +17,7 @@
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowSettings.h"
 #include "ui/uAppMnemonics.h"
+#include "ui/uAppCatchToStatus.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -558,8 +559,7 @@ bool TfrmCivilContract::Save()
         return false;
     TCivilContract c = ReadContract();
     const TContractValidationResult valid = ValidateCivilContract(c);
-    if (!valid.Valid) {
-        SetStatus(valid.Message, true);
+    if (!ValidToStatus(*this, valid)) {
         Tabs()->setCurrentIndex(valid.Field == cfOccupation ? cctRegistrations : cctContract);
         return false;
     }

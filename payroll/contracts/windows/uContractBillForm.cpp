@@ -12,6 +12,7 @@
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppCatchToStatus.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -528,11 +529,8 @@ bool TfrmContractBill::Save(bool AApprove)
     if (!FCanEdit)
         return false;
     TContractBill b = ReadBill();
-    const TContractValidationResult valid = ValidateContractBill(b, FContract);
-    if (!valid.Valid) {
-        SetStatus(valid.Message, true);
+    if (!ValidToStatus(*this, ValidateContractBill(b, FContract)))
         return false;
-    }
     try {
         FRepository->SaveBill(b, FAccess.UserName);
         if (AApprove && FCanApprove) {

@@ -6,6 +6,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppCatchToStatus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -193,11 +194,8 @@ bool TfrmContractPayerSettings::Save()
     if (!FCanEdit)
         return false;
     TContractPayerSettings settings = ReadSettings();
-    const TContractValidationResult check = ValidateContractPayerSettings(settings);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
+    if (!ValidToStatus(*this, ValidateContractPayerSettings(settings)))
         return false;
-    }
     if (!ContractStoreWrite(this, [&] { FRepository->SavePayerSettings(settings, FUserName); }))
         return false;
     FSettings = settings;

@@ -10,6 +10,7 @@
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppCatchToStatus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -440,8 +441,7 @@ bool TfrmContractPerson::Save()
         return false;
     TContractPerson person = ReadPerson();
     const TContractValidationResult check = ValidateContractPerson(person);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
+    if (!ValidToStatus(*this, check)) {
         int tab = cptPersonal;
         switch (check.Field) {
         case cfCity:
@@ -706,11 +706,8 @@ bool TfrmPersonStatement::DoSave()
     if (!CanEdit())
         return false;
     TPersonStatement statement = ReadStatement();
-    const TContractValidationResult check = ValidatePersonStatement(statement);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
+    if (!ValidToStatus(*this, ValidatePersonStatement(statement)))
         return false;
-    }
     if (statement.PersonId != 0) {
         if (!ContractStoreWrite(this, [&] { FRepository->SaveStatement(statement, UserName()); }))
             return false;

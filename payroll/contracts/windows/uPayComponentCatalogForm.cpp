@@ -11,6 +11,7 @@
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGrid.h"
+#include "ui/uAppCatchToStatus.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -300,11 +301,8 @@ bool TfrmPayComponentTemplate::DoSave()
     if (!CanEdit())
         return false;
     TPayComponentTemplate t = ReadTemplate();
-    const TPayrollValidationResult check = ValidatePayComponentTemplate(t);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
+    if (!ValidToStatus(*this, ValidatePayComponentTemplate(t)))
         return false;
-    }
     try {
         FCatalog->SaveTemplate(t, UserName());
     } catch (const EPayrollError& E) {
@@ -482,11 +480,8 @@ TContractPayComponent TfrmContractPayComponent::ReadComponent() const
 bool TfrmContractPayComponent::DoSave()
 {
     TContractPayComponent c = ReadComponent();
-    const TPayrollValidationResult check = ValidateContractPayComponent(c, FContract);
-    if (!check.Valid) {
-        SetStatus(check.Message, true);
+    if (!ValidToStatus(*this, ValidateContractPayComponent(c, FContract)))
         return false;
-    }
     FCatalog->SaveContractComponent(c, UserName());
     FRecord = c;
     return true;
