@@ -4,6 +4,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 
 #include "payroll/contracts/uCivilContractStoreInternal.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "payroll/contracts/uPayrollRowReaders.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
@@ -81,10 +82,7 @@ template <class TRow>
 TContractPerson PersonFromRow(const TRow& ARow)
 {
     TContractPerson p;
-    p.Id = ARow.Int("id");
-    p.CompanyId = ARow.Int("id_firma");
-    CcPersonMap().Read(ARow, p);
-    PayrollRowAudit(ARow, p);
+    PayrollRowCompanyRecord(ARow, CcPersonMap(), p);
     CcRegisteredAddressMap().Read(ARow, p.Registered);
     return p;
 }
@@ -103,10 +101,7 @@ TPersonStatement StatementFromRow(const TDbRow& ARow)
 TCivilContract ContractFromRow(const TDbRow& ARow)
 {
     TCivilContract c;
-    c.Id = ARow.Int("id");
-    c.CompanyId = ARow.Int("id_firma");
-    CcContractMap().Read(ARow, c);
-    PayrollRowAudit(ARow, c);
+    PayrollRowCompanyRecord(ARow, CcContractMap(), c);
     c.PersonName = CcPersonName(ARow);
     return c;
 }
@@ -129,6 +124,21 @@ TContractBill BillFromRow(const TDbRow& ARow)
     return b;
 }
 
+// The rows of ASql with its int (and date) parameters set, each read by ARead(const TDbRow&).
+template <class TRead, class TInts, class TDates = std::vector<std::pair<QString, TDateTime>>>
+auto CcReadRows(TDbConnection& AConnection, const QString& ASql, const TInts& AInts, TRead ARead, const TDates& ADates = {})
+{
+    return PayrollReadBoundRows(
+        AConnection, ASql,
+        [&](TDbQuery& Q) {
+            for (const auto& [name, value] : AInts)
+                SetParamInt(Q, name, value);
+            for (const auto& [name, value] : ADates)
+                SetParamDate(Q, name, value);
+        },
+        ARead);
+}
+
 } // namespace
 
 TContractPersons TCivilContractRepository::QueryPersons(const QString& ACondition, const TIntParams& AParams)
@@ -143,12 +153,7 @@ TContractPersons TCivilContractRepository::QueryPersons(const QString& AConditio
         for (q.Open(); !q.Eof(); q.Next())
             persons.append(PersonFromRow(row));
     } else {
-        TDbQuery q(*FConnection, CcPersonSelect + ACondition + CcPersonOrder);
-        for (const auto& [name, value] : AParams)
-            SetParamInt(q, name, value);
-        const TDbRow row(q);
-        for (q.Open(); !q.Eof(); q.Next())
-            persons.append(PersonFromRow(row));
+        persons = CcReadRows(*FConnection, CcPersonSelect + ACondition + CcPersonOrder, AParams, PersonFromRow<TDbRow>);
     }
     if (persons.size() < 2)
         return persons;
@@ -200,13 +205,7 @@ bool TCivilContractRepository::FindPerson(qint32 AId, TContractPerson& APerson)
 TPersonStatements TCivilContractRepository::GetStatements(qint32 APersonId)
 {
     RequirePayrollDataRead<ECivilContractError>(CivilContractFunctions());
-    TPersonStatements statements;
-    TDbQuery q(*FConnection, CcStatementSelect);
-    SetParamInt(q, QStringLiteral("id"), APersonId);
-    const TDbRow row(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        statements.append(StatementFromRow(row));
-    return statements;
+    return CcReadRows(*FConnection, CcStatementSelect, TIntParams{{QStringLiteral("id"), APersonId}}, StatementFromRow);
 }
 
 QHash<qint32, TPersonStatements> TCivilContractRepository::GetCompanyStatements(qint32 ACompanyId)
@@ -230,14 +229,7 @@ TPersonStatement TCivilContractRepository::StatementOn(qint32 APersonId, TDateTi
 
 TCivilContracts TCivilContractRepository::QueryContracts(const QString& ACondition, const TIntParams& AParams)
 {
-    TCivilContracts contracts;
-    TDbQuery q(*FConnection, CcContractSelect + ACondition + CcContractOrder);
-    for (const auto& [name, value] : AParams)
-        SetParamInt(q, name, value);
-    const TDbRow row(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        contracts.append(ContractFromRow(row));
-    return contracts;
+    return CcReadRows(*FConnection, CcContractSelect + ACondition + CcContractOrder, AParams, ContractFromRow);
 }
 
 TCivilContracts TCivilContractRepository::GetContracts(qint32 ACompanyId, qint32 APersonId, qint32 AYear)
@@ -265,16 +257,7 @@ bool TCivilContractRepository::FindContract(qint32 AId, TCivilContract& AContrac
 
 TContractBills TCivilContractRepository::QueryBills(const QString& ACondition, const TIntParams& AParams, const TDateParams& ADates)
 {
-    TContractBills bills;
-    TDbQuery q(*FConnection, CcBillSelect + ACondition + CcBillOrder);
-    for (const auto& [name, value] : AParams)
-        SetParamInt(q, name, value);
-    for (const auto& [name, value] : ADates)
-        SetParamDate(q, name, value);
-    const TDbRow row(q);
-    for (q.Open(); !q.Eof(); q.Next())
-        bills.append(BillFromRow(row));
-    return bills;
+    return CcReadRows(*FConnection, CcBillSelect + ACondition + CcBillOrder, AParams, BillFromRow, ADates);
 }
 
 void TCivilContractRepository::LoadBillDeductions(TContractBills& ABills)

@@ -32,16 +32,28 @@ TDbBindProc PayrollBindCompanyRecord(const TDbColumnMap<T>& AMap, const T& AReco
     };
 }
 
-// The rows of ASql, its int parameters ANames set to AValues, each read by ARead(const TDbRow&).
-template <class TRead>
-auto PayrollReadRows(TDbConnection& AConnection, const QString& ASql, const QStringList& ANames, const QList<qint32>& AValues, TRead ARead)
+// The rows of ASql after ABind(TDbQuery&) set its parameters, each read by ARead(const TDbRow&).
+template <class TBind, class TRead>
+auto PayrollReadBoundRows(TDbConnection& AConnection, const QString& ASql, TBind ABind, TRead ARead)
 {
     QList<std::decay_t<std::invoke_result_t<TRead, const TDbRow&>>> list;
     TDbQuery q(AConnection, ASql);
-    for (qsizetype i = 0; i < ANames.size(); ++i)
-        SetParamInt(q, ANames.at(i), AValues.value(i));
+    ABind(q);
     const TDbRow r(q);
     for (q.Open(); !q.Eof(); q.Next())
         list << ARead(r);
     return list;
+}
+
+// The rows of ASql, its int parameters ANames set to AValues, each read by ARead(const TDbRow&).
+template <class TRead>
+auto PayrollReadRows(TDbConnection& AConnection, const QString& ASql, const QStringList& ANames, const QList<qint32>& AValues, TRead ARead)
+{
+    return PayrollReadBoundRows(
+        AConnection, ASql,
+        [&](TDbQuery& Q) {
+            for (qsizetype i = 0; i < ANames.size(); ++i)
+                SetParamInt(Q, ANames.at(i), AValues.value(i));
+        },
+        ARead);
 }
