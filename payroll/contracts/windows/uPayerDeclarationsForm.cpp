@@ -14,6 +14,7 @@
 #include "ui/print/uPrintReport.h"
 #include "ui/uAppFileFolder.h"
 #include "ui/uAppGridSearch.h"
+#include "ui/uAppCatchToStatus.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -638,8 +639,11 @@ QString TfrmPayerDeclarations::TaxSummaryText() const
                   FormatZloty(FTax.AdvanceTotal()), FormatZloty(FTax.LumpSumTotal()), DateToText(AnnualDeclarationDeadline(FTax.Year)));
 }
 
-bool TfrmPayerDeclarations::CheckDeclarationSchema(const QString& ADocument, const QString& AXml, QString& ANote)
+bool TfrmPayerDeclarations::BuildDeclaration(const QString& ADocument, const std::function<QString()>& ABuildXml, QString& AXml,
+                                             QString& ANote)
 {
+    if (!CatchToStatus<ECivilContractError>(*this, [&] { AXml = ABuildXml(); }))
+        return false;
     const QString error = TCivilContractDeclarations::SchemaErrors(ADocument, AXml);
     if (!error.isEmpty()) {
         SetStatus(error, true);
@@ -657,14 +661,8 @@ bool TfrmPayerDeclarations::SaveDeclarationFile(const QString& ADocument, const 
     if (!FCanEdit)
         return false;
     QString xml;
-    try {
-        xml = ABuildXml();
-    } catch (const ECivilContractError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     QString note;
-    if (!CheckDeclarationSchema(ADocument, xml, note))
+    if (!BuildDeclaration(ADocument, ABuildXml, xml, note))
         return false;
     QString name = AFileName;
     const bool saved = SaveNamedXml(name, xml);
@@ -719,14 +717,8 @@ bool TfrmPayerDeclarations::SendDeclaration(const QString& ADocument, int AYear,
                 return false;
             }
     QString xml;
-    try {
-        xml = ABuildXml();
-    } catch (const ECivilContractError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     QString note;
-    if (!CheckDeclarationSchema(ADocument, xml, note))
+    if (!BuildDeclaration(ADocument, ABuildXml, xml, note))
         return false;
     const QString what = Format(QStringLiteral("%s za %d"), ADocument, AYear);
     bool sent = false;

@@ -144,9 +144,9 @@ private:
     // The focused person's PIT-11, saved or sent.
     bool Pit11Declaration(bool ASend);
     bool SaveDeclarationFile(const QString& ADocument, const QString& AFileName, const std::function<QString()>& ABuildXml);
-    // Refuses a file its built-in schema finds invalid (the error in the status line); ANote says when the form
-    // has no schema in the program.
-    bool CheckDeclarationSchema(const QString& ADocument, const QString& AXml, QString& ANote);
+    // AXml built by ABuildXml; refuses a build error or a file its built-in schema finds invalid (the error in
+    // the status line); ANote says when the form has no schema in the program.
+    bool BuildDeclaration(const QString& ADocument, const std::function<QString()>& ABuildXml, QString& AXml, QString& ANote);
     int SelectedPit11Index();
     bool SendDeclaration(const QString& ADocument, int AYear, qint32 APersonId, const QString& APersonName, bool ACorrection,
                          const std::function<QString()>& ABuildXml);
