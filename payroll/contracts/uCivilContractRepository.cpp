@@ -1,6 +1,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 
 #include "payroll/contracts/uCivilContractStoreInternal.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
@@ -271,19 +272,18 @@ TCompany TCivilContractRepository::CompanyById(qint32 ACompanyId)
 
 TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 ACompanyId)
 {
-    TContractPayerSettings s = NewContractPayerSettings(ACompanyId);
-    TDbQuery q(*FConnection, QStringLiteral("SELECT ") + CcrPayerColumns + QStringLiteral(" FROM umowa_platnik WHERE id_firma = :id_firma"));
-    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-    q.Open();
-    if (q.Eof())
-        return s;
-    const TDbRow row(q);
-    s.Id = row.Int("id");
-    CcrPayerMap.Read(row, s);
-    s.ModifiedBy = row.Text("zmienil");
-    s.ModifiedAt = row.DateTime("data_modyfikacji");
-    s.Version = row.Int("wersja");
-    return s;
+    const QList<TContractPayerSettings> found = PayrollReadRows(
+        *FConnection, QStringLiteral("SELECT ") + CcrPayerColumns + QStringLiteral(" FROM umowa_platnik WHERE id_firma = :id_firma"),
+        {QStringLiteral("id_firma")}, {ACompanyId}, [ACompanyId](const TDbRow& ARow) {
+            TContractPayerSettings s = NewContractPayerSettings(ACompanyId);
+            s.Id = ARow.Int("id");
+            CcrPayerMap.Read(ARow, s);
+            s.ModifiedBy = ARow.Text("zmienil");
+            s.ModifiedAt = ARow.DateTime("data_modyfikacji");
+            s.Version = ARow.Int("wersja");
+            return s;
+        });
+    return found.isEmpty() ? NewContractPayerSettings(ACompanyId) : found.first();
 }
 
 void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& ASettings, const QString& AUser)
