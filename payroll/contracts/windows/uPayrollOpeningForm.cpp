@@ -10,6 +10,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppTheme.h"
+#include "ui/uAppCatchToStatus.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -174,6 +175,33 @@ void TfrmPayrollOpening::LoadYear(int AYear)
     ShowOpening();
 }
 
+std::vector<std::pair<TNumberEdit*, Currency TPayrollOpening::*>> TfrmPayrollOpening::AmountEditors() const
+{
+    return {{FRevenue, &TPayrollOpening::Revenue},
+            {FCosts, &TPayrollOpening::Costs},
+            {FCopyrightRevenue, &TPayrollOpening::CopyrightRevenue},
+            {FCopyrightCosts, &TPayrollOpening::CopyrightCosts},
+            {FTaxBase, &TPayrollOpening::TaxBase},
+            {FAdvance, &TPayrollOpening::Advance},
+            {FSocialDeducted, &TPayrollOpening::SocialDeducted},
+            {FHealth, &TPayrollOpening::Health},
+            {FExempt, &TPayrollOpening::ExemptRevenue},
+            {FSocialExempt, &TPayrollOpening::SocialExempt},
+            {FPensionBase, &TPayrollOpening::PensionBase},
+            {FOvertime, &TPayrollOpening::OvertimeHours},
+            {FLeaveHours, &TPayrollOpening::LeaveHours},
+            {FChildCareHours, &TPayrollOpening::ChildCareHours},
+            {FForceMajeureHours, &TPayrollOpening::ForceMajeureHours}};
+}
+
+std::vector<std::pair<TNumberEdit*, qint32 TPayrollOpening::*>> TfrmPayrollOpening::DayEditors() const
+{
+    return {{FSickDays, &TPayrollOpening::SickPayDays},
+            {FBenefitDays, &TPayrollOpening::BenefitDays},
+            {FOnDemandDays, &TPayrollOpening::OnDemandDays},
+            {FCarerDays, &TPayrollOpening::CarerDays}};
+}
+
 void TfrmPayrollOpening::ShowOpening()
 {
     FLoading = true;
@@ -182,25 +210,10 @@ void TfrmPayrollOpening::ShowOpening()
     SetDateEditValue(FTransition, o.TransitionDate);
     SetDateEditValue(FIncapacityFrom, o.IncapacityFrom);
     FNotes->setPlainText(o.Notes);
-    ShowAmount(FRevenue, o.Revenue);
-    ShowAmount(FCosts, o.Costs);
-    ShowAmount(FCopyrightRevenue, o.CopyrightRevenue);
-    ShowAmount(FCopyrightCosts, o.CopyrightCosts);
-    ShowAmount(FTaxBase, o.TaxBase);
-    ShowAmount(FAdvance, o.Advance);
-    ShowAmount(FSocialDeducted, o.SocialDeducted);
-    ShowAmount(FHealth, o.Health);
-    ShowAmount(FExempt, o.ExemptRevenue);
-    ShowAmount(FSocialExempt, o.SocialExempt);
-    ShowAmount(FPensionBase, o.PensionBase);
-    ShowAmount(FOvertime, o.OvertimeHours);
-    ShowAmount(FLeaveHours, o.LeaveHours);
-    ShowAmount(FChildCareHours, o.ChildCareHours);
-    ShowAmount(FForceMajeureHours, o.ForceMajeureHours);
-    FSickDays->SetValue(o.SickPayDays);
-    FBenefitDays->SetValue(o.BenefitDays);
-    FOnDemandDays->SetValue(o.OnDemandDays);
-    FCarerDays->SetValue(o.CarerDays);
+    for (const auto& [edit, value] : AmountEditors())
+        ShowAmount(edit, o.*value);
+    for (const auto& [edit, value] : DayEditors())
+        edit->SetValue(o.*value);
     FRelief->setCurrentIndex(static_cast<int>(o.Relief));
     FBenefitZus->setChecked(o.BenefitFromZus);
     FStateInfo->setText(o.Id != 0 ? Format(QStringLiteral("Zapisano: %s, %s."), o.ModifiedBy, DateTimeToText(o.ModifiedAt))
@@ -225,26 +238,11 @@ TPayrollOpening TfrmPayrollOpening::EditedOpening() const
     o.TransitionDate = DateEditValue(FTransition);
     o.IncapacityFrom = DateEditValue(FIncapacityFrom);
     o.Notes = FNotes->toPlainText().trimmed();
-    o.Revenue = EditorAmount(FRevenue);
-    o.Costs = EditorAmount(FCosts);
-    o.CopyrightRevenue = EditorAmount(FCopyrightRevenue);
-    o.CopyrightCosts = EditorAmount(FCopyrightCosts);
-    o.TaxBase = EditorAmount(FTaxBase);
-    o.Advance = EditorAmount(FAdvance);
-    o.SocialDeducted = EditorAmount(FSocialDeducted);
-    o.Health = EditorAmount(FHealth);
-    o.ExemptRevenue = EditorAmount(FExempt);
-    o.SocialExempt = EditorAmount(FSocialExempt);
-    o.PensionBase = EditorAmount(FPensionBase);
-    o.OvertimeHours = EditorAmount(FOvertime);
-    o.LeaveHours = EditorAmount(FLeaveHours);
-    o.ChildCareHours = EditorAmount(FChildCareHours);
-    o.ForceMajeureHours = EditorAmount(FForceMajeureHours);
+    for (const auto& [edit, value] : AmountEditors())
+        o.*value = EditorAmount(edit);
     o.Relief = FRelief->currentIndex() >= 1 ? static_cast<TBillRelief>(FRelief->currentIndex()) : brNone;
-    o.SickPayDays = EditorWhole(FSickDays);
-    o.BenefitDays = EditorWhole(FBenefitDays);
-    o.OnDemandDays = EditorWhole(FOnDemandDays);
-    o.CarerDays = EditorWhole(FCarerDays);
+    for (const auto& [edit, value] : DayEditors())
+        o.*value = EditorWhole(edit);
     o.BenefitFromZus = FBenefitZus->isChecked();
     return o;
 }
@@ -256,12 +254,8 @@ bool TfrmPayrollOpening::Save()
         return false;
     }
     TPayrollOpening opening = EditedOpening();
-    try {
-        FRepository->SaveOpening(opening, FUserName);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
+    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->SaveOpening(opening, FUserName); }))
         return false;
-    }
     FOpening = opening;
     ShowOpening();
     SetStatus(Format(QString::fromUtf8("Zapisano dane z poprzedniego programu na %d r. - listy robocze przeliczone."), FOpening.Year));
@@ -272,12 +266,8 @@ bool TfrmPayrollOpening::DeleteOpening()
 {
     if (!FCanEdit || FOpening.Id == 0) return false;
     const int year = FOpening.Year;
-    try {
-        FRepository->DeleteOpening(FOpening.Id);
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
+    if (!CatchToStatus<EPayrollError>(*this, [&] { FRepository->DeleteOpening(FOpening.Id); }))
         return false;
-    }
     LoadYear(year);
     SetStatus(Format(QString::fromUtf8("Usunięto dane z poprzedniego programu na %d r."), year));
     return true;

@@ -8,6 +8,9 @@
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppFormWidgets.h"
 
+#include <utility>
+#include <vector>
+
 class TPayrollRepository;
 
 class TfrmPayrollOpening : public TAppCodeForm {
@@ -35,6 +38,9 @@ protected:
 private:
     TNumberEdit* AddMoney(TLayoutGroup* AParent, const QString& ACaption);
     TNumberEdit* AddCount(TLayoutGroup* AParent, const QString& ACaption, int ADecimals, double AMax, int AWidth = 80);
+    // The editors of the opening's amounts and of its day counts, each beside its member.
+    std::vector<std::pair<TNumberEdit*, Currency TPayrollOpening::*>> AmountEditors() const;
+    std::vector<std::pair<TNumberEdit*, qint32 TPayrollOpening::*>> DayEditors() const;
     void ShowOpening();
     void YearChanged();
     void DeleteClicked();
