@@ -4,6 +4,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 
 #include "payroll/contracts/uCivilContractStoreInternal.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
@@ -146,11 +147,7 @@ void TCivilContractRepository::SaveBillDeductions(qint32 ABillId, const TBillDed
 
 void TCivilContractRepository::StoreBillCalculation(const TContractBill& ABill)
 {
-    QStringList sets;
-    for (const QString& column : CcbCalculationColumns)
-        sets << column + QStringLiteral(" = :") + column;
-    TDbQuery q(*FConnection, QStringLiteral("UPDATE umowa_rachunek SET ") + sets.join(QStringLiteral(", "))
-                                 + QStringLiteral(" WHERE id = :id AND stan = 1"));
+    TDbQuery q(*FConnection, PayrollUpdateSql(QStringLiteral("umowa_rachunek"), CcbCalculationColumns, QStringLiteral("id = :id AND stan = 1")));
     SetBillCalculationParams(q, ABill);
     SetParamInt(q, QStringLiteral("id"), ABill.Id);
     q.ExecSQL();

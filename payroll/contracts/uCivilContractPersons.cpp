@@ -4,6 +4,7 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 
 #include "payroll/contracts/uCivilContractStoreInternal.h"
+#include "payroll/contracts/uPayrollRecordColumns.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
@@ -141,11 +142,7 @@ void TCivilContractRepository::SaveStatement(TPersonStatement& AStatement, const
 
     RunInTransaction(*FConnection, [&] {
         if (copy.Id != 0) {
-            QStringList sets;
-            for (const QString& column : CcpStatementColumns)
-                sets << column + QStringLiteral(" = :") + column;
-            TDbQuery q(*FConnection, QStringLiteral("UPDATE umowa_oswiadczenie SET ") + sets.join(QStringLiteral(", "))
-                                         + QStringLiteral(" WHERE id = :id"));
+            TDbQuery q(*FConnection, PayrollUpdateSql(QStringLiteral("umowa_oswiadczenie"), CcpStatementColumns, QStringLiteral("id = :id")));
             CcpBindStatement(q, copy);
             SetParamInt(q, QStringLiteral("id"), copy.Id);
             q.ExecSQL();

@@ -22,6 +22,16 @@ void PayrollRowCompanyRecord(const TRow& ARow, const TDbColumnMap<T>& AMap, T& A
     PayrollRowAudit(ARow, ARecord);
 }
 
+// "UPDATE ATable SET c = :c, … WHERE AWhere" over AColumns.
+inline QString PayrollUpdateSql(const QString& ATable, const QStringList& AColumns, const QString& AWhere)
+{
+    QStringList sets;
+    for (const QString& column : AColumns)
+        sets << column + QStringLiteral(" = :") + column;
+    return QStringLiteral("UPDATE ") + ATable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+           + AWhere;
+}
+
 // The parameters of the record's write: id_firma and the mapped columns. AMap and ARecord must outlive it.
 template <class T>
 TDbBindProc PayrollBindCompanyRecord(const TDbColumnMap<T>& AMap, const T& ARecord)
