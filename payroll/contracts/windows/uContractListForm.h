@@ -4,6 +4,7 @@
 // add, edit and delete steps on the focused record.
 
 #include "db/uCompany.h"
+#include "payroll/contracts/windows/uContractFormParts.h"
 #include "payroll/model/uCivilContract.h"
 #include "platform/rtl/Format.h"
 #include "ui/drafts/uAppRecordListForm.h"
@@ -71,17 +72,15 @@ protected:
     bool EditFocused(const QString& APickText, TRecord* AEdited = nullptr)
     {
         const int index = SelectedIndex();
-        if (!ValidIndex(index)) {
-            SetStatus(APickText, true);
-            return false;
-        }
-        TRecord record = FItems.at(index);
-        const int id = record.Id;
-        const bool saved = FEditor && FEditor(record);
-        LoadList(id);
+        TEditorFunc editor = FEditor;
         if (AEdited)
-            *AEdited = record;
-        return saved;
+            editor = [this, AEdited](TRecord& ARecord) {
+                const bool saved = FEditor && FEditor(ARecord);
+                *AEdited = ARecord;
+                return saved;
+            };
+        return EditFocusedPayrollRow(*this, FItems, ValidIndex(index) ? index : -1, APickText, editor,
+                                     [this](int AId) { LoadList(AId); });
     }
 
     // A change of the focused record under the edit right (a delete, an undone approval): AQuestion(record) is
