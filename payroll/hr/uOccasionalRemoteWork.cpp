@@ -99,12 +99,8 @@ TRemoteWorkEntry NewRemoteWorkEntry(qint32 ACompanyId, qint32 APersonId, TDateTi
 
 TRemoteWorkEntry NormalizedRemoteWorkEntry(const TRemoteWorkEntry& AEntry)
 {
-    TRemoteWorkEntry e = AEntry;
-    e.DateFrom = DateOf(e.DateFrom);
-    e.DateTo = DateOf(e.DateTo);
-    e.RequestDate = DateOf(e.RequestDate);
-    e.Notes = e.Notes.trimmed();
-    return e;
+    return RwColumns.Normalized(
+        AEntry, [](Currency A) { return A; }, [](TDateTime A) { return DateOf(A); }, [](const QString& A) { return A.trimmed(); });
 }
 
 bool RemoteWorkOverlaps(const TRemoteWorkEntry& AEntry, TDateTime AFirst, TDateTime ALast)
