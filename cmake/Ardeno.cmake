@@ -97,6 +97,24 @@ function(ardeno_test_target name label)
   endif()
 endfunction()
 
+# ardeno_mssql_tests(<library> [TIMEOUT seconds] [LIBS libs...]): the library's tests against a real SQL Server
+# (tests/mssql/*.cpp) as their own executable <library>_mssql_tests, labelled <library>_mssql; they are skipped
+# unless QEV_TEST_MSSQL_DSN names a data source.
+function(ardeno_mssql_tests library)
+  cmake_parse_arguments(A "" "TIMEOUT" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/mssql/*.cpp)
+  if(NOT srcs OR NOT ARDENO_TESTS)
+    return()
+  endif()
+  add_executable(${library}_mssql_tests ${srcs})
+  target_link_libraries(${library}_mssql_tests PRIVATE ${library} ${A_LIBS} ardeno_test_main_core GTest::gtest)
+  if(A_TIMEOUT)
+    ardeno_test_target(${library}_mssql_tests ${library}_mssql TIMEOUT ${A_TIMEOUT})
+  else()
+    ardeno_test_target(${library}_mssql_tests ${library}_mssql)
+  endif()
+endfunction()
+
 # ardeno_module(<target> [WIDGETS] [TESTING] [DEPS libs...] [TEST_DEPS libs...])
 # Sources: every .cpp/.h of the folder (not subfolders); tests: tests/*.cpp. A TESTING library exists
 # only for tests and is left out of the program's build.
