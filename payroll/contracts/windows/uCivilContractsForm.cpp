@@ -637,52 +637,56 @@ bool TfrmCivilContract::AddBill()
 
 bool TfrmCivilContract::EditBill()
 {
-    const int index = SelectedBillIndex();
-    if (index < 0) {
-        SetStatus(QString::fromUtf8("Zaznacz rachunek na liście."), true);
-        return false;
-    }
-    TContractBill bill = FBills.at(index);
-    const bool wasDraft = bill.Status == cbsDraft;
-    const int id = bill.Id;
-    const bool saved = FBillEditor && FBillEditor(bill);
-    LoadBillsFocusing(id);
-    if (saved && wasDraft && bill.Status == cbsApproved)
-        ShowBillStatus(bill, QString::fromUtf8("Zatwierdzono rachunek ") + bill.Number + u'.');
+    TContractBill edited;
+    bool approved = false;
+    const std::function<bool(TContractBill&)> editor = [this, &edited, &approved](TContractBill& ABill) {
+        const bool wasDraft = ABill.Status == cbsDraft;
+        const bool saved = FBillEditor && FBillEditor(ABill);
+        approved = saved && wasDraft && ABill.Status == cbsApproved;
+        edited = ABill;
+        return saved;
+    };
+    const bool saved = EditFocusedPayrollRow(*this, FBills, SelectedBillIndex(), QString::fromUtf8("Zaznacz rachunek na liście."), editor,
+                                             [this](int AId) { LoadBillsFocusing(AId); });
+    if (approved)
+        ShowBillStatus(edited, QString::fromUtf8("Zatwierdzono rachunek ") + edited.Number + u'.');
     return saved;
+}
+
+const TContractBill* TfrmCivilContract::EditableBill() const
+{
+    const int index = SelectedBillIndex();
+    return FCanEdit && index >= 0 ? &FBills.at(index) : nullptr;
+}
+
+template <class TError>
+bool TfrmCivilContract::ConfirmedBillWrite(const char* AQuestion, const std::function<void(int ABillId)>& AWrite)
+{
+    const TContractBill* bill = EditableBill();
+    if (!bill)
+        return false;
+    const int id = bill->Id;
+    if (!ConfirmedPayrollWrite<TError>(*this, FConfirm, Format(QString::fromUtf8(AQuestion), bill->Number), [&] { AWrite(id); }))
+        return false;
+    // A deleted bill is no longer listed, so nothing is focused for it.
+    LoadBillsFocusing(id);
+    return true;
 }
 
 bool TfrmCivilContract::DeleteBill()
 {
-    const int index = SelectedBillIndex();
-    if (!FCanEdit || index < 0)
-        return false;
-    const TContractBill bill = FBills.at(index);
-    if (!FConfirm(Format(QString::fromUtf8("Usunąć rachunek %s?"), bill.Number)))
-        return false;
-    try {
-        FRepository->DeleteBill(bill.Id);
-    } catch (const ECivilContractError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadBills();
-    return true;
+    return ConfirmedBillWrite<ECivilContractError>("Usunąć rachunek %s?", [this](int AId) { FRepository->DeleteBill(AId); });
 }
 
 bool TfrmCivilContract::ApproveBill()
 {
-    const int index = SelectedBillIndex();
-    if (!FCanEdit || index < 0)
+    const TContractBill* focused = EditableBill();
+    if (!focused)
         return false;
-    TContractBill bill = FBills.at(index);
-    try {
-        FRepository->ApproveBill(bill.Id, FAccess.UserName);
-    } catch (const Exception& e) {
-        // Every refusal of an approval is the user's to read, the rights' and the ledger's too.
-        SetStatus(e.Message(), true);
+    TContractBill bill = *focused;
+    // Every refusal of an approval is the user's to read, the rights' and the ledger's too.
+    if (!CatchToStatus<Exception>(*this, [&] { FRepository->ApproveBill(bill.Id, FAccess.UserName); }))
         return false;
-    }
     LoadBillsFocusing(bill.Id);
     bill.Status = cbsApproved;
     ShowBillStatus(bill, QString::fromUtf8("Zatwierdzono rachunek ") + bill.Number + u'.');
@@ -691,18 +695,6 @@ bool TfrmCivilContract::ApproveBill()
 
 bool TfrmCivilContract::UnapproveBill()
 {
-    const int index = SelectedBillIndex();
-    if (!FCanEdit || index < 0)
-        return false;
-    const TContractBill bill = FBills.at(index);
-    if (!FConfirm(Format(QString::fromUtf8("Cofnąć zatwierdzenie rachunku %s?"), bill.Number)))
-        return false;
-    try {
-        FRepository->UnapproveBill(bill.Id, FAccess.UserName);
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadBillsFocusing(bill.Id);
-    return true;
+    return ConfirmedBillWrite<Exception>("Cofnąć zatwierdzenie rachunku %s?",
+                                         [this](int AId) { FRepository->UnapproveBill(AId, FAccess.UserName); });
 }

@@ -100,6 +100,12 @@ private:
     void UpdateControls();
     void UpdateBillButtons();
     void LoadBillsFocusing(int AId);
+    // The focused bill under the edit right; nullptr without either.
+    const TContractBill* EditableBill() const;
+    // A change of the focused bill the user confirms (a delete, an undone approval): AQuestion names it by its
+    // number (%s); a TError of the store goes to the status line; the bills are read again.
+    template <class TError>
+    bool ConfirmedBillWrite(const char* AQuestion, const std::function<void(int ABillId)>& AWrite);
     void ShowBillStatus(const TContractBill& ABill, const QString& AText);
     TDateTime BillDay() const;
 

@@ -33,21 +33,3 @@ bool ContractStoreWrite(TAppCodeForm* AForm, const std::function<void()>& AWrite
     AForm->SetStatus(error, true);
     return false;
 }
-
-bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
-                           const std::function<void()>& AWrite)
-{
-    if (!AConfirm || !AConfirm(AQuestion))
-        return false;
-    return CatchToStatus<EPayrollError>(AForm, AWrite);
-}
-
-bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
-                           const std::function<void()>& AWrite, const std::function<void()>& AReload, const QString& ADone)
-{
-    if (!ConfirmedPayrollWrite(AForm, AConfirm, AQuestion, AWrite))
-        return false;
-    AReload();
-    AForm.SetStatus(ADone);
-    return true;
-}

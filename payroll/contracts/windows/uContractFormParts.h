@@ -4,6 +4,8 @@
 
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uPayrollCalendar.h"
+#include "payroll/model/uPayrollTypes.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QStringList>
@@ -31,12 +33,26 @@ bool EditFocusedPayrollRow(TAppCodeForm& AForm, const TList& AItems, int AIndex,
 }
 
 // A write of the payroll store the user confirms first (a delete, taking back an approval): a refusal of the
-// store (EPayrollError) goes to the status line as an error; True when the write went through.
+// store (a TError) goes to the status line as an error; True when the write went through.
+template <class TError = EPayrollError>
 bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
-                           const std::function<void()>& AWrite);
+                           const std::function<void()>& AWrite)
+{
+    if (!AConfirm || !AConfirm(AQuestion))
+        return false;
+    return CatchToStatus<TError>(AForm, AWrite);
+}
 // The same; after the write the window reloads and reports ADone.
+template <class TError = EPayrollError>
 bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
-                           const std::function<void()>& AWrite, const std::function<void()>& AReload, const QString& ADone);
+                           const std::function<void()>& AWrite, const std::function<void()>& AReload, const QString& ADone)
+{
+    if (!ConfirmedPayrollWrite<TError>(AForm, AConfirm, AQuestion, AWrite))
+        return false;
+    AReload();
+    AForm.SetStatus(ADone);
+    return true;
+}
 // Asks under ATitle with AButton as the confirming button.
 TContractConfirmFunc ContractConfirm(const QString& ATitle, const QString& AButton);
 
