@@ -6,14 +6,14 @@
 
 #include <QList>
 
-// The index of the record with AId; -1 for 0 or an id not among them.
+// The index of the record whose AKey (its Id unless told) is AId; -1 for 0 or an id not among them.
 template <class TRecord>
-int RecordIndexOfId(const QList<TRecord>& ARecords, qint32 AId)
+int RecordIndexOfId(const QList<TRecord>& ARecords, qint32 AId, qint32 TRecord::*AKey = &TRecord::Id)
 {
     if (AId == 0)
         return -1;
     for (int i = 0; i < ARecords.size(); ++i)
-        if (ARecords[i].Id == AId)
+        if (ARecords[i].*AKey == AId)
             return i;
     return -1;
 }

@@ -5,6 +5,7 @@
 
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppGrid.h"
@@ -104,3 +105,12 @@ qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls)
     return index >= 1 && index <= APayrolls.size() ? APayrolls[index - 1].Id : 0;
 }
 
+
+void OnEditorsChanged(QObject* AReceiver, std::initializer_list<TDateEdit*> ADays, std::initializer_list<TNumberEdit*> AAmounts,
+                      const std::function<void()>& AChanged)
+{
+    for (TDateEdit* e : ADays)
+        QObject::connect(e, &TDateEdit::DateChanged, AReceiver, AChanged);
+    for (TNumberEdit* e : AAmounts)
+        QObject::connect(e, &TNumberEdit::ValueChanged, AReceiver, AChanged);
+}

@@ -16,6 +16,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+#include <initializer_list>
+
 class TPayrollRepository;
 
 // From the year after the day's year down to 2020, newest first; empty when that next year is before 2020.
@@ -52,6 +55,10 @@ TGridTableView* AddRecordListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int
 
 // The tabbed group that fills the window's body, named "grpTabs".
 TLayoutGroup* AddBodyTabs(TAppCodeForm* AForm);
+
+// AChanged runs, in AReceiver's life, whenever one of the day or amount editors changes.
+void OnEditorsChanged(QObject* AReceiver, std::initializer_list<TDateEdit*> ADays, std::initializer_list<TNumberEdit*> AAmounts,
+                      const std::function<void()>& AChanged);
 
 // Runs a write; a refusal of the store (payroll or company) goes to the form's status line as an error.
 template <typename TWrite>

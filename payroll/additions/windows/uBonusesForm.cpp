@@ -1005,10 +1005,7 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuse
             FillPayrolls();
             UpdatePreview();
         });
-    for (TDateEdit* d : {FForFrom, FForTo})
-        connect(d, &TDateEdit::DateChanged, this, [this] { UpdatePreview(); });
-    for (TNumberEdit* n : {FAmount, FSales})
-        connect(n, &TNumberEdit::ValueChanged, this, [this] { UpdatePreview(); });
+    OnEditorsChanged(this, {FForFrom, FForTo}, {FAmount, FSales}, [this] { UpdatePreview(); });
     if (FPerson)
         connect(FPerson, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
     FLoading = false;

@@ -228,19 +228,12 @@ qint32 TfrmHolidayBenefits::SelectedPayrollId() const
 
 int TfrmHolidayBenefits::SelectedCandidateIndex() const
 {
-    const qint32 person = FocusedGridInt(FCandidateView, ccPerson);
-    if (person == 0)
-        return -1;
-    for (int i = 0; i < FCandidates.size(); ++i)
-        if (FCandidates[i].PersonId == person)
-            return i;
-    return -1;
+    return RecordIndexOfId(FCandidates, FocusedGridInt(FCandidateView, ccPerson), &THolidayCandidate::PersonId);
 }
 
 int TfrmHolidayBenefits::SelectedBenefitIndex() const
 {
-    const qint32 id = FocusedGridInt(FPaidView, pcId);
-    return RecordIndexOfId(FPaid, id);
+    return RecordIndexOfId(FPaid, FocusedGridInt(FPaidView, pcId));
 }
 
 void TfrmHolidayBenefits::UpdateButtons()

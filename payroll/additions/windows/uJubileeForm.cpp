@@ -616,14 +616,11 @@ TfrmJubileeAward::TfrmJubileeAward(QWidget* AOwner, TPayrollBonusRepository* ABo
     connect(FYears, &QComboBox::currentIndexChanged, this, [this] { ThresholdChanged(); });
     connect(FPercent, &TNumberEdit::ValueChanged, this, [this] { UpdateAmount(); });
     connect(FBase, &TNumberEdit::ValueChanged, this, [this] { UpdateAmount(); });
-    connect(FPayYear, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FLoading)
-            FillPayrolls();
-    });
-    connect(FPayMonth, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FLoading)
-            FillPayrolls();
-    });
+    for (TFilterComboBox* c : {FPayYear, FPayMonth})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] {
+            if (!FLoading)
+                FillPayrolls();
+        });
     FLoading = false;
     FinishRecordDialog();
 }

@@ -213,20 +213,19 @@ TPrintSection PpkLetterHeadSection(const QString& ATitle, const TCompany& ACompa
 QString PpkDocumentEffectsText(const TPpkDocument& ADocument, const TContractPerson& APerson)
 {
     const TPpkDocument& d = ADocument;
+    // The kinds that start the payments end their text with the day and the rates.
+    const auto fromDay = [&d](const char* AText) { return Format(PpText(AText), DateOrDots(d.EffectiveFrom), PpRatesText(d)); };
     switch (d.Kind) {
     case TPpkDocumentKind::pdkResignation: return PpResignationEffects(d, APerson);
     case TPpkDocumentKind::pdkResume:
-        return Format(PpText("Podmiot zatrudniający dokonuje wpłat do PPK od miesiąca następującego po miesiącu, w którym uczestnik PPK złożył "
-                        "wniosek (art. 23 ust. 11) - od %s: %s."),
-                      DateOrDots(d.EffectiveFrom), PpRatesText(d));
+        return fromDay("Podmiot zatrudniający dokonuje wpłat do PPK od miesiąca następującego po miesiącu, w którym uczestnik PPK złożył "
+                       "wniosek (art. 23 ust. 11) - od %s: %s.");
     case TPpkDocumentKind::pdkEnrolRequest:
-        return Format(PpText("Na wniosek osoby zatrudnionej, która ukończyła 55. rok życia, podmiot zatrudniający zawiera w jej imieniu i na jej "
-                        "rzecz umowę o prowadzenie PPK (art. 15 ust. 2) - umowa i wpłaty do PPK od %s: %s."),
-                      DateOrDots(d.EffectiveFrom), PpRatesText(d));
+        return fromDay("Na wniosek osoby zatrudnionej, która ukończyła 55. rok życia, podmiot zatrudniający zawiera w jej imieniu i na jej "
+                       "rzecz umowę o prowadzenie PPK (art. 15 ust. 2) - umowa i wpłaty do PPK od %s: %s.");
     case TPpkDocumentKind::pdkRateChange:
-        return Format(PpText("Wpłaty do PPK w wysokości z deklaracji podmiot zatrudniający oblicza od miesiąca następującego po miesiącu jej "
-                        "złożenia (art. 27 ust. 3a, 7 i 8) - od %s: %s."),
-                      DateOrDots(d.EffectiveFrom), PpRatesText(d));
+        return fromDay("Wpłaty do PPK w wysokości z deklaracji podmiot zatrudniający oblicza od miesiąca następującego po miesiącu jej "
+                       "złożenia (art. 27 ust. 3a, 7 i 8) - od %s: %s.");
     case TPpkDocumentKind::pdkAccountsStatement:
         return Format(PpText("Uczestnik PPK wskazał umowy o prowadzenie PPK zawarte w jego imieniu przez inne podmioty zatrudniające%s (art. 19 "
                         "ust. 1). Podmiot zatrudniający niezwłocznie przekaże uczestnikowi PPK informację o obowiązku złożenia w jego "

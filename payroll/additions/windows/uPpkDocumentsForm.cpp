@@ -288,10 +288,7 @@ TfrmPpkDocument::TfrmPpkDocument(QWidget* AOwner, TPpkDocumentRepository* ADocum
     connect(FKind, &QComboBox::currentIndexChanged, this, [this] { KindChanged(); });
     connect(FPerson, &QComboBox::currentIndexChanged, this, [this] { PersonChanged(); });
     connect(FDate, &TDateEdit::DateChanged, this, [this] { DateChanged(); });
-    for (TDateEdit* e : {FEffectiveFrom, FRequestDate, FReportedDate})
-        connect(e, &TDateEdit::DateChanged, this, [this] { FieldChanged(); });
-    for (TNumberEdit* e : {FEmployeeBasic, FEmployeeExtra})
-        connect(e, &TNumberEdit::ValueChanged, this, [this] { FieldChanged(); });
+    OnEditorsChanged(this, {FEffectiveFrom, FRequestDate, FReportedDate}, {FEmployeeBasic, FEmployeeExtra}, [this] { FieldChanged(); });
     connect(FRelated, &QComboBox::currentIndexChanged, this, [this] { FieldChanged(); });
 
     FLoading = false;
