@@ -88,6 +88,21 @@ const TDbColumnMap<TMedicalOptOut> OptOutColumns = TDbColumnMap<TMedicalOptOut>(
                                                        .Day("data_cofniecia", &TMedicalOptOut::RevokedOn)
                                                        .Text("uwagi", &TMedicalOptOut::Notes);
 
+// noc_od and noc_do are written as the HR settings give them and never read: the night follows those settings.
+const TDbColumnMap<TMedicalDutySettings> SettingsColumns =
+    TDbColumnMap<TMedicalDutySettings>()
+        .Int("id_firma", &TMedicalDutySettings::CompanyId)
+        .Coded("sposob", &TMedicalDutySettings::Method, MedicalPayMethodToDb, MedicalPayMethodFromDb)
+        .Int("procent_dzien", &TMedicalDutySettings::DayPercent)
+        .Int("procent_wyzszy", &TMedicalDutySettings::HigherPercent)
+        .Money("stawka_dzien", &TMedicalDutySettings::DayRate)
+        .Money("stawka_wyzsza", &TMedicalDutySettings::HigherRate)
+        .Int("doba_swiateczna_od", &TMedicalDutySettings::HolidayStart)
+        .Int("limit_opt_out", &TMedicalDutySettings::OptOutWeeklyMinutes)
+        .Int("procent_gotowosc", &TMedicalDutySettings::StandbyPercent)
+        .Money("stawka_gotowosc", &TMedicalDutySettings::StandbyRate)
+        .Text("uwagi", &TMedicalDutySettings::Notes);
+
 TMedicalDuty ReadDuty(const TDbRow& R)
 {
     return PayrollReadJoinedRow(R, DutyColumns);
@@ -301,19 +316,9 @@ TMedicalDutySettings TMedicalDutyRepository::GetSettings(qint32 ACompanyId)
     q.Open();
     if (q.Eof())
         return s;
-    // noc_od and noc_do are not read: the night follows the HR settings.
     const TDbRow R(q);
     s.Id = R.Int("id");
-    s.Method = MedicalPayMethodFromDb(R.Int("sposob"));
-    s.DayPercent = R.Int("procent_dzien");
-    s.HigherPercent = R.Int("procent_wyzszy");
-    s.DayRate = R.Money("stawka_dzien");
-    s.HigherRate = R.Money("stawka_wyzsza");
-    s.HolidayStart = R.Int("doba_swiateczna_od");
-    s.OptOutWeeklyMinutes = R.Int("limit_opt_out");
-    s.StandbyPercent = R.Int("procent_gotowosc");
-    s.StandbyRate = R.Money("stawka_gotowosc");
-    s.Notes = R.Text("uwagi");
+    SettingsColumns.Read(R, s);
     s.ModifiedBy = R.Text("zmienil");
     s.ModifiedAt = R.IsNull("data_modyfikacji") ? TDateTime(0) : R.DateTime("data_modyfikacji");
     s.Version = R.Int("wersja");
@@ -332,7 +337,9 @@ void TMedicalDutyRepository::SaveSettings(TMedicalDutySettings& ASettings, const
             throw EPayrollError(PayrollRowGoneMessage());
         throw EPayrollConflictError(PayrollRowConflictMessage());
     }
-    TMedicalDutySettings s = ASettings;
+    // Both engines keep the grosz the column holds.
+    TMedicalDutySettings s = SettingsColumns.Normalized(
+        ASettings, [](Currency A) { return RoundMoney(A); }, [](TDateTime A) { return A; }, [](const QString& A) { return A; });
     s.NightStart = stored.NightStart;
     s.NightEnd = stored.NightEnd;
     QList<qint32> persons;
@@ -340,24 +347,11 @@ void TMedicalDutyRepository::SaveSettings(TMedicalDutySettings& ASettings, const
         if (!persons.contains(d.PersonId))
             persons << d.PersonId;
     RunInTransaction(FPayroll->Connection(), [&] {
-        SaveRow(SettingsTable, stored.Id, s.Version,
-                DbColumnList(QStringLiteral("id_firma, sposob, procent_dzien, procent_wyzszy, stawka_dzien, stawka_wyzsza, noc_od, noc_do, "
-                                            "doba_swiateczna_od, limit_opt_out, procent_gotowosc, stawka_gotowosc, uwagi")),
+        SaveRow(SettingsTable, stored.Id, s.Version, SettingsColumns.Names() + QStringList{QStringLiteral("noc_od"), QStringLiteral("noc_do")},
                 [&](TDbQuery& Q) {
-                    SetParamInt(Q, QStringLiteral("id_firma"), s.CompanyId);
-                    SetParamInt(Q, QStringLiteral("sposob"), MedicalPayMethodToDb(s.Method));
-                    SetParamInt(Q, QStringLiteral("procent_dzien"), s.DayPercent);
-                    SetParamInt(Q, QStringLiteral("procent_wyzszy"), s.HigherPercent);
-                    // Both engines keep the grosz the column holds.
-                    SetParamCurrency(Q, QStringLiteral("stawka_dzien"), RoundMoney(s.DayRate));
-                    SetParamCurrency(Q, QStringLiteral("stawka_wyzsza"), RoundMoney(s.HigherRate));
+                    SettingsColumns.Bind(Q, s);
                     SetParamInt(Q, QStringLiteral("noc_od"), s.NightStart);
                     SetParamInt(Q, QStringLiteral("noc_do"), s.NightEnd);
-                    SetParamInt(Q, QStringLiteral("doba_swiateczna_od"), s.HolidayStart);
-                    SetParamInt(Q, QStringLiteral("limit_opt_out"), s.OptOutWeeklyMinutes);
-                    SetParamInt(Q, QStringLiteral("procent_gotowosc"), s.StandbyPercent);
-                    SetParamCurrency(Q, QStringLiteral("stawka_gotowosc"), RoundMoney(s.StandbyRate));
-                    SetParamText(Q, QStringLiteral("uwagi"), s.Notes);
                 },
                 AUser);
         for (const qint32 person : persons)
