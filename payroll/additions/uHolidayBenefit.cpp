@@ -369,10 +369,9 @@ void THolidayBenefitRepository::SaveBenefit(THolidayBenefit& ABenefit, const QSt
                                        b.Year, other.PersonName));
     QList<qint32> persons{b.PersonId};
     if (b.Id != 0) {
-        THolidayBenefit stored;
-        if (!FindBenefit(b.Id, stored))
-            throw EPayrollError(QStringLiteral("Nie znaleziono świadczenia urlopowego - mogło zostać usunięte."));
-        RequireStoredVersion(stored, b.Version, QStringLiteral("Świadczenie urlopowe"));
+        const THolidayBenefit stored =
+            RequireStoredRecord(*this, &THolidayBenefitRepository::FindBenefit, b,
+                                QStringLiteral("Nie znaleziono świadczenia urlopowego - mogło zostać usunięte."), QStringLiteral("Świadczenie urlopowe"));
         RequireBenefitNotApproved(stored.Id);
         if (stored.PersonId != b.PersonId)
             persons << stored.PersonId;

@@ -108,16 +108,12 @@ TPayComponentCatalog::TPayComponentCatalog(TPayrollRepository* APayroll) : FPayr
 
 TPayComponentTemplates TPayComponentCatalog::QueryTemplates(const QString& ACondition, qint32 AId)
 {
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT k.id, k.id_firma, k.nazwa, k.rodzaj, k.kwota, k.staly, k.zus, k.pit, k.chorobowe, "
-                                               "k.aktywny, k.uwagi, k.utworzyl, k.data_utworzenia, k.zmienil, k.data_modyfikacji, k.wersja, "
-                                               "k.sposob, k.procent, k.staz_od_lat, k.procent_max, (SELECT COUNT(*) FROM umowa_o_prace_skladnik s "
-                                               "WHERE s.id_pelvan_skladnik = k.id) AS uzycia FROM pelvan_skladnik k WHERE ") +
-                                ACondition);
-    SetParamInt(*q, CatalogParam("id"), AId);
-    TPayComponentTemplates list;
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next())
-        list << ReadTemplate(row);
+    const QString sql = QStringLiteral("SELECT k.id, k.id_firma, k.nazwa, k.rodzaj, k.kwota, k.staly, k.zus, k.pit, k.chorobowe, "
+                                       "k.aktywny, k.uwagi, k.utworzyl, k.data_utworzenia, k.zmienil, k.data_modyfikacji, k.wersja, "
+                                       "k.sposob, k.procent, k.staz_od_lat, k.procent_max, (SELECT COUNT(*) FROM umowa_o_prace_skladnik s "
+                                       "WHERE s.id_pelvan_skladnik = k.id) AS uzycia FROM pelvan_skladnik k WHERE ")
+                        + ACondition;
+    TPayComponentTemplates list = PayrollReadRows(FPayroll->Connection(), sql, {CatalogParam("id")}, {AId}, ReadTemplate);
     PayrollSortByName(list, &TPayComponentTemplate::Name, [](const TPayComponentTemplate& T) { return T.Id; });
     return list;
 }
@@ -139,26 +135,20 @@ bool TPayComponentCatalog::FindTemplate(qint32 AId, TPayComponentTemplate& ATemp
 
 QStringList TPayComponentCatalog::TemplateUsage(qint32 ATemplateId)
 {
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT DISTINCT u.numer, w.nazwisko, w.imie FROM umowa_o_prace_skladnik s JOIN umowa_o_prace u ON "
-                                               "u.id = s.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca WHERE "
-                                               "s.id_pelvan_skladnik = :id ORDER BY u.numer"));
-    SetParamInt(*q, CatalogParam("id"), ATemplateId);
-    QStringList uses;
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next())
-        uses << row.Text("numer") + QStringLiteral(" - ") + PayrollRowPersonName(row);
-    return uses;
+    return PayrollReadRows(FPayroll->Connection(),
+                           QStringLiteral("SELECT DISTINCT u.numer, w.nazwisko, w.imie FROM umowa_o_prace_skladnik s JOIN umowa_o_prace u ON "
+                                          "u.id = s.id_umowa_o_prace JOIN umowa_wykonawca w ON w.id = u.id_umowa_wykonawca WHERE "
+                                          "s.id_pelvan_skladnik = :id ORDER BY u.numer"),
+                           {CatalogParam("id")}, {ATemplateId},
+                           [](const TDbRow& R) { return R.Text("numer") + QStringLiteral(" - ") + PayrollRowPersonName(R); });
 }
 
 QList<qint32> TPayComponentCatalog::TemplatePersons(qint32 ATemplateId)
 {
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT DISTINCT u.id_umowa_wykonawca FROM umowa_o_prace_skladnik s JOIN umowa_o_prace u ON "
-                                               "u.id = s.id_umowa_o_prace WHERE s.id_pelvan_skladnik = :id"));
-    SetParamInt(*q, CatalogParam("id"), ATemplateId);
-    QList<qint32> persons;
-    for (q->Open(); !q->Eof(); q->Next())
-        persons << q->Fields(0).AsInteger();
-    return persons;
+    return PayrollReadRows(FPayroll->Connection(),
+                           QStringLiteral("SELECT DISTINCT u.id_umowa_wykonawca FROM umowa_o_prace_skladnik s JOIN umowa_o_prace u ON "
+                                          "u.id = s.id_umowa_o_prace WHERE s.id_pelvan_skladnik = :id"),
+                           {CatalogParam("id")}, {ATemplateId}, [](const TDbRow& R) { return R.Int("id_umowa_wykonawca"); });
 }
 
 void TPayComponentCatalog::SaveTemplate(TPayComponentTemplate& ATemplate, const QString& AUser)

@@ -59,13 +59,10 @@ void DeleteWhere(TPayrollRepository& APayroll, const char* ASql, qint32 AId)
 
 TJubileeThresholds TPayrollBonusRepository::GetJubileeThresholds(qint32 ACompanyId)
 {
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT lata, procent FROM nagroda_jubileuszowa_prog WHERE id_firma = :id_firma ORDER BY lata"));
-    SetParamInt(*q, Par("id_firma"), ACompanyId);
-    TJubileeThresholds list;
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next())
-        list << TJubileeThreshold{row.Int("lata"), row.Money("procent")};
-    return list;
+    return PayrollReadRows(FPayroll->Connection(),
+                           QStringLiteral("SELECT lata, procent FROM nagroda_jubileuszowa_prog WHERE id_firma = :id_firma ORDER BY lata"),
+                           {Par("id_firma")}, {ACompanyId},
+                           [](const TDbRow& R) { return TJubileeThreshold{R.Int("lata"), R.Money("procent")}; });
 }
 
 void TPayrollBonusRepository::SaveJubileeThresholds(qint32 ACompanyId, const TJubileeThresholds& AThresholds, const QString& AUser)
@@ -150,19 +147,14 @@ void TPayrollBonusRepository::SaveSeniorityStart(qint32 ACompanyId, qint32 APers
 
 TSeniorityPeriods TPayrollBonusRepository::GetSeniorityPeriods(qint32 ACompanyId, qint32 APersonId)
 {
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT id, id_firma, id_umowa_wykonawca, data_od, data_do, pracodawca, uwagi FROM staz_okres "
-                                               "WHERE id_firma = :id_firma") +
-                                (APersonId != 0 ? QStringLiteral(" AND id_umowa_wykonawca = :id_osoby") : QString()) +
-                                QStringLiteral(" ORDER BY data_od, id"));
-    SetParamInt(*q, Par("id_firma"), ACompanyId);
-    if (APersonId != 0)
-        SetParamInt(*q, Par("id_osoby"), APersonId);
-    TSeniorityPeriods list;
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next())
-        list << TSeniorityPeriod{row.Int("id"),          row.Int("id_firma"), row.Int("id_umowa_wykonawca"), PayrollRowDay(row, "data_od"),
-                                 PayrollRowDay(row, "data_do"), row.Text("pracodawca"), row.Text("uwagi")};
-    return list;
+    const TFundFilter filter("s", ACompanyId, APersonId);
+    return PayrollReadRows(FPayroll->Connection(),
+                           QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.data_od, s.data_do, s.pracodawca, s.uwagi FROM staz_okres s WHERE ")
+                               + filter.Condition + QStringLiteral(" ORDER BY s.data_od, s.id"),
+                           filter.Names, filter.Values, [](const TDbRow& R) {
+                               return TSeniorityPeriod{R.Int("id"),           R.Int("id_firma"), R.Int("id_umowa_wykonawca"), PayrollRowDay(R, "data_od"),
+                                                       PayrollRowDay(R, "data_do"), R.Text("pracodawca"), R.Text("uwagi")};
+                           });
 }
 
 void TPayrollBonusRepository::SaveSeniorityPeriod(TSeniorityPeriod& APeriod, const QString& AUser)
@@ -458,21 +450,15 @@ QString TPayrollBonusRepository::JubileeReminder(qint32 ACompanyId, TDateTime AT
 
 // ---- granted awards -------------------------------------------------------------------------------------
 
-TJubileeAwards TPayrollBonusRepository::ReadJubileeAwards(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams)
+TJubileeAwards TPayrollBonusRepository::ReadJubileeAwards(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT a.id, a.id_firma, a.id_umowa_wykonawca, a.lata, a.data_nabycia, a.procent, a.podstawa, "
-                                               "a.kwota, a.rok_wyplaty, a.miesiac_wyplaty, a.id_lista_plac, a.uwagi, ") +
-                                AuditColumns("a") +
-                                QStringLiteral(", w.nazwisko, w.imie FROM nagroda_jubileuszowa a JOIN umowa_wykonawca w ON "
-                                               "w.id = a.id_umowa_wykonawca WHERE ") +
-                                ACondition + QStringLiteral(" ORDER BY a.data_nabycia, a.id"));
-    for (const auto& [name, value] : AParams)
-        SetParamInt(*q, name, value);
-    TJubileeAwards list;
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next())
-        list << PayrollRowPersonRecord(row, JubileeAwardMap);
-    return list;
+    const QString sql = QStringLiteral("SELECT a.id, a.id_firma, a.id_umowa_wykonawca, a.lata, a.data_nabycia, a.procent, a.podstawa, "
+                                       "a.kwota, a.rok_wyplaty, a.miesiac_wyplaty, a.id_lista_plac, a.uwagi, ")
+                        + AuditColumns("a")
+                        + QStringLiteral(", w.nazwisko, w.imie FROM nagroda_jubileuszowa a JOIN umowa_wykonawca w ON w.id = a.id_umowa_wykonawca WHERE ")
+                        + ACondition + QStringLiteral(" ORDER BY a.data_nabycia, a.id");
+    return PayrollReadRows(FPayroll->Connection(), sql, ANames, AValues,
+                           [](const TDbRow& R) { return PayrollRowPersonRecord(R, JubileeAwardMap); });
 }
 
 void TPayrollBonusRepository::FillPaidAwards(qint32 ACompanyId, TJubileeAwards& AAwards)
@@ -482,10 +468,8 @@ void TPayrollBonusRepository::FillPaidAwards(qint32 ACompanyId, TJubileeAwards& 
 
 TJubileeAwards TPayrollBonusRepository::GetJubileeAwards(qint32 ACompanyId, qint32 APersonId)
 {
-    TJubileeAwards awards =
-        APersonId != 0 ? ReadJubileeAwards(QStringLiteral("a.id_firma = :id_firma AND a.id_umowa_wykonawca = :id_osoby"),
-                                           {{Par("id_firma"), ACompanyId}, {Par("id_osoby"), APersonId}})
-                       : ReadJubileeAwards(QStringLiteral("a.id_firma = :id_firma"), {{Par("id_firma"), ACompanyId}});
+    const TFundFilter filter("a", ACompanyId, APersonId);
+    TJubileeAwards awards = ReadJubileeAwards(filter.Condition, filter.Names, filter.Values);
     FillPaidAwards(ACompanyId, awards);
     return awards;
 }
@@ -500,7 +484,7 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QStr
     CheckPersonCompany(a.CompanyId, a.PersonId);
     QList<qint32> persons{a.PersonId};
     if (a.Id != 0) {
-        const TJubileeAwards stored = ReadJubileeAwards(QStringLiteral("a.id = :id"), {{Par("id"), a.Id}});
+        const TJubileeAwards stored = ReadJubileeAwards(QStringLiteral("a.id = :id"), {Par("id")}, {a.Id});
         if (stored.isEmpty())
             throw EPayrollError(QStringLiteral("Nie znaleziono nagrody jubileuszowej - mogła zostać usunięta."));
         RequireStoredVersion(stored.first(), a.Version, QStringLiteral("Nagrodę"));
@@ -516,7 +500,7 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QStr
                                               PayrollBindCompanyRecord(JubileeAwardMap, a),
                                               QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
                                               Distinct(persons));
-    TJubileeAwards read = ReadJubileeAwards(QStringLiteral("a.id = :id"), {{Par("id"), id}});
+    TJubileeAwards read = ReadJubileeAwards(QStringLiteral("a.id = :id"), {Par("id")}, {id});
     if (read.isEmpty())
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanej nagrody jubileuszowej."));
     FillPaidAwards(read.first().CompanyId, read);
@@ -526,7 +510,7 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QStr
 void TPayrollBonusRepository::DeleteJubileeAward(qint32 AId)
 {
     RequireRight(TUserPermission::upDelete);
-    const TJubileeAwards stored = ReadJubileeAwards(QStringLiteral("a.id = :id"), {{Par("id"), AId}});
+    const TJubileeAwards stored = ReadJubileeAwards(QStringLiteral("a.id = :id"), {Par("id")}, {AId});
     if (stored.isEmpty())
         return;
     FPayroll->RequireCompany(stored.first().CompanyId);

@@ -170,15 +170,11 @@ void TPayrollBonusRepository::Recalculate(const QList<qint32>& APersons)
 
 TBonusTypes TPayrollBonusRepository::QueryTypes(const QString& ACondition, const QString& AParam, qint32 AValue)
 {
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT r.id, r.id_firma, r.nazwa, r.rodzaj, r.okres, r.sposob, r.wartosc, r.zus, r.pit, "
-                                               "r.aktywny, r.uwagi, r.prog_wartosc, r.prog_tryb, r.limit_kwoty, r.nieobecnosci, "
-                                               "r.nieobecnosci_sposob, r.utrata_od_dni, ") +
-                                AuditColumns("r") + QStringLiteral(" FROM premia_rodzaj r WHERE ") + ACondition);
-    SetParamInt(*q, AParam, AValue);
-    TBonusTypes types;
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next())
-        types << ReadBonusType(row);
+    const QString sql = QStringLiteral("SELECT r.id, r.id_firma, r.nazwa, r.rodzaj, r.okres, r.sposob, r.wartosc, r.zus, r.pit, "
+                                       "r.aktywny, r.uwagi, r.prog_wartosc, r.prog_tryb, r.limit_kwoty, r.nieobecnosci, "
+                                       "r.nieobecnosci_sposob, r.utrata_od_dni, ")
+                        + AuditColumns("r") + QStringLiteral(" FROM premia_rodzaj r WHERE ") + ACondition;
+    TBonusTypes types = PayrollReadRows(FPayroll->Connection(), sql, {AParam}, {AValue}, ReadBonusType);
     LoadThresholds(types);
     return types;
 }
@@ -226,11 +222,9 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AU
             throw EPayrollError(Format(QStringLiteral("Rodzaj premii „%s” już jest - popraw go zamiast dodawać nowy."), t.Name));
     QList<qint32> persons;
     if (t.Id != 0) {
-        TBonusType stored;
-        if (!FindBonusType(t.Id, stored))
-            throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju premii - mógł zostać usunięty."));
-        RequireStoredVersion(stored, t.Version, QStringLiteral("Rodzaj premii"));
-        for (const TBonusGrant& g : QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{Par("id"), t.Id}}))
+        RequireStoredRecord(*this, &TPayrollBonusRepository::FindBonusType, t,
+                            QStringLiteral("Nie znaleziono rodzaju premii - mógł zostać usunięty."), QStringLiteral("Rodzaj premii"));
+        for (const TBonusGrant& g : QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {Par("id")}, {t.Id}))
             persons << g.PersonId;
     }
     const TDateTime at = FPayroll->Now();
@@ -268,7 +262,7 @@ void TPayrollBonusRepository::DeleteBonusType(qint32 AId)
     TBonusType t;
     if (!FindBonusType(AId, t))
         return;
-    if (!QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {{Par("id"), AId}}).isEmpty())
+    if (!QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {Par("id")}, {AId}).isEmpty())
         throw EPayrollError(
             Format(QStringLiteral("Rodzaj premii „%s” ma przyznane premie - usuń je albo oznacz rodzaj jako nieaktywny."), t.Name));
     FundDeleteById(FPayroll->Connection(), {"DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", "DELETE FROM premia_rodzaj WHERE id = :id"},
@@ -277,21 +271,15 @@ void TPayrollBonusRepository::DeleteBonusType(qint32 AId)
 
 // ---- granted bonuses ------------------------------------------------------------------------------------
 
-TBonusGrants TPayrollBonusRepository::QueryGrants(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams)
+TBonusGrants TPayrollBonusRepository::QueryGrants(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT g.id, g.id_firma, g.id_premia_rodzaj, g.id_umowa_wykonawca, g.za_okres_od, "
-                                               "g.za_okres_do, g.rok_wyplaty, g.miesiac_wyplaty, g.id_lista_plac, g.kwota, g.uwagi, ") +
-                                AuditColumns("g") +
-                                QStringLiteral(", g.sprzedaz, r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM premia g JOIN premia_rodzaj r ON "
-                                               "r.id = g.id_premia_rodzaj JOIN umowa_wykonawca w ON w.id = g.id_umowa_wykonawca WHERE ") +
-                                ACondition);
-    for (const auto& [name, value] : AParams)
-        SetParamInt(*q, name, value);
-    TBonusGrants grants;
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next())
-        grants << ReadBonusGrant(row);
-    return grants;
+    const QString sql = QStringLiteral("SELECT g.id, g.id_firma, g.id_premia_rodzaj, g.id_umowa_wykonawca, g.za_okres_od, "
+                                       "g.za_okres_do, g.rok_wyplaty, g.miesiac_wyplaty, g.id_lista_plac, g.kwota, g.uwagi, ")
+                        + AuditColumns("g")
+                        + QStringLiteral(", g.sprzedaz, r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM premia g JOIN premia_rodzaj r ON "
+                                         "r.id = g.id_premia_rodzaj JOIN umowa_wykonawca w ON w.id = g.id_umowa_wykonawca WHERE ")
+                        + ACondition;
+    return PayrollReadRows(FPayroll->Connection(), sql, ANames, AValues, ReadBonusGrant);
 }
 
 void TPayrollBonusRepository::FillPaidGrants(qint32 ACompanyId, TBonusGrants& AGrants)
@@ -301,17 +289,8 @@ void TPayrollBonusRepository::FillPaidGrants(qint32 ACompanyId, TBonusGrants& AG
 
 TBonusGrants TPayrollBonusRepository::GetBonusGrants(qint32 ACompanyId, qint32 AYear, qint32 APersonId)
 {
-    QString condition = QStringLiteral("g.id_firma = :id_firma");
-    QList<QPair<QString, qint32>> params{{Par("id_firma"), ACompanyId}};
-    if (AYear != 0) {
-        condition += QStringLiteral(" AND g.rok_wyplaty = :rok");
-        params.append({Par("rok"), AYear});
-    }
-    if (APersonId != 0) {
-        condition += QStringLiteral(" AND g.id_umowa_wykonawca = :id_osoby");
-        params.append({Par("id_osoby"), APersonId});
-    }
-    TBonusGrants grants = QueryGrants(condition, params);
+    const TFundFilter filter("g", ACompanyId, "rok_wyplaty", AYear, APersonId);
+    TBonusGrants grants = QueryGrants(filter.Condition, filter.Names, filter.Values);
     FillPaidGrants(ACompanyId, grants);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -338,7 +317,7 @@ TBonusGrants TPayrollBonusRepository::GetBonusGrants(qint32 ACompanyId, qint32 A
 
 bool TPayrollBonusRepository::FindBonusGrant(qint32 AId, TBonusGrant& AGrant)
 {
-    return FundFindWithPayments(QueryGrants(QStringLiteral("g.id = :id"), {{Par("id"), AId}}), AGrant,
+    return FundFindWithPayments(QueryGrants(QStringLiteral("g.id = :id"), {Par("id")}, {AId}), AGrant,
                                 [this](qint32 ACompanyId, TBonusGrants& AList) { FillPaidGrants(ACompanyId, AList); });
 }
 
@@ -357,10 +336,8 @@ void TPayrollBonusRepository::SaveGrantIn(TBonusGrant& AGrant, const QString& AU
     CheckPersonCompany(g.CompanyId, g.PersonId);
     QList<qint32> persons{g.PersonId};
     if (g.Id != 0) {
-        TBonusGrant stored;
-        if (!FindBonusGrant(g.Id, stored))
-            throw EPayrollError(QStringLiteral("Nie znaleziono premii - mogła zostać usunięta."));
-        RequireStoredVersion(stored, g.Version, QStringLiteral("Premię"));
+        const TBonusGrant stored = RequireStoredRecord(*this, &TPayrollBonusRepository::FindBonusGrant, g,
+                                                       QStringLiteral("Nie znaleziono premii - mogła zostać usunięta."), QStringLiteral("Premię"));
         CheckNotOnApprovedPayroll(TPayComponentKind::pckBonusGrant, g.Id, QStringLiteral("Premia"));
         persons << stored.PersonId;
     }
@@ -415,18 +392,11 @@ Currency TPayrollBonusRepository::GrantAmount(const TBonusGrant& AGrant) { retur
 
 TBonusSalesList TPayrollBonusRepository::QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind)
 {
-    auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.data_od, s.data_do, s.kwota, s.zrodlo, "
-                                               "s.uwagi, ") +
-                                AuditColumns("s") +
-                                QStringLiteral(", w.nazwisko, w.imie FROM premia_sprzedaz s JOIN umowa_wykonawca w ON "
-                                               "w.id = s.id_umowa_wykonawca WHERE ") +
-                                ACondition);
-    ABind(*q);
-    TBonusSalesList list;
-    const TDbRow row(*q);
-    for (q->Open(); !q->Eof(); q->Next())
-        list << ReadSales(row);
-    return list;
+    const QString sql = QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.data_od, s.data_do, s.kwota, s.zrodlo, s.uwagi, ")
+                        + AuditColumns("s")
+                        + QStringLiteral(", w.nazwisko, w.imie FROM premia_sprzedaz s JOIN umowa_wykonawca w ON w.id = s.id_umowa_wykonawca WHERE ")
+                        + ACondition;
+    return PayrollReadBoundRows(FPayroll->Connection(), sql, ABind, ReadSales);
 }
 
 TBonusSalesList TPayrollBonusRepository::GetSales(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, qint32 APersonId)
@@ -461,7 +431,7 @@ bool TPayrollBonusRepository::FindSales(qint32 AId, TBonusSales& ASales)
 TBonusGrants TPayrollBonusRepository::SalesGrants(qint32 APersonId)
 {
     return QueryGrants(QStringLiteral("g.id_umowa_wykonawca = :id_osoby AND r.sposob = :sposob"),
-                       {{Par("id_osoby"), APersonId}, {Par("sposob"), BonusMethodToDb(TBonusMethod::bmSales)}});
+                       {Par("id_osoby"), Par("sposob")}, {APersonId, BonusMethodToDb(TBonusMethod::bmSales)});
 }
 
 void TPayrollBonusRepository::CheckSalesNotUsed(qint32 APersonId, TDateTime AFirstDay, TDateTime ALastDay)

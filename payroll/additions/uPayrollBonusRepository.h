@@ -123,10 +123,10 @@ private:
                                  QList<TDateTime>& AEnds, TDateTime& AEmploymentStart);
     void CountedPeriodsOn(qint32 APersonId, TDateTime ADate, QList<TDateTime>& AStarts, QList<TDateTime>& AEnds, TDateTime& AEmploymentStart);
     static TJubileeStanding StandingOf(const TSeniorityBook& ABook, qint32 APersonId, TDateTime AToday);
-    TJubileeAwards ReadJubileeAwards(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams);
+    TJubileeAwards ReadJubileeAwards(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues);
     void FillPaidAwards(qint32 ACompanyId, TJubileeAwards& AAwards);
     TBonusTypes QueryTypes(const QString& ACondition, const QString& AParam, qint32 AValue);
-    TBonusGrants QueryGrants(const QString& ACondition, const QList<QPair<QString, qint32>>& AParams);
+    TBonusGrants QueryGrants(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues);
     TBonusSalesList QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);
     void LoadThresholds(TBonusTypes& ATypes);
     void FillPaidGrants(qint32 ACompanyId, TBonusGrants& AGrants);

@@ -555,11 +555,10 @@ bool TPpkDocumentRepository::FindRefund(qint32 AId, TPpkRefund& ARefund)
 void TPpkDocumentRepository::SaveRefund(TPpkRefund& ARefund, const QString& AUser)
 {
     RequirePayrollRight(upEdit);
-    TPpkRefund stored;
-    if (!FindRefund(ARefund.Id, stored))
-        throw EPayrollError(RpText("Nie znaleziono zwrotu wpłat PPK - mógł zostać usunięty (zwroty powstają przy zapisie "
-                                   "deklaracji rezygnacji)."));
-    RequireStoredVersion(stored, ARefund.Version, QStringLiteral("Zwrot wpłat PPK"));
+    const TPpkRefund stored = RequireStoredRecord(*this, &TPpkDocumentRepository::FindRefund, ARefund,
+                                                  RpText("Nie znaleziono zwrotu wpłat PPK - mógł zostać usunięty (zwroty powstają przy "
+                                                         "zapisie deklaracji rezygnacji)."),
+                                                  QStringLiteral("Zwrot wpłat PPK"));
     if (stored.OnPayroll() && stored.PaidApproved && !stored.PaidPayrollNumber.isEmpty())
         throw EPayrollError(Format(
             RpText("Zwrot wpłat PPK jest na zatwierdzonej liście płac %s - najpierw cofnij zatwierdzenie listy."),

@@ -60,30 +60,6 @@ void RequireFundCompany(qint32 ACompanyId)
                                            "pracujesz."));
 }
 
-// The company's rows of a table aliased AAlias, of a year's column and of a person when those are not 0.
-struct TFundFilter {
-    QString Condition;
-    QStringList Names;
-    QList<qint32> Values;
-
-    TFundFilter(const char* AAlias, qint32 ACompanyId, const char* AYearColumn, int AYear, qint32 APersonId)
-    {
-        const QString alias = QString::fromLatin1(AAlias);
-        Add(alias + QStringLiteral(".id_firma = :id_firma"), QStringLiteral("id_firma"), ACompanyId);
-        if (AYear != 0)
-            Add(alias + u'.' + QString::fromLatin1(AYearColumn) + QStringLiteral(" = :rok"), QStringLiteral("rok"), AYear);
-        if (APersonId != 0)
-            Add(alias + QStringLiteral(".id_umowa_wykonawca = :id_osoby"), QStringLiteral("id_osoby"), APersonId);
-    }
-    void Add(const QString& ACondition, const QString& AName, qint32 AValue)
-    {
-        Condition += (Condition.isEmpty() ? QString() : QStringLiteral(" AND ")) + ACondition;
-        Names << AName;
-        Values << AValue;
-    }
-};
-
-
 QChar FundFoldLatinLetter(QChar AChar)
 {
     const char16_t c = AChar.unicode();
@@ -409,10 +385,8 @@ void TSocialFundRepository::SaveBenefitType(TSocialBenefitType& AType, const QSt
         if (other.Id != t.Id && FundSameLatinCaseless(other.Name, t.Name))
             throw EPayrollError(Format(QStringLiteral("Rodzaj świadczenia „%s” już jest - popraw go zamiast dodawać nowy."), t.Name));
     if (t.Id != 0) {
-        TSocialBenefitType stored;
-        if (!FindBenefitType(t.Id, stored))
-            throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju świadczenia - mógł zostać usunięty."));
-        RequireStoredVersion(stored, t.Version, QStringLiteral("Rodzaj świadczenia"));
+        RequireStoredRecord(*this, &TSocialFundRepository::FindBenefitType, t,
+                            QStringLiteral("Nie znaleziono rodzaju świadczenia - mógł zostać usunięty."), QStringLiteral("Rodzaj świadczenia"));
     }
     const TDateTime at = FPayroll->Now();
     InTransaction([&] {
@@ -655,9 +629,8 @@ void TSocialFundRepository::SaveGrant(TSocialBenefitGrant& AGrant, const QString
         throw EPayrollError(QStringLiteral("Nie znaleziono rodzaju świadczenia firmy."));
     TSocialBenefitGrant stored;
     if (g.Id != 0) {
-        if (!FindGrant(g.Id, stored))
-            throw EPayrollError(QStringLiteral("Nie znaleziono świadczenia - mogło zostać usunięte."));
-        RequireStoredVersion(stored, g.Version, QStringLiteral("Świadczenie"));
+        stored = RequireStoredRecord(*this, &TSocialFundRepository::FindGrant, g,
+                                     QStringLiteral("Nie znaleziono świadczenia - mogło zostać usunięte."), QStringLiteral("Świadczenie"));
         RequireGrantNotApproved(stored.Id);
     }
     RequireDraftPayroll(g.CompanyId, g.PersonId, g.PayrollId, g.PayYear, g.PayMonth);
