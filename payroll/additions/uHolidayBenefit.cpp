@@ -296,10 +296,7 @@ THolidayBenefit THolidayBenefitRepository::ReadBenefit(const TDbRow& R)
 
 THolidayBenefits THolidayBenefitRepository::QueryBenefits(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    const QString select = QStringLiteral(
-        "SELECT b.id, b.id_firma, b.id_umowa_wykonawca, b.rok, b.urlop_od, b.kwota, b.rok_wyplaty, b.miesiac_wyplaty, b.id_lista_plac, "
-        "b.uwagi, b.utworzyl, b.data_utworzenia, b.zmienil, b.data_modyfikacji, b.wersja, w.nazwisko, w.imie FROM swiadczenie_urlopowe b "
-        "JOIN umowa_wykonawca w ON w.id = b.id_umowa_wykonawca WHERE ");
+    const QString select = FundPersonRecordSelect(QStringLiteral("swiadczenie_urlopowe"), QStringLiteral("b"), HolidayBenefitMap.Names());
     return PayrollReadRows(Connection(), select + ACondition, ANames, AValues, ReadBenefit);
 }
 

@@ -452,11 +452,8 @@ QString TPayrollBonusRepository::JubileeReminder(qint32 ACompanyId, TDateTime AT
 
 TJubileeAwards TPayrollBonusRepository::ReadJubileeAwards(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    const QString sql = QStringLiteral("SELECT a.id, a.id_firma, a.id_umowa_wykonawca, a.lata, a.data_nabycia, a.procent, a.podstawa, "
-                                       "a.kwota, a.rok_wyplaty, a.miesiac_wyplaty, a.id_lista_plac, a.uwagi, ")
-                        + AuditColumns("a")
-                        + QStringLiteral(", w.nazwisko, w.imie FROM nagroda_jubileuszowa a JOIN umowa_wykonawca w ON w.id = a.id_umowa_wykonawca WHERE ")
-                        + ACondition + QStringLiteral(" ORDER BY a.data_nabycia, a.id");
+    const QString sql = FundPersonRecordSelect(Par("nagroda_jubileuszowa"), Par("a"), JubileeAwardMap.Names()) + ACondition
+                        + QStringLiteral(" ORDER BY a.data_nabycia, a.id");
     return PayrollReadRows(FPayroll->Connection(), sql, ANames, AValues,
                            [](const TDbRow& R) { return PayrollRowPersonRecord(R, JubileeAwardMap); });
 }

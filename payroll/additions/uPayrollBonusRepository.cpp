@@ -273,11 +273,7 @@ void TPayrollBonusRepository::DeleteBonusType(qint32 AId)
 
 TBonusGrants TPayrollBonusRepository::QueryGrants(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    const QString sql = QStringLiteral("SELECT g.id, g.id_firma, g.id_premia_rodzaj, g.id_umowa_wykonawca, g.za_okres_od, "
-                                       "g.za_okres_do, g.rok_wyplaty, g.miesiac_wyplaty, g.id_lista_plac, g.kwota, g.uwagi, ")
-                        + AuditColumns("g")
-                        + QStringLiteral(", g.sprzedaz, r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM premia g JOIN premia_rodzaj r ON "
-                                         "r.id = g.id_premia_rodzaj JOIN umowa_wykonawca w ON w.id = g.id_umowa_wykonawca WHERE ")
+    const QString sql = FundPersonRecordSelect(Par("premia"), Par("g"), BonusGrantMap.Names(), Par("premia_rodzaj"), Par("id_premia_rodzaj"))
                         + ACondition;
     return PayrollReadRows(FPayroll->Connection(), sql, ANames, AValues, ReadBonusGrant);
 }
@@ -392,10 +388,7 @@ Currency TPayrollBonusRepository::GrantAmount(const TBonusGrant& AGrant) { retur
 
 TBonusSalesList TPayrollBonusRepository::QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind)
 {
-    const QString sql = QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.data_od, s.data_do, s.kwota, s.zrodlo, s.uwagi, ")
-                        + AuditColumns("s")
-                        + QStringLiteral(", w.nazwisko, w.imie FROM premia_sprzedaz s JOIN umowa_wykonawca w ON w.id = s.id_umowa_wykonawca WHERE ")
-                        + ACondition;
+    const QString sql = FundPersonRecordSelect(Par("premia_sprzedaz"), Par("s"), BonusSalesMap.Names()) + ACondition;
     return PayrollReadBoundRows(FPayroll->Connection(), sql, ABind, ReadSales);
 }
 

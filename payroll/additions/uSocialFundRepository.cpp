@@ -435,10 +435,7 @@ TSocialIncomeStatement TSocialFundRepository::ReadStatement(const TDbRow& R)
 
 TSocialIncomeStatements TSocialFundRepository::QueryStatements(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    const QString select = QStringLiteral(
-        "SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.rok, s.data_zlozenia, s.dochod_na_osobe, s.liczba_osob, s.uwagi, s.utworzyl, "
-        "s.data_utworzenia, s.zmienil, s.data_modyfikacji, s.wersja, w.nazwisko, w.imie FROM zfss_oswiadczenie s JOIN umowa_wykonawca w ON "
-        "w.id = s.id_umowa_wykonawca WHERE ");
+    const QString select = FundPersonRecordSelect(QStringLiteral("zfss_oswiadczenie"), QStringLiteral("s"), FundStatementMap.Names());
     return PayrollReadRows(Connection(), select + ACondition, ANames, AValues, ReadStatement);
 }
 
@@ -554,11 +551,8 @@ TSocialBenefitGrant TSocialFundRepository::ReadGrant(const TDbRow& R)
 
 TSocialBenefitGrants TSocialFundRepository::QueryGrants(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues)
 {
-    const QString select = QStringLiteral(
-        "SELECT g.id, g.id_firma, g.id_zfss_rodzaj, g.id_umowa_wykonawca, g.forma, g.kwota, g.data_przyznania, g.rok_wyplaty, "
-        "g.miesiac_wyplaty, g.id_lista_plac, g.uwagi, g.utworzyl, g.data_utworzenia, g.zmienil, g.data_modyfikacji, g.wersja, "
-        "r.nazwa AS nazwa_rodzaju, w.nazwisko, w.imie FROM zfss_swiadczenie g JOIN zfss_rodzaj r ON r.id = g.id_zfss_rodzaj "
-        "JOIN umowa_wykonawca w ON w.id = g.id_umowa_wykonawca WHERE ");
+    const QString select = FundPersonRecordSelect(QStringLiteral("zfss_swiadczenie"), QStringLiteral("g"), FundGrantMap.Names(),
+                                                  QStringLiteral("zfss_rodzaj"), QStringLiteral("id_zfss_rodzaj"));
     return PayrollReadRows(Connection(), select + ACondition + QStringLiteral(" ORDER BY g.id"), ANames, AValues, ReadGrant);
 }
 
@@ -700,10 +694,7 @@ TSocialPreviousExemptions TSocialFundRepository::QueryPreviousExemptions(const Q
     // The table comes with a later step than the rest of the fund.
     if (!HasPreviousTable())
         return {};
-    const QString select = QStringLiteral(
-        "SELECT e.id, e.id_firma, e.id_umowa_wykonawca, e.rok, e.kwota, e.uwagi, e.utworzyl, e.data_utworzenia, e.zmienil, "
-        "e.data_modyfikacji, e.wersja, w.nazwisko, w.imie FROM zfss_poprzedni_program e JOIN umowa_wykonawca w ON "
-        "w.id = e.id_umowa_wykonawca WHERE ");
+    const QString select = FundPersonRecordSelect(QStringLiteral("zfss_poprzedni_program"), QStringLiteral("e"), FundPreviousMap.Names());
     return PayrollReadRows(Connection(), select + ACondition + QStringLiteral(" ORDER BY e.id"), ANames, AValues, ReadPreviousExemption);
 }
 
@@ -813,6 +804,24 @@ void FundRequireWrite(bool ANew, const QString& AFunction)
 void FundRequireDelete(const QString& AFunction)
 {
     RequireSessionRight<EPayrollError>(AFunction, TUserPermission::upDelete);
+}
+
+QString FundPersonRecordSelect(const QString& ATable, const QString& AAlias, const QStringList& AColumns, const QString& ATypeTable,
+                               const QString& ATypeColumn)
+{
+    QStringList columns{QStringLiteral("id"), QStringLiteral("id_firma")};
+    columns << AColumns << QStringLiteral("utworzyl") << QStringLiteral("data_utworzenia") << QStringLiteral("zmienil")
+            << QStringLiteral("data_modyfikacji") << QStringLiteral("wersja");
+    for (QString& column : columns)
+        column.prepend(AAlias + u'.');
+    QString from = ATable + u' ' + AAlias;
+    if (!ATypeTable.isEmpty()) {
+        columns << QStringLiteral("r.nazwa AS nazwa_rodzaju");
+        from += QStringLiteral(" JOIN ") + ATypeTable + QStringLiteral(" r ON r.id = ") + AAlias + u'.' + ATypeColumn;
+    }
+    columns << QStringLiteral("w.nazwisko") << QStringLiteral("w.imie");
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from
+           + QStringLiteral(" JOIN umowa_wykonawca w ON w.id = ") + AAlias + QStringLiteral(".id_umowa_wykonawca WHERE ");
 }
 
 QList<TFundComponentPayment> FundComponentPayments(TDbConnection& AConnection, TPayComponentKind AKind, qint32 ACompanyId)

@@ -43,6 +43,12 @@ struct TFundFilter {
     }
 };
 
+// "SELECT a.id, a.id_firma, a.<each of AColumns>, a.<audit>, w.nazwisko, w.imie FROM ATable a JOIN
+// umowa_wykonawca w ON w.id = a.id_umowa_wykonawca WHERE " (a for AAlias): a person's records as
+// PayrollRowPersonRecord reads them. With ATypeTable the record's type joined by ATypeColumn gives nazwa_rodzaju.
+QString FundPersonRecordSelect(const QString& ATable, const QString& AAlias, const QStringList& AColumns, const QString& ATypeTable = {},
+                               const QString& ATypeColumn = {});
+
 // One payroll component of AKind paying a record of the additions (its id in id_zrodla).
 struct TFundComponentPayment {
     qint32 SourceId = 0;
