@@ -709,17 +709,6 @@ bool HasReenrolInfoOfYear(const TPpkDocuments& ADocuments, qint32 APersonId, int
     return false;
 }
 
-TPpkNotice RpNotice(qint32 APersonId, const QString& AName, TPpkNoticeKind AKind, TDateTime ADay, const QString& AText)
-{
-    TPpkNotice n;
-    n.PersonId = APersonId;
-    n.PersonName = AName;
-    n.Kind = AKind;
-    n.Date = ADay;
-    n.Text = AText;
-    return n;
-}
-
 } // namespace
 
 namespace {
@@ -885,61 +874,61 @@ TPpkNotices PpkDocumentNotices(const TPpkDocuments& ADocuments, const TPpkRefund
         const QString month = PpkMonthText(d.ReportMonth());
         const QString name = nameOf(d.PersonName, d.PersonId);
         if (d.Kind == K::pdkResignation)
-            notices.append(RpNotice(d.PersonId, name, N::pnkReport, d.ReportDeadline(),
-                                    Format(RpText("Deklarację rezygnacji z %s przekaż instytucji finansowej do %s (art. 23 "
-                                                  "ust. 3) - „Zapisz plik deklaracji...” za %s."),
-                                           DateToText(d.Date), DateToText(d.ReportDeadline()), month)));
+            notices.append(TPpkNotice{d.PersonId, name, N::pnkReport, d.ReportDeadline(),
+                                       Format(RpText("Deklarację rezygnacji z %s przekaż instytucji finansowej do %s (art. 23 "
+                                                     "ust. 3) - „Zapisz plik deklaracji...” za %s."),
+                                              DateToText(d.Date), DateToText(d.ReportDeadline()), month)});
         else
-            notices.append(RpNotice(
+            notices.append(TPpkNotice{
                 d.PersonId, name, N::pnkReport, 0,
                 Format(d.Kind == K::pdkResume
                            ? RpText("Wniosek o dokonywanie wpłat z %s - wpłaty od %s; przekaż instytucji finansowej w pliku "
                                     "deklaracji za %s.")
                            : RpText("Deklaracja wysokości wpłat z %s - wpłaty od %s; przekaż instytucji finansowej w pliku "
                                     "deklaracji za %s."),
-                       DateToText(d.Date), DateToText(d.EffectiveFrom), month)));
+                       DateToText(d.Date), DateToText(d.EffectiveFrom), month)});
     }
     for (const TPpkTransferStatus& s : BuildPpkTransferStatuses(ADocuments, AMembers, ASettings, APersons, today, AEmployed)) {
         if (s.State == TPpkTransferState::pxsInform && s.Source == TPpkTransferSource::ptsNewEmployer)
-            notices.append(RpNotice(
+            notices.append(TPpkNotice{
                 s.PersonId, s.PersonName, N::pnkStatement, 0,
                 Format(RpText("Oświadczenie z %s o umowach PPK u innych pracodawców (%s): niezwłocznie poinformuj uczestnika "
                               "o obowiązku złożenia w jego imieniu wniosku o wypłatę transferową (art. 19 ust. 2) - wydruk "
                               "informacji i dzień doręczenia.%s"),
                        DateToText(s.SourceDate), s.Institutions,
                        s.Late ? RpText(" Oświadczenie złożono po 7 dniach od umowy o prowadzenie PPK (art. 19 ust. 1).")
-                              : QString())));
+                              : QString())});
         else if (s.State == TPpkTransferState::pxsInform)
-            notices.append(RpNotice(
+            notices.append(TPpkNotice{
                 s.PersonId, s.PersonName, N::pnkInstitutionChange, s.Deadline,
                 Format(RpText("Zmiana instytucji finansowej z %s na %s od %s: do %s zawrzyj umowę o prowadzenie PPK w nowej "
                               "instytucji (plik zgłoszenia za %s) i poinformuj uczestnika o obowiązku złożenia w jego imieniu "
                               "wniosku o wypłatę transferową (art. 12 ust. 2)."),
                        s.Institutions, s.NewInstitution, DateToText(s.SourceDate), DateToText(s.Deadline),
-                       PpkMonthText(s.SourceDate))));
+                       PpkMonthText(s.SourceDate))});
         else if (s.State == TPpkTransferState::pxsSubmit)
-            notices.append(RpNotice(
+            notices.append(TPpkNotice{
                 s.PersonId, s.PersonName, N::pnkTransferRequest, s.Deadline,
                 Format(RpText("Brak sprzeciwu w 7 dni od informacji doręczonej %s: złóż w imieniu uczestnika wniosek o "
                               "wypłatę transferową środków z %s za pośrednictwem %s (%s) i zapisz dzień złożenia."),
                        DateToText(s.InfoDate), s.Institutions, s.NewInstitution,
                        s.Source == TPpkTransferSource::ptsNewEmployer ? RpText("art. 19 ust. 4")
-                                                                      : RpText("art. 12 ust. 4"))));
+                                                                      : RpText("art. 12 ust. 4"))});
     }
     for (const TPpkRefund& r : ARefunds) {
         if (r.Kept)
             continue;
         const QString name = nameOf(r.PersonName, r.PersonId);
         if (r.OnPayroll() && r.PaidPayrollNumber.isEmpty())
-            notices.append(RpNotice(r.PersonId, name, N::pnkRefund, 0,
-                                    Format(RpText("Zwrot wpłat PPK %s (deklaracja rezygnacji; %s) - doliczany do pierwszej "
-                                                  "pozycji osoby na liście płac za %.2d.%d; dodaj osobę do tej listy."),
-                                           FormatZloty(r.EmployeeTotal()), r.SourceText(), r.PayMonth, r.PayYear)));
+            notices.append(TPpkNotice{r.PersonId, name, N::pnkRefund, 0,
+                                       Format(RpText("Zwrot wpłat PPK %s (deklaracja rezygnacji; %s) - doliczany do pierwszej "
+                                                     "pozycji osoby na liście płac za %.2d.%d; dodaj osobę do tej listy."),
+                                              FormatZloty(r.EmployeeTotal()), r.SourceText(), r.PayMonth, r.PayYear)});
         else if (!r.OnPayroll() && r.PaidOn == 0)
-            notices.append(RpNotice(r.PersonId, name, N::pnkRefund, 0,
-                                    Format(RpText("Zwrot wpłat PPK %s z rachunku %s (deklaracja rezygnacji) - wypłać osobno "
-                                                  "i zapisz dzień wypłaty w zakładce „Zwroty”."),
-                                           FormatZloty(r.EmployeeTotal()), r.SourceText())));
+            notices.append(TPpkNotice{r.PersonId, name, N::pnkRefund, 0,
+                                       Format(RpText("Zwrot wpłat PPK %s z rachunku %s (deklaracja rezygnacji) - wypłać osobno "
+                                                     "i zapisz dzień wypłaty w zakładce „Zwroty”."),
+                                              FormatZloty(r.EmployeeTotal()), r.SourceText())});
     }
     return notices;
 }
