@@ -288,9 +288,10 @@ void TPayComponentCatalog::SaveContractComponent(TContractPayComponent& ACompone
             SetParamCurrency(Q, CatalogParam("procent"), c.Percent);
         };
         if (c.Id != 0) {
-            auto q = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("UPDATE umowa_o_prace_skladnik SET id_pelvan_skladnik = :id_pelvan_skladnik, kwota = :kwota, "
-                                                       "data_od = :data_od, data_do = :data_do, uwagi = :uwagi, zmienil = :zmienil, "
-                                                       "data_modyfikacji = :data_modyfikacji, procent = :procent WHERE id = :id"));
+            auto q = std::make_unique<TDbQuery>(
+                FPayroll->Connection(),
+                PayrollUpdateSql(ContractTable, ContractComponentMap.Names().mid(1) + DbColumnList(QStringLiteral("zmienil, data_modyfikacji, procent")),
+                                 QStringLiteral("id = :id")));
             bind(*q);
             SetParamInt(*q, CatalogParam("id"), c.Id);
             q->ExecSQL();

@@ -313,8 +313,7 @@ void TSocialFundRepository::SaveEntry(TSocialFundEntry& AEntry, const QString& A
     RequireFund(e.CompanyId, e.Year, QStringLiteral("zapis funduszu"));
     const auto bindValues = [&](TDbQuery& Q) { FundEntryMap.Bind(Q, e); };
     if (e.Id != 0) {
-        TDbQuery q(Connection(), QStringLiteral("UPDATE zfss_zapis SET rodzaj = :rodzaj, data_zapisu = :data_zapisu, kwota = :kwota, opis = :opis "
-                                                "WHERE id = :id AND id_firma = :id_firma"));
+        TDbQuery q(Connection(), PayrollUpdateSql(FundEntryTable, FundEntryMap.Names(), QStringLiteral("id = :id AND id_firma = :id_firma")));
         bindValues(q);
         SetParamInt(q, QStringLiteral("id"), e.Id);
         SetParamInt(q, QStringLiteral("id_firma"), e.CompanyId);
