@@ -422,12 +422,8 @@ bool TfrmContractBill::Recalculate()
 {
     TContractBill b = ReadBill();
     if (b.PaymentDate != 0 && b.Gross > Currency()) {
-        try {
-            FRepository->Calculate(b);
-        } catch (const ECivilContractError& e) {
-            SetStatus(e.Message(), true);
+        if (!CatchToStatus<ECivilContractError>(*this, [&] { FRepository->Calculate(b); }))
             return false;
-        }
         ShowCalculation(b);
         if (StatusIsError())
             SetStatus(QString());

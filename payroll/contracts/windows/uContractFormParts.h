@@ -33,21 +33,21 @@ bool EditFocusedPayrollRow(TAppCodeForm& AForm, const TList& AItems, int AIndex,
 }
 
 // A write of the payroll store the user confirms first (a delete, taking back an approval): a refusal of the
-// store (a TError) goes to the status line as an error; True when the write went through.
-template <class TError = EPayrollError>
+// store (a TError or one of TMore) goes to the status line as an error; True when the write went through.
+template <class TError = EPayrollError, class... TMore>
 bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
                            const std::function<void()>& AWrite)
 {
     if (!AConfirm || !AConfirm(AQuestion))
         return false;
-    return CatchToStatus<TError>(AForm, AWrite);
+    return CatchToStatus<TError, TMore...>(AForm, AWrite);
 }
 // The same; after the write the window reloads and reports ADone.
-template <class TError = EPayrollError>
+template <class TError = EPayrollError, class... TMore>
 bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& AConfirm, const QString& AQuestion,
                            const std::function<void()>& AWrite, const std::function<void()>& AReload, const QString& ADone)
 {
-    if (!ConfirmedPayrollWrite<TError>(AForm, AConfirm, AQuestion, AWrite))
+    if (!ConfirmedPayrollWrite<TError, TMore...>(AForm, AConfirm, AQuestion, AWrite))
         return false;
     AReload();
     AForm.SetStatus(ADone);

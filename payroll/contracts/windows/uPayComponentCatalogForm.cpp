@@ -303,12 +303,8 @@ bool TfrmPayComponentTemplate::DoSave()
     TPayComponentTemplate t = ReadTemplate();
     if (!ValidToStatus(*this, ValidatePayComponentTemplate(t)))
         return false;
-    try {
-        FCatalog->SaveTemplate(t, UserName());
-    } catch (const EPayrollError& E) {
-        SetStatus(E.Message(), true);
+    if (!CatchToStatus<EPayrollError>(*this, [&] { FCatalog->SaveTemplate(t, UserName()); }))
         return false;
-    }
     FRecord = t;
     return true;
 }

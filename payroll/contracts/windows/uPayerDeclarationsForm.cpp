@@ -234,12 +234,8 @@ bool TfrmPayerDeclarations::SaveXmlFile(const QString& AFileName, const QString&
     const QString path = SaveDialog ? SaveDialog(AFileName) : QString();
     if (path.isEmpty())
         return false;
-    try {
-        WriteWholeFile(path, AXml.toUtf8());
-    } catch (const EStreamError& e) {
-        SetStatus(e.Message(), true);
+    if (!CatchToStatus<EStreamError>(*this, [&] { WriteWholeFile(path, AXml.toUtf8()); }))
         return false;
-    }
     FSavedPath = path;
     return true;
 }
@@ -384,17 +380,16 @@ bool TfrmPayerDeclarations::SaveKedu()
     const TPayerZusMonth month = FZus;
     QString xml;
     TPayerOwnerZus owner;
-    try {
+    const bool built = CatchToStatus<EPayerKeduError>(*this, [&] {
         const TContractPayerSettings settings = FRepository->Persons().GetPayerSettings(FCompany.Id);
         const TPayerKeduPayer payer = KeduPayerFromCompany(FCompany, settings);
         const Currency rate = TPayerDeclarations::MonthAccidentRate(*FRepository, FCompany.Id, month.Year, month.Month);
         if (OwnerZus && payer.NaturalPerson)
             OwnerZus(owner, month.Year, month.Month);
         xml = ZusMonthKedu(payer, month, owner, rate, FToday, KeduProgram);
-    } catch (const EPayerKeduError& e) {
-        SetStatus(e.Message(), true);
+    });
+    if (!built)
         return false;
-    }
     QString name = Format(QStringLiteral("KEDU_DRA_%.4d-%.2d.xml"), month.Year, month.Month);
     const bool saved = SaveNamedXml(name, xml);
     // The note on the owner's own DRA only when the file carries the owner's blocks.
@@ -445,12 +440,8 @@ void TfrmPayerDeclarations::BuildRegistrationTab()
 
 void TfrmPayerDeclarations::LoadRegistrations()
 {
-    try {
-        FRegistrations = TPayerDeclarations::Registrations(*FRepository, FCompany.Id, FToday);
-    } catch (const ECivilContractError& e) {
+    if (!CatchToStatus<ECivilContractError>(*this, [this] { FRegistrations = TPayerDeclarations::Registrations(*FRepository, FCompany.Id, FToday); }))
         FRegistrations.clear();
-        SetStatus(e.Message(), true);
-    }
     FVisibleRegistrations = FPendingOnly->isChecked() ? PendingRegistrations(FRegistrations) : FRegistrations;
     SetGridRowCount(FRegistrationView, FVisibleRegistrations.size());
     for (int i = 0; i < FVisibleRegistrations.size(); ++i) {
@@ -492,11 +483,7 @@ bool TfrmPayerDeclarations::MarkFiled()
     const TPayerRegistration g = FVisibleRegistrations[index];
     if (g.IsFiled())
         return false;
-    // Filed is a fact about ZUS, and it takes the registration off the pending file: asked first.
-    if (!Confirm || !Confirm(Format(QString::fromUtf8("Oznaczyć %s - %s jako złożone %s?"), ContractRegistrationKindText(g.Kind),
-                                    g.Person.LastFirstName(), DateToText(FToday))))
-        return false;
-    try {
+    const auto write = [&] {
         if (g.Source == pzsPayroll) {
             FRepository->SaveZusFiling(FCompany.Id, g.ToFiling(FToday), FAccess.UserName);
         } else {
@@ -510,17 +497,15 @@ bool TfrmPayerDeclarations::MarkFiled()
             }
             FRepository->Persons().SetRegistrationDates(c.Id, registered, deregistered, rud, FAccess.UserName);
         }
-    } catch (const ECivilContractError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    } catch (const EPayrollError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadRegistrations();
-    SetStatus(Format(QString::fromUtf8("Zapisano złożenie %s - %s (%s)."), ContractRegistrationKindText(g.Kind), g.Person.LastFirstName(),
-                     DateToText(FToday)));
-    return true;
+    };
+    // Filed is a fact about ZUS, and it takes the registration off the pending file: asked first.
+    return ConfirmedPayrollWrite<ECivilContractError, EPayrollError>(
+        *this, Confirm,
+        Format(QString::fromUtf8("Oznaczyć %s - %s jako złożone %s?"), ContractRegistrationKindText(g.Kind), g.Person.LastFirstName(),
+               DateToText(FToday)),
+        write, [this] { LoadRegistrations(); },
+        Format(QString::fromUtf8("Zapisano złożenie %s - %s (%s)."), ContractRegistrationKindText(g.Kind), g.Person.LastFirstName(),
+               DateToText(FToday)));
 }
 
 bool TfrmPayerDeclarations::WriteRegistrationKedu(const TPayerRegistrations& ARegistrations)
@@ -530,12 +515,8 @@ bool TfrmPayerDeclarations::WriteRegistrationKedu(const TPayerRegistrations& ARe
     const TContractPayerSettings settings = FRepository->Persons().GetPayerSettings(FCompany.Id);
     const TPayerKeduPayer payer = KeduPayerFromCompany(FCompany, settings);
     QString xml;
-    try {
-        xml = RegistrationKeduXml(payer, ARegistrations, KeduProgram, FToday);
-    } catch (const EPayerKeduError& e) {
-        SetStatus(e.Message(), true);
+    if (!CatchToStatus<EPayerKeduError>(*this, [&] { xml = RegistrationKeduXml(payer, ARegistrations, KeduProgram, FToday); }))
         return false;
-    }
     QString name = RegistrationFileName(payer, ARegistrations, FToday);
     const bool saved = SaveNamedXml(name, xml);
     if (saved)
@@ -1002,15 +983,7 @@ bool TfrmPayerDeclarations::RequestSelectedUpo()
         return false;
     bool ok = false;
     // The gateway's exchange goes to a worker with "Przerwij"; the history is written here.
-    const auto request = [&] {
-        try {
-            ok = RequestUpo(send);
-            return true;
-        } catch (const EPayerSendError& e) {
-            SetStatus(e.Message(), true);
-            return false;
-        }
-    };
+    const auto request = [&] { return CatchToStatus<EPayerSendError>(*this, [&] { ok = RequestUpo(send); }); };
     if (!FPanel->RunUnderWait(QString::fromUtf8("Sprawdzanie stanu wysyłki w e-Deklaracjach..."),
                               QString::fromUtf8("Przerwano sprawdzanie stanu - stan wysyłki nie zmienił się."), request))
         return false;
