@@ -46,12 +46,6 @@ TDateTime AwardDay(TDateTime AValue) { return std::floor(AValue); }
 
 TDateTime PlusMonths(TDateTime ADay, int AMonths) { return DateTimeFromQDate(ToQDate(ADay).addMonths(AMonths)); }
 
-void DeleteWhere(TPayrollRepository& APayroll, const char* ASql, qint32 AId)
-{
-    auto q = std::make_unique<TDbQuery>(APayroll.Connection(), QString::fromLatin1(ASql));
-    SetParamInt(*q, Par("id"), AId);
-    q->ExecSQL();
-}
 
 } // namespace
 
@@ -74,17 +68,15 @@ void TPayrollBonusRepository::SaveJubileeThresholds(qint32 ACompanyId, const TJu
     const TJubileeThresholds sorted = TJubileeThresholdArrayHelper::Sorted(AThresholds);
     const TDateTime at = FPayroll->Now();
     RunInTransaction(FPayroll->Connection(), [&] {
-        DeleteWhere(*FPayroll, "DELETE FROM nagroda_jubileuszowa_prog WHERE id_firma = :id", ACompanyId);
-        auto ins = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("INSERT INTO nagroda_jubileuszowa_prog (id_firma, lata, procent, zmienil, data_modyfikacji) "
-                                                     "VALUES (:id_firma, :lata, :procent, :zmienil, :data_modyfikacji)"));
-        for (const TJubileeThreshold& t : sorted) {
-            SetParamInt(*ins, Par("id_firma"), ACompanyId);
-            SetParamInt(*ins, Par("lata"), t.Years);
-            SetParamCurrency(*ins, Par("procent"), t.Percent);
-            SetParamText(*ins, Par("zmienil"), AUser.trimmed());
-            SetParamDateTime(*ins, Par("data_modyfikacji"), at);
-            ins->ExecSQL();
-        }
+        FundReplaceRows(FPayroll->Connection(), "DELETE FROM nagroda_jubileuszowa_prog WHERE id_firma = :id", ACompanyId,
+                        Par("nagroda_jubileuszowa_prog"), DbColumnList(QStringLiteral("id_firma, lata, procent, zmienil, data_modyfikacji")), sorted,
+                        [&](TDbQuery& Q, const TJubileeThreshold& T) {
+                            SetParamInt(Q, Par("id_firma"), ACompanyId);
+                            SetParamInt(Q, Par("lata"), T.Years);
+                            SetParamCurrency(Q, Par("procent"), T.Percent);
+                            SetParamText(Q, Par("zmienil"), AUser.trimmed());
+                            SetParamDateTime(Q, Par("data_modyfikacji"), at);
+                        });
     });
 }
 
@@ -102,14 +94,14 @@ void TPayrollBonusRepository::SaveJubileeWithAllowances(qint32 ACompanyId, bool 
     FPayroll->RequireCompany(ACompanyId);
     const TDateTime at = FPayroll->Now();
     RunInTransaction(FPayroll->Connection(), [&] {
-        DeleteWhere(*FPayroll, "DELETE FROM nagroda_jubileuszowa_ustawienia WHERE id_firma = :id", ACompanyId);
-        auto ins = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("INSERT INTO nagroda_jubileuszowa_ustawienia (id_firma, z_dodatkami, zmienil, "
-                                                     "data_modyfikacji) VALUES (:id_firma, :z_dodatkami, :zmienil, :data_modyfikacji)"));
-        SetParamInt(*ins, Par("id_firma"), ACompanyId);
-        SetParamInt(*ins, Par("z_dodatkami"), AValue ? 1 : 0);
-        SetParamText(*ins, Par("zmienil"), AUser.trimmed());
-        SetParamDateTime(*ins, Par("data_modyfikacji"), at);
-        ins->ExecSQL();
+        FundReplaceRows(FPayroll->Connection(), "DELETE FROM nagroda_jubileuszowa_ustawienia WHERE id_firma = :id", ACompanyId,
+                        Par("nagroda_jubileuszowa_ustawienia"), DbColumnList(QStringLiteral("id_firma, z_dodatkami, zmienil, data_modyfikacji")),
+                        QList<bool>{AValue}, [&](TDbQuery& Q, bool AWith) {
+                            SetParamInt(Q, Par("id_firma"), ACompanyId);
+                            SetParamInt(Q, Par("z_dodatkami"), AWith ? 1 : 0);
+                            SetParamText(Q, Par("zmienil"), AUser.trimmed());
+                            SetParamDateTime(Q, Par("data_modyfikacji"), at);
+                        });
     });
 }
 
@@ -131,17 +123,15 @@ void TPayrollBonusRepository::SaveSeniorityStart(qint32 ACompanyId, qint32 APers
     CheckPersonCompany(ACompanyId, APersonId);
     const TDateTime at = FPayroll->Now();
     FPayroll->ChangeAndRecalculate({APersonId}, [&] {
-        DeleteWhere(*FPayroll, "DELETE FROM pracownik_staz WHERE id_umowa_wykonawca = :id", APersonId);
-        if (ADate == 0)
-            return;
-        auto ins = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("INSERT INTO pracownik_staz (id_firma, id_umowa_wykonawca, staz_od, zmienil, data_modyfikacji) "
-                                                     "VALUES (:id_firma, :id_osoby, :staz_od, :zmienil, :data_modyfikacji)"));
-        SetParamInt(*ins, Par("id_firma"), ACompanyId);
-        SetParamInt(*ins, Par("id_osoby"), APersonId);
-        SetParamDate(*ins, Par("staz_od"), AwardDay(ADate));
-        SetParamText(*ins, Par("zmienil"), AUser.trimmed());
-        SetParamDateTime(*ins, Par("data_modyfikacji"), at);
-        ins->ExecSQL();
+        FundReplaceRows(FPayroll->Connection(), "DELETE FROM pracownik_staz WHERE id_umowa_wykonawca = :id", APersonId, Par("pracownik_staz"),
+                        DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, staz_od, zmienil, data_modyfikacji")),
+                        ADate == 0 ? QList<TDateTime>() : QList<TDateTime>{AwardDay(ADate)}, [&](TDbQuery& Q, TDateTime ADay) {
+                            SetParamInt(Q, Par("id_firma"), ACompanyId);
+                            SetParamInt(Q, Par("id_umowa_wykonawca"), APersonId);
+                            SetParamDate(Q, Par("staz_od"), ADay);
+                            SetParamText(Q, Par("zmienil"), AUser.trimmed());
+                            SetParamDateTime(Q, Par("data_modyfikacji"), at);
+                        });
     });
 }
 
@@ -206,7 +196,7 @@ void TPayrollBonusRepository::DeleteSeniorityPeriod(qint32 AId)
     q->Open();
     const QList<qint32> persons = q->Eof() ? QList<qint32>() : QList<qint32>{q->Fields(0).AsInteger()};
     q->Close();
-    FPayroll->ChangeAndRecalculate(persons, [&] { DeleteWhere(*FPayroll, "DELETE FROM staz_okres WHERE id = :id", AId); });
+    FPayroll->ChangeAndRecalculate(persons, [&] { FundDeleteById(FPayroll->Connection(), {"DELETE FROM staz_okres WHERE id = :id"}, AId); });
 }
 
 TPayrollBonusRepository::TSeniorityBook TPayrollBonusRepository::ReadSeniorityBook(qint32 ACompanyId, qint32 APersonId)

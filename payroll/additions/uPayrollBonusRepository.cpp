@@ -237,19 +237,13 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AU
                 SetParamInt(Q, Par("zmniejszana"), SharesDefaultKind(t.AbsenceKinds) ? 1 : 0);
             },
             QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        auto del = std::make_unique<TDbQuery>(FPayroll->Connection(), QStringLiteral("DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id"));
-        SetParamInt(*del, Par("id"), id);
-        del->ExecSQL();
-        if (t.Method == TBonusMethod::bmSales) {
-            auto ins = std::make_unique<TDbQuery>(FPayroll->Connection(), 
-                QStringLiteral("INSERT INTO premia_rodzaj_prog (id_premia_rodzaj, od_kwoty, wartosc) VALUES (:id, :od_kwoty, :wartosc)"));
-            for (const TBonusThreshold& step : t.Thresholds) {
-                SetParamInt(*ins, Par("id"), id);
-                SetParamCurrency(*ins, Par("od_kwoty"), step.SalesFrom);
-                SetParamCurrency(*ins, Par("wartosc"), step.Value);
-                ins->ExecSQL();
-            }
-        }
+        FundReplaceRows(FPayroll->Connection(), "DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", id, Par("premia_rodzaj_prog"),
+                        DbColumnList(QStringLiteral("id_premia_rodzaj, od_kwoty, wartosc")),
+                        t.Method == TBonusMethod::bmSales ? t.Thresholds : TBonusThresholds(), [&](TDbQuery& Q, const TBonusThreshold& S) {
+                            SetParamInt(Q, Par("id_premia_rodzaj"), id);
+                            SetParamCurrency(Q, Par("od_kwoty"), S.SalesFrom);
+                            SetParamCurrency(Q, Par("wartosc"), S.Value);
+                        });
         Recalculate(persons);
     });
     if (!FindBonusType(id, AType))

@@ -392,16 +392,13 @@ void TSocialFundRepository::SaveBenefitType(TSocialBenefitType& AType, const QSt
         t.Id = PayrollWriteVersioned(Connection(), FundTypeTable, FundTypeMap.Names(), t.Id, t.Version, AUser.trimmed(), at,
                                      PayrollBindCompanyRecord(FundTypeMap, t),
                                      QStringLiteral("Rodzaj świadczenia zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        TDbQuery clear(Connection(), QStringLiteral("DELETE FROM zfss_prog WHERE id_zfss_rodzaj = :id"));
-        SetParamInt(clear, QStringLiteral("id"), t.Id);
-        clear.ExecSQL();
-        TDbQuery add(Connection(), QStringLiteral("INSERT INTO zfss_prog (id_zfss_rodzaj, dochod_do, kwota) VALUES (:id, :dochod_do, :kwota)"));
-        for (const TSocialBenefitThreshold& h : t.Thresholds) {
-            SetParamInt(add, QStringLiteral("id"), t.Id);
-            SetParamCurrency(add, QStringLiteral("dochod_do"), h.IncomeTo);
-            SetParamCurrency(add, QStringLiteral("kwota"), h.Amount);
-            add.ExecSQL();
-        }
+        FundReplaceRows(Connection(), "DELETE FROM zfss_prog WHERE id_zfss_rodzaj = :id", t.Id, QStringLiteral("zfss_prog"),
+                        DbColumnList(QStringLiteral("id_zfss_rodzaj, dochod_do, kwota")), t.Thresholds,
+                        [&](TDbQuery& Q, const TSocialBenefitThreshold& H) {
+                            SetParamInt(Q, QStringLiteral("id_zfss_rodzaj"), t.Id);
+                            SetParamCurrency(Q, QStringLiteral("dochod_do"), H.IncomeTo);
+                            SetParamCurrency(Q, QStringLiteral("kwota"), H.Amount);
+                        });
     });
     if (!FindBenefitType(t.Id, AType))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanego rodzaju świadczenia."));

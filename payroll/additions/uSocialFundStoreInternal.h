@@ -3,7 +3,9 @@
 // records (the bonus store's too), the approved list that freezes one, the draft list a payment is settled
 // on, and the rights.
 
+#include "db/uDbWrite.h"
 #include "payroll/model/uPayroll.h"
+#include "platform/data/DbQuery.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
@@ -116,3 +118,18 @@ void FundDeleteAndRecalculate(TPayrollRepository& APayroll, const char* ATable, 
 // Each of ASqls run with :id set to AId, in that order and in one transaction (it joins an open one):
 // the rows that hang on a record, then the record.
 void FundDeleteById(TDbConnection& AConnection, std::initializer_list<const char*> ASqls, qint32 AId);
+// The rows hanging on an owner replaced, in the caller's transaction: ADeleteSql run with :id AOwnerId, then
+// for each of ARows one insert of AColumns into ATable, ABind(query, row) setting its parameters.
+template <class TRow, class TBind>
+void FundReplaceRows(TDbConnection& AConnection, const char* ADeleteSql, qint32 AOwnerId, const QString& ATable, const QStringList& AColumns,
+                     const QList<TRow>& ARows, TBind ABind)
+{
+    FundDeleteById(AConnection, {ADeleteSql}, AOwnerId);
+    if (ARows.isEmpty())
+        return;
+    TDbQuery insert(AConnection, DbInsertSql(AConnection, ATable, AColumns, false));
+    for (const TRow& row : ARows) {
+        ABind(insert, row);
+        insert.ExecSQL();
+    }
+}
