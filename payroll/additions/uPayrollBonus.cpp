@@ -362,17 +362,26 @@ TPayrollValidationResult ValidateBonusType(const TBonusType& AType)
     return PayrollValidationOk();
 }
 
+TPayrollValidationResult ValidatePersonPeriod(qint32 APersonId, TDateTime AFrom, TDateTime ATo, const QString& AMissing, const QString& AReversed)
+{
+    if (APersonId == 0)
+        return PayrollValidationError(TPayrollField::pfPerson, Msg("Wybierz pracownika."));
+    if (AFrom == 0 || ATo == 0)
+        return PayrollValidationError(TPayrollField::pfDateFrom, AMissing);
+    if (AFrom > ATo)
+        return PayrollValidationError(TPayrollField::pfDateTo, AReversed);
+    return PayrollValidationOk();
+}
+
 TPayrollValidationResult ValidateBonusGrant(const TBonusGrant& AGrant)
 {
     const TBonusGrant g = NormalizeBonusGrant(AGrant);
     if (g.TypeId == 0)
         return PayrollValidationError(TPayrollField::pfComponentName, Msg("Wybierz rodzaj premii."));
-    if (g.PersonId == 0)
-        return PayrollValidationError(TPayrollField::pfPerson, Msg("Wybierz pracownika."));
-    if (g.ForFrom == 0 || g.ForTo == 0)
-        return PayrollValidationError(TPayrollField::pfDateFrom, Msg("Podaj okres, za który przysługuje premia."));
-    if (g.ForFrom > g.ForTo)
-        return PayrollValidationError(TPayrollField::pfDateTo, Msg("Koniec okresu premii jest wcześniejszy niż początek."));
+    if (const TPayrollValidationResult period = ValidatePersonPeriod(g.PersonId, g.ForFrom, g.ForTo, Msg("Podaj okres, za który przysługuje premia."),
+                                                                     Msg("Koniec okresu premii jest wcześniejszy niż początek."));
+        !period.Valid)
+        return period;
     if (g.PayYear < 2000 || g.PayYear > 2099 || g.PayMonth < 1 || g.PayMonth > 12)
         return PayrollValidationError(TPayrollField::pfMonth, Msg("Podaj miesiąc listy płac, na której premia ma być wypłacona."));
     if (g.Amount < Currency())
@@ -387,12 +396,10 @@ TPayrollValidationResult ValidateBonusGrant(const TBonusGrant& AGrant)
 TPayrollValidationResult ValidateBonusSales(const TBonusSales& ASales)
 {
     const TBonusSales s = NormalizeBonusSales(ASales);
-    if (s.PersonId == 0)
-        return PayrollValidationError(TPayrollField::pfPerson, Msg("Wybierz pracownika."));
-    if (s.DateFrom == 0 || s.DateTo == 0)
-        return PayrollValidationError(TPayrollField::pfDateFrom, Msg("Podaj okres sprzedaży."));
-    if (s.DateFrom > s.DateTo)
-        return PayrollValidationError(TPayrollField::pfDateTo, Msg("Koniec okresu sprzedaży jest wcześniejszy niż początek."));
+    if (const TPayrollValidationResult period = ValidatePersonPeriod(s.PersonId, s.DateFrom, s.DateTo, Msg("Podaj okres sprzedaży."),
+                                                                     Msg("Koniec okresu sprzedaży jest wcześniejszy niż początek."));
+        !period.Valid)
+        return period;
     if (YearOfDay(s.DateFrom) < 2000 || YearOfDay(s.DateTo) > 2099)
         return PayrollValidationError(TPayrollField::pfDateFrom, Msg("Okres sprzedaży - lata 2000-2099."));
     const Currency magnitude = s.Amount < Currency() ? -s.Amount : s.Amount;

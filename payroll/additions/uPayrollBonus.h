@@ -177,6 +177,8 @@ TBonusGrant NormalizeBonusGrant(const TBonusGrant& AGrant);
 TBonusSales NormalizeBonusSales(const TBonusSales& ASales);
 // The first fault of the normalised copy.
 TPayrollValidationResult ValidateBonusType(const TBonusType& AType);
+// A person's period: the person chosen, both days given (AMissing) and the end not before the start (AReversed).
+TPayrollValidationResult ValidatePersonPeriod(qint32 APersonId, TDateTime AFrom, TDateTime ATo, const QString& AMissing, const QString& AReversed);
 TPayrollValidationResult ValidateBonusGrant(const TBonusGrant& AGrant);
 TPayrollValidationResult ValidateBonusSales(const TBonusSales& ASales);
 

@@ -182,12 +182,12 @@ TPayrollValidationResult ValidateJubileeThresholds(const TJubileeThresholds& ATh
 
 TPayrollValidationResult ValidateSeniorityPeriod(const TSeniorityPeriod& APeriod)
 {
-    if (APeriod.PersonId == 0)
-        return PayrollValidationError(TPayrollField::pfPerson, JubileeText("Wybierz pracownika."));
-    if (APeriod.DateFrom == 0 || APeriod.DateTo == 0)
-        return PayrollValidationError(TPayrollField::pfDateFrom, JubileeText("Podaj pierwszy i ostatni dzień wcześniejszego zatrudnienia."));
-    if (APeriod.DateFrom > APeriod.DateTo)
-        return PayrollValidationError(TPayrollField::pfDateTo, JubileeText("Koniec okresu zatrudnienia jest wcześniejszy niż początek."));
+    if (const TPayrollValidationResult period =
+            ValidatePersonPeriod(APeriod.PersonId, APeriod.DateFrom, APeriod.DateTo,
+                                 JubileeText("Podaj pierwszy i ostatni dzień wcześniejszego zatrudnienia."),
+                                 JubileeText("Koniec okresu zatrudnienia jest wcześniejszy niż początek."));
+        !period.Valid)
+        return period;
     if (APeriod.Employer.trimmed().size() > MaxEmployer)
         return PayrollValidationError(TPayrollField::pfNone, Format(JubileeText("Pracodawca - najwyżej %d znaków."), MaxEmployer));
     if (APeriod.Notes.trimmed().size() > MaxJubileeNotes)
