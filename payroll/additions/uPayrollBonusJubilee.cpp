@@ -453,6 +453,12 @@ void TPayrollBonusRepository::FillPaidAwards(qint32 ACompanyId, TJubileeAwards& 
     FundFillPayments(FPayroll->Connection(), TPayComponentKind::pckJubilee, ACompanyId, AAwards);
 }
 
+bool TPayrollBonusRepository::FindJubileeAward(qint32 AId, TJubileeAward& AAward)
+{
+    return FundFindWithPayments(ReadJubileeAwards(QStringLiteral("a.id = :id"), {Par("id")}, {AId}), AAward,
+                                [this](qint32 ACompanyId, TJubileeAwards& AList) { FillPaidAwards(ACompanyId, AList); });
+}
+
 TJubileeAwards TPayrollBonusRepository::GetJubileeAwards(qint32 ACompanyId, qint32 APersonId)
 {
     const TFundFilter filter("a", ACompanyId, APersonId);
@@ -471,12 +477,11 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QStr
     CheckPersonCompany(a.CompanyId, a.PersonId);
     QList<qint32> persons{a.PersonId};
     if (a.Id != 0) {
-        const TJubileeAwards stored = ReadJubileeAwards(QStringLiteral("a.id = :id"), {Par("id")}, {a.Id});
-        if (stored.isEmpty())
-            throw EPayrollError(QStringLiteral("Nie znaleziono nagrody jubileuszowej - mogła zostać usunięta."));
-        RequireStoredVersion(stored.first(), a.Version, QStringLiteral("Nagrodę"));
+        const TJubileeAward stored =
+            RequireStoredRecord(*this, &TPayrollBonusRepository::FindJubileeAward, a,
+                                QStringLiteral("Nie znaleziono nagrody jubileuszowej - mogła zostać usunięta."), QStringLiteral("Nagrodę"));
         CheckNotOnApprovedPayroll(TPayComponentKind::pckJubilee, a.Id, QStringLiteral("Nagroda jubileuszowa"));
-        persons << stored.first().PersonId;
+        persons << stored.PersonId;
     }
     for (const TJubileeAward& other : GetJubileeAwards(a.CompanyId, a.PersonId))
         if (other.Id != a.Id && other.Years == a.Years)
@@ -487,20 +492,19 @@ void TPayrollBonusRepository::SaveJubileeAward(TJubileeAward& AAward, const QStr
                                               PayrollBindCompanyRecord(JubileeAwardMap, a),
                                               QStringLiteral("Nagrodę zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."),
                                               Distinct(persons));
-    TJubileeAwards read = ReadJubileeAwards(QStringLiteral("a.id = :id"), {Par("id")}, {id});
-    if (read.isEmpty())
+    TJubileeAward saved;
+    if (!FindJubileeAward(id, saved))
         throw EPayrollError(QStringLiteral("Nie odczytano zapisanej nagrody jubileuszowej."));
-    FillPaidAwards(read.first().CompanyId, read);
-    AAward = read.first();
+    AAward = saved;
 }
 
 void TPayrollBonusRepository::DeleteJubileeAward(qint32 AId)
 {
     RequireRight(TUserPermission::upDelete);
-    const TJubileeAwards stored = ReadJubileeAwards(QStringLiteral("a.id = :id"), {Par("id")}, {AId});
-    if (stored.isEmpty())
+    TJubileeAward stored;
+    if (!FindJubileeAward(AId, stored))
         return;
-    FPayroll->RequireCompany(stored.first().CompanyId);
+    FPayroll->RequireCompany(stored.CompanyId);
     CheckNotOnApprovedPayroll(TPayComponentKind::pckJubilee, AId, QStringLiteral("Nagroda jubileuszowa"));
-    FundDeleteAndRecalculate(*FPayroll, "nagroda_jubileuszowa", AId, stored.first().PersonId);
+    FundDeleteAndRecalculate(*FPayroll, "nagroda_jubileuszowa", AId, stored.PersonId);
 }

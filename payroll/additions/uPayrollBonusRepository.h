@@ -125,6 +125,7 @@ private:
     static TJubileeStanding StandingOf(const TSeniorityBook& ABook, qint32 APersonId, TDateTime AToday);
     TJubileeAwards ReadJubileeAwards(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues);
     void FillPaidAwards(qint32 ACompanyId, TJubileeAwards& AAwards);
+    bool FindJubileeAward(qint32 AId, TJubileeAward& AAward);
     TBonusTypes QueryTypes(const QString& ACondition, const QString& AParam, qint32 AValue);
     TBonusGrants QueryGrants(const QString& ACondition, const QStringList& ANames, const QList<qint32>& AValues);
     TBonusSalesList QuerySales(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);
