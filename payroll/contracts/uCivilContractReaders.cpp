@@ -109,15 +109,12 @@ TCivilContract ContractFromRow(const TDbRow& ARow)
 TContractBill BillFromRow(const TDbRow& ARow)
 {
     TContractBill b;
-    b.Id = ARow.Int("id");
-    b.CompanyId = ARow.Int("id_firma");
+    PayrollRowCompanyRecord(ARow, CcBillInputMap(), b);
     b.ContractId = ARow.Int("id_umowa");
     b.PersonId = ARow.Int("id_umowa_wykonawca");
-    CcBillInputMap().Read(ARow, b);
     CcBillCalculationMap().Read(ARow, b);
     b.Status = ContractBillStatusFromDb(ARow.Int("stan"));
     b.Notes = ARow.Text("uwagi");
-    PayrollRowAudit(ARow, b);
     b.ContractNumber = ARow.Text("numer_umowy");
     b.ContractKind = ContractKindFromDb(ARow.Int("rodzaj_umowy"));
     b.PersonName = CcPersonName(ARow);
