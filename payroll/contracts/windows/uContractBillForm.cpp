@@ -350,14 +350,12 @@ TfrmContractBill::TfrmContractBill(QWidget* AOwner, TCivilContractRepository* AR
     FNotes->setPlainText(FBill.Notes);
     for (QWidget* editor : std::initializer_list<QWidget*>{FNumber, FIssueDate, FPaymentDate, FPeriodFrom, FPeriodTo, FHours, FGross, FNotes})
         editor->setEnabled(FCanEdit);
-    connect(FPaymentDate, &TDateEdit::DateChanged, this, [this] {
+    const auto recalculate = [this] {
         if (!FLoading)
             Recalculate();
-    });
-    connect(FGross, &TNumberEdit::ValueChanged, this, [this] {
-        if (!FLoading)
-            Recalculate();
-    });
+    };
+    connect(FPaymentDate, &TDateEdit::DateChanged, this, recalculate);
+    connect(FGross, &TNumberEdit::ValueChanged, this, recalculate);
     connect(FHours, &TNumberEdit::ValueChanged, this, [this] { HoursChanged(); });
     FLoading = false;
     if (FBill.Id != 0)
