@@ -44,6 +44,25 @@ const TDbColumnMap<TJubileeAward> JubileeAwardMap =
 
 TDateTime AwardDay(TDateTime AValue) { return std::floor(AValue); }
 
+// The company's rows of ATable replaced by ARows in one transaction: id_firma, AColumns set by ABind(query,
+// row) and who changed them when.
+template <class TRow, class TBind>
+void ReplaceCompanyRows(TPayrollRepository& APayroll, const QString& ATable, qint32 ACompanyId, const QStringList& AColumns,
+                        const QList<TRow>& ARows, const QString& AUser, TBind ABind)
+{
+    const TDateTime at = APayroll.Now();
+    RunInTransaction(APayroll.Connection(), [&] {
+        FundReplaceRows(APayroll.Connection(), ATable, Par("id_firma"), ACompanyId,
+                        QStringList{Par("id_firma")} + AColumns + QStringList{Par("zmienil"), Par("data_modyfikacji")}, ARows,
+                        [&](TDbQuery& Q, const TRow& ARow) {
+                            SetParamInt(Q, Par("id_firma"), ACompanyId);
+                            ABind(Q, ARow);
+                            SetParamText(Q, Par("zmienil"), AUser.trimmed());
+                            SetParamDateTime(Q, Par("data_modyfikacji"), at);
+                        });
+    });
+}
+
 TDateTime PlusMonths(TDateTime ADay, int AMonths) { return DateTimeFromQDate(ToQDate(ADay).addMonths(AMonths)); }
 
 
@@ -65,19 +84,11 @@ void TPayrollBonusRepository::SaveJubileeThresholds(qint32 ACompanyId, const TJu
     FPayroll->RequireCompany(ACompanyId);
     if (const TPayrollValidationResult v = ValidateJubileeThresholds(AThresholds); !v.Valid)
         throw EPayrollError(v.Message);
-    const TJubileeThresholds sorted = TJubileeThresholdArrayHelper::Sorted(AThresholds);
-    const TDateTime at = FPayroll->Now();
-    RunInTransaction(FPayroll->Connection(), [&] {
-        FundReplaceRows(FPayroll->Connection(), "DELETE FROM nagroda_jubileuszowa_prog WHERE id_firma = :id", ACompanyId,
-                        Par("nagroda_jubileuszowa_prog"), DbColumnList(QStringLiteral("id_firma, lata, procent, zmienil, data_modyfikacji")), sorted,
-                        [&](TDbQuery& Q, const TJubileeThreshold& T) {
-                            SetParamInt(Q, Par("id_firma"), ACompanyId);
-                            SetParamInt(Q, Par("lata"), T.Years);
-                            SetParamCurrency(Q, Par("procent"), T.Percent);
-                            SetParamText(Q, Par("zmienil"), AUser.trimmed());
-                            SetParamDateTime(Q, Par("data_modyfikacji"), at);
-                        });
-    });
+    ReplaceCompanyRows(*FPayroll, Par("nagroda_jubileuszowa_prog"), ACompanyId, {Par("lata"), Par("procent")},
+                       TJubileeThresholdArrayHelper::Sorted(AThresholds), AUser, [](TDbQuery& Q, const TJubileeThreshold& T) {
+                           SetParamInt(Q, Par("lata"), T.Years);
+                           SetParamCurrency(Q, Par("procent"), T.Percent);
+                       });
 }
 
 bool TPayrollBonusRepository::GetJubileeWithAllowances(qint32 ACompanyId)
@@ -92,17 +103,8 @@ void TPayrollBonusRepository::SaveJubileeWithAllowances(qint32 ACompanyId, bool 
 {
     RequireRight(TUserPermission::upEdit);
     FPayroll->RequireCompany(ACompanyId);
-    const TDateTime at = FPayroll->Now();
-    RunInTransaction(FPayroll->Connection(), [&] {
-        FundReplaceRows(FPayroll->Connection(), "DELETE FROM nagroda_jubileuszowa_ustawienia WHERE id_firma = :id", ACompanyId,
-                        Par("nagroda_jubileuszowa_ustawienia"), DbColumnList(QStringLiteral("id_firma, z_dodatkami, zmienil, data_modyfikacji")),
-                        QList<bool>{AValue}, [&](TDbQuery& Q, bool AWith) {
-                            SetParamInt(Q, Par("id_firma"), ACompanyId);
-                            SetParamInt(Q, Par("z_dodatkami"), AWith ? 1 : 0);
-                            SetParamText(Q, Par("zmienil"), AUser.trimmed());
-                            SetParamDateTime(Q, Par("data_modyfikacji"), at);
-                        });
-    });
+    ReplaceCompanyRows(*FPayroll, Par("nagroda_jubileuszowa_ustawienia"), ACompanyId, {Par("z_dodatkami")}, QList<bool>{AValue}, AUser,
+                       [](TDbQuery& Q, bool AWith) { SetParamInt(Q, Par("z_dodatkami"), AWith ? 1 : 0); });
 }
 
 // ---- seniority ------------------------------------------------------------------------------------------
@@ -123,7 +125,7 @@ void TPayrollBonusRepository::SaveSeniorityStart(qint32 ACompanyId, qint32 APers
     CheckPersonCompany(ACompanyId, APersonId);
     const TDateTime at = FPayroll->Now();
     FPayroll->ChangeAndRecalculate({APersonId}, [&] {
-        FundReplaceRows(FPayroll->Connection(), "DELETE FROM pracownik_staz WHERE id_umowa_wykonawca = :id", APersonId, Par("pracownik_staz"),
+        FundReplaceRows(FPayroll->Connection(), Par("pracownik_staz"), Par("id_umowa_wykonawca"), APersonId,
                         DbColumnList(QStringLiteral("id_firma, id_umowa_wykonawca, staz_od, zmienil, data_modyfikacji")),
                         ADate == 0 ? QList<TDateTime>() : QList<TDateTime>{AwardDay(ADate)}, [&](TDbQuery& Q, TDateTime ADay) {
                             SetParamInt(Q, Par("id_firma"), ACompanyId);

@@ -237,7 +237,7 @@ void TPayrollBonusRepository::SaveBonusType(TBonusType& AType, const QString& AU
                 SetParamInt(Q, Par("zmniejszana"), SharesDefaultKind(t.AbsenceKinds) ? 1 : 0);
             },
             QStringLiteral("Rodzaj premii zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        FundReplaceRows(FPayroll->Connection(), "DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", id, Par("premia_rodzaj_prog"),
+        FundReplaceRows(FPayroll->Connection(), Par("premia_rodzaj_prog"), Par("id_premia_rodzaj"), id,
                         DbColumnList(QStringLiteral("id_premia_rodzaj, od_kwoty, wartosc")),
                         t.Method == TBonusMethod::bmSales ? t.Thresholds : TBonusThresholds(), [&](TDbQuery& Q, const TBonusThreshold& S) {
                             SetParamInt(Q, Par("id_premia_rodzaj"), id);

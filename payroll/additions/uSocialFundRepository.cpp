@@ -392,7 +392,7 @@ void TSocialFundRepository::SaveBenefitType(TSocialBenefitType& AType, const QSt
         t.Id = PayrollWriteVersioned(Connection(), FundTypeTable, FundTypeMap.Names(), t.Id, t.Version, AUser.trimmed(), at,
                                      PayrollBindCompanyRecord(FundTypeMap, t),
                                      QStringLiteral("Rodzaj świadczenia zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
-        FundReplaceRows(Connection(), "DELETE FROM zfss_prog WHERE id_zfss_rodzaj = :id", t.Id, QStringLiteral("zfss_prog"),
+        FundReplaceRows(Connection(), QStringLiteral("zfss_prog"), QStringLiteral("id_zfss_rodzaj"), t.Id,
                         DbColumnList(QStringLiteral("id_zfss_rodzaj, dochod_do, kwota")), t.Thresholds,
                         [&](TDbQuery& Q, const TSocialBenefitThreshold& H) {
                             SetParamInt(Q, QStringLiteral("id_zfss_rodzaj"), t.Id);

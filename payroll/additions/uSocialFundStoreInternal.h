@@ -3,6 +3,7 @@
 // records (the bonus store's too), the approved list that freezes one, the draft list a payment is settled
 // on, and the rights.
 
+#include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "payroll/model/uPayroll.h"
 #include "platform/data/DbQuery.h"
@@ -118,13 +119,15 @@ void FundDeleteAndRecalculate(TPayrollRepository& APayroll, const char* ATable, 
 // Each of ASqls run with :id set to AId, in that order and in one transaction (it joins an open one):
 // the rows that hang on a record, then the record.
 void FundDeleteById(TDbConnection& AConnection, std::initializer_list<const char*> ASqls, qint32 AId);
-// The rows hanging on an owner replaced, in the caller's transaction: ADeleteSql run with :id AOwnerId, then
-// for each of ARows one insert of AColumns into ATable, ABind(query, row) setting its parameters.
+// The rows of ATable hanging on an owner replaced, in the caller's transaction: those whose AOwnerColumn is
+// AOwnerId deleted, then for each of ARows one insert of AColumns, ABind(query, row) setting its parameters.
 template <class TRow, class TBind>
-void FundReplaceRows(TDbConnection& AConnection, const char* ADeleteSql, qint32 AOwnerId, const QString& ATable, const QStringList& AColumns,
+void FundReplaceRows(TDbConnection& AConnection, const QString& ATable, const QString& AOwnerColumn, qint32 AOwnerId, const QStringList& AColumns,
                      const QList<TRow>& ARows, TBind ABind)
 {
-    FundDeleteById(AConnection, {ADeleteSql}, AOwnerId);
+    TDbQuery clear(AConnection, QStringLiteral("DELETE FROM ") + ATable + QStringLiteral(" WHERE ") + AOwnerColumn + QStringLiteral(" = :id"));
+    SetParamInt(clear, QStringLiteral("id"), AOwnerId);
+    clear.ExecSQL();
     if (ARows.isEmpty())
         return;
     TDbQuery insert(AConnection, DbInsertSql(AConnection, ATable, AColumns, false));
