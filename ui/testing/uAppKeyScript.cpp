@@ -6,11 +6,14 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTabBar>
+#include <QtCore/private/qobject_p.h>
+#include <QtCore/private/qthread_p.h>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <iostream>
 
 namespace {
 
@@ -37,7 +40,36 @@ QString ShownCaption(QWidget* AWindow, const QString& ACaption)
     return {};
 }
 
+QString WidgetText(const QWidget* AWidget)
+{
+    if (!AWidget)
+        return QStringLiteral("none");
+    QString text = QString::fromLatin1(AWidget->metaObject()->className());
+    if (!AWidget->objectName().isEmpty())
+        text += QLatin1Char(' ') + AWidget->objectName();
+    if (!AWidget->isVisible())
+        text += QStringLiteral(" (hidden)");
+    return text;
+}
+
+// A window closed by a timer of the same pass of its event loop as the script's own timer is hidden, but its
+// exec() has not returned: the caller has not yet read what the window did (the document has not loaded the
+// line just saved), so a step ready on the window beneath would act on a state the user never sees.
+bool InnermostLoopRunning()
+{
+    const QThreadData* data = QObjectPrivate::get(QCoreApplication::instance())->threadData.loadRelaxed();
+    return data->eventLoops.isEmpty() || data->eventLoops.top()->isRunning();
+}
+
 } // namespace
+
+QString KeyStateText()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return QStringLiteral("active window %1, modal %2, focus %3 in %4, popup %5")
+        .arg(WidgetText(QApplication::activeWindow()), WidgetText(QApplication::activeModalWidget()), WidgetText(focus),
+             WidgetText(focus ? focus->window() : nullptr), WidgetText(QApplication::activePopupWidget()));
+}
 
 QWidget* KeyTarget()
 {
@@ -98,6 +130,7 @@ void TKeyScript::Tick()
         return;
     if (FDeadline.elapsed() > FTimeout) {
         FStuck = true;
+        std::cerr << "key script stuck at " << FSteps[FNext].Name.toStdString() << ": " << KeyStateText().toStdString() << std::endl;
         if (OnStuck)
             OnStuck();
         // Past the windows' own done(): a question asked on closing would start a loop of its own inside
@@ -111,7 +144,7 @@ void TKeyScript::Tick()
         FCloser.start(50);
         return;
     }
-    if (!FSteps[FNext].Ready()) {
+    if (!InnermostLoopRunning() || !FSteps[FNext].Ready()) {
         QTimer::singleShot(20, &FContext, [this] { Tick(); });
         return;
     }
@@ -119,6 +152,15 @@ void TKeyScript::Tick()
     FDeadline.restart();
     QTimer::singleShot(20, &FContext, [this] { Tick(); });
     step.Do();
+}
+
+bool ModalHasKeys(QWidget* AWindow)
+{
+    if (!AWindow || QApplication::activeModalWidget() != AWindow || !AWindow->isVisible())
+        return false;
+    if (QApplication::activeWindow() != AWindow)
+        QApplication::setActiveWindow(AWindow);
+    return AWindow->isAncestorOf(QApplication::focusWidget());
 }
 
 bool WindowHasKeys(QWidget* AWindow)

@@ -18,6 +18,8 @@
 
 // Where the keyboard's keys go: an open menu, else the focused control, else the active window.
 QWidget* KeyTarget();
+// Where the keyboard is, for a stuck step's message: the active window, the modal, the focused control, a popup.
+QString KeyStateText();
 // Fails the test when nothing takes the keys.
 void PressKey(int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
 // QTest knows the keys of ASCII characters only; a Polish letter comes as its text alone.
@@ -25,17 +27,16 @@ void TypeText(const QString& AText);
 // Alt with the underlined letter of a shown button, field caption or tab, as the user reads it in AWindow.
 void AltFor(QWidget* AWindow, const QString& ACaption);
 
-// The modal window of a class once it shows and has the keyboard. The offscreen platform has no window
+// AWindow is the modal window on top, shown, and has the keyboard. The offscreen platform has no window
 // manager to activate a new window, so the test does that part.
+bool ModalHasKeys(QWidget* AWindow);
+
+// The modal window of a class once it shows and has the keyboard.
 template <class T>
 T* Modal()
 {
     auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!form || !form->isVisible())
-        return nullptr;
-    if (QApplication::activeWindow() != form)
-        QApplication::setActiveWindow(form);
-    return form->isAncestorOf(QApplication::focusWidget()) ? form : nullptr;
+    return form && ModalHasKeys(form) ? form : nullptr;
 }
 
 // A non-modal window's turn: no modal window is open and AWindow, made active, has the keyboard.

@@ -3,9 +3,14 @@
 
 #include "ui/testing/uAppKeyScript.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 TEST(AppKeyScriptTest, TheTimeoutIsEachStepsWaitNotTheWholeScripts)
 {
@@ -37,4 +42,27 @@ TEST(AppKeyScriptTest, AStepThatNeverGetsReadyIsNamedAndTheStepsAfterItDoNotRun)
     EXPECT_EQ(script.Run(200), QStringLiteral("never"));
     // Stuck is told once, before the run returns, and nothing after the stuck step runs.
     EXPECT_EQ(done, (QStringList{QStringLiteral("ready"), QStringLiteral("stuck")}));
+}
+
+TEST(AppKeyScriptTest, AStepAfterADialogRunsOnceTheCodeAfterItsExecHas)
+{
+    // A loaded machine wakes late: the dialog's closing timer and the script's next tick fall due in one pass
+    // of the dialog's loop, the closing first. The step waiting for the window beneath must still see what the
+    // caller did with the dialog's answer.
+    QDialog dialog;
+    bool callerDone = false;
+    bool callerDoneAtNextStep = false;
+    TKeyScript script;
+    script.Then(QStringLiteral("open"), [] { return true; }, [&] {
+        dialog.exec();
+        callerDone = true;
+    });
+    script.Then(QStringLiteral("the dialog"), [&] { return QApplication::activeModalWidget() == &dialog && dialog.isVisible(); }, [&] {
+        QTimer::singleShot(2, &dialog, [&dialog] { dialog.accept(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    });
+    script.Then(QStringLiteral("closed"), [] { return QApplication::activeModalWidget() == nullptr; },
+                [&] { callerDoneAtNextStep = callerDone; });
+    EXPECT_EQ(script.Run(3000), QString());
+    EXPECT_TRUE(callerDoneAtNextStep);
 }

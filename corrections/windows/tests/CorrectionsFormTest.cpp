@@ -398,12 +398,7 @@ TEST(CorrectionsFormTest, ATaskIsMarkedAsDoneWithItsReasonByKeysAlone)
             aprilId = t.Id;
     ASSERT_NE(aprilId, 0);
 
-    const auto listHasKeys = [&] {
-        if (QApplication::activeModalWidget())
-            return false;
-        QApplication::setActiveWindow(&form);
-        return form.isAncestorOf(QApplication::focusWidget());
-    };
+    const auto listHasKeys = [&] { return WindowHasKeys(&form); };
     const auto gridHasKeys = [&] { return listHasKeys() && grid->isAncestorOf(QApplication::focusWidget()); };
     std::vector<int> visited;
     TKeyScript script;

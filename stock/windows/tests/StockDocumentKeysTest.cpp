@@ -23,11 +23,6 @@ TEST_F(StockDocumentKeysTest, AReceiptIsTypedScannedAndCorrectedByKeysOnly)
     list.show();
     const auto listActive = [&list] { return WindowHasKeys(&list); };
     const auto document = [] { return Modal<TfrmStockDocument>(); };
-    // The document has the keys again once a dialog over it has closed: a key sent before goes astray on a slow machine.
-    const auto documentHasKeys = [] {
-        QWidget* d = Modal<TfrmStockDocument>();
-        return d && QApplication::activeModalWidget() == d && d->isAncestorOf(QApplication::focusWidget());
-    };
     const auto focusedProduct = [] {
         TfrmStockDocument* d = Modal<TfrmStockDocument>();
         const int at = d ? d->SelectedLineIndex() : -1;
@@ -55,22 +50,29 @@ TEST_F(StockDocumentKeysTest, AReceiptIsTypedScannedAndCorrectedByKeysOnly)
         TypeText(S("4"));
         AltFor(Modal<TfrmStockLine>(), S("Zapisz"));
     });
-    script.Then("the line saved", [&] { return documentHasKeys() && lines().size() == 1; }, [&] {
+    script.Then("the line saved", [&] { return document() && lines().size() == 1; }, [&] {
         AltFor(document(), S("Kod (czytnik):"));
         TypeText(Water.Gtin);
         PressKey(Qt::Key_Return);
     });
-    script.Then("the scan stored", [&] { return documentHasKeys() && lines().size() == 2 && focusedProduct() == Water.Id; },
+    script.Then("the scan stored", [&] { return document() && lines().size() == 2 && focusedProduct() == Water.Id; },
                 [&] { AltFor(document(), S("Usuń")); });
     script.Then("the delete question", [] { return Modal<TfrmAppDialog>() != nullptr; }, [] {
         // "Nie" is the default answer: the user goes back to "Usuń" and presses Enter.
         PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
         PressKey(Qt::Key_Return);
     });
-    script.Then("the line deleted", [&] { return documentHasKeys() && lines().size() == 1; }, [&] { AltFor(document(), S("Zapisz")); });
+    script.Then("the line deleted", [&] { return document() && lines().size() == 1; }, [&] { AltFor(document(), S("Zapisz")); });
     script.Then("back in the list", listActive, [] {});
+    // What the document said and showed when stuck: its lines against the stored ones tell a scan lost from one
+    // the document has not loaded yet.
+    QString whenStuck;
+    script.OnStuck = [&] {
+        if (auto* d = qobject_cast<TfrmStockDocument*>(QApplication::activeModalWidget()))
+            whenStuck = Format(S("document: %s, %d lines shown, %d stored"), d->StatusText(), d->Document().Lines.size(), lines().size());
+    };
     const QString stuck = script.Run(20000);
-    ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ", status " << list.StatusText().toStdString();
+    ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ", status " << list.StatusText().toStdString() << "; " << whenStuck.toStdString();
 
     const TStockDocuments all = Repo.GetDocuments(Company, 0, {});
     ASSERT_EQ(all.size(), 1);

@@ -45,11 +45,7 @@ TEST_F(StockPurchaseKeysTest, InvoicesAreReceivedAndAttachedToADeliveryByKeysOnl
         return TfrmStockPurchase::Execute(&Repo, CompanyRecord(), StockAccess(), source, ADocument, Day(15, 1, 2026));
     });
     list.show();
-    const auto active = [](QWidget* AWindow) {
-        if (!AWindow || QApplication::activeModalWidget() != (AWindow->isModal() ? AWindow : nullptr)) return false;
-        QApplication::setActiveWindow(AWindow);
-        return AWindow->isAncestorOf(QApplication::focusWidget());
-    };
+    const auto active = [](QWidget* AWindow) { return AWindow && (AWindow->isModal() ? ModalHasKeys(AWindow) : WindowHasKeys(AWindow)); };
     const auto window = [] { return Modal<TfrmStockPurchase>(); };
     const auto purchase = [&](int AIndex) { return window() && window()->Purchases().size() == 2 ? window()->Purchases()[AIndex] : TStockPurchase(); };
     TKeyScript script;

@@ -230,12 +230,7 @@ TEST_F(BusinessTripsFormTest, ASettledTripIsApprovedAndPaidOutByKeysAlone)
     ASSERT_TRUE(form.SelectTrip(Trip.Id));
     form.View()->setFocus();
 
-    const auto listActive = [&] {
-        if (QApplication::activeModalWidget())
-            return false;
-        QApplication::setActiveWindow(&form);
-        return form.isAncestorOf(QApplication::focusWidget());
-    };
+    const auto listActive = [&] { return WindowHasKeys(&form); };
     TKeyScript script;
     script.Then("the list", listActive, [&] { AltFor(&form, QString::fromUtf8("Zatwierdź")); });
     script.Then("the question", [] { return Modal<TfrmAppDialog>() != nullptr; }, [] {
