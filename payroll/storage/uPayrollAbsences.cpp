@@ -67,29 +67,28 @@ const char* const AbsenceSelect =
     "n.zmienil, n.data_modyfikacji, n.wersja, n.poprzedni_program, w.nazwisko, w.imie FROM nieobecnosc n JOIN umowa_wykonawca w ON "
     "w.id = n.id_umowa_wykonawca WHERE ";
 
+// The absence's own columns, the person's among them, for the write and the read.
+const TDbColumnMap<TAbsence> AbsenceMap = TDbColumnMap<TAbsence>()
+                                              .Int("id_umowa_wykonawca", &TAbsence::PersonId)
+                                              .Coded("rodzaj", &TAbsence::Kind, AbsenceKindToDb, AbsenceKindFromDb)
+                                              .Day("data_od", &TAbsence::DateFrom)
+                                              .Day("data_do", &TAbsence::DateTo)
+                                              .Text("zaswiadczenie", &TAbsence::Certificate)
+                                              .Money("podstawa", &TAbsence::ManualBase)
+                                              .Coded("urlop_rodzaj", &TAbsence::MaternityLeave, MaternityLeaveToDb, MaternityLeaveFromDb)
+                                              .Day("szpital_od", &TAbsence::HospitalFrom)
+                                              .Day("szpital_do", &TAbsence::HospitalTo)
+                                              .Coded("inne_tytuly", &TAbsence::OtherTitles, MaternityOtherTitlesToDb,
+                                                     MaternityOtherTitlesFromDb)
+                                              .Money("zasilek_inne_tytuly", &TAbsence::OtherBenefit)
+                                              .Day("wyrownanie_wniosek", &TAbsence::CompensationRequest)
+                                              .Text("uwagi", &TAbsence::Notes)
+                                              .Flag("poprzedni_program", &TAbsence::PriorProgram);
+
 template <class TRow>
 TAbsence ReadAbsence(const TRow& R)
 {
-    TAbsence a;
-    a.Id = R.Int("id");
-    a.CompanyId = R.Int("id_firma");
-    a.PersonId = R.Int("id_umowa_wykonawca");
-    a.Kind = AbsenceKindFromDb(R.Int("rodzaj"));
-    a.DateFrom = PayrollRowDay(R, "data_od");
-    a.DateTo = PayrollRowDay(R, "data_do");
-    a.Certificate = R.Text("zaswiadczenie");
-    a.ManualBase = R.Money("podstawa");
-    a.MaternityLeave = MaternityLeaveFromDb(R.Int("urlop_rodzaj"));
-    a.HospitalFrom = PayrollRowDay(R, "szpital_od");
-    a.HospitalTo = PayrollRowDay(R, "szpital_do");
-    a.OtherTitles = MaternityOtherTitlesFromDb(R.Int("inne_tytuly"));
-    a.OtherBenefit = R.Money("zasilek_inne_tytuly");
-    a.CompensationRequest = PayrollRowDay(R, "wyrownanie_wniosek");
-    a.PriorProgram = PayrollRowFlag(R, "poprzedni_program");
-    a.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, a);
-    a.PersonName = PayrollRowPersonName(R);
-    return a;
+    return PayrollRowPersonRecord(R, AbsenceMap);
 }
 
 // The rows of an absence read, each passed to AKeep; straight from SQLite's statement there, as the window
@@ -112,29 +111,6 @@ void ReadAbsenceRows(TDbConnection& AConnection, const QString& ASql, const QStr
     const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
         AKeep(ReadAbsence(row));
-}
-
-void BindAbsence(TDbQuery& Q, const TAbsence& A)
-{
-    const auto date = [&](const char* AName, TDateTime AValue) {
-        if (AValue == 0)
-            Q.ParamByName(QString::fromLatin1(AName)).Clear();
-        else
-            SetParamDate(Q, QString::fromLatin1(AName), AValue);
-    };
-    SetParamInt(Q, QStringLiteral("rodzaj"), AbsenceKindToDb(A.Kind));
-    date("data_od", A.DateFrom);
-    date("data_do", A.DateTo);
-    SetParamText(Q, QStringLiteral("zaswiadczenie"), A.Certificate);
-    SetParamCurrency(Q, QStringLiteral("podstawa"), A.ManualBase);
-    SetParamInt(Q, QStringLiteral("urlop_rodzaj"), MaternityLeaveToDb(A.MaternityLeave));
-    date("szpital_od", A.HospitalFrom);
-    date("szpital_do", A.HospitalTo);
-    SetParamInt(Q, QStringLiteral("inne_tytuly"), MaternityOtherTitlesToDb(A.OtherTitles));
-    SetParamCurrency(Q, QStringLiteral("zasilek_inne_tytuly"), A.OtherBenefit);
-    date("wyrownanie_wniosek", A.CompensationRequest);
-    SetParamText(Q, QStringLiteral("uwagi"), A.Notes);
-    SetParamInt(Q, QStringLiteral("poprzedni_program"), A.PriorProgram ? 1 : 0);
 }
 
 bool IsParentalLeave(const TAbsence& A)
@@ -340,7 +316,7 @@ void TPayrollRepository::ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, con
                 "inne_tytuly = :inne_tytuly, zasilek_inne_tytuly = :zasilek_inne_tytuly, wyrownanie_wniosek = :wyrownanie_wniosek, "
                 "uwagi = :uwagi, poprzedni_program = :poprzedni_program, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
                 "wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
-            BindAbsence(u, a);
+            AbsenceMap.Bind(u, a);
             SetParamText(u, QStringLiteral("zmienil"), user);
             SetParamDateTime(u, QStringLiteral("data_modyfikacji"), now);
             SetParamInt(u, QStringLiteral("id"), a.Id);
@@ -358,9 +334,7 @@ void TPayrollRepository::ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, con
                                             ":urlop_rodzaj, :szpital_od, :szpital_do, :inne_tytuly, :zasilek_inne_tytuly, :wyrownanie_wniosek, "
                                             ":uwagi, :utworzyl, :data_utworzenia, :zmienil, :data_modyfikacji, 0, :poprzedni_program")),
                 [&](TDbQuery& Q) {
-                    SetParamInt(Q, QStringLiteral("id_firma"), a.CompanyId);
-                    SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), a.PersonId);
-                    BindAbsence(Q, a);
+                    PayrollBindCompanyRecord(AbsenceMap, a)(Q);
                     PayrollBindNewRowAudit(Q, user, now);
                 });
         }

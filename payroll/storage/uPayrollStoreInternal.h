@@ -78,8 +78,8 @@ T PayrollReadJoinedRow(const TDbRow& ARow, const TDbColumnMap<T>& AColumns)
 }
 
 // A company's row with the person joined as nazwisko and imie: PayrollRowCompanyRecord and the person's name.
-template <class T>
-T PayrollRowPersonRecord(const TDbRow& ARow, const TDbColumnMap<T>& AColumns)
+template <class TRow, class T>
+T PayrollRowPersonRecord(const TRow& ARow, const TDbColumnMap<T>& AColumns)
 {
     T record;
     PayrollRowCompanyRecord(ARow, AColumns, record);
