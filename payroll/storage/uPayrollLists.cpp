@@ -29,23 +29,24 @@ const char* const PayrollSelect =
     "p.wypadkowa + p.fp + p.fgsp + p.fep + p.zdrowotna) FROM lista_plac_pozycja p WHERE p.id_lista_plac = l.id) AS suma_zus "
     "FROM lista_plac l WHERE ";
 
+// A list's own columns, for the write and the read (stan is read only: a write sets it itself).
+const TDbColumnMap<TPayroll> PayrollMap = TDbColumnMap<TPayroll>()
+                                              .Text("numer", &TPayroll::Number)
+                                              .Int("rok", &TPayroll::Year)
+                                              .Int("miesiac", &TPayroll::Month)
+                                              .Day("data_wyplaty", &TPayroll::PaymentDate)
+                                              .Text("opis", &TPayroll::Description)
+                                              .Money("stopa_wypadkowa", &TPayroll::AccidentRate)
+                                              .Coded("stan", &TPayroll::Status, PayrollStatusToDb, PayrollStatusFromDb)
+                                              .Text("uwagi", &TPayroll::Notes);
+
 TPayrolls ReadPayrolls(TDbQuery& AQuery)
 {
     TPayrolls list;
     TDbRow r(AQuery);
     for (AQuery.Open(); !AQuery.Eof(); AQuery.Next()) {
         TPayroll p;
-        p.Id = r.Int("id");
-        p.CompanyId = r.Int("id_firma");
-        p.Number = r.Text("numer");
-        p.Year = r.Int("rok");
-        p.Month = r.Int("miesiac");
-        p.PaymentDate = PayrollRowDay(r, "data_wyplaty");
-        p.Description = r.Text("opis");
-        p.AccidentRate = r.Money("stopa_wypadkowa");
-        p.Status = PayrollStatusFromDb(r.Int("stan"));
-        p.Notes = r.Text("uwagi");
-        PayrollRowAudit(r, p);
+        PayrollRowCompanyRecord(r, PayrollMap, p);
         p.ItemCount = r.Int("liczba_pozycji");
         p.Gross = RoundMoney(r.Money("suma_brutto"));
         p.Net = RoundMoney(r.Money("suma_do_wyplaty"));
@@ -151,14 +152,9 @@ void TPayrollRepository::SavePayroll(TPayroll& APayroll, const QString& AUser)
     const TDateTime at = Now();
     const QString user = AUser.trimmed();
     const auto bind = [&](TDbQuery& Q) {
-        SetParamInt(Q, QStringLiteral("id_firma"), p.CompanyId);
-        SetParamText(Q, QStringLiteral("numer"), p.Number);
-        SetParamInt(Q, QStringLiteral("rok"), p.Year);
-        SetParamInt(Q, QStringLiteral("miesiac"), p.Month);
-        SetParamDate(Q, QStringLiteral("data_wyplaty"), p.PaymentDate);
-        SetParamText(Q, QStringLiteral("opis"), p.Description);
+        PayrollBindCompanyRecord(PayrollMap, p)(Q);
+        // The rate at the column's scale; the list itself keeps what was typed until it is read back.
         SetParamCurrency(Q, QStringLiteral("stopa_wypadkowa"), RoundMoney(p.AccidentRate));
-        SetParamText(Q, QStringLiteral("uwagi"), p.Notes);
         PayrollBindNewRowAudit(Q, user, at);
         SetParamInt(Q, QStringLiteral("id"), p.Id);
         SetParamInt(Q, QStringLiteral("wersja"), p.Version);
