@@ -44,21 +44,26 @@ TDateTime WtMonthEnd(int AYear, int AMonth)
     return EncodeDate(AYear, AMonth, QDate(AYear, AMonth, 1).daysInMonth());
 }
 
-// A schedule day, or a recorded one, which has no kind.
+// The columns of a schedule day, or of a recorded one, which has no kind.
+template <typename T>
+const TDbColumnMap<T>& WtDayMap()
+{
+    static const TDbColumnMap<T> map = [] {
+        TDbColumnMap<T> m;
+        m.Int("id_umowa_wykonawca", &T::PersonId).Day("data", &T::Date);
+        if constexpr (std::is_same_v<T, TScheduleDay>)
+            m.Coded("rodzaj", &T::Kind, ScheduleDayKindToDb, ScheduleDayKindFromDb);
+        m.Int("poczatek", &T::StartMinute).Int("minuty", &T::Minutes).Text("uwagi", &T::Notes);
+        return m;
+    }();
+    return map;
+}
+
 template <typename T>
 T WtReadDay(const TDbRow& R)
 {
     T d;
-    d.Id = R.Int("id");
-    d.CompanyId = R.Int("id_firma");
-    d.PersonId = R.Int("id_umowa_wykonawca");
-    d.Date = PayrollRowDay(R, "data");
-    if constexpr (std::is_same_v<T, TScheduleDay>)
-        d.Kind = ScheduleDayKindFromDb(R.Int("rodzaj"));
-    d.StartMinute = R.Int("poczatek");
-    d.Minutes = R.Int("minuty");
-    d.Notes = R.Text("uwagi");
-    PayrollRowAudit(R, d);
+    PayrollRowCompanyRecord(R, WtDayMap<T>(), d);
     return d;
 }
 
@@ -295,13 +300,10 @@ void TPayrollRepository::SaveSchedule(qint32 ACompanyId, qint32 APersonId, TDate
         del.ExecSQL();
         TDbQuery ins(*FConnection, DbInsertSql(*FConnection, QStringLiteral("harmonogram_dzien"), WtScheduleInsertColumns, false));
         for (const TScheduleDay& d : days) {
+            WtDayMap<TScheduleDay>().Bind(ins, d);
+            // The period's own company and person, whatever the days passed in carry.
             SetParamInt(ins, QStringLiteral("id_firma"), ACompanyId);
             SetParamInt(ins, QStringLiteral("id_umowa_wykonawca"), APersonId);
-            SetParamDate(ins, QStringLiteral("data"), d.Date);
-            SetParamInt(ins, QStringLiteral("rodzaj"), ScheduleDayKindToDb(d.Kind));
-            SetParamInt(ins, QStringLiteral("poczatek"), d.StartMinute);
-            SetParamInt(ins, QStringLiteral("minuty"), d.Minutes);
-            SetParamText(ins, QStringLiteral("uwagi"), d.Notes);
             const QString createdBy = d.CreatedBy.trimmed();
             SetParamText(ins, QStringLiteral("utworzyl"), createdBy.isEmpty() ? user : createdBy);
             SetParamDateTime(ins, QStringLiteral("data_utworzenia"), d.CreatedAt != 0 ? d.CreatedAt : now);
@@ -349,12 +351,7 @@ void TPayrollRepository::SaveWorkRecord(TWorkRecordDay& ARecord, const QString& 
         if (breaks)
             columns << WtBreaksColumn;
         r.Id = DbInsertReturningId(*FConnection, QStringLiteral("ewidencja_dzien"), columns, [&](TDbQuery& Q) {
-            SetParamInt(Q, QStringLiteral("id_firma"), r.CompanyId);
-            SetParamInt(Q, QStringLiteral("id_umowa_wykonawca"), r.PersonId);
-            SetParamDate(Q, QStringLiteral("data"), r.Date);
-            SetParamInt(Q, QStringLiteral("poczatek"), r.StartMinute);
-            SetParamInt(Q, QStringLiteral("minuty"), r.Minutes);
-            SetParamText(Q, QStringLiteral("uwagi"), r.Notes);
+            PayrollBindCompanyRecord(WtDayMap<TWorkRecordDay>(), r)(Q);
             PayrollBindNewRowAudit(Q, user, now);
             if (breaks)
                 SetParamInt(Q, WtBreaksColumn, *breaks);
