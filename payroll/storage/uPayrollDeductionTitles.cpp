@@ -163,15 +163,11 @@ void TPayrollRepository::DeleteDeduction(qint32 AId)
     InWriteTransaction([&] {
         if (!deletable(t))
             return;
-        ChangeAndRecalculate({t.PersonId}, [&] {
-            // The withheld rows first: they refer to the title.
-            for (const char* sql : {"DELETE FROM lista_plac_potracenie WHERE id_potracenie = :id",
-                                    "DELETE FROM umowa_rachunek_potracenie WHERE id_potracenie = :id", "DELETE FROM potracenie WHERE id = :id"}) {
-                TDbQuery d(*FConnection, QString::fromLatin1(sql));
-                SetParamInt(d, QStringLiteral("id"), AId);
-                d.ExecSQL();
-            }
-        });
+        // The withheld rows first: they refer to the title.
+        DeleteAndRecalculate(AId,
+                             {"DELETE FROM lista_plac_potracenie WHERE id_potracenie = :id",
+                              "DELETE FROM umowa_rachunek_potracenie WHERE id_potracenie = :id", "DELETE FROM potracenie WHERE id = :id"},
+                             {t.PersonId});
     });
 }
 

@@ -187,14 +187,10 @@ void TPayrollRepository::DeleteItem(qint32 AId)
     InWriteTransaction([&] {
         if (!deletable(item))
             return;
-        ChangeAndRecalculate({item.PersonId}, [&] {
-            for (const char* sql : {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id",
-                                    "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id",
-                                    "DELETE FROM lista_plac_pozycja WHERE id = :id"}) {
-                auto q = NewQuery(QString::fromLatin1(sql));
-                SetParamInt(*q, QStringLiteral("id"), AId);
-                q->ExecSQL();
-            }
-        }, 0, TGuardedWrites::ListsAndItems);
+        DeleteAndRecalculate(AId,
+                             {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id",
+                              "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id",
+                              "DELETE FROM lista_plac_pozycja WHERE id = :id"},
+                             {item.PersonId}, 0, TGuardedWrites::ListsAndItems);
     });
 }

@@ -72,6 +72,15 @@ QString ApprovedMessage(const QString& ANumber)
     return QStringLiteral("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(ANumber);
 }
 
+// The stored list; EPayrollError when it is gone.
+TPayroll StoredPayrollOf(TPayrollRepository& ARepo, qint32 AId)
+{
+    TPayroll p;
+    if (!ARepo.FindPayroll(AId, p))
+        throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
+    return p;
+}
+
 } // namespace
 
 TPayrolls TPayrollRepository::GetPayrolls(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
@@ -212,16 +221,12 @@ void TPayrollRepository::DeletePayroll(qint32 AId)
     InWriteTransaction([&] {
         if (!deletable())
             return;
-        ChangeAndRecalculate(PayrollPersons(AId), [&] {
-            for (const char* sql :
-                 {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
-                  "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
-                  "DELETE FROM lista_plac_pozycja WHERE id_lista_plac = :id", "DELETE FROM lista_plac WHERE id = :id"}) {
-                auto q = NewQuery(QString::fromLatin1(sql));
-                SetParamInt(*q, QStringLiteral("id"), AId);
-                q->ExecSQL();
-            }
-        }, 0, TGuardedWrites::ListsAndItems);
+        DeleteAndRecalculate(
+            AId,
+            {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
+             "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
+             "DELETE FROM lista_plac_pozycja WHERE id_lista_plac = :id", "DELETE FROM lista_plac WHERE id = :id"},
+            PayrollPersons(AId), 0, TGuardedWrites::ListsAndItems);
     });
 }
 
@@ -241,16 +246,13 @@ int TPayrollRepository::SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayr
 void TPayrollRepository::ApprovePayroll(qint32 AId, const QString& AUser)
 {
     RequirePayrollWrite(false);
-    TPayroll p;
-    if (!FindPayroll(AId, p))
-        throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
+    TPayroll p = StoredPayrollOf(*this, AId);
     if (p.Status == TPayrollStatus::prsApproved)
         return;
     const QString already = QStringLiteral("Lista płac %1 jest już zatwierdzona.");
     InWriteTransaction([&] {
         // Read again under the write lock: another station that approved the list meanwhile has posted it.
-        if (!FindPayroll(AId, p))
-            throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
+        p = StoredPayrollOf(*this, AId);
         if (p.Status == TPayrollStatus::prsApproved)
             throw EPayrollError(already.arg(p.Number));
         if (p.ItemCount == 0)
@@ -287,9 +289,7 @@ void TPayrollRepository::ApprovePayroll(qint32 AId, const QString& AUser)
 void TPayrollRepository::UnapprovePayroll(qint32 AId, const QString& AUser)
 {
     RequirePayrollWrite(false);
-    TPayroll p;
-    if (!FindPayroll(AId, p))
-        throw EPayrollError(QStringLiteral("Nie znaleziono listy płac."));
+    TPayroll p = StoredPayrollOf(*this, AId);
     if (p.Status == TPayrollStatus::prsDraft)
         return;
     InWriteTransaction([&] {

@@ -183,11 +183,7 @@ void TPayrollRepository::DeleteLeaveAdjustment(qint32 AId)
         return;
     const TLeaveAdjustment stored = ReadAdjustment(q);
     q.Close();
-    ChangeAndRecalculate({stored.PersonId}, [&] {
-        TDbQuery d(*FConnection, QStringLiteral("DELETE FROM urlop_korekta WHERE id = :id"));
-        SetParamInt(d, QStringLiteral("id"), AId);
-        d.ExecSQL();
-    }, FirstOfYear(stored.Year));
+    DeleteAndRecalculate(AId, {"DELETE FROM urlop_korekta WHERE id = :id"}, {stored.PersonId}, FirstOfYear(stored.Year));
 }
 
 TLeaveAdjustments TPayrollRepository::PersonLeaveAdjustments(qint32 APersonId)
@@ -292,9 +288,5 @@ void TPayrollRepository::DeleteOpening(qint32 AId)
         return;
     const TPayrollOpening stored = ReadOpening(q);
     q.Close();
-    ChangeAndRecalculate({stored.PersonId}, [&] {
-        TDbQuery d(*FConnection, QStringLiteral("DELETE FROM pracownik_dane_poczatkowe WHERE id = :id"));
-        SetParamInt(d, QStringLiteral("id"), AId);
-        d.ExecSQL();
-    }, FirstOfYear(stored.Year));
+    DeleteAndRecalculate(AId, {"DELETE FROM pracownik_dane_poczatkowe WHERE id = :id"}, {stored.PersonId}, FirstOfYear(stored.Year));
 }

@@ -131,6 +131,18 @@ TDateTime TPayrollRepository::DateField(const TDbQuery& AQuery, const QString& A
     return f.IsNull() ? TDateTime(0) : DateOf(f.AsDateTime());
 }
 
+void TPayrollRepository::DeleteAndRecalculate(qint32 AId, std::initializer_list<const char*> ADeletes, const QList<qint32>& APersons,
+                                              TDateTime AFromDate, TGuardedWrites AWrites)
+{
+    ChangeAndRecalculate(APersons, [&] {
+        for (const char* sql : ADeletes) {
+            TDbQuery d(*FConnection, QString::fromLatin1(sql));
+            SetParamInt(d, QStringLiteral("id"), AId);
+            d.ExecSQL();
+        }
+    }, AFromDate, AWrites);
+}
+
 void TPayrollRepository::InTransaction(const std::function<void()>& ABody)
 {
     RunInTransaction(*FConnection, ABody);

@@ -537,6 +537,9 @@ private:
     enum class TGuardedWrites { Any, ListsAndItems };
     void ChangeAndRecalculate(const QList<qint32>& APersons, const std::function<void()>& AChange, TDateTime AFromDate = 0,
                               TGuardedWrites AWrites = TGuardedWrites::Any);
+    // ADeletes run in turn with AId as their :id, as one ChangeAndRecalculate of APersons.
+    void DeleteAndRecalculate(qint32 AId, std::initializer_list<const char*> ADeletes, const QList<qint32>& APersons,
+                              TDateTime AFromDate = 0, TGuardedWrites AWrites = TGuardedWrites::Any);
     // A change of lists and items: what ChangeAndRecalculate keeps of a person before it.
     // The approved items by id, day of payment and list only: nothing such a change writes touches them.
     struct TItemsBefore {
