@@ -21,11 +21,19 @@ QString AsciiUpper(const QString& AText)
     return upper;
 }
 
-TKeduPersonData Registration(const TXmlNode& ADocument, const char* AKind)
+// A person's document of the file by its kind and number; the person's country only as the document gives it.
+TKeduPersonData KeduPersonDocument(const QString& AKind, int AOrdinal)
 {
     TKeduPersonData p;
-    p.Document = QString::fromLatin1(AKind);
+    p.Document = AKind;
+    p.DocumentNo = AOrdinal;
     p.Person.CountryCode.clear();
+    return p;
+}
+
+TKeduPersonData Registration(const TXmlNode& ADocument, const char* AKind, int AOrdinal)
+{
+    TKeduPersonData p = KeduPersonDocument(QString::fromLatin1(AKind), AOrdinal);
     KeduIdentity(KeduChild(ADocument, QStringLiteral("III")), p.Person);
     KeduPersonExtra(KeduChild(ADocument, QStringLiteral("IV")), p.Person);
     p.InsuranceCode = KeduCompound(KeduChild(KeduChild(ADocument, QStringLiteral("V")), QStringLiteral("p1")));
@@ -161,24 +169,16 @@ TPayrollKeduFile TPayrollKeduFile::Parse(const QString& AText, const QString& AF
             continue;
         ++ordinal;
         if (name == QStringLiteral("ZUSZUA") || name == QStringLiteral("ZUSZZA")) {
-            TKeduPersonData p = Registration(d, name == QStringLiteral("ZUSZUA") ? "ZUA" : "ZZA");
-            p.DocumentNo = ordinal;
-            file.Persons << p;
+            file.Persons << Registration(d, name == QStringLiteral("ZUSZUA") ? "ZUA" : "ZZA", ordinal);
         } else if (name == QStringLiteral("ZUSZWUA")) {
-            TKeduPersonData p;
-            p.Document = QStringLiteral("ZWUA");
-            p.DocumentNo = ordinal;
-            p.Person.CountryCode.clear();
+            TKeduPersonData p = KeduPersonDocument(QStringLiteral("ZWUA"), ordinal);
             KeduIdentity(KeduChild(d, QStringLiteral("III")), p.Person);
             const TXmlNode iv = KeduChild(d, QStringLiteral("IV"));
             p.InsuranceCode = KeduCompound(KeduChild(iv, QStringLiteral("p1")));
             p.EventDate = KeduDate(iv, QStringLiteral("p2"));
             file.Persons << p;
         } else if (name == QStringLiteral("ZUSZIUA")) {
-            TKeduPersonData p;
-            p.Document = QStringLiteral("ZIUA");
-            p.DocumentNo = ordinal;
-            p.Person.CountryCode.clear();
+            TKeduPersonData p = KeduPersonDocument(QStringLiteral("ZIUA"), ordinal);
             TContractPerson previous;
             KeduIdentity(KeduChild(d, QStringLiteral("III")), previous);
             p.PreviousPesel = previous.Pesel;
