@@ -279,6 +279,20 @@ QString TPpkXmlWriter::Finish()
     return FText;
 }
 
+// A file's XML: its employer, then each of AEntries as a participant, AWrite(writer, entry) writing what
+// follows the participant's identity.
+template <class TFile, class TEntries, class TWrite>
+QString PpkParticipantsXml(const TFile& AFile, const TEntries& AEntries, TDateTime AGenerated, TWrite AWrite)
+{
+    TPpkXmlWriter w(AFile.Nip, AFile.Regon, AFile.ContractNumber, AGenerated);
+    for (const auto& entry : AEntries) {
+        w.OpenParticipant(entry.Identity);
+        AWrite(w, entry);
+        w.Close(QStringLiteral("UCZESTNIK"));
+    }
+    return w.Finish();
+}
+
 // ---- contribution file --------------------------------------------------------------------------------
 
 QString TPpkFile::Period() const
@@ -301,9 +315,7 @@ QString TPpkFile::FileName() const
 
 QString TPpkFile::XmlText(TDateTime AGenerated) const
 {
-    TPpkXmlWriter w(Nip, Regon, ContractNumber, AGenerated);
-    for (const TPpkFileParticipant& p : Participants) {
-        w.OpenParticipant(p.Identity);
+    return PpkParticipantsXml(*this, Participants, AGenerated, [&](TPpkXmlWriter& w, const TPpkFileParticipant& p) {
         w.Open(QStringLiteral("SKLADKA"));
         w.Element(QStringLiteral("SKL_ZA_OKRES"), Period());
         w.Element(QStringLiteral("UCZ_WAR_POD"), PpkAmountText(p.EmployeeBasic, false));
@@ -312,9 +324,7 @@ QString TPpkFile::XmlText(TDateTime AGenerated) const
         w.Element(QStringLiteral("FIR_WAR_DOD"), PpkAmountText(p.EmployerExtra, false));
         w.Element(QStringLiteral("UCZ_OBNIZ_SKL_POD"), p.Reduced ? QStringLiteral("T") : QStringLiteral("N"));
         w.Close(QStringLiteral("SKLADKA"));
-        w.Close(QStringLiteral("UCZESTNIK"));
-    }
-    return w.Finish();
+    });
 }
 
 QString TPpkFile::CsvText() const
@@ -348,13 +358,8 @@ QString TPpkDeclarationFile::FileName() const
 
 QString TPpkDeclarationFile::XmlText(TDateTime AGenerated) const
 {
-    TPpkXmlWriter w(Nip, Regon, ContractNumber, AGenerated);
-    for (const TPpkDeclarant& d : Declarants) {
-        w.OpenParticipant(d.Identity);
-        w.WriteDeclarations(d.Declarations);
-        w.Close(QStringLiteral("UCZESTNIK"));
-    }
-    return w.Finish();
+    return PpkParticipantsXml(*this, Declarants, AGenerated,
+                              [](TPpkXmlWriter& w, const TPpkDeclarant& d) { w.WriteDeclarations(d.Declarations); });
 }
 
 QString TPpkDeclarationFile::CsvText() const
@@ -381,9 +386,7 @@ QString TPpkRegistrationFile::DeclarationFileName() const
 
 QString TPpkRegistrationFile::XmlText(TDateTime AGenerated) const
 {
-    TPpkXmlWriter w(Nip, Regon, ContractNumber, AGenerated);
-    for (const TPpkRegistrant& r : Registrants) {
-        w.OpenParticipant(r.Identity);
+    return PpkParticipantsXml(*this, Registrants, AGenerated, [](TPpkXmlWriter& w, const TPpkRegistrant& r) {
         w.Open(QStringLiteral("REJESTRACJA"));
         int y = 0, m = 0, d = 0;
         if (r.ObligationDate != 0)
@@ -402,9 +405,7 @@ QString TPpkRegistrationFile::XmlText(TDateTime AGenerated) const
         w.Element(QStringLiteral("FIR_SKL_DOD_PROCENT"), PpkAmountText(r.EmployerExtra, false));
         w.Close(QStringLiteral("REJESTRACJA"));
         w.WriteDeclarations(r.Declarations);
-        w.Close(QStringLiteral("UCZESTNIK"));
-    }
-    return w.Finish();
+    });
 }
 
 QString TPpkRegistrationFile::CsvText() const
