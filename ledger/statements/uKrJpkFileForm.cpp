@@ -475,7 +475,11 @@ private:
 // The writer's device: each write goes to the file's disk before the check hears of it.
 class TKrJpkTeeWriter : public QIODevice {
 public:
-    TKrJpkTeeWriter(QFileDevice& AFile, TKrJpkWrittenFile& AWritten) : FFile(AFile), FWritten(AWritten) { open(QIODevice::WriteOnly); }
+    TKrJpkTeeWriter(QFileDevice& AFile, TKrJpkWrittenFile& AWritten, TKrJpkChunkSpool* AChunks)
+        : FFile(AFile), FWritten(AWritten), FChunks(AChunks)
+    {
+        open(QIODevice::WriteOnly);
+    }
     bool isSequential() const override { return true; }
 
 protected:
@@ -489,12 +493,15 @@ protected:
         }
         FEnd += n;
         FWritten.Grew(FEnd);
+        if (FChunks)
+            FChunks->Write(AData, n);
         return n;
     }
 
 private:
     QFileDevice& FFile;
     TKrJpkWrittenFile& FWritten;
+    TKrJpkChunkSpool* FChunks;
     qint64 FEnd = 0;
 };
 
@@ -541,7 +548,28 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
     std::exception_ptr storeFailed;
     bool storedEarly = false;
     TKrJpkFile stored;
+    // With the books' write lock held from the start the file is stored as it is written: its record first,
+    // then its chunks as they come, and a refused file rolls them back with the rest.
+    std::unique_ptr<TKrJpkChunkSpool> chunks;
+    TKrJpkFile started;
+    const auto storeChunks = [&] {
+        stored = AFile;
+        stored.State = kjsCreated;
+        FStore->FinishStreamedFile(started, stored, *chunks);
+        storedEarly = true;
+    };
     const auto storeWhileChecking = [&] {
+        if (storeFailed)
+            return;
+        if (chunks) {
+            try {
+                storeChunks();
+            } catch (...) {
+                storeFailed = std::current_exception();
+                rollBack();
+            }
+            return;
+        }
         if (!written.seek(0))
             return;
         if (!pending) {
@@ -570,8 +598,21 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
         try {
             if (!written.open())
                 throw EStreamError(Format(QStringLiteral("Nie można utworzyć pliku tymczasowego: %s"), written.errorString()));
+            if (pending && ChecksWhileWriting() && FStore->StoresChunks()) {
+                started = AFile;
+                started.State = kjsCreated;
+                try {
+                    FStore->StartStreamedFile(started, FAccess.UserName);
+                    chunks = std::make_unique<TKrJpkChunkSpool>(
+                        [this, &started](const TKrJpkChunk& AChunk) { FStore->AddFileChunk(started.Id, AChunk); });
+                } catch (...) {
+                    // The store step reports it once the file is written and checked.
+                    storeFailed = std::current_exception();
+                    rollBack();
+                }
+            }
             if (ChecksWhileWriting())
-                message = WriteAndCheck(AFile, written, storeWhileChecking);
+                message = WriteAndCheck(AFile, written, chunks.get(), storeWhileChecking);
             else {
                 WriteXml(AFile, FClock(), written);
                 if (!written.flush() || !written.seek(0))
@@ -595,7 +636,9 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
     const auto store = [&] {
         if (storeFailed)
             std::rethrow_exception(storeFailed);
-        if (!storedEarly) {
+        if (!storedEarly && chunks)
+            storeChunks();
+        else if (!storedEarly) {
             if (!written.seek(0))
                 throw EStreamError(Format(QStringLiteral("Nie można odczytać pliku tymczasowego: %s"), written.errorString()));
             FStore->SaveFile(AFile, FAccess.UserName, &written);
@@ -619,12 +662,17 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
          [&] { return ASuccess + QLatin1Char(' ') + StoredText(FCurrent); }});
 }
 
-QString TKrJpkFileForm::WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, const std::function<void()>& AWhileChecking)
+QString TKrJpkFileForm::WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, TKrJpkChunkSpool* AChunks,
+                                      const std::function<void()>& AWhileChecking)
 {
     PrepareCheck();
     TKrJpkWrittenFile soFar;
     FWrittenFile = &soFar;
-    const auto forget = qScopeGuard([this] { FWrittenFile = nullptr; });
+    FChunkSpool = AChunks;
+    const auto forget = qScopeGuard([this] {
+        FWrittenFile = nullptr;
+        FChunkSpool = nullptr;
+    });
     const QString fileName = AWritten.fileName();
     QString message;
     std::exception_ptr checkFailed;
@@ -644,7 +692,7 @@ QString TKrJpkFileForm::WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, 
             soFar.Close();
             check.join();
         });
-        TKrJpkTeeWriter tee(AWritten, soFar);
+        TKrJpkTeeWriter tee(AWritten, soFar, AChunks);
         WriteXml(AFile, FClock(), tee);
         if (!AWritten.flush())
             throw EStreamError(Format(QStringLiteral("Nie można zapisać pliku tymczasowego: %s"), AWritten.errorString()));
@@ -658,6 +706,12 @@ QString TKrJpkFileForm::WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, 
 }
 
 void TKrJpkFileForm::BuildXml(TKrJpkFile&, TDateTime) {}
+
+void TKrJpkFileForm::StoreWrittenChunks()
+{
+    if (FChunkSpool)
+        FChunkSpool->Pump();
+}
 
 void TKrJpkFileForm::WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOut)
 {

@@ -105,6 +105,9 @@ protected:
     virtual QString CheckWrittenFile(const QString& AFileName, TKrJpkWrittenFile& AWritten) const;
     // The file being written and checked, for a writer that cuts it into pieces; nil outside WriteAndCheck.
     TKrJpkWrittenFile* WrittenFile() const { return FWrittenFile; }
+    // Stores the chunks of the file written so far where it is stored as it is written; called by WriteXml on
+    // the window's thread (the database's) now and then.
+    void StoreWrittenChunks();
     // True when CheckXmlFile may run on a thread of its own, reading the file as WriteXml writes it; it must
     // then read no database: what it needs of one is read by PrepareCheck on the window's thread before.
     virtual bool ChecksWhileWriting() const { return false; }
@@ -154,7 +157,7 @@ private:
     // WriteXml with CheckXmlFile reading on its own thread as the file is written; the check's answer.
     // AWhileChecking, once the whole file is written and the check has found nothing yet, runs while the
     // check reads the rest.
-    QString WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, const std::function<void()>& AWhileChecking);
+    QString WriteAndCheck(TKrJpkFile& AFile, QFileDevice& AWritten, TKrJpkChunkSpool* AChunks, const std::function<void()>& AWhileChecking);
     bool BuildAndSave(TKrJpkFile AFile, const QString& ASuccess);
     bool HasProductionSubmission() const;
     bool HasOpenFile() const;
@@ -172,6 +175,7 @@ private:
     // While a long stored file is saved to disk: its bytes, streamed from the store.
     std::function<void(QIODevice&)> FStreamedSave;
     TKrJpkWrittenFile* FWrittenFile = nullptr;
+    TKrJpkChunkSpool* FChunkSpool = nullptr;
     TFilterComboBox* FYearCombo = nullptr;
     TAppGridSearch* FSearch = nullptr;
     QLabel* FSummary = nullptr;

@@ -12,7 +12,9 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -108,6 +110,24 @@ void CreateKrJpkFileTable(TDbConnection& C, const TKrJpkTableInfo& AInfo)
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_%1_rok ON %1 (id_kr_rok)").arg(t));
 }
 
+void CreateKrJpkChunkTable(TDbConnection& C, const TKrJpkTableInfo& AInfo)
+{
+    const QString key = QStringLiteral("id_") + AInfo.Table;
+    const QString integer = DbIntegerType(C);
+    const QString big = IsSqlServer(C) ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
+    const QString blob = IsSqlServer(C) ? QStringLiteral("VARBINARY(MAX)") : QStringLiteral("BLOB");
+    C.ExecSQL(DbCreateTable(C, AInfo.ChunkTable,
+                            DbColumn(key, integer, true) + DbColumn(QStringLiteral("lp"), integer, true)
+                                + DbColumn(QStringLiteral("poczatek"), big, true) + DbColumn(QStringLiteral("dlugosc"), integer, true)
+                                + DbColumn(QStringLiteral("rodzaj"), DbSmallIntType(C), true, QStringLiteral("0"))
+                                + DbColumn(QStringLiteral("tresc"), blob, true),
+                            false,
+                            {QStringLiteral("CONSTRAINT fk_%1_plik FOREIGN KEY (%2) REFERENCES %3 (id) ON DELETE CASCADE")
+                                 .arg(AInfo.ChunkTable, key, AInfo.Table),
+                             QStringLiteral("CONSTRAINT ck_%1_rodzaj CHECK (rodzaj IN (0, 1))").arg(AInfo.ChunkTable)}));
+    C.ExecSQL(QStringLiteral("CREATE UNIQUE INDEX ix_%1_lp ON %1 (%2, lp)").arg(AInfo.ChunkTable, key));
+}
+
 void CreateKrJpkContentTable(TDbConnection& C, const TKrJpkTableInfo& AInfo)
 {
     const QString key = QStringLiteral("id_") + AInfo.Table;
@@ -135,12 +155,13 @@ TKrJpkFileStore::TKrJpkFileStore(TKrRepository* ABooks, TKrJpkTableInfo AInfo, c
     QString length = lengthOf.arg(QStringLiteral("xml"));
     QString text = QStringLiteral("xml");
     QString from = FInfo.Table;
-    // SQL Server keeps every text in the row: without SQLite's blob access it would be bound whole anyway.
-    FContent = !FInfo.ContentTable.isEmpty() && !FIsSqlServer;
+    FContent = !FInfo.ContentTable.isEmpty();
+    FChunks = FContent && !FInfo.ChunkTable.isEmpty();
     if (FContent) {
-        // A streamed text is bytes: read back as UTF-8 text.
+        // A streamed text is bytes: read back as UTF-8 text. SQL Server keeps a short text in the row (without
+        // SQLite's blob access it would be bound whole anyway): its content rows are those of chunked texts.
         length = QStringLiteral("COALESCE(p.dlugosc, %1)").arg(length);
-        text = QStringLiteral("COALESCE(CAST(p.tresc AS TEXT), xml)");
+        text = FIsSqlServer ? QStringLiteral("xml") : QStringLiteral("COALESCE(CAST(p.tresc AS TEXT), xml)");
         from += QStringLiteral(" LEFT JOIN %1 p ON p.id_%2 = %2.id").arg(FInfo.ContentTable, FInfo.Table);
     }
     QStringList columns{FInfo.Table + QStringLiteral(".id"), QStringLiteral("id_firma"), QStringLiteral("id_kr_rok")};
@@ -257,9 +278,100 @@ TKrJpkValues TKrJpkFileStore::LatestSubject(qint32 ACompanyId)
     return {};
 }
 
+QStringList TKrJpkFileStore::FileColumns() const
+{
+    QStringList columns{QStringLiteral("wersja_schematu"), QStringLiteral("cel"), FInfo.CorrectedColumn, QStringLiteral("data_od"),
+                        QStringLiteral("data_do"), QStringLiteral("plik"), QStringLiteral("xml"), QStringLiteral("skrot"),
+                        QStringLiteral("dane"), FInfo.CountColumn};
+    if (!FInfo.EntryColumn.isEmpty())
+        columns << FInfo.EntryColumn;
+    columns << FInfo.DebitColumn << FInfo.CreditColumn << QStringLiteral("stan");
+    return columns;
+}
+
+void TKrJpkFileStore::BindFileColumns(TDbQuery& Q, const TKrJpkFile& f) const
+{
+    SetParamText(Q, QStringLiteral("wersja_schematu"), f.SchemaVersion);
+    SetParamInt(Q, QStringLiteral("cel"), KrJpkPurposeCode(f.Purpose));
+    SetParamIntOrNull(Q, FInfo.CorrectedColumn, f.CorrectedId);
+    SetParamDate(Q, QStringLiteral("data_od"), DateOf(f.DateFrom));
+    SetParamDate(Q, QStringLiteral("data_do"), DateOf(f.DateTo));
+    SetParamText(Q, QStringLiteral("plik"), f.FileName);
+    SetParamMemoAsIs(Q, QStringLiteral("xml"), f.Xml);
+    SetParamText(Q, QStringLiteral("skrot"), f.Sha256);
+    SetParamMemoAsIs(Q, QStringLiteral("dane"), f.DataJson());
+    SetParamInt(Q, FInfo.CountColumn, f.DocumentCount);
+    if (!FInfo.EntryColumn.isEmpty())
+        SetParamInt(Q, FInfo.EntryColumn, f.EntryCount);
+    // DECIMAL(18,2) takes grosze: the provider would round or cut a fourth decimal its own way.
+    SetParamCurrency(Q, FInfo.DebitColumn, RoundAmount(f.DebitTotal));
+    SetParamCurrency(Q, FInfo.CreditColumn, RoundAmount(f.CreditTotal));
+    SetParamInt(Q, QStringLiteral("stan"), KrJpkStateCode(f.State));
+}
+
+void TKrJpkFileStore::StartStreamedFile(TKrJpkFile& AFile, const QString& AUser)
+{
+    AFile.Xml.clear();
+    SaveFile(AFile, AUser, nullptr);
+}
+
+void TKrJpkFileStore::AddFileChunk(qint32 AId, const TKrJpkChunk& AChunk)
+{
+    auto q = NewQuery(QStringLiteral("INSERT INTO ") + FInfo.ChunkTable + QStringLiteral(" (id_") + FInfo.Table
+                      + QStringLiteral(", lp, poczatek, dlugosc, rodzaj, tresc) VALUES (:id, :lp, :poczatek, :dlugosc, :rodzaj, :tresc)"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    SetParamInt(*q, QStringLiteral("lp"), AChunk.Ordinal);
+    SetParamInt64(*q, QStringLiteral("poczatek"), AChunk.Offset);
+    SetParamInt64(*q, QStringLiteral("dlugosc"), AChunk.Length);
+    SetParamInt(*q, QStringLiteral("rodzaj"), static_cast<qint32>(AChunk.Kind));
+    q->ParamByName(QStringLiteral("tresc")).SetAsBlob(AChunk.Bytes);
+    q->ExecSQL();
+}
+
+void TKrJpkFileStore::FinishStreamedFile(const TKrJpkFile& AStarted, TKrJpkFile& AFile, TKrJpkChunkSpool& AChunks)
+{
+    QByteArray small;
+    const bool chunked = AChunks.Finish(small);
+    TKrJpkFile f = AFile;
+    f.Id = AStarted.Id;
+    f.Version = AStarted.Version;
+    f.CompanyId = AStarted.CompanyId;
+    f.CreatedBy = AStarted.CreatedBy;
+    f.CreatedAt = AStarted.CreatedAt;
+    if (!FInfo.HasStructureColumn || f.Structure.isEmpty())
+        f.Structure = FInfo.Structure;
+    // Without SQLite's blob access a short text goes in the row, as a bound text always did there.
+    f.Xml = !chunked && FIsSqlServer ? QString::fromUtf8(small) : QString();
+    QStringList sets;
+    for (const QString& c : FileColumns())
+        sets << c + QStringLiteral(" = :") + c;
+    // The started record is this transaction's own: no other workstation can have changed it since.
+    auto u = NewQuery(QStringLiteral("UPDATE ") + FInfo.Table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                      + QStringLiteral(" WHERE id = :id"));
+    BindFileColumns(*u, f);
+    SetParamInt(*u, QStringLiteral("id"), f.Id);
+    u->ExecSQL();
+    if (chunked || !FIsSqlServer) {
+        auto q = NewQuery(QStringLiteral("INSERT INTO ") + FInfo.ContentTable + QStringLiteral(" (id_") + FInfo.Table
+                          + QStringLiteral(", dlugosc, tresc) VALUES (:id, :dlugosc, :tresc)"));
+        SetParamInt(*q, QStringLiteral("id"), f.Id);
+        SetParamInt64(*q, QStringLiteral("dlugosc"), AChunks.Size());
+        if (chunked)
+            SetParamNull(*q, QStringLiteral("tresc"), TFieldType::Blob);
+        else
+            q->ParamByName(QStringLiteral("tresc")).SetAsBlob(small);
+        q->ExecSQL();
+    }
+    f.DateFrom = DateOf(f.DateFrom);
+    f.DateTo = DateOf(f.DateTo);
+    f.Xml.clear();
+    f.XmlLength = AChunks.Size();
+    AFile = f;
+}
+
 void TKrJpkFileStore::SaveFile(TKrJpkFile& AFile, const QString& AUser, QIODevice* AText)
 {
-    if (AText && !FContent) {
+    if (AText && !FChunks) {
         TKrJpkFile f = AFile;
         f.Xml = QString::fromUtf8(AText->readAll());
         SaveFile(f, AUser, nullptr);
@@ -267,21 +379,23 @@ void TKrJpkFileStore::SaveFile(TKrJpkFile& AFile, const QString& AUser, QIODevic
         return;
     }
     if (AText) {
-        // The row and its streamed text are one write.
-        TKrJpkFile f = AFile;
-        f.Xml.clear();
-        const qint64 size = AText->size() - AText->pos();
+        // The row and its text, read once and stored in chunks, are one write.
         RunInTransaction(*FConnection, [&] {
-            SaveFile(f, AUser, nullptr);
-            auto q = NewQuery(QStringLiteral("INSERT INTO ") + FInfo.ContentTable + QStringLiteral(" (id_") + FInfo.Table
-                              + QStringLiteral(", dlugosc, tresc) VALUES (:id, :dlugosc, NULL)"));
-            SetParamInt(*q, QStringLiteral("id"), f.Id);
-            SetParamInt64(*q, QStringLiteral("dlugosc"), size);
-            q->ExecSQL();
-            DbWriteLargeValue(*FConnection, ContentCell(f.Id), *AText);
+            TKrJpkFile started = AFile;
+            StartStreamedFile(started, AUser);
+            TKrJpkChunkSpool chunks([&](const TKrJpkChunk& AChunk) { AddFileChunk(started.Id, AChunk); });
+            QByteArray buffer(static_cast<qsizetype>(KrJpkChunkBytes), Qt::Uninitialized);
+            for (;;) {
+                const qint64 n = AText->read(buffer.data(), buffer.size());
+                if (n < 0)
+                    throw EStreamError(QStringLiteral("Nie można odczytać pliku: ") + AText->errorString());
+                if (n == 0)
+                    break;
+                chunks.Write(buffer.constData(), n);
+                chunks.Pump();
+            }
+            FinishStreamedFile(started, AFile, chunks);
         });
-        f.XmlLength = size;
-        AFile = f;
         return;
     }
     RequireKrPermission(KrFunctionJpk, AFile.Id == 0 ? upAdd : upEdit);
@@ -297,31 +411,8 @@ void TKrJpkFileStore::SaveFile(TKrJpkFile& AFile, const QString& AUser, QIODevic
     if (!FInfo.HasStructureColumn || f.Structure.isEmpty())
         f.Structure = FInfo.Structure;
     const TDateTime now = Now();
-    const QString corrected = FInfo.CorrectedColumn;
-    const auto bind = [&](TDbQuery& Q) {
-        SetParamText(Q, QStringLiteral("wersja_schematu"), f.SchemaVersion);
-        SetParamInt(Q, QStringLiteral("cel"), KrJpkPurposeCode(f.Purpose));
-        SetParamIntOrNull(Q, corrected, f.CorrectedId);
-        SetParamDate(Q, QStringLiteral("data_od"), DateOf(f.DateFrom));
-        SetParamDate(Q, QStringLiteral("data_do"), DateOf(f.DateTo));
-        SetParamText(Q, QStringLiteral("plik"), f.FileName);
-        SetParamMemoAsIs(Q, QStringLiteral("xml"), f.Xml);
-        SetParamText(Q, QStringLiteral("skrot"), f.Sha256);
-        SetParamMemoAsIs(Q, QStringLiteral("dane"), f.DataJson());
-        SetParamInt(Q, FInfo.CountColumn, f.DocumentCount);
-        if (!FInfo.EntryColumn.isEmpty())
-            SetParamInt(Q, FInfo.EntryColumn, f.EntryCount);
-        // DECIMAL(18,2) takes grosze: the provider would round or cut a fourth decimal its own way.
-        SetParamCurrency(Q, FInfo.DebitColumn, RoundAmount(f.DebitTotal));
-        SetParamCurrency(Q, FInfo.CreditColumn, RoundAmount(f.CreditTotal));
-        SetParamInt(Q, QStringLiteral("stan"), KrJpkStateCode(f.State));
-    };
-    QStringList columns{QStringLiteral("wersja_schematu"), QStringLiteral("cel"), corrected, QStringLiteral("data_od"),
-                        QStringLiteral("data_do"), QStringLiteral("plik"), QStringLiteral("xml"), QStringLiteral("skrot"),
-                        QStringLiteral("dane"), FInfo.CountColumn};
-    if (!FInfo.EntryColumn.isEmpty())
-        columns << FInfo.EntryColumn;
-    columns << FInfo.DebitColumn << FInfo.CreditColumn << QStringLiteral("stan");
+    const auto bind = [&](TDbQuery& Q) { BindFileColumns(Q, f); };
+    const QStringList columns = FileColumns();
     if (f.Id != 0) {
         const TKrJpkFile stored = RequireFile(f.Id);
         if (stored.Version != f.Version)
@@ -368,9 +459,11 @@ void TKrJpkFileStore::SaveFile(TKrJpkFile& AFile, const QString& AUser, QIODevic
     }
     if (FContent) {
         // The text of the row replaces one streamed in before.
-        auto q = NewQuery(QStringLiteral("DELETE FROM ") + FInfo.ContentTable + QStringLiteral(" WHERE id_") + FInfo.Table + QStringLiteral(" = :id"));
-        SetParamInt(*q, QStringLiteral("id"), f.Id);
-        q->ExecSQL();
+        for (const QString& table : FChunks ? QStringList{FInfo.ChunkTable, FInfo.ContentTable} : QStringList{FInfo.ContentTable}) {
+            auto q = NewQuery(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id_") + FInfo.Table + QStringLiteral(" = :id"));
+            SetParamInt(*q, QStringLiteral("id"), f.Id);
+            q->ExecSQL();
+        }
     }
     f.DateFrom = DateOf(f.DateFrom);
     f.DateTo = DateOf(f.DateTo);
@@ -390,8 +483,56 @@ QString TKrJpkFileStore::FileXml(const TKrJpkFile& AFile)
     return QString::fromUtf8(FileXmlBytes(AFile.Id, 0, std::numeric_limits<int>::max()));
 }
 
+std::unique_ptr<TDbQuery> TKrJpkFileStore::ChunksFrom(qint32 AId, qint64 AOffset, qint64 AEnd) const
+{
+    if (!FChunks)
+        return nullptr;
+    auto q = NewQuery(QStringLiteral("SELECT lp, poczatek, dlugosc, rodzaj, tresc FROM ") + FInfo.ChunkTable + QStringLiteral(" WHERE id_")
+                      + FInfo.Table + QStringLiteral(" = :id AND poczatek < :koniec AND poczatek + dlugosc > :od ORDER BY lp"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    SetParamInt64(*q, QStringLiteral("od"), AOffset);
+    SetParamInt64(*q, QStringLiteral("koniec"), AEnd);
+    q->Open();
+    if (q->Eof())
+        return nullptr;
+    return q;
+}
+
+namespace {
+
+TKrJpkChunk KrJpkStoredChunk(TDbQuery& AQuery)
+{
+    TKrJpkChunk c;
+    c.Ordinal = AQuery.Fields(0).AsInteger();
+    c.Offset = AQuery.Fields(1).AsInt64();
+    c.Length = AQuery.Fields(2).AsInt64();
+    const qint32 kind = AQuery.Fields(3).AsInteger();
+    // An unknown kind is refused by the inflate as damaged.
+    c.Kind = kind == 0 ? TKrJpkChunkKind::Plain : kind == 1 ? TKrJpkChunkKind::Deflated : static_cast<TKrJpkChunkKind>(-1);
+    c.Bytes = AQuery.Fields(4).AsBytes();
+    return c;
+}
+
+} // namespace
+
 QByteArray TKrJpkFileStore::FileXmlBytes(qint32 AId, qint64 AOffset, qint64 ASize)
 {
+    if (ASize <= 0 || AOffset < 0)
+        return {};
+    if (const auto q = ChunksFrom(AId, AOffset, AOffset + ASize)) {
+        QByteArray result;
+        for (; !q->Eof(); q->Next()) {
+            TKrJpkChunk c = KrJpkStoredChunk(*q);
+            KrJpkInflateChunk(c);
+            const qint64 from = std::max<qint64>(0, AOffset - c.Offset);
+            const qint64 to = std::min<qint64>(c.Length, AOffset + ASize - c.Offset);
+            if (result.isEmpty() && from == 0 && to == c.Length)
+                result = std::move(c.Bytes);
+            else
+                result.append(c.Bytes.constData() + from, static_cast<qsizetype>(to - from));
+        }
+        return result;
+    }
     if (FContent && DbLargeValueSize(*FConnection, ContentCell(AId)) > 0)
         return DbReadLargeValue(*FConnection, ContentCell(AId), AOffset, ASize);
     return DbReadLargeValue(*FConnection, TDbLargeCell{FInfo.Table, QStringLiteral("xml"), QStringLiteral("id"), AId}, AOffset, ASize);
@@ -399,6 +540,26 @@ QByteArray TKrJpkFileStore::FileXmlBytes(qint32 AId, qint64 AOffset, qint64 ASiz
 
 void TKrJpkFileStore::CopyFileXml(qint32 AId, QIODevice& AOut)
 {
+    if (const auto q = ChunksFrom(AId, 0, std::numeric_limits<qint64>::max())) {
+        // Inflated on threads, written in order: the copy takes about as long as the disk's writing.
+        const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 4);
+        TKrJpkChunkWork work(threads, 2 * threads, KrJpkInflateChunk);
+        TKrJpkChunk c;
+        const auto write = [&] {
+            if (AOut.write(c.Bytes) != c.Bytes.size())
+                throw EStreamError(QStringLiteral("Nie można zapisać pliku: ") + AOut.errorString());
+        };
+        for (; !q->Eof(); q->Next()) {
+            while (work.Pending() >= 2 * threads && work.Take(c, true))
+                write();
+            work.Push(KrJpkStoredChunk(*q));
+            while (work.Take(c, false))
+                write();
+        }
+        while (work.Take(c, true))
+            write();
+        return;
+    }
     const bool content = FContent && DbLargeValueSize(*FConnection, ContentCell(AId)) > 0;
     DbCopyLargeValue(*FConnection, content ? ContentCell(AId) : TDbLargeCell{FInfo.Table, QStringLiteral("xml"), QStringLiteral("id"), AId},
                      AOut);

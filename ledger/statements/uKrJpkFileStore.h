@@ -5,6 +5,7 @@
 
 #include "ledger/core/uKrRepository.h"
 #include "ledger/statements/uKrJpk.h"
+#include "ledger/statements/uKrJpkFileChunks.h"
 #include "platform/data/DbLargeValue.h"
 
 #include <memory>
@@ -12,6 +13,7 @@
 class QIODevice;
 class TDbQuery;
 class TDbRow;
+class TKrJpkChunkSpool;
 
 // A stored text up to this length comes with its record; a longer one (a year's journal) is read on demand.
 inline constexpr qint64 KrJpkInlineXmlLength = 1024 * 1024;
@@ -33,6 +35,9 @@ struct TKrJpkTableInfo {
     // The table of the texts streamed in (key "id_<Table>", one text a file), for structures whose file can
     // be far larger than memory; empty: the text is kept in the file's own row.
     QString ContentTable;
+    // The table of the chunks of such a text (key "id_<Table>", ordinal, offset, length, kind, bytes); the
+    // content table's row then gives the whole length and holds no text.
+    QString ChunkTable;
     QString NotFoundMessage;  // with %d
     QString ConflictMessage;
 };
@@ -55,6 +60,15 @@ public:
     // a stored file "edycja". With AText the stored text is the rest of that device (UTF-8), streamed in the
     // same transaction, and AFile.Xml is not used.
     void SaveFile(TKrJpkFile& AFile, const QString& AUser, QIODevice* AText = nullptr);
+    // True when a text streamed in is stored as chunks (the content and chunk tables are named).
+    bool StoresChunks() const { return FChunks; }
+    // A file stored as it is written, inside the caller's transaction: StartStreamedFile saves AFile's record
+    // as SaveFile does (its rights, state and version checked) without a text, AddFileChunk keeps the text's
+    // chunks in order, and FinishStreamedFile stores the rest of AChunks and the record's written values
+    // (name, hash, counts, totals) on the started record AStarted; AFile becomes what was stored.
+    void StartStreamedFile(TKrJpkFile& AFile, const QString& AUser);
+    void AddFileChunk(qint32 AId, const TKrJpkChunk& AChunk);
+    void FinishStreamedFile(const TKrJpkFile& AStarted, TKrJpkFile& AFile, TKrJpkChunkSpool& AChunks);
     // The stored text of a file, whole; empty without one.
     QString FileXml(const TKrJpkFile& AFile);
     // At most ASize bytes (UTF-8) of the stored text from AOffset.
@@ -85,6 +99,11 @@ private:
     TKrJpkFile ReadFile(const TDbRow& ARow) const;
     TKrJpkFile RequireFile(qint32 AId);
     TDbLargeCell ContentCell(qint32 AId) const;
+    QStringList FileColumns() const;
+    void BindFileColumns(TDbQuery& AQuery, const TKrJpkFile& AFile) const;
+    // The chunks of a stored text that hold its bytes from AOffset on (all of them: AOffset 0); nil for a
+    // text stored whole.
+    std::unique_ptr<TDbQuery> ChunksFrom(qint32 AId, qint64 AOffset, qint64 AEnd) const;
 
     TKrRepository* FBooks;
     TDbConnection* FConnection;
@@ -95,6 +114,7 @@ private:
     QString FSelect;
     // Texts go to the content table.
     bool FContent = false;
+    bool FChunks = false;
     QByteArray FCorrectedName, FCountName, FEntryName, FDebitName, FCreditName;
 };
 
@@ -106,3 +126,5 @@ QString KrJpkAddColumnSql(const TDbConnection& AConnection, const QString& ATabl
 void AddKrJpkSendColumns(TDbConnection& AConnection, const QString& ATable);
 // The content table of AInfo: the file's key and its text, last, removed with the file.
 void CreateKrJpkContentTable(TDbConnection& AConnection, const TKrJpkTableInfo& AInfo);
+// The chunk table of AInfo, its rows removed with the file.
+void CreateKrJpkChunkTable(TDbConnection& AConnection, const TKrJpkTableInfo& AInfo);

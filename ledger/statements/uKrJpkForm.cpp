@@ -89,7 +89,7 @@ void TfrmKrJpk::WriteXml(TKrJpkFile& AFile, TDateTime ACreatedAt, QIODevice& AOu
     TKrJpkWrittenFile* const written = WrittenFile();
     const int perPiece = written ? KrJpkPieceDocuments(FData.DocumentCount) : 0;
     WriteKrJpkXml(FData, *FJournals, AOut, AFile, ACreatedAt, perPiece > 0 ? std::function<void(qint64)>([written](qint64 AAt) { written->Cut(AAt); }) : nullptr,
-                  perPiece);
+                  perPiece, [this] { StoreWrittenChunks(); });
 }
 
 QString TfrmKrJpk::CheckXml(const QString& AXml) const { return CheckKrJpkXml(AXml); }

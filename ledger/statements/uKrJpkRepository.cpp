@@ -19,6 +19,7 @@ TKrJpkTableInfo KrJpkTable()
     t.HasStructureColumn = true;
     t.Structure = QStringLiteral("JPK_KR_PD");
     t.ContentTable = QStringLiteral("kr_jpk_plik");
+    t.ChunkTable = QStringLiteral("kr_jpk_plik_czesc");
     t.NotFoundMessage = QStringLiteral("Nie znaleziono pliku JPK (id %d).");
     t.ConflictMessage = QString::fromUtf8("Plik JPK zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
     return t;
@@ -32,6 +33,8 @@ void UpdateKrJpkTablesV2(TDbConnection& C) { AddKrJpkSendColumns(C, QStringLiter
 
 void UpdateKrJpkTablesV3(TDbConnection& C) { CreateKrJpkContentTable(C, KrJpkTable()); }
 
+void UpdateKrJpkTablesV4(TDbConnection& C) { CreateKrJpkChunkTable(C, KrJpkTable()); }
+
 bool RegisterKrJpkModule()
 {
     RegisterKrMigrations();
@@ -43,6 +46,8 @@ bool RegisterKrJpkModule()
                   UpdateKrJpkTablesV2);
         m.AddProc(KrJpkModule, 3, QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - treść pliku roku zapisywana strumieniowo"),
                   UpdateKrJpkTablesV3);
+        m.AddProc(KrJpkModule, 4, QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - treść pliku roku zapisywana częściami w trakcie tworzenia"),
+                  UpdateKrJpkTablesV4);
     }
     return true;
 }

@@ -17,3 +17,4 @@ bool RegisterKrJpkModule();
 void CreateKrJpkTablesV1(TDbConnection& AConnection);
 void UpdateKrJpkTablesV2(TDbConnection& AConnection);
 void UpdateKrJpkTablesV3(TDbConnection& AConnection);
+void UpdateKrJpkTablesV4(TDbConnection& AConnection);

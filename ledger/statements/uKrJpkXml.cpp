@@ -437,7 +437,7 @@ private:
 } // namespace
 
 qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, QIODevice& AOut, TKrJpkFile& AFile, TDateTime ACreatedAt,
-                     const std::function<void(qint64)>& ACut, int APieceDocuments)
+                     const std::function<void(qint64)>& ACut, int APieceDocuments, const std::function<void()>& ABetweenBatches)
 {
     TKrJpkXmlWriter w(AOut);
     TKrJpkPdWriter file(w, AHead);
@@ -476,6 +476,8 @@ qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, Q
                 if (batch.size() == TKrJpkDocumentQueue::BatchSize) {
                     batch = queue.Push(std::move(batch));
                     batch.reserve(TKrJpkDocumentQueue::BatchSize);
+                    if (ABetweenBatches)
+                        ABetweenBatches();
                 }
             });
             if (!batch.empty())

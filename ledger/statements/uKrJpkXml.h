@@ -31,9 +31,11 @@ QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACre
 // a refused write raises EStreamError.
 // With ACut, the file is cut for the piecewise check: ACut gets the offset where the head ends (the first
 // Dziennik), then every APieceDocuments documents the offset of the Dziennik starting the next piece; the
-// bytes up to an offset have reached AOut when it is told.
+// bytes up to an offset have reached AOut when it is told. ABetweenBatches runs on the calling thread (the
+// journal's) after each batch of documents read.
 qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, QIODevice& AOut, TKrJpkFile& AFile,
-                     TDateTime ACreatedAt, const std::function<void(qint64)>& ACut = {}, int APieceDocuments = 0);
+                     TDateTime ACreatedAt, const std::function<void(qint64)>& ACut = {}, int APieceDocuments = 0,
+                     const std::function<void()>& ABetweenBatches = {});
 // "JPK_KR_PD_<NIP digits>_<year of DateTo>[_korekta].xml".
 QString KrJpkFileName(const QString& ANip, const TKrJpkFile& AFile);
 // Empty when the text matches the schema, else the first problem (with its line); a program without the

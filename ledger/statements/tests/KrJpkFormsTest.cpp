@@ -547,6 +547,10 @@ TEST_F(KrJpkFormTest, ALongFileRefusedAtItsEndLeavesTheStoredFileAsItWas)
         q.Open();
         return q.Fields(0).AsString();
     };
+    // Stored in chunks as it was written.
+    const QString chunksOf = QStringLiteral("SELECT GROUP_CONCAT(id || ':' || LENGTH(tresc)) FROM kr_jpk_plik_czesc WHERE id_kr_jpk = %1");
+    const QString chunksBefore = count(chunksOf.arg(before.Id));
+    EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik_czesc")).toInt(), 2);
     // The last document of the journal without anyone who made or approved it: its D_9 is empty.
     const auto setPeople = [&](const char* AName) {
         db.ExecSQL(QStringLiteral("UPDATE kr_dokument SET utworzyl = '%1', zatwierdzil = '%1' WHERE id = (SELECT MAX(id) FROM kr_dokument)")
@@ -570,6 +574,7 @@ TEST_F(KrJpkFormTest, ALongFileRefusedAtItsEndLeavesTheStoredFileAsItWas)
     EXPECT_TRUE(QDir(temp.Path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the temporary file is removed";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kr_jpk")), QStringLiteral("1"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik")), QStringLiteral("1"));
+    EXPECT_EQ(count(chunksOf.arg(before.Id)), chunksBefore) << "the refused file's chunks are rolled back";
     TKrJpkFile kept;
     ASSERT_TRUE(W.Jpk.FindFile(before.Id, kept));
     EXPECT_EQ(kept.Version, before.Version);

@@ -92,13 +92,15 @@ protected:
 TEST_F(KrJpkRepositoryTest, TheSchemaIsMigratedOnceWithItsColumnsAndChecks)
 {
     Store.CreateSchema();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'VerbilJpk'")), QStringLiteral("3"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'VerbilJpk'")), QStringLiteral("4"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'VerbilJpk' AND wersja = 1")),
               QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - pliki roku (XML, sumy kontrolne, wysyłka, UPO)"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'VerbilJpk' AND wersja = 2")),
               QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - wysyłka (bramka, sposób podpisu, kod i data stanu)"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'VerbilJpk' AND wersja = 3")),
               QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - treść pliku roku zapisywana strumieniowo"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT opis FROM wersja_bazy WHERE modul = 'VerbilJpk' AND wersja = 4")),
+              QString::fromUtf8("Księgi rachunkowe: JPK_KR_PD - treść pliku roku zapisywana częściami w trakcie tworzenia"));
     QStringList columns;
     TDbQuery info(Db.Connection(), QStringLiteral("PRAGMA table_info(kr_jpk)"));
     for (info.Open(); !info.Eof(); info.Next())
@@ -348,6 +350,76 @@ TEST_F(KrJpkRepositoryTest, AStreamedTextIsKeptBesideTheRecordAndReadOnDemand)
     Store.SetFileStatus(big.Id, kjsRejected, QStringLiteral("błąd"), {}, KrJpkUser, 400);
     Store.DeleteFile(big.Id);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik")), QStringLiteral("0"));
+}
+
+// A long text is kept as chunks, deflated where that pays and plain where it does not (random bytes); every
+// reader assembles the same bytes across the chunks' edges, a file stored before as one value reads as it did,
+// and a damaged chunk is named rather than read as something else.
+TEST_F(KrJpkRepositoryTest, ALongTextIsKeptInChunksAndReadAcrossThemAsStored)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 2 * KrJpkChunkBytes; ++i)
+        text += "  <Dziennik><D_1>" + QByteArray::number(i) + "</D_1><D_10>Zakup towarów</D_10></Dziennik>\r\n";
+    // A chunk and a half of noise: one chunk of it at least stays plain.
+    quint32 seed = 12345;
+    for (qint64 i = 0; i < KrJpkChunkBytes * 3 / 2; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        text += static_cast<char>(seed >> 24);
+    }
+    text += "</JPK>";
+    QBuffer device(&text);
+    device.open(QIODevice::ReadOnly);
+    TKrJpkFile big = TKrJpkFile::New(0, Year.Id, Year.DateFrom, Year.DateTo);
+    Store.SaveFile(big, KrJpkUser, &device);
+    EXPECT_EQ(big.XmlLength, text.size());
+    EXPECT_EQ(Stored(big.Id).XmlLength, text.size());
+    const QString chunks = QStringLiteral("FROM kr_jpk_plik_czesc WHERE id_kr_jpk = %1").arg(big.Id);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) ") + chunks), QString::number((text.size() + KrJpkChunkBytes - 1) / KrJpkChunkBytes));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT rodzaj) ") + chunks), QStringLiteral("2"));
+    EXPECT_LT(Scalar(QStringLiteral("SELECT SUM(LENGTH(tresc)) ") + chunks).toLongLong(), text.size() * 3 / 4);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT tresc IS NULL FROM kr_jpk_plik WHERE id_kr_jpk = %1").arg(big.Id)), QStringLiteral("1"));
+
+    // The old way: the whole text in one value beside the record, no chunks.
+    TKrJpkFile old = NewFile(OtherYear, QString());
+    TDbQuery put(Db.Connection(), QStringLiteral("INSERT INTO kr_jpk_plik (id_kr_jpk, dlugosc, tresc) VALUES (:id, :dlugosc, :tresc)"));
+    put.ParamByName(QStringLiteral("id")).SetAsInteger(old.Id);
+    put.ParamByName(QStringLiteral("dlugosc")).SetAsInt64(text.size());
+    put.ParamByName(QStringLiteral("tresc")).SetAsBlob(text);
+    put.ExecSQL();
+    EXPECT_EQ(Stored(old.Id).XmlLength, text.size());
+
+    const qint64 edge = KrJpkChunkBytes;
+    const struct {
+        qint64 Offset, Size;
+    } pages[] = {{0, 10}, {edge - 3, 6}, {edge - 1, 2 * edge + 2}, {2 * edge + 5, 256 * 1024}, {text.size() - 4, 100}, {text.size(), 10},
+                 {0, text.size()}};
+    for (qint32 id : {big.Id, old.Id}) {
+        for (const auto& p : pages)
+            EXPECT_TRUE(Store.FileXmlBytes(id, p.Offset, p.Size) == text.mid(p.Offset, p.Size)) << id << " " << p.Offset << " " << p.Size;
+        QBuffer copy;
+        copy.open(QIODevice::WriteOnly);
+        Store.CopyFileXml(id, copy);
+        EXPECT_TRUE(copy.data() == text) << id;
+    }
+
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE kr_jpk_plik_czesc SET tresc = X'0102030405' WHERE id_kr_jpk = %1 AND lp = 1").arg(big.Id));
+    const QString damaged = QString::fromUtf8("Zapisana treść pliku JPK jest uszkodzona (część 2).");
+    QBuffer copy;
+    copy.open(QIODevice::WriteOnly);
+    EXPECT_EQ(MessageOf<EKrJpkError>([&] { Store.CopyFileXml(big.Id, copy); }), damaged);
+    EXPECT_EQ(MessageOf<EKrJpkError>([&] { Store.FileXmlBytes(big.Id, edge, 10); }), damaged);
+    EXPECT_TRUE(Store.FileXmlBytes(big.Id, 0, 10) == text.left(10));
+
+    // Saved again, the chunks are replaced; deleted, none is left.
+    TKrJpkFile again = Stored(big.Id);
+    again.Xml = QStringLiteral("<JPK/>");
+    Store.SaveFile(again, KrJpkUser);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) ") + chunks), QStringLiteral("0"));
+    device.seek(0);
+    Store.SaveFile(again, KrJpkUser, &device);
+    EXPECT_TRUE(Store.FileXmlBytes(again.Id, 0, text.size()) == text);
+    Store.DeleteFile(again.Id);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM kr_jpk_plik_czesc")), QStringLiteral("0"));
 }
 
 TEST_F(KrJpkRepositoryTest, TheLatestSubjectSkipsFilesWithoutOne)
