@@ -60,3 +60,18 @@ bool ValidToStatus(TForm& AForm, const TCheck& ACheck)
         AForm.SetStatus(ACheck.Message, true);
     return ACheck.Valid;
 }
+
+// A dialog's save: ACheck (the record's validation) passes, then AStore(record) runs without one of the listed
+// errors, and only then the record as stored becomes AStored. Otherwise the message is on AForm's status line
+// and AStored keeps what it held.
+template <class... TErrors, class TForm, class TRecord, class TCheck, class TStore>
+bool StoreValidated(TForm& AForm, const TRecord& ARecord, TRecord& AStored, const TCheck& ACheck, TStore AStore)
+{
+    if (!ValidToStatus(AForm, ACheck))
+        return false;
+    TRecord record = ARecord;
+    if (!CatchToStatus<TErrors...>(AForm, [&] { AStore(record); }))
+        return false;
+    AStored = record;
+    return true;
+}

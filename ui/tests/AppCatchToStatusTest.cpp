@@ -51,3 +51,44 @@ TEST(AppCatchToStatus, ListedErrorIsShownUnlistedPassesSuccessIsTrue)
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(form.StatusText(), QStringLiteral("przed"));
 }
+
+namespace {
+
+struct TStoreCheck {
+    bool Valid;
+    QString Message;
+};
+
+} // namespace
+
+// The stored record changes only after the check passed and the store took it, and then as the store left it.
+TEST(AppCatchToStatus, StoreValidatedKeepsTheStoredRecordUntilTheStoreTookIt)
+{
+    TCatchStatusForm form;
+    QString stored = QStringLiteral("stary");
+    int stores = 0;
+    const auto store = [&](QString& ARecord) {
+        ++stores;
+        if (ARecord == QStringLiteral("odmowa"))
+            throw ECatchStatusDerived(QStringLiteral("Magazyn odmówił."));
+        ARecord += QStringLiteral(" (zapisany)");
+    };
+
+    EXPECT_FALSE((StoreValidated<ECatchStatusBase>(form, QStringLiteral("nowy"), stored, TStoreCheck{false, QStringLiteral("Podaj nazwę.")}, store)));
+    EXPECT_EQ(stores, 0);
+    EXPECT_EQ(stored, QStringLiteral("stary"));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Podaj nazwę."));
+    EXPECT_TRUE(form.StatusIsError());
+
+    EXPECT_FALSE((StoreValidated<ECatchStatusBase>(form, QStringLiteral("odmowa"), stored, TStoreCheck{true, QString()}, store)));
+    EXPECT_EQ(stored, QStringLiteral("stary"));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Magazyn odmówił."));
+
+    EXPECT_TRUE((StoreValidated<ECatchStatusBase>(form, QStringLiteral("nowy"), stored, TStoreCheck{true, QString()}, store)));
+    EXPECT_EQ(stored, QStringLiteral("nowy (zapisany)"));
+    EXPECT_EQ(stores, 2);
+
+    EXPECT_THROW((StoreValidated<ECatchStatusOther>(form, QStringLiteral("odmowa"), stored, TStoreCheck{true, QString()}, store)),
+                 ECatchStatusDerived);
+    EXPECT_EQ(stored, QStringLiteral("nowy (zapisany)"));
+}

@@ -80,12 +80,7 @@ inline bool ShowValidation(TAppCodeForm* AForm, const TPayrollValidationResult& 
 template <typename T, typename TValidate, typename TStore>
 bool SaveValidated(TAppCodeForm* AForm, T ARecord, T& AStored, TValidate AValidate, TStore AStore)
 {
-    if (!ShowValidation(AForm, AValidate(ARecord)))
-        return false;
-    if (!ShowStoreRefusal(AForm, [&] { AStore(ARecord); }))
-        return false;
-    AStored = ARecord;
-    return true;
+    return StoreValidated<EPayrollError, ECompanyError>(*AForm, ARecord, AStored, AValidate(ARecord), AStore);
 }
 
 // Edits a copy of the record focused in a list; with none focused the status asks to pick one. AEdit opens the

@@ -705,13 +705,11 @@ bool TfrmPersonStatement::DoSave()
 {
     if (!CanEdit())
         return false;
-    TPersonStatement statement = ReadStatement();
-    if (!ValidToStatus(*this, ValidatePersonStatement(statement)))
-        return false;
-    if (statement.PersonId != 0) {
-        if (!ContractStoreWrite(this, [&] { FRepository->SaveStatement(statement, UserName()); }))
-            return false;
-    }
-    FRecord = statement;
-    return true;
+    const TPersonStatement statement = ReadStatement();
+    // A new person's statement is stored with the person.
+    return StoreValidated<ECivilContractError, ECompanyError>(*this, statement, FRecord, ValidatePersonStatement(statement),
+                                                              [this](TPersonStatement& AStatement) {
+                                                                  if (AStatement.PersonId != 0)
+                                                                      FRepository->SaveStatement(AStatement, UserName());
+                                                              });
 }

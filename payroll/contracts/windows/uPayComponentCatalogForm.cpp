@@ -300,13 +300,9 @@ bool TfrmPayComponentTemplate::DoSave()
 {
     if (!CanEdit())
         return false;
-    TPayComponentTemplate t = ReadTemplate();
-    if (!ValidToStatus(*this, ValidatePayComponentTemplate(t)))
-        return false;
-    if (!CatchToStatus<EPayrollError>(*this, [&] { FCatalog->SaveTemplate(t, UserName()); }))
-        return false;
-    FRecord = t;
-    return true;
+    const TPayComponentTemplate t = ReadTemplate();
+    return StoreValidated<EPayrollError>(*this, t, FRecord, ValidatePayComponentTemplate(t),
+                                         [this](TPayComponentTemplate& ATemplate) { FCatalog->SaveTemplate(ATemplate, UserName()); });
 }
 
 // ---- one component of a contract ----
