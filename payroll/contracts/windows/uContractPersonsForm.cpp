@@ -253,10 +253,7 @@ TfrmContractPerson::TfrmContractPerson(QWidget* AOwner, TCivilContractRepository
     FCounty = AddText(row, QStringLiteral("Powiat:"), 60, 200);
     FCommune = AddText(row, QStringLiteral("Gmina:"), 60, 200);
     FStreet = AddText(address, QStringLiteral("Ulica:"), 120);
-    row = AddPanel(address, TLayoutDirection::Horizontal);
-    FHouse = AddText(row, QStringLiteral("Nr domu:"), 20, 80);
-    FFlat = AddText(row, QStringLiteral("Nr lokalu:"), 20, 80);
-    FPostalCode = AddText(row, QStringLiteral("Kod pocztowy:"), 12, 80);
+    AddHouseRow(address, FHouse, FFlat, FPostalCode);
     FPostalCode->setObjectName(QStringLiteral("edtPostalCode"));
     row = AddPanel(address, TLayoutDirection::Horizontal);
     FCity = AddText(row, QString::fromUtf8("Miejscowość:"), 60, 220);
@@ -270,11 +267,8 @@ TfrmContractPerson::TfrmContractPerson(QWidget* AOwner, TCivilContractRepository
     TLayoutGroup* registered = AddGroup(registeredTab, QString::fromUtf8("Adres zameldowania na pobyt stały (zgłoszenie do ZUS)"));
     FRegStreet = AddText(registered, QStringLiteral("Ulica:"), 120);
     FRegStreet->setObjectName(QStringLiteral("edtRegStreet"));
-    row = AddPanel(registered, TLayoutDirection::Horizontal);
-    FRegHouse = AddText(row, QStringLiteral("Nr domu:"), 20, 80);
+    AddHouseRow(registered, FRegHouse, FRegFlat, FRegPostalCode);
     FRegHouse->setObjectName(QStringLiteral("edtRegHouse"));
-    FRegFlat = AddText(row, QStringLiteral("Nr lokalu:"), 20, 80);
-    FRegPostalCode = AddText(row, QStringLiteral("Kod pocztowy:"), 12, 80);
     FRegPostalCode->setObjectName(QStringLiteral("edtRegPostalCode"));
     row = AddPanel(registered, TLayoutDirection::Horizontal);
     FRegCity = AddText(row, QString::fromUtf8("Miejscowość:"), 60, 220);
@@ -523,6 +517,14 @@ void TfrmContractPerson::LoadStatements()
     if (FPerson.Id != 0)
         FStatements = FRepository->GetStatements(FPerson.Id);
     FillStatements(focused);
+}
+
+void TfrmContractPerson::AddHouseRow(TLayoutGroup* AGroup, QLineEdit*& AHouse, QLineEdit*& AFlat, QLineEdit*& APostalCode)
+{
+    TLayoutGroup* row = AddPanel(AGroup, TLayoutDirection::Horizontal);
+    AHouse = AddText(row, QStringLiteral("Nr domu:"), 20, 80);
+    AFlat = AddText(row, QStringLiteral("Nr lokalu:"), 20, 80);
+    APostalCode = AddText(row, QStringLiteral("Kod pocztowy:"), 12, 80);
 }
 
 void TfrmContractPerson::FillStatements(int AFocusId)

@@ -93,6 +93,8 @@ protected:
 
 private:
     void FillStatements(int AFocusId);
+    // The row of house number, flat number and postal code, alike in both addresses.
+    void AddHouseRow(TLayoutGroup* AGroup, QLineEdit*& AHouse, QLineEdit*& AFlat, QLineEdit*& APostalCode);
     void UpdateStatementButtons();
     QString StatementPersonName() const;
     TDateTime Today() const;
