@@ -182,9 +182,25 @@ TPayrollValidationResult FundTextTooLong(const QString& APrefix, int AMax)
     return PayrollValidationError(TPayrollField::pfNone, Format(APrefix + QStringLiteral(" - najwyżej %d znaków."), AMax));
 }
 
+// The last rule of every record of the fund: its notes fit the column.
+TPayrollValidationResult FundNotesChecked(const QString& ANotes)
+{
+    return ANotes.size() > FundNotesMaxLength ? FundTextTooLong(QStringLiteral("Uwagi"), FundNotesMaxLength) : PayrollValidationOk();
+}
+
 bool FundYearOutOfRange(int AYear)
 {
     return AYear < 2000 || AYear > 2099;
+}
+
+// A person's record of a year: the person chosen, the year 2000-2099 (AYearMessage).
+TPayrollValidationResult FundPersonYearChecked(qint32 APersonId, int AYear, const QString& AYearMessage)
+{
+    if (APersonId == 0)
+        return PayrollValidationError(TPayrollField::pfPerson, QStringLiteral("Wybierz pracownika."));
+    if (FundYearOutOfRange(AYear))
+        return PayrollValidationError(TPayrollField::pfMonth, AYearMessage);
+    return PayrollValidationOk();
 }
 
 } // namespace
@@ -547,9 +563,7 @@ TPayrollValidationResult ValidateSocialFundYear(const TSocialFundYear& AFund)
         return PayrollValidationError(TPayrollField::pfComponentAmount,
                                       QStringLiteral("Podaj odpis podstawowy na pełny etat (37,5% przeciętnego wynagrodzenia - art. 5 ust. 2 "
                                                      "ustawy o ZFŚS)."));
-    if (f.Notes.size() > FundNotesMaxLength)
-        return FundTextTooLong(QStringLiteral("Uwagi"), FundNotesMaxLength);
-    return PayrollValidationOk();
+    return FundNotesChecked(f.Notes);
 }
 
 TPayrollValidationResult ValidateSocialFundEntry(const TSocialFundEntry& AEntry)
@@ -582,27 +596,22 @@ TPayrollValidationResult ValidateSocialBenefitType(const TSocialBenefitType& ATy
                                           Format(QStringLiteral("Próg dochodu %s występuje dwa razy."), FormatZloty(t.Thresholds[i].IncomeTo)));
     if (std::count_if(t.Thresholds.cbegin(), t.Thresholds.cend(), [](const TSocialBenefitThreshold& h) { return h.IncomeTo.IsZero(); }) > 1)
         return PayrollValidationError(TPayrollField::pfComponentAmount, QStringLiteral("Próg bez górnej granicy dochodu może być tylko jeden."));
-    if (t.Notes.size() > FundNotesMaxLength)
-        return FundTextTooLong(QStringLiteral("Uwagi"), FundNotesMaxLength);
-    return PayrollValidationOk();
+    return FundNotesChecked(t.Notes);
 }
 
 TPayrollValidationResult ValidateSocialIncomeStatement(const TSocialIncomeStatement& AStatement)
 {
     const TSocialIncomeStatement s = NormalizeSocialIncomeStatement(AStatement);
-    if (s.PersonId == 0)
-        return PayrollValidationError(TPayrollField::pfPerson, QStringLiteral("Wybierz pracownika."));
-    if (FundYearOutOfRange(s.Year))
-        return PayrollValidationError(TPayrollField::pfMonth, QStringLiteral("Podaj rok, którego dotyczy oświadczenie."));
+    if (const TPayrollValidationResult v = FundPersonYearChecked(s.PersonId, s.Year, QStringLiteral("Podaj rok, którego dotyczy oświadczenie."));
+        !v.Valid)
+        return v;
     if (s.FiledOn == 0)
         return PayrollValidationError(TPayrollField::pfDateFrom, QStringLiteral("Podaj dzień złożenia oświadczenia."));
     if (s.IncomePerPerson < Currency())
         return PayrollValidationError(TPayrollField::pfComponentAmount, QStringLiteral("Dochód na osobę nie może być ujemny."));
     if (s.FamilySize < 1 || s.FamilySize > 30)
         return PayrollValidationError(TPayrollField::pfNone, Format(QStringLiteral("Liczba osób w rodzinie - od 1 do %d."), 30));
-    if (s.Notes.size() > FundNotesMaxLength)
-        return FundTextTooLong(QStringLiteral("Uwagi"), FundNotesMaxLength);
-    return PayrollValidationOk();
+    return FundNotesChecked(s.Notes);
 }
 
 TPayrollValidationResult ValidateSocialBenefitGrant(const TSocialBenefitGrant& AGrant)
@@ -618,18 +627,14 @@ TPayrollValidationResult ValidateSocialBenefitGrant(const TSocialBenefitGrant& A
         return PayrollValidationError(TPayrollField::pfMonth, QStringLiteral("Podaj miesiąc listy płac, na której świadczenie ma być rozliczone."));
     if (g.Amount <= Currency())
         return PayrollValidationError(TPayrollField::pfComponentAmount, QStringLiteral("Podaj kwotę świadczenia."));
-    if (g.Notes.size() > FundNotesMaxLength)
-        return FundTextTooLong(QStringLiteral("Uwagi"), FundNotesMaxLength);
-    return PayrollValidationOk();
+    return FundNotesChecked(g.Notes);
 }
 
 TPayrollValidationResult ValidateSocialPreviousExemption(const TSocialPreviousExemption& AExemption)
 {
     const TSocialPreviousExemption p = NormalizeSocialPreviousExemption(AExemption);
-    if (p.PersonId == 0)
-        return PayrollValidationError(TPayrollField::pfPerson, QStringLiteral("Wybierz pracownika."));
-    if (FundYearOutOfRange(p.Year))
-        return PayrollValidationError(TPayrollField::pfMonth, QStringLiteral("Podaj rok podatkowy."));
+    if (const TPayrollValidationResult v = FundPersonYearChecked(p.PersonId, p.Year, QStringLiteral("Podaj rok podatkowy.")); !v.Valid)
+        return v;
     if (p.Amount <= Currency())
         return PayrollValidationError(TPayrollField::pfComponentAmount,
                                       QStringLiteral("Podaj kwotę zwolnienia wykorzystanego u poprzedniego programu."));
@@ -637,7 +642,5 @@ TPayrollValidationResult ValidateSocialPreviousExemption(const TSocialPreviousEx
         return PayrollValidationError(TPayrollField::pfComponentAmount,
                                       Format(QStringLiteral("Zwolnienie świadczeń z ZFŚS w roku - najwyżej %s (art. 21 ust. 1 pkt 67 ustawy o PIT)."),
                                              FormatZloty(SocialFundYearlyExemptLimit)));
-    if (p.Notes.size() > FundNotesMaxLength)
-        return FundTextTooLong(QStringLiteral("Uwagi"), FundNotesMaxLength);
-    return PayrollValidationOk();
+    return FundNotesChecked(p.Notes);
 }
