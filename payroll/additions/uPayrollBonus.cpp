@@ -1,5 +1,6 @@
 #include "payroll/additions/uPayrollBonus.h"
 #include "payroll/additions/uPayrollBonusColumns.h"
+#include "payroll/additions/uAdditionsEnumCodec.h"
 #include "payroll/model/uPayrollCalendar.h"
 
 #include "db/uAppDateText.h"
@@ -11,13 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// Codes of every enumeration here are the ordinal + 1, captions in the enumeration's order.
-template <typename T, int N>
-T EnumFromDb(int ACode, const char* AMessage)
-{
-    return PayrollEnumFromCode<T>(ACode, 1, N, AMessage);
-}
 
 template <int N>
 QString Caption(const char* const (&ACaptions)[N], int AOrdinal)
@@ -32,12 +26,18 @@ constexpr int MaxNotesLength = 500;
 constexpr int MaxThresholds = 20;
 constexpr int MaxForfeitDays = 366;
 
-const char* const KindCaptions[] = {"regulaminowa", "uznaniowa"};
-const char* const MethodCaptions[] = {"kwota", "% wynagrodzenia zasadniczego", "od sprzedaży (progi)"};
-const char* const SalesValueCaptions[] = {"% sprzedaży", "kwota premii"};
-const char* const SalesModeCaptions[] = {"cała sprzedaż według osiągniętego progu", "schodkowo - każdy przedział swoim %"};
-const char* const AbsenceModeCaptions[] = {"proporcjonalnie do dni nieobecności", "utrata premii"};
-const char* const SalesSourceCaptions[] = {"wpis ręczny", "import z pliku"};
+// The bonus enumerations refuse an unknown code with EPayrollError.
+template <class E, std::size_t N>
+using TBonusEnumCodec = TAdditionsEnumCodec<EPayrollError, E, N>;
+const TBonusEnumCodec<TBonusKind, 2> KindCodec{"Nieznany rodzaj premii: %d.", {"regulaminowa", "uznaniowa"}};
+const TBonusEnumCodec<TBonusMethod, 3> MethodCodec{"Nieznany sposób ustalenia premii: %d.",
+                                                   {"kwota", "% wynagrodzenia zasadniczego", "od sprzedaży (progi)"}};
+const TBonusEnumCodec<TBonusSalesValue, 2> SalesValueCodec{"Nieznana wartość progów premii: %d.", {"% sprzedaży", "kwota premii"}};
+const TBonusEnumCodec<TBonusSalesMode, 2> SalesModeCodec{
+    "Nieznany tryb progów premii: %d.", {"cała sprzedaż według osiągniętego progu", "schodkowo - każdy przedział swoim %"}};
+const TBonusEnumCodec<TBonusAbsenceMode, 2> AbsenceModeCodec{"Nieznany sposób obniżenia premii: %d.",
+                                                             {"proporcjonalnie do dni nieobecności", "utrata premii"}};
+const TBonusEnumCodec<TBonusSalesSource, 2> SalesSourceCodec{"Nieznane źródło wpisu sprzedaży: %d.", {"wpis ręczny", "import z pliku"}};
 const char* const AbsenceCaptions[AbsenceKindCount] = {
     "choroba", "choroba w ciąży", "wypadek w drodze do pracy", "dawca", "wypadek przy pracy", "zasiłek opiekuńczy",
     "urlop macierzyński / rodzicielski", "urlop bezpłatny", "usprawiedliwiona niepłatna", "nieusprawiedliwiona",
@@ -59,38 +59,29 @@ T BonusStored(const TDbColumnMap<T>& AMap, const T& ARecord)
 
 } // namespace
 
-int BonusKindToDb(TBonusKind AValue) { return int(AValue) + 1; }
-TBonusKind BonusKindFromDb(int ACode) { return EnumFromDb<TBonusKind, 2>(ACode, "Nieznany rodzaj premii: %d."); }
-QString BonusKindText(TBonusKind AValue) { return Caption(KindCaptions, int(AValue)); }
+int BonusKindToDb(TBonusKind AValue) { return KindCodec.ToDb(AValue); }
+TBonusKind BonusKindFromDb(int ACode) { return KindCodec.FromDb(ACode); }
+QString BonusKindText(TBonusKind AValue) { return KindCodec.Caption(AValue); }
 
-int BonusMethodToDb(TBonusMethod AValue) { return int(AValue) + 1; }
-TBonusMethod BonusMethodFromDb(int ACode) { return EnumFromDb<TBonusMethod, 3>(ACode, "Nieznany sposób ustalenia premii: %d."); }
-QString BonusMethodText(TBonusMethod AValue) { return Caption(MethodCaptions, int(AValue)); }
+int BonusMethodToDb(TBonusMethod AValue) { return MethodCodec.ToDb(AValue); }
+TBonusMethod BonusMethodFromDb(int ACode) { return MethodCodec.FromDb(ACode); }
+QString BonusMethodText(TBonusMethod AValue) { return MethodCodec.Caption(AValue); }
 
-int BonusSalesValueToDb(TBonusSalesValue AValue) { return int(AValue) + 1; }
-TBonusSalesValue BonusSalesValueFromDb(int ACode)
-{
-    return EnumFromDb<TBonusSalesValue, 2>(ACode, "Nieznana wartość progów premii: %d.");
-}
-QString BonusSalesValueText(TBonusSalesValue AValue) { return Caption(SalesValueCaptions, int(AValue)); }
+int BonusSalesValueToDb(TBonusSalesValue AValue) { return SalesValueCodec.ToDb(AValue); }
+TBonusSalesValue BonusSalesValueFromDb(int ACode) { return SalesValueCodec.FromDb(ACode); }
+QString BonusSalesValueText(TBonusSalesValue AValue) { return SalesValueCodec.Caption(AValue); }
 
-int BonusSalesModeToDb(TBonusSalesMode AValue) { return int(AValue) + 1; }
-TBonusSalesMode BonusSalesModeFromDb(int ACode) { return EnumFromDb<TBonusSalesMode, 2>(ACode, "Nieznany tryb progów premii: %d."); }
-QString BonusSalesModeText(TBonusSalesMode AValue) { return Caption(SalesModeCaptions, int(AValue)); }
+int BonusSalesModeToDb(TBonusSalesMode AValue) { return SalesModeCodec.ToDb(AValue); }
+TBonusSalesMode BonusSalesModeFromDb(int ACode) { return SalesModeCodec.FromDb(ACode); }
+QString BonusSalesModeText(TBonusSalesMode AValue) { return SalesModeCodec.Caption(AValue); }
 
-int BonusAbsenceModeToDb(TBonusAbsenceMode AValue) { return int(AValue) + 1; }
-TBonusAbsenceMode BonusAbsenceModeFromDb(int ACode)
-{
-    return EnumFromDb<TBonusAbsenceMode, 2>(ACode, "Nieznany sposób obniżenia premii: %d.");
-}
-QString BonusAbsenceModeText(TBonusAbsenceMode AValue) { return Caption(AbsenceModeCaptions, int(AValue)); }
+int BonusAbsenceModeToDb(TBonusAbsenceMode AValue) { return AbsenceModeCodec.ToDb(AValue); }
+TBonusAbsenceMode BonusAbsenceModeFromDb(int ACode) { return AbsenceModeCodec.FromDb(ACode); }
+QString BonusAbsenceModeText(TBonusAbsenceMode AValue) { return AbsenceModeCodec.Caption(AValue); }
 
-int BonusSalesSourceToDb(TBonusSalesSource AValue) { return int(AValue) + 1; }
-TBonusSalesSource BonusSalesSourceFromDb(int ACode)
-{
-    return EnumFromDb<TBonusSalesSource, 2>(ACode, "Nieznane źródło wpisu sprzedaży: %d.");
-}
-QString BonusSalesSourceText(TBonusSalesSource AValue) { return Caption(SalesSourceCaptions, int(AValue)); }
+int BonusSalesSourceToDb(TBonusSalesSource AValue) { return SalesSourceCodec.ToDb(AValue); }
+TBonusSalesSource BonusSalesSourceFromDb(int ACode) { return SalesSourceCodec.FromDb(ACode); }
+QString BonusSalesSourceText(TBonusSalesSource AValue) { return SalesSourceCodec.Caption(AValue); }
 
 TBonusAbsenceKinds DefaultBonusAbsenceKinds()
 {

@@ -1,5 +1,6 @@
 #include "payroll/additions/uSocialFund.h"
 #include "payroll/additions/uSocialFundColumns.h"
+#include "payroll/additions/uAdditionsEnumCodec.h"
 
 #include "db/uAppDateText.h"
 #include "payroll/model/uCivilContract.h"
@@ -48,26 +49,9 @@ qint64 FundDayNumber(TDateTime ADate)
     return static_cast<qint64>(std::floor(ADate));
 }
 
-// The fund's enumerations: codes are the ordinal + 1, captions in the enumeration's order; a code of no
-// value is an ESocialFundError with Unknown ("%d" for the code).
+// The fund's enumerations refuse an unknown code with ESocialFundError.
 template <class E, std::size_t N>
-struct TFundEnumCodec {
-    const char* Unknown;
-    std::array<const char*, N> Captions;
-
-    int ToDb(E AValue) const { return static_cast<int>(AValue) + 1; }
-    E FromDb(int ACode) const
-    {
-        if (ACode < 1 || ACode > int(N))
-            throw ESocialFundError(Format(QString::fromUtf8(Unknown), ACode));
-        return static_cast<E>(ACode - 1);
-    }
-    QString Caption(E AValue) const
-    {
-        const auto i = static_cast<std::size_t>(AValue);
-        return i < N ? QString::fromUtf8(Captions[i]) : QString();
-    }
-};
+using TFundEnumCodec = TAdditionsEnumCodec<ESocialFundError, E, N>;
 
 const TFundEnumCodec<TSocialBenefitForm, 4> FundFormCodec{
     "Nieznana forma świadczenia z ZFŚS: %d.",
