@@ -11,6 +11,7 @@
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppCatchToStatus.h"
+#include "ui/uAppGridRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -529,16 +530,11 @@ void TfrmContractPerson::AddHouseRow(TLayoutGroup* AGroup, QLineEdit*& AHouse, Q
 
 void TfrmContractPerson::FillStatements(int AFocusId)
 {
-    FStatementView->BeginUpdate();
-    SetGridRowCount(FStatementView, static_cast<int>(FStatements.size()));
-    for (int i = 0; i < FStatements.size(); ++i) {
-        const TPersonStatement& s = FStatements[i];
-        SetGridValue(FStatementView, i, pscId, s.Id);
-        SetGridDate(FStatementView, i, pscValidFrom, s.ValidFrom);
-        SetGridValue(FStatementView, i, pscText, s.Summary());
-        SetGridValue(FStatementView, i, pscCreatedBy, s.CreatedBy);
-    }
-    FStatementView->EndUpdate();
+    FillGridRecords(FStatementView, FStatements, [this](int ARow, const TPersonStatement& s) {
+        SetGridDate(FStatementView, ARow, pscValidFrom, s.ValidFrom);
+        SetGridValue(FStatementView, ARow, pscText, s.Summary());
+        SetGridValue(FStatementView, ARow, pscCreatedBy, s.CreatedBy);
+    });
     if (!FStatements.isEmpty() && (AFocusId == 0 || !LocateGridRow(FStatementView, AFocusId, pscId)))
         FStatementView->SetFocusedRow(0);
     UpdateStatementButtons();
