@@ -107,6 +107,60 @@ TPpkMonthLine PkMonthLine(const TPayoutResults& APayout, const TPpkSettings& ASe
     return l;
 }
 
+// What differs between a payroll item and a civil-contract bill in the month's lines and transfers.
+bool PkApproved(const TPayrollItem& I) { return I.PayrollStatus == TPayrollStatus::prsApproved; }
+bool PkApproved(const TContractBill& B) { return B.Status == cbsApproved; }
+bool PkRefunded(const TPpkExclusions& AExclusions, const TPayrollItem& I) { return AExclusions.HasItem(I.Id); }
+bool PkRefunded(const TPpkExclusions& AExclusions, const TContractBill& B) { return AExclusions.HasBill(B.Id); }
+void PkLineSource(TPpkMonthLine& L, const TPayrollItem& I)
+{
+    L.ItemId = I.Id;
+    L.PayrollId = I.PayrollId;
+    L.PayrollNumber = I.PayrollNumber;
+}
+void PkLineSource(TPpkMonthLine& L, const TContractBill& B)
+{
+    L.BillId = B.Id;
+    L.PayrollNumber = B.Number;
+}
+TPpkEmployerTransfer PkTransfer(const TPayrollItem& I)
+{
+    return {I.PersonId, false, I.InsuranceCode, I.WorkTimeNumerator, I.WorkTimeDenominator, I.PaymentDate, I.PpkEmployerTotal()};
+}
+TPpkEmployerTransfer PkTransfer(const TContractBill& B)
+{
+    return {B.PersonId, true, B.InsuranceCode, 0, 0, B.PaymentDate, B.PpkEmployerTotal()};
+}
+
+// The month's lines of the payouts (items or bills) paid in it with PPK contributions.
+template <class TPayouts>
+void PkAddMonthLines(TPpkMonth& AMonth, const TPayouts& APayouts, const TPpkSettingsList& ASettings, const TPpkExclusions& AExclusions)
+{
+    for (const auto& p : APayouts) {
+        if (!PkInMonth(p.PaymentDate, AMonth.Year, AMonth.Month) || p.PpkEmployeeTotal() + p.PpkEmployerTotal() <= Currency())
+            continue;
+        TPpkMonthLine l = PkMonthLine(p, PpkSettingsOn(ASettings, p.PaymentDate));
+        PkLineSource(l, p);
+        l.PersonId = p.PersonId;
+        l.PersonName = p.PersonName;
+        l.PaymentDate = p.PaymentDate;
+        l.Approved = PkApproved(p);
+        l.Refunded = PkRefunded(AExclusions, p);
+        AMonth.AddLine(l);
+    }
+}
+
+// The employer's contributions of the approved payouts whose income falls in AMonth, none refunded.
+template <class TPayouts>
+void PkAddTransfers(TPpkEmployerTransfers& ATransfers, const TPayouts& APayouts, const TPpkSettingsList& ASettings, TDateTime AMonth,
+                    const TPpkExclusions& AExclusions)
+{
+    for (const auto& p : APayouts)
+        if (PkApproved(p) && p.PpkEmployerTotal() > Currency() && p.PaymentDate != 0 && PpkIncomeMonth(ASettings, p.PaymentDate) == AMonth &&
+            !PkRefunded(AExclusions, p))
+            PkMergeTransfer(ATransfers, PkTransfer(p));
+}
+
 } // namespace
 
 int PpkIncomeMomentToDb(TPpkIncomeMoment AValue) { return int(AValue) + 1; }
@@ -449,33 +503,8 @@ TPpkMonth BuildPpkMonth(const TPayrollItems& AItems, const TContractBills& ABill
     month.Year = AYear;
     month.Month = AMonth;
     month.DueDate = ZusPaymentDueDate(AYear, AMonth);
-    for (const TPayrollItem& i : AItems) {
-        if (!PkInMonth(i.PaymentDate, AYear, AMonth) || i.PpkTotal() <= Currency())
-            continue;
-        TPpkMonthLine l = PkMonthLine(i, PpkSettingsOn(ASettings, i.PaymentDate));
-        l.ItemId = i.Id;
-        l.PersonId = i.PersonId;
-        l.PersonName = i.PersonName;
-        l.PayrollId = i.PayrollId;
-        l.PayrollNumber = i.PayrollNumber;
-        l.PaymentDate = i.PaymentDate;
-        l.Approved = i.PayrollStatus == TPayrollStatus::prsApproved;
-        l.Refunded = AExclusions.HasItem(i.Id);
-        month.AddLine(l);
-    }
-    for (const TContractBill& b : ABills) {
-        if (!PkInMonth(b.PaymentDate, AYear, AMonth) || b.PpkEmployeeTotal() + b.PpkEmployerTotal() <= Currency())
-            continue;
-        TPpkMonthLine l = PkMonthLine(b, PpkSettingsOn(ASettings, b.PaymentDate));
-        l.BillId = b.Id;
-        l.PersonId = b.PersonId;
-        l.PersonName = b.PersonName;
-        l.PayrollNumber = b.Number;
-        l.PaymentDate = b.PaymentDate;
-        l.Approved = b.Status == cbsApproved;
-        l.Refunded = AExclusions.HasBill(b.Id);
-        month.AddLine(l);
-    }
+    PkAddMonthLines(month, AItems, ASettings, AExclusions);
+    PkAddMonthLines(month, ABills, ASettings, AExclusions);
     return month;
 }
 
@@ -495,19 +524,8 @@ TPpkEmployerTransfers PpkEmployerTransfers(const TPayrollItems& AItems, const TC
     if (AMonth < 1 || AMonth > 12)
         return transfers;
     const TDateTime month = EncodeDate(AYear, AMonth, 1);
-    for (const TPayrollItem& i : AItems) {
-        if (i.PayrollStatus != TPayrollStatus::prsApproved || i.PpkEmployerTotal() <= Currency() ||
-            i.PaymentDate == 0 || PpkIncomeMonth(ASettings, i.PaymentDate) != month || AExclusions.HasItem(i.Id))
-            continue;
-        PkMergeTransfer(transfers, {i.PersonId, false, i.InsuranceCode, i.WorkTimeNumerator, i.WorkTimeDenominator,
-                                    i.PaymentDate, i.PpkEmployerTotal()});
-    }
-    for (const TContractBill& b : ABills) {
-        if (b.Status != cbsApproved || b.PpkEmployerTotal() <= Currency() || b.PaymentDate == 0 ||
-            PpkIncomeMonth(ASettings, b.PaymentDate) != month || AExclusions.HasBill(b.Id))
-            continue;
-        PkMergeTransfer(transfers, {b.PersonId, true, b.InsuranceCode, 0, 0, b.PaymentDate, b.PpkEmployerTotal()});
-    }
+    PkAddTransfers(transfers, AItems, ASettings, month, AExclusions);
+    PkAddTransfers(transfers, ABills, ASettings, month, AExclusions);
     return transfers;
 }
 
