@@ -4,6 +4,8 @@
 #include "payroll/model/uPayrollValidation.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
 
 #include <cmath>
 
@@ -205,20 +207,23 @@ bool TPayrollImportValues::TryWorkTime(const QString& AText, int& ANumerator, in
 
 bool TPayrollImportValues::TryEmploymentKind(const QString& AText, TEmploymentKind& AKind)
 {
+    // The first kind a word of which the text holds: "nieokreślony" before "określony", which it contains.
+    struct TKindWords {
+        TEmploymentKind Kind;
+        QStringList Words;
+    };
+    static const TKindWords kinds[] = {
+        {TEmploymentKind::ekProbation, {QStringLiteral("probn")}},
+        {TEmploymentKind::ekIndefinite, {QStringLiteral("nieokresl")}},
+        {TEmploymentKind::ekFixedTerm, {QStringLiteral("okresl"), QStringLiteral("zastepstw"), QStringLiteral("wykonaniaokreslonej")}},
+    };
     AKind = TEmploymentKind::ekIndefinite;
     const QString t = TPayrollImportFields::Normalize(AText);
-    if (t.contains(QStringLiteral("probn"))) {
-        AKind = TEmploymentKind::ekProbation;
-        return true;
-    }
-    if (t.contains(QStringLiteral("nieokresl"))) {
-        AKind = TEmploymentKind::ekIndefinite;
-        return true;
-    }
-    if (Contains(t, {"okresl", "zastepstw", "wykonaniaokreslonej"})) {
-        AKind = TEmploymentKind::ekFixedTerm;
-        return true;
-    }
+    for (const TKindWords& k : kinds)
+        if (std::any_of(k.Words.begin(), k.Words.end(), [&](const QString& AWord) { return t.contains(AWord); })) {
+            AKind = k.Kind;
+            return true;
+        }
     return false;
 }
 
