@@ -383,23 +383,20 @@ void FitScheduleToNorm(TScheduleDays& ADays, int ANorm)
         total -= ADays.at(work.at(found)).Minutes;
     }
     std::int64_t excess = total - ANorm;
-    while (excess > 0) {
-        int shorten = -1;
+    // The last day still kept whose minutes pass; -1 when none.
+    const auto lastKept = [&](auto APasses) {
         for (int p = n - 1; p >= 0; --p)
-            if (!dropped.at(p) && ADays.at(work.at(p)).Minutes > excess) {
-                shorten = p;
-                break;
-            }
+            if (!dropped.at(p) && APasses(ADays.at(work.at(p)).Minutes))
+                return p;
+        return -1;
+    };
+    while (excess > 0) {
+        const int shorten = lastKept([&](int AMinutes) { return AMinutes > excess; });
         if (shorten >= 0) {
             ADays[work.at(shorten)].Minutes -= int(excess);
             break;
         }
-        int last = -1;
-        for (int p = n - 1; p >= 0; --p)
-            if (!dropped.at(p)) {
-                last = p;
-                break;
-            }
+        const int last = lastKept([](int) { return true; });
         if (last < 0)
             break;
         dropped[last] = true;
