@@ -198,7 +198,7 @@ void TPayrollBonusRepository::DeleteSeniorityPeriod(qint32 AId)
     q->Open();
     const QList<qint32> persons = q->Eof() ? QList<qint32>() : QList<qint32>{q->Fields(0).AsInteger()};
     q->Close();
-    FPayroll->ChangeAndRecalculate(persons, [&] { FundDeleteById(FPayroll->Connection(), {"DELETE FROM staz_okres WHERE id = :id"}, AId); });
+    FPayroll->ChangeAndRecalculate(persons, [&] { PayrollDeleteById(FPayroll->Connection(), {"DELETE FROM staz_okres WHERE id = :id"}, AId); });
 }
 
 TPayrollBonusRepository::TSeniorityBook TPayrollBonusRepository::ReadSeniorityBook(qint32 ACompanyId, qint32 APersonId)

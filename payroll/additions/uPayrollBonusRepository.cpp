@@ -259,7 +259,7 @@ void TPayrollBonusRepository::DeleteBonusType(qint32 AId)
     if (!QueryGrants(QStringLiteral("g.id_premia_rodzaj = :id"), {Par("id")}, {AId}).isEmpty())
         throw EPayrollError(
             Format(QStringLiteral("Rodzaj premii „%s” ma przyznane premie - usuń je albo oznacz rodzaj jako nieaktywny."), t.Name));
-    FundDeleteById(FPayroll->Connection(), {"DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", "DELETE FROM premia_rodzaj WHERE id = :id"},
+    PayrollDeleteById(FPayroll->Connection(), {"DELETE FROM premia_rodzaj_prog WHERE id_premia_rodzaj = :id", "DELETE FROM premia_rodzaj WHERE id = :id"},
                    AId);
 }
 

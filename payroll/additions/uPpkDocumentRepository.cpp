@@ -514,7 +514,7 @@ void TPpkDocumentRepository::DeleteDocument(qint32 AId)
             FPayroll->DeletePpkMember(member.Id);
         else if (undo == TMemberUndo::muSave)
             FPayroll->SavePpkMember(member, member.ModifiedBy);
-        FundDeleteById(FPayroll->Connection(), {"DELETE FROM ppk_zwrot WHERE id_ppk_dokument = :id", "DELETE FROM ppk_dokument WHERE id = :id"}, d.Id);
+        PayrollDeleteById(FPayroll->Connection(), {"DELETE FROM ppk_zwrot WHERE id_ppk_dokument = :id", "DELETE FROM ppk_dokument WHERE id = :id"}, d.Id);
         if (!refunds.isEmpty())
             RecalculatePersonCausedBy(*FPayroll, d.PersonId, 0);
     });

@@ -419,7 +419,7 @@ void TSocialFundRepository::DeleteBenefitType(qint32 AId)
             throw EPayrollError(
                 Format(QStringLiteral("Rodzaj świadczenia „%s” ma przyznane świadczenia - usuń je albo oznacz rodzaj jako nieaktywny."), t.Name));
     }
-    FundDeleteById(Connection(), {"DELETE FROM zfss_prog WHERE id_zfss_rodzaj = :id", "DELETE FROM zfss_rodzaj WHERE id = :id"}, AId);
+    PayrollDeleteById(Connection(), {"DELETE FROM zfss_prog WHERE id_zfss_rodzaj = :id", "DELETE FROM zfss_rodzaj WHERE id = :id"}, AId);
 }
 
 // ---- Income statements ----
@@ -877,17 +877,6 @@ qint32 FundWriteAndRecalculate(TPayrollRepository& APayroll, const QString& ATab
             RecalculatePersonCausedBy(APayroll, person, 0);
     });
     return id;
-}
-
-void FundDeleteById(TDbConnection& AConnection, std::initializer_list<const char*> ASqls, qint32 AId)
-{
-    RunInTransaction(AConnection, [&] {
-        for (const char* sql : ASqls) {
-            TDbQuery d(AConnection, QString::fromLatin1(sql));
-            SetParamInt(d, QStringLiteral("id"), AId);
-            d.ExecSQL();
-        }
-    });
 }
 
 void FundDeleteAndRecalculate(TPayrollRepository& APayroll, const char* ATable, qint32 AId, qint32 APersonId)

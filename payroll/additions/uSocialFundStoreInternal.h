@@ -116,9 +116,6 @@ qint32 FundWriteAndRecalculate(TPayrollRepository& APayroll, const QString& ATab
                                const QList<qint32>& APersons);
 // The row of ATable deleted and the person's draft items recalculated, in one transaction.
 void FundDeleteAndRecalculate(TPayrollRepository& APayroll, const char* ATable, qint32 AId, qint32 APersonId);
-// Each of ASqls run with :id set to AId, in that order and in one transaction (it joins an open one):
-// the rows that hang on a record, then the record.
-void FundDeleteById(TDbConnection& AConnection, std::initializer_list<const char*> ASqls, qint32 AId);
 // The rows of ATable hanging on an owner replaced, in the caller's transaction: those whose AOwnerColumn is
 // AOwnerId deleted, then for each of ARows one insert of AColumns, ABind(query, row) setting its parameters.
 template <class TRow, class TBind>

@@ -306,9 +306,7 @@ void TPayrollRepository::ChangeAbsence(TAbsence& AAbsence, qint32 ARemoveId, con
     const TDateTime now = Now();
     ChangeAndRecalculate({personId}, [&] {
         if (!saving) {
-            TDbQuery d(*FConnection, QStringLiteral("DELETE FROM nieobecnosc WHERE id = :id"));
-            SetParamInt(d, QStringLiteral("id"), ARemoveId);
-            d.ExecSQL();
+            PayrollDeleteById(*FConnection, {"DELETE FROM nieobecnosc WHERE id = :id"}, ARemoveId);
         } else if (a.Id != 0) {
             TDbQuery u(*FConnection, QStringLiteral(
                 "UPDATE nieobecnosc SET rodzaj = :rodzaj, data_od = :data_od, data_do = :data_do, zaswiadczenie = :zaswiadczenie, "

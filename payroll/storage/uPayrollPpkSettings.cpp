@@ -160,11 +160,7 @@ void TPayrollRepository::DeletePpkSettings(qint32 AId)
         return;
     const qint32 company = q.Fields(0).AsInteger();
     q.Close();
-    ChangeAndRecalculate(CompanyPersons(company), [&] {
-        TDbQuery d(*FConnection, QStringLiteral("DELETE FROM ppk_ustawienia WHERE id = :id"));
-        SetParamInt(d, QStringLiteral("id"), AId);
-        d.ExecSQL();
-    });
+    DeleteAndRecalculate(AId, {"DELETE FROM ppk_ustawienia WHERE id = :id"}, CompanyPersons(company));
 }
 
 // ---- memberships ----------------------------------------------------------------------------------------
@@ -236,11 +232,7 @@ void TPayrollRepository::DeletePpkMember(qint32 AId)
     const TPpkMembers found = QueryPpkMembers(QStringLiteral("c.id = :id"), {QStringLiteral("id")}, {AId});
     if (found.isEmpty())
         return;
-    ChangeAndRecalculate({found.first().PersonId}, [&] {
-        TDbQuery d(*FConnection, QStringLiteral("DELETE FROM ppk_uczestnik WHERE id = :id"));
-        SetParamInt(d, QStringLiteral("id"), AId);
-        d.ExecSQL();
-    });
+    DeleteAndRecalculate(AId, {"DELETE FROM ppk_uczestnik WHERE id = :id"}, {found.first().PersonId});
 }
 
 TPpkRates TPayrollRepository::PpkRatesOn(qint32 APersonId, TDateTime ADate)

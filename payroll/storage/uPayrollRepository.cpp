@@ -131,16 +131,21 @@ TDateTime TPayrollRepository::DateField(const TDbQuery& AQuery, const QString& A
     return f.IsNull() ? TDateTime(0) : DateOf(f.AsDateTime());
 }
 
-void TPayrollRepository::DeleteAndRecalculate(qint32 AId, std::initializer_list<const char*> ADeletes, const QList<qint32>& APersons,
-                                              TDateTime AFromDate, TGuardedWrites AWrites)
+void PayrollDeleteById(TDbConnection& AConnection, std::initializer_list<const char*> AStatements, qint32 AId)
 {
-    ChangeAndRecalculate(APersons, [&] {
-        for (const char* sql : ADeletes) {
-            TDbQuery d(*FConnection, QString::fromLatin1(sql));
+    RunInTransaction(AConnection, [&] {
+        for (const char* sql : AStatements) {
+            TDbQuery d(AConnection, QString::fromLatin1(sql));
             SetParamInt(d, QStringLiteral("id"), AId);
             d.ExecSQL();
         }
-    }, AFromDate, AWrites);
+    });
+}
+
+void TPayrollRepository::DeleteAndRecalculate(qint32 AId, std::initializer_list<const char*> ADeletes, const QList<qint32>& APersons,
+                                              TDateTime AFromDate, TGuardedWrites AWrites)
+{
+    ChangeAndRecalculate(APersons, [&] { PayrollDeleteById(*FConnection, ADeletes, AId); }, AFromDate, AWrites);
 }
 
 void TPayrollRepository::InTransaction(const std::function<void()>& ABody)

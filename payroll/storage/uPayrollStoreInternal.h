@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 class TDbConnection;
 class TDbQuery;
@@ -86,6 +87,10 @@ T PayrollRowPersonRecord(const TRow& ARow, const TDbColumnMap<T>& AColumns)
     record.PersonName = PayrollRowPersonName(ARow);
     return record;
 }
+
+// Each of AStatements run with :id set to AId, in that order and in one transaction (it joins an open one):
+// the rows that hang on a record, then the record.
+void PayrollDeleteById(TDbConnection& AConnection, std::initializer_list<const char*> AStatements, qint32 AId);
 
 // utworzyl and zmienil AUser, data_utworzenia and data_modyfikacji AAt: the audit of a row written new.
 void PayrollBindNewRowAudit(TDbQuery& Q, const QString& AUser, TDateTime AAt);
