@@ -371,14 +371,7 @@ Currency TAbsenceDayArrayHelper::EmployerPayTotal(const TAbsenceDays& A)
 
 bool TAbsenceDayArrayHelper::TryFind(const TAbsenceDays& A, TDateTime ADate, TAbsenceDay& ADay)
 {
-    const TDateTime day = AbDay(ADate);
-    for (const TAbsenceDay& d : A)
-        if (AbDay(d.Date) == day) {
-            ADay = d;
-            return true;
-        }
-    ADay = TAbsenceDay();
-    return false;
+    return FindRecordOfDay(A, ADate, ADay, AbDay);
 }
 
 int TAbsenceCalc::InsuredDaysBefore(const TInsurancePeriods& APeriods, TDateTime ADate)

@@ -91,6 +91,20 @@ QList<T> TRecordArrayHelper<T>::OfPerson(const QList<T>& A, qint32 APersonId)
     return RecordsWhere(A, [APersonId](const T& e) { return e.PersonId == APersonId; });
 }
 
+// The first record whose day (ADayOf its Date) is ADay's into ARecord, a default record when none.
+template <typename T, typename TDayOf>
+bool FindRecordOfDay(const QList<T>& A, TDateTime ADay, T& ARecord, TDayOf ADayOf)
+{
+    const auto day = ADayOf(ADay);
+    for (const T& e : A)
+        if (ADayOf(e.Date) == day) {
+            ARecord = e;
+            return true;
+        }
+    ARecord = T();
+    return false;
+}
+
 // The records grouped by their PersonId, each person's in the list's order.
 template <typename T>
 QHash<qint32, QList<T>> RecordsByPerson(const QList<T>& A)

@@ -235,14 +235,7 @@ TScheduleDayKind FreeDayKindFor(TDateTime ADate)
 
 bool TScheduleDayArrayHelper::Find(const TScheduleDays& ADays, TDateTime ADate, TScheduleDay& ADay)
 {
-    const std::int64_t d = ScheduleDayNumber(ADate);
-    for (const auto& day : ADays)
-        if (ScheduleDayNumber(day.Date) == d) {
-            ADay = day;
-            return true;
-        }
-    ADay = TScheduleDay();
-    return false;
+    return FindRecordOfDay(ADays, ADate, ADay, ScheduleDayNumber);
 }
 
 TScheduleDays TScheduleDayArrayHelper::Between(const TScheduleDays& ADays, TDateTime AFirst, TDateTime ALast)

@@ -88,14 +88,7 @@ TScheduleDayKind ScheduledDayKindOn(const TScheduleSettings& ASettings, qint32 A
 
 bool TryFindWorkRecord(const TWorkRecordDays& ARecords, TDateTime ADay, TWorkRecordDay& ARecord)
 {
-    const TDateTime day = WtDay(ADay);
-    for (const TWorkRecordDay& r : ARecords)
-        if (WtDay(r.Date) == day) {
-            ARecord = r;
-            return true;
-        }
-    ARecord = TWorkRecordDay();
-    return false;
+    return FindRecordOfDay(ARecords, ADay, ARecord, WtDay);
 }
 
 bool InNightWindow(std::int64_t AMinute, int ANightStart)
