@@ -1,7 +1,8 @@
 // The JPK_KR_PD file of a year of 200,000 approved documents and 1,200,000 entries over 1,000 posting accounts,
 // made the way the window makes it: a process of its own opens the JPK_KR_PD window offscreen, "Utwórz plik"
 // collects the year's head and checks, writes the file streamed from the books to a temporary file, checks it
-// against the schema as it reads it and streams it into the store; the stored file is then written out as
+// against the schema as it reads it and stores it in deflated chunks as it is written; the stored file is then
+// written out as
 // "Zapisz plik..." does. Its seconds (from the click, the subject dialog before it left out) and peak memory
 // beside xmllint --noout --stream reading the written file (and, as a second reference, with the schema), each
 // stage alone, and the sqlite3 shell running the file's reads (turnovers, documents, journal lines) and storing
@@ -168,6 +169,11 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     t.restart();
     store.SaveFile(file, QStringLiteral("bench"), &written);
     const double save = KrPdSeconds(t);
+    TDbQuery chunks(ACore.Connection(), QStringLiteral("SELECT COUNT(*), SUM(LENGTH(tresc)) FROM kr_jpk_plik_czesc WHERE id_kr_jpk = %1").arg(file.Id));
+    chunks.Open();
+    const int chunkCount = chunks.Fields(0).AsInteger();
+    const double deflatedMb = static_cast<double>(chunks.Fields(1).AsInt64()) / (1024.0 * 1024.0);
+    chunks.Close();
     t.restart();
     QFile out(QProcess::nullDevice());
     out.open(QIODevice::WriteOnly);
@@ -177,8 +183,10 @@ void KrPdStages(TKrRepository& ACore, TKrJournalRepository& AJournal, const TCom
     std::printf("  stages alone: head and journal summary %.3f s (of it the summary %.3f s, the contractors %.3f s; with those two read "
                 "beside the turnovers on a second connection, as the window does: %.3f s), journal read without writing %.3f s "
                 "(%lld entries), writer %.3f s, schema check of the whole file %.3f s, the same as pieces of %d documents at once, as the "
-                "window checks it: %.3f s, store %.3f s, stored file written out %.3f s\n",
-                collect, summary, contractors, beside, read, static_cast<long long>(lines), write, check, perPiece, piecesCheck, save, copy);
+                "window checks it: %.3f s, store read back from the written file (the window stores the chunks as it writes them "
+                "and reads nothing back) %.3f s as %d chunks, %.1f MB deflated, stored file written out %.3f s\n",
+                collect, summary, contractors, beside, read, static_cast<long long>(lines), write, check, perPiece, piecesCheck, save, chunkCount,
+                deflatedMb, copy);
 }
 
 } // namespace

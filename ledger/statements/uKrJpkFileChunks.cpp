@@ -10,9 +10,9 @@
 
 namespace {
 
-// Three threads deflate as fast as the writer formats; four chunks waiting bound what the file holds in memory.
+// Three threads deflate as fast as the writer formats; two chunks waiting bound what the file holds in memory.
 constexpr int KrJpkDeflateThreads = 3;
-constexpr int KrJpkDeflateWaiting = 4;
+constexpr int KrJpkDeflateWaiting = 2;
 
 EKrJpkError KrJpkChunkDamaged(const TKrJpkChunk& AChunk)
 {

@@ -543,14 +543,15 @@ void TKrJpkFileStore::CopyFileXml(qint32 AId, QIODevice& AOut)
     if (const auto q = ChunksFrom(AId, 0, std::numeric_limits<qint64>::max())) {
         // Inflated on threads, written in order: the copy takes about as long as the disk's writing.
         const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 4);
-        TKrJpkChunkWork work(threads, 2 * threads, KrJpkInflateChunk);
+        const int pending = threads + 1;
+        TKrJpkChunkWork work(threads, pending, KrJpkInflateChunk);
         TKrJpkChunk c;
         const auto write = [&] {
             if (AOut.write(c.Bytes) != c.Bytes.size())
                 throw EStreamError(QStringLiteral("Nie można zapisać pliku: ") + AOut.errorString());
         };
         for (; !q->Eof(); q->Next()) {
-            while (work.Pending() >= 2 * threads && work.Take(c, true))
+            while (work.Pending() >= pending && work.Take(c, true))
                 write();
             work.Push(KrJpkStoredChunk(*q));
             while (work.Take(c, false))
