@@ -65,7 +65,7 @@ void KrPdSubject(TKrJpkValues& AData)
 }
 
 // The child: the window's "Utwórz plik" on the book's year, then the stored file written to AOut; prints
-// seconds, peak MB, bytes, documents and entries on one line.
+// seconds, peak MB, bytes, documents, entries and the peak before the file was written out on one line.
 int KrPdWindow(const QString& ABook, const QString& AOut)
 {
     TSignedInAdmin signedIn;
@@ -98,13 +98,14 @@ int KrPdWindow(const QString& ABook, const QString& AOut)
         return 3;
     }
     const TKrJpkFile made = form.Current();
+    const double storedPeak = KrPdPeakMb();
     QFile out(AOut);
     if (!out.open(QIODevice::WriteOnly))
         return 2;
     jpk.CopyFileXml(made.Id, out);
     out.close();
-    std::printf("%.4f %.1f %lld %d %d\n", KrPdSeconds(t), KrPdPeakMb(), static_cast<long long>(made.XmlLength), made.DocumentCount,
-                made.EntryCount);
+    std::printf("%.4f %.1f %lld %d %d %.1f\n", KrPdSeconds(t), KrPdPeakMb(), static_cast<long long>(made.XmlLength), made.DocumentCount,
+                made.EntryCount, storedPeak);
     return 0;
 }
 
@@ -234,14 +235,16 @@ int main(int argc, char** argv)
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), book.File, path});
     const bool childRan = BenchProcessFinished(child, QStringLiteral("the window's file"));
     const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ', Qt::SkipEmptyParts);
-    const bool madeOk = CheckBenchReference(childRan && figures.size() == 5, QStringLiteral("the window printed no figures"));
+    const bool madeOk = CheckBenchReference(childRan && figures.size() == 6, QStringLiteral("the window printed no figures"));
     const double made = madeOk ? figures[0].toDouble() : -1;
     const double peak = madeOk ? figures[1].toDouble() : -1;
     const double mb = madeOk ? figures[2].toDouble() / (1024.0 * 1024.0) : 0;
     const double lint = KrPdRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--stream"), path});
     std::printf("  the window's \"Utwórz plik\" (head, checks, streamed file, schema check, store) and the stored file written out: "
-                "%.3f s, %.1f MB (%s documents, %s entries), peak %.1f MiB (goal <= 80)\n",
-                made, mb, madeOk ? qPrintable(figures[3]) : "-", madeOk ? qPrintable(figures[4]) : "-", peak);
+                "%.3f s, %.1f MB (%s documents, %s entries), peak %.1f MiB (goal <= 80; %s MiB when the file was stored, before it was "
+                "written out)\n",
+                made, mb, madeOk ? qPrintable(figures[3]) : "-", madeOk ? qPrintable(figures[4]) : "-", peak,
+                madeOk ? qPrintable(figures[5]) : "-");
     std::printf("  xmllint --noout --stream of that file: %.3f s; window / xmllint = %.2f (goal <= 2)\n", lint,
                 lint > 0 && made > 0 ? made / lint : 0.0);
     // A second reference that checks what the window checks: the same reader with the schema.
