@@ -82,12 +82,18 @@ TContractPersons ContractEmployees(TPayrollRepository& ARepository, qint32 AComp
     return persons;
 }
 
-TGridTableView* AddRecordListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight, const QString& AKeyCaption)
+TGridTableView* AddKeyedListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight, const QString& AKeyCaption)
 {
     TGridTableView* view = AForm->AddGrid(AGroup, AHeight);
-    AGroup->SetItemStretch(view, 1);
     SetupReadOnlyGrid(view);
     AddGridColumn(view, AKeyCaption, TGridValueType::Integer, 0, true);
+    return view;
+}
+
+TGridTableView* AddRecordListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight, const QString& AKeyCaption)
+{
+    TGridTableView* view = AddKeyedListGrid(AForm, AGroup, AHeight, AKeyCaption);
+    AGroup->SetItemStretch(view, 1);
     return view;
 }
 

@@ -48,8 +48,11 @@ qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls);
 TContractPersons ContractEmployees(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 AKeepId,
                                    const QSet<qint32>& AAlsoIds = {});
 
-// A read-only list taking its group's spare height; its first column, hidden, holds each row's AKeyCaption
-// (the record's id, or the key the rows are found by).
+// A read-only list of AHeight; its first column, hidden, holds each row's AKeyCaption (the record's id, or the
+// key the rows are found by).
+TGridTableView* AddKeyedListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight,
+                                 const QString& AKeyCaption = QStringLiteral("Id"));
+// Such a list taking its group's spare height.
 TGridTableView* AddRecordListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight,
                                   const QString& AKeyCaption = QStringLiteral("Id"));
 

@@ -193,11 +193,8 @@ void TfrmBonuses::BuildSalesPage()
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     TLayoutGroup* filters = TAppDateRangeFilter::AddPanel(page);
     FSalesDates = new TAppDateRangeFilter(this, filters, QStringLiteral("Okres sprzedaży:"), drpThisYear, {}, FToday);
-    FSalesView = AddGrid(page, 280);
-    page->SetItemStretch(FSalesView, 1);
+    FSalesView = AddRecordListGrid(this, page, 280);
     FSalesSearch = new TAppGridSearch(this, filters, {FSalesView}, 200);
-    SetupReadOnlyGrid(FSalesView);
-    AddGridColumn(FSalesView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FSalesView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
     AddGridMonthColumn(FSalesView, QStringLiteral("Miesiąc"), 90);
     AddGridDateColumn(FSalesView, QStringLiteral("Od"), 90);
@@ -224,11 +221,8 @@ void TfrmBonuses::BuildTypesPage()
     FDeleteTypeButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteType(); });
     FDeleteTypeButton->setObjectName(QStringLiteral("btnDeleteType"));
     FStarterTypesButton = AddButton(tools, QStringLiteral("Dodaj rodzaje startowe"), TAppIcon::aiAdd, [this] { AddStarterTypes(); });
-    FTypeView = AddGrid(page, 300);
-    page->SetItemStretch(FTypeView, 1);
+    FTypeView = AddRecordListGrid(this, page, 300);
     FTypeSearch = new TAppGridSearch(this, tools, {FTypeView}, 200);
-    SetupReadOnlyGrid(FTypeView);
-    AddGridColumn(FTypeView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FTypeView, QStringLiteral("Nazwa"), TGridValueType::String, 200);
     AddGridColumn(FTypeView, QStringLiteral("Premia"), TGridValueType::String, 110);
     AddGridColumn(FTypeView, QStringLiteral("Wypłacana"), TGridValueType::String, 100);
@@ -680,9 +674,7 @@ TfrmBonusType::TfrmBonusType(QWidget* AOwner, TPayrollBonusRepository* ABonuses,
     AddButton(marks, QStringLiteral("Zaznacz / odznacz"), TAppIcon::aiOk, [this] { ToggleFocusedAbsence(); });
     AddButton(marks, QStringLiteral("Choroba i zasiłki"), TAppIcon::aiOkAll, [this] { MarkDefaultAbsences(); });
     AddButton(marks, QStringLiteral("Odznacz wszystkie"), TAppIcon::aiNo, [this] { ClearAbsences(); });
-    FAbsenceView = AddGrid(absences, 160);
-    SetupReadOnlyGrid(FAbsenceView);
-    AddGridColumn(FAbsenceView, QStringLiteral("Kod"), TGridValueType::Integer, 0, true);
+    FAbsenceView = AddKeyedListGrid(this, absences, 160, QStringLiteral("Kod"));
     AddGridColumn(FAbsenceView, QStringLiteral("Obniża"), TGridValueType::Boolean, 60)->SetEditorKind(TGridEditorKind::CheckBox);
     AddGridColumn(FAbsenceView, QStringLiteral("Grupa"), TGridValueType::String, 190);
     AddGridColumn(FAbsenceView, QStringLiteral("Nieobecność"), TGridValueType::String, 330);
@@ -941,9 +933,7 @@ TfrmBonusGrant::TfrmBonusGrant(QWidget* AOwner, TPayrollBonusRepository* ABonuse
             for (int i = 0; i < FPersons.size(); ++i)
                 SetSelected(i, false);
         });
-        FView = AddGrid(people, 240);
-        SetupReadOnlyGrid(FView);
-        AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+        FView = AddKeyedListGrid(this, people, 240);
         AddGridColumn(FView, QStringLiteral("Premia"), TGridValueType::Boolean, 60)->SetEditorKind(TGridEditorKind::CheckBox);
         AddGridColumn(FView, QStringLiteral("Pracownik"), TGridValueType::String, 220);
         AddGridColumn(FView, QStringLiteral("PESEL"), TGridValueType::String, 100);

@@ -114,16 +114,13 @@ void TfrmDeductions::BuildTitlesPage()
         LoadTitles(0);
         LoadHistory();
     });
-    FView = AddGrid(page, 320);
-    page->SetItemStretch(FView, 1);
+    FView = AddRecordListGrid(this, page, 320);
     FGridSearch = new TAppGridSearch(this, tools, {FView}, 200);
-    SetupReadOnlyGrid(FView);
     FView->Table()->setToolTip(
         QStringLiteral("Kolejność potrąceń: alimenty, egzekucja innych należności, zaliczki, kary (art. 87 § 2 KP), potem potrącenia "
                        "dobrowolne za zgodą pracownika na piśmie (art. 91). Granice: alimenty 3/5, inne egzekucje i zaliczki 1/2 (razem z "
                        "alimentami 3/5), kary 1/10 wynagrodzenia netto; kwoty wolne od minimalnego wynagrodzenia netto pracownika × etat "
                        "(art. 87¹). Potrącenia nie zmieniają składek ZUS ani zaliczki PIT."));
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FView, QStringLiteral("Pracownik / wykonawca"), TGridValueType::String, 170);
     AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 200);
     AddGridColumn(FView, QStringLiteral("Zakres zajęcia"), TGridValueType::String, 150);
@@ -145,11 +142,8 @@ void TfrmDeductions::BuildHistoryPage()
     TLayoutGroup* page = AddGroup(FTabs, QStringLiteral("Historia potrąceń"));
     TLayoutGroup* tools = TAppDateRangeFilter::AddPanel(page);
     FDates = new TAppDateRangeFilter(this, tools, QStringLiteral("Dzień wypłaty:"), drpThisYear, {}, FToday);
-    FHistoryView = AddGrid(page, 320);
-    page->SetItemStretch(FHistoryView, 1);
+    FHistoryView = AddRecordListGrid(this, page, 320);
     FHistorySearch = new TAppGridSearch(this, tools, {FHistoryView}, 200);
-    SetupReadOnlyGrid(FHistoryView);
-    AddGridColumn(FHistoryView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FHistoryView, QStringLiteral("Pracownik / wykonawca"), TGridValueType::String, 170);
     AddGridColumn(FHistoryView, QStringLiteral("Rodzaj"), TGridValueType::String, 200);
     AddGridColumn(FHistoryView, QStringLiteral("Wierzyciel"), TGridValueType::String, 200);

@@ -473,9 +473,7 @@ TfrmSeniority::TfrmSeniority(QWidget* AOwner, TPayrollBonusRepository* ABonuses,
     TLayoutGroup* buttons = AddPanel(earlier, TLayoutDirection::Horizontal);
     FAddButton = AddButton(buttons, QStringLiteral("Dodaj okres"), TAppIcon::aiAdd, [this] { AddPeriod(); });
     FDeleteButton = AddButton(buttons, QStringLiteral("Usuń okres"), TAppIcon::aiDelete, [this] { DeletePeriod(); });
-    FView = AddGrid(earlier, 180);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FView = AddKeyedListGrid(this, earlier, 180);
     AddGridDateColumn(FView, QStringLiteral("Od"), 90);
     AddGridDateColumn(FView, QStringLiteral("Do"), 90);
     AddGridColumn(FView, QStringLiteral("Pracodawca"), TGridValueType::String, 280);

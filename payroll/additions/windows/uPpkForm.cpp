@@ -936,11 +936,9 @@ QString PpkDocumentStateText(const TPpkDocument& ADocument, const TPpkDocuments&
 }
 
 // A list of the documents' pages: read-only, taking the page's free height, its focus ruling the buttons.
-TGridTableView* TfrmPpk::AddPageGrid(TLayoutGroup* APage)
+TGridTableView* TfrmPpk::AddPageGrid(TLayoutGroup* APage, const QString& AKeyCaption)
 {
-    TGridTableView* view = AddGrid(APage, 300);
-    APage->SetItemStretch(view, 1);
-    SetupReadOnlyGrid(view);
+    TGridTableView* view = AddRecordListGrid(this, APage, 300, AKeyCaption);
     view->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     return view;
 }
@@ -958,7 +956,6 @@ void TfrmPpk::BuildDocumentsPage()
     FPrintDocumentButton = AddButton(tools, QStringLiteral("Drukuj..."), TAppIcon::aiPrint, [this] { PrintSelectedDocument(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FDocumentView = AddPageGrid(page);
-    AddGridColumn(FDocumentView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FDocumentView, QStringLiteral("Rodzaj"), TGridValueType::String, 280);
     AddGridColumn(FDocumentView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
     AddGridDateColumn(FDocumentView, QStringLiteral("Dzień"), 90);
@@ -988,9 +985,8 @@ void TfrmPpk::BuildTransfersPage()
     FRequestButton = AddButton(tools, QStringLiteral("Wniosek złożony..."), TAppIcon::aiOk, [this] { SaveTransferRequest(); });
     FPrintTransferButton = AddButton(tools, QStringLiteral("Drukuj informację..."), TAppIcon::aiPrint, [this] { PrintTransferInfo(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
-    FTransferView = AddPageGrid(page);
+    FTransferView = AddPageGrid(page, QStringLiteral("Lp."));
     FTransferView->SetMultiSelect(true);
-    AddGridColumn(FTransferView, QStringLiteral("Lp."), TGridValueType::Integer, 0, true);
     AddGridColumn(FTransferView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
     AddGridColumn(FTransferView, QStringLiteral("Podstawa"), TGridValueType::String, 230);
     AddGridDateColumn(FTransferView, QStringLiteral("Dzień"), 90);
@@ -1016,7 +1012,6 @@ void TfrmPpk::BuildRefundsPage()
     FDeleteRefundButton->setToolTip(QStringLiteral("Rezygnacja ze zwrotu - wpłaty zostaną przekazane do instytucji finansowej"));
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FRefundView = AddPageGrid(page);
-    AddGridColumn(FRefundView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FRefundView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
     AddGridColumn(FRefundView, QStringLiteral("Lista / rachunek"), TGridValueType::String, 120);
     AddGridDateColumn(FRefundView, QStringLiteral("Dzień wypłaty"), 90);

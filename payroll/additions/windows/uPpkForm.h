@@ -104,7 +104,7 @@ public:
 
 private:
     void BuildMembersPage();
-    TGridTableView* AddPageGrid(TLayoutGroup* APage);
+    TGridTableView* AddPageGrid(TLayoutGroup* APage, const QString& AKeyCaption = QStringLiteral("Id"));
     void BuildDocumentsPage();
     void BuildTransfersPage();
     void BuildRefundsPage();

@@ -517,9 +517,7 @@ TfrmSocialBenefitGrant::TfrmSocialBenefitGrant(QWidget* AOwner, TSocialFundRepos
         AddButton(buttons, QStringLiteral("Zaznacz / odznacz"), TAppIcon::aiOk, [this] { ToggleFocused(); });
         AddButton(buttons, QStringLiteral("Zaznacz wszystkich"), TAppIcon::aiOkAll, [this] { SelectAll(); });
         AddButton(buttons, QStringLiteral("Odznacz wszystkich"), TAppIcon::aiNo, [this] { SelectNone(); });
-        FView = AddGrid(persons, 240);
-        SetupReadOnlyGrid(FView);
-        AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+        FView = AddKeyedListGrid(this, persons, 240);
         AddGridColumn(FView, QStringLiteral("Świadczenie"), TGridValueType::Boolean, 90);
         AddGridColumn(FView, QStringLiteral("Pracownik"), TGridValueType::String, 220);
         AddGridColumn(FView, QStringLiteral("PESEL"), TGridValueType::String, 100);
@@ -831,12 +829,10 @@ TGridColumn* AddMoneyColumn(TGridTableView* AView, const QString& ACaption, int 
 
 QVariant MoneyValue(Currency AValue) { return QVariant::fromValue(AValue); }
 
-// The tab's grid: double click and Enter edit, a change of row recomputes the buttons.
+// The tab's record list: double click and Enter edit, a change of row recomputes the buttons.
 TGridTableView* AddTabGrid(TAppCodeForm* AForm, TLayoutGroup* APage, int AHeight, std::function<void()> AEdit, std::function<void()> AChanged)
 {
-    TGridTableView* view = AForm->AddGrid(APage, AHeight);
-    APage->SetItemStretch(view, 1);
-    SetupReadOnlyGrid(view);
+    TGridTableView* view = AddRecordListGrid(AForm, APage, AHeight);
     BindGridActions(view, {std::move(AEdit), {}, {}});
     view->OnFocusedRecordChanged = [AChanged = std::move(AChanged)](TGridTableView*, int, int, bool) { AChanged(); };
     return view;
@@ -921,7 +917,6 @@ void TfrmSocialFund::BuildFundPage()
     FFundSummary = AddLabel(page, QString(), true);
     FFundSummary->setObjectName(QStringLiteral("lblFundSummary"));
     FEntryView = AddTabGrid(this, page, 260, [this] { EditEntry(); }, [this] { UpdateButtons(); });
-    AddGridColumn(FEntryView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridDateColumn(FEntryView, QStringLiteral("Data"), 90);
     AddGridColumn(FEntryView, QStringLiteral("Rodzaj"), TGridValueType::String, 220);
     AddMoneyColumn(FEntryView, QStringLiteral("Wpływ"), 110);
@@ -941,7 +936,6 @@ void TfrmSocialFund::BuildGrantsPage()
     AddButton(tools, QStringLiteral("Zestawienie"), TAppIcon::aiPrint, [this] { FShowDocument(Report()); });
     FGrantView = AddTabGrid(this, page, 330, [this] { EditGrant(); }, [this] { UpdateButtons(); });
     FGridSearch = new TAppGridSearch(this, tools, {FGrantView}, 200);
-    AddGridColumn(FGrantView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FGrantView, QStringLiteral("Pracownik"), TGridValueType::String, 180);
     AddGridColumn(FGrantView, QStringLiteral("Rodzaj świadczenia"), TGridValueType::String, 180);
     AddGridColumn(FGrantView, QStringLiteral("Forma"), TGridValueType::String, 180);
@@ -963,7 +957,6 @@ void TfrmSocialFund::BuildTypesPage()
     FEditTypeButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditType(); });
     FDeleteTypeButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteType(); });
     FTypeView = AddTabGrid(this, page, 300, [this] { EditType(); }, [this] { UpdateButtons(); });
-    AddGridColumn(FTypeView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FTypeView, QStringLiteral("Nazwa"), TGridValueType::String, 200);
     AddGridColumn(FTypeView, QStringLiteral("Forma"), TGridValueType::String, 200);
     AddGridColumn(FTypeView, QStringLiteral("Progi dochodu na osobę"), TGridValueType::String, 340);
@@ -988,7 +981,6 @@ void TfrmSocialFund::BuildPreviousPage()
     FDeletePreviousButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeletePrevious(); });
     FPreviousView = AddTabGrid(this, FPreviousTab, 300, [this] { EditPrevious(); }, [this] { UpdateButtons(); });
     FPreviousSearch = new TAppGridSearch(this, tools, {FPreviousView}, 200);
-    AddGridColumn(FPreviousView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FPreviousView, QStringLiteral("Pracownik"), TGridValueType::String, 220);
     ExcludeFromAutoSummary(AddGridColumn(FPreviousView, QStringLiteral("Rok"), TGridValueType::Integer, 60));
     AddMoneyColumn(FPreviousView, QStringLiteral("Zwolnione u poprzedniego programu"), 170);
@@ -1010,7 +1002,6 @@ void TfrmSocialFund::BuildStatementsPage()
     FReviewButton = AddButton(tools, QStringLiteral("Przegląd danych - usuń zbędne"), TAppIcon::aiWarning, [this] { ReviewStatements(); });
     FStatementView = AddTabGrid(this, FStatementsTab, 300, [this] { EditStatement(); }, [this] { UpdateButtons(); });
     FStatementSearch = new TAppGridSearch(this, tools, {FStatementView}, 200);
-    AddGridColumn(FStatementView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FStatementView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
     AddGridColumn(FStatementView, QStringLiteral("Rok"), TGridValueType::Integer, 60);
     AddGridDateColumn(FStatementView, QStringLiteral("Złożone"), 90);
