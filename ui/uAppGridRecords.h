@@ -1,10 +1,21 @@
 #pragma once
-// A list window's records in an unbound grid whose hidden column 0 holds each record's Id: the refill that
-// keeps the focused record, and the record of an id among those shown.
+// A list window's records in an unbound grid whose hidden column 0 holds each record's Id: the read-only list
+// itself, the refill that keeps the focused record, and the record of an id among those shown.
 
 #include "ui/uAppCodeForm.h"
 
 #include <QList>
+#include <QString>
+
+class TLayoutGroup;
+
+// A read-only list of AHeight; its first column, hidden, holds each row's AKeyCaption (the record's id, or the
+// key the rows are found by).
+TGridTableView* AddKeyedListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight,
+                                 const QString& AKeyCaption = QStringLiteral("Id"));
+// Such a list taking its group's spare height.
+TGridTableView* AddRecordListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight,
+                                  const QString& AKeyCaption = QStringLiteral("Id"));
 
 // The index of the record whose AKey (its Id unless told) is AId; -1 for 0 or an id not among them.
 template <class TRecord>

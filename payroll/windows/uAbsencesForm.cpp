@@ -17,6 +17,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
 
@@ -213,9 +214,7 @@ void TfrmAbsence::BuildLayout()
     FNotes = AddMemo(main, QStringLiteral("Uwagi:"), 30);
 
     TLayoutGroup* preview = AddGroup(FTabs, QStringLiteral("Wyliczenie"));
-    FPreview = AddGrid(preview, 160);
-    SetupReadOnlyGrid(FPreview);
-    AddGridColumn(FPreview, QStringLiteral("Lp."), TGridValueType::Integer, 0, true);
+    FPreview = AddKeyedListGrid(this, preview, 160, QStringLiteral("Lp."));
     AddGridDateColumn(FPreview, QStringLiteral("Od"), 90);
     AddGridDateColumn(FPreview, QStringLiteral("Do"), 90);
     AddGridColumn(FPreview, QStringLiteral("Dni"), TGridValueType::Integer, 50);
@@ -715,11 +714,8 @@ TfrmAbsences::TfrmAbsences(QWidget* AOwner, TPayrollRepository* ARepository, con
     // The summary is a long sentence: its own wrapped line under the filters, so it is never cut.
     FSummary = AddLabel(absences, QString(), true);
     FSummary->setWordWrap(true);
-    FView = AddGrid(absences, 320);
-    absences->SetItemStretch(FView, 1);
+    FView = AddRecordListGrid(this, absences, 320);
     FGridSearch = new TAppGridSearch(this, filters, {FView}, 200);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FView, QStringLiteral("Pracownik"), TGridValueType::String, 180);
     AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 220);
     AddGridDateColumn(FView, QStringLiteral("Od"), 90);

@@ -11,6 +11,7 @@
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppMnemonics.h"
 
 #include <QCheckBox>
@@ -355,9 +356,7 @@ void TfrmEmploymentContract::BuildChangesTab(TLayoutGroup* ATabs)
     FEditChangeButton->setObjectName(QStringLiteral("btnEditChange"));
     FDeleteChangeButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteChange(); });
     FDeleteChangeButton->setObjectName(QStringLiteral("btnDeleteChange"));
-    FChangeView = AddGrid(tab, 220);
-    SetupReadOnlyGrid(FChangeView);
-    AddGridColumn(FChangeView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FChangeView = AddKeyedListGrid(this, tab, 220);
     AddGridDateColumn(FChangeView, QStringLiteral("Od"), 90);
     AddGridColumn(FChangeView, QStringLiteral("Stanowisko"), TGridValueType::String, 180);
     AddGridColumn(FChangeView, QStringLiteral("Etat"), TGridValueType::String, 60);
@@ -382,9 +381,7 @@ void TfrmEmploymentContract::BuildPayComponentsTab(TLayoutGroup* ATabs)
     FDeletePayComponentButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeletePayComponent(); });
     FDeletePayComponentButton->setObjectName(QStringLiteral("btnDeletePayComponent"));
     FTemplatesButton = AddButton(tools, QStringLiteral("Słownik składników..."), TAppIcon::aiSettings, [this] { ShowTemplates(); });
-    FPayComponentView = AddGrid(tab, 220);
-    SetupReadOnlyGrid(FPayComponentView);
-    AddGridColumn(FPayComponentView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FPayComponentView = AddKeyedListGrid(this, tab, 220);
     AddGridColumn(FPayComponentView, QStringLiteral("Nazwa"), TGridValueType::String, 180);
     AddGridColumn(FPayComponentView, QStringLiteral("Rodzaj"), TGridValueType::String, 100);
     AddGridAmountColumn(FPayComponentView, QStringLiteral("Kwota"), 100);

@@ -8,6 +8,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowSettings.h"
 #include "db/uLogger.h"
@@ -87,9 +88,7 @@ TfrmEmploymentContracts::TfrmEmploymentContracts(QWidget* AOwner, TPayrollReposi
     FSearch = AddText(filters, QStringLiteral("Szukaj:"), 100, 200);
     FSearch->setToolTip(QStringLiteral("Fragment numeru, nazwiska pracownika albo stanowiska"));
 
-    FView = AddGrid(Body(), 360);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FView = AddKeyedListGrid(this, Body(), 360);
     AddGridColumn(FView, QStringLiteral("Numer"), TGridValueType::String, 100);
     AddGridColumn(FView, QStringLiteral("Pracownik"), TGridValueType::String, 180);
     AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 150);

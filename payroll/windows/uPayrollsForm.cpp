@@ -15,6 +15,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppListFilters.h"
 #include "ui/uAppWindowSettings.h"
@@ -151,11 +152,8 @@ TfrmPayrolls::TfrmPayrolls(QWidget* AOwner, TPayrollRepository* ARepository, con
 
     TLayoutGroup* filters = TAppDateRangeFilter::AddPanel(Body());
     FDateFilter = new TAppDateRangeFilter(this, filters, QStringLiteral("Dzień wypłaty:"), drpThisYear, {}, FToday);
-    FView = AddGrid(Body(), 360);
-    Body()->SetItemStretch(FView, 1);
+    FView = AddRecordListGrid(this, Body(), 360);
     new TAppGridSearch(this, filters, {FView}, 200);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FView, QStringLiteral("Numer"), TGridValueType::String, 90);
     AddGridMonthColumn(FView, QStringLiteral("Za miesiąc"), 90);
     AddGridDateColumn(FView, QStringLiteral("Wypłata"), 90);
@@ -439,10 +437,7 @@ TfrmPayroll::TfrmPayroll(QWidget* AOwner, TPayrollRepository* ARepository, const
     SetControlVisible(FPayslipButton, false);
     SetControlVisible(FPrintButton, false);
 
-    FView = AddGrid(Body(), 300);
-    Body()->SetItemStretch(FView, 1);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FView = AddRecordListGrid(this, Body(), 300);
     AddGridColumn(FView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
     AddGridColumn(FView, QStringLiteral("Umowa"), TGridValueType::String, 90);
     AddGridDateColumn(FView, QStringLiteral("Okres od"), 85);
@@ -772,9 +767,7 @@ TfrmPayrollItem::TfrmPayrollItem(QWidget* AOwner, TPayrollRepository* ARepositor
         AddButton(tools, QStringLiteral("Dodaj składnik"), TAppIcon::aiAdd, [this] { AddComponent(TPayComponentKind::pckBonus); });
     FEditComponentButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditComponent(); });
     FDeleteComponentButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteComponent(); });
-    FComponentView = AddGrid(left, 200);
-    SetupReadOnlyGrid(FComponentView);
-    AddGridColumn(FComponentView, QStringLiteral("Nr"), TGridValueType::Integer, 0, true);
+    FComponentView = AddKeyedListGrid(this, left, 200, QStringLiteral("Nr"));
     AddGridColumn(FComponentView, QStringLiteral("Rodzaj"), TGridValueType::String, 140);
     AddGridColumn(FComponentView, QStringLiteral("Nazwa"), TGridValueType::String, 160);
     AddGridAmountColumn(FComponentView, QStringLiteral("Kwota"), 100);

@@ -12,6 +12,7 @@
 #include "ui/uAppCatchToStatus.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppFormWidgets.h"
+#include "ui/uAppGridRecords.h"
 
 #include <QSet>
 #include <QStringList>
@@ -47,14 +48,6 @@ qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls);
 // person of AKeepId when not 0, so that a record's own person stays selectable; in the register's order.
 TContractPersons ContractEmployees(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 AKeepId,
                                    const QSet<qint32>& AAlsoIds = {});
-
-// A read-only list of AHeight; its first column, hidden, holds each row's AKeyCaption (the record's id, or the
-// key the rows are found by).
-TGridTableView* AddKeyedListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight,
-                                 const QString& AKeyCaption = QStringLiteral("Id"));
-// Such a list taking its group's spare height.
-TGridTableView* AddRecordListGrid(TAppCodeForm* AForm, TLayoutGroup* AGroup, int AHeight,
-                                  const QString& AKeyCaption = QStringLiteral("Id"));
 
 // The tabbed group that fills the window's body, named "grpTabs".
 TLayoutGroup* AddBodyTabs(TAppCodeForm* AForm);

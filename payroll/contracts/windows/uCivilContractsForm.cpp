@@ -415,9 +415,7 @@ TfrmCivilContract::TfrmCivilContract(QWidget* AOwner, TCivilContractRepository* 
     FDeleteBillButton = AddButton(buttons, QString::fromUtf8("Usuń"), TAppIcon::aiDelete, [this] { DeleteBill(); });
     FApproveBillButton = AddButton(buttons, QString::fromUtf8("Zatwierdź"), TAppIcon::aiOk, [this] { ApproveBill(); });
     FUnapproveBillButton = AddButton(buttons, QString::fromUtf8("Cofnij zatwierdzenie"), TAppIcon::aiCancel, [this] { UnapproveBill(); });
-    FBillView = AddGrid(billsTab, 220);
-    SetupReadOnlyGrid(FBillView);
-    AddGridColumn(FBillView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FBillView = AddKeyedListGrid(this, billsTab, 220);
     AddGridColumn(FBillView, QStringLiteral("Numer"), TGridValueType::String, 90);
     AddGridDateColumn(FBillView, QString::fromUtf8("Wypłata"), 90);
     AddGridAmountColumn(FBillView, QStringLiteral("Godziny"), 70);

@@ -8,6 +8,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppCatchToStatus.h"
@@ -285,9 +286,7 @@ TfrmContractPerson::TfrmContractPerson(QWidget* AOwner, TCivilContractRepository
     FAddStatementButton = AddButton(buttons, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddStatement(); });
     FEditStatementButton = AddButton(buttons, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditStatement(); });
     FDeleteStatementButton = AddButton(buttons, QString::fromUtf8("Usuń"), TAppIcon::aiDelete, [this] { DeleteStatement(); });
-    FStatementView = AddGrid(statementsTab, 200);
-    SetupReadOnlyGrid(FStatementView);
-    AddGridColumn(FStatementView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FStatementView = AddKeyedListGrid(this, statementsTab, 200);
     AddGridDateColumn(FStatementView, QStringLiteral("Obowiązuje od"), 100);
     AddGridColumn(FStatementView, QString::fromUtf8("Oświadczenie"), TGridValueType::String, 480);
     AddGridColumn(FStatementView, QString::fromUtf8("Wpisał"), TGridValueType::String, 100);

@@ -6,6 +6,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/widgets/GridView.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 
 #include <QPushButton>
 
@@ -40,9 +41,7 @@ TLayoutGroup* TEmployeeRecordsFormBase::AddRecordTools(std::function<void()> AAd
 
 void TEmployeeRecordsFormBase::AddRecordGrid(std::function<void()> AEdit)
 {
-    FView = AddGrid(Body(), 260);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FView = AddKeyedListGrid(this, Body(), 260);
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     BindGridActions(FView, {std::move(AEdit), {}, {}});
 }

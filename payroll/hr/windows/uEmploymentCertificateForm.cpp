@@ -13,6 +13,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppTheme.h"
 
 #include <QCheckBox>
@@ -245,9 +246,7 @@ TfrmEmploymentCertificate::TfrmEmploymentCertificate(QWidget* AOwner, TEmploymen
     FRecomputeButton = AddButton(actions, QStringLiteral("Przelicz z danych programu"), TAppIcon::aiRefresh, [this] { Recompute(); });
     FRecomputeButton->setToolTip(
         QStringLiteral("Pozycje z umów, nieobecności, urlopów i potrąceń na dzień wystawienia - pozycje zmienione ręcznie zostają"));
-    FFieldsView = AddGrid(contents, 230);
-    SetupReadOnlyGrid(FFieldsView);
-    AddGridColumn(FFieldsView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FFieldsView = AddKeyedListGrid(this, contents, 230);
     AddGridColumn(FFieldsView, QStringLiteral("Pkt"), TGridValueType::String, 45);
     AddGridColumn(FFieldsView, QStringLiteral("Pozycja wzoru"), TGridValueType::String, 380);
     AddGridColumn(FFieldsView, QStringLiteral("Treść"), TGridValueType::String, 460);

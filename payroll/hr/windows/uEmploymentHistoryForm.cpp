@@ -13,6 +13,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGrid.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppMnemonics.h"
 
@@ -97,9 +98,7 @@ TfrmEmploymentHistory::TfrmEmploymentHistory(QWidget* AOwner, TPayrollRepository
     FUpdateRowButton = AddButton(buttons, QStringLiteral("Zmień wiersz"), TAppIcon::aiEdit, [this] { UpdateRow(); });
     FDeleteRowButton = AddButton(buttons, QStringLiteral("Usuń wiersz"), TAppIcon::aiDelete, [this] { DeleteRow(); });
 
-    FView = AddGrid(Body(), 200);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FView = AddKeyedListGrid(this, Body(), 200);
     AddGridColumn(FView, QStringLiteral("Wiersz"), TGridValueType::String, 130);
     AddGridDateColumn(FView, QStringLiteral("Od"), 90);
     AddGridDateColumn(FView, QStringLiteral("Do"), 90);

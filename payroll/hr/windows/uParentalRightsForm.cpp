@@ -102,11 +102,8 @@ TfrmParentalRights::~TfrmParentalRights() = default;
 
 TGridTableView* TfrmParentalRights::AddListGrid(TLayoutGroup* APage, TParentalTab ATab, const QString& AHint)
 {
-    TGridTableView* view = AddGrid(APage, 150);
-    APage->SetItemStretch(view, 1);
-    SetupReadOnlyGrid(view);
+    TGridTableView* view = AddRecordListGrid(this, APage, 150);
     view->setToolTip(AHint);
-    AddGridColumn(view, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     view->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     if (ATab != TParentalTab::ptEmployees)
         BindGridActions(view, {[this, ATab] { EditRecord(ATab); }, {}, {}});

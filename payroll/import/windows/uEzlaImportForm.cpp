@@ -15,6 +15,7 @@
 #include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -170,10 +171,7 @@ TfrmEzlaImport::TfrmEzlaImport(QWidget* AOwner, TPayrollRepository* ARepository,
     FSelectAllButton = AddButton(ticks, QStringLiteral("Zaznacz wszystkie"), TAppIcon::aiOkAll, [this] { SelectAll(true); });
     FSelectNoneButton = AddButton(ticks, QStringLiteral("Odznacz wszystkie"), TAppIcon::aiNo, [this] { SelectAll(false); });
 
-    FView = AddGrid(Body(), 320);
-    Body()->SetItemStretch(FView, 1);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FView = AddRecordListGrid(this, Body(), 320);
     AddGridColumn(FView, QStringLiteral("Wczytać"), TGridValueType::Boolean, 60)->SetEditorKind(TGridEditorKind::CheckBox);
     AddGridColumn(FView, QStringLiteral("Pracownik"), TGridValueType::String, 170);
     AddGridColumn(FView, QStringLiteral("PESEL"), TGridValueType::String, 95);

@@ -12,6 +12,7 @@
 #include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
+#include "ui/uAppGridRecords.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -91,9 +92,7 @@ TfrmPayrollImport::TfrmPayrollImport(QWidget* AOwner, TPayrollRepository* ARepos
     FTabs = qobject_cast<QTabWidget*>(tabs->Content());
     TLayoutGroup* mapping = AddGroup(tabs, QStringLiteral("Kolumny pliku"));
     FMappingTab = mapping;
-    FMappingView = AddGrid(mapping, 220);
-    SetupReadOnlyGrid(FMappingView);
-    AddGridColumn(FMappingView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FMappingView = AddKeyedListGrid(this, mapping, 220);
     AddGridColumn(FMappingView, QStringLiteral("Pole programu"), TGridValueType::String, 300);
     AddGridColumn(FMappingView, QStringLiteral("Wymagane"), TGridValueType::String, 80);
     AddGridColumn(FMappingView, QStringLiteral("Kolumna pliku"), TGridValueType::String, 280);
@@ -109,9 +108,7 @@ TfrmPayrollImport::TfrmPayrollImport(QWidget* AOwner, TPayrollRepository* ARepos
 
     TLayoutGroup* lines = AddGroup(tabs, QStringLiteral("Wynik sprawdzenia"));
     FLinesTab = lines;
-    FLinesView = AddGrid(lines, 220);
-    SetupReadOnlyGrid(FLinesView);
-    AddGridColumn(FLinesView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FLinesView = AddKeyedListGrid(this, lines, 220);
     AddGridColumn(FLinesView, QStringLiteral("Wiersz"), TGridValueType::Integer, 60);
     AddGridColumn(FLinesView, QStringLiteral("Pracownik"), TGridValueType::String, 200);
     AddGridColumn(FLinesView, QStringLiteral("PESEL"), TGridValueType::String, 100);

@@ -13,6 +13,7 @@
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppCatchToStatus.h"
 #include "ui/uAppFieldValues.h"
+#include "ui/uAppGridRecords.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -292,11 +293,9 @@ TfrmTeacherPlan::TfrmTeacherPlan(QWidget* AOwner, TTeacherRepository* ATeachers,
     FLessonEnd = AddText(row, TfText("do godz.:"), 5, 60);
     FLessonAdd = AddButton(row, TfText("Dodaj lekcję"), TAppIcon::aiAdd, [this] { AddLesson(); });
     FLessonDelete = AddButton(row, TfText("Usuń lekcję"), TAppIcon::aiDelete, [this] { DeleteLesson(); });
-    FLessonView = AddGrid(lessons, 100);
-    SetupReadOnlyGrid(FLessonView);
+    FLessonView = AddKeyedListGrid(this, lessons, 100, TfText("Nr"));
     FLessonView->setToolTip(TfText("Godziny lekcji w dniach tygodnia (opcjonalne): doraźne zastępstwo z godzinami od-do w czasie lekcji "
                                    "planu - ostrzeżenie (art. 42 ust. 2ca KN), bez godzin - bez kontroli."));
-    AddGridColumn(FLessonView, TfText("Nr"), TGridValueType::Integer, 0, true);
     AddGridColumn(FLessonView, TfText("Dz. tygodnia"), TGridValueType::String, 80);
     AddGridColumn(FLessonView, TfText("Początek"), TGridValueType::String, 60);
     AddGridColumn(FLessonView, TfText("Koniec"), TGridValueType::String, 60);
