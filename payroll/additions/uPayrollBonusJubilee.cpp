@@ -139,7 +139,7 @@ void TPayrollBonusRepository::SaveSeniorityStart(qint32 ACompanyId, qint32 APers
 
 TSeniorityPeriods TPayrollBonusRepository::GetSeniorityPeriods(qint32 ACompanyId, qint32 APersonId)
 {
-    const TFundFilter filter("s", ACompanyId, APersonId);
+    const TPayrollRowFilter filter("s", ACompanyId, APersonId);
     return PayrollReadRows(FPayroll->Connection(),
                            QStringLiteral("SELECT s.id, s.id_firma, s.id_umowa_wykonawca, s.data_od, s.data_do, s.pracodawca, s.uwagi FROM staz_okres s WHERE ")
                                + filter.Condition + QStringLiteral(" ORDER BY s.data_od, s.id"),
@@ -463,7 +463,7 @@ bool TPayrollBonusRepository::FindJubileeAward(qint32 AId, TJubileeAward& AAward
 
 TJubileeAwards TPayrollBonusRepository::GetJubileeAwards(qint32 ACompanyId, qint32 APersonId)
 {
-    const TFundFilter filter("a", ACompanyId, APersonId);
+    const TPayrollRowFilter filter("a", ACompanyId, APersonId);
     TJubileeAwards awards = ReadJubileeAwards(filter.Condition, filter.Names, filter.Values);
     FillPaidAwards(ACompanyId, awards);
     return awards;

@@ -279,7 +279,7 @@ void TPayrollBonusRepository::FillPaidGrants(qint32 ACompanyId, TBonusGrants& AG
 
 TBonusGrants TPayrollBonusRepository::GetBonusGrants(qint32 ACompanyId, qint32 AYear, qint32 APersonId)
 {
-    const TFundFilter filter("g", ACompanyId, "rok_wyplaty", AYear, APersonId);
+    const TPayrollRowFilter filter("g", ACompanyId, "rok_wyplaty", AYear, APersonId);
     TBonusGrants grants = QueryGrants(filter.Condition, filter.Names, filter.Values);
     FillPaidGrants(ACompanyId, grants);
     QCollator collator;

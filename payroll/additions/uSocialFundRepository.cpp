@@ -438,7 +438,7 @@ TSocialIncomeStatements TSocialFundRepository::QueryStatements(const QString& AC
 TSocialIncomeStatements TSocialFundRepository::GetStatements(qint32 ACompanyId, int AYear, qint32 APersonId, TDateTime AToday)
 {
     RequirePayrollDataRead<EPayrollError>(EmploymentContractReadFunctions());
-    const TFundFilter filter("s", ACompanyId, "rok", AYear, APersonId);
+    const TPayrollRowFilter filter("s", ACompanyId, "rok", AYear, APersonId);
     TSocialIncomeStatements list = QueryStatements(filter.Condition, filter.Names, filter.Values);
     if (AToday != 0) {
         QSet<QPair<qint32, int>> granted;
@@ -559,7 +559,7 @@ void TSocialFundRepository::FillGrantPayments(TSocialBenefitGrants& AGrants, qin
 
 TSocialBenefitGrants TSocialFundRepository::GetGrants(qint32 ACompanyId, int AYear, qint32 APersonId)
 {
-    const TFundFilter filter("g", ACompanyId, "rok_wyplaty", AYear, APersonId);
+    const TPayrollRowFilter filter("g", ACompanyId, "rok_wyplaty", AYear, APersonId);
     TSocialBenefitGrants list = QueryGrants(filter.Condition, filter.Names, filter.Values);
     FillGrantPayments(list, ACompanyId);
     PayrollSortByPeriodThenName(list, [](const TSocialBenefitGrant& A) { return A.PayYear * 100 + A.PayMonth; });
@@ -707,7 +707,7 @@ Currency TSocialFundRepository::ProgramExempt(qint32 APersonId, int AYear)
 
 TSocialPreviousExemptions TSocialFundRepository::GetPreviousExemptions(qint32 ACompanyId, int AYear, qint32 APersonId)
 {
-    const TFundFilter filter("e", ACompanyId, "rok", AYear, APersonId);
+    const TPayrollRowFilter filter("e", ACompanyId, "rok", AYear, APersonId);
     TSocialPreviousExemptions list = QueryPreviousExemptions(filter.Condition, filter.Names, filter.Values);
     for (TSocialPreviousExemption& e : list)
         e.ProgramExempt = ProgramExempt(e.PersonId, e.Year);

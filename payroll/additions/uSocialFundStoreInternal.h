@@ -21,31 +21,6 @@ class TDbConnection;
 class TDbQuery;
 class TPayrollRepository;
 
-// The company's rows of a table aliased AAlias, of a year's column and of a person when those are not 0.
-struct TFundFilter {
-    QString Condition;
-    QStringList Names;
-    QList<qint32> Values;
-
-    TFundFilter(const char* AAlias, qint32 ACompanyId, const char* AYearColumn, int AYear, qint32 APersonId)
-    {
-        const QString alias = QString::fromLatin1(AAlias);
-        Add(alias + QStringLiteral(".id_firma = :id_firma"), QStringLiteral("id_firma"), ACompanyId);
-        if (AYear != 0)
-            Add(alias + u'.' + QString::fromLatin1(AYearColumn) + QStringLiteral(" = :rok"), QStringLiteral("rok"), AYear);
-        if (APersonId != 0)
-            Add(alias + QStringLiteral(".id_umowa_wykonawca = :id_osoby"), QStringLiteral("id_osoby"), APersonId);
-    }
-    // Without a year's column.
-    TFundFilter(const char* AAlias, qint32 ACompanyId, qint32 APersonId) : TFundFilter(AAlias, ACompanyId, nullptr, 0, APersonId) {}
-    void Add(const QString& ACondition, const QString& AName, qint32 AValue)
-    {
-        Condition += (Condition.isEmpty() ? QString() : QStringLiteral(" AND ")) + ACondition;
-        Names << AName;
-        Values << AValue;
-    }
-};
-
 // "SELECT a.id, a.id_firma, a.<each of AColumns>, a.<audit>, w.nazwisko, w.imie FROM ATable a JOIN
 // umowa_wykonawca w ON w.id = a.id_umowa_wykonawca WHERE " (a for AAlias): a person's records as
 // PayrollRowPersonRecord reads them. With ATypeTable the record's type joined by ATypeColumn gives nazwa_rodzaju.

@@ -74,10 +74,9 @@ TLeaveAdjustment ReadAdjustment(const TDbQuery& Q)
     return a;
 }
 
-TPayrollOpening ReadOpening(const TDbQuery& Q)
+TPayrollOpening ReadOpening(const TDbRow& r)
 {
     TPayrollOpening o;
-    const TDbRow r(Q);
     o.Id = r.Int("id");
     OpeningMap.Read(r, o);
     o.ModifiedBy = r.Text("zmienil");
@@ -200,17 +199,9 @@ TLeaveAdjustments TPayrollRepository::PersonLeaveAdjustments(qint32 APersonId)
 
 TPayrollOpenings TPayrollRepository::GetOpenings(qint32 ACompanyId, qint32 APersonId)
 {
-    QString condition = QStringLiteral("d.id_firma = :id_firma");
-    if (APersonId != 0)
-        condition += QStringLiteral(" AND d.id_umowa_wykonawca = :id_osoby");
-    TDbQuery q(*FConnection, OpeningSelect(true) + condition + QStringLiteral(" ORDER BY d.rok, w.nazwisko, w.imie, d.id"));
-    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-    if (APersonId != 0)
-        SetParamInt(q, QStringLiteral("id_osoby"), APersonId);
-    TPayrollOpenings r;
-    for (q.Open(); !q.Eof(); q.Next())
-        r.append(ReadOpening(q));
-    return r;
+    const TPayrollRowFilter filter("d", ACompanyId, APersonId);
+    return PayrollReadRows(*FConnection, OpeningSelect(true) + filter.Condition + QStringLiteral(" ORDER BY d.rok, w.nazwisko, w.imie, d.id"),
+                           filter.Names, filter.Values, ReadOpening);
 }
 
 TPayrollOpenings TPayrollRepository::PersonOpenings(qint32 APersonId)
@@ -286,7 +277,7 @@ void TPayrollRepository::DeleteOpening(qint32 AId)
     q.Open();
     if (q.Eof())
         return;
-    const TPayrollOpening stored = ReadOpening(q);
+    const TPayrollOpening stored = ReadOpening(TDbRow(q));
     q.Close();
     DeleteAndRecalculate(AId, {"DELETE FROM pracownik_dane_poczatkowe WHERE id = :id"}, {stored.PersonId}, FirstOfYear(stored.Year));
 }

@@ -66,6 +66,31 @@ inline QString PayrollRowJoinedPersonName(const TDbRow& ARow)
     return (ARow.Text("osoba_nazwisko").trimmed() + u' ' + ARow.Text("osoba_imie").trimmed()).trimmed();
 }
 
+// The company's rows of a table aliased AAlias, of a year's column and of a person when those are not 0.
+struct TPayrollRowFilter {
+    QString Condition;
+    QStringList Names;
+    QList<qint32> Values;
+
+    TPayrollRowFilter(const char* AAlias, qint32 ACompanyId, const char* AYearColumn, int AYear, qint32 APersonId)
+    {
+        const QString alias = QString::fromLatin1(AAlias);
+        Add(alias + QStringLiteral(".id_firma = :id_firma"), QStringLiteral("id_firma"), ACompanyId);
+        if (AYear != 0)
+            Add(alias + u'.' + QString::fromLatin1(AYearColumn) + QStringLiteral(" = :rok"), QStringLiteral("rok"), AYear);
+        if (APersonId != 0)
+            Add(alias + QStringLiteral(".id_umowa_wykonawca = :id_osoby"), QStringLiteral("id_osoby"), APersonId);
+    }
+    // Without a year's column.
+    TPayrollRowFilter(const char* AAlias, qint32 ACompanyId, qint32 APersonId) : TPayrollRowFilter(AAlias, ACompanyId, nullptr, 0, APersonId) {}
+    void Add(const QString& ACondition, const QString& AName, qint32 AValue)
+    {
+        Condition += (Condition.isEmpty() ? QString() : QStringLiteral(" AND ")) + ACondition;
+        Names << AName;
+        Values << AValue;
+    }
+};
+
 // A module's row with the person joined: its id, AColumns, the audit columns and the person's name.
 template <class T>
 T PayrollReadJoinedRow(const TDbRow& ARow, const TDbColumnMap<T>& AColumns)
