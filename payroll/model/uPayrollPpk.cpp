@@ -421,20 +421,17 @@ TPpkNotices PpkEnrolmentNotices(const TEmploymentContracts& AContracts, const TC
             const TDateTime february = EndOfFebruary(reenrol);
             if (HasReachedAge(p.BirthDate, reenrol, 70))
                 continue;
-            if (HasReachedAge(p.BirthDate, reenrol, 55))
-                notices.append(PkNotice(
-                    &p, N::pnkReenrolOnRequest, february,
-                    Format(QString::fromUtf8("Deklaracja rezygnacji z %s: wznowienie wpłat od %s tylko na wniosek "
-                                             "pracownika złożony do %s (art. 23 ust. 9) - wniosek: nowy wpis od 1. dnia "
-                                             "następnego miesiąca."),
-                           DateToText(PkDay(latest.ResignDate)), DateToText(reenrol), DateToText(february))));
-            else
-                notices.append(PkNotice(
-                    &p, N::pnkReenrol, february,
-                    Format(QString::fromUtf8("Deklaracja rezygnacji z %s: od %s wpłaty naliczane ponownie (art. 23 ust. "
-                                             "6) - poinformuj pracownika do %s (ust. 5). Ponowna deklaracja (od 1 "
-                                             "marca) - nowy wpis z dniem od i dniem rezygnacji równym dniu deklaracji."),
-                           DateToText(PkDay(latest.ResignDate)), DateToText(reenrol), DateToText(february))));
+            // From 55 the contributions come back only on the employee's request.
+            const bool onRequest = HasReachedAge(p.BirthDate, reenrol, 55);
+            const char* const text = onRequest ? "Deklaracja rezygnacji z %s: wznowienie wpłat od %s tylko na wniosek "
+                                                 "pracownika złożony do %s (art. 23 ust. 9) - wniosek: nowy wpis od 1. dnia "
+                                                 "następnego miesiąca."
+                                               : "Deklaracja rezygnacji z %s: od %s wpłaty naliczane ponownie (art. 23 ust. "
+                                                 "6) - poinformuj pracownika do %s (ust. 5). Ponowna deklaracja (od 1 "
+                                                 "marca) - nowy wpis z dniem od i dniem rezygnacji równym dniu deklaracji.";
+            notices.append(PkNotice(&p, onRequest ? N::pnkReenrolOnRequest : N::pnkReenrol, february,
+                                    Format(QString::fromUtf8(text), DateToText(PkDay(latest.ResignDate)), DateToText(reenrol),
+                                           DateToText(february))));
             continue;
         }
         if (HasReachedAge(p.BirthDate, today, 70))
