@@ -82,14 +82,6 @@ TContractPersons ContractEmployees(TPayrollRepository& ARepository, qint32 AComp
     return persons;
 }
 
-TLayoutGroup* AddBodyTabs(TAppCodeForm* AForm)
-{
-    TLayoutGroup* tabs = AForm->AddGroup(AForm->Body(), QString(), TLayoutDirection::Tabbed);
-    tabs->setObjectName(QStringLiteral("grpTabs"));
-    AForm->Body()->SetItemStretch(tabs, 1);
-    return tabs;
-}
-
 qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls)
 {
     const int index = ACombo->currentIndex();

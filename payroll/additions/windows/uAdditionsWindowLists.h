@@ -9,6 +9,7 @@
 #include "payroll/model/uPayrollValidation.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
+#include "ui/uAppBodyTabs.h"
 #include "ui/uAppCatchToStatus.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppFormWidgets.h"
@@ -48,9 +49,6 @@ qint32 DraftPayrollComboId(const QComboBox* ACombo, const TPayrolls& APayrolls);
 // person of AKeepId when not 0, so that a record's own person stays selectable; in the register's order.
 TContractPersons ContractEmployees(TPayrollRepository& ARepository, qint32 ACompanyId, qint32 AKeepId,
                                    const QSet<qint32>& AAlsoIds = {});
-
-// The tabbed group that fills the window's body, named "grpTabs".
-TLayoutGroup* AddBodyTabs(TAppCodeForm* AForm);
 
 // AChanged runs, in AReceiver's life, whenever one of the day or amount editors changes.
 void OnEditorsChanged(QObject* AReceiver, std::initializer_list<TDateEdit*> ADays, std::initializer_list<TNumberEdit*> AAmounts,

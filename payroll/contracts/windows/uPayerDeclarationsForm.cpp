@@ -11,6 +11,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "refdata/calendar/uTaxCalendar.h"
+#include "ui/uAppBodyTabs.h"
 #include "ui/print/uPrintReport.h"
 #include "ui/uAppFileFolder.h"
 #include "ui/uAppGridSearch.h"
@@ -89,9 +90,7 @@ TfrmPayerDeclarations::TfrmPayerDeclarations(QWidget* AOwner, TPayrollRepository
     FCanEdit = FAccess.CanPrepareDeclarations();
     resize(1200, 620);
 
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     BuildZusTab();
     BuildRegistrationTab();
     BuildTaxTab();

@@ -11,6 +11,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridView.h"
+#include "ui/uAppBodyTabs.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
 #include "ui/uAppGridKeys.h"
@@ -55,9 +56,7 @@ TfrmParentalRights::TfrmParentalRights(QWidget* AOwner, TPayrollRepository* ARep
     FDate = AddDate(top, QStringLiteral("Stan na dzień:"));
     AddButton(top, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
 
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     BuildEmployeesPage();
     BuildRecordPage(TParentalTab::ptPregnancy, QStringLiteral("Ciąża"),
                     QStringLiteral("Okresy ciąży: art. 178 § 1 KP - bez nadgodzin i pracy w nocy, delegowanie i system przerywany tylko za "

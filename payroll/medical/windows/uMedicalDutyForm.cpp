@@ -14,6 +14,7 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/uAppBodyTabs.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppCatchToStatus.h"
 #include "ui/uAppFieldValues.h"
@@ -101,9 +102,7 @@ TfrmMedicalDuties::TfrmMedicalDuties(QWidget* AOwner, TPayrollRepository* ARepos
     FEmployeeEditor = [this](TMedicalEmployee& A) { return TfrmMedicalEmployee::Execute(FDuties.get(), A, FAccess.UserName, FCanEdit); };
     FOptOutEditor = [this](TMedicalOptOut& A) { return TfrmMedicalOptOut::Execute(FDuties.get(), A, FAccess.UserName, FCanEdit); };
 
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     BuildDutiesTab();
     BuildEmployeesTab();
     BuildOptOutsTab();

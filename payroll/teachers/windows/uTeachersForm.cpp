@@ -15,6 +15,7 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
+#include "ui/uAppBodyTabs.h"
 #include "ui/uAppCatchToStatus.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFieldValues.h"
@@ -119,9 +120,7 @@ TfrmTeachers::TfrmTeachers(QWidget* AOwner, TPayrollRepository* ARepository, con
     AddButton(top, TwText("Odśwież"), TAppIcon::aiRefresh, [this] { LoadAll(); });
     FSummary = AddSummaryLabel(top);
 
-    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
-    FTabs->setObjectName(QStringLiteral("grpTabs"));
-    Body()->SetItemStretch(FTabs, 1);
+    FTabs = AddBodyTabs(this);
     // Eight captions: the window keeps room for all of them instead of hiding some behind arrows.
     TabWidget()->setUsesScrollButtons(false);
     TabWidget()->setElideMode(Qt::ElideNone);
