@@ -473,10 +473,7 @@ bool TfrmCivilContract::Execute(TCivilContractRepository* ARepository, const TCo
     EnsureAppTheme();
     TfrmCivilContract form(nullptr, ARepository, ACompany, AContract, AAccess);
     form.FPrint = APrint;
-    const bool ok = form.exec() == mrOk;
-    if (ok || form.FContract.Id != AContract.Id)
-        AContract = form.FContract;
-    return ok;
+    return ExecuteKeepingStored(form, form.FContract, AContract);
 }
 
 QTabWidget* TfrmCivilContract::Tabs() const
@@ -556,11 +553,9 @@ bool TfrmCivilContract::Save()
     if (!FCanEdit)
         return false;
     TCivilContract c = ReadContract();
-    const TContractValidationResult valid = ValidateCivilContract(c);
-    if (!ValidToStatus(*this, valid)) {
-        Tabs()->setCurrentIndex(valid.Field == cfOccupation ? cctRegistrations : cctContract);
+    if (!ValidOnTab(*this, ValidateCivilContract(c), Tabs(),
+                    [](TContractField AField) { return AField == cfOccupation ? cctRegistrations : cctContract; }))
         return false;
-    }
     if (!ContractStoreWrite(this, [&] { FRepository->SaveContract(c, FAccess.UserName); }))
         return false;
     FContract = c;

@@ -7,8 +7,10 @@
 #include "payroll/model/uPayrollTypes.h"
 #include "ui/uAppCatchToStatus.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppDialogs.h"
 
 #include <QStringList>
+#include <QTabWidget>
 #include <functional>
 
 // Runs a write of the store: the message of its ECivilContractError or ECompanyError, empty when it went
@@ -52,6 +54,27 @@ bool ConfirmedPayrollWrite(TAppCodeForm& AForm, const TContractConfirmFunc& ACon
     AReload();
     AForm.SetStatus(ADone);
     return true;
+}
+// True when ACheck passed; else its message goes to the status line and ATabs shows ATabOf(field at fault).
+template <class TTabOf>
+bool ValidOnTab(TAppCodeForm& AForm, const TContractValidationResult& ACheck, QTabWidget* ATabs, TTabOf ATabOf)
+{
+    if (!ValidToStatus(AForm, ACheck)) {
+        ATabs->setCurrentIndex(ATabOf(ACheck.Field));
+        return false;
+    }
+    return true;
+}
+
+// Shows AForm; ARecord gets AInDialog (the dialog's record at its close) on OK and also when the dialog stored a
+// new record (the id changed), so a record stored and then cancelled still reaches the caller.
+template <class TRecord>
+bool ExecuteKeepingStored(TAppCodeForm& AForm, const TRecord& AInDialog, TRecord& ARecord)
+{
+    const bool ok = AForm.exec() == mrOk;
+    if (ok || AInDialog.Id != ARecord.Id)
+        ARecord = AInDialog;
+    return ok;
 }
 // Asks under ATitle with AButton as the confirming button.
 TContractConfirmFunc ContractConfirm(const QString& ATitle, const QString& AButton);

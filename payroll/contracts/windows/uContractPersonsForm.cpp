@@ -365,10 +365,7 @@ bool TfrmContractPerson::Execute(TCivilContractRepository* ARepository, const TC
 {
     EnsureAppTheme();
     TfrmContractPerson form(nullptr, ARepository, ACompany, APerson, AUserName, ACanEdit, ATaxOffices);
-    const bool ok = form.exec() == mrOk;
-    if (ok || form.FPerson.Id != APerson.Id)
-        APerson = form.FPerson;
-    return ok;
+    return ExecuteKeepingStored(form, form.FPerson, APerson);
 }
 
 QTabWidget* TfrmContractPerson::Tabs() const
@@ -429,31 +426,34 @@ TContractPerson TfrmContractPerson::ReadPerson() const
     return NormalizeContractPerson(p);
 }
 
+namespace {
+
+// The tab that holds the field.
+int PersonFieldTab(TContractField AField)
+{
+    switch (AField) {
+    case cfCity:
+    case cfPostalCode:
+    case cfHouseNumber:
+    case cfTaxOffice:
+    case cfNfz:
+        return cptAddress;
+    case cfRegisteredAddress:
+        return cptRegistered;
+    default:
+        return cptPersonal;
+    }
+}
+
+} // namespace
+
 bool TfrmContractPerson::Save()
 {
     if (!FCanEdit)
         return false;
     TContractPerson person = ReadPerson();
-    const TContractValidationResult check = ValidateContractPerson(person);
-    if (!ValidToStatus(*this, check)) {
-        int tab = cptPersonal;
-        switch (check.Field) {
-        case cfCity:
-        case cfPostalCode:
-        case cfHouseNumber:
-        case cfTaxOffice:
-        case cfNfz:
-            tab = cptAddress;
-            break;
-        case cfRegisteredAddress:
-            tab = cptRegistered;
-            break;
-        default:
-            break;
-        }
-        Tabs()->setCurrentIndex(tab);
+    if (!ValidOnTab(*this, ValidateContractPerson(person), Tabs(), PersonFieldTab))
         return false;
-    }
     if (!ContractStoreWrite(this, [&] { FRepository->SavePerson(person, FUserName); }))
         return false;
     FPerson = person;
