@@ -10,6 +10,7 @@
 #include "platform/widgets/GridView.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -97,9 +98,7 @@ void TfrmBusinessTrip::BuildStagesTab(TLayoutGroup* ATabs)
     SetPlainLabelText(meals, QString::fromUtf8("Doby podróży z dietą - posiłki zapewnione zmniejszają dietę doby."));
     meals->setToolTip(QString::fromUtf8("W kraju: śniadanie 25%, obiad 50%, kolacja 25% diety; za granicą 15%, 30%, 30%; całodzienne "
                                         "wyżywienie za granicą - 25% diety, szpital - 25% diety."));
-    FDayView = AddGrid(tab, 150);
-    SetupReadOnlyGrid(FDayView);
-    AddGridColumn(FDayView, QStringLiteral("Klucz"), TGridValueType::Integer, 0, true);
+    FDayView = AddKeyedListGrid(this, tab, 150, QStringLiteral("Klucz"));
     AddGridColumn(FDayView, QString::fromUtf8("Część podróży"), TGridValueType::String, 170);
     AddGridColumn(FDayView, QStringLiteral("Doba"), TGridValueType::Integer, 50);
     AddGridDateTimeColumn(FDayView, QStringLiteral("Od"), 125);
@@ -154,9 +153,7 @@ void TfrmBusinessTrip::BuildAdvancesTab(TLayoutGroup* ATabs)
     FEditAdvanceButton = AddButton(row, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditSelectedAdvance(); });
     FDeleteAdvanceButton = AddButton(row, QString::fromUtf8("Usuń"), TAppIcon::aiDelete, [this] { DeleteSelectedAdvance(); });
     FAdvanceSummary = AddSummaryLabel(row);
-    FAdvanceView = AddGrid(tab, 250);
-    SetupReadOnlyGrid(FAdvanceView);
-    AddGridColumn(FAdvanceView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FAdvanceView = AddKeyedListGrid(this, tab, 250);
     AddGridDateColumn(FAdvanceView, QString::fromUtf8("Dzień wypłaty"), 100);
     ExcludeFromAutoSummary(AddGridAmountColumn(FAdvanceView, QStringLiteral("Kwota"), 100));
     AddGridColumn(FAdvanceView, QStringLiteral("Waluta"), TGridValueType::String, 55);

@@ -9,6 +9,7 @@
 #include "platform/widgets/GridView.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,9 +34,7 @@ void TfrmBusinessTrip::BuildSettlementTab(TLayoutGroup* ATabs)
     FDeleteRateButton = AddButton(row, QString::fromUtf8("Usuń kurs"), TAppIcon::aiDelete, [this] { DeleteSelectedRate(); });
     FSummary = AddSummaryLabel(row);
 
-    FLineView = AddGrid(tab, 180);
-    SetupReadOnlyGrid(FLineView);
-    AddGridColumn(FLineView, QStringLiteral("Klucz"), TGridValueType::Integer, 0, true);
+    FLineView = AddKeyedListGrid(this, tab, 180, QStringLiteral("Klucz"));
     AddGridColumn(FLineView, QStringLiteral("Pozycja"), TGridValueType::String, 300);
     TGridColumn* quantity = AddGridColumn(FLineView, QString::fromUtf8("Ilość"), TGridValueType::Float, 60);
     SetColumnDisplayFormat(quantity, QStringLiteral(",0.##"));

@@ -8,6 +8,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
 
@@ -45,9 +46,7 @@ TfrmForeignDietRates::TfrmForeignDietRates(QWidget* AOwner, TBusinessTripReposit
     FEditButton = AddButton(buttons, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditSelected(); });
     FDeleteButton = AddButton(buttons, QString::fromUtf8("Usuń"), TAppIcon::aiDelete, [this] { DeleteSelected(); });
     AddButton(buttons, QString::fromUtf8("Odśwież"), TAppIcon::aiRefresh, [this] { Refresh(); });
-    FView = AddGrid(Body(), 320);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FView = AddKeyedListGrid(this, Body(), 320);
     AddGridColumn(FView, QStringLiteral("Kod"), TGridValueType::String, 60);
     AddGridColumn(FView, QString::fromUtf8("Państwo"), TGridValueType::String, 260);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 60);

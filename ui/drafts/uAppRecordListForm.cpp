@@ -4,6 +4,7 @@
 #include "ui/drafts/uDocumentDrafts.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
+#include "ui/uAppGridRecords.h"
 #include "ui/uAppGridSearch.h"
 
 #include <QTableView>
@@ -47,9 +48,7 @@ void TAppRecordListForm::AddDateFilter(const QString& ACaption, const QString& A
 
 TGridTableView* TAppRecordListForm::AddListGrid(int AHeight, TLayoutGroup* AParent)
 {
-    FView = AddGrid(AParent ? AParent : Body(), AHeight);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    FView = AddKeyedListGrid(this, AParent ? AParent : Body(), AHeight);
     return FView;
 }
 
