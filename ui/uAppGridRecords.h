@@ -29,17 +29,22 @@ int RecordIndexOfId(const QList<TRecord>& ARecords, qint32 AId, qint32 TRecord::
     return -1;
 }
 
-// One batch: column 0 gets each record's Id and AFill(row, record) the other cells; the record focused
-// before is focused again when it is still there.
+// One batch: column 0 gets each record's Id and AFill(row, record) the other cells; then the record of
+// AFocusId is focused, or without one the record focused before, when it is there.
 template <class TRecord, class TFill>
-void FillGridRecords(TGridTableView* AView, const QList<TRecord>& ARecords, TFill AFill)
+void FillGridRecords(TGridTableView* AView, const QList<TRecord>& ARecords, TFill AFill, qint32 AFocusId = 0)
 {
-    const qint32 focused = FocusedGridInt(AView, 0);
+    const qint32 focused = AFocusId != 0 ? AFocusId : FocusedGridInt(AView, 0);
     AView->BeginUpdate();
-    SetGridRowCount(AView, static_cast<int>(ARecords.size()));
-    for (int i = 0; i < ARecords.size(); ++i) {
-        SetGridValue(AView, i, 0, ARecords[i].Id);
-        AFill(i, ARecords[i]);
+    try {
+        SetGridRowCount(AView, static_cast<int>(ARecords.size()));
+        for (int i = 0; i < ARecords.size(); ++i) {
+            SetGridValue(AView, i, 0, ARecords[i].Id);
+            AFill(i, ARecords[i]);
+        }
+    } catch (...) {
+        AView->EndUpdate();
+        throw;
     }
     AView->EndUpdate();
     if (focused != 0)

@@ -299,14 +299,9 @@ void TfrmBonuses::LoadGrants(qint32 ASelectId)
 
 void TfrmBonuses::LoadTypes(qint32 ASelectId)
 {
-    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FTypeView, bnTcId);
     FTypes = FBonuses->GetBonusTypes(FCompany.Id, false);
-    FTypeView->BeginUpdate();
-    SetGridRowCount(FTypeView, int(FTypes.size()));
-    for (int i = 0; i < FTypes.size(); ++i) {
-        const TBonusType& t = FTypes[i];
+    FillGridRecords(FTypeView, FTypes, [&](int i, const TBonusType& t) {
         const QString absences = t.AbsenceText();
-        SetGridValue(FTypeView, i, bnTcId, t.Id);
         SetGridValue(FTypeView, i, bnTcName, t.Name);
         SetGridValue(FTypeView, i, bnTcKind, BonusKindText(t.Kind));
         SetGridValue(FTypeView, i, bnTcPeriod, BonusPeriodText(t.Period));
@@ -316,10 +311,7 @@ void TfrmBonuses::LoadTypes(qint32 ASelectId)
                      (t.Zus ? QStringLiteral("ZUS") : QStringLiteral("-")) + QStringLiteral(" / ") + (t.Pit ? QStringLiteral("PIT") : QStringLiteral("-")));
         SetGridValue(FTypeView, i, bnTcActive, t.Active ? QStringLiteral("tak") : QStringLiteral("nie"));
         SetGridValue(FTypeView, i, bnTcNotes, t.Notes);
-    }
-    FTypeView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FTypeView, id, bnTcId);
+    }, ASelectId);
     UpdateButtons();
 }
 

@@ -159,13 +159,8 @@ QWidget* TfrmDeductions::InitialFocus() { return FView->Table(); }
 
 void TfrmDeductions::LoadTitles(qint32 ASelectId)
 {
-    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FView, dtId);
     FItems = FRepository->GetDeductions(FCompany.Id, 0);
-    FView->BeginUpdate();
-    SetGridRowCount(FView, TDeductionTitleArrayHelper::Count(FItems));
-    for (int i = 0; i < FItems.size(); ++i) {
-        const TDeductionTitle& t = FItems[i];
-        SetGridValue(FView, i, dtId, t.Id);
+    FillGridRecords(FView, FItems, [&](int i, const TDeductionTitle& t) {
         SetGridValue(FView, i, dtPerson, t.PersonName);
         SetGridValue(FView, i, dtKind, DeductionKindText(t.Kind));
         SetGridValue(FView, i, dtScope, DeductionScopeText(t.Scope));
@@ -178,10 +173,7 @@ void TfrmDeductions::LoadTitles(qint32 ASelectId)
         SetGridValue(FView, i, dtDeducted, QVariant::fromValue(t.DeductedTotal()));
         SetGridValue(FView, i, dtRemaining, t.Debt > Currency() ? QVariant::fromValue(t.Remaining()) : QVariant());
         SetGridValue(FView, i, dtOrder, t.Order);
-    }
-    FView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FView, id, dtId);
+    }, ASelectId);
     SetPlainLabelText(FSummary, SummaryText());
     UpdateButtons();
 }

@@ -262,13 +262,8 @@ void TfrmJubilee::LoadEmployees()
 
 void TfrmJubilee::LoadAwards(qint32 ASelectId)
 {
-    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FAwardView, 0);
     FAwards = FBonuses->GetJubileeAwards(FCompany.Id, 0);
-    FAwardView->BeginUpdate();
-    SetGridRowCount(FAwardView, int(FAwards.size()));
-    for (int i = 0; i < FAwards.size(); ++i) {
-        const TJubileeAward& a = FAwards[i];
-        SetGridValue(FAwardView, i, acId, a.Id);
+    FillGridRecords(FAwardView, FAwards, [&](int i, const TJubileeAward& a) {
         SetGridValue(FAwardView, i, acName, a.PersonName);
         SetGridValue(FAwardView, i, acYears, a.Years);
         SetGridDate(FAwardView, i, acRightDate, a.RightDate);
@@ -278,10 +273,7 @@ void TfrmJubilee::LoadAwards(qint32 ASelectId)
         SetGridMonth(FAwardView, i, acPayMonth, a.PayYear, a.PayMonth);
         SetGridValue(FAwardView, i, acState, a.PaymentText());
         SetGridValue(FAwardView, i, acNotes, a.Notes);
-    }
-    FAwardView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FAwardView, id, acId);
+    }, ASelectId);
     UpdateButtons();
 }
 

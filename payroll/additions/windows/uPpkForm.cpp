@@ -325,14 +325,9 @@ void TfrmPpk::LoadMembers(qint32 ASelectId)
 void TfrmPpk::ShowMembers(qint32 ASelectId, const TPpkMembers& AMembers, const TPpkSettingsList& ASettings,
                           const TContractPersons& APersons)
 {
-    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FMemberView, 0);
     FMembers = AMembers;
     const QHash<qint32, TPpkMemberToday> today = PpkMembersToday(FMembers, ASettings, APersons, FToday);
-    FMemberView->BeginUpdate();
-    SetGridRowCount(FMemberView, int(FMembers.size()));
-    for (int i = 0; i < FMembers.size(); ++i) {
-        const TPpkMember& m = FMembers[i];
-        SetGridValue(FMemberView, i, mcId, m.Id);
+    FillGridRecords(FMemberView, FMembers, [&](int i, const TPpkMember& m) {
         SetGridValue(FMemberView, i, mcName, m.PersonName);
         SetGridDate(FMemberView, i, mcFrom, m.DateFrom);
         SetGridDate(FMemberView, i, mcResign, m.ResignDate);
@@ -349,22 +344,14 @@ void TfrmPpk::ShowMembers(qint32 ASelectId, const TPpkMembers& AMembers, const T
             state = QStringLiteral("wpis wcześniejszy");
         SetGridValue(FMemberView, i, mcState, state);
         SetGridValue(FMemberView, i, mcNotes, m.Notes);
-    }
-    FMemberView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FMemberView, id, 0);
+    }, ASelectId);
     UpdateButtons();
 }
 
 void TfrmPpk::LoadSettings(qint32 ASelectId)
 {
-    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FSettingsView, 0);
     FSettings = FRepository->GetPpkSettings(FCompany.Id);
-    FSettingsView->BeginUpdate();
-    SetGridRowCount(FSettingsView, int(FSettings.size()));
-    for (int i = 0; i < FSettings.size(); ++i) {
-        const TPpkSettings& s = FSettings[i];
-        SetGridValue(FSettingsView, i, scId, s.Id);
+    FillGridRecords(FSettingsView, FSettings, [&](int i, const TPpkSettings& s) {
         SetGridDate(FSettingsView, i, scFrom, s.ValidFrom);
         SetGridValue(FSettingsView, i, scInstitution, s.Institution);
         SetGridValue(FSettingsView, i, scAccount, s.Account);
@@ -372,10 +359,7 @@ void TfrmPpk::LoadSettings(qint32 ASelectId)
         SetGridValue(FSettingsView, i, scIncome, PpkIncomeMomentText(s.IncomeMoment));
         SetGridValue(FSettingsView, i, scContract, s.ContractNumber);
         SetGridValue(FSettingsView, i, scFormat, PpkFileFormatText(s.FileFormat));
-    }
-    FSettingsView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FSettingsView, id, 0);
+    }, ASelectId);
     UpdateButtons();
 }
 
@@ -1030,13 +1014,8 @@ void TfrmPpk::BuildRefundsPage()
 
 void TfrmPpk::LoadDocuments(qint32 ASelectId)
 {
-    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FDocumentView, dcId);
     FDocumentList = FDocuments->GetDocuments(FCompany.Id, 0);
-    FDocumentView->BeginUpdate();
-    SetGridRowCount(FDocumentView, int(FDocumentList.size()));
-    for (int i = 0; i < FDocumentList.size(); ++i) {
-        const TPpkDocument& d = FDocumentList[i];
-        SetGridValue(FDocumentView, i, dcId, d.Id);
+    FillGridRecords(FDocumentView, FDocumentList, [&](int i, const TPpkDocument& d) {
         SetGridValue(FDocumentView, i, dcKind, PpkDocumentKindCaption(d.Kind));
         SetGridValue(FDocumentView, i, dcName, d.PersonName);
         SetGridDate(FDocumentView, i, dcDate, d.Date);
@@ -1044,10 +1023,7 @@ void TfrmPpk::LoadDocuments(qint32 ASelectId)
         SetGridDate(FDocumentView, i, dcReported, d.ReportedDate);
         SetGridValue(FDocumentView, i, dcState, PpkDocumentStateText(d, FDocumentList, FToday));
         SetGridValue(FDocumentView, i, dcNotes, d.Notes);
-    }
-    FDocumentView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FDocumentView, id, dcId);
+    }, ASelectId);
     UpdateButtons();
 }
 
@@ -1081,13 +1057,8 @@ void TfrmPpk::LoadTransfers()
 
 void TfrmPpk::LoadRefunds(qint32 ASelectId)
 {
-    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FRefundView, rcId);
     FRefunds = FDocuments->GetRefunds(FCompany.Id, 0);
-    FRefundView->BeginUpdate();
-    SetGridRowCount(FRefundView, int(FRefunds.size()));
-    for (int i = 0; i < FRefunds.size(); ++i) {
-        const TPpkRefund& r = FRefunds[i];
-        SetGridValue(FRefundView, i, rcId, r.Id);
+    FillGridRecords(FRefundView, FRefunds, [&](int i, const TPpkRefund& r) {
         SetGridValue(FRefundView, i, rcName, r.PersonName);
         SetGridValue(FRefundView, i, rcSource, r.SourceNumber);
         SetGridDate(FRefundView, i, rcPaid, r.SourcePaymentDate);
@@ -1095,10 +1066,7 @@ void TfrmPpk::LoadRefunds(qint32 ASelectId)
         SetGridValue(FRefundView, i, rcEmployer, QVariant::fromValue(r.EmployerTotal()));
         SetGridValue(FRefundView, i, rcPayout, r.PayoutText());
         SetGridValue(FRefundView, i, rcState, r.IsPaid() ? QStringLiteral("wypłacony") : QStringLiteral("do wypłaty"));
-    }
-    FRefundView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FRefundView, id, rcId);
+    }, ASelectId);
     UpdateButtons();
 }
 

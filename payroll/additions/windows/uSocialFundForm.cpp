@@ -845,8 +845,6 @@ int FocusedIndex(TGridTableView* AView, const QList<T>& AItems)
     return id == 0 ? -1 : SocialIndexOf(AItems, id);
 }
 
-qint32 FocusedOr(TGridTableView* AView, qint32 ASelectId) { return ASelectId != 0 ? ASelectId : FocusedGridInt(AView, 0); }
-
 void Refocus(TGridTableView* AView, qint32 AId)
 {
     if (AId != 0)
@@ -1033,13 +1031,11 @@ void TfrmSocialFund::LoadAll()
 
 void TfrmSocialFund::LoadFund()
 {
-    const qint32 focused = FocusedGridInt(FEntryView, 0);
     const int year = Year();
     FSummary = FFund->Summary(FCompany.Id, year);
     FEntries = FFund->GetEntries(FCompany.Id, year);
-    FillRows(FEntryView, FEntries, [&](int i, const TSocialFundEntry& e) {
+    FillGridRecords(FEntryView, FEntries, [&](int i, const TSocialFundEntry& e) {
         const bool inflow = SocialFundEntryKindIsInflow(e.Kind);
-        SetGridValue(FEntryView, i, fundEcId, e.Id);
         SetGridDate(FEntryView, i, fundEcDate, e.EntryDate);
         SetGridValue(FEntryView, i, fundEcKind, SocialFundEntryKindCaption(e.Kind));
         SetGridValue(FEntryView, i, fundEcIncome, inflow ? MoneyValue(e.Amount) : QVariant());
@@ -1074,17 +1070,14 @@ void TfrmSocialFund::LoadFund()
     const QString reminder = FFund->TransferReminder(FCompany.Id, FToday);
     FReminder->setText(reminder);
     FReminder->setToolTip(reminder);
-    Refocus(FEntryView, focused);
     UpdateButtons();
 }
 
 void TfrmSocialFund::LoadGrants(qint32 ASelectId)
 {
-    const qint32 select = FocusedOr(FGrantView, ASelectId);
     const int year = Year();
     FGrants = FFund->GetGrants(FCompany.Id, year, 0);
-    FillRows(FGrantView, FGrants, [&](int i, const TSocialBenefitGrant& g) {
-        SetGridValue(FGrantView, i, fundGcGrantId, g.Id);
+    FillGridRecords(FGrantView, FGrants, [&](int i, const TSocialBenefitGrant& g) {
         SetGridValue(FGrantView, i, fundGcPerson, g.PersonName);
         SetGridValue(FGrantView, i, fundGcType, g.TypeName);
         SetGridValue(FGrantView, i, fundGcForm, SocialBenefitFormCaption(g.Form));
@@ -1093,53 +1086,46 @@ void TfrmSocialFund::LoadGrants(qint32 ASelectId)
         SetGridValue(FGrantView, i, fundGcAmount, MoneyValue(g.Amount));
         SetGridValue(FGrantView, i, fundGcState, g.PayoutText());
         SetGridValue(FGrantView, i, fundGcNotes, g.Notes);
-    });
+    }, ASelectId);
     SetPlainLabelText(FGrantSummary, FGrants.isEmpty()
                                          ? Format(QStringLiteral("Brak świadczeń z funduszu na listach płac %d r."), year)
                                          : Format(QStringLiteral("Świadczenia z funduszu na listach płac %d r.: %d, razem %s."), year,
                                                   int(FGrants.size()), FormatZloty(SocialTotalAmount(FGrants))));
-    Refocus(FGrantView, select);
     UpdateButtons();
 }
 
 void TfrmSocialFund::LoadTypes(qint32 ASelectId)
 {
-    const qint32 select = FocusedOr(FTypeView, ASelectId);
     FTypes = FFund->GetBenefitTypes(FCompany.Id, false);
-    FillRows(FTypeView, FTypes, [&](int i, const TSocialBenefitType& t) {
-        SetGridValue(FTypeView, i, fundTcId, t.Id);
+    FillGridRecords(FTypeView, FTypes, [&](int i, const TSocialBenefitType& t) {
         SetGridValue(FTypeView, i, fundTcName, t.Name);
         SetGridValue(FTypeView, i, fundTcForm, SocialBenefitFormCaption(t.Form));
         SetGridValue(FTypeView, i, fundTcThresholds, t.Thresholds.isEmpty() ? QStringLiteral("bez progów - kwota wpisywana") : ThresholdsText(t.Thresholds));
         SetGridValue(FTypeView, i, fundTcNoStatement, SocialNoStatementRuleCaption(t.NoStatement));
         SetGridValue(FTypeView, i, fundTcActive, t.Active ? QStringLiteral("tak") : QStringLiteral("nie"));
         SetGridValue(FTypeView, i, fundTcNotes, t.Notes);
-    });
-    Refocus(FTypeView, select);
+    }, ASelectId);
     UpdateButtons();
 }
 
 void TfrmSocialFund::LoadPrevious(qint32 ASelectId)
 {
-    const qint32 select = FocusedOr(FPreviousView, ASelectId);
     const int year = Year();
     FPrevious = FFund->GetPreviousExemptions(FCompany.Id, year, 0);
-    FillRows(FPreviousView, FPrevious, [&](int i, const TSocialPreviousExemption& e) {
-        SetGridValue(FPreviousView, i, fundPcId, e.Id);
+    FillGridRecords(FPreviousView, FPrevious, [&](int i, const TSocialPreviousExemption& e) {
         SetGridValue(FPreviousView, i, fundPcPerson, e.PersonName);
         SetGridValue(FPreviousView, i, fundPcYear, e.Year);
         SetGridValue(FPreviousView, i, fundPcAmount, MoneyValue(e.Amount));
         SetGridValue(FPreviousView, i, fundPcProgram, MoneyValue(e.ProgramExempt));
         SetGridValue(FPreviousView, i, fundPcRemaining, MoneyValue(e.Remaining()));
         SetGridValue(FPreviousView, i, fundPcNotes, e.Notes);
-    });
+    }, ASelectId);
     SetPlainLabelText(FPreviousSummary,
                       Format(QStringLiteral("Zwolnienie z PIT świadczeń z ZFŚS (łącznie do %s w roku - art. 21 ust. 1 pkt 67 ustawy o PIT) "
                                             "wykorzystane w %d r. u poprzedniego programu przed przejściem: pracowników %d, razem %s. Listy "
                                             "płac programu zwalniają świadczenia do limitu pomniejszonego o tę kwotę, nadwyżka jest "
                                             "opodatkowana."),
                              FormatZloty(SocialFundYearlyExemptLimit), year, int(FPrevious.size()), FormatZloty(SocialTotalAmount(FPrevious))));
-    Refocus(FPreviousView, select);
     UpdateButtons();
 }
 
@@ -1149,12 +1135,10 @@ void TfrmSocialFund::LoadStatements(qint32 ASelectId)
     // Personal data: nothing is read without the right to see employees.
     if (FCanViewStatements)
         FStatements = FFund->GetStatements(FCompany.Id, 0, 0, FToday);
-    const qint32 select = FocusedOr(FStatementView, ASelectId);
     int toReview = 0;
-    FillRows(FStatementView, FStatements, [&](int i, const TSocialIncomeStatement& s) {
+    FillGridRecords(FStatementView, FStatements, [&](int i, const TSocialIncomeStatement& s) {
         if (!s.ReviewReason.isEmpty())
             ++toReview;
-        SetGridValue(FStatementView, i, fundScId, s.Id);
         SetGridValue(FStatementView, i, fundScPerson, s.PersonName);
         SetGridValue(FStatementView, i, fundScYear, s.Year);
         SetGridDate(FStatementView, i, fundScFiledOn, s.FiledOn);
@@ -1163,13 +1147,12 @@ void TfrmSocialFund::LoadStatements(qint32 ASelectId)
         SetGridValue(FStatementView, i, fundScReview,
                      s.ReviewReason.isEmpty() ? QStringLiteral("potrzebne") : QStringLiteral("do usunięcia - ") + s.ReviewReason);
         SetGridValue(FStatementView, i, fundScNotes, s.Notes);
-    });
+    }, ASelectId);
     SetPlainLabelText(FStatementSummary,
                       Format(QStringLiteral("Oświadczenia: %d, do usunięcia przy przeglądzie danych: %d. Przegląd - nie rzadziej niż raz w roku "
                                             "(art. 8 ust. 2d ustawy o ZFŚS); usuwane są oświadczenia z lat, które minęły, bez świadczeń w tym "
                                             "roku, i wszystkie po %d latach od końca roku."),
                              int(FStatements.size()), toReview, StatementKeptYears));
-    Refocus(FStatementView, select);
     UpdateButtons();
 }
 
