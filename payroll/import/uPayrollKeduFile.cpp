@@ -141,8 +141,7 @@ TPayrollKeduFile TPayrollKeduFile::LoadFromFile(const QString& AFileName)
     if (!f.open(QIODevice::ReadOnly))
         throw EPayrollError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(AFileName, f.errorString()));
     if (f.size() > RcaMaxFileBytes)
-        throw EPayrollError(QStringLiteral("%1 nie jest poprawnym plikiem XML: %2")
-                                .arg(ImportShortName(AFileName), QStringLiteral("plik ma więcej niż %1 MiB").arg(RcaMaxFileBytes / (1024 * 1024))));
+        ThrowKeduFileTooLarge(AFileName);
     QString encoding;
     return Parse(DecodeTableText(f.readAll(), encoding), AFileName);
 }
@@ -152,12 +151,7 @@ TPayrollKeduFile TPayrollKeduFile::Parse(const QString& AText, const QString& AF
     TPayrollKeduFile file;
     file.FileName = AFileName;
     const QByteArray bytes = ImportXmlBytes(AText);
-    TXmlDocument doc;
-    try {
-        doc = TXmlDocument::ParseForReading(bytes, RcaMaxFileBytes, TXmlDocument::TLayout::Dropped);
-    } catch (const EXmlError& e) {
-        throw EPayrollError(QStringLiteral("%1 nie jest poprawnym plikiem XML: %2").arg(ImportShortName(AFileName), e.Message().trimmed()));
-    }
+    const TXmlDocument doc = ParseKeduXml(bytes, AFileName);
     const TXmlNode root = doc.Root();
     if (root.Name().compare(QStringLiteral("KEDU"), Qt::CaseInsensitive) != 0)
         throw EPayrollError(QString::fromUtf8("%1 nie jest plikiem KEDU (Płatnik, program płacowy).").arg(ImportShortName(AFileName)));

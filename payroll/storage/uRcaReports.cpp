@@ -1,5 +1,7 @@
 #include "payroll/storage/uRcaReports.h"
 
+#include "payroll/storage/uKeduXml.h"
+
 #include "payroll/model/uPayrollTypes.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/Xml.h"
@@ -12,18 +14,13 @@ namespace {
 
 bool SameName(const TXmlNode& ANode, const char* AName)
 {
-    return ANode.Name().compare(QLatin1String(AName), Qt::CaseInsensitive) == 0;
+    return ImportNamed(ANode, QLatin1StringView(AName));
 }
 
 // The first element child of that local name, any case, any prefix.
 TXmlNode Child(const TXmlNode& AParent, const char* AName)
 {
-    if (AParent.IsNull())
-        return {};
-    for (TXmlNode n = AParent.FirstElementChild(); !n.IsNull(); n = n.NextElementSibling())
-        if (SameName(n, AName))
-            return n;
-    return {};
+    return ImportChild(AParent, QLatin1StringView(AName));
 }
 
 QString TextOf(const TXmlNode& ANode)
@@ -111,15 +108,29 @@ void ReadReport(const TXmlNode& AReport, TRcaMonths& AOut)
 
 } // namespace
 
+void ThrowKeduFileTooLarge(const QString& AFileName)
+{
+    throw EPayrollError(QStringLiteral("%1 nie jest poprawnym plikiem XML: %2")
+                            .arg(QFileInfo(AFileName).fileName(), QStringLiteral("plik ma więcej niż %1 MiB").arg(RcaMaxFileBytes / (1024 * 1024))));
+}
+
+TXmlDocument ParseKeduXml(const QByteArray& AXml, const QString& AFileName)
+{
+    try {
+        // A leading byte-order mark is allowed by the parser; a DOCTYPE is refused, nothing external is read.
+        return TXmlDocument::ParseForReading(AXml, RcaMaxFileBytes, TXmlDocument::TLayout::Dropped);
+    } catch (const EXmlError& e) {
+        throw EPayrollError(QStringLiteral("%1 nie jest poprawnym plikiem XML: %2").arg(QFileInfo(AFileName).fileName(), e.Message().trimmed()));
+    }
+}
+
 TRcaMonths ReadRcaFile(const QString& AFileName)
 {
-    const QString shortName = QFileInfo(AFileName).fileName();
     QFile f(AFileName);
     if (f.size() > RcaMaxFileBytes)
-        throw EPayrollError(Format(QStringLiteral("%s nie jest poprawnym plikiem XML: %s"), shortName,
-                                   Format(QStringLiteral("plik ma więcej niż %d MiB"), int(RcaMaxFileBytes / (1024 * 1024)))));
+        ThrowKeduFileTooLarge(AFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EPayrollError(Format(QStringLiteral("Nie można odczytać pliku %s: %s"), shortName, f.errorString()));
+        throw EPayrollError(Format(QStringLiteral("Nie można odczytać pliku %s: %s"), QFileInfo(AFileName).fileName(), f.errorString()));
     return ParseRcaReports(f.read(RcaMaxFileBytes + 1), AFileName);
 }
 
@@ -127,15 +138,8 @@ TRcaMonths ParseRcaReports(const QByteArray& AXml, const QString& AFileName)
 {
     const QString shortName = QFileInfo(AFileName).fileName();
     if (AXml.size() > RcaMaxFileBytes)
-        throw EPayrollError(Format(QStringLiteral("%s nie jest poprawnym plikiem XML: %s"), shortName,
-                                   Format(QStringLiteral("plik ma więcej niż %d MiB"), int(RcaMaxFileBytes / (1024 * 1024)))));
-    TXmlDocument doc;
-    try {
-        // A leading byte-order mark is allowed by the parser; a DOCTYPE is refused, nothing external is read.
-        doc = TXmlDocument::ParseForReading(AXml, RcaMaxFileBytes, TXmlDocument::TLayout::Dropped);
-    } catch (const EXmlParseError& e) {
-        throw EPayrollError(Format(QStringLiteral("%s nie jest poprawnym plikiem XML: %s"), shortName, e.Message().trimmed()));
-    }
+        ThrowKeduFileTooLarge(AFileName);
+    const TXmlDocument doc = ParseKeduXml(AXml, AFileName);
     const TXmlNode root = doc.Root();
     std::vector<TXmlNode> reports;
     if (SameName(root, "ZUSRCA"))
