@@ -124,12 +124,7 @@ void KeduAddresses(const TXmlNode& AFirst, const TXmlNode& ASecond, TContractPer
         chosen = second;
         APerson.Registered = first;
     }
-    APerson.PostalCode = chosen.PostalCode;
-    APerson.City = chosen.City;
-    APerson.Commune = chosen.Commune;
-    APerson.Street = chosen.Street;
-    APerson.HouseNumber = chosen.HouseNumber;
-    APerson.FlatNumber = chosen.FlatNumber;
+    APerson.SetResidenceAddress(chosen);
     if (!chosen.City.isEmpty() && APerson.CountryCode.isEmpty())
         APerson.CountryCode = QStringLiteral("PL");
     APerson.Phone = !firstPhone.isEmpty() ? firstPhone : secondPhone;

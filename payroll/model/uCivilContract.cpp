@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <array>
+#include <tuple>
 
 using payroll::CollapseSpaces;
 
@@ -374,6 +375,12 @@ QString TContractPerson::AddressText() const
 }
 
 TPersonAddress TContractPerson::ResidenceAddress() const { return {PostalCode, City, Commune, Street, HouseNumber, FlatNumber}; }
+
+void TContractPerson::SetResidenceAddress(const TPersonAddress& A)
+{
+    std::tie(PostalCode, City, Commune, Street, HouseNumber, FlatNumber) =
+        std::tie(A.PostalCode, A.City, A.Commune, A.Street, A.HouseNumber, A.FlatNumber);
+}
 
 // ---- Statements ----
 

@@ -170,6 +170,7 @@ struct TContractPerson : TRecordAudit {
     // "Długa 5/3, 00-950 Warszawa"; a foreign country code is appended: "Rynek 1, 12345 Berlin, DE".
     QString AddressText() const;
     TPersonAddress ResidenceAddress() const;
+    void SetResidenceAddress(const TPersonAddress& AAddress);
     // No Labour Fund and FGŚP contributions are due on the day (the month after 55 or 60 years).
     bool LaborFundExemptOn(TDateTime ADate) const;
 };
