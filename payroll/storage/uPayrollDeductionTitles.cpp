@@ -148,27 +148,20 @@ void TPayrollRepository::DeleteDeduction(qint32 AId)
 {
     RequireSessionRight<EPayrollError>(PayrollsFunction, TUserPermission::upDelete);
     // Read first and again under the write lock: a list approved on another station meanwhile counts.
-    const auto deletable = [&](TDeductionTitle& ATitle) {
-        if (!FindDeduction(AId, ATitle))
-            return false;
-        if (ATitle.DeductedApproved > Currency())
+    const auto stored = [&]() -> std::optional<QList<qint32>> {
+        TDeductionTitle t;
+        if (!FindDeduction(AId, t))
+            return std::nullopt;
+        if (t.DeductedApproved > Currency())
             throw EPayrollError(Format(QStringLiteral("Z tytułu „%s” potrącono %s na zatwierdzonych listach płac lub rachunkach - zamiast "
                                                       "usuwać wpisz dzień „do”."),
-                                       ATitle.DisplayText(), FormatZloty(ATitle.DeductedApproved)));
-        return true;
+                                       t.DisplayText(), FormatZloty(t.DeductedApproved)));
+        return QList<qint32>{t.PersonId};
     };
-    TDeductionTitle t;
-    if (!deletable(t))
-        return;
-    InWriteTransaction([&] {
-        if (!deletable(t))
-            return;
-        // The withheld rows first: they refer to the title.
-        DeleteAndRecalculate(AId,
-                             {"DELETE FROM lista_plac_potracenie WHERE id_potracenie = :id",
-                              "DELETE FROM umowa_rachunek_potracenie WHERE id_potracenie = :id", "DELETE FROM potracenie WHERE id = :id"},
-                             {t.PersonId});
-    });
+    // The withheld rows first: they refer to the title.
+    DeleteStoredAndRecalculate(AId, stored,
+                               {"DELETE FROM lista_plac_potracenie WHERE id_potracenie = :id",
+                                "DELETE FROM umowa_rachunek_potracenie WHERE id_potracenie = :id", "DELETE FROM potracenie WHERE id = :id"});
 }
 
 TDeductionHistoryLines TPayrollRepository::GetDeductionHistory(qint32 ACompanyId, qint32 ATitleId)

@@ -173,24 +173,18 @@ void TPayrollRepository::DeleteItem(qint32 AId)
 {
     RequirePayrollWrite(false);
     // The item and its list's state are read first and again under the write lock.
-    const auto deletable = [&](TPayrollItem& AItem) {
+    const auto stored = [&]() -> std::optional<QList<qint32>> {
+        TPayrollItem item;
         TPayroll p;
-        if (!FindItem(AId, AItem) || !FindPayroll(AItem.PayrollId, p))
-            return false;
+        if (!FindItem(AId, item) || !FindPayroll(item.PayrollId, p))
+            return std::nullopt;
         if (p.Status == TPayrollStatus::prsApproved)
             throw EPayrollError(QStringLiteral("Lista płac %1 jest zatwierdzona - najpierw cofnij zatwierdzenie.").arg(p.Number));
-        return true;
+        return QList<qint32>{item.PersonId};
     };
-    TPayrollItem item;
-    if (!deletable(item))
-        return;
-    InWriteTransaction([&] {
-        if (!deletable(item))
-            return;
-        DeleteAndRecalculate(AId,
-                             {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id",
-                              "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id",
-                              "DELETE FROM lista_plac_pozycja WHERE id = :id"},
-                             {item.PersonId}, 0, TGuardedWrites::ListsAndItems);
-    });
+    DeleteStoredAndRecalculate(AId, stored,
+                               {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja = :id",
+                                "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja = :id",
+                                "DELETE FROM lista_plac_pozycja WHERE id = :id"},
+                               TGuardedWrites::ListsAndItems);
 }

@@ -208,26 +208,20 @@ void TPayrollRepository::DeletePayroll(qint32 AId)
 {
     RequireSessionRight<EPayrollError>(PayrollsFunction, upDelete);
     // Read first and again under the write lock: another station may approve the list meanwhile.
-    const auto deletable = [&] {
+    const auto stored = [&]() -> std::optional<QList<qint32>> {
         TPayroll p;
         if (!FindPayroll(AId, p))
-            return false;
+            return std::nullopt;
         if (p.Status == TPayrollStatus::prsApproved)
             throw EPayrollError(ApprovedMessage(p.Number));
-        return true;
+        return PayrollPersons(AId);
     };
-    if (!deletable())
-        return;
-    InWriteTransaction([&] {
-        if (!deletable())
-            return;
-        DeleteAndRecalculate(
-            AId,
-            {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
-             "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
-             "DELETE FROM lista_plac_pozycja WHERE id_lista_plac = :id", "DELETE FROM lista_plac WHERE id = :id"},
-            PayrollPersons(AId), 0, TGuardedWrites::ListsAndItems);
-    });
+    DeleteStoredAndRecalculate(
+        AId, stored,
+        {"DELETE FROM lista_plac_skladnik WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
+         "DELETE FROM lista_plac_potracenie WHERE id_lista_plac_pozycja IN (SELECT id FROM lista_plac_pozycja WHERE id_lista_plac = :id)",
+         "DELETE FROM lista_plac_pozycja WHERE id_lista_plac = :id", "DELETE FROM lista_plac WHERE id = :id"},
+        TGuardedWrites::ListsAndItems);
 }
 
 int TPayrollRepository::SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser)

@@ -148,6 +148,17 @@ void TPayrollRepository::DeleteAndRecalculate(qint32 AId, std::initializer_list<
     ChangeAndRecalculate(APersons, [&] { PayrollDeleteById(*FConnection, ADeletes, AId); }, AFromDate, AWrites);
 }
 
+void TPayrollRepository::DeleteStoredAndRecalculate(qint32 AId, const std::function<std::optional<QList<qint32>>()>& AStored,
+                                                    std::initializer_list<const char*> ADeletes, TGuardedWrites AWrites)
+{
+    if (!AStored())
+        return;
+    InWriteTransaction([&] {
+        if (const std::optional<QList<qint32>> persons = AStored())
+            DeleteAndRecalculate(AId, ADeletes, *persons, 0, AWrites);
+    });
+}
+
 void TPayrollRepository::InTransaction(const std::function<void()>& ABody)
 {
     RunInTransaction(*FConnection, ABody);

@@ -540,6 +540,11 @@ private:
     // ADeletes run in turn with AId as their :id, as one ChangeAndRecalculate of APersons.
     void DeleteAndRecalculate(qint32 AId, std::initializer_list<const char*> ADeletes, const QList<qint32>& APersons,
                               TDateTime AFromDate = 0, TGuardedWrites AWrites = TGuardedWrites::Any);
+    // DeleteAndRecalculate of a record AStored reads first and again under the write lock, so that another
+    // station's change meanwhile counts: AStored gives the persons whose drafts follow, nothing when the
+    // record is gone (nothing is deleted then), and throws when the record may not go.
+    void DeleteStoredAndRecalculate(qint32 AId, const std::function<std::optional<QList<qint32>>()>& AStored,
+                                    std::initializer_list<const char*> ADeletes, TGuardedWrites AWrites = TGuardedWrites::Any);
     // A change of lists and items: what ChangeAndRecalculate keeps of a person before it.
     // The approved items by id, day of payment and list only: nothing such a change writes touches them.
     struct TItemsBefore {
