@@ -263,16 +263,11 @@ TfrmBonuses::TGrantFigures TfrmBonuses::FiguresOf(const TBonusGrant& AGrant)
 
 void TfrmBonuses::LoadGrants(qint32 ASelectId)
 {
-    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FGrantView, bnGcId);
     FGrants = FBonuses->GetBonusGrants(FCompany.Id, Year(), 0);
     Currency total;
-    FGrantView->BeginUpdate();
-    SetGridRowCount(FGrantView, int(FGrants.size()));
-    for (int i = 0; i < FGrants.size(); ++i) {
-        const TBonusGrant& g = FGrants[i];
+    FillGridRecords(FGrantView, FGrants, [&](int i, const TBonusGrant& g) {
         const TGrantFigures f = FiguresOf(g);
         const TBonusPeriod period = f.Type ? f.Type->Period : TBonusPeriod::bnpNone;
-        SetGridValue(FGrantView, i, bnGcId, g.Id);
         SetGridValue(FGrantView, i, bnGcName, g.PersonName);
         SetGridValue(FGrantView, i, bnGcType, g.TypeName);
         SetGridValue(FGrantView, i, bnGcFor, BonusForPeriodText(period, g.ForFrom, g.ForTo));
@@ -285,15 +280,12 @@ void TfrmBonuses::LoadGrants(qint32 ASelectId)
         SetGridValue(FGrantView, i, bnGcState, g.PaymentText());
         SetGridValue(FGrantView, i, bnGcNotes, g.Notes);
         total += f.Amount;
-    }
-    FGrantView->EndUpdate();
+    }, ASelectId);
     SetPlainLabelText(FGrantSummary,
                       FGrants.isEmpty()
                           ? Format(QStringLiteral("Brak premii na listach płac %d r."), Year())
                           : Format(QStringLiteral("Premie na listach płac %d r.: %d, razem %s (na listach - kwota z listy, pozostałe - wyliczona)."),
                                    Year(), int(FGrants.size()), FormatZloty(total)));
-    if (id != 0)
-        LocateGridRow(FGrantView, id, bnGcId);
     UpdateButtons();
 }
 
@@ -317,14 +309,9 @@ void TfrmBonuses::LoadTypes(qint32 ASelectId)
 
 void TfrmBonuses::LoadSales(qint32 ASelectId)
 {
-    const qint32 id = ASelectId != 0 ? ASelectId : FocusedGridInt(FSalesView, bnScId);
     const TAppDateRange range = FSalesDates->Range();
     FSales = FBonuses->GetSales(FCompany.Id, range.DateFrom, range.DateTo, 0);
-    FSalesView->BeginUpdate();
-    SetGridRowCount(FSalesView, int(FSales.size()));
-    for (int i = 0; i < FSales.size(); ++i) {
-        const TBonusSales& s = FSales[i];
-        SetGridValue(FSalesView, i, bnScId, s.Id);
+    FillGridRecords(FSalesView, FSales, [&](int i, const TBonusSales& s) {
         SetGridValue(FSalesView, i, bnScName, s.PersonName);
         SetGridMonth(FSalesView, i, bnScMonth, YearOfDay(s.DateFrom), MonthOfDay(s.DateFrom));
         SetGridDate(FSalesView, i, bnScFrom, s.DateFrom);
@@ -332,13 +319,10 @@ void TfrmBonuses::LoadSales(qint32 ASelectId)
         SetGridValue(FSalesView, i, bnScAmount, BnAmount(s.Amount));
         SetGridValue(FSalesView, i, bnScSource, BonusSalesSourceText(s.Source));
         SetGridValue(FSalesView, i, bnScNotes, s.Notes);
-    }
-    FSalesView->EndUpdate();
+    }, ASelectId);
     SetPlainLabelText(FSalesSummary, FSales.isEmpty() ? QStringLiteral("Brak wpisów sprzedaży w okresie.")
                                                       : Format(QStringLiteral("Wpisy sprzedaży: %d, razem %s."), int(FSales.size()),
                                                                FormatZloty(TBonusSalesArrayHelper::Total(FSales))));
-    if (id != 0)
-        LocateGridRow(FSalesView, id, bnScId);
     UpdateButtons();
 }
 

@@ -161,7 +161,6 @@ void TfrmHolidayBenefits::LoadAll()
     FLoading = false;
 
     const qint32 person = FocusedGridInt(FCandidateView, ccPerson);
-    const qint32 benefit = FocusedGridInt(FPaidView, pcId);
     // Without the year's write-off no benefit can be capped: the summary above says which value is missing.
     FCandidates = missing.isEmpty() ? FBenefits->Candidates(FCompany.Id, year) : THolidayCandidates();
     FPaid = FBenefits->GetBenefits(FCompany.Id, year);
@@ -194,21 +193,14 @@ void TfrmHolidayBenefits::LoadAll()
                           ? Format(QStringLiteral("Brak pracowników z urlopem wypoczynkowym co najmniej 14 kolejnych dni kalendarzowych w %d r."), year)
                           : Format(QStringLiteral("Uprawnieni w %d r.: %d, bez wypłaconego świadczenia: %d."), year, int(FCandidates.size()), unpaid));
 
-    FPaidView->BeginUpdate();
-    SetGridRowCount(FPaidView, int(FPaid.size()));
-    for (int i = 0; i < FPaid.size(); ++i) {
-        const THolidayBenefit& b = FPaid[i];
-        SetGridValue(FPaidView, i, pcId, b.Id);
+    FillGridRecords(FPaidView, FPaid, [&](int i, const THolidayBenefit& b) {
         SetGridValue(FPaidView, i, pcName, b.PersonName);
         SetGridDate(FPaidView, i, pcLeaveFrom, b.LeaveFrom);
         SetGridMonth(FPaidView, i, pcPayMonth, b.PayYear, b.PayMonth);
         SetGridValue(FPaidView, i, pcAmount, QVariant::fromValue(b.PayrollNumber.isEmpty() ? b.Amount : b.PaidAmount));
         SetGridValue(FPaidView, i, pcState, b.PayoutText());
         SetGridValue(FPaidView, i, pcNotes, b.Notes);
-    }
-    FPaidView->EndUpdate();
-    if (benefit != 0)
-        LocateGridRow(FPaidView, benefit, pcId);
+    });
     SetSummary(FPaidSummary, Format(QStringLiteral("Świadczenia urlopowe za %d r.: %d, razem %s."), year, int(FPaid.size()),
                                     FormatZloty(HolidayBenefitsTotal(FPaid))));
     FillPayrolls();
