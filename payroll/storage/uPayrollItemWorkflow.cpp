@@ -36,6 +36,12 @@ TPayroll TPayrollRepository::DraftPayroll(qint32 APayrollId, const QString& AMis
     return p;
 }
 
+void TPayrollRepository::InDraftPayrollWrite(qint32 APayrollId, const QString& AMissing, const std::function<void(const TPayroll&)>& ABody)
+{
+    DraftPayroll(APayrollId, AMissing);
+    InWriteTransaction([&] { ABody(DraftPayroll(APayrollId, AMissing)); });
+}
+
 void TPayrollRepository::InWriteTransaction(const std::function<void()>& ABody)
 {
     if (FBeforeWriteTransaction)
@@ -61,10 +67,8 @@ int TPayrollRepository::AddEmployees(qint32 APayrollId, const QString&)
 {
     RequirePayrollWrite(true);
     const QString missing = QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę.");
-    DraftPayroll(APayrollId, missing);
     int added = 0;
-    InWriteTransaction([&] {
-        const TPayroll p = DraftPayroll(APayrollId, missing);
+    InDraftPayrollWrite(APayrollId, missing, [&](const TPayroll& p) {
         const TPayrollItems items = GetItems(APayrollId);
         TPayrollItems toAdd;
         QList<qint32> persons;
@@ -91,10 +95,8 @@ TPayrollItem TPayrollRepository::AddItem(qint32 APayrollId, qint32 AContractId, 
 {
     RequirePayrollWrite(true);
     const QString missing = QStringLiteral("Nie znaleziono listy płac - zapisz najpierw listę.");
-    DraftPayroll(APayrollId, missing);
     qint32 id = 0;
-    InWriteTransaction([&] {
-        const TPayroll p = DraftPayroll(APayrollId, missing);
+    InDraftPayrollWrite(APayrollId, missing, [&](const TPayroll& p) {
         TEmploymentContract c;
         if (!FindContract(AContractId, c) || c.CompanyId != p.CompanyId)
             throw EPayrollError(QStringLiteral("Umowa o pracę nie należy do firmy listy płac."));

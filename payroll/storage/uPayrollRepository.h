@@ -602,6 +602,8 @@ private:
     int SetPayrollStatus(qint32 AId, TPayrollStatus AFrom, TPayrollStatus ATo, const QString& AUser);
     // The list of a write on its items: AMissing when there is none, refused when approved.
     TPayroll DraftPayroll(qint32 APayrollId, const QString& AMissing);
+    // ABody with the list in a write transaction, the list found a draft first and again under the write lock.
+    void InDraftPayrollWrite(qint32 APayrollId, const QString& AMissing, const std::function<void(const TPayroll&)>& ABody);
     // ABody in one write transaction, the hook of the tests first: the list's state is read again under the
     // write lock, so a list approved on another station meanwhile is refused there.
     void InWriteTransaction(const std::function<void()>& ABody);
